@@ -1,0 +1,24 @@
+// The errors log. Standard error is redirected to data/Errors.log at start-up, and every
+// diagnostic line of the game goes through log(tag, ...) so it begins with its module's tag.
+// Writing never throws: a log line that cannot be written is lost, not fatal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace errlog {
+
+// "[tag] message" and a line break, flushed at once.
+void log(std::string_view tag, std::string_view message);
+
+// A line with no tag (the few diagnostic lines the game writes bare).
+void line(std::string_view message);
+
+// Raw text, written as it is (tracebacks, multi-line reports).
+void write(std::string_view text);
+
+// Points standard error at `path` (created if missing, appended to, close-on-exec).
+// Returns false and leaves standard error alone when the file cannot be opened.
+bool redirect_stderr(const std::string& path);
+
+}  // namespace errlog

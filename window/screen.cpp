@@ -1,0 +1,205 @@
+#include "window/screen.h"
+
+#include <stdexcept>
+
+namespace screen {
+
+namespace {
+
+struct Flat {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texture_w = 0;
+    int texture_h = 0;
+};
+
+Flat flat;
+bool headless = false;
+std::pair<int, int> headless_desktop{1920, 1080};
+std::shared_ptr<SDL_Surface> surface;
+std::string window_title;
+int frames = 0;
+std::shared_ptr<SDL_Surface> presented_copy;
+
+[[noreturn]] void sdl_failure(const char* what) {
+    throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+void destroy_flat() {
+    if (flat.texture) SDL_DestroyTexture(flat.texture);
+    if (flat.renderer) SDL_DestroyRenderer(flat.renderer);
+    if (flat.window) {
+        SDL_DestroyWindow(flat.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    flat = Flat{};
+}
+
+// The texture follows the surface's size; the renderer's logical size letterboxes it in the
+// window so the picture keeps its aspect whatever size the window has.
+void fit_texture(int w, int h) {
+    if (flat.texture && flat.texture_w == w && flat.texture_h == h) return;
+    if (flat.texture) SDL_DestroyTexture(flat.texture);
+    flat.texture = SDL_CreateTexture(flat.renderer, pixel_format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!flat.texture) sdl_failure("could not make the window's texture");
+    flat.texture_w = w;
+    flat.texture_h = h;
+    SDL_RenderSetLogicalSize(flat.renderer, w, h);
+}
+
+void present_flat() {
+    if (!surface) return;
+    if (headless || !flat.renderer) {
+        ++frames;
+        SDL_Surface* copy = SDL_DuplicateSurface(surface.get());
+        if (!copy) sdl_failure("could not copy the presented frame");
+        presented_copy.reset(copy, SDL_FreeSurface);
+        return;
+    }
+    fit_texture(surface->w, surface->h);
+    SDL_Surface* source = surface.get();
+    std::shared_ptr<SDL_Surface> converted;
+    if (source->format->format != pixel_format) {
+        converted.reset(SDL_ConvertSurfaceFormat(source, pixel_format, 0), SDL_FreeSurface);
+        if (!converted) sdl_failure("could not convert the game window");
+        source = converted.get();
+    }
+    SDL_UpdateTexture(flat.texture, nullptr, source->pixels, source->pitch);
+    SDL_SetRenderDrawColor(flat.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(flat.renderer);
+    SDL_RenderCopy(flat.renderer, flat.texture, nullptr, nullptr);
+    SDL_RenderPresent(flat.renderer);
+    ++frames;
+}
+
+PresentFn present_slot = present_flat;
+
+}  // namespace
+
+std::shared_ptr<SDL_Surface> make_surface(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, pixel_format);
+    if (!s) sdl_failure("could not make a surface");
+    return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
+}
+
+void open_window(const std::string& title, int w, int h) {
+    close();
+    headless = false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("could not start the video system");
+    flat.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE);
+    if (!flat.window) {
+        std::string message = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw std::runtime_error("could not open the window: " + message);
+    }
+    flat.renderer = SDL_CreateRenderer(flat.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // Machines without a usable accelerated driver still get a window.
+    if (!flat.renderer) flat.renderer = SDL_CreateRenderer(flat.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!flat.renderer) {
+        std::string message = SDL_GetError();
+        destroy_flat();
+        throw std::runtime_error("could not draw into the window: " + message);
+    }
+    window_title = title;
+    surface = make_surface(w, h);
+    fit_texture(w, h);
+}
+
+void use_headless(int desktop_w, int desktop_h) {
+    close();
+    headless = true;
+    headless_desktop = {desktop_w, desktop_h};
+    surface = make_surface(design_width, design_height);
+}
+
+SDL_Surface* game_window() {
+    return surface.get();
+}
+
+void set_game_window(std::shared_ptr<SDL_Surface> s) {
+    surface = std::move(s);
+}
+
+SDL_Surface* set_mode(int w, int h, Mode mode) {
+    if (flat.window) {
+        if (mode == Mode::borderless) {
+            SDL_SetWindowFullscreen(flat.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowFullscreen(flat.window, 0);
+            SDL_SetWindowBordered(flat.window, SDL_TRUE);
+            SDL_SetWindowResizable(flat.window, SDL_TRUE);
+            SDL_SetWindowSize(flat.window, w, h);
+        }
+    }
+    surface = make_surface(w, h);
+    if (flat.renderer) fit_texture(w, h);
+    return surface.get();
+}
+
+void present() {
+    present_slot();
+}
+
+PresentFn replace_present(PresentFn fn) {
+    auto old = std::move(present_slot);
+    present_slot = std::move(fn);
+    return old;
+}
+
+std::pair<int, int> desktop_size() {
+    if (headless) return headless_desktop;
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) return {mode.w, mode.h};
+    return {1920, 1080};
+}
+
+std::pair<int, int> window_size() {
+    if (flat.window) {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(flat.window, &w, &h);
+        return {w, h};
+    }
+    if (surface) return {surface->w, surface->h};
+    return {0, 0};
+}
+
+void set_title(const std::string& title) {
+    window_title = title;
+    if (flat.window) SDL_SetWindowTitle(flat.window, title.c_str());
+}
+
+const std::string& title() {
+    return window_title;
+}
+
+void set_icon(SDL_Surface* icon) {
+    if (flat.window && icon) SDL_SetWindowIcon(flat.window, icon);
+}
+
+void close() {
+    destroy_flat();
+    surface.reset();
+    presented_copy.reset();
+    frames = 0;
+}
+
+bool is_headless() {
+    return headless;
+}
+
+SDL_Window* sdl_window() {
+    return flat.window;
+}
+
+int presented_frames() {
+    return frames;
+}
+
+SDL_Surface* last_presented() {
+    return presented_copy.get();
+}
+
+}  // namespace screen

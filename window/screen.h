@@ -1,0 +1,73 @@
+// The one drawing surface, `game_window`, reached only through game_window() because a resize
+// replaces it, and the flat window that presents it scaled with its aspect kept. Every screen
+// draws and then calls present(). The headless double keeps the presented frames for tests.
+// Main thread only.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace screen {
+
+// The design size every screen is laid out for.
+constexpr int design_width = 1200;
+constexpr int design_height = 1200;
+
+// The surfaces made here are 32-bit XRGB.
+constexpr Uint32 pixel_format = SDL_PIXELFORMAT_RGB888;
+
+enum class Mode {
+    resizable,   // a framed window the player can resize
+    borderless,  // a borderless window over the whole desktop
+};
+
+// Opens the flat window (SDL video must be available) with a drawing surface of w by h.
+// Throws std::runtime_error with SDL's message when the window cannot be made.
+void open_window(const std::string& title, int w = design_width, int h = design_height);
+
+// The double: no window; the desktop size is what desktop_size() answers.
+void use_headless(int desktop_w = 1920, int desktop_h = 1080);
+
+// The surface every screen draws on. Null before a window (or the double) exists.
+SDL_Surface* game_window();
+
+// Puts another surface in its place (the 3D view's overlay).
+void set_game_window(std::shared_ptr<SDL_Surface> surface);
+
+// A new drawing surface of exactly w by h, and the window set to match: w by h framed and
+// resizable, or borderless over the desktop. Returns the new game_window().
+SDL_Surface* set_mode(int w, int h, Mode mode);
+
+// Shows the drawing surface: through the presentation slot, which the 3D view replaces with a
+// mark that its overlay must be uploaded.
+void present();
+using PresentFn = std::function<void()>;
+PresentFn replace_present(PresentFn fn);
+
+// Width and height of the first desktop (1920 x 1080 when the system cannot say).
+std::pair<int, int> desktop_size();
+// Width and height of the window (of the surface, in the double).
+std::pair<int, int> window_size();
+
+void set_title(const std::string& title);
+const std::string& title();
+void set_icon(SDL_Surface* icon);
+
+// Closes the window and frees the surface.
+void close();
+
+bool is_headless();
+SDL_Window* sdl_window();
+
+// The double's record: how many frames were presented, and a copy of the last one.
+int presented_frames();
+SDL_Surface* last_presented();
+
+// A fresh 32-bit surface of w by h (in the format above), owned by the pointer.
+std::shared_ptr<SDL_Surface> make_surface(int w, int h);
+
+}  // namespace screen

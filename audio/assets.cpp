@@ -1,0 +1,184 @@
+#include "audio/assets.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include "core/build_settings.h"
+
+namespace assets {
+
+namespace {
+
+std::string quoted_list(const std::vector<std::string>& names) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ", ";
+        out += "'" + names[i] + "'";
+    }
+    return out + "]";
+}
+
+std::string base_name(const std::string& name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// An exact name wins; otherwise a bare name finds the one member of that base name. A name with a
+// folder part never matches a base name, so it matches exactly or not at all.
+std::string resolve_name(const std::string& filename, const std::vector<std::string>& names) {
+    if (std::find(names.begin(), names.end(), filename) != names.end()) return filename;
+    std::vector<std::string> matches;
+    for (const auto& name : names)
+        if (base_name(name) == filename) matches.push_back(name);
+    if (matches.empty())
+        throw MemberNotFound("'" + filename +
+                             "' not found in archive. Available files: " + quoted_list(names));
+    if (matches.size() > 1)
+        throw MemberNotFound(
+            "'" + filename +
+            "' is ambiguous in archive -- multiple entries share that name: " + quoted_list(matches));
+    return matches.front();
+}
+
+std::vector<std::string> names_of(const sevenz::Reader& archive) {
+    std::vector<std::string> names;
+    for (const auto& entry : archive.entries()) names.push_back(entry.name);
+    return names;
+}
+
+void require_archive(const std::filesystem::path& path) {
+    if (!std::filesystem::exists(path))
+        throw ArchiveNotFound("Archive not found: " + std::filesystem::absolute(path).string());
+}
+
+Bytes read_disk_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::filesystem::filesystem_error("cannot read", path,
+                                                std::error_code(errno, std::generic_category()));
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::filesystem::filesystem_error("cannot read", path,
+                                                std::error_code(EIO, std::generic_category()));
+    return bytes;
+}
+
+bool inside_folder(const std::string& name, const std::string& folder) {
+    return name == folder || (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
+                              name[folder.size()] == '/');
+}
+
+}  // namespace
+
+const std::filesystem::path& archive_location() {
+    static const std::filesystem::path path = std::filesystem::path("data") / "assets.7z";
+    return path;
+}
+
+sevenz::Reader open_archive(const std::filesystem::path& path) {
+    return sevenz::Reader::open(path, build_settings::archive_password());
+}
+
+Bytes load_bytes(const std::string& filename) {
+    require_archive(archive_location());
+    sevenz::Reader archive = open_archive(archive_location());
+    const std::string name = resolve_name(filename, names_of(archive));
+    const std::size_t index = *archive.find(name);
+    if (archive.entries()[index].is_dir) throw MemberNotFound("'" + filename + "' is a folder in archive");
+    return archive.read(index);
+}
+
+Json load_json(const std::string& filename) {
+    const Bytes bytes = load_bytes(filename);
+    return Json::parse(bytes.begin(), bytes.end());
+}
+
+std::optional<Bytes> try_load_bytes(const std::string& filename) {
+    try {
+        return load_bytes(filename);
+    } catch (const ArchiveNotFound&) {
+        return std::nullopt;
+    } catch (const MemberNotFound&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> list_archive() {
+    return names_of(open_archive(archive_location()));
+}
+
+std::vector<Member> read_members(sevenz::Reader& archive) {
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < archive.entries().size(); ++i)
+        if (!archive.entries()[i].is_dir) indices.push_back(i);
+    std::vector<Bytes> bytes = archive.read_many(indices);
+    std::vector<Member> members;
+    members.reserve(indices.size());
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        members.push_back({archive.entries()[indices[k]].name, std::move(bytes[k])});
+    return members;
+}
+
+std::vector<Member> read_members(sevenz::Reader& archive, std::span<const std::string> targets) {
+    std::vector<std::size_t> indices;
+    for (const auto& target : targets) {
+        const auto index = archive.find(target);
+        if (!index || archive.entries()[*index].is_dir)
+            throw MemberNotFound("'" + target + "' not found in " + archive.label());
+        indices.push_back(*index);
+    }
+    std::vector<Bytes> bytes = archive.read_many(indices);
+    std::vector<Member> members;
+    members.reserve(indices.size());
+    for (std::size_t k = 0; k < indices.size(); ++k) members.push_back({targets[k], std::move(bytes[k])});
+    return members;
+}
+
+void update_folder_in_archive(const std::string& folder_name, const std::filesystem::path& source_dir) {
+    const std::filesystem::path& path = archive_location();
+    require_archive(path);
+    if (!sevenz::is_safe_name(folder_name) || folder_name.find_first_of("/\\") != std::string::npos)
+        throw std::invalid_argument("not a top-level folder name: '" + folder_name + "'");
+
+    // Everything is gathered before the new archive is begun, so a missing source folder or a
+    // damaged archive changes nothing. Decrypted members stay in memory, never on disk.
+    sevenz::Reader archive = open_archive(path);
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < archive.entries().size(); ++i) {
+        const auto& entry = archive.entries()[i];
+        if (!sevenz::is_safe_name(entry.name))
+            throw sevenz::Error(archive.label() + ": refused member name '" + entry.name +
+                                "' (absolute, or climbing out of its folder)");
+        if (!inside_folder(entry.name, folder_name)) kept.push_back(i);
+    }
+    std::vector<std::filesystem::path> sources;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(source_dir))
+        sources.push_back(item.path());
+    std::sort(sources.begin(), sources.end());
+    const std::vector<Bytes> kept_bytes = archive.read_many(kept);
+
+    sevenz::WriteOptions options;
+    options.password = build_settings::archive_password();
+    options.encrypt_headers = false;
+    sevenz::Writer writer(path, options);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const auto& entry = archive.entries()[kept[k]];
+        if (entry.is_dir)
+            writer.add_dir(entry.name);
+        else
+            writer.add_file(entry.name, kept_bytes[k], sevenz::default_method(entry.name));
+    }
+    writer.add_dir(folder_name);
+    for (const auto& source : sources) {
+        const std::string name = folder_name + "/" + source.lexically_relative(source_dir).generic_string();
+        if (std::filesystem::is_directory(source))
+            writer.add_dir(name);
+        else
+            writer.add_file(name, read_disk_file(source), sevenz::default_method(name));
+    }
+    writer.commit();
+}
+
+}  // namespace assets

@@ -1,0 +1,104 @@
+// Damaged, truncated and hostile archives give a clear error that names the archive and the fault.
+
+#include "test_sevenz_support.h"
+
+using namespace sevenz_test;
+
+namespace {
+
+sevenz::Bytes small_archive(bool encrypt_headers, const std::string& password = test_password) {
+    TempDir dir;
+    sevenz::WriteOptions options;
+    options.password = password;
+    options.encrypt_headers = encrypt_headers;
+    {
+        sevenz::Writer writer(dir / "small.7z", options);
+        const std::string text = wordy_text(4000, 3);
+        writer.add_file("assets/a.json", sevenz::Bytes(text.begin(), text.end()), sevenz::Method::lzma2);
+        writer.add_file("sfx/b.ogg", random_bytes(3000, 4), sevenz::Method::copy);
+        writer.commit();
+    }
+    return read_file(dir / "small.7z");
+}
+
+// Opens and reads every member; returns the error text, or "" when all went well.
+std::string read_all_error(const sevenz::Bytes& archive, const std::string& password) {
+    try {
+        sevenz::Reader reader = sevenz::Reader::from_memory(archive, "game.7z", password);
+        snapshot(reader);
+        return "";
+    } catch (const sevenz::Error& e) {
+        return e.what();
+    }
+}
+
+TEST(Sevenz, a_wrong_password_says_so) {
+    for (bool encrypt_headers : {true, false}) {
+        const std::string error = read_all_error(small_archive(encrypt_headers), "not the password");
+        EXPECT_EQ(error.rfind("game.7z: ", 0), 0u) << error;
+        EXPECT_NE(error.find("wrong password"), std::string::npos) << error;
+    }
+}
+
+TEST(Sevenz, a_missing_password_for_an_encrypted_archive_says_so) {
+    for (bool encrypt_headers : {true, false}) {
+        const std::string error = read_all_error(small_archive(encrypt_headers), "");
+        EXPECT_NE(error.find("encrypted and no password"), std::string::npos) << error;
+    }
+}
+
+TEST(Sevenz, truncated_archives_fail_cleanly_at_every_length) {
+    for (bool encrypt_headers : {true, false}) {
+        const sevenz::Bytes whole = small_archive(encrypt_headers);
+        for (std::size_t keep = 0; keep < whole.size(); keep += (keep < 64 ? 1 : 97)) {
+            const sevenz::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+            const std::string error = read_all_error(cut, test_password);
+            EXPECT_EQ(error.rfind("game.7z: ", 0), 0u) << "kept " << keep << ": " << error;
+        }
+    }
+}
+
+TEST(Sevenz, any_flipped_byte_is_caught) {
+    // Every byte of a small archive with a clear header matters to some check: signature, CRCs
+    // of the start header, the header and the members, or the decoder. Only the minor format
+    // version (byte 7) is free to change, as 7-Zip also ignores it.
+    const sevenz::Bytes whole = small_archive(false);
+    for (std::size_t i = 0; i < whole.size(); i += 5) {
+        if (i == 7) continue;
+        sevenz::Bytes damaged = whole;
+        damaged[i] ^= 0x55;
+        const std::string error = read_all_error(damaged, test_password);
+        EXPECT_FALSE(error.empty()) << "byte " << i << " flipped went unnoticed";
+    }
+}
+
+TEST(Sevenz, names_what_is_wrong_with_hand_made_bad_archives) {
+    const fs::path fixtures = fs::path(GRAVINDOR_SOURCE_DIR) / "tests" / "fixtures" / "sevenz";
+    const std::pair<const char*, const char*> cases[] = {
+        {"absurd_file_count.7z", "absurd number of files"},
+        {"coder_loop.7z", "coders that lead nowhere"},
+        {"claims_900_mib.7z", "'big.bin': compressed data ends before its declared size"},
+        {"packed_beyond_end.7z", "packed data lies outside the file"},
+        {"unsupported_method.7z", "unsupported method 030401"},
+        {"bad_member_crc.7z", "'a.txt': CRC mismatch"},
+    };
+    for (const auto& [file, expected] : cases) {
+        const std::string error = read_all_error(read_file(fixtures / file), "");
+        EXPECT_NE(error.find(expected), std::string::npos) << file << ": " << error;
+        EXPECT_EQ(error.rfind("game.7z: ", 0), 0u) << file << ": " << error;
+    }
+}
+
+TEST(Sevenz, refuses_files_that_are_not_7z_archives) {
+    EXPECT_NE(read_all_error(random_bytes(500, 9), "").find("not a 7z archive"), std::string::npos);
+    EXPECT_NE(read_all_error({}, "").find("too short"), std::string::npos);
+    try {
+        sevenz::Reader::open("/nonexistent/dir/x.7z", "");
+        FAIL() << "opened a missing file";
+    } catch (const sevenz::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/x.7z: cannot open"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/build_settings.h"
+#include "core/pyrules.h"
 
 namespace assets {
 
@@ -93,6 +94,75 @@ Bytes load_bytes(const std::string& filename) {
 Json load_json(const std::string& filename) {
     const Bytes bytes = load_bytes(filename);
     return Json::parse(bytes.begin(), bytes.end());
+}
+
+std::string load_text(const std::string& filename) {
+    const Bytes bytes = load_bytes(filename);
+    std::string text(bytes.begin(), bytes.end());
+    if (!py::is_utf8(text)) throw std::runtime_error("'" + filename + "' is not UTF-8 text");
+    return text;
+}
+
+Json load_csv(const std::string& filename, char delimiter) {
+    const std::string text = load_text(filename);
+    // Rows as the excel dialect reads them: quoted fields may hold the delimiter, doubled quotes
+    // and line breaks; a line break ends a row outside quotes.
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false, field_started = false, row_started = false;
+    auto end_field = [&] {
+        row.push_back(std::move(field));
+        field.clear();
+        field_started = false;
+        row_started = true;
+    };
+    auto end_row = [&] {
+        if (row_started || field_started) end_field();
+        if (!row.empty()) rows.push_back(std::move(row));
+        row.clear();
+        row_started = false;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && !field_started) {
+            quoted = true;
+            field_started = true;
+        } else if (c == delimiter) {
+            end_field();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            end_row();
+        } else {
+            field += c;
+            field_started = true;
+        }
+    }
+    end_row();
+    Json out = Json::array();
+    if (rows.empty()) return out;
+    const std::vector<std::string>& names = rows.front();
+    for (size_t r = 1; r < rows.size(); ++r) {
+        Json record = Json::object();
+        for (size_t k = 0; k < names.size(); ++k)
+            record[names[k]] = k < rows[r].size() ? Json(rows[r][k]) : Json(nullptr);
+        if (rows[r].size() > names.size()) {
+            Json rest = Json::array();
+            for (size_t k = names.size(); k < rows[r].size(); ++k) rest.push_back(rows[r][k]);
+            record[""] = rest;
+        }
+        out.push_back(std::move(record));
+    }
+    return out;
 }
 
 std::optional<Bytes> try_load_bytes(const std::string& filename) {

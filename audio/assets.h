@@ -45,6 +45,12 @@ sevenz::Reader open_archive(const std::filesystem::path& path);
 // there only once, inside a folder. Damaged archives and wrong passwords throw sevenz::Error.
 Json load_json(const std::string& filename);
 Bytes load_bytes(const std::string& filename);
+// The member as UTF-8 text; bytes that are not UTF-8 throw std::runtime_error.
+std::string load_text(const std::string& filename);
+// The member read as comma-separated rows (or `delimiter`): the first row names the fields and each
+// later row becomes an object from field name to text, with null for fields a short row lacks and
+// the extra values of a long row as a list under the key null would have in Python ("").
+Json load_csv(const std::string& filename, char delimiter = ',');
 // Nothing when the archive or the member is not there (or the name is ambiguous).
 std::optional<Bytes> try_load_bytes(const std::string& filename);
 // Every member name, folders included, in the archive's order.

@@ -82,6 +82,9 @@ constexpr char32_t raw_byte_base = 0x110000;
 std::u32string decode_utf8(std::string_view text);
 void append_utf8(std::string& out, char32_t cp);
 
+// True when bytes.decode("utf-8") succeeds: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool is_utf8(std::string_view bytes);
+
 // len(text) and text[start:start+count] in code points.
 size_t length(std::string_view text);
 std::string substr(std::string_view text, size_t start, size_t count = std::string_view::npos);

@@ -9,80 +9,12 @@
 #include <thread>
 
 #include "core/browser.h"
+#include "core/pyrules.h"
 #include "core/threads.h"
 
 namespace mbs_update {
 
 namespace {
-
-bool valid_utf8(const std::string& s) {
-    size_t i = 0;
-    const size_t n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
-// White space off both ends. A byte-order mark is not white space, so "\ufeff22" keeps it and
-// is not a whole number.
-std::string strip(const std::string& s) {
-    auto is_space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f); };
-    size_t b = 0, e = s.size();
-    while (b < e && is_space(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && is_space(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
-// int() of stripped text: decimal digits with an optional sign (underscores between digits too).
-std::optional<long long> whole_number(const std::string& s) {
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (i >= s.size()) return std::nullopt;
-    std::string digits;
-    bool last_digit = false;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            digits += c;
-            last_digit = true;
-        } else if (c == '_' && last_digit && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
-            last_digit = false;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits.size() > 18) digits = digits.substr(digits.size() - 18);  // far beyond any build
-    long long value = std::stoll(digits);
-    return s[0] == '-' ? -value : value;
-}
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
     auto* body = static_cast<std::string*>(user);
@@ -162,13 +94,13 @@ std::string Updater::fetch(const std::string& name) const {
     curl_easy_cleanup(curl);
     if (rc != CURLE_OK) throw NetworkError(*error ? error : curl_easy_strerror(rc));
     if (status >= 400) throw HttpError(status, "HTTP Error " + std::to_string(status));
-    if (!valid_utf8(body)) throw DecodeError("'utf-8' codec can't decode the answer");
-    return strip(body);
+    if (!py::is_utf8(body)) throw DecodeError("'utf-8' codec can't decode the answer");
+    return py::strip(body);
 }
 
 Answer Updater::check() const {
     try {
-        auto newest = whole_number(fetch("version.txt"));
+        auto newest = py::int_of_text(fetch("version.txt"));
         if (!newest) return {"unknown", std::nullopt};
         std::string number = fetch("version_number.txt");
         if (*newest > build) return {"newer", number};

@@ -120,6 +120,23 @@ TEST(Assets, bad_json_and_bad_utf8_fail_the_load) {
     EXPECT_THROW(assets::load_json("latin1.json"), Json::parse_error);
 }
 
+TEST(Assets, text_must_be_utf8_and_csv_rows_become_records_by_the_header) {
+    GameFolder game;
+    game.make_archive({{"latin1.txt", "caf\xE9"},
+                       {"table.csv", "name,price,note\r\n"
+                                     "a red potion,10,\"heals, a little\"\r\n"
+                                     "\"a \"\"lucky\"\" coin\",5\n"
+                                     "a lantern,12,\"two\nlines\",extra\n"}});
+    EXPECT_THROW(assets::load_text("latin1.txt"), std::runtime_error);
+    const Json rows = assets::load_csv("table.csv");
+    const Json expected = Json::parse(R"([
+        {"name": "a red potion", "price": "10", "note": "heals, a little"},
+        {"name": "a \"lucky\" coin", "price": "5", "note": null},
+        {"name": "a lantern", "price": "12", "note": "two\nlines", "": ["extra"]}])");
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(assets::load_csv("table.csv", ';').front().begin().key(), "name,price,note");
+}
+
 TEST(Assets, list_archive_gives_folders_and_files_in_archive_order_with_either_header) {
     for (bool encrypt_headers : {true, false}) {
         GameFolder game;

@@ -156,3 +156,14 @@ TEST(Pyrules, text_helpers_keep_bytes_that_are_not_utf8) {
     EXPECT_EQ(py::upper(damaged), " A\xff\xc3 ");
     EXPECT_EQ(py::length(damaged), 5u);
 }
+
+TEST(Pyrules, is_utf8_accepts_what_a_strict_decode_accepts) {
+    struct Case {
+        const char* bytes;
+        bool ok;
+    };
+    const Case cases[] = {{"plain", true},          {"caf\xc3\xa9", true},   {"\xf0\x9f\x97\xa1", true},
+                          {"caf\xe9", false},        {"\xc0\xaf", false},     {"\xed\xa0\x80", false},
+                          {"\xf4\x90\x80\x80", false}, {"\xe2\x82", false}, {"\xef\xbb\xbf" "22", true}};
+    for (const auto& c : cases) EXPECT_EQ(py::is_utf8(c.bytes), c.ok) << c.bytes;
+}

@@ -859,7 +859,8 @@ TEST(DemoWorld, sounds_it_names_are_in_the_sound_archive) {
     const std::filesystem::path sfx = std::filesystem::path(GRAVINDOR_GAME_DIR) / "data/sfx.7z";
     if (!std::filesystem::exists(sfx)) GTEST_SKIP() << "the sounds have not been packed in this build";
     std::set<std::string> members;
-    for (const auto& e : assets::open_archive(sfx).entries()) members.insert(e.name);
+    const sevenz::Reader archive = assets::open_archive(sfx);
+    for (const auto& e : archive.entries()) members.insert(e.name);
     Problems p;
     const World w = load(p);
     // Minstrel songs and concert stems are left out: the game skips those it cannot find.

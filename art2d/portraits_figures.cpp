@@ -1,24 +1,14 @@
 #include <algorithm>
 
+#include "art2d/painting.h"
 #include "art2d/portraits.h"
 #include "art2d/sprites.h"
 #include "core/pyrules.h"
 
 namespace portraits {
 
-namespace {
-
-// Negative offsets divide toward minus infinity, so a shape at (side * v) div 3 sits one pixel
-// further out on the left than on the right; the portraits keep that.
-int fdiv(int a, int b) {
-    return static_cast<int>(py::floordiv(int64_t{a}, int64_t{b}));
-}
-
-int part(double x) {
-    return static_cast<int>(x);
-}
-
-}  // namespace
+using painting::fdiv;
+using painting::part;
 
 void _draw_humanoid(SDL_Surface* surf, Rgb color, std::string_view accessory, bool broad, bool blocky) {
     const int w = surf->w, h = surf->h;

@@ -2,23 +2,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "art2d/painting.h"
 #include "art2d/portraits.h"
 #include "art2d/sprites.h"
 #include "core/pyrules.h"
 
 namespace portraits {
 
-namespace {
-
-int fdiv(int a, int b) {
-    return static_cast<int>(py::floordiv(int64_t{a}, int64_t{b}));
-}
-
-int part(double x) {
-    return static_cast<int>(x);
-}
-
-}  // namespace
+using painting::fdiv;
+using painting::part;
 
 void _draw_blob(SDL_Surface* surf, Rgb color, bool wavy) {
     const int w = surf->w, h = surf->h;

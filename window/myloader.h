@@ -15,6 +15,7 @@
 
 #include "core/pyvalue.h"
 #include "window/events.h"
+#include "window/myloader_speech.h"
 #include "window/raster.h"
 
 namespace myloader {
@@ -46,9 +47,10 @@ extern int menu_mode_depth;
 extern std::function<std::optional<SDL_Rect>(int w, int h)> combat_area_provider;
 extern bool fight_transition;  // the 3D renderer holds back its combat scene while true
 
-// The speech engine's entry points. They are installed by the speech engine when it is built;
-// while one is empty its part is skipped (no speech starts, nothing is spoken aloud), and the
-// transcript is still written.
+// The speech calls of load, talk and talk2. They hold the speech routing of
+// window/myloader_speech.h (init_speech, say_line as the narrator, screen_reader_say, wait_speech);
+// tests put doubles in their place. While one is empty its part is skipped, and the transcript is
+// still written.
 struct SpeechHooks {
     std::function<void()> startup;                                   // brings speech up once
     std::function<bool(const std::string& line)> say_narrator;       // true when the voice engine took it
@@ -56,7 +58,7 @@ struct SpeechHooks {
     std::function<void()> wait_speech;                               // until the voice engine is idle
 };
 extern SpeechHooks speech_hooks;
-// Runs every registered idle hook once (speech playback among them); empty until installed.
+// One pass of the idle hooks (speech playback among them): idlehooks::run_idle_hooks, or a double.
 extern std::function<void()> run_idle_hooks;
 // Starts the 3D view: (width, height, window title, offscreen) -> true when it opened, having
 // made its overlay the game window and installed its pump and present hooks. Empty while the

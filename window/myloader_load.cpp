@@ -38,8 +38,6 @@ int menu_mode_depth = 0;
 std::function<std::optional<SDL_Rect>(int, int)> combat_area_provider;
 bool fight_transition = false;
 
-SpeechHooks speech_hooks;
-std::function<void()> run_idle_hooks;
 std::function<bool(int, int, const std::string&, bool)> start_3d;
 
 namespace {

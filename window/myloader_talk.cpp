@@ -13,6 +13,7 @@ void append_transcript(const std::string& line) {
 void talk(const std::string& line) {
     // A copy refused at start-up speaks before any window exists.
     if (renderize && screen::game_window()) render_text(line);
+    // A line the screen reader took is not waited for: only the engine's playback can be.
     bool voiced = speech_hooks.say_narrator && speech_hooks.say_narrator(line);
     if (voiced && speech_hooks.wait_speech) speech_hooks.wait_speech();
     append_transcript(line);

@@ -1,0 +1,69 @@
+#include "speech/idlehooks.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/errlog.h"
+#include "core/threads.h"
+#include "window/events.h"
+
+namespace idlehooks {
+
+namespace {
+
+struct Entry {
+    const void* identity;
+    Hook fn;
+};
+
+std::vector<Entry> hooks;
+bool running = false;
+
+struct RunningFlag {
+    RunningFlag() { running = true; }
+    ~RunningFlag() { running = false; }
+};
+
+}  // namespace
+
+void add_idle_hook(const void* identity, Hook fn) {
+    bool known =
+        std::any_of(hooks.begin(), hooks.end(), [&](const Entry& e) { return e.identity == identity; });
+    if (!known) hooks.push_back({identity, std::move(fn)});
+}
+
+void add_idle_hook(void (*fn)()) {
+    add_idle_hook(reinterpret_cast<const void*>(fn), Hook(fn));
+}
+
+void run_idle_hooks() {
+    if (running) return;
+    RunningFlag flag;
+    // A hook added during the pass runs from the next pass on.
+    std::vector<Entry> pass = hooks;
+    for (const Entry& hook : pass) {
+        try {
+            hook.fn();
+        } catch (const std::exception&) {
+            errlog::log("idle", threads::describe_current_exception());
+        }
+    }
+}
+
+bool wait_for(double ms, bool skippable) {
+    double end = gameclock::wall_time() + ms / 1000.0;
+    for (;;) {
+        events::pump();
+        run_idle_hooks();
+        if (skippable && !events::get(events::Type::key_down).empty()) return true;
+        double remaining = end - gameclock::wall_time();
+        if (remaining <= 0) return false;
+        gameclock::sleep(std::min(remaining, 0.01));
+    }
+}
+
+}  // namespace idlehooks

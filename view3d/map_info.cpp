@@ -1,0 +1,171 @@
+#include "view3d/map_info.h"
+
+#include <cmath>
+#include <limits>
+
+#include "builder/structures.h"
+#include "core/pyrules.h"
+#include "props/hangings.h"
+#include "view3d/wall_styles.h"
+
+namespace render3d {
+
+const std::array<std::string_view, 3> INDOOR_BORDERS = {"wall", "tavern wall", "cellar wall"};
+const std::array<std::string_view, 15> ROOM_KEYWORDS = {"palace", "tent",   "throne", "tower",  "tavern",
+                                                        "shop",   "inn",    "house",  "temple", "catacomb",
+                                                        "cellar", "grotto", "cave",   "armor",  "weapon"};
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kSeaWords = {"sea", "bay", "river", "lake", "ocean", "water"};
+constexpr std::string_view kForestBorder = "the trees move to block your path";
+
+template <size_t N>
+bool one_of(std::string_view text, const std::array<std::string_view, N>& words) {
+    for (std::string_view w : words)
+        if (text == w) return true;
+    return false;
+}
+
+bool holds(std::string_view text, std::string_view word) {
+    return text.find(word) != std::string_view::npos;
+}
+
+// The name and border as Python's str() would print them before lower-casing.
+std::string text_form(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return "None";
+    if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
+    if (value.is_number_float()) return py::str(value.get<double>());
+    return value.dump();
+}
+
+class Reader {
+  public:
+    explicit Reader(const Json& loc) : loc_(loc) {
+        auto it = loc.find("name");
+        label_ = it != loc.end() && it->is_string() ? it->get<std::string>() : loc.dump().substr(0, 40);
+    }
+
+    [[noreturn]] void fail(const std::string& where, const Json& value, const std::string& expected) const {
+        throw MapDataError("map '" + label_ + "': " + where + " is " + value.dump() + ", expected " +
+                           expected);
+    }
+
+    const Json& required(const char* key) const {
+        auto it = loc_.find(key);
+        if (it == loc_.end()) fail(key, Json(), "a value (the key is missing)");
+        return *it;
+    }
+
+    bool flag(const char* key) const {
+        auto it = loc_.find(key);
+        return it != loc_.end() && py::truthy(*it);
+    }
+
+    int whole(const Json& v, const std::string& where) const {
+        if (v.is_number_integer()) {
+            auto n = v.get<int64_t>();
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                return static_cast<int>(n);
+        } else if (v.is_number_float()) {
+            double d = v.get<double>();
+            if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e9) return static_cast<int>(d);
+        }
+        fail(where, v, "a whole number");
+    }
+
+    std::array<int, 4> rect(const Json& v, const std::string& where) const {
+        if (!v.is_array() || v.size() != 4) fail(where, v, "four whole numbers");
+        return {whole(v[0], where + "/0"), whole(v[1], where + "/1"), whole(v[2], where + "/2"),
+                whole(v[3], where + "/3")};
+    }
+
+    Tile tile(const Json& v, const std::string& where, bool exactly_two) const {
+        if (!v.is_array() || v.size() < 2 || (exactly_two && v.size() != 2))
+            fail(where, v, exactly_two ? "two whole numbers" : "at least two whole numbers");
+        return {whole(v[0], where + "/0"), whole(v[1], where + "/1")};
+    }
+
+  private:
+    const Json& loc_;
+    std::string label_;
+};
+
+}  // namespace
+
+MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map) {
+    if (!map.is_object()) throw MapDataError("map record is " + map.dump() + ", expected an object");
+    Reader read(map);
+
+    auto bounds = read.rect(read.required("coords"), "coords");
+    x1 = bounds[0];
+    x2 = bounds[1];
+    y1 = bounds[2];
+    y2 = bounds[3];
+
+    const Json& border_value = read.required("border");
+    border = py::truthy(border_value) ? py::lower(text_form(border_value)) : "";
+    const std::string name = py::lower(text_form(read.required("name")));
+    const bool dungeon = read.flag("dungeon");
+
+    indoor = one_of(border, INDOOR_BORDERS) || dungeon;
+    for (size_t i = 0; !indoor && i < ROOM_KEYWORDS.size(); ++i) indoor = holds(name, ROOM_KEYWORDS[i]);
+    sea = one_of(border, kSeaWords);
+    forest = border == kForestBorder;
+    if (read.flag("overworld") || sea || forest) indoor = false;
+    cave = dungeon || holds(name, "grotto") || holds(name, "cave") || holds(name, "catacomb");
+    ceiling_h = holds(name, "tower") ? 5.0 : 4.2;
+
+    if (auto it = map.find("wall_holes"); it != map.end() && !it->is_null()) {
+        if (!it->is_array()) read.fail("wall_holes", *it, "a list of tiles");
+        for (size_t i = 0; i < it->size(); ++i)
+            holes.insert(read.tile((*it)[i], "wall_holes/" + std::to_string(i), false));
+    }
+
+    const Json& wall_list = read.required("walls");
+    if (!wall_list.is_array()) read.fail("walls", wall_list, "a list of wall entries");
+    for (size_t i = 0; i < wall_list.size(); ++i) {
+        const Json& wall = wall_list[i];
+        const std::string where = "walls/" + std::to_string(i);
+        if (!wall.is_array() || wall.size() < 2) read.fail(where, wall, "[name, rectangle, options]");
+        static const Json no_options = Json::object();
+        const Json& options = wall.size() > 2 ? wall[2] : no_options;
+        if (!options.is_object()) read.fail(where + "/2", options, "an options object");
+
+        auto flag = [&](const char* key) {
+            auto it = options.find(key);
+            return it != options.end() && py::truthy(*it);
+        };
+        // Solid fixtures add walls of their own at run time; they are drawn as fixtures, not walls.
+        if (flag("fixture")) continue;
+        auto [rx1, rx2, ry1, ry2] = read.rect(wall[1], where + "/1");
+        const bool outline = flag("outline");
+        const std::string key = structures::wall_key(wall);
+        std::optional<std::string> style;
+        if (flag("barrier")) style = hangings::barrier_name(options.at("barrier"));
+
+        for (int x = rx1; x <= rx2; ++x) {
+            for (int y = ry1; y <= ry2; ++y) {
+                if (outline && rx1 < x && x < rx2 && ry1 < y && y < ry2) continue;
+                if (!walls.add({x, y}, key)) continue;
+                if (style) barrier.add({x, y}, *style);
+            }
+        }
+    }
+
+    for (const auto& [tile, key] : walls) {
+        if (is_water_name(key))
+            bays.insert(tile);
+        else if (!holes.contains(tile))
+            solid.add(tile, key);
+    }
+
+    for (const PlacedExit& exit : exits) {
+        if (exit.location != &map) continue;
+        Tile t = read.tile(exit.coords, "exit coords", true);
+        if (!(x1 <= t.x && t.x <= x2 && y1 <= t.y && t.y <= y2)) gates.insert(t);
+    }
+}
+
+}  // namespace render3d

@@ -1,0 +1,19 @@
+// The main module's game state: the hero, the bag and the option set, one object each for the whole
+// run. Start-up replaces the three with the real ones (the hero on map 0, the option set read from
+// the settings file); every part of the game then reads and changes them in place.
+#pragma once
+
+#include "core/bag.h"
+#include "core/hero.h"
+#include "core/setup_options.h"
+
+namespace gravindor {
+
+extern hero player;
+extern bag_item bag;
+extern setup_options setup;
+
+// A new hero, an empty bag and the default options, none of them read from any file (tests).
+void reset_game_state();
+
+}  // namespace gravindor

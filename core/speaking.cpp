@@ -1,0 +1,121 @@
+#include "core/speaking.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/clock.h"
+#include "core/game_state.h"
+#include "core/menus.h"
+#include "core/pyrules.h"
+#include "speech/idlehooks.h"
+#include "speech/voice.h"
+#include "tables/stuff.h"
+#include "window/myloader.h"
+#include "window/myloader_speech.h"
+#include "window/screen.h"
+
+namespace gravindor {
+
+namespace {
+
+void replace_all(std::string& text, std::string_view what, std::string_view with) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(what, from)) != std::string::npos; from = at + what.size()) {
+        out.append(text, from, at - from);
+        out.append(with);
+    }
+    if (from == 0) return;
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+bool is_narrator(const Json& role) {
+    return role.is_null() || role == Json("narrator");
+}
+
+}  // namespace
+
+void talk(const std::optional<std::string>& x, const TalkOptions& options) {
+    if (!x || *x == "[]") return;
+    std::string text = subs(*x);
+    if (is_narrator(options.role)) text = narrator_case(text);
+
+    if (options.who && !options.who->empty())
+        log_text_output(*options.who + ": " + text);
+    else
+        log_text_output(text);
+
+    // Nothing to draw on before the window exists (a failure reported during start-up).
+    if (screen::game_window()) myloader::render_text(text, options.who);
+
+    bool said = myloader::say_line(text, options.role, options.interrupt, options.polite);
+    bool wait = options.wait.value_or(!player.in_menu && !options.interrupt && !options.polite);
+    if (said && wait) wait_for_speech();
+}
+
+void fasttalk(const std::string& x) {
+    std::string text = subs(x);
+    myloader::say_line(text);
+    log_text_output(text);
+}
+
+void talk2(const std::string& x) {
+    std::string text = subs(x);
+    myloader::screen_reader_say(text, false);
+    log_text_output(text);
+}
+
+void wait_for_speech() {
+    if (!myloader::speech) return;
+    gameclock::FrameClock clock;
+    while (myloader::speech && myloader::speech->busy()) {
+        clock.tick(60);
+        for (const events::Event& e : events::get()) handle_window_event(e);
+        idlehooks::run_idle_hooks();
+    }
+}
+
+int talk_stop(const events::KeyState&, SDL_Keycode key) {
+    if (player.in_menu) return 0;
+    if (voice::QUIET_KEYS.count(key)) return 0;
+    return 1;
+}
+
+void clean_talky() {
+    for (const char* name : {"talky.wav", "talky2.wav", "talky3.wav", "talky4.wav"}) {
+        try {
+            if (!myloader::good_file(std::string("/data/") + name)) continue;
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path("data") / name, ec);
+        } catch (const std::exception&) {
+            // A file that cannot even be looked at is left where it is, like one that cannot be removed.
+        }
+    }
+}
+
+void log_text_output(const std::string& line) {
+    myloader::append_transcript(line);
+}
+
+std::string subs(const std::string& msg) {
+    std::string text = msg;
+    replace_all(text, "%p", player.title());
+    replace_all(text, "_prince", stuff::princename);
+    replace_all(text, "%boss", stuff::bigbossname);
+    replace_all(text, "%b2", stuff::bigbossname2);
+    replace_all(text, "%elder", stuff::progenitor);
+    for (const char* key : {"_he", "_his", "_him", "_self", "%son"})
+        replace_all(text, key, *player.genderize(key));
+    return text;
+}
+
+std::string narrator_case(std::string_view text) {
+    return py::capitalize(text);
+}
+
+void install_narrator_test() {
+    myloader::piper_on = [] { return setup.tts.engine.has_value(); };
+}
+
+}  // namespace gravindor

@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "audio/zound.h"
+#include "core/errlog.h"
+#include "core/threads.h"
+
+namespace zound {
+
+void bind_named_sounds();  // zound_table.cpp
+
+namespace {
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool is_audio(std::string_view path) {
+    return ends_with(path, ".ogg") || ends_with(path, ".wav");
+}
+
+bool is_concert_stem(std::string_view path) {
+    return starts_with(path, "sfx/concerts/") || starts_with(path, "concerts/");
+}
+
+sevenz::Reader open_sound_archive() {
+    return assets::open_archive(archive_location());
+}
+
+unsigned thread_count(unsigned asked, std::size_t jobs) {
+    unsigned count = asked ? asked : std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<std::size_t>(count, std::max<std::size_t>(jobs, 1)));
+}
+
+// Decoding is most of the start-up's work and each member is independent, so the members are
+// decoded to samples on worker threads; the mixer's sounds are made from them on this thread.
+std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Member>& members,
+                                                          const mixer::Format& format, unsigned threads) {
+    std::vector<std::vector<std::int16_t>> decoded(members.size());
+    std::vector<std::exception_ptr> failures(members.size());
+    // Longest first (the compressed size tells), so that no long loop is left to one thread at
+    // the end while the others wait.
+    std::vector<std::size_t> order(members.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return members[a].bytes.size() > members[b].bytes.size();
+    });
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (std::size_t k; !failed && (k = next.fetch_add(1)) < order.size();) {
+            const std::size_t i = order[k];
+            try {
+                decoded[i] = mixer::decode_samples(members[i].bytes, format);
+            } catch (const mixer::Error& e) {
+                failures[i] = std::make_exception_ptr(mixer::Error(members[i].name + ": " + e.what()));
+                failed = true;
+            } catch (...) {
+                failures[i] = std::current_exception();
+                failed = true;
+            }
+            // The compressed bytes are not needed once decoded; dropping them keeps the peak low.
+            assets::Bytes().swap(members[i].bytes);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.push_back(threads::start("zound-decode", work));
+    work();
+    for (auto& thread : pool) thread.join();
+    for (auto& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    return decoded;
+}
+
+}  // namespace
+
+const std::filesystem::path& archive_location() {
+    static const std::filesystem::path path = std::filesystem::path("data") / "sfx.7z";
+    return path;
+}
+
+const mixer::Sound* SoundTable::find(std::string_view path) const {
+    auto it = by_path_.find(std::string(path));
+    return it == by_path_.end() ? nullptr : &entries_[it->second].second;
+}
+
+const std::string* SoundTable::path_of(const mixer::Sound& sound) const {
+    if (!sound) return nullptr;
+    auto it = by_sound_.find(sound.data().get());
+    return it == by_sound_.end() ? nullptr : &entries_[it->second].first;
+}
+
+void SoundTable::add(std::string path, mixer::Sound sound) {
+    const void* identity = sound.data().get();
+    if (auto it = by_path_.find(path); it != by_path_.end()) {
+        mixer::Sound& held = entries_[it->second].second;
+        if (auto old = by_sound_.find(held.data().get()); old != by_sound_.end() && old->second == it->second)
+            by_sound_.erase(old);
+        held = std::move(sound);
+        if (identity) by_sound_.emplace(identity, it->second);
+        return;
+    }
+    const std::size_t index = entries_.size();
+    by_path_.emplace(path, index);
+    if (identity) by_sound_.emplace(identity, index);
+    entries_.emplace_back(std::move(path), std::move(sound));
+}
+
+void load(unsigned decode_threads) {
+    mixer::init();
+    // The game has done this already by now; the unit does it again so that it also logs to the
+    // errors log when something loads it on its own.
+    errlog::redirect_stderr("data/Errors.log");
+    all_sfx = SoundTable{};
+    all_music.clear();
+    extract_all(decode_threads);
+    bind_named_sounds();
+}
+
+void extract_all(unsigned decode_threads) {
+    const std::optional<mixer::Format> open = mixer::get_init();
+    if (!open) throw mixer::Error("mixer not initialized");
+    const mixer::Format format = *open;
+    sevenz::Reader archive = open_sound_archive();
+
+    // Music is only listed: its bytes are read again whenever a track starts, so they are not
+    // read here at all.
+    std::vector<std::string> sounds;
+    for (const auto& entry : archive.entries()) {
+        if (entry.is_dir || is_concert_stem(entry.name) || !is_audio(entry.name)) continue;
+        if (starts_with(entry.name, "sfx/music/"))
+            all_music.push_back(entry.name);
+        else
+            sounds.push_back(entry.name);
+    }
+    std::vector<assets::Member> members = assets::read_members(archive, sounds);
+
+    if (format.size != -16) {
+        // Samples are made for a signed 16-bit mixer only; any other format decodes as the mixer
+        // itself does, one member after the other.
+        for (auto& member : members)
+            all_sfx.add(member.name, mixer::Sound::from_bytes(member.bytes, member.name));
+        return;
+    }
+    auto decoded = decode_in_parallel(members, format, thread_count(decode_threads, members.size()));
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        all_sfx.add(members[i].name,
+                    mixer::Sound::from_samples(std::move(decoded[i]), format.channels, members[i].name));
+    }
+}
+
+assets::Bytes unzip(const std::string& what) {
+    sevenz::Reader archive = open_sound_archive();
+    const std::string targets[] = {what};
+    return std::move(assets::read_members(archive, targets).front().bytes);
+}
+
+mixer::Sound soundzip(const std::string& song) {
+    if (const mixer::Sound* held = all_sfx.find(song)) return *held;
+    mixer::Sound sound = mixer::Sound::from_bytes(unzip(song), song);
+    all_sfx.add(song, sound);
+    return sound;
+}
+
+mixer::Sound soundzip(const mixer::Sound& song) {
+    if (!song) return song;
+    if (all_sfx.path_of(song)) return song;
+    throw assets::MemberNotFound("the sound '" + song.name() + "' is not one of the sound archive's");
+}
+
+assets::Bytes musiczip(const std::string& song) {
+    return unzip(song);
+}
+
+}  // namespace zound

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "tests/zound/zound_fixture.h"
+
+using namespace zound_test;
+
+namespace {
+
+std::vector<std::string> paths_of(const zound::SoundTable& table) {
+    std::vector<std::string> out;
+    for (const auto& [path, sound] : table) out.push_back(path);
+    return out;
+}
+
+std::vector<std::int16_t> samples_of(const mixer::Sound& sound) {
+    auto s = sound.samples();
+    return {s.begin(), s.end()};
+}
+
+class SoundArchive : public GameFolder {};
+
+class SoundArchiveOnSdl : public GameFolder {
+  protected:
+    SoundArchiveOnSdl() { recording_ = false; }
+};
+
+}  // namespace
+
+TEST_F(SoundArchive, decodes_effects_lists_music_and_leaves_stems_and_other_files_alone) {
+    write_sounds({
+        {"sfx/", {}},
+        {"sfx/music/", {}},
+        {"sfx/music/theme.ogg", real_ogg()},
+        {"sfx/cue.wav", wav(0.1)},
+        {"sfx/concerts/band/lute.ogg", real_ogg()},
+        {"concerts/drum.ogg", real_ogg()},
+        {"sfx/LOUD.OGG", wav(0.1)},
+        {"sfx/tune.mp3", wav(0.1)},
+        {"sfx/readme.txt", Bytes{'h', 'i'}},
+        {"sfx/footsteps/step.ogg", real_ogg()},
+    });
+    zound::extract_all();
+
+    EXPECT_EQ(zound::all_music, std::vector<std::string>{"sfx/music/theme.ogg"});
+    EXPECT_EQ(paths_of(zound::all_sfx), (std::vector<std::string>{"sfx/cue.wav", "sfx/footsteps/step.ogg"}));
+    const mixer::Sound* cue = zound::all_sfx.find("sfx/cue.wav");
+    ASSERT_NE(cue, nullptr);
+    EXPECT_NEAR(cue->get_length(), 0.1, 0.001);
+    EXPECT_EQ(cue->name(), "sfx/cue.wav");
+    const mixer::Sound* step = zound::all_sfx.find("sfx/footsteps/step.ogg");
+    ASSERT_NE(step, nullptr);
+    EXPECT_GT(step->get_length(), 0.05);
+
+    // An ending the loading skips can still be asked for by name later.
+    const mixer::Sound loud = zound::soundzip(std::string("sfx/LOUD.OGG"));
+    ASSERT_TRUE(loud);
+    EXPECT_EQ(zound::all_sfx.find("sfx/LOUD.OGG")->data(), loud.data());
+}
+
+TEST_F(SoundArchive, decodes_the_same_samples_on_many_threads_as_one_at_a_time) {
+    std::vector<Member> members;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "sfx/tone" + std::to_string(i) + (i % 3 ? ".wav" : ".ogg");
+        members.push_back({name, i % 5 == 0 ? real_ogg() : wav(0.01 * (i + 1), 100.0 + 37 * i)});
+    }
+    write_sounds(members);
+    zound::extract_all(8);
+
+    ASSERT_EQ(zound::all_sfx.size(), members.size());
+    std::size_t k = 0;
+    for (const auto& [path, sound] : zound::all_sfx) {
+        ASSERT_EQ(path, members[k].name);
+        EXPECT_EQ(samples_of(sound), mixer::decode_samples(members[k].bytes, *mixer::get_init())) << path;
+        ++k;
+    }
+}
+
+TEST_F(SoundArchive, a_sound_the_mixer_cannot_decode_stops_the_load_naming_it) {
+    std::vector<Member> members;
+    for (int i = 0; i < 12; ++i) members.push_back({"sfx/fine" + std::to_string(i) + ".ogg", wav(0.01)});
+    members.insert(members.begin() + 5, {"sfx/broken.ogg", Bytes(300, 0x5a)});
+    write_sounds(members);
+    try {
+        zound::extract_all(4);
+        FAIL() << "loaded a broken sound";
+    } catch (const mixer::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("sfx/broken.ogg"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(SoundArchive, a_missing_or_locked_archive_stops_the_load) {
+    EXPECT_THROW(zound::extract_all(), sevenz::Error);
+    write_archive(zound::archive_location(), {{"sfx/cue.wav", wav(0.1)}}, "not the password");
+    EXPECT_THROW(zound::extract_all(), sevenz::Error);
+}
+
+TEST_F(SoundArchive, soundzip_keeps_what_it_read_and_knows_the_tables_own_sounds) {
+    write_sounds({{"sfx/cue.wav", wav(0.1)}, {"sfx/music/intro.ogg", real_ogg()}});
+    zound::extract_all();
+    const mixer::Sound cue = *zound::all_sfx.find("sfx/cue.wav");
+
+    EXPECT_EQ(zound::soundzip(cue), cue);
+    EXPECT_FALSE(zound::soundzip(mixer::Sound{}));
+    const mixer::Sound stranger = mixer::Sound::from_samples({1, 2, 3}, 1, "made");
+    EXPECT_THROW(zound::soundzip(stranger), assets::MemberNotFound);
+    EXPECT_THROW(zound::soundzip(std::string("sfx/nowhere.ogg")), assets::MemberNotFound);
+    EXPECT_EQ(zound::all_sfx.find("sfx/nowhere.ogg"), nullptr);
+
+    // A music path becomes a whole decoded sound, kept: the second call does not read again.
+    const mixer::Sound intro = zound::soundzip(std::string("sfx/music/intro.ogg"));
+    ASSERT_TRUE(intro);
+    fs::remove(zound::archive_location());
+    EXPECT_EQ(zound::soundzip(std::string("sfx/music/intro.ogg")), intro);
+}
+
+TEST_F(SoundArchive, unzip_and_musiczip_read_one_member_anew_at_every_call) {
+    write_sounds({{"sfx/music/menu1.ogg", real_ogg()}, {"Sfx/Music/Menu1.ogg", wav(0.01)}});
+    Bytes first = zound::musiczip("sfx/music/menu1.ogg");
+    Bytes second = zound::musiczip("sfx/music/menu1.ogg");
+    EXPECT_EQ(first, real_ogg());
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.data(), second.data());
+    EXPECT_EQ(zound::unzip("Sfx/Music/Menu1.ogg"), wav(0.01));
+    EXPECT_THROW(zound::unzip("menu1.ogg"), assets::MemberNotFound);
+}
+
+TEST_F(SoundArchiveOnSdl, sounds_decoded_off_the_main_thread_play_on_the_real_mixer) {
+    write_sounds({{"sfx/footsteps/step.ogg", real_ogg()}, {"sfx/cue.wav", wav(0.5)}});
+    zound::extract_all(2);
+    const mixer::Sound* step = zound::all_sfx.find("sfx/footsteps/step.ogg");
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(samples_of(*step), mixer::decode_samples(real_ogg(), *mixer::get_init()));
+    auto channel = zound::sound_play("sfx/cue.wav", 0.2, 0.8);
+    ASSERT_TRUE(channel);
+    EXPECT_TRUE(channel->get_busy());
+    EXPECT_EQ(channel->get_sound(), *zound::all_sfx.find("sfx/cue.wav"));
+}

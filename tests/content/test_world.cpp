@@ -863,14 +863,18 @@ TEST(DemoWorld, sounds_it_names_are_in_the_sound_archive) {
     for (const auto& e : archive.entries()) members.insert(e.name);
     Problems p;
     const World w = load(p);
-    // Minstrel songs and concert stems are left out: the game skips those it cannot find.
+    // The game skips a minstrel's song or a concert stem it cannot find, so a misspelt one
+    // would go unheard without a word: they are checked like the named sounds.
     const std::set<std::string> sound_keys = {"foot_sounds", "bg_music",  "combat_music", "sound_below",
                                               "sound_above", "use_sound", "equip_sound",  "unequip_sound",
-                                              "sfx",         "sound",     "boss_music"};
+                                              "sfx",         "sound",     "boss_music",   "songs",
+                                              "season_songs"};
     std::function<void(const Json&, const std::string&, const std::string&, bool)> walk =
         [&](const Json& v, const std::string& where, const std::string& key, bool sound) {
             if (v.is_object()) {
-                for (const auto& [k, x] : v.items()) walk(x, where + "/" + k, k, sound_keys.count(k) > 0);
+                // Below a sound key every text is a sound: "season_songs" maps seasons to songs.
+                for (const auto& [k, x] : v.items())
+                    walk(x, where + "/" + k, k, sound || sound_keys.count(k) > 0);
             } else if (v.is_array()) {
                 for (std::size_t i = 0; i < v.size(); ++i) walk(v[i], at(where, i), key, sound);
             } else if (sound && v.is_string()) {
@@ -880,5 +884,26 @@ TEST(DemoWorld, sounds_it_names_are_in_the_sound_archive) {
             }
         };
     for (const auto& name : wc::kFiles) walk(w.file(name), name, "", false);
+
+    // A concert's stems lie in its folder (its "folder", else its id) under sfx/concerts/ or
+    // concerts/ at the archive's top.
+    const Json& concerts = w.file("concerts.json");
+    for (std::size_t i = 0; i < concerts.size(); ++i) {
+        const Json& c = concerts[i];
+        const Json named = c.contains("folder") && c["folder"] != "" ? c["folder"] : c.value("id", Json());
+        std::string folder = named.is_string() ? named.get<std::string>() : named.dump();
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        folder.erase(0, folder.find_first_not_of('/'));
+        folder.erase(folder.find_last_not_of('/') + 1);
+        if (folder.starts_with("concerts/")) folder.erase(0, 9);
+        const Json& stems = list_at(c, "stems");
+        for (std::size_t s = 0; s < stems.size(); ++s) {
+            const std::string file = stems[s].value("file", "");
+            if (!members.count("sfx/concerts/" + folder + "/" + file) &&
+                !members.count("concerts/" + folder + "/" + file))
+                p.add(at(at("concerts.json", i) + "/stems", s), "file", stems[s].value("file", Json()),
+                      "is not in sfx/concerts/" + folder + "/ of data/sfx.7z");
+        }
+    }
     EXPECT_TRUE(p.empty()) << p.text();
 }

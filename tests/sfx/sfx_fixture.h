@@ -1,5 +1,5 @@
-// Shared by the sound tests: the game's named sound table as archive paths, and the packed
-// sound archive read into memory and decoded.
+// Shared by the sound tests: the game's named sound table, songs and concert stems as archive
+// paths, and the packed sound archive read into memory and decoded.
 #pragma once
 
 #include <vorbis/vorbisfile.h>
@@ -146,6 +146,27 @@ inline std::vector<std::string> table_paths() {
         "sfx/treasures/earth emerald.ogg", "sfx/treasures/stone of life.ogg", "sfx/treasures/harp.ogg"};
     for (const char* p : rest) out.push_back(p);
     for (const auto& p : music_tracks()) out.push_back(p);
+    return out;
+}
+
+// The minstrels' songs: played once through at the minstrel's place, not as loops.
+inline std::vector<std::string> songs() {
+    return {"sfx/songs/emberwick reel.ogg", "sfx/songs/lantern waltz.ogg", "sfx/songs/winter carol.ogg"};
+}
+
+// The stems of each concert, by its folder under sfx/concerts/: started in the same instant,
+// each from its own performer.
+inline std::map<std::string, std::vector<std::string>> concert_stems() {
+    return {{"emberwick_reel",
+             {"sfx/concerts/emberwick_reel/fiddle.ogg", "sfx/concerts/emberwick_reel/drums.ogg",
+              "sfx/concerts/emberwick_reel/bass.ogg"}}};
+}
+
+// Everything the sound archive holds: the named table, the songs and the concert stems.
+inline std::vector<std::string> archive_paths() {
+    std::vector<std::string> out = table_paths();
+    for (const auto& p : songs()) out.push_back(p);
+    for (const auto& [concert, stems] : concert_stems()) out.insert(out.end(), stems.begin(), stems.end());
     return out;
 }
 

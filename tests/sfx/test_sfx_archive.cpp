@@ -34,11 +34,11 @@ class MixerOpen : public ::testing::Test {
 
 }  // namespace
 
-TEST(SoundArchive, holds_every_named_sound_and_music_track_under_its_exact_path) {
+TEST(SoundArchive, holds_every_named_sound_music_track_song_and_concert_stem_under_its_exact_path) {
     ASSERT_TRUE(std::filesystem::exists(sfxtest::archive_path()))
         << "the build packs " << sfxtest::archive_path();
     const auto files = archive_files();
-    const auto table = sfxtest::table_paths();
+    const auto table = sfxtest::archive_paths();
     for (const auto& path : table) EXPECT_TRUE(files.count(path)) << "missing " << path;
     // The game makes the container sounds itself; a packed one would replace the made one.
     for (const auto& f : files) EXPECT_FALSE(f.starts_with("sfx/containers/")) << f;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -120,9 +121,111 @@ TEST_F(Scratch, an_unchanged_recipe_is_not_rendered_again) {
     EXPECT_TRUE(fs::exists(out));
 }
 
+namespace {
+
+// A one-section track at 120 beats a minute in 4/4 (a bar of 2 s) with a written tune of
+// four steps to the bar, played by a sine that slowly dies away.
+std::string tune_track(const std::string& chords, const std::string& tune, const std::string& part_keys = "",
+                       const std::string& track_keys = "") {
+    return R"({"music": {"path": "sfx/a.ogg", "tempo": 120, "meter": 4, "loop": false, "tail": 0.5,
+        "channels": 1, "quality": 0.6, "form": "A", "sections": {"A": {"chords": )" +
+           chords + R"(, "tunes": {"t": ")" + tune + R"("}}},
+        "instruments": {"sine": {"layers": [{"wave": "sine", "attack": 0.01, "decay": 6, "release": 0.02}]}},)" +
+           track_keys + R"( "parts": [{"play": "tune", "tune": "t", "instrument": "sine", "steps": 4,
+        "humanize": 0, "legato": 1)" +
+           part_keys + "}]}}";
+}
+
+std::optional<sfxtest::Decoded> decode_file(const fs::path& p) {
+    const std::string bytes = slurp(p);
+    return sfxtest::decode_vorbis(sevenz::Bytes(bytes.begin(), bytes.end()));
+}
+
+// The strength of one frequency over [from, to) seconds of a mono sound (Goertzel).
+double strength(const std::vector<float>& mono, double hz, double from, double to) {
+    const size_t a = static_cast<size_t>(from * 44100),
+                 b = std::min(mono.size(), static_cast<size_t>(to * 44100));
+    const double w = 2 * 3.14159265358979 * hz / 44100;
+    double s1 = 0, s2 = 0;
+    for (size_t i = a; i < b; ++i) {
+        double s0 = mono[i] + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2)) /
+           static_cast<double>(b - a);
+}
+
+}  // namespace
+
+TEST_F(Scratch, a_written_tune_sounds_at_the_pitches_and_times_it_names) {
+    // A4 for two steps, E5, a rest; then a double stop held across the bar line.
+    std::ofstream(dir / "tune.json") << tune_track(R"(["A", "A"])", "A4:2 E5 r | C#5+E5:2 -:2");
+    ASSERT_EQ(forge({"--cache", (dir / "cache").string(), (dir / "tune.json").string()}, dir).status, 0);
+    const auto d = decode_file(dir / "cache/sfx/a.ogg");
+    ASSERT_TRUE(d.has_value());
+    EXPECT_NEAR(d->seconds(), 4.5, 0.01) << "two bars and the tail";
+    const auto mono = d->mono();
+    const double a4 = 440.0, cs5 = 554.37, e5 = 659.26;
+    struct Span {
+        double from, to;
+        std::vector<double> sounding, silent;
+    };
+    const Span spans[] = {
+        {0.1, 0.9, {a4}, {cs5, e5}}, {1.1, 1.4, {e5}, {a4, cs5}}, {2.1, 3.9, {cs5, e5}, {a4}}};
+    for (const auto& span : spans) {
+        SCOPED_TRACE(span.from);
+        for (double on : span.sounding)
+            for (double off : span.silent)
+                EXPECT_GT(strength(mono, on, span.from, span.to),
+                          10 * strength(mono, off, span.from, span.to))
+                    << on << " Hz against " << off << " Hz";
+    }
+    const double held = strength(mono, e5, 2.1, 2.9);
+    EXPECT_LT(strength(mono, e5, 1.6, 1.9), 0.01 * held) << "the rest sounds";
+    // A held note is one stroke that goes on decaying across the bar line, not a new attack.
+    EXPECT_LT(strength(mono, e5, 3.2, 3.5), strength(mono, e5, 2.6, 2.9));
+    EXPECT_GT(strength(mono, e5, 3.2, 3.5), 0.05 * held);
+}
+
+TEST_F(Scratch, the_stems_of_a_track_have_its_length_and_add_up_to_its_mix) {
+    std::ofstream(dir / "band.json") << R"({"music": {
+        "path": "sfx/mix.ogg", "stems": {"lead": "sfx/stems/lead.ogg", "beat": "sfx/stems/beat.ogg"},
+        "tempo": 120, "meter": 4, "loop": false, "tail": 1, "channels": 1, "quality": 1.0,
+        "reverb": {"mix": 0.2, "t60": 0.8}, "form": "AA",
+        "sections": {"A": {"chords": ["C", "G"], "tunes": {"t": "C5 E5 G5 E5 | D5 B4 G4 r"}}},
+        "instruments": {"pluck": {"layers": [{"wave": "pluck", "t60": 0.8}]},
+                        "kick": {"layers": [{"wave": "sine", "fixed": true, "freq": 90, "decay": 0.2}]}},
+        "parts": [{"stem": "lead", "play": "tune", "tune": "t", "instrument": "pluck", "steps": 4},
+                  {"stem": "beat", "play": "drums", "hits": {"kick": "x...x...x...x..."}}]}})";
+    const ForgeRun run = forge({"--cache", (dir / "cache").string(), "--list", (dir / "band.list").string(),
+                                (dir / "band.json").string()},
+                               dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp(dir / "band.list"), "sfx/mix.ogg\nsfx/stems/beat.ogg\nsfx/stems/lead.ogg\n");
+    const auto mix = decode_file(dir / "cache/sfx/mix.ogg");
+    const auto lead = decode_file(dir / "cache/sfx/stems/lead.ogg");
+    const auto beat = decode_file(dir / "cache/sfx/stems/beat.ogg");
+    ASSERT_TRUE(mix && lead && beat);
+    ASSERT_EQ(lead->samples.size(), mix->samples.size());
+    ASSERT_EQ(beat->samples.size(), mix->samples.size());
+    EXPECT_NEAR(mix->seconds(), 9.0, 0.01);
+    double power = 0, residue = 0, lead_power = 0, beat_power = 0;
+    for (size_t i = 0; i < mix->samples.size(); ++i) {
+        const double m = mix->samples[i], l = lead->samples[i], b = beat->samples[i];
+        power += m * m;
+        residue += (m - l - b) * (m - l - b);
+        lead_power += l * l;
+        beat_power += b * b;
+    }
+    EXPECT_GT(lead_power, 0.05 * power);
+    EXPECT_GT(beat_power, 0.05 * power);
+    EXPECT_LT(residue, 0.01 * power) << "the stems do not add up to the mix";
+}
+
 TEST_F(Scratch, a_faulty_recipe_is_refused_with_its_reason) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* reason;
     };
     const Case cases[] = {
@@ -132,6 +235,13 @@ TEST_F(Scratch, a_faulty_recipe_is_refused_with_its_reason) {
         {R"({"sounds": [{"path": "../a.ogg", "layers": []}]})", "bad archive path"},
         {R"({"sounds": [{"use": "missing", "path": "sfx/a.ogg"}]})", "missing"},
         {R"({"sounds": [)", "parse"},
+        {tune_track(R"(["C"])", "C5 D5:2"), "section A tune \"t\" bar 1 holds 3 steps, not 4"},
+        {tune_track(R"(["C"])", "C5:4 | C5:4"), "has 2 bars where the section has 1"},
+        {tune_track(R"(["C"])", "C#x:4"), "bad note \"C#x\""},
+        {tune_track(R"(["C"])", "C5:0 D5:4"), "bad length in \"C5:0\""},
+        {tune_track(R"(["C"])", "-:4"), "holds a note it never played"},
+        {tune_track(R"(["C"])", "C5:4", "", R"("stems": {"lead": "sfx/b.ogg"},)"), "names no stem"},
+        {tune_track(R"(["C"])", "C5:4", R"(, "stem": "lead")"), "the track has no \"stems\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -146,3 +146,67 @@ TEST(SoundQuality, music_tracks_last_one_to_two_minutes_and_loop_cleanly) {
         EXPECT_TRUE(s.waveform_joined()) << "step " << s.step << " where " << s.allowed << " is allowed";
     }
 }
+
+namespace {
+
+// The RMS of a mono sound over [from, to) seconds.
+double rms_between(const std::vector<float>& mono, double from, double to) {
+    const size_t a = static_cast<size_t>(std::max(0.0, from) * 44100);
+    const size_t b = std::min(mono.size(), static_cast<size_t>(to * 44100));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += static_cast<double>(mono[i]) * mono[i];
+    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0.0;
+}
+
+// When a sound first rises to a tenth of its own peak, in seconds.
+double onset(const std::vector<float>& mono) {
+    const double threshold = 0.1 * an::peak(mono);
+    for (size_t i = 0; i < mono.size(); ++i)
+        if (std::abs(mono[i]) >= threshold) return static_cast<double>(i) / 44100;
+    return -1;
+}
+
+}  // namespace
+
+// A minstrel thanks the listeners when a song is over, so a song is a whole piece that ends,
+// not a loop cut off in the middle of a bar.
+TEST(SoundQuality, songs_last_45_to_90_seconds_and_die_away_to_silence) {
+    const auto songs = sfxtest::songs();
+    const auto decoded = sfxtest::decode_members(songs);
+    ASSERT_EQ(decoded.size(), songs.size());
+    for (const auto& [path, d] : decoded) {
+        SCOPED_TRACE(path);
+        EXPECT_GE(d.seconds(), 45.0);
+        EXPECT_LE(d.seconds(), 90.0);
+        const double peak = an::peak(d.samples);
+        EXPECT_GE(peak, 0.3);
+        EXPECT_LE(peak, 0.95);
+        const auto mono = d.mono();
+        const double body = rms_between(mono, 0, d.seconds());
+        EXPECT_LE(std::abs(mono.front()), 0.02);
+        EXPECT_LE(rms_between(mono, d.seconds() - 0.1, d.seconds()), 0.01 * body) << "the song is cut off";
+        EXPECT_GE(rms_between(mono, 0, 0.5), 0.3 * body) << "the song does not begin at once";
+    }
+}
+
+// The game starts every stem of a concert in the same instant and counts the song as over
+// when the longest ends, so stems of unequal length or a stem that comes in late would play
+// out of step with the others.
+TEST(SoundQuality, stems_of_a_concert_are_one_length_and_start_together) {
+    for (const auto& [concert, stems] : sfxtest::concert_stems()) {
+        SCOPED_TRACE(concert);
+        const auto decoded = sfxtest::decode_members(stems);
+        ASSERT_EQ(decoded.size(), stems.size());
+        const size_t frames = decoded.begin()->second.samples.size() / decoded.begin()->second.channels;
+        const double first = onset(decoded.begin()->second.mono());
+        for (const auto& [path, d] : decoded) {
+            SCOPED_TRACE(path);
+            EXPECT_EQ(d.samples.size() / d.channels, frames);
+            EXPECT_GE(an::peak(d.samples), 0.15) << "the stem is too quiet";
+            EXPECT_LE(an::peak(d.samples), 0.95);
+            EXPECT_NEAR(onset(d.mono()), first, 0.05);
+            EXPECT_GE(d.seconds(), 45.0);
+            EXPECT_LE(d.seconds(), 90.0);
+        }
+    }
+}

@@ -63,7 +63,7 @@ std::string hex(uint64_t v) {
 
 struct Job {
     Output out;
-    fs::path file;
+    std::vector<fs::path> files;  // one per path of the output
 };
 
 }  // namespace
@@ -110,14 +110,20 @@ int main(int argc, char** argv) {
                 keys / (recipe.stem().string() + "-" + hex(hash_text(fs::absolute(recipe).string())));
             bool fresh = !keys.empty() && fs::exists(key_file) && read_file(key_file) == key;
             for (const auto& o : outs) {
-                if (o.path.find("..") != std::string::npos || o.path.empty() || o.path[0] == '/') {
-                    throw std::runtime_error(recipe.string() + ": bad archive path \"" + o.path + "\"");
+                for (const auto& path : o.paths) {
+                    if (path.find("..") != std::string::npos || path.empty() || path[0] == '/') {
+                        throw std::runtime_error(recipe.string() + ": bad archive path \"" + path + "\"");
+                    }
+                    paths.push_back(path);
+                    if (!fs::exists(cache / path)) fresh = false;
                 }
-                paths.push_back(o.path);
-                if (!fs::exists(cache / o.path)) fresh = false;
             }
             if (!fresh) {
-                for (auto& o : outs) work.push_back({o, cache / o.path});
+                for (auto& o : outs) {
+                    Job job{o, {}};
+                    for (const auto& path : o.paths) job.files.push_back(cache / path);
+                    work.push_back(std::move(job));
+                }
                 if (!keys.empty()) keys_to_write.emplace_back(key_file, key);
             }
         }
@@ -133,12 +139,15 @@ int main(int argc, char** argv) {
         for (size_t i = next++; i < work.size() && !failed; i = next++) {
             const Job& job = work[i];
             try {
-                Rendered r = render_output(job.out);
-                uint32_t serial = static_cast<uint32_t>(hash_text(job.out.path) & 0x7fffffff);
-                write_file(job.file, encode_vorbis(r.samples, r.channels, r.quality, serial, r.loop));
+                std::vector<Rendered> made = render_output(job.out);
+                for (size_t k = 0; k < made.size() && k < job.files.size(); ++k) {
+                    const Rendered& r = made[k];
+                    uint32_t serial = static_cast<uint32_t>(hash_text(job.out.paths[k]) & 0x7fffffff);
+                    write_file(job.files[k], encode_vorbis(r.samples, r.channels, r.quality, serial, r.loop));
+                }
             } catch (const std::exception& e) {
                 std::lock_guard<std::mutex> lock(report);
-                std::cerr << "gravindor-sfxforge: " << job.out.path << ": " << e.what() << "\n";
+                std::cerr << "gravindor-sfxforge: " << job.out.paths.front() << ": " << e.what() << "\n";
                 failed = true;
             }
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "tools/sfxforge/sequencer.h"
@@ -451,7 +452,7 @@ void apply_reverb(Bus& bus, const Json& rv, bool loop) {
 
 }  // namespace
 
-void finish(Bus& bus, const Json& desc, bool loop) {
+void shape(Bus& bus, const Json& desc, bool loop) {
     Rng none(0);
     auto& s = bus.samples();
     const int ch = bus.channels();
@@ -481,8 +482,15 @@ void finish(Bus& bus, const Json& desc, bool loop) {
             for (size_t i = 0; i < frames; ++i) s[i * ch + c] -= static_cast<float>(mean);
         }
     }
+}
+
+double level_gain(Bus& bus, const Json& desc) {
     // Level: the loudest sample to the peak target, unless the loudest tenth of a second
     // would then be louder than the loudness cap.
+    Rng none(0);
+    const auto& s = bus.samples();
+    const int ch = bus.channels();
+    const size_t frames = bus.frames();
     const Json level = desc.value("level", Json::object());
     double peak_target = number(level, "peak", 0.7, none);
     double loud_target = number(level, "loudness", 0.25, none);
@@ -504,6 +512,14 @@ void finish(Bus& bus, const Json& desc, bool loop) {
     double gain = 1.0;
     if (peak > 1e-9) gain = peak_target / peak;
     if (loud * gain > loud_target && loud > 1e-9) gain = loud_target / loud;
+    return gain;
+}
+
+void apply_gain_and_fades(Bus& bus, const Json& desc, bool loop, double gain) {
+    Rng none(0);
+    auto& s = bus.samples();
+    const int ch = bus.channels();
+    const size_t frames = bus.frames();
     for (auto& x : s) x = static_cast<float>(x * gain);
 
     if (!loop) {
@@ -521,6 +537,11 @@ void finish(Bus& bus, const Json& desc, bool loop) {
             for (int c = 0; c < ch; ++c) s[at * ch + c] *= static_cast<float>(g);
         }
     }
+}
+
+void finish(Bus& bus, const Json& desc, bool loop) {
+    shape(bus, desc, loop);
+    apply_gain_and_fades(bus, desc, loop, level_gain(bus, desc));
 }
 
 namespace {
@@ -564,22 +585,41 @@ void check_sound(const Json& desc, const std::string& where) {
 }
 
 void check_music(const Json& music, const std::string& where) {
-    check_keys(music,
-               {"path", "seed", "tempo", "meter", "key", "scale", "quality", "reverb", "level", "form",
-                "sections", "instruments", "parts"},
-               where);
+    check_keys(
+        music,
+        {"path", "stems", "seed", "tempo", "meter", "key", "scale", "quality", "reverb", "level", "loop",
+         "tail", "fade_in", "fade_out", "channels", "form", "sections", "instruments", "parts"},
+        where);
     for (const auto& [name, section] : music.at("sections").items())
-        check_keys(section, {"chords", "bars_per_chord"}, where + " section " + name);
+        check_keys(section, {"chords", "bars_per_chord", "tunes"}, where + " section " + name);
     for (const auto& [name, instrument] : music.at("instruments").items()) {
         check_keys(instrument, {"layers"}, where + " instrument " + name);
         for (const auto& layer : instrument.at("layers")) check_layer(layer, where + " instrument " + name);
     }
+    const Json stems = music.value("stems", Json::object());
+    if (!stems.is_object()) throw std::runtime_error(where + ": \"stems\" must name a path for each stem");
+    std::set<std::string> used;
     for (const auto& part : music.at("parts")) {
-        check_keys(part, {"play",       "instrument", "in",     "gain",        "pan",    "humanize",
-                          "octave",     "rhythm",     "legato", "low_roots",   "fifths", "strum",
-                          "open",       "span",       "order",  "restart_arp", "range",  "steps",
-                          "motif_bars", "density",    "rests",  "hits",        "fills"},
+        check_keys(part, {"play",   "instrument",  "in",        "gain",    "pan",        "humanize", "octave",
+                          "rhythm", "legato",      "low_roots", "fifths",  "strum",      "open",     "span",
+                          "order",  "restart_arp", "range",     "steps",   "motif_bars", "density",  "rests",
+                          "hits",   "fills",       "tune",      "accents", "stem"},
                    where + " part");
+        // A part of a track made in stems that went into no stem would be lost from the game.
+        if (!stems.empty()) {
+            const std::string stem = part.value("stem", std::string());
+            if (!stems.contains(stem))
+                throw std::runtime_error(where + ": a part playing \"" +
+                                         part.value("instrument", part.value("play", "")) +
+                                         "\" names no stem of \"stems\"");
+            used.insert(stem);
+        } else if (part.contains("stem")) {
+            throw std::runtime_error(where + ": a part names a stem, but the track has no \"stems\"");
+        }
+    }
+    for (const auto& [name, path] : stems.items()) {
+        if (!path.is_string()) throw std::runtime_error(where + ": stem \"" + name + "\" needs a path");
+        if (!used.count(name)) throw std::runtime_error(where + ": no part plays in stem \"" + name + "\"");
     }
 }
 
@@ -621,7 +661,7 @@ std::vector<Output> expand_recipe(const Json& recipe) {
                     Json one = desc;
                     one.erase("variants");
                     uint64_t seed = mix_seed(hash_text(path), desc.value("seed", 1));
-                    outs.push_back({path, std::move(one), seed});
+                    outs.push_back({{path}, std::move(one), seed});
                 }
             } else {
                 check_sound(desc, where);
@@ -630,21 +670,33 @@ std::vector<Output> expand_recipe(const Json& recipe) {
                 // two cues of one thing (its north and south twins) share their events.
                 uint64_t seed = desc.contains("seed") ? mix_seed(0, desc["seed"].get<uint64_t>())
                                                       : mix_seed(hash_text(path), 1);
-                outs.push_back({path, std::move(desc), seed});
+                outs.push_back({{path}, std::move(desc), seed});
             }
         }
     }
     check_keys(recipe, {"templates", "sounds", "music"}, "the recipe");
     if (auto music = recipe.find("music"); music != recipe.end()) {
-        std::string path = music->at("path").get<std::string>();
-        check_music(*music, "music " + path);
-        outs.push_back({path, *music, mix_seed(hash_text(path), music->value("seed", 1))});
-        outs.back().desc["kind"] = "music";
+        // One track, or a list of tracks (a song and its band version sharing a template).
+        const Json tracks = music->is_array() ? *music : Json::array({*music});
+        for (const auto& raw : tracks) {
+            Json desc = resolve_template(raw);
+            std::vector<std::string> paths;
+            if (desc.contains("path")) paths.push_back(desc["path"].get<std::string>());
+            if (auto stems = desc.find("stems"); stems != desc.end() && stems->is_object())
+                for (const auto& [name, path] : stems->items())
+                    if (path.is_string()) paths.push_back(path.get<std::string>());
+            const std::string where = "music " + (paths.empty() ? std::string("?") : paths.front());
+            check_music(desc, where);
+            if (paths.empty()) throw std::runtime_error(where + " has neither a path nor stems");
+            uint64_t seed = mix_seed(hash_text(paths.front()), desc.value("seed", 1));
+            desc["kind"] = "music";
+            outs.push_back({std::move(paths), std::move(desc), seed});
+        }
     }
     return outs;
 }
 
-Rendered render_output(const Output& out) {
+std::vector<Rendered> render_output(const Output& out) {
     const Json& desc = out.desc;
     if (desc.value("kind", std::string()) == "music") return render_music(desc, out.seed);
     Rng rng(out.seed);
@@ -663,7 +715,9 @@ Rendered render_output(const Output& out) {
     r.quality = number(desc, "quality", 0.4, none);
     r.loop = loop;
     r.samples = std::move(bus.samples());
-    return r;
+    std::vector<Rendered> made;
+    made.push_back(std::move(r));
+    return made;
 }
 
 }  // namespace sfxforge

@@ -58,9 +58,17 @@ void render_layer(const Json& layer, const Placement& where, double sound_length
 // Applies the sound-level reverb, tone filter and levelling to a mixed bus.
 void finish(Bus& bus, const Json& desc, bool loop);
 
-// One output of a recipe file: its archive path and its resolved description.
+// The steps of `finish`, for music made in stems: every stem is shaped alone (reverb and
+// tone are linear, so the shaped stems still add up to the shaped mix), the level is
+// measured on the mix, and that one gain and the fades go on every stem alike.
+void shape(Bus& bus, const Json& desc, bool loop);
+double level_gain(Bus& bus, const Json& desc);
+void apply_gain_and_fades(Bus& bus, const Json& desc, bool loop, double gain);
+
+// One output of a recipe file: the archive paths it makes (one, or a music track's mix and
+// stems) and its resolved description.
 struct Output {
-    std::string path;
+    std::vector<std::string> paths;
     Json desc;
     uint64_t seed;
 };
@@ -68,7 +76,8 @@ struct Output {
 // Expands a recipe file's "sounds" (templates, variants) and "music" into outputs.
 std::vector<Output> expand_recipe(const Json& recipe);
 
-Rendered render_output(const Output& out);
+// One rendering per path of the output, in the same order.
+std::vector<Rendered> render_output(const Output& out);
 
 // A number that may be written as [lo, hi]: drawn uniformly from that range.
 double number(const Json& obj, const char* key, double fallback, Rng& rng);

@@ -1,7 +1,11 @@
 #include "tools/sfxforge/sequencer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -246,9 +250,159 @@ std::vector<Note> melody_part(const Json& part, const std::vector<Bar>& bars, co
     return notes;
 }
 
+// A written tune: per section, bars separated by '|', each bar a row of notes. A note is a
+// pitch with its octave (C4 is middle C; "F#5", "Bb3"), several joined by '+' for a double
+// stop, "r" for a rest or "-" to hold the note before; ":n" gives its length in steps (1
+// when absent; "1/3" and "0.5" are allowed, for triplets and grace notes).
+struct TuneToken {
+    std::vector<int> midi;  // empty: a rest or a hold
+    bool hold = false;
+    double steps = 1;
+};
+
+int note_number(const std::string& text) {
+    size_t used = 0;
+    int pc = pitch_class(text, used);
+    // The octave belongs to the letter: Cb4 is B3 and B#3 is C4.
+    int letter = pitch_class(text.substr(0, 1), used);
+    int shift = (pc - letter + 18) % 12 - 6;
+    size_t from = text.size() > 1 && (text[1] == '#' || text[1] == 'b') ? 2 : 1;
+    if (from + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[from])))
+        throw std::runtime_error("bad note \"" + text + "\" (a pitch and its octave, as in F#5)");
+    return 12 * (text[from] - '0' + 1) + letter + shift;
+}
+
+double steps_of(const std::string& text, const std::string& token) {
+    auto parse = [&](const std::string& t) {
+        double v = 0;
+        auto [end, err] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (err != std::errc() || end != t.data() + t.size() || !(v > 0))
+            throw std::runtime_error("bad length in \"" + token + "\"");
+        return v;
+    };
+    size_t slash = text.find('/');
+    if (slash == std::string::npos) return parse(text);
+    return parse(text.substr(0, slash)) / parse(text.substr(slash + 1));
+}
+
+std::vector<std::vector<TuneToken>> parse_tune(const std::string& text) {
+    std::vector<std::vector<TuneToken>> bars(1);
+    std::string token;
+    auto flush = [&] {
+        if (token.empty()) return;
+        TuneToken t;
+        std::string pitch = token;
+        if (size_t colon = token.find(':'); colon != std::string::npos) {
+            pitch = token.substr(0, colon);
+            t.steps = steps_of(token.substr(colon + 1), token);
+        }
+        if (pitch == "-") {
+            t.hold = true;
+        } else if (pitch != "r") {
+            size_t from = 0;
+            while (true) {
+                size_t plus = pitch.find('+', from);
+                t.midi.push_back(
+                    note_number(pitch.substr(from, plus == std::string::npos ? plus : plus - from)));
+                if (plus == std::string::npos) break;
+                from = plus + 1;
+            }
+        }
+        bars.back().push_back(std::move(t));
+        token.clear();
+    };
+    for (char c : text) {
+        if (c == '|') {
+            flush();
+            bars.emplace_back();
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            flush();
+        } else {
+            token += c;
+        }
+    }
+    flush();
+    return bars;
+}
+
+// The notes of a tune part over the whole form; a hold may carry a note across a bar line.
+std::vector<Note> tune_part(const Json& part, const Json& sections, const std::vector<Bar>& bars,
+                            const Grid& grid, const std::function<bool(const Bar&)>& plays_in) {
+    Rng none(0);
+    const std::string name = part.at("tune").get<std::string>();
+    const int steps = part.value("steps", 8);
+    if (steps < 1) throw std::runtime_error("tune \"" + name + "\" needs at least one step to the bar");
+    const double step_s = grid.bar_s / steps;
+    const double legato = number(part, "legato", 0.95, none);
+    const std::vector<double> accents = part.value("accents", std::vector<double>{1.0});
+    if (accents.empty()) throw std::runtime_error("a tune's \"accents\" must not be empty");
+
+    std::map<char, std::vector<std::vector<TuneToken>>> tunes;
+    for (const auto& bar : bars) {
+        if (tunes.count(bar.section)) continue;
+        const Json& section = sections.at(std::string(1, bar.section));
+        const Json written = section.value("tunes", Json::object());
+        auto& parsed = tunes[bar.section];
+        if (!written.contains(name)) continue;
+        const std::string where = "section " + std::string(1, bar.section) + " tune \"" + name + "\"";
+        parsed = parse_tune(written[name].get<std::string>());
+        if (static_cast<int>(parsed.size()) != bar.bars_in_section)
+            throw std::runtime_error(where + " has " + std::to_string(parsed.size()) +
+                                     " bars where the section has " + std::to_string(bar.bars_in_section));
+        for (size_t k = 0; k < parsed.size(); ++k) {
+            double sum = 0;
+            for (const auto& t : parsed[k]) sum += t.steps;
+            if (std::abs(sum - steps) > 1e-6) {
+                char held[32];
+                std::snprintf(held, sizeof held, "%g", sum);
+                throw std::runtime_error(where + " bar " + std::to_string(k + 1) + " holds " + held +
+                                         " steps, not " + std::to_string(steps));
+            }
+        }
+    }
+
+    struct Sounding {
+        double start, steps;
+        std::vector<int> midi;
+        double velocity;
+    };
+    std::vector<Sounding> sounding;
+    bool open = false;  // the last thing written was a note, which a hold may lengthen
+    for (size_t bi = 0; bi < bars.size(); ++bi) {
+        const Bar& bar = bars[bi];
+        const auto& tune = tunes.at(bar.section);
+        if (tune.empty() || !plays_in(bar)) {
+            open = false;
+            continue;
+        }
+        double at = 0;
+        for (const auto& t : tune[static_cast<size_t>(bar.index_in_section)]) {
+            if (t.hold) {
+                if (!open) throw std::runtime_error("tune \"" + name + "\" holds a note it never played");
+                sounding.back().steps += t.steps;
+            } else if (t.midi.empty()) {
+                open = false;
+            } else {
+                size_t accent = static_cast<size_t>(std::floor(at + 1e-6)) % accents.size();
+                sounding.push_back({bi * grid.bar_s + at * step_s, t.steps, t.midi, accents[accent]});
+                open = true;
+            }
+            at += t.steps;
+        }
+    }
+    std::vector<Note> notes;
+    for (const auto& n : sounding) {
+        // The strings of a double stop share the bow's strength.
+        const double share = 1.0 / std::sqrt(static_cast<double>(n.midi.size()));
+        for (int m : n.midi)
+            notes.push_back({n.start, n.steps * step_s * legato, static_cast<double>(m), n.velocity * share});
+    }
+    return notes;
+}
+
 }  // namespace
 
-Rendered render_music(const Json& desc, uint64_t seed) {
+std::vector<Rendered> render_music(const Json& desc, uint64_t seed) {
     Rng none(0);
     const double tempo = desc.at("tempo").get<double>();
     const int meter = desc.value("meter", 4);
@@ -290,16 +444,36 @@ Rendered render_music(const Json& desc, uint64_t seed) {
         }
     }
     const double length = grid.bar_s * static_cast<double>(bars.size());
-    const size_t frames = static_cast<size_t>(std::llround(length * kRate));
-    Bus bus(frames, 2, frames);
+    // A track loops by default; a song is played once, so it ends after its last bar with a
+    // tail in which the last notes and the reverb die away.
+    const bool loop = desc.value("loop", true);
+    const double tail = loop ? 0.0 : number(desc, "tail", 2.0, none);
+    const int channels = desc.value("channels", 2);
+    if (channels != 1 && channels != 2) throw std::runtime_error("a track has 1 or 2 channels");
+    const size_t frames = static_cast<size_t>(std::llround((length + tail) * kRate));
+
+    // One bus for the mix, or one per stem: every part is rendered once, into its own stem,
+    // with the random draws of the whole track, so the stems add up to the mix exactly.
+    std::vector<std::string> stem_names;
+    if (auto stems = desc.find("stems"); stems != desc.end())
+        for (const auto& [name, path] : stems->items()) stem_names.push_back(name);
+    std::vector<Bus> buses(std::max<size_t>(1, stem_names.size()), Bus(frames, channels, loop ? frames : 0));
+    auto bus_of = [&](const Json& part) -> Bus& {
+        if (stem_names.empty()) return buses[0];
+        auto it = std::find(stem_names.begin(), stem_names.end(), part.at("stem").get<std::string>());
+        return buses[static_cast<size_t>(it - stem_names.begin())];
+    };
     const auto& instruments = desc.at("instruments");
     Rng rng(seed);
 
-    auto play = [&](const std::string& instrument, const Note& n, double gain, double pan, double humanize) {
+    auto play = [&](Bus& bus, const std::string& instrument, const Note& n, double gain, double pan,
+                    double humanize) {
         auto it = instruments.find(instrument);
         if (it == instruments.end()) throw std::runtime_error("unknown instrument \"" + instrument + "\"");
         Placement p;
         p.start = n.start + (humanize > 0 ? rng.uniform(-humanize, humanize) : 0.0);
+        // Before the start of a track that is played once there is nothing to fold into.
+        if (!loop) p.start = std::max(0.0, p.start);
         p.length = n.length;
         p.note_hz = midi_to_hz(n.midi);
         p.velocity = n.velocity * gain * (humanize > 0 ? rng.uniform(0.9, 1.05) : 1.0);
@@ -317,14 +491,20 @@ Rendered render_music(const Json& desc, uint64_t seed) {
         const int base = 12 * (octave + 1);
         auto plays_in = [&](const Bar& b) { return in.empty() || in.find(b.section) != std::string::npos; };
         const std::string instrument = part.value("instrument", std::string());
+        Bus& bus = bus_of(part);
 
         if (kind == "melody") {
             auto notes = melody_part(part, bars, grid, key_pc, scale, rng);
             for (const auto& n : notes) {
                 const Bar& b =
                     bars[std::min(bars.size() - 1, static_cast<size_t>(n.start / grid.bar_s + 1e-6))];
-                if (plays_in(b)) play(instrument, n, gain, pan, humanize);
+                if (plays_in(b)) play(bus, instrument, n, gain, pan, humanize);
             }
+            continue;
+        }
+        if (kind == "tune") {
+            for (const auto& n : tune_part(part, sections, bars, grid, plays_in))
+                play(bus, instrument, n, gain, pan, humanize);
             continue;
         }
         const std::string rhythm = part.value("rhythm", std::string("x---------------"));
@@ -343,7 +523,7 @@ Rendered render_music(const Json& desc, uint64_t seed) {
                     double step_s = grid.bar_s / static_cast<double>(std::max<size_t>(1, one.size()));
                     for (const auto& h : hits_of(one)) {
                         Note n{bi * grid.bar_s + h.step * step_s, h.steps * step_s, 60, h.velocity};
-                        play(drum, n, gain, pan, humanize);
+                        play(bus, drum, n, gain, pan, humanize);
                     }
                 }
                 continue;
@@ -360,7 +540,7 @@ Rendered render_music(const Json& desc, uint64_t seed) {
                 if (kind == "bass") {
                     int midi = root;
                     if (part.value("fifths", false) && (h.step * 2 / steps) % 2 == 1) midi = root + 7;
-                    play(instrument, {start, len, static_cast<double>(midi), h.velocity}, gain, pan,
+                    play(bus, instrument, {start, len, static_cast<double>(midi), h.velocity}, gain, pan,
                          humanize);
                 } else if (kind == "chord" || kind == "strum") {
                     double strum = kind == "strum" ? number(part, "strum", 0.02, none) : 0.0;
@@ -370,7 +550,7 @@ Rendered render_music(const Json& desc, uint64_t seed) {
                         if (part.value("open", false) && k == 1) midi += 12;
                         Note n{start + strum * k, len - strum * k, static_cast<double>(midi),
                                h.velocity / std::sqrt(static_cast<double>(chord.intervals.size()))};
-                        play(instrument, n, gain, pan, humanize);
+                        play(bus, instrument, n, gain, pan, humanize);
                         ++k;
                     }
                 } else if (kind == "arp") {
@@ -394,7 +574,7 @@ Rendered render_music(const Json& desc, uint64_t seed) {
                         idx = arp_pos % n;
                     }
                     ++arp_pos;
-                    play(instrument,
+                    play(bus, instrument,
                          {start, len, static_cast<double>(tones[static_cast<size_t>(idx)]), h.velocity}, gain,
                          pan, humanize);
                 } else {
@@ -406,13 +586,30 @@ Rendered render_music(const Json& desc, uint64_t seed) {
     }
     Json finished = desc;
     if (!finished.contains("level")) finished["level"] = {{"peak", 0.85}, {"loudness", 0.3}};
-    finish(bus, finished, true);
-    Rendered r;
-    r.channels = 2;
-    r.quality = number(desc, "quality", -0.1, none);
-    r.loop = true;
-    r.samples = std::move(bus.samples());
-    return r;
+    for (auto& bus : buses) shape(bus, finished, loop);
+    Bus mix = buses[0];
+    for (size_t b = 1; b < buses.size(); ++b) {
+        auto& to = mix.samples();
+        const auto& from = buses[b].samples();
+        for (size_t i = 0; i < to.size(); ++i) to[i] += from[i];
+    }
+    const double gain = level_gain(mix, finished);
+
+    std::vector<Rendered> made;
+    auto emit = [&](Bus& bus) {
+        apply_gain_and_fades(bus, finished, loop, gain);
+        Rendered r;
+        r.channels = channels;
+        r.quality = number(desc, "quality", -0.1, none);
+        r.loop = loop;
+        r.samples = std::move(bus.samples());
+        made.push_back(std::move(r));
+    };
+    // In the order of the output's paths: the mix first, then the stems.
+    if (desc.contains("path")) emit(mix);
+    if (!stem_names.empty())
+        for (auto& bus : buses) emit(bus);
+    return made;
 }
 
 }  // namespace sfxforge

@@ -69,7 +69,7 @@ void hero::reset(grid_map* first_map, std::string first_map_name) {
     enemies.clear();
     allies.clear();
     party.clear();
-    roster = Json::object();
+    roster.clear();
     battle_rewards = {{"xp", 0}, {"gold", 0}, {"messages", Json::array()}, {"pending_kills", Json::array()}};
     defending = false;
     weapon = shield = armor = "nothing";
@@ -94,7 +94,7 @@ void hero::reset(grid_map* first_map, std::string first_map_name) {
     rank.reset();
     in_cutscene = false;
     seen_scenes.clear();
-    rallied = 0;
+    rallied = intimidated = feinted = evading = crippled = 0;
 }
 
 std::optional<std::string> hero::genderize(const std::string& sub) const {

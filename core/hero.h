@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/party_entry.h"
 
 namespace gravindor {
 
@@ -126,7 +127,7 @@ class hero {
     std::vector<std::shared_ptr<monster>> enemies;  // a battle is on while this is not empty
     std::vector<std::shared_ptr<monster>> allies;
     std::vector<std::string> party;
-    Json roster = Json::object();  // ally name -> roster entry
+    ally_roster roster;  // ally name -> roster entry
     Json battle_rewards;
     bool defending = false;
     std::string weapon = "nothing";
@@ -154,6 +155,11 @@ class hero {
     bool in_cutscene = false;
     std::vector<std::string> seen_scenes;
     int rallied = 0;
+    // The other battle counters the fighters' abilities set on the hero (turns left).
+    int intimidated = 0;
+    int feinted = 0;
+    int evading = 0;
+    int crippled = 0;
 
     // Not set by the constructor; these read as below until a part sets them.
     item* blocked_by = nullptr;

@@ -1,0 +1,184 @@
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
+
+#include "audio/mixer.h"
+#include "audio/zound.h"
+#include "core/combatant.h"
+#include "core/game_state.h"
+#include "core/menus.h"
+#include "core/pyrules.h"
+#include "core/speaking.h"
+#include "core/threads.h"
+#include "tables/stuff.h"
+#include "window/myloader.h"
+
+namespace gravindor {
+
+namespace {
+
+// One HEAD request with a 2-second limit, off the main thread so the window stays alive while it
+// runs; any failure counts as offline.
+bool probe_site() {
+    auto done = std::make_shared<std::atomic<int>>(-1);
+    std::thread worker = threads::start("net probe", [done] {
+        CURL* curl = curl_easy_init();
+        bool ok = false;
+        if (curl) {
+            const std::string site(stuff::DEVSITE);
+            curl_easy_setopt(curl, CURLOPT_URL, site.c_str());
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 2000L);
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+            ok = curl_easy_perform(curl) == CURLE_OK;
+            curl_easy_cleanup(curl);
+        }
+        done->store(ok ? 1 : 0);
+    });
+    while (done->load() < 0) myloader::do_wait(16);
+    worker.join();
+    return done->load() == 1;
+}
+
+struct Page {
+    const char* what;
+    const char* spoken;
+    const char* local;
+    const char* web;
+};
+constexpr Page kPages[] = {
+    {"help", "Game Manual", "/data/help.html", "help.html"},
+    {"credits", "Game Credits", "/data/credits.html", "credits.html"},
+    {"changes", "Change Log", "/data/change log.html", "change%20log.html"},
+};
+
+}  // namespace
+
+namespace menu_hooks {
+std::function<bool()> active_net = probe_site;
+}
+
+void get_help(int x) {
+    const std::vector<std::string> entries = {myloader::title + " Manual", "Learn game sounds",
+                                              "View the Change Log", "Check for Update", "About"};
+    std::optional<int> choice = scroll_menu(entries, true, "Help menu");
+    if (!choice) return;
+    const std::string& entry = entries[*choice - 1];
+    if (entry == "View the Change Log") {
+        open_page("changes", x);
+    } else if (entry == "Learn game sounds") {
+        learn_sounds();
+    } else if (entry == "Check for Update") {
+        check_version();
+    } else if (entry == "About") {
+        do_about();
+    } else {
+        open_page("help", x);
+    }
+}
+
+void open_page(const std::string& what, int x) {
+    const Page* page = nullptr;
+    for (const Page& p : kPages)
+        if (what == p.what) page = &p;
+    if (!page) return;
+    const bool online = menu_hooks::active_net && menu_hooks::active_net();
+    const std::string address = online ? stuff::DOCS_link + page->web : myloader::rel_path(page->local);
+    mixer::music::fadeout(1234);
+    talk("displaying the " + std::string(page->spoken) +
+         " in your web browser. Press return, Enter or Space to continue.");
+    zound::do_logo();
+    if (what == "credits") menu_hooks::background_music(zound::intro_music, -1);
+    menu_hooks::open_url(address);
+    for (bool waiting = true; waiting;) {
+        myloader::do_wait(5);
+        for (const events::Event& e : events::get()) {
+            handle_window_event(e);
+            if (e.type != events::Type::key_down) continue;
+            if (e.key == SDLK_F4) menu_hooks::game_exit(menu_hooks::game_started == 1 ? 1 : 0);
+            if (e.key == SDLK_F5) setup.set_music_volume(1);
+            if (e.key == SDLK_F6) setup.set_music_volume(2);
+            if (e.key == SDLK_F7) setup.set_tts_volume(1);
+            if (e.key == SDLK_F8) setup.set_tts_volume(2);
+            if (e.key == SDLK_F9) setup.toggle_voice();
+            if (e.key == SDLK_RETURN || e.key == SDLK_SPACE || e.key == SDLK_KP_ENTER) {
+                waiting = false;
+                break;
+            }
+        }
+    }
+    if (menu_hooks::game_started == 0) zound::music_play(zound::menu_music, -1);
+    if (x == 1 || x == 3) return_to_main();
+}
+
+void do_about() {
+    for (const std::string& line : stuff::ABOUT) talk(line);
+    holdup(1);
+}
+
+void learn_sounds() {
+    mixer::music::pause();
+    for (;;) {
+        std::vector<std::string> names;
+        for (const stuff::SfxHelp& cue : stuff::sfx_help_list) names.emplace_back(cue.description);
+        std::optional<int> choice = scroll_menu(names, true, "Select a descriptor to hear it's sound.");
+        if (!choice) {
+            mixer::music::unpause();
+            return;
+        }
+        const stuff::SfxHelp& cue = stuff::sfx_help_list[*choice - 1];
+        for (int i = 0; i < 3; ++i) {
+            zound::sound_play(cue.sound, cue.left, cue.right);
+            myloader::do_wait(1234);
+        }
+    }
+}
+
+namespace {
+
+bool type_holds(const Json& type, const char* word) {
+    if (type.is_string()) return type.get<std::string>().find(word) != std::string::npos;
+    if (type.is_array())
+        for (const Json& w : type)
+            if (w.is_string() && w.get<std::string>() == word) return true;
+    return false;
+}
+
+}  // namespace
+
+void spell_help() {
+    if (player.spells.empty()) {
+        error("You know no spells.");
+        return;
+    }
+    std::vector<Record> records;
+    for (const std::string& name : player.spells) records.push_back(find_dict(name, stuff::spell_list));
+    for (;;) {
+        std::optional<int> choice = scroll_menu(player.spells, true, "Select a spell.");
+        if (!choice) return;
+        const Record& spell = records[*choice - 1];
+        if (!spell) {
+            // A spell the table does not know has nothing to tell.
+            error("There is nothing written about " + player.spells[*choice - 1] + ".");
+            continue;
+        }
+        const Json& s = *spell;
+        talk(s.value("name", std::string()) + ":");
+        talk(s.value("help", std::string()));
+        const Json cost = s.value("cost", Json(0));
+        talk("It costs " +
+             (cost.is_number_integer() ? std::to_string(cost.get<std::int64_t>()) : cost.dump()) +
+             " magic points to cast.");
+        const Json type = s.value("type", Json());
+        const bool combat = type_holds(type, "combat");
+        const bool explore = type_holds(type, "explore");
+        if (combat && !explore) talk("It can only be cast in battle.");
+        if (explore && !combat) talk("It can only be cast outside battle.");
+        if (combat && explore) talk("It can be cast both in and out of battle.");
+        holdup(1);
+    }
+}
+
+}  // namespace gravindor

@@ -1,0 +1,77 @@
+#include <cctype>
+
+#include "audio/zound.h"
+#include "core/clock.h"
+#include "core/game_state.h"
+#include "core/menus.h"
+#include "core/pyrules.h"
+#include "core/speaking.h"
+#include "update/mbs_update.h"
+#include "window/myloader.h"
+
+namespace gravindor {
+
+int ask_y_or_n(const std::string& x) {
+    gameclock::sleep(0.25);
+    events::clear();
+    return *scroll_menu({"Yes", "No"}, false, x);
+}
+
+void error(const std::optional<std::string>& x) {
+    zound::sound_play(zound::oops, 0.25, 0.25);
+    if (x) talk(*x);
+}
+
+void holdup(int x) {
+    if (x == 0 && setup.auto_scroll == 1) return;
+    if (x == 1) fasttalk("Press any key to continue.");
+    gameclock::FrameClock clock;
+    for (;;) {
+        clock.tick(60);
+        bool ended = false;
+        for (const events::Event& e : events::get()) {
+            handle_window_event(e);
+            if (e.type == events::Type::key_down) ended = true;
+        }
+        if (ended) return;
+    }
+}
+
+std::string get_name() {
+    for (;;) {
+        std::string name = alpha_menu("What is your name?");
+        if (py::length(name) < 3) {
+            error("Names must be at least 3 characters.");
+            continue;
+        }
+        return py::capitalize(name);
+    }
+}
+
+std::string alpha_menu(const std::string& msg) {
+    return text_box(msg, "alpha").as_text();
+}
+
+std::int64_t num_menu(const std::string& msg) {
+    return text_box(msg, "int").as_int();
+}
+
+bool say_yes(const std::string& question) {
+    return ask_y_or_n(question) == 1;
+}
+
+std::optional<int> choose_one(const std::string& question, const std::vector<std::string>& labels) {
+    std::vector<std::string> entries = labels;
+    entries.emplace_back("Cancel");
+    std::optional<int> choice = scroll_menu(entries, false, question);
+    if (!choice || *choice > static_cast<int>(labels.size())) return std::nullopt;
+    return *choice - 1;
+}
+
+void check_version(bool startup) {
+    if (!menu_hooks::updates) return;
+    menu_hooks::updates->run([](const std::string& line) { talk(line); }, say_yes, choose_one, startup,
+                             [](int ms) { myloader::do_wait(ms); });
+}
+
+}  // namespace gravindor

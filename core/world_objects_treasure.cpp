@@ -1,0 +1,111 @@
+// Key items: used in front of the obstacle that names them, they remove it; the harp may call up
+// a monster instead.
+
+#include <algorithm>
+
+#include "audio/zound.h"
+#include "core/game_state.h"
+#include "core/maps.h"
+#include "core/menus.h"
+#include "core/random_source.h"
+#include "core/world_objects_detail.h"
+#include "tables/stuff.h"
+#include "window/myloader.h"
+
+namespace gravindor {
+
+using namespace world_detail;
+
+namespace {
+
+constexpr std::string_view kKind = "treasure";
+
+void replace_all(std::string& text, std::string_view what, std::string_view with) {
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+        text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+treasure::treasure(Record d) {
+    const Json& r = *d;
+    name = text(kKind, r, "name");
+    const Json& sfx = need(kKind, r, "sfx");
+    if (!sfx.is_array() || sfx.size() < 2 || !sfx[0].is_string() || !sfx[1].is_string())
+        bad(kKind, r, "sfx", &sfx, "a pair [kind, path]");
+    sound_type = sfx[0].get<std::string>();
+    sound = sfx[1].get<std::string>();
+    use_msg = text(kKind, r, "use_msg");
+    dict = std::move(d);
+    treasures_list.add(this);
+    id = name;
+}
+
+treasure::~treasure() {
+    treasures_list.remove(this);
+}
+
+void treasure::do_huh() {
+    const bool quick =
+        std::find(player.quick_items.begin(), player.quick_items.end(), name) != player.quick_items.end();
+    std::vector<std::string> lines = {"Use", quick ? "Remove as quick item" : "Add as quick item"};
+    std::optional<int> choice = scroll_menu(lines, true, "what do you want to do with " + name + "?");
+    if (!choice) return;
+    const std::string& line = lines.at(static_cast<std::size_t>(*choice - 1));
+    if (line.find("Remove") != std::string::npos)
+        hooks::set_quick_item(name, "remove");
+    else if (line.find("Add") != std::string::npos)
+        hooks::set_quick_item(name, "add");
+    else if (line.find("Use") != std::string::npos)
+        use();
+}
+
+obstacle* treasure::is_valid() const {
+    for (item* x : workout_items()) {
+        auto* o = dynamic_cast<obstacle*>(x);
+        if (!o || !o->dict) continue;
+        auto key = o->dict->find("destroy_key");
+        if (key == o->dict->end() || key->is_null()) continue;
+        if (!o->get_facing(player)) continue;
+        if (calculate_distance(o->coords(), player.coords) > reach_limit()) continue;
+        if (py_equal(*key, *dict)) return o;
+    }
+    return nullptr;
+}
+
+void treasure::use() {
+    obstacle* target = is_valid();
+    std::string line = use_msg;
+    replace_all(line, "%n", name);
+    talk(line);
+    if (sound_type == "sound")
+        zound::sound_play(sound, 1.0, 1.0);
+    else
+        zound::music_play(sound, -1, 0.5);
+    myloader::do_wait(5000);
+
+    if (stuff::harp_dict && py_equal(*dict, *stuff::harp_dict)) {
+        grid_map* here = player.location;
+        const bool wild = here && (here->flag("overworld") == 1 || here->flag("dungeon") == 1);
+        if (wild && !in_combat() && myloader::rolly(10) >= 5 && !stuff::harp_monsters.empty()) {
+            hooks::battle({*rng::choice(stuff::harp_monsters)});
+            return;
+        }
+        target = nullptr;
+    }
+
+    if (!target) {
+        zound::sound_play(zound::puzzle_incorrect, 1.0, 1.0);
+        talk("Nothing happened.");
+    } else {
+        zound::sound_play(zound::puzzle_correct, 1.0, 1.0);
+        talk(target->destroy_msg);
+        target->do_destroy();
+    }
+
+    player.last_bg_music.reset();
+    const Json* track = player.location ? player.location->find("bg_music") : nullptr;
+    hooks::background_music(track ? optional_text(*track) : std::nullopt, -1);
+}
+
+}  // namespace gravindor

@@ -1,0 +1,140 @@
+#include <fstream>
+
+#include "audio/mixer.h"
+#include "tables/stuff.h"
+#include "tests/menus/menus_fixture.h"
+
+using namespace gravindor;
+using menus_test::Menus;
+namespace fs = std::filesystem;
+
+TEST_F(Menus, the_title_menu_offers_continue_only_when_saves_exist) {
+    EXPECT_EQ(title_entries(),
+              (std::vector<std::string>{"Start a new adventure", "Help", "Credits", "Options", "Quit"}));
+    player.name = "Anna";
+    save_game();
+    EXPECT_EQ(title_entries().front(), "Continue a saved adventure");
+    EXPECT_EQ(title_entries().size(), 6u);
+}
+
+TEST_F(Menus, the_title_menu_reaches_options_help_and_quit_and_returns_with_a_new_hero) {
+    bool created = false;
+    menu_hooks::setup_char = [&] { created = true; };
+    choose(3);             // Options
+    in_menu(SDLK_ESCAPE);  // leaves it
+    choose(1);             // Help
+    in_menu(SDLK_ESCAPE);  // leaves it
+    choose(0);             // Start a new adventure
+    keys->after_reads(3).type("anna");
+    keys->after_reads(2).press(SDLK_RETURN);
+    start_menu();
+    EXPECT_TRUE(created);
+    EXPECT_EQ(player.name, "Anna");
+    EXPECT_TRUE(said(narrator_case("Options Menu")));
+    EXPECT_TRUE(said(narrator_case("Help menu")));
+    EXPECT_TRUE(fs::exists(data("settings.mbs")));  // leaving the options writes the settings
+    EXPECT_EQ(music.front(), zound::menu_music);
+}
+
+TEST_F(Menus, quit_on_the_title_menu_ends_without_a_question) {
+    choose(4);
+    EXPECT_THROW(start_menu(), menus_test::Exited);
+    EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+TEST_F(Menus, continue_on_the_title_menu_restores_and_a_damaged_save_brings_the_menu_back) {
+    player.name = "Anna";
+    save_game();
+    player.name = "";
+    std::ofstream(root() / "saves" / "Bad.mbs", std::ios::binary) << "junk";
+    // Two saves: the damaged one first, then Anna's.
+    choose(0);
+    in_menu(SDLK_DOWN);  // a list of Anna, Bad: choose Bad
+    in_menu(SDLK_RETURN);
+    choose(0);
+    in_menu(SDLK_RETURN);  // Anna
+    start_menu();
+    EXPECT_EQ(player.name, "Anna");
+}
+
+TEST_F(Menus, the_pause_menu_lists_its_entries_in_order_and_reaches_each) {
+    std::vector<std::string> reached;
+    menu_hooks::inv_menu = [&] { reached.push_back("inventory"); };
+    menu_hooks::party_status_menu = [&](int first) { reached.push_back("status " + std::to_string(first)); };
+    const std::vector<int> steps = {0, 1, 3, 5, 8};  // party (empty), status, inventory, quit, return
+    for (int step : steps) {
+        choose(step);
+        pause_game();
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{"status 0", "inventory"}));
+    EXPECT_TRUE(said("You have no one traveling with you."));
+    EXPECT_EQ(exits, std::vector<int>{1});
+    EXPECT_TRUE(said("Check your party (1 of 9)"));
+    EXPECT_EQ(plays_of("sfx/pause.ogg"), 2 * steps.size());
+    EXPECT_FALSE(player.in_menu);
+}
+
+TEST_F(Menus, the_pause_menu_escape_is_the_return_entry_and_reaches_review_and_options) {
+    in_menu(SDLK_ESCAPE);
+    pause_game();
+    choose(6);  // Review text output
+    in_menu(SDLK_ESCAPE);
+    pause_game();
+    choose(4);  // Options
+    in_menu(SDLK_ESCAPE);
+    pause_game();
+    choose(2);  // Help
+    in_menu(SDLK_ESCAPE);
+    pause_game();
+    choose(7);  // Start or Load a saved quest
+    in_menu(SDLK_ESCAPE);
+    pause_game();
+    EXPECT_TRUE(said("What do you want to do?"));
+    EXPECT_TRUE(said(narrator_case("Help menu")));
+    EXPECT_TRUE(said("Exiting text review mode."));
+    EXPECT_TRUE(said(narrator_case("Options Menu")));
+}
+
+TEST_F(Menus, the_options_menu_runs_the_chosen_setting_and_comes_back_to_its_first_entry) {
+    setup.auto_scroll = 1;
+    choose(2);  // Auto-scrolling story text
+    in_menu(SDLK_DOWN);
+    in_menu(SDLK_RETURN);
+    in_menu(SDLK_ESCAPE);
+    options(1);
+    const std::vector<std::string> t = transcript();
+    EXPECT_GE(std::count(t.begin(), t.end(), std::string("Music volume (1 of 12)")), 2);
+    EXPECT_TRUE(fs::exists(data("settings.mbs")));
+}
+
+TEST_F(Menus, a_new_game_resets_the_hero_world_and_bag_before_the_opening_scenes) {
+    bool world_reset = false;
+    menu_hooks::reset_world = [&] { world_reset = true; };
+    menu_hooks::setup_char = [&] {
+        EXPECT_TRUE(world_reset);
+        bag.items.push_back("letter");  // what the opening scenes hand out
+        save_game();
+    };
+    player.name = "Old";
+    player.quick_items[0] = "potion";
+    bag.gold = 50;
+    choose(1);  // Start a new game
+    keys->after_reads(3).type("bryn");
+    keys->after_reads(2).press(SDLK_RETURN);
+    resume_restart(false);
+    EXPECT_EQ(player.name, "Bryn");
+    EXPECT_EQ(player.quick_items[0], "nothing");
+    EXPECT_EQ(bag.gold, 0);
+    EXPECT_EQ(bag.items, std::vector<std::string>{"letter"});
+    const PyValue saved = myloader::unpack("/saves/Bryn.mbs");
+    EXPECT_EQ(saved.as_dict().at("id_code"), PyValue(player.id_code));
+    EXPECT_EQ(saved.as_dict().at("items"), PyValue::list({"letter"}));
+}
+
+TEST_F(Menus, after_a_game_over_nothing_to_load_offers_the_choice_again) {
+    choose(0);             // Load a saved game: there is none
+    in_menu(SDLK_ESCAPE);  // cannot leave
+    choose(2);             // Quit
+    EXPECT_THROW(resume_restart(false), menus_test::Exited);
+    EXPECT_TRUE(said("There are no saved games on file."));
+}

@@ -1,0 +1,266 @@
+// Exits: travel both ways, the sounds of each kind, locks, the curse guard, story scenes, the
+// return point on the overworld, and a destination that names no map.
+
+#include "core/pyrules.h"
+#include "world_fixture.h"
+
+using namespace world_test;
+
+namespace {
+
+// The standard library's exit() is in the global namespace too.
+using gravindor::exit;
+
+class Exits : public World {
+  protected:
+    void SetUp() override {
+        World::SetUp();
+        add_map("Hall");
+        add_map("Vale",
+                {{"overworld", 1}, {"zone_dicts", Json::array()}, {"bg_music", "sfx/music/vale.ogg"}});
+        stand(0, {5, 1});
+        hooks::fire_scenes = [this](const std::string& kind, const Json& context) {
+            scenes.push_back({kind, context});
+            return kind == "exit" && skip_travel;
+        };
+        hooks::lock_check = [this](lockable_item& x) -> std::optional<int> {
+            ++lock_checks;
+            if (x.lock_msg.empty()) return std::nullopt;
+            if (!x.small_key || bag.keys < 1) return 1;
+            --bag.keys;
+            x.small_key = false;
+            return 0;
+        };
+    }
+    static Json door(std::string id, int world, Tile at, int dest, Tile arrive, Json extra = Json::object()) {
+        Json r = {{"name", "the great doors"},
+                  {"world", world},
+                  {"coords", {at[0], at[1]}},
+                  {"id", std::move(id)},
+                  {"dest", dest},
+                  {"dx", arrive[0]},
+                  {"dy", arrive[1]},
+                  {"msg", "You push open the doors."},
+                  {"lock_msg", ""},
+                  {"small_key", false},
+                  {"type", Json::array()}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) r[it.key()] = it.value();
+        return r;
+    }
+    // The mixer's actions since the last clear, as "stop all" and the names played.
+    static std::vector<std::string> mixer_story() {
+        std::vector<std::string> out;
+        for (const mixer::Action& a : mixer::recorded()) {
+            if (a.kind == mixer::Action::Kind::stop_all) out.push_back("stop all");
+            if (a.kind == mixer::Action::Kind::play) out.push_back(a.sound);
+        }
+        return out;
+    }
+    std::vector<Json> scenes;
+    bool skip_travel = false;
+    int lock_checks = 0;
+};
+
+TEST_F(Exits, a_door_carries_the_hero_there_and_back_with_its_sound) {
+    exit& out = make<exit>(door("hall_door", 0, {5, 0}, 1, {30, 55}));
+    exit& back = make<exit>(door("vale_door", 1, {30, 56}, 0, {5, 1}, {{"type", "stairs up"}}));
+    player.in_menu = true;
+
+    out.press_enter();
+    EXPECT_EQ(player.location, &world_list[1]);
+    EXPECT_EQ(player.map, 1);
+    EXPECT_EQ(player.coords, (Tile{30, 55}));
+    EXPECT_FALSE(player.in_menu);
+    EXPECT_EQ(mixer_story(), (std::vector<std::string>{"stop all", "sfx/wood door open.ogg"}));
+    EXPECT_EQ(scenes, (std::vector<Json>{{"exit", {{"id", "hall_door"}}}, {"map", {{"map", 1}}}}));
+    EXPECT_FALSE(player.last_zone.has_value());  // arriving on an overworld takes up its zones afresh
+
+    mixer::clear_recorded();
+    scenes.clear();
+    back.press_enter();
+    EXPECT_EQ(player.location, &world_list[0]);
+    EXPECT_EQ(player.map, 0);
+    EXPECT_EQ(player.coords, (Tile{5, 1}));
+    EXPECT_EQ(mixer_story(), (std::vector<std::string>{"stop all", "sfx/Exit stairs up.ogg"}));
+}
+
+TEST_F(Exits, each_kind_has_its_ground_and_passing_sounds) {
+    struct Case {
+        Json type;
+        std::string below, above, passing;
+    };
+    const std::vector<Case> cases = {
+        {Json::array(), "sfx/door below.ogg", "sfx/door above.ogg", "sfx/wood door open.ogg"},
+        {"cave", "sfx/rock.ogg", "sfx/rock.ogg", "sfx/rock.ogg"},
+        {"bush", "sfx/bush_below.ogg", "sfx/bush_above.ogg", "sfx/bush.ogg"},
+        {"stairs down", "sfx/door below.ogg", "sfx/door above.ogg", "sfx/Exit stairs down.ogg"},
+        {"gate", "sfx/door below.ogg", "sfx/door above.ogg", "sfx/castle door open.ogg"},
+        {"town", "sfx/town below.ogg", "sfx/town above.ogg", "sfx/castle door open.ogg"},
+        {"hole", "sfx/door below.ogg", "sfx/door above.ogg", "sfx/exit fall.ogg"},
+        {"portal", "sfx/door below.ogg", "sfx/door above.ogg", "sfx/portal sound.ogg"},
+    };
+    for (const Case& c : cases) {
+        exit& e = make<exit>(door("e", 0, {5, 0}, 1, {1, 1}, {{"type", c.type}}));
+        EXPECT_EQ(e.ground1_sound.name(), c.below) << c.type.dump();
+        EXPECT_EQ(e.ground2_sound.name(), c.above) << c.type.dump();
+        EXPECT_EQ(e.exit_sound.name(), c.passing) << c.type.dump();
+        EXPECT_EQ(e.locked_sound.name(), "sfx/door locked.ogg");
+    }
+    exit& bush = make<exit>(door("b", 0, {5, 0}, 1, {1, 1}, {{"type", "tree"}, {"sound_below", ""}}));
+    EXPECT_EQ(bush.sound_time, (std::array<double, 2>{0.0, 0.75}));
+    EXPECT_FALSE(bush.ground1_sound);
+    EXPECT_EQ(bush.ground2_sound.name(), "sfx/bush_above.ogg");
+}
+
+TEST_F(Exits, a_key_lock_opens_with_a_key_and_stays_open_after_a_restore) {
+    Json iron =
+        door("iron", 0, {5, 0}, 1, {3, 3}, {{"lock_msg", "The iron door is locked."}, {"small_key", true}});
+    exit& locked = make<exit>(iron);
+
+    locked.press_enter();
+    EXPECT_EQ(player.location, &world_list[0]) << "no key: no way through";
+
+    bag.keys = 1;
+    locked.press_enter();
+    EXPECT_EQ(player.location, &world_list[1]);
+    EXPECT_EQ(bag.keys, 0);
+    EXPECT_TRUE(locked.lock_msg.empty());
+
+    locked.do_save();
+    ASSERT_EQ(player.restore_items, Json::array({Json::array({"iron", false, "", false})}));
+    clear_world();
+    add_map("Hall");
+    add_map("Vale", {{"overworld", 1}, {"zone_dicts", Json::array()}});
+    stand(0, {5, 1});
+    exit& rebuilt = make<exit>(iron);
+    rebuilt.do_restore();
+    lock_checks = 0;
+    rebuilt.press_enter();
+    EXPECT_EQ(player.map, 1);
+    EXPECT_EQ(bag.keys, 0);
+}
+
+TEST_F(Exits, a_story_lock_refuses_and_an_empty_lock_message_needs_no_key) {
+    exit& story = make<exit>(door("barred", 0, {5, 0}, 1, {3, 3}, {{"lock_msg", "It is barred."}}));
+    bag.keys = 5;
+    story.press_enter();
+    EXPECT_EQ(player.map, 0);
+    EXPECT_EQ(bag.keys, 5);
+
+    exit& open = make<exit>(door("open", 0, {5, 0}, 1, {3, 3}, {{"small_key", true}}));
+    open.press_enter();
+    EXPECT_EQ(player.map, 1);
+    EXPECT_EQ(bag.keys, 5);
+}
+
+TEST_F(Exits, a_cursed_hero_is_turned_away_by_the_guard) {
+    std::vector<int> holdups;
+    hooks::holdup = [&](int x) { holdups.push_back(x); };
+    exit& gate = make<exit>(door("gate", 0, {5, 0}, 1, {3, 3}, {{"curse_lock", true}}));
+    player.name = "Brin";
+    player.cursed = 1;
+
+    gate.press_enter();
+    EXPECT_EQ(player.map, 0);
+    EXPECT_FALSE(player.moving);
+    EXPECT_EQ(plays_of("sfx/spells/curse.ogg"), 1u);
+    EXPECT_EQ(spoken(),
+              std::vector<std::string>{narrator_case(
+                  "A town guard: \"Begone with you Brin and take that wretched curse  with you!\"")});
+    EXPECT_EQ(holdups, std::vector<int>{1});
+    std::vector<mixer::Action::Kind> music;
+    for (const mixer::Action& a : mixer::recorded())
+        if (a.kind == mixer::Action::Kind::music_pause || a.kind == mixer::Action::Kind::music_unpause)
+            music.push_back(a.kind);
+    EXPECT_EQ(music, (std::vector{mixer::Action::Kind::music_pause, mixer::Action::Kind::music_unpause}));
+
+    player.cursed = 0;
+    gate.press_enter();
+    EXPECT_EQ(player.map, 1);
+}
+
+TEST_F(Exits, the_first_task_keeps_the_throne_room_shut_until_its_chests_are_empty) {
+    exit& first = make<exit>(door("th_exit", 0, {5, 0}, 1, {3, 3}));
+    player.open_chests = {"chest1", "chest3"};
+    first.press_enter();
+    EXPECT_EQ(player.map, 0);
+    player.open_chests.push_back("chest2");
+    first.press_enter();
+    EXPECT_EQ(player.map, 1);
+}
+
+TEST_F(Exits, a_scene_asking_to_skip_replaces_the_journey) {
+    skip_travel = true;
+    make<exit>(door("d", 0, {5, 0}, 1, {3, 3})).press_enter();
+    EXPECT_EQ(player.map, 0);
+    EXPECT_EQ(scenes.size(), 1u);
+}
+
+TEST_F(Exits, leaving_the_overworld_records_the_tile_to_return_to) {
+    exit& mouth = make<exit>(door("mouth", 1, {6, 30}, 0, {3, 3}));
+    stand(1, {7, 30}, "left");
+    mouth.press_enter();
+    EXPECT_EQ(player.last_exit, (MapPoint{1, {7, 30}}));
+
+    exit& stair = make<exit>(door("stair", 0, {3, 4}, 1, {6, 31}));
+    stand(0, {3, 3}, "upleft");
+    stair.press_enter();
+    EXPECT_EQ(player.last_exit, (MapPoint{1, {7, 30}})) << "a town or dungeon leaves it alone";
+    EXPECT_EQ(stair.workout_return_coords(), (MapPoint{1, {3, 3}}));
+}
+
+TEST_F(Exits, the_wrap_around_exit_sets_the_hero_on_the_far_edge) {
+    struct Case {
+        std::string facing;
+        Tile arrival;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"up", {30, 0}}, {"downleft", {30, 60}}, {"left", {60, 30}}, {"right", {0, 30}}}) {
+        stand(0, {5, 1}, c.facing);
+        make<exit>(door("cs111", 0, {5, 0}, 1, {9, 9})).press_enter();
+        EXPECT_EQ(player.coords, c.arrival) << c.facing;
+    }
+}
+
+TEST_F(Exits, nothing_happens_in_map_mode) {
+    player.in_map = true;
+    make<exit>(door("d", 0, {5, 0}, 1, {3, 3})).press_enter();
+    EXPECT_EQ(player.map, 0);
+    EXPECT_TRUE(scenes.empty());
+}
+
+TEST_F(Exits, a_destination_that_names_no_map_is_reported_at_load_and_refused) {
+    testing::internal::CaptureStderr();
+    exit& trapdoor = make<exit>(door("trap", 0, {5, 0}, 9, {3, 3}, {{"name", "the trapdoor"}}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[world] exit \"trap\" (the trapdoor): \"dest\" is 9"), std::string::npos) << log;
+    EXPECT_FALSE(trapdoor.dest);
+
+    bag.keys = 1;
+    testing::internal::CaptureStderr();
+    trapdoor.press_enter();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(player.map, 0);
+    EXPECT_EQ(player.coords, (Tile{5, 1}));
+    EXPECT_EQ(spoken(), std::vector<std::string>{narrator_case("the trapdoor leads nowhere.")});
+    EXPECT_EQ(lock_checks, 0);
+
+    // A map renamed after the exit was built leaves its old name naming nothing as well.
+    exit& door_ = make<exit>(door("d", 0, {5, 0}, 1, {3, 3}));
+    world_list[1].field("name") = "Renamed";
+    testing::internal::CaptureStderr();
+    door_.press_enter();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(player.map, 0);
+}
+
+TEST_F(Exits, a_record_naming_no_map_it_stands_on_cannot_be_built) {
+    EXPECT_THROW(make<exit>(door("d", 7, {5, 0}, 1, {3, 3})), WorldDataError);
+    Json no_dx = door("d", 0, {5, 0}, 1, {3, 3});
+    no_dx.erase("dx");
+    EXPECT_THROW(make<exit>(no_dx), WorldDataError);
+    EXPECT_TRUE(all_exits.empty());
+    EXPECT_TRUE(item_list.empty());
+}
+
+}  // namespace

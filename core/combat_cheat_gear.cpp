@@ -1,0 +1,65 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/combat_cheats.h"
+#include "core/game_state.h"
+#include "core/party.h"
+#include "tables/stuff.h"
+
+namespace gravindor {
+
+namespace {
+
+std::string text_of(const Json& record, const char* key) {
+    auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+double stat_of(const Json& record, const std::string& stat) {
+    auto it = record.find(stat);
+    return it != record.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+}  // namespace
+
+void cheat_gear() {
+    auto key = std::find(player.cheats.begin(), player.cheats.end(), "mbsgearhoard");
+    if (key == player.cheats.end()) return;
+    player.cheats.erase(key);
+
+    const std::vector<std::pair<const stuff::Table*, std::vector<std::string>*>> pairs = {
+        {&stuff::treasures_dicts, &bag.treasures}, {&stuff::trinkets_list, &bag.trinkets},
+        {&stuff::weapon_list, &bag.weapons},       {&stuff::armor_list, &bag.armor},
+        {&stuff::shield_list, &bag.shields},       {&stuff::bag_items_list, &bag.items}};
+    for (auto& [catalogue, list] : pairs) {
+        for (const Record& r : *catalogue) {
+            if (!r || !r->is_object()) continue;
+            std::string name = text_of(*r, "name");
+            if (name == "nothing" || std::find(list->begin(), list->end(), name) != list->end()) continue;
+            if (list == &bag.items && text_of(*r, "type") == "quest") continue;
+            list->push_back(name);
+        }
+    }
+}
+
+void cheat_gear_party() {
+    for (const std::string& name : player.party) {
+        ally_entry* entry = player.roster.find(name);
+        if (!entry || entry->is_special()) continue;
+        std::optional<std::string> cls = entry->class_name();
+        for (const GearSlot& slot : PARTY_GEAR_SLOTS()) {
+            const Json* best = nullptr;
+            for (const Record& r : *slot.catalog) {
+                if (!r || !r->is_object() || !r->contains("price") || (*r)["price"].is_null()) continue;
+                auto c = r->find("class");
+                bool fits = c != r->end() && (cls ? *c == *cls : c->is_null());
+                if (!fits) continue;
+                if (!best || stat_of(*r, slot.stat) > stat_of(*best, slot.stat)) best = r.get();
+            }
+            if (best) entry->set_slot(slot.slot, text_of(*best, "name"));
+        }
+    }
+}
+
+}  // namespace gravindor

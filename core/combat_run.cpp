@@ -1,0 +1,85 @@
+#include <algorithm>
+#include <string>
+
+#include "audio/zound.h"
+#include "core/combat.h"
+#include "core/game_state.h"
+#include "core/random_source.h"
+#include "core/speaking.h"
+#include "tables/stuff.h"
+#include "window/myloader.h"
+
+namespace gravindor {
+
+namespace {
+
+std::string text_of(const Json& record, const char* key) {
+    auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string replace_every(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+bool do_run(const fighter& who) {
+    if (player.no_flee) {
+        talk("There is no escaping this fight!");
+        return false;
+    }
+    double agility = std::max(who.agility(), 1.0);
+    double fastest = 1;
+    bool any = false;
+    for (const fighter& f : living_enemies()) {
+        double speed = f.as_monster()->attack_speed;
+        fastest = any ? std::max(fastest, speed) : speed;
+        any = true;
+    }
+    fastest = std::max(fastest, 1.0);
+    double chance = std::clamp(agility / (agility + fastest), 0.15, 0.85);
+    if (rng::random() < chance) {
+        talk(who.name() + " managed to escape.");
+        return true;
+    }
+    talk(who.name() + " failed to escape.");
+    return false;
+}
+
+bool harp_useful_now() {
+    if (!stuff::harp_dict) return false;
+    std::string harp = text_of(*stuff::harp_dict, "name");
+    if (std::find(bag.treasures.begin(), bag.treasures.end(), harp) == bag.treasures.end()) return false;
+    std::vector<fighter> enemies = living_enemies();
+    return std::any_of(enemies.begin(), enemies.end(),
+                       [](const fighter& f) { return f.as_monster()->only_hurt_asleep; });
+}
+
+void play_harp_in_combat() {
+    const Json harp = stuff::harp_dict ? *stuff::harp_dict : Json::object();
+    std::string name = text_of(harp, "name");
+    talk(replace_every(text_of(harp, "use_msg"), "%n", name) + ".");
+    auto sfx = harp.find("sfx");
+    if (sfx != harp.end() && sfx->is_array() && sfx->size() > 1 && (*sfx)[1].is_string())
+        zound::sound_play((*sfx)[1].get<std::string>(), 1, 1);
+    myloader::do_wait(3000);
+
+    bool any_marked = false;
+    for (const fighter& f : living_enemies()) {
+        monster& m = *f.as_monster();
+        if (!m.only_hurt_asleep) continue;
+        any_marked = true;
+        if (m.sleeping != 0) {
+            talk(m.name + " is already fast asleep.");
+        } else {
+            m.sleeping = HARP_SLEEP_TURNS;
+            talk(m.name + " sways, and its eyes grow heavy... it falls asleep!");
+        }
+    }
+    if (!any_marked) talk("The music fades. Nothing else stirs.");
+}
+
+}  // namespace gravindor

@@ -1,0 +1,85 @@
+// Greetings called out as the hero walks up to people and, in season, to friendly ghosts: a line
+// from the person's own greetings or the built-in table for its kind, made ahead of time by the
+// speech engine and played from where the speaker stands. The main loop runs npc_greetings once a
+// frame; the readout in front of the hero greets with bump; mutterings ask greeting_busy.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "core/json.h"
+#include "core/npc.h"
+
+namespace gravindor {
+
+inline constexpr double GREET_DISTANCE = 1.5;
+inline constexpr double GREET_AGAIN = 25;
+inline constexpr double GREET_BUMP_AGAIN = 6;
+
+// Greeting kind to its built-in lines; "%p" is the hero's title.
+extern const std::map<std::string, std::vector<std::string>> GREETINGS;
+
+struct PendingGreeting {
+    std::string text;
+    Json role;
+    double t = 0;
+};
+
+struct GreetState {
+    double at = 0;  // wall-clock seconds of the last greeting queued; 0: never
+    bool near = false;
+    std::optional<std::string> last;
+    bool ready = false;
+    std::optional<PendingGreeting> pending;
+};
+
+// A ghost as the greetings see it: a stable key, its name, data record and nearest point.
+struct GhostView {
+    std::string key;
+    std::string name;
+    Json dict;
+    Tile coords{0, 0};
+};
+
+std::string greeting_kind(const npc& n);
+std::vector<std::string> greeting_lines(const npc& n);
+// Queues a greeting; true when one was queued.
+bool greet_npc(npc& n, bool bump = false);
+void npc_greetings();
+void play_greeting(npc& n, GreetState& st);
+void ghost_greetings();
+bool greeting_busy();
+// The state of a person, made on first use (tests and the mutterings read it).
+GreetState& greet_state(const npc& n);
+
+namespace greet_hooks {
+// Speech. Defaults: the game's speech engine (none: no greetings) and say_line.
+extern std::function<bool()> speech_on;
+extern std::function<bool(const Json& role)> available;
+extern std::function<mixer::Sound(const std::string& text, const Json& role)> sound_for;
+extern std::function<void(const std::vector<std::string>& lines, const Json& role)> prewarm;
+extern std::function<void(const std::string& text, const Json& role)> say_line;
+// Plays a sound once from wherever anchor() says; answers a test of whether it still plays, or
+// nothing when nothing plays. Default: the world sound at the anchor's tile, reported as played
+// for the sound's length.
+extern std::function<std::function<bool()>(const mixer::Sound& sound, std::function<Tile()> anchor,
+                                           double gain)>
+    play_world;
+// Sensing and the seasons. Defaults: no barrier; the lines unchanged; no ghost voice; no line;
+// no ghosts.
+extern std::function<bool(const npc& n)> across_barrier;
+extern std::function<std::vector<std::string>(const std::vector<std::string>& lines, const std::string& kind)>
+    mix_greetings;
+extern std::function<Json(const Json& dict)> ghost_role;
+extern std::function<std::string(const GhostView& ghost)> ghost_line;
+extern std::function<std::vector<GhostView>()> ghosts;
+// The mutterings' hold-off: a greeting of length `seconds` started now for this person.
+// Default: nothing.
+extern std::function<void(const npc& n, double start, double seconds)> hold_mutter;
+}  // namespace greet_hooks
+
+}  // namespace gravindor

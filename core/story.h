@@ -1,0 +1,28 @@
+// The story logic in one include: flags, map triggers and their actions, character lines and
+// the cutscene frame, scenes and their triggers, list cutscenes, the quest journal and rewards,
+// NPC presence and exit hours. Start-up calls install_story_hooks once, so the world objects,
+// menus, combat, party and NPCs reach the story through their slots.
+#pragma once
+
+#include "core/story_actions.h"
+#include "core/story_cutscene.h"
+#include "core/story_exit_hours.h"
+#include "core/story_flags.h"
+#include "core/story_hooks.h"
+#include "core/story_lines.h"
+#include "core/story_presence.h"
+#include "core/story_quests.h"
+#include "core/story_rewards.h"
+#include "core/story_scene_triggers.h"
+#include "core/story_scenes.h"
+#include "core/story_triggers.h"
+
+namespace gravindor {
+
+// Puts the story's operations into the slots of the world objects (scenes), the menus (unlocks
+// after a restore, NPC presence, the journal), combat (the journal's answer to a treasure), the
+// party and the NPCs (character lines, list cutscenes, the journal cue, quest rewards, lost
+// fetch items, kill counts).
+void install_story_hooks();
+
+}  // namespace gravindor

@@ -1,0 +1,13 @@
+#include "core/story_hooks.h"
+
+#include "core/party.h"
+
+namespace gravindor::story_hooks {
+
+std::function<bool()> concert_active = [] { return false; };
+std::function<void(const std::string&)> concert_perform = [](const std::string&) {};
+
+std::function<void(const std::string&, std::int64_t)> do_ally_xp =
+    [](const std::string& name, std::int64_t amt) { gravindor::do_ally_xp(name, amt); };
+
+}  // namespace gravindor::story_hooks

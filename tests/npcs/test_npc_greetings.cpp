@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "audio/mixer.h"
+#include "core/clock.h"
+#include "core/npc_greetings.h"
+#include "npcs_fixture.h"
+
+namespace gravindor {
+namespace {
+
+class Greetings : public testing_npcs::NpcWorld {
+  protected:
+    std::vector<std::pair<std::string, double>> played;  // text, gain
+    std::vector<std::string> prewarmed;
+    bool audio_ready = true;
+
+    void SetUp() override {
+        gameclock::use_virtual_clock();
+        mixer::use_recording_mixer();
+        mixer::init();
+        NpcWorld::SetUp();
+        using namespace greet_hooks;
+        speech_on = [] { return true; };
+        available = [](const Json&) { return true; };
+        sound_for = [this](const std::string& text, const Json&) {
+            if (!audio_ready) return mixer::Sound();
+            return mixer::Sound::from_samples(std::vector<std::int16_t>(44100, 100), 1, text);
+        };
+        prewarm = [this](const std::vector<std::string>& lines, const Json&) {
+            prewarmed.insert(prewarmed.end(), lines.begin(), lines.end());
+        };
+        play_world = [this](const mixer::Sound& s, std::function<Tile()>,
+                            double gain) -> std::function<bool()> {
+            played.emplace_back(s.name(), gain);
+            double until = gameclock::now() + 1;
+            return [until] { return gameclock::now() < until; };
+        };
+    }
+    void TearDown() override {
+        NpcWorld::TearDown();
+        mixer::quit();
+    }
+    void frame(double seconds = 0.02) {
+        npc_greetings();
+        gameclock::advance(seconds);
+    }
+};
+
+TEST_F(Greetings, a_person_greets_once_per_approach_at_its_distances) {
+    npc& marta = build("innkeep1");  // at [5, 21], two greetings of her own
+    player.coords = {5, 26};
+    frame();
+    EXPECT_TRUE(prewarmed.empty());
+    player.coords = {5, 25};  // 4 tiles: made ready
+    frame();
+    EXPECT_EQ(prewarmed.size(), 2u);
+    EXPECT_EQ(prewarmed[1], "Warm stew and a soft bed, Aria!");
+    player.coords = {6, 22};  // 1.41 tiles: queued, played on the next frame
+    frame();
+    EXPECT_TRUE(played.empty());
+    frame();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_NEAR(played[0].second, 1 - std::sqrt(2.0) / 16, 1e-9);
+    EXPECT_TRUE(greeting_busy());
+    player.coords = {5, 24};  // exactly 3 tiles: still near
+    frame();
+    player.coords = {6, 22};
+    frame();
+    EXPECT_EQ(played.size(), 1u);
+    // Gone beyond 3 tiles and back: too soon for a second line until 25 s have passed.
+    player.coords = {5, 25};
+    frame();
+    player.coords = {6, 22};
+    frame(30);
+    player.coords = {5, 25};
+    frame();
+    player.coords = {6, 22};
+    frame();
+    frame();
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_NE(played[0].first, played[1].first);  // two lines alternate
+    EXPECT_EQ(greeting_kind(marta), "innkeeper");
+}
+
+TEST_F(Greetings, a_bump_greets_again_after_six_seconds_and_late_audio_is_dropped) {
+    npc& rowan = build("recruiter1");
+    player.coords = {28, 22};
+    frame();
+    frame();
+    ASSERT_EQ(played.size(), 1u);
+    gameclock::advance(5);
+    EXPECT_FALSE(greet_npc(rowan, true));
+    gameclock::advance(1);
+    audio_ready = false;
+    EXPECT_TRUE(greet_npc(rowan, true));
+    frame(4.5);
+    frame();
+    EXPECT_FALSE(greet_state(rowan).pending.has_value());
+    EXPECT_EQ(played.size(), 1u);
+}
+
+TEST_F(Greetings, kinds_follow_role_then_name_and_minstrels_keep_quiet) {
+    struct Case {
+        const char* name;
+        Json types;
+        const char* kind;
+    };
+    int n = 0;
+    for (const Case& c :
+         {Case{"Queen of the guard", {"gamesave"}, "queen"}, Case{"Little guard", {"chatty"}, "guard"},
+          Case{"Old Tom", {"chatty"}, "old"}, Case{"Bold Tom", {"chatty"}, "old"},
+          Case{"Oldric", {"chatty"}, "townsperson"}, Case{"Stable boy", {"chatty"}, "child"}}) {
+        auto r = std::make_shared<Json>(Json{{"world", 2},
+                                             {"coords", {1, 1}},
+                                             {"name", c.name},
+                                             {"talk", ""},
+                                             {"types", c.types},
+                                             {"id", "k" + std::to_string(n++)}});
+        EXPECT_EQ(greeting_kind(place<npc>(r)), c.kind) << c.name;
+    }
+    EXPECT_TRUE(greeting_lines(build("finn")).empty());
+}
+
+}  // namespace
+}  // namespace gravindor

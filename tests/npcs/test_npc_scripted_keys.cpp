@@ -1,0 +1,152 @@
+// The demo town played with scripted keys through the game's own menus, questions and typed entry.
+#include <gtest/gtest.h>
+
+#include "core/maps.h"
+#include "core/npc.h"
+#include "core/npc_greetings.h"
+#include "core/world_lists.h"
+#include "tables/stuff.h"
+#include "tests/game/game_fixture.h"
+#include "tests/npcs/npcs_fixture.h"
+
+namespace gravindor {
+namespace {
+
+class TownByKeys : public game_test::Game {
+  protected:
+    void SetUp() override {
+        Game::SetUp();
+        stuff::load([](const std::string& name) { return testing_npcs::read_asset(name); });
+        for (int i = 0; i < 6; ++i)
+            place<grid_map>(
+                std::make_shared<Json>(Json{{"name", i == 2 ? "Emberwick" : "Map " + std::to_string(i)},
+                                            {"coords", {0, 40, 0, 60}},
+                                            {"walls", Json::array()},
+                                            {"wall_holes", Json::array()}}));
+        player.name = "Aria";
+        player.location = &world_list[2];
+        player.map = 2;
+        // Gold and goods move through the rewards, which the combat module installs in the game.
+        hooks::do_reward = [](const std::string& what, const Json& amt) {
+            if (what == "gold") bag.gold = std::max(0, bag.gold + amt.get<int>());
+            if (what == "key") bag.keys += amt.get<int>();
+        };
+        hooks::reward_item = [](const Json& item, const Json& amt) {
+            for (int i = 0; i < amt.get<int>(); ++i) bag.items.push_back(item["name"]);
+        };
+        hooks::is_cursed = [](hero& h) { return h.cursed; };
+        hooks::fire_scenes = [](const std::string&, const Json&) { return false; };
+    }
+    void TearDown() override {
+        clear_world();
+        Game::TearDown();
+    }
+    npc& build(const std::string& id) {
+        for (const auto& r : stuff::npc_dicts)
+            if ((*r)["id"] == id) return place<npc>(r);
+        throw std::runtime_error("no npc " + id);
+    }
+    void typed(const std::string& text) {
+        keys->after_reads(2).type(text);
+        keys->after_reads(2).press(SDLK_RETURN);
+    }
+};
+
+TEST_F(TownByKeys, buys_two_potions_sells_gear_rests_and_hires_and_dismisses) {
+    bag.gold = 100;
+    bag.weapons = {"a rusty dagger"};
+    Record dagger;
+    for (const auto& r : stuff::weapon_list)
+        if ((*r).value("price", Json(nullptr)).is_number_integer() && (*r)["price"].get<int>() > 1 &&
+            (*r)["name"] != "nothing") {
+            dagger = r;
+            break;
+        }
+    ASSERT_TRUE(dagger);
+    bag.weapons = {(*dagger)["name"].get<std::string>()};
+    const int sale = (*dagger)["price"].get<int>() / 2;
+
+    npc& odo = build("shop1");
+    choose(0);  // Buy
+    choose(0);  // a red potion
+    typed("2");
+    choose(0);  // Is this OK? Yes
+    choose(1);  // Sell
+    choose(0);  // the weapon
+    choose(0);  // Is this acceptable? Yes
+    choose(2);  // Cancel
+    odo.press_enter();
+    EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 2);
+    EXPECT_TRUE(bag.weapons.empty());
+    EXPECT_EQ(bag.gold, 100 - 20 + sale);
+    EXPECT_TRUE(said("Odo the merchant: Thank you very much Aria. We always appreciate your patronage!"));
+    EXPECT_TRUE(said("Odo the merchant: Come back and visit us at Emberwick any time!"));
+
+    player.level = 2;
+    player.hp = {3, 20};
+    player.time = {21, 30};
+    int gold = bag.gold;
+    npc& marta = build("innkeep1");
+    choose(0);  // Will you be needing a bed? Yes
+    marta.press_enter();
+    EXPECT_TRUE(said("Marta the innkeeper: it costs 20 gold per night."));
+    EXPECT_EQ(bag.gold, gold - 20);
+    EXPECT_EQ(player.hp[0], 20);
+    EXPECT_EQ(player.time, (std::array<int, 2>{6, 0}));
+
+    gold = bag.gold;
+    npc& rowan = build("recruiter1");
+    choose(0);  // Recruit a party member
+    choose(0);  // the first candidate
+    choose(0);  // Recruit ...? Yes
+    choose(3);  // Dismiss a party member
+    choose(0);  // the new member
+    choose(0);  // Dismiss ... for good? Yes
+    choose(4);  // Cancel
+    rowan.press_enter();
+    EXPECT_TRUE(player.party.empty());
+    EXPECT_TRUE(player.roster.empty());
+    EXPECT_TRUE(gold - bag.gold == 10 || gold - bag.gold == 20) << gold - bag.gold;
+    EXPECT_TRUE(said("Captain Rowan: Safe travels, Aria!"));
+}
+
+}  // namespace
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+
+TEST_F(TownByKeys, takes_and_finishes_a_kill_and_a_fetch_quest_and_saves_with_the_keeper) {
+    npc& hobb = build("chatty10");
+    choose(0);  // Will you accept this task? Yes
+    hobb.press_enter();
+    player.kills["Green Slime"] = 5;
+    hobb.press_enter();
+    EXPECT_TRUE(said(
+        "Farmer Hobb: Five fewer slimes! My turnips thank you, and so do I. Take these for your trouble."));
+    EXPECT_EQ(player.side_quests["chatty10"]["state"], "done");
+
+    npc& maudie = build("herbalist");
+    choose(1);  // No: offered again next time
+    maudie.press_enter();
+    EXPECT_FALSE(player.side_quests.contains("herbalist"));
+    choose(0);
+    maudie.press_enter();
+    bag.items = {"a moonpetal bloom"};
+    maudie.press_enter();
+    EXPECT_TRUE(bag.items.empty());
+    EXPECT_EQ(player.side_quests["herbalist"]["state"], "done");
+
+    npc& wend = build("chronicler");
+    npc_hooks::save_all = [] {
+        for (npc* n : npc_list) n->do_save();
+    };
+    choose(0);  // Save your game? Yes
+    choose(0);  // Continue? Yes
+    wend.press_enter();
+    EXPECT_TRUE(said("Chronicler Wend: The bards shall sing of thee Aria, for many decades to come."));
+    EXPECT_EQ(player.restore_items.size(), 3u);
+}
+
+}  // namespace
+}  // namespace gravindor

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "core/party.h"
+#include "npcs_fixture.h"
+
+namespace gravindor {
+namespace {
+
+using testing_npcs::NpcWorld;
+
+// A catalog weapon with a price, for selling.
+Record priced_weapon() {
+    for (const auto& r : stuff::weapon_list)
+        if (r->contains("price") && (*r)["price"].is_number_integer() && (*r)["price"].get<int>() > 1 &&
+            (*r)["name"] != "nothing")
+            return r;
+    return nullptr;
+}
+
+TEST_F(NpcWorld, a_visit_to_the_demo_town_buys_sells_rests_hires_and_saves) {
+    player.level = 3;
+    player.hp = {5, 30};
+    player.poison = 1;
+    player.time = {14, 0};
+    bag.gold = 200;
+    Record weapon = priced_weapon();
+    ASSERT_TRUE(weapon);
+    const std::string weapon_name = (*weapon)["name"];
+    const int sale = (*weapon)["price"].get<int>() / 2;
+    bag.weapons.push_back(weapon_name);
+
+    // The shop: two red potions, then the weapon sold back.
+    npc& odo = build("shop1");
+    menu_answers = {1, 1, 2, 1, 3};
+    typed = {2};
+    yes_no = {1, 1};
+    odo.press_enter();
+    EXPECT_TRUE(
+        heard("Odo the merchant: Potions, ropes, holy water, keys that open any honest lock. Odo's Sundries "
+              "has it."));
+    EXPECT_TRUE(heard("Odo the merchant: 2 a red potions, eh? That will cost 20 gold coins.") ||
+                heard("Odo the merchant: 2 red potions, eh? That will cost 20 gold coins."));
+    EXPECT_TRUE(heard("You paid 20 gold."));
+    EXPECT_EQ(questions[2], "How many a red potion would you like? You can afford up to 20.");
+    EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 2);
+    EXPECT_TRUE(bag.weapons.empty());
+    EXPECT_TRUE(heard("Odo the merchant: Come back and visit us at Emberwick any time!"));
+    EXPECT_EQ(bag.gold, 200 - 20 + sale);
+
+    // The inn at level 3: 30 gold, everything restored, the next 06:00.
+    int gold = bag.gold;
+    npc& marta = build("innkeep1");
+    yes_no = {1};
+    marta.press_enter();
+    EXPECT_TRUE(heard("Marta the innkeeper: it costs 30 gold per night."));
+    EXPECT_EQ(bag.gold, gold - 30);
+    EXPECT_EQ(player.hp[0], 30);
+    EXPECT_EQ(player.poison, 0);
+    EXPECT_EQ(player.time, (std::array<int, 2>{6, 0}));
+    EXPECT_EQ(
+        said.back(),
+        "Marta the innkeeper: Good morning Aria, we trust you had a restful stay. Come back again any time, "
+        "we'll always have a bed for you here at Emberwick Inn!");
+
+    // The recruiter: hire the first candidate, then dismiss them.
+    gold = bag.gold;
+    npc& rowan = build("recruiter1");
+    menu_answers = {1, 1, 4, 1, 5};
+    yes_no = {1, 1};
+    rowan.press_enter();
+    ASSERT_GE(menus.size(), 4u);
+    EXPECT_TRUE(player.party.empty());
+    int paid = gold - bag.gold;
+    EXPECT_TRUE(paid == 10 || paid == 20 || paid == 30) << paid;
+    EXPECT_TRUE(heard("Captain Rowan: Safe travels, Aria!"));
+
+    // A kill quest and a fetch quest, taken and finished.
+    npc& hobb = build("chatty10");
+    yes_no = {1};
+    hobb.press_enter();
+    EXPECT_EQ(player.side_quests["chatty10"], (Json{{"state", "active"}, {"base", 0}}));
+    player.kills["Green Slime"] = 3;
+    hobb.press_enter();
+    EXPECT_EQ(said.back(), "You have defeated 3 of 5.");
+    player.kills["Green Slime"] = 5;
+    hobb.press_enter();
+    EXPECT_EQ(player.side_quests["chatty10"]["state"], "done");
+    EXPECT_EQ(rewards_given.size(), 1u);
+
+    npc& maudie = build("herbalist");
+    yes_no = {1};
+    maudie.press_enter();
+    bag.items.push_back("a moonpetal bloom");
+    bag.items.push_back("a moonpetal bloom");
+    maudie.press_enter();
+    EXPECT_TRUE(heard("You handed over a moonpetal bloom."));
+    EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a moonpetal bloom"), 1);
+    EXPECT_EQ(player.side_quests["herbalist"]["state"], "done");
+    std::size_t before = said.size();
+    maudie.press_enter();
+    EXPECT_EQ(said.size(), before + 1);  // only the after-completion line
+    EXPECT_EQ(journal_notices, 4);
+
+    // The keeper saves (twice: one restore entry per NPC) and the hero goes on.
+    npc& wend = build("chronicler");
+    int saves = 0;
+    npc_hooks::save_all = [&saves] {
+        ++saves;
+        for (npc* n : npc_list) n->do_save();
+    };
+    npc_hooks::game_exit = [](int) { FAIL() << "the game must go on"; };
+    for (int i = 0; i < 2; ++i) {
+        yes_no = {1, 1};
+        wend.press_enter();
+    }
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(player.restore_items.size(), npc_list.size());
+    EXPECT_TRUE(heard("Aria's adventure has been saved."));
+}
+
+TEST_F(NpcWorld, a_restore_puts_back_tile_lines_and_removal_of_a_standing_npc) {
+    npc& odo = build("shop1");
+    odo.set_coords({1, 2});
+    odo.lines = {"Changed."};
+    odo.destroyed = true;
+    odo.do_save();
+    odo.set_coords({16, 18});
+    odo.lines = {};
+    odo.destroyed = false;
+    odo.do_restore();
+    EXPECT_EQ(odo.coords(), (Tile{1, 2}));
+    EXPECT_EQ(odo.lines, (std::vector<std::string>{"Changed."}));
+    EXPECT_TRUE(odo.destroyed);
+}
+
+TEST_F(NpcWorld, the_shop_offers_no_unpriced_stock_and_says_when_it_has_none) {
+    npc& odo = build("shop1");
+    (*odo.dict)["inv"] =
+        Json::array({{{"name", "a free thing"}, {"price", 0}}, {{"name", "a priceless thing"}}});
+    bag.gold = 50;
+    odo.shopkeeper("buy");
+    EXPECT_TRUE(menus.empty());
+    EXPECT_EQ(said.back(), "Odo the merchant: Sorry Aria, I have nothing to sell right now.");
+    (*odo.dict)["inv"] = nullptr;
+    odo.shopkeeper("buy");
+    EXPECT_TRUE(menus.empty());
+}
+
+TEST_F(NpcWorld, selling_takes_the_copy_from_the_list_the_chosen_line_came_from) {
+    // A name in two lists: the line from the items list sells from the items list only.
+    Record weapon = priced_weapon();
+    const std::string n = (*weapon)["name"];
+    auto item = std::make_shared<Json>(Json{{"name", n}, {"price", 100}, {"type", ""}});
+    stuff::bag_items_list.push_back(item);
+    bag.weapons = {n};
+    bag.items = {n};
+    npc& odo = build("shop1");
+    menu_answers = {2};
+    yes_no = {1};
+    odo.sell_menu();
+    EXPECT_EQ(menus[0][1], n + " 50 gold.");
+    EXPECT_EQ(bag.weapons, (std::vector<std::string>{n}));
+    EXPECT_TRUE(bag.items.empty());
+    EXPECT_EQ(bag.gold, 50);
+    EXPECT_EQ(items_lost, (std::vector<std::string>{n}));
+}
+
+}  // namespace
+}  // namespace gravindor

@@ -14,6 +14,7 @@ namespace {
 
 struct Slot {
     Sound sound;
+    std::uint64_t serial = 0;
     double started = 0.0;
     double volume = 1.0;
     double left = 1.0;
@@ -25,6 +26,7 @@ bool recording = false;
 std::optional<Format> open_format;
 int reserved = 0;
 std::vector<Slot> slots;
+std::uint64_t plays_started = 0;
 std::vector<std::function<void()>> stop_hooks;
 std::vector<std::function<void()>> pause_hooks;
 std::vector<std::function<void()>> unpause_hooks;
@@ -216,8 +218,14 @@ void Channel::play(const Sound& sound, int loops, int maxtime_ms, int fade_ms) c
     if (!sound) return;
     Slot& slot = slots[static_cast<std::size_t>(index_)];
     slot.sound = sound;
+    slot.serial = ++plays_started;
     slot.started = gameclock::now();
     backend().play(index_, sound, loops, maxtime_ms, fade_ms);
+}
+
+std::uint64_t Channel::play_serial() const {
+    if (!get_busy()) return 0;
+    return slots[static_cast<std::size_t>(index_)].serial;
 }
 
 void Channel::stop() const {

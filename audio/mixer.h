@@ -104,6 +104,9 @@ class Channel {
     bool get_busy() const;
     // The sound playing here, or no sound.
     Sound get_sound() const;
+    // A number given to each play when it starts, unique for the run (0 while nothing plays), so
+    // a holder of an earlier play can tell that the channel has been given to another.
+    std::uint64_t play_serial() const;
     // One volume for both sides.
     void set_volume(double volume) const;
     // A volume for each side: the channel plays at full volume, panned left and right.

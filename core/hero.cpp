@@ -3,7 +3,10 @@
 #include <string_view>
 
 #include "core/clock.h"
+#include "core/hero_detail.h"
+#include "core/maps.h"
 #include "core/random_source.h"
+#include "core/speaking.h"
 #include "core/world_objects.h"
 #include "tables/stuff.h"
 #include "window/myloader.h"
@@ -141,6 +144,41 @@ std::string hero::facing4() const {
 std::array<int, 2> hero::facing_coords() const {
     Tile step = *head_vec(heading8());
     return {coords[0] + step[0], coords[1] + step[1]};
+}
+
+void hero::set_region() {
+    std::optional<std::string> old = region;
+    std::optional<std::string> now = location ? location->in_region() : std::nullopt;
+    // Passing straight from one region into another says both: what was left, then what was entered.
+    if (now != old) {
+        if (old) fasttalk("Leaving " + *old);
+        if (now) fasttalk("Entering " + *now);
+    }
+    region = now;
+}
+
+std::string hero::turn(int steps) {
+    const std::string current = heading8();
+    int index = 0;
+    for (std::size_t i = 0; i < HEAD8.size(); ++i)
+        if (HEAD8[i] == current) index = static_cast<int>(i);
+    last_facing = facing;
+    facing = std::string(HEAD8[static_cast<std::size_t>(((index + steps) % 8 + 8) % 8)]);
+    return facing;
+}
+
+void hero::set_facing(const std::string& dir) {
+    if (dir != facing)
+        _previous_update = gameclock::wall_time() + speed * hero_detail::speed_offset(location);
+    moving = true;
+    last_facing = facing;
+    facing = dir;
+}
+
+void hero::set_axis() {
+    if (facing == last_facing) return;
+    exitcheck = {0, 0, 0, 0};
+    last_facing = facing;
 }
 
 std::string rand_code(int count) {

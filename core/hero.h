@@ -6,19 +6,27 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/json.h"
 #include "core/party_entry.h"
+
+namespace mixer {
+class Sound;
+}
 
 namespace gravindor {
 
 class grid_map;  // the map the hero is on
 class item;      // a thing placed on a map
 class monster;   // a combatant of a battle
+class fighter;   // the hero or a combatant, as the battle sees them
 
 // [map number, [x, y]]: where an escape spell sends the hero, and a hidden find already taken.
 struct MapPoint {
@@ -42,6 +50,17 @@ struct MapMark {
     int y = 0;
     std::string text;
     bool operator==(const MapMark&) const = default;
+};
+
+// A footstep list: the map data's list of sound paths, or one of the sound library's built-in
+// lists. Every step plays the first sound and moves it to the end of that very list, so each list
+// keeps its place for every tile, region and map that shares it.
+struct FootList {
+    std::variant<Json*, std::vector<mixer::Sound>*> list;
+    bool empty() const;
+    // Plays the first sound at half volume on both sides and moves it to the end.
+    void play_next() const;
+    bool operator==(const FootList&) const = default;
 };
 
 // (map number, x, y): a tile the hero has recently left, for the followers.
@@ -90,6 +109,97 @@ class hero {
     std::string facing4() const;
     // The tile in front of the hero.
     std::array<int, 2> facing_coords() const;
+
+    // ---- Facing and regions (core/hero.cpp)
+
+    // "Leaving" the region the hero was in, then "Entering" the one it is in now, when they differ.
+    void set_region();
+    // Turns by `steps` eighths, clockwise for positive steps; the new facing.
+    std::string turn(int steps);
+    // Faces `dir` and makes the hero ready to step; a new direction holds the next step back one
+    // whole step time.
+    void set_facing(const std::string& dir);
+    // Clears the exit-cue flags when the facing has changed since the last call.
+    void set_axis();
+
+    // ---- Walking (core/hero_walk.cpp). The main loop calls update every frame.
+
+    // axis: "walk", "strafe", "x", "y" or "" for no movement; rate 1 or -1.
+    void update(const std::string& axis, int rate);
+    bool _tile_open(int tx, int ty);
+    bool _apply_step(int dx, int dy, int x, int y);
+    bool _apply_movement(const std::string& axis, int rate, int x, int y);
+    // 1 when an impassable thing stands on the tile (it becomes blocked_by); never in map mode.
+    int move_check(int x, int y);
+    void _track_visited(int x, int y);
+    // Everything a completed step sets off, in order (core/hero_after_step.cpp).
+    void _post_move_effects();
+
+    // ---- Readouts and map mode (core/hero_readout.cpp, core/hero_map_mode.cpp)
+
+    // The X readout; `automatic` (the idle look) ends without waiting for a key.
+    void text_map(bool automatic = false);
+    // What map mode says after every cursor step.
+    void _map_mode_narration();
+    // Tab in map mode: a mark on the cursor's tile, or its removal.
+    void mark_map();
+    // "gold" or "status"; any other word says nothing.
+    void quick_show(const std::string& type);
+
+    // ---- Exit cues and travel on contact (core/hero_exits.cpp)
+
+    void nav_exits();
+    void nav_assist(const std::string& dir);
+    void find_exit();
+
+    // ---- Gear (core/hero_gear.cpp)
+
+    // The value under `stat` of the row named `item_name`; `fallback` without such a row or key.
+    double equip_stat(const std::string& item_name, const std::vector<Record>& item_list,
+                      const std::string& stat, double fallback = 0) const;
+    // The row's "def", else its "agi", else 0.
+    double gear_defense(const std::string& item_name, const std::vector<Record>& item_list) const;
+    // "str", "agi" or "def" with the worn gear; 0 for any other word.
+    int attack_defense(std::string_view what) const;
+    // The worn gear's effects merged: numbers by their largest (never below 0), other values by
+    // the last slot naming them.
+    Json gear_effects() const;
+    Json gear_effect(const std::string& key, const Json& fallback = 0) const;
+    // The W key's equipment menu: reopens after every answer until Escape.
+    void wearing_menu();
+
+    // ---- Combat (core/hero_combat.cpp)
+
+    void do_attack();
+    void do_defend();
+    // The one way the hero loses hit points, whatever the source.
+    void take_damage(int damage, const std::optional<std::string>& type = std::nullopt);
+    void take_damage(int damage, const std::optional<std::string>& type, const fighter& attacker);
+    // Restores up to `amt` points of "hp" or "mp", one at a time.
+    void gain_hp_mp(const std::string& type, double amt);
+    // Experience still needed for the next level; nothing at level 30.
+    std::optional<int> xp_needed() const;
+    // The known spells that can be cast right now, in the order learned.
+    std::vector<std::string> workout_spells() const;
+
+    // ---- Clock, journal and a new character (core/hero_clock.cpp, core/hero_journal.cpp)
+
+    // One ten-minute tick; `what` "inn" during a night at an inn.
+    void ticktock(const std::optional<std::string>& what = std::nullopt);
+    // "6:00 A.M."
+    std::string show_time() const;
+    void journal_menu();
+    void workout_kills();
+    // Gender, confirmation, the opening scenes, the main quest and the first save.
+    void setup_char();
+
+    // ---- Footsteps and terrain (core/hero_footsteps.cpp)
+
+    // The list for the hero's tile, never empty: the list itself, not a copy.
+    FootList get_foot_list() const;
+    void workout_footsteps();
+    // "swamp", a wall's name in map mode, the word of a built-in list, or nothing.
+    std::optional<std::string> get_terrain() const;
 
     // Set by the constructor, in its order.
     std::string name;
@@ -172,5 +282,15 @@ class hero {
 
 // "MBS" followed by `count` characters drawn from the 62 digits and letters.
 std::string rand_code(int count);
+
+// What the hero asks of the 3D view: the readout's room line, the description of the indoor room
+// on show (empty when there is none or nothing to tell). Empty in the flat game: no room line.
+namespace hero_hooks {
+extern std::function<std::string()> room_summary;
+}
+
+// Puts the hero's and the bag's operations into the slots through which combat, the people, the
+// menus and the idle look reach them. Start-up calls it once, after the other modules' installs.
+void install_hero_hooks();
 
 }  // namespace gravindor

@@ -64,7 +64,7 @@ void install_menu_hooks() {
 }
 
 void handle_quit(const events::Event& event) {
-    myloader::handle_quit(event);
+    if (event.type == events::Type::quit) menu_hooks::game_exit(0);
 }
 
 void handle_resize(const events::Event& event) {

@@ -115,7 +115,7 @@ void return_to_main();
 // x: 0 from the title menu, 1 from play, 3 from the pause menu.
 void options(int x);
 void get_help(int x);
-// "manual", "credits" or "changes", from where x says.
+// "help" (the manual), "credits" or "changes", from where x says.
 void open_page(const std::string& page, int x);
 void do_about();
 void learn_sounds();

@@ -15,6 +15,7 @@
 #include "core/pyrules.h"
 #include "core/random_source.h"
 #include "core/speaking.h"
+#include "core/world_sound.h"
 #include "figures/avatar.h"
 #include "speech/voice.h"
 #include "tables/stuff.h"
@@ -104,12 +105,6 @@ std::function<void()> lift_hero_curse = [] { player.cursed = 0; };
 }  // namespace npc_hooks
 
 namespace {
-
-// MINSTREL_RANGE, MINSTREL_HOLD, MUTTER_GAP, MUTTER_GAP_MIN and MUTTER_GAP_SCALE of the world sounds.
-constexpr double MINSTREL_RANGE = 14;
-constexpr double MINSTREL_HOLD = 0.6;
-constexpr double MUTTER_GAP_MIN = 4.0;
-constexpr double MUTTER_GAP_SCALE = 0.4;
 
 bool contains_any(const std::string& s, std::initializer_list<const char*> words) {
     for (const char* w : words)
@@ -359,7 +354,8 @@ npc::npc(Record d)
             mutter_gap = {std::max(MUTTER_GAP_MIN, *lo * MUTTER_GAP_SCALE),
                           std::max(MUTTER_GAP_MIN + 2, *hi * MUTTER_GAP_SCALE)};
         } else {
-            mutter_gap = {std::max(MUTTER_GAP_MIN, 15 * MUTTER_GAP_SCALE), 40 * MUTTER_GAP_SCALE};
+            mutter_gap = {std::max(MUTTER_GAP_MIN, MUTTER_GAP[0] * MUTTER_GAP_SCALE),
+                          MUTTER_GAP[1] * MUTTER_GAP_SCALE};
         }
     }
 

@@ -1,5 +1,7 @@
 #include "window/screen.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace screen {
@@ -52,9 +54,20 @@ void present_flat() {
     if (!surface) return;
     if (headless || !flat.renderer) {
         ++frames;
-        SDL_Surface* copy = SDL_DuplicateSurface(surface.get());
-        if (!copy) sdl_failure("could not copy the presented frame");
-        presented_copy.reset(copy, SDL_FreeSurface);
+        // The copy's buffer is kept from frame to frame: a fresh 1200 x 1200 surface a frame
+        // would cost more than the frame's own drawing.
+        const SDL_Surface* s = surface.get();
+        if (!presented_copy || presented_copy->w != s->w || presented_copy->h != s->h ||
+            presented_copy->format->format != s->format->format) {
+            SDL_Surface* copy = SDL_DuplicateSurface(surface.get());
+            if (!copy) sdl_failure("could not copy the presented frame");
+            presented_copy.reset(copy, SDL_FreeSurface);
+        } else {
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(presented_copy->pixels) + y * presented_copy->pitch,
+                            static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
+                            static_cast<std::size_t>(s->w) * s->format->BytesPerPixel);
+        }
         return;
     }
     fit_texture(surface->w, surface->h);

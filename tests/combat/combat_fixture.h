@@ -1,7 +1,5 @@
-// Shared set-up of the combat tests: a game folder of the test's own as the working directory (with a
-// font for the combat screen), the virtual clock, the recording mixer with every cue combat plays
-// named by its archive path, a headless screen, scripted keys, a recording screen reader for every
-// spoken line, a small spell and item table, fresh game state and the combat hooks installed.
+// Shared set-up of the combat tests: the headless game of tests/support with every cue combat plays
+// named by its archive path, a small spell and item table, fresh game state and the combat hooks installed.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>
@@ -27,6 +25,7 @@
 #include "core/world_objects.h"
 #include "speech/screen_reader.h"
 #include "tables/stuff.h"
+#include "tests/support/headless.h"
 #include "window/events.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -40,28 +39,6 @@ using gravindor::fighter;
 using gravindor::monster;
 using gravindor::monster_ptr;
 using gravindor::player;
-
-inline std::string font_path() {
-    fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf";
-    if (fs::exists(staged)) return staged.string();
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-}
-
-// Keeps every line twice: in a list the test may clear, and in one it never does.
-class RecordingReader : public screen_reader::Output {
-  public:
-    RecordingReader(std::vector<std::string>& lines, std::vector<std::string>& all)
-        : lines_(lines), all_(all) {}
-    void output(std::string_view text, bool) override {
-        lines_.emplace_back(text);
-        all_.emplace_back(text);
-    }
-    std::string name() const override { return "recording"; }
-
-  private:
-    std::vector<std::string>& lines_;
-    std::vector<std::string>& all_;
-};
 
 // A monster record with the keys a fighter needs; `extra` adds or replaces keys.
 inline Json monster_record(const std::string& name, int hp, int ap = 1, int as = 1, int def = 0,
@@ -89,23 +66,10 @@ inline stuff::Table table_of(const Json& list) {
 class Combat : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "gravindor-combat-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        old_cwd_ = fs::current_path();
-        fs::create_directories(root_ / "data");
-        fs::create_directories(root_ / "saves");
-        fs::copy_file(font_path(), root_ / "data" / "Cascadia.ttf");
-        fs::current_path(root_);
-
-        gameclock::use_virtual_clock();
-        mixer::use_recording_mixer();
-        mixer::init();
-        mixer::set_num_channels(64);
-        screen::use_headless();
+        game_.start("combat", lines, 100000, &all_lines);
+        keys = game_.keys;
+        fs::create_directories(game_.root() / "saves");
         screen::set_mode(1200, 1200, screen::Mode::resizable);
-        TTF_Init();
-        keys = &events::use_scripted_source();
-        keys->fail_when_exhausted_after(100000);
         // Every "Press any key to continue." is answered by a key of its own, whatever the script
         // is waiting for; and a test whose game waits for a key the script never gives fails
         // instead of hanging.
@@ -118,7 +82,6 @@ class Combat : public ::testing::Test {
             }
             return previous(read);
         });
-        myloader::use_screen_reader(std::make_unique<RecordingReader>(lines, all_lines));
         rng::seed(20240601);
 
         name_sounds();
@@ -135,10 +98,7 @@ class Combat : public ::testing::Test {
     void TearDown() override {
         player.enemies.clear();
         player.allies.clear();
-        TTF_Quit();
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        game_.stop();
     }
 
     static mixer::Sound named(const std::string& path) {
@@ -235,11 +195,7 @@ class Combat : public ::testing::Test {
     }
 
     // The spoken lines as talk hands them on (narrator lines in sentence case).
-    bool said(const std::string& line) const {
-        std::string want = gravindor::narrator_case(line);
-        return std::find(lines.begin(), lines.end(), want) != lines.end() ||
-               std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    bool said(const std::string& line) const { return test_support::said_in(lines, line); }
     int count_said(const std::string& line) const {
         std::string want = gravindor::narrator_case(line);
         return static_cast<int>(std::count(lines.begin(), lines.end(), want));
@@ -266,8 +222,7 @@ class Combat : public ::testing::Test {
 
   private:
     int holds_answered_ = 0;
-    fs::path root_;
-    fs::path old_cwd_;
+    test_support::HeadlessGame game_;
 };
 
 }  // namespace combat_test

@@ -1,7 +1,6 @@
-// Shared set-up of the fighter and party tests: a scratch game folder as the working directory, the
-// virtual clock, the recording mixer with every named sound a short tone filed under its path, a
-// headless screen for the menus, scripted keys, a recording screen reader (the narrator and, with no
-// voice engine, every ally's voice), fresh game state and the demo world's data tables. Small
+// Shared set-up of the fighter and party tests: the headless game of tests/support (its recording
+// screen reader is the narrator and, with no voice engine, every ally's voice) with every named
+// sound a short tone filed under its path, fresh game state and the demo world's data tables. Small
 // monster records are built inline. Each test runs in its own process.
 #pragma once
 
@@ -29,6 +28,8 @@
 #include "core/world_objects.h"
 #include "speech/screen_reader.h"
 #include "tables/stuff.h"
+#include "tests/support/demo_world.h"
+#include "tests/support/headless.h"
 #include "window/events.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -39,50 +40,17 @@ namespace fighters_test {
 namespace fs = std::filesystem;
 using namespace gravindor;
 
-class RecordingReader : public screen_reader::Output {
-  public:
-    explicit RecordingReader(std::vector<std::string>& lines) : lines_(lines) {}
-    void output(std::string_view text, bool) override { lines_.emplace_back(text); }
-    std::string name() const override { return "recording"; }
-
-  private:
-    std::vector<std::string>& lines_;
-};
-
 inline Json asset(const std::string& name) {
-    std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/content/world/assets/" + name);
-    if (!in) throw std::runtime_error("demo world file missing: " + name);
-    return Json::parse(in);
+    return demo_world::file(name);
 }
 
 class Fighters : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "gravindor-fighters-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        old_cwd_ = fs::current_path();
-        fs::create_directories(root_ / "data");
-        fs::copy_file(font_path(), root_ / "data" / "Cascadia.ttf");
-        fs::current_path(root_);
-
-        gameclock::use_virtual_clock();
-        mixer::use_recording_mixer();
-        mixer::init();
-        mixer::set_num_channels(64);
-        screen::use_headless();
-        TTF_Init();
-        keys = &events::use_scripted_source();
         // Every pause of a fight pumps events, so only a wait of minutes for a key counts as stuck.
-        keys->fail_when_exhausted_after(200000);
-        myloader::use_screen_reader(std::make_unique<RecordingReader>(lines));
-
-        for (const zound::Named& n : zound::named_sounds()) {
-            if (n.kind != zound::Kind::sound && n.kind != zound::Kind::sound_or_none) continue;
-            mixer::Sound s =
-                mixer::Sound::from_samples(std::vector<std::int16_t>(4410, 100), 1, std::string(n.path));
-            zound::all_sfx.add(std::string(n.path), s);
-            *const_cast<mixer::Sound*>(std::get<const mixer::Sound*>(n.value)) = s;
-        }
+        game_.start("fighters", lines, 200000);
+        keys = game_.keys;
+        test_support::named_sounds_as_tones();
 
         stuff::load([](const std::string& name) { return asset(name); });
         build_spell_tables();
@@ -94,16 +62,7 @@ class Fighters : public ::testing::Test {
     void TearDown() override {
         player.enemies.clear();
         player.allies.clear();
-        TTF_Quit();
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-    static std::string font_path() {
-        fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf";
-        if (fs::exists(staged)) return staged.string();
-        return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+        game_.stop();
     }
 
     // A monster record with every required key; `extra` is merged over it.
@@ -144,10 +103,7 @@ class Fighters : public ::testing::Test {
     }
 
     // talk puts a narrator line in sentence case; expectations are given as written.
-    bool said(const std::string& line) const {
-        return std::find(lines.begin(), lines.end(), narrator_case(line)) != lines.end() ||
-               std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    bool said(const std::string& line) const { return test_support::said_in(lines, line); }
     std::size_t times_said(const std::string& line) const {
         return static_cast<std::size_t>(
             std::count(lines.begin(), lines.end(), narrator_case(line)) +
@@ -199,8 +155,7 @@ class Fighters : public ::testing::Test {
     std::vector<std::string> lines;
 
   private:
-    fs::path root_;
-    fs::path old_cwd_;
+    test_support::HeadlessGame game_;
 };
 
 }  // namespace fighters_test

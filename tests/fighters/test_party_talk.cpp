@@ -10,17 +10,7 @@ namespace {
 class Talk : public Fighters {
   protected:
     static grid_map& go_to(const std::string& name, Json flags) {
-        Json entry = {{"name", name},
-                      {"walls", Json::array()},
-                      {"wall_holes", Json::array()},
-                      {"regions", Json::array()},
-                      {"foot_sounds", Json::array()},
-                      {"overworld", 0},
-                      {"coords", {0, 20, 0, 20}},
-                      {"town", 0},
-                      {"dungeon", 0}};
-        for (auto it = flags.begin(); it != flags.end(); ++it) entry[it.key()] = it.value();
-        grid_map& map = build_map(make_record(entry));
+        grid_map& map = build_map(make_record(test_support::map_entry(name, flags)));
         player.location = &map;
         return map;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "figures/avatar.h"
-#include "tests/view3d/demo_world.h"
+#include "tests/support/demo_world.h"
 
 using avatar::C;
 using avatar::Colour;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "figures/gear_look.h"
-#include "tests/view3d/demo_world.h"
+#include "tests/support/demo_world.h"
 
 using avatar::C;
 

@@ -15,13 +15,12 @@
 #include "core/npc.h"
 #include "core/world_lists.h"
 #include "tables/stuff.h"
+#include "tests/support/demo_world.h"
 
 namespace gravindor::testing_npcs {
 
 inline Json read_asset(const std::string& name) {
-    std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/content/world/assets/" + name);
-    if (!in) throw std::runtime_error("no asset " + name);
-    return Json::parse(in);
+    return demo_world::file(name);
 }
 
 class NpcWorld : public ::testing::Test {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "props/fixtures.h"
-#include "tests/view3d/demo_world.h"
+#include "tests/support/demo_world.h"
 #include "view3d/map_info.h"
 
 using fixtures::Rect;

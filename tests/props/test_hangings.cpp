@@ -3,7 +3,7 @@
 #include <set>
 
 #include "props/hangings.h"
-#include "tests/view3d/demo_world.h"
+#include "tests/support/demo_world.h"
 #include "view3d/map_info.h"
 
 namespace {

@@ -1,7 +1,6 @@
-// Shared set-up of the story tests: a scratch game folder as the working directory, the virtual
-// clock, the recording mixer with every named sound a short tone filed under its path, a headless
-// screen, scripted keys, a recording screen reader (which speaks every line, as no voice engine
-// runs), fresh game state, an empty world and empty data tables. The neighbours the story calls
+// Shared set-up of the story tests: the headless game of tests/support (whose recording screen
+// reader speaks every line, as no voice engine runs) with every named sound a short tone filed
+// under its path, fresh game state, an empty world and empty data tables. The neighbours the story calls
 // through slots (battles, rewards, the party, waits for keys, music, the hero's damage) are
 // recording doubles. Each test runs in its own process.
 #pragma once
@@ -31,6 +30,7 @@
 #include "core/world_objects.h"
 #include "speech/screen_reader.h"
 #include "tables/stuff.h"
+#include "tests/support/headless.h"
 #include "window/events.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -41,20 +41,7 @@ namespace story_test {
 namespace fs = std::filesystem;
 using namespace gravindor;
 
-class RecordingReader : public screen_reader::Output {
-  public:
-    explicit RecordingReader(std::vector<std::string>& lines) : lines_(lines) {}
-    void output(std::string_view text, bool) override { lines_.emplace_back(text); }
-    std::string name() const override { return "recording"; }
-
-  private:
-    std::vector<std::string>& lines_;
-};
-
-inline mixer::Sound tone(const std::string& path, double seconds = 0.1) {
-    return mixer::Sound::from_samples(
-        std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 44100), 100), 1, path);
-}
+using test_support::tone;
 
 struct Reward {
     std::string what;
@@ -65,29 +52,9 @@ struct Reward {
 class Story : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "gravindor-story-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        old_cwd_ = fs::current_path();
-        fs::create_directories(root_ / "data");
-        fs::copy_file(font_path(), root_ / "data" / "Cascadia.ttf");
-        fs::current_path(root_);
-
-        gameclock::use_virtual_clock();
-        mixer::use_recording_mixer();
-        mixer::init();
-        mixer::set_num_channels(64);
-        screen::use_headless();
-        TTF_Init();
-        keys = &events::use_scripted_source();
-        keys->fail_when_exhausted_after(2000);
-        myloader::use_screen_reader(std::make_unique<RecordingReader>(lines));
-
-        for (const zound::Named& n : zound::named_sounds()) {
-            if (n.kind != zound::Kind::sound && n.kind != zound::Kind::sound_or_none) continue;
-            mixer::Sound s = tone(std::string(n.path));
-            zound::all_sfx.add(std::string(n.path), s);
-            *const_cast<mixer::Sound*>(std::get<const mixer::Sound*>(n.value)) = s;
-        }
+        game_.start("story", lines);
+        keys = game_.keys;
+        test_support::named_sounds_as_tones();
 
         rng::seed(7);
         clear_world();
@@ -98,16 +65,7 @@ class Story : public ::testing::Test {
     }
     void TearDown() override {
         clear_world();
-        TTF_Quit();
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-    static std::string font_path() {
-        fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf";
-        if (fs::exists(staged)) return staged.string();
-        return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+        game_.stop();
     }
 
     static void clear_tables() {
@@ -159,22 +117,8 @@ class Story : public ::testing::Test {
         };
     }
 
-    // A map entry with the keys every map has, `extra` merged over them.
-    static Json map_entry(const std::string& name, Json extra = Json::object()) {
-        Json entry = {{"name", name},
-                      {"walls", Json::array()},
-                      {"wall_holes", Json::array()},
-                      {"regions", Json::array()},
-                      {"foot_sounds", Json::array()},
-                      {"overworld", 0},
-                      {"coords", {0, 30, 0, 30}},
-                      {"town", 0},
-                      {"dungeon", 0}};
-        for (auto it = extra.begin(); it != extra.end(); ++it) entry[it.key()] = it.value();
-        return entry;
-    }
     static grid_map& add_map(const std::string& name, Json extra = Json::object()) {
-        return build_map(make_record(map_entry(name, std::move(extra))));
+        return build_map(make_record(test_support::map_entry(name, extra, 30)));
     }
     // Puts the hero on map `map` at `at`.
     static void stand(int map, Tile at) {
@@ -199,10 +143,7 @@ class Story : public ::testing::Test {
     // What was said, in order (the screen reader speaks every line here).
     const std::vector<std::string>& spoken() const { return lines; }
     // talk puts a narrator line in sentence case; the expectation is given as written.
-    bool said(const std::string& line) const {
-        return std::find(lines.begin(), lines.end(), narrator_case(line)) != lines.end() ||
-               std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    bool said(const std::string& line) const { return test_support::said_in(lines, line); }
     std::size_t times_said(const std::string& line) const {
         return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), narrator_case(line)));
     }
@@ -235,8 +176,7 @@ class Story : public ::testing::Test {
     std::vector<std::pair<std::string, std::int64_t>> ally_xp;
 
   private:
-    fs::path root_;
-    fs::path old_cwd_;
+    test_support::HeadlessGame game_;
 };
 
 // Catches the errors log of a block: the story writes "[story] ..." lines to standard error.

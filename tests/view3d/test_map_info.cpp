@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/view3d/demo_world.h"
+#include "tests/support/demo_world.h"
 #include "view3d/map_info.h"
 
 using render3d::MapDataError;

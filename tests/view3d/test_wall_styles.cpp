@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/structures.h"
-#include "tests/view3d/demo_world.h"
+#include "tests/support/demo_world.h"
 #include "view3d/wall_styles.h"
 
 using render3d::wall_style;

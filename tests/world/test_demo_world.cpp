@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "tests/support/demo_world.h"
 #include "world_fixture.h"
 
 using namespace world_test;
@@ -12,9 +13,7 @@ namespace {
 using gravindor::exit;
 
 Json asset(const std::string& name) {
-    std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/content/world/assets/" + name);
-    if (!in) throw std::runtime_error("demo world file missing: " + name);
-    return Json::parse(in);
+    return demo_world::file(name);
 }
 
 class DemoWorld : public World {};

@@ -1,0 +1,105 @@
+// CPU time of one main-loop frame on the demo town: the demo world is built as the start-up builds
+// it, the hero stands in Emberwick and walks now and then, and the loop runs 600 frames on the
+// virtual clock (its pacing waits cost nothing). Prints the median and the 95th percentile.
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "audio/assets.h"
+#include "audio/mixer.h"
+#include "audio/zound.h"
+#include "core/clock.h"
+#include "core/combatant.h"
+#include "core/game.h"
+#include "core/maps.h"
+#include "core/menus.h"
+#include "core/sensing.h"
+#include "speech/screen_reader.h"
+#include "window/events.h"
+#include "window/myloader.h"
+#include "window/myloader_speech.h"
+#include "window/screen.h"
+
+namespace fs = std::filesystem;
+using namespace gravindor;
+
+namespace {
+
+struct Done {};
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
+    std::string pattern = (fs::temp_directory_path() / "gravindor-bench-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    fs::create_directories(folder / "data");
+    for (const char* name : {"assets.7z", "sfx.7z", "Cascadia.ttf", "mirthwickBlue.png"})
+        fs::copy_file(staged / name, folder / "data" / name);
+    fs::current_path(folder);
+
+    gameclock::use_virtual_clock();
+    mixer::use_recording_mixer();
+    screen::use_headless();
+    myloader::use_screen_reader(screen_reader::make_silent());
+    myloader::speech_hooks.startup = nullptr;
+    myloader::load({.lock_port = 0});
+    mixer::set_num_channels(128);
+    zound::load();
+    stuff::load();
+    build_spell_tables();
+    reset_actions();
+    install_all_hooks();
+    sort_spell_lists(stuff::spell_list);
+    load_maps(assets::load_json("worlds.json"));
+    player = hero(&world_list.at(0), world_list.at(0).name());
+    beacon = nav_beacon();
+    pop_game();
+    menu_hooks::game_started = 1;
+
+    player.map = 2;  // Emberwick
+    player.coords = {10, 10};
+    player.hp = {30, 30};
+
+    std::vector<double> frames, drawing;
+    double last = -1;
+    auto draw = actions.render_landscape;
+    actions.render_landscape = [&](SDL_Surface* window, int w, int h) {
+        const double before = cpu_seconds();
+        draw(window, w, h);
+        const double now = cpu_seconds();
+        if (last >= 0) {
+            frames.push_back(now - last);
+            drawing.push_back(now - before);
+        }
+        last = now;
+        if (frames.size() == 600) throw Done{};
+    };
+    // The place's name is said on entry; then a few walks and turns among standing still.
+    events::ScriptedSource& keys = events::use_scripted_source();
+    for (int i = 0; i < 6; ++i) keys.after(1.0).hold(SDLK_UP, 0.4).after(0.3).press(SDLK_RIGHT);
+    try {
+        gravindor::main();
+    } catch (const Done&) {
+    }
+    std::sort(frames.begin(), frames.end());
+    std::sort(drawing.begin(), drawing.end());
+    const double median = frames[frames.size() / 2] * 1000;
+    std::printf("main-loop frame on %s, CPU time: median %.3f ms, 95th percentile %.3f ms (%zu frames)\n",
+                player.location->name().c_str(), median, frames[frames.size() * 95 / 100] * 1000,
+                frames.size());
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(folder);
+    return median < 2.0 ? 0 : 1;
+}

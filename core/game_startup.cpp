@@ -1,0 +1,124 @@
+#include <algorithm>
+
+#include "audio/assets.h"
+#include "audio/mixer.h"
+#include "audio/zound.h"
+#include "core/combat.h"
+#include "core/combatant.h"
+#include "core/game.h"
+#include "core/idle_look.h"
+#include "core/maps.h"
+#include "core/menus.h"
+#include "core/sensing.h"
+#include "core/speaking.h"
+#include "core/world_objects.h"
+#include "speech/voice.h"
+#include "update/mbs_update.h"
+#include "window/myloader.h"
+
+namespace gravindor {
+
+namespace {
+
+bool type_holds(const Json& type, const std::string& word) {
+    if (type.is_string()) return type.get<std::string>().find(word) != std::string::npos;
+    if (type.is_array()) return std::find(type.begin(), type.end(), Json(word)) != type.end();
+    return false;
+}
+
+void make_updater() {
+    updates = std::make_unique<mbs_update::Updater>(
+        myloader::title, myloader::ver_num, myloader::current_version, stuff::DOCS_link,
+        "Gravindor for Windows.zip", "setup gravindor.exe", "change log.html", myloader::devmode != 0);
+}
+
+}  // namespace
+
+void sort_spell_lists(const stuff::Table& spell_list) {
+    explore_spells.clear();
+    combat_spells.clear();
+    for (const Record& spell : spell_list) {
+        const Json& type = spell->contains("type") ? spell->at("type") : Json();
+        const Json& name = spell->at("name");
+        if (type_holds(type, "combat")) combat_spells.push_back(name.get<std::string>());
+        if (type_holds(type, "explore")) explore_spells.push_back(name.get<std::string>());
+    }
+}
+
+std::vector<std::string> non_dungeon_map_names() {
+    std::vector<std::string> names;
+    for (grid_map* loc : world_list) {
+        if (loc->flag("dungeon") != 0) continue;
+        std::string name = loc->name();
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+void shutdown_speech() {
+    if (myloader::speech) myloader::speech->shutdown();
+}
+
+void startup(const myloader::LoadOptions& options) {
+    if (myloader::load(options) == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
+    mixer::set_num_channels(128);
+    install_fatal_hooks();
+
+    zound::load();
+    stuff::load();
+    build_spell_tables();
+    make_updater();
+    reset_actions();
+    install_all_hooks();
+    sort_spell_lists(stuff::spell_list);
+
+    load_maps(assets::load_json("worlds.json"));
+    grid_map& first = world_list.at(0);
+    player = hero(&first, first.name());
+    bag = bag_item();
+    beacon = nav_beacon();
+    setup = setup_options::from_settings_file();
+    install_narrator_test();
+    pop_game();
+
+    hand_over();
+    prewarm_menu_lines(title_entries(), options_list());
+    if (setup.update_check) updates->start();
+    if (!myloader::devmode) zound::do_logo();
+    welcome();
+    if (setup.update_check) check_version(true);
+    talk(find_restore_files().empty() ? GREETING_NEW : GREETING_RETURNING);
+    start_menu();
+
+    // The channel reservation for speech outlives the restart; the decoded sounds stay playable.
+    mixer::quit();
+    mixer::init(44100, -16, 2, 2048);
+    mixer::set_num_channels(128);
+    player.last_bg_music.reset();
+    background_music(map_music(player.location), -1);
+    menu_hooks::game_started = 1;
+    player.maps = non_dungeon_map_names();
+    player.repelling = 0;
+}
+
+void outer_loop() {
+    for (;;) {
+        try {
+            main();
+        } catch (const GameOverAbort&) {
+            // The game over has carried out the player's choice; play goes on from there.
+        }
+    }
+}
+
+int run(const myloader::LoadOptions& options) {
+    try {
+        startup(options);
+        outer_loop();
+    } catch (const myloader::ProgramExit& exit) {
+        shutdown_speech();
+        return exit.status;
+    }
+}
+
+}  // namespace gravindor

@@ -1,0 +1,157 @@
+#include <string>
+
+#include "audio/zound.h"
+#include "core/combat.h"
+#include "core/combat_cheats.h"
+#include "core/combat_spells.h"
+#include "core/game.h"
+#include "core/idle_look.h"
+#include "core/menus.h"
+#include "core/npc.h"
+#include "core/npc_greetings.h"
+#include "core/party.h"
+#include "core/sensing.h"
+#include "core/speaking.h"
+#include "core/story.h"
+#include "core/world_objects.h"
+#include "core/world_sound.h"
+#include "update/mbs_update.h"
+#include "window/myloader.h"
+#include "window/myloader_speech.h"
+
+namespace gravindor {
+
+std::vector<std::string> explore_spells;
+std::vector<std::string> combat_spells;
+std::unique_ptr<mbs_update::Updater> updates;
+double _slow_frame_log = 0;
+MainActions actions;
+
+namespace handover {
+std::function<void(GameContext&)> renderer_attach;
+std::function<void(GameContext&)> audio3d_start;
+std::function<void(GameContext&)> concert_install;
+std::function<void(GameContext&)> holiday_install;
+}  // namespace handover
+
+void reset_actions() {
+    MainActions a;
+    a.do_cheat = do_cheat;
+    a.do_main_sounds = do_main_sounds;
+    a.mutterings = mutterings;
+    a.clock_ticks = clock_ticks;
+    a.fixture_sounds = fixture_sounds;
+    a.npc_greetings = npc_greetings;
+    a.idle_look = [] { idle_look([] { player.text_map(true); }, greeting_busy); };
+    a.wander_npcs = wander_npcs;
+    a.target_tick = target_tick;
+    a.soundscape2 = soundscape2;
+    a.prewarm_screen = prewarm_screen;
+    a.render_landscape = [](SDL_Surface* window, int width, int height) {
+        render_landscape(window, width, height);
+    };
+    a.beacon_sound = [](int moved) { beacon.do_sound(moved); };
+    a.hero_update = [](const std::string& axis, int rate) { player.update(axis, rate); };
+    a.set_facing = [](const std::string& dir) { player.set_facing(dir); };
+    a.free_look_key = free_look_key;
+    a.free_look_on = [] { return sensing_hooks::view3d.free_on && sensing_hooks::view3d.free_on(); };
+    a.target_locked = [] { return TARGET.has_value(); };
+    a.turn_hero = turn_hero;
+    a.view_map = view_map;
+    a.pause_game = pause_game;
+    a.mark_map = [] { player.mark_map(); };
+    a.save_all = save_all;
+    a.error = [](const std::optional<std::string>& x) { error(x); };
+    a.get_help = get_help;
+    a.options = options;
+    a.party_status_menu = [](int index) { party_status_menu(index); };
+    a.tts_review = tts_review;
+    a.set_tts_volume = [](int x) { setup.set_tts_volume(x); };
+    a.set_music_volume = [](int x) { setup.set_music_volume(x); };
+    a.toggle_voice = [] { setup.toggle_voice(); };
+    a.cheat_menu = cheat_menu;
+    a.open_page = open_page;
+    a.map_enter = map_enter;
+    a.do_search = do_search;
+    a.items_menu = [] { bag.items_menu(); };
+    a.fasttalk = fasttalk;
+    a.talk = [](const std::string& x) { talk(x); };
+    a.beacon_distance = [] { beacon.beacon_distance(); };
+    a.quick_show = [](const std::string& type) { player.quick_show(type); };
+    a.journal_menu = [] { player.journal_menu(); };
+    a.wearing_menu = [] { player.wearing_menu(); };
+    a.eq_menu = [] { bag.eq_menu(); };
+    a.get_terrain = [] { return player.get_terrain(); };
+    a.inv_menu = [] { bag.inv_menu(); };
+    a.beacon_menu = [] { beacon.beacon_menu(); };
+    a.map_check = map_check;
+    a.text_map = [] { player.text_map(); };
+    a.spell_menu = spell_menu;
+    a.workout_tod = [] { return workout_tod(); };
+    a.show_time = [] { return player.show_time(); };
+    a.open_builder = [] { open_builder(); };
+    a.clear_terrain_cache = clear_terrain_cache;
+    a.quick_use = [](int slot) { bag.quick_use(slot); };
+    a.game_exit = game_exit;
+    actions = std::move(a);
+}
+
+GameContext& game_context() {
+    static GameContext g{
+        .player = player,
+        .setup = setup,
+        .bag = bag,
+        .game_started = menu_hooks::game_started,
+        .CONCERT = CONCERT,
+        .speech = myloader::speech,
+        .world_list = world_list,
+        .npc_list = npc_list,
+        .item_list = item_list,
+        .footstep_dicts = stuff::footstep_dicts,
+        .bag_items_list = stuff::bag_items_list,
+        .background_music = [](const std::optional<std::string>& sound,
+                               int loop) { menu_hooks::background_music(sound, loop); },
+        .fasttalk = fasttalk,
+        .talk = [](const std::string& x) { talk(x); },
+        .subs = subs,
+        .in_combat = in_combat,
+        .is_night = is_night,
+        .clear_fixture_cache = clear_fixture_cache,
+        .clear_dialogue_box = myloader::clear_dialogue_box,
+        .rel_path = myloader::rel_path,
+    };
+    return g;
+}
+
+void hand_over() {
+    if (!myloader::use_3d) return;
+    GameContext& g = game_context();
+    for (auto* receiver : {&handover::renderer_attach, &handover::audio3d_start, &handover::concert_install,
+                           &handover::holiday_install})
+        if (*receiver) (*receiver)(g);
+}
+
+void install_game_hooks() {
+    hooks::background_music = background_music;
+    menu_hooks::background_music = background_music;
+    menu_hooks::game_exit = game_exit;
+    npc_hooks::game_exit = game_exit;
+    zound::diag_context = diag_context;
+    menu_hooks::updates = updates.get();
+    install_narrator_test();
+}
+
+void install_all_hooks() {
+    install_menu_hooks();
+    install_sensing_hooks();
+    install_world_sound_hooks();
+    install_combat_hooks();
+    install_party_hooks();
+    install_npc_hooks();
+    // The story and the hero fill slots the modules above gave defaults, so they come after them.
+    install_story_hooks();
+    install_hero_hooks();
+    install_game_hooks();
+}
+
+}  // namespace gravindor

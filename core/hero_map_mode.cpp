@@ -1,0 +1,81 @@
+// Map mode's narration after each cursor step, the marks the player leaves on maps, and the quick
+// gold and status summaries.
+
+#include "audio/zound.h"
+#include "core/combat_rewards.h"
+#include "core/combatant.h"
+#include "core/game_state.h"
+#include "core/hero.h"
+#include "core/hero_detail.h"
+#include "core/maps.h"
+#include "core/menus.h"
+#include "core/speaking.h"
+
+namespace gravindor {
+
+using namespace hero_detail;
+
+namespace {
+
+std::string map_name(const grid_map* map) {
+    return map ? map->name() : std::string();
+}
+
+}  // namespace
+
+void hero::_map_mode_narration() {
+    zound::sound_play(zound::book3, 1, 1);
+    talk("Coordinates: " + std::to_string(coords[0]) + ", " + std::to_string(coords[1]) + ".");
+    if (std::optional<std::string> terrain = get_terrain()) talk(*terrain);
+    if (map_coords && coords == *map_coords) talk("You are here.");
+
+    const std::string here = map_name(location);
+    int visited = 0;
+    for (const MapTile& t : visited_coords)
+        if (t == MapTile{here, coords[0], coords[1]}) visited = 1;
+    if (wall_at(location, coords)) visited = 2;
+    if (visited == 1) talk("You have been here before.");
+    if (visited == 0) talk("You have not been here before.");
+
+    for (const MapMark& mark : map_marks)
+        if (mark.map == here && mark.x == coords[0] && mark.y == coords[1])
+            talk("There are markings here which read: " + mark.text);
+}
+
+void hero::mark_map() {
+    const std::string here = map_name(location);
+    for (auto it = map_marks.begin(); it != map_marks.end(); ++it) {
+        if (it->map != here || it->x != coords[0] || it->y != coords[1]) continue;
+        talk("You have already marked this location.");
+        talk(it->text);
+        if (ask_y_or_n("Remove the marking?") != 1) {
+            talk("You decide not to mark up your pretty map.");
+            return;
+        }
+        map_marks.erase(it);
+        talk("Marking removed.");
+        zound::sound_play(zound::boom, 1, 1);
+        return;
+    }
+    std::string text = alpha_menu("Enter your marking");
+    map_marks.push_back({here, coords[0], coords[1], text});
+    zound::sound_play(zound::boom, 1, 1);
+    talk("Marking added");
+}
+
+void hero::quick_show(const std::string& type) {
+    if (type == "gold") {
+        fasttalk("You have " + std::to_string(bag.gold) + " gold coins.");
+        return;
+    }
+    if (type != "status") return;
+    talk("You have " + std::to_string(hp[0]) + " HP out of " + std::to_string(hp[1]));
+    if (mp[1] != 0) talk("You have " + std::to_string(mp[0]) + " MP out of " + std::to_string(mp[1]));
+    if (in_map) talk("You are looking at a map of " + map_name(location));
+    if (poison != 0) talk("You have been poisoned!");
+    if (is_cursed(fighter(*this))) talk("You have been cursed.");
+    if (repelling != 0)
+        talk("You  can travel " + std::to_string(repelling) + " steps until repel's effect fades.");
+}
+
+}  // namespace gravindor

@@ -1,0 +1,71 @@
+// The X readout: the place, the facing, the room and every thing near enough, group by group,
+// with its distance in paces and its direction; from the map cursor over the whole map while map
+// mode is on.
+
+#include "audio/mixer.h"
+#include "core/hero.h"
+#include "core/maps.h"
+#include "core/menus.h"
+#include "core/pyrules.h"
+#include "core/sensing.h"
+#include "core/speaking.h"
+#include "core/world_sound.h"
+
+namespace gravindor {
+
+namespace {
+
+// The world's sounds fall silent while the readout speaks, however it ends.
+struct PausedChannels {
+    PausedChannels() { mixer::pause(); }
+    ~PausedChannels() { mixer::unpause(); }
+    PausedChannels(const PausedChannels&) = delete;
+    PausedChannels& operator=(const PausedChannels&) = delete;
+};
+
+}  // namespace
+
+void hero::text_map(bool automatic) {
+    PausedChannels paused;
+    const double range = in_map ? 10000 : 10;
+    const Groups groups = nearby_groups(true);
+    bool nothing_said = true;
+
+    for (const std::string& key : readout_plan()) {
+        if (key == "location") {
+            talk("Location: " + (location ? location->name() : std::string()) + ".");
+        } else if (key == "facing") {
+            if (!in_map) talk("You are facing " + std::string(head_name(facing).value_or("north")) + ".");
+        } else if (key == "room") {
+            if (in_map || !hero_hooks::room_summary) continue;
+            // The room line leans on the 3D view; whatever goes wrong there, the readout goes on.
+            try {
+                std::string line = hero_hooks::room_summary();
+                if (!line.empty()) talk(line);
+            } catch (const std::exception&) {
+            }
+        } else if (std::optional<int> group = readout_group(key)) {
+            for (const Thing& thing : groups[static_cast<std::size_t>(*group)]) {
+                if (thing.location() != location) continue;
+                const double distance = calculate_distance(thing.coords(), coords);
+                if (distance > range || !can_see(thing)) continue;
+                const long long paces = py::trunc_int(distance);
+                const std::string unit = paces == 1 ? "pace" : "paces";
+                const std::string name_ = readout_name(thing);
+                if (paces == 0)
+                    talk(name_ + " is right here.");
+                else if (!in_map)
+                    talk(name_ + " is " + std::to_string(paces) + " " + unit + " " +
+                         where_is(thing.coords()) + ".");
+                else
+                    talk("From this point on the map, " + name_ + " is " + std::to_string(paces) + " " +
+                         unit + " to the " + get_sound_direction(coords, thing.coords()) + ".");
+                nothing_said = false;
+            }
+        }
+    }
+    if (nothing_said) talk("You don't see anything noteworthy nearby.");
+    if (!automatic) holdup(1);
+}
+
+}  // namespace gravindor

@@ -1,0 +1,88 @@
+// Building every world object from the data at start-up, the swamp tiles among them, and opening
+// the walls where things stand.
+
+#include "core/npc.h"
+#include "core/sensing.h"
+#include "core/sensing_detail.h"
+#include "core/world_lists.h"
+#include "core/world_sound.h"
+#include "tables/stuff.h"
+
+namespace gravindor {
+
+using namespace sensing_detail;
+
+std::vector<SwampArea> swamp_list;
+std::vector<SwampHole> swamp_holes;
+
+namespace {
+
+void open_wall_at(item& x) {
+    if (!x.location) return;
+    const Tile t = x.coords();
+    if (is_wall_hole(*x.location, t)) return;
+    Json& holes = x.location->field("wall_holes");
+    if (!holes.is_array()) holes = Json::array();
+    holes.push_back({t[0], t[1]});
+}
+
+}  // namespace
+
+void pop_game() {
+    upgrade_npcs(stuff::npc_dicts);
+    for (const Record& d : stuff::npc_dicts) place<npc>(d);
+    for (const Record& d : stuff::treasures_dicts) place<treasure>(d);
+    for (const Record& d : stuff::obstacles_dicts) place<obstacle>(d);
+    // Read afresh here rather than kept in a table: only the world building needs the chests.
+    const Json chests = sensing_hooks::load_json("chests.json");
+    if (!chests.is_array())
+        throw WorldDataError("chests.json is " + std::string(chests.type_name()) + ", expected a list");
+    for (const Json& d : chests) place<chest>(std::make_shared<Json>(d));
+    for (const Record& d : stuff::exit_dicts) place<exit>(d);
+    make_swamps();
+    // No wall of any map stays closed where a world object stands.
+    std::vector<item*> all(item_list.begin(), item_list.end());
+    for (item* x : all) open_wall_at(*x);
+}
+
+void make_swamps() {
+    for (const SwampArea& area : swamp_list) {
+        for (const Tile& t : rect_coords(area.rect)) {
+            auto d = std::make_shared<Json>(Json::object());
+            // Nameless: never read out. The obstacle record takes text, so none becomes the empty text.
+            (*d)["name"] = "";
+            (*d)["world"] = area.map;
+            (*d)["coords"] = {t[0], t[1]};
+            (*d)["type"] = "swamp";
+            (*d)["msg"] = nullptr;
+            (*d)["destroy_msg"] = nullptr;
+            (*d)["passable"] = 1;
+            obstacle& o = place<obstacle>(d);
+            o.range = 2;
+            o.sound_time = {0, 1.5};
+            all_swamps.add(&o);
+        }
+    }
+    std::vector<obstacle*> gone;
+    for (obstacle* o : all_swamps) {
+        const int m = o->location ? item::workout_map2(o->location->name()) : -1;
+        for (const SwampHole& h : swamp_holes)
+            if (h.map == m && o->coords() == h.tile) {
+                gone.push_back(o);
+                break;
+            }
+    }
+    for (obstacle* o : gone) {
+        all_swamps.remove(o);
+        o->do_destroy();
+    }
+}
+
+std::vector<Tile> rect_coords(Rect c) {
+    std::vector<Tile> out;
+    for (int x = c[0]; x <= c[1]; ++x)
+        for (int y = c[2]; y <= c[3]; ++y) out.push_back({x, y});
+    return out;
+}
+
+}  // namespace gravindor

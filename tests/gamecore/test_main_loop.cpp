@@ -1,0 +1,278 @@
+#include <stdexcept>
+#include <thread>
+
+#include "core/combat.h"
+#include "core/errlog.h"
+#include "core/threads.h"
+#include "tests/gamecore/gamecore_fixture.h"
+#include "window/screen.h"
+
+namespace gamecore_test {
+namespace {
+
+class MainLoop : public GameCore {
+  protected:
+    void SetUp() override {
+        GameCore::SetUp();
+        screen::set_mode(1200, 1200, screen::Mode::resizable);
+        errlog::redirect_stderr((root() / "data" / "Errors.log").string());
+    }
+    // The distinct steps in the order they came, a run of equal steps counted once.
+    std::vector<std::string> step_runs() const {
+        std::vector<std::string> out;
+        for (const Call& s : steps)
+            if (out.empty() || out.back() != s.what) out.push_back(s.what);
+        return out;
+    }
+};
+
+TEST_F(MainLoop, entering_says_the_place_and_starts_its_music_then_runs_the_frame_passes_in_order) {
+    keys->after(0.1).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    ASSERT_GE(calls.size(), 13u);
+    std::vector<std::string> first;
+    for (std::size_t i = 0; i < 12; ++i) first.push_back(calls[i].what);
+    EXPECT_EQ(first,
+              (std::vector<std::string>{"prewarm_screen", "talk(Throne room)", "do_cheat", "do_main_sounds",
+                                        "mutterings", "clock_ticks", "fixture_sounds", "npc_greetings",
+                                        "idle_look", "wander_npcs", "beacon_sound(0)", "soundscape2"}));
+    EXPECT_EQ(calls[12].what, "render_landscape");
+    EXPECT_EQ(player.last_bg_music, kThroneMusic);
+}
+
+TEST_F(MainLoop, a_held_turn_repeats_after_0_4_s_then_every_0_22_s) {
+    keys->after(0.5).hold(SDLK_LEFT, 1.0).after(0.5).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    ASSERT_EQ(turns.size(), 4u);
+    const double frame = 0.05;
+    const std::vector<double> expected = {0, 0.4, 0.62, 0.84};
+    for (std::size_t i = 1; i < turns.size(); ++i) {
+        EXPECT_GE(turns[i] - turns[0], expected[i]) << "turn " << i;
+        EXPECT_LT(turns[i] - turns[0], expected[i] + frame) << "turn " << i;
+    }
+}
+
+TEST_F(MainLoop, left_and_right_held_together_neither_turn_nor_strafe) {
+    double both_from = 0, both_to = 0;
+    keys->after(0.2).down(SDLK_LEFT).down(SDLK_RIGHT).when([&] {
+        both_from = now();
+        return true;
+    });
+    keys->after(1.0).up(SDLK_LEFT).when([&] {
+        both_to = now();
+        return true;
+    });
+    keys->up(SDLK_RIGHT).after(0.1).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    EXPECT_EQ(
+        std::count_if(turns.begin(), turns.end(), [&](double t) { return t > both_from && t < both_to; }), 0)
+        << "no repeats while both are held";
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(MainLoop, releasing_one_walk_key_walks_on_with_the_other_and_the_last_release_stops) {
+    keys->after(0.2).down(SDLK_UP).after(0.3).down(SDLK_DOWN).after(0.3).up(SDLK_DOWN).after(0.3).up(SDLK_UP);
+    keys->after(0.5).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    EXPECT_EQ(step_runs(), (std::vector<std::string>{"walk(1)", "walk(-1)", "walk(1)"}));
+    const double last_step = steps.back().at;
+    EXPECT_LT(last_step, now() - 0.4) << "no step after Up was let go";
+}
+
+TEST_F(MainLoop, shift_with_left_strafes_and_letting_shift_go_walks_on_forward_in_the_same_frame) {
+    keys->after(0.2).down(SDLK_LSHIFT).down(SDLK_LEFT).after(0.3).down(SDLK_UP).after(0.3).up(SDLK_LSHIFT);
+    keys->up(SDLK_LEFT).after(0.3).up(SDLK_UP).after(0.2).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    std::vector<std::string> runs = step_runs();
+    EXPECT_EQ(runs, (std::vector<std::string>{"strafe(-1)", "walk(1)"}));
+}
+
+TEST_F(MainLoop, a_locked_target_makes_a_held_right_strafe) {
+    target_locked = true;
+    keys->after(0.2).hold(SDLK_RIGHT, 0.5).after(0.2).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    EXPECT_EQ(step_runs(), std::vector<std::string>{"strafe(1)"});
+    EXPECT_TRUE(turns.empty());
+}
+
+TEST_F(MainLoop, map_mode_drops_a_walk_and_carries_the_cursor_on_along_the_arrow_still_held) {
+    player.in_map = true;
+    keys->after(0.2)
+        .down(SDLK_RIGHT)
+        .after(0.2)
+        .down(SDLK_UP)
+        .after(0.2)
+        .up(SDLK_RIGHT)
+        .after(0.3)
+        .up(SDLK_UP);
+    keys->after(0.2).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    std::vector<std::string> runs = step_runs();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back(), "y(1)");
+    EXPECT_EQ(count("set_facing(up)"), 2u) << "Up's key-down, then the carry-on when Right is let go";
+}
+
+TEST_F(MainLoop, free_look_holds_the_hero_still) {
+    free_look = true;
+    keys->after(0.2).hold(SDLK_UP, 0.5).after(0.2).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(MainLoop, the_low_health_cue_sounds_every_1_5_s_at_3_hit_points_and_never_at_4) {
+    for (int hp : {3, 4}) {
+        mixer::clear_recorded();
+        player.hp = {hp, 20};
+        keys = &events::use_scripted_source();
+        keys->fail_when_exhausted_after(2000);
+        keys->after(5.0).quit();
+        ASSERT_TRUE(run_main_until_quit());
+        EXPECT_EQ(mixer::plays_of("sfx/low health.ogg").size(), hp == 3 ? 3u : 0u) << hp << " hit points";
+    }
+}
+
+TEST_F(MainLoop, the_low_health_cue_sounds_on_the_first_frame_back_from_a_long_menu) {
+    player.hp = {2, 20};
+    keys->after(0.5).press(SDLK_F9).after(0.3).quit();
+    double back = 0;
+    on_cheat_menu = [&] {
+        gameclock::sleep(10);
+        back = now();
+    };
+    ASSERT_TRUE(run_main_until_quit());
+    std::optional<mixer::Action> cue = mixer::last_play_of("sfx/low health.ogg");
+    ASSERT_TRUE(cue);
+    EXPECT_LT(cue->time - back, 0.05);
+}
+
+TEST_F(MainLoop, slow_frames_are_reported_at_most_once_every_2_s) {
+    struct Case {
+        double gap;
+        std::size_t reports;
+    };
+    for (Case c : {Case{1.0, 1}, Case{2.5, 2}}) {
+        std::vector<double> slow_at = {1.0, 1.0 + c.gap};
+        const double start = now();
+        on_draw = [&] {
+            if (!slow_at.empty() && now() - start >= slow_at.front()) {
+                slow_at.erase(slow_at.begin());
+                gameclock::sleep(0.2);
+            }
+        };
+        keys = &events::use_scripted_source();
+        keys->fail_when_exhausted_after(2000);
+        keys->after(5.0).quit();
+        const std::size_t before = errors_log().size();
+        _slow_frame_log = 0;
+        ASSERT_TRUE(run_main_until_quit());
+        std::string log = errors_log().substr(before);
+        std::size_t found = 0;
+        for (std::size_t at = log.find("SLOW FRAME"); at != std::string::npos;
+             at = log.find("SLOW FRAME", at + 1))
+            ++found;
+        EXPECT_EQ(found, c.reports) << "slow frames " << c.gap << " s apart";
+        EXPECT_NE(
+            log.find("(Throne room): item sounds 0, wandering 0, events 0, step/update 0, border sounds"),
+            std::string::npos)
+            << log;
+    }
+}
+
+TEST_F(MainLoop, a_frame_whose_keys_opened_a_long_menu_is_not_a_slow_frame) {
+    on_cheat_menu = [] { gameclock::sleep(30); };
+    keys->after(0.5).press(SDLK_F9).after(0.5).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    EXPECT_EQ(errors_log().find("SLOW FRAME"), std::string::npos);
+}
+
+TEST_F(MainLoop, the_slow_frame_line_names_the_time_the_place_and_every_phase) {
+    const std::array<double, 7> f = {10.0, 10.001, 10.0012, 10.101, 10.1014, 10.2, 10.25};
+    EXPECT_EQ(slow_frame_line("2024-01-02 03:04:05", "Emberwick", f, {12.4, 3.6, 0}),
+              "[2024-01-02 03:04:05] SLOW FRAME 250 ms (Emberwick): item sounds 1, wandering 0, events 100, "
+              "step/update 0, border sounds 99, drawing 50 (terrain 12, objects 4, screen flip 0)");
+}
+
+TEST_F(MainLoop, closing_the_window_quits_at_once_with_the_exit_sound_and_the_farewell) {
+    keys->after(0.3).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    EXPECT_TRUE(in_transcript(FAREWELL_UNNAMED));
+    std::optional<mixer::Action> exit_sound = mixer::last_play_of("sfx/exit_game.ogg");
+    ASSERT_TRUE(exit_sound);
+    EXPECT_DOUBLE_EQ(exit_sound->left, 0.25);
+    EXPECT_DOUBLE_EQ(exit_sound->right, 0.25);
+    EXPECT_GE(now() - exit_sound->time, 3.0) << "three seconds for the farewell";
+    EXPECT_FALSE(mixer::is_init());
+}
+
+TEST_F(MainLoop, alt_f4_ends_the_game_with_the_farewell_of_a_named_hero_and_no_status_page) {
+    actions.game_exit = game_exit;
+    player.name = "Aldo";
+    keys->after(0.3).chord(SDLK_LALT, SDLK_F4);
+    ASSERT_TRUE(run_main_until_quit());
+    EXPECT_TRUE(in_transcript("FarewellAldo, see yu next time!"));
+    EXPECT_EQ(count("party_status_menu(0)"), 0u);
+}
+
+TEST_F(MainLoop, f11_switches_full_screen_on_and_back_to_the_window_size) {
+    std::vector<std::pair<int, int>> sizes;
+    on_cheat_menu = [&] { sizes.push_back(screen::window_size()); };
+    keys->after(0.2).press(SDLK_F11).after(0.2).press(SDLK_F9).after(0.2).press(SDLK_F11);
+    keys->after(0.2).press(SDLK_F9).after(0.2).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1920, 1080}, {1200, 1200}}));
+    EXPECT_FALSE(myloader::fullscreen_active);
+}
+
+TEST_F(MainLoop, a_game_over_starts_the_loop_again_from_its_set_up) {
+    int overs = 0;
+    on_cheat_menu = [&] {
+        if (overs++ == 0) throw GameOverAbort{};
+    };
+    player.map = 1;  // where the game over's choice left the hero
+    keys->after(0.3).press(SDLK_F9).after(0.3).press(SDLK_F9).after(0.3).quit();
+    try {
+        outer_loop();
+    } catch (const myloader::ProgramExit& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_EQ(count("talk(Vault)"), 2u);
+    EXPECT_EQ(count("cheat_menu"), 2u);
+    EXPECT_EQ(player.location, &world_list[1]);
+}
+
+TEST_F(MainLoop, a_failure_that_ends_a_background_thread_is_logged_and_announced_and_play_goes_on) {
+    install_fatal_hooks();
+    double waited = 0;
+    on_cheat_menu = [&] {
+        const double start = now();
+        threads::start("probe", [] { throw std::runtime_error("the sensor broke"); }).join();
+        waited = now() - start;
+    };
+    keys->after(0.3).press(SDLK_F9).after(0.3).press(SDLK_x).after(0.3).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    std::string log = errors_log();
+    EXPECT_NE(log.find("in thread probe"), std::string::npos) << log;
+    EXPECT_NE(log.find("std::runtime_error: the sensor broke"), std::string::npos) << log;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), FATAL_NOTICE), lines.end());
+    EXPECT_GE(waited, FATAL_PAUSE);
+    EXPECT_EQ(count("text_map"), 1u) << "the game went on";
+}
+
+TEST_F(MainLoop, a_failure_on_the_main_thread_is_reported_with_its_stack_and_ends_with_status_1) {
+    EXPECT_EXIT(
+        {
+            install_fatal_hooks();
+            on_cheat_menu = [] { throw std::runtime_error("the floor gave way"); };
+            keys->after(0.3).press(SDLK_F9).after(0.3).quit();
+            // Uncaught, as in the program: the hook runs before anything unwinds.
+            [this]() noexcept { run_main_until_quit(); }();
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::string log = errors_log();
+    EXPECT_NE(log.find("Traceback (most recent call last, in the main thread):"), std::string::npos) << log;
+    EXPECT_NE(log.find("std::runtime_error: the floor gave way"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace gamecore_test

@@ -1,0 +1,87 @@
+// Shared set-up of the hero tests: the world fixture (scratch folder, virtual clock, recording
+// mixer with every named sound, scripted keys, recording narrator, empty world) with the hero's
+// hooks installed, the built-in footstep lists filled with tones, fights recorded in the narrator's
+// lines as "<battle>", and small helpers for the sounds played and the maps walked on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../world/world_fixture.h"
+#include "core/hero.h"
+#include "tables/stuff.h"
+
+namespace hero_test {
+
+using namespace gravindor;
+using world_test::tone;
+
+class Hero : public world_test::World {
+  protected:
+    void SetUp() override {
+        World::SetUp();
+        install_hero_hooks();
+        zound::foot_basic = {sfx("sfx/foot1.ogg"), sfx("sfx/foot2.ogg")};
+        zound::foot_swamp = {sfx("sfx/footsteps/water 1.ogg"), sfx("sfx/footsteps/water 2.ogg")};
+        zound::foot_frog = {sfx("sfx/footsteps/frog/frog1.ogg"), sfx("sfx/footsteps/frog/frog2.ogg")};
+        for (const char* path : {"sfx/data/a.ogg", "sfx/data/b.ogg", "sfx/data/c.ogg", "sfx/data/d.ogg"})
+            sfx(path);
+        hooks::battle = [this](std::vector<Json>) { lines.push_back("<battle>"); };
+        setup.blind_nav_cues = 0;
+        player.hp = {20, 20};
+    }
+
+    // A tone filed in the sound table under `path`.
+    static mixer::Sound sfx(const std::string& path) {
+        mixer::Sound s = tone(path);
+        zound::all_sfx.add(path, s);
+        return s;
+    }
+    // A key press once the key before it has been handled and a menu is open (a question drops
+    // the keys pressed before it).
+    events::ScriptedSource& in_menu(SDL_Keycode key) {
+        return keys->after_reads(3).when([] { return myloader::menu_mode_depth > 0; }).press(key);
+    }
+    // A wall or region entry [name, rectangle] or [name, rectangle, options].
+    static Json entry(const std::string& name, Json rect, Json options = nullptr) {
+        Json e = Json::array({name, std::move(rect)});
+        if (!options.is_null()) e.push_back(std::move(options));
+        return e;
+    }
+    // The names of the sounds played since the last clear, in order.
+    static std::vector<std::string> played() {
+        std::vector<std::string> out;
+        for (const mixer::Action& a : mixer::recorded())
+            if (a.kind == mixer::Action::Kind::play) out.push_back(a.sound);
+        return out;
+    }
+    // The footstep sounds among them.
+    static std::vector<std::string> steps_heard() {
+        std::vector<std::string> out;
+        for (const std::string& s : played())
+            if (s.find("foot") != std::string::npos || s.find("sfx/data/") == 0) out.push_back(s);
+        return out;
+    }
+    // One step attempt with the step time passed.
+    static void walk(const std::string& axis = "walk", int rate = 1) {
+        player.moving = true;
+        player._previous_update = 0;
+        player.update(axis, rate);
+    }
+    static std::vector<std::string> cased(const std::vector<std::string>& expected) {
+        std::vector<std::string> out;
+        for (const std::string& l : expected) out.push_back(l == "<battle>" ? l : narrator_case(l));
+        return out;
+    }
+    static obstacle& rock(Tile at, const std::string& type = "rock", int passable = 0) {
+        return make<obstacle>({{"name", "a " + type},
+                               {"world", 0},
+                               {"coords", {at[0], at[1]}},
+                               {"type", type},
+                               {"passable", passable},
+                               {"msg", nullptr},
+                               {"destroy_msg", nullptr}});
+    }
+};
+
+}  // namespace hero_test

@@ -1,0 +1,33 @@
+// The world tests' set-up for the sensing tests, with a voice cast for the people they make and
+// the front report's speech recorded.
+#pragma once
+
+#include "core/sensing.h"
+#include "tables/stuff.h"
+#include "tests/world/world_fixture.h"
+
+namespace sensing_test {
+
+using namespace world_test;
+
+class Sensing : public World {
+  protected:
+    void SetUp() override {
+        World::SetUp();
+        const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
+        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        sensing_hooks::say_interrupting = [this](const std::string& x) { heard.push_back(x); };
+    }
+    // A plain thing on map 0.
+    static item& thing(const std::string& name, Tile at) {
+        return make<nicknack>({{"world", 0}, {"coords", {at[0], at[1]}}, {"name", name}, {"range", 8}, {"passable", 1}, {"reward", 0}, {"type", "thing"}, {"silent", 0}});
+    }
+    static Json wall(const std::string& name, Json rect, Json options = nullptr) {
+        Json w = Json::array({name, std::move(rect)});
+        if (!options.is_null()) w.push_back(std::move(options));
+        return w;
+    }
+    std::vector<std::string> heard;
+};
+
+}  // namespace sensing_test

@@ -1,0 +1,130 @@
+// What every in-process game test stands on: a scratch game folder as the working directory (with
+// the font the screens draw in), the virtual clock, the recording mixer, a headless screen,
+// scripted keys and a screen reader that records what it is given. Fixtures hold one
+// `HeadlessGame` and add the tables, world and doubles of their own subject.
+#pragma once
+
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio/zound.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/maps.h"
+#include "core/speaking.h"
+#include "speech/screen_reader.h"
+#include "window/events.h"
+#include "window/myloader.h"
+#include "window/myloader_speech.h"
+#include "window/screen.h"
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+// Keeps every spoken line in `lines`, and in `all` too when given (a list a test never clears).
+class RecordingReader : public screen_reader::Output {
+  public:
+    explicit RecordingReader(std::vector<std::string>& lines, std::vector<std::string>* all = nullptr)
+        : lines_(lines), all_(all) {}
+    void output(std::string_view text, bool) override {
+        lines_.emplace_back(text);
+        if (all_) all_->emplace_back(text);
+    }
+    std::string name() const override { return "recording"; }
+
+  private:
+    std::vector<std::string>& lines_;
+    std::vector<std::string>* all_;
+};
+
+inline std::string font_path() {
+    fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf";
+    if (fs::exists(staged)) return staged.string();
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+}
+
+// A quiet mono tone filed under `path`, so a recorded play names what was played.
+inline mixer::Sound tone(const std::string& path, double seconds = 0.1) {
+    return mixer::Sound::from_samples(
+        std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 44100), 100), 1, path);
+}
+
+// Every named sound of the sound library becomes a tone filed under its archive path.
+inline void named_sounds_as_tones(double seconds = 0.1) {
+    for (const zound::Named& n : zound::named_sounds()) {
+        if (n.kind != zound::Kind::sound && n.kind != zound::Kind::sound_or_none) continue;
+        mixer::Sound s = tone(std::string(n.path), seconds);
+        zound::all_sfx.add(std::string(n.path), s);
+        *const_cast<mixer::Sound*>(std::get<const mixer::Sound*>(n.value)) = s;
+    }
+}
+
+// talk puts a narrator line in sentence case; expectations are given as written.
+inline bool said_in(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), gravindor::narrator_case(line)) != lines.end() ||
+           std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A map entry with the keys every map has, `extra` merged over them.
+inline Json map_entry(const std::string& name, const Json& extra = Json::object(), int size = 20) {
+    Json entry = {{"name", name},
+                  {"walls", Json::array()},
+                  {"wall_holes", Json::array()},
+                  {"regions", Json::array()},
+                  {"foot_sounds", Json::array()},
+                  {"overworld", 0},
+                  {"coords", {0, size, 0, size}},
+                  {"town", 0},
+                  {"dungeon", 0}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) entry[it.key()] = it.value();
+    return entry;
+}
+
+class HeadlessGame {
+  public:
+    // `tag` names the scratch folder; `patience` is how many reads past the script's end count
+    // as a game stuck waiting for a key.
+    void start(const std::string& tag, std::vector<std::string>& lines, std::size_t patience = 2000,
+               std::vector<std::string>* all_lines = nullptr) {
+        std::string pattern = (fs::temp_directory_path() / ("gravindor-" + tag + "-XXXXXX")).string();
+        root_ = ::mkdtemp(pattern.data());
+        old_cwd_ = fs::current_path();
+        fs::create_directories(root_ / "data");
+        fs::copy_file(font_path(), root_ / "data" / "Cascadia.ttf");
+        fs::current_path(root_);
+
+        gameclock::use_virtual_clock();
+        mixer::use_recording_mixer();
+        mixer::init();
+        mixer::set_num_channels(64);
+        screen::use_headless();
+        TTF_Init();
+        keys = &events::use_scripted_source();
+        keys->fail_when_exhausted_after(patience);
+        myloader::use_screen_reader(std::make_unique<RecordingReader>(lines, all_lines));
+    }
+    void stop() {
+        TTF_Quit();
+        fs::current_path(old_cwd_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    const fs::path& root() const { return root_; }
+
+    events::ScriptedSource* keys = nullptr;
+
+  private:
+    fs::path root_;
+    fs::path old_cwd_;
+};
+
+}  // namespace test_support

@@ -52,6 +52,7 @@ int main() {
     gameclock::use_virtual_clock();
     mixer::use_recording_mixer();
     screen::use_headless();
+    screen::keep_presented_frames(false);
     myloader::use_screen_reader(screen_reader::make_silent());
     myloader::speech_hooks.startup = nullptr;
     myloader::load({.lock_port = 0});

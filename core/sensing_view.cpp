@@ -2,6 +2,8 @@
 // hero on the map.
 
 #include <chrono>
+#include <memory>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "art2d/map_visuals.h"
@@ -83,11 +85,22 @@ SDL_Surface* ready_tile(SDL_Surface* picture, SDL_Surface* window) {
     return it->second ? it->second.get() : picture;
 }
 
+struct TerrainLayer {
+    const grid_map* map = nullptr;
+    Tile at{0, 0};
+    int width = 0;
+    int height = 0;
+    int radius = 0;
+    std::shared_ptr<SDL_Surface> surface;
+};
+TerrainLayer _terrain_layer;
+
 }  // namespace
 
 void clear_terrain_cache() {
     _terrain_cache.clear();
     _tile_copies.clear();
+    _terrain_layer = TerrainLayer{};
 }
 
 std::size_t terrain_cache_size() {
@@ -125,31 +138,47 @@ void render_landscape(SDL_Surface* window, int width, int height, int radius) {
     };
 
     const double t0 = clock_s();
-    raster::fill(window, SDL_Color{0, 0, 0, 255});
-    for (int dx = -radius; dx <= radius; ++dx) {
-        for (int dy = -radius; dy <= radius; ++dy) {
-            const CacheKey key{loc, px + dx, py_ + dy};
-            auto it = _terrain_cache.find(key);
-            if (it == _terrain_cache.end()) {
-                std::optional<std::string> terrain;
-                try {
-                    terrain = loc->workout_terrain({px + dx, py_ + dy});
-                } catch (const std::exception&) {
-                    terrain.reset();
+    // The ground under the view changes only when the hero moves: it is drawn once into a layer
+    // in the window's format and copied as a whole on the frames after.
+    TerrainLayer& layer = _terrain_layer;
+    if (!layer.surface || layer.map != loc || layer.at != player.coords || layer.width != width ||
+        layer.height != height || layer.radius != radius ||
+        layer.surface->format->format != window->format->format) {
+        SDL_Surface* made = SDL_CreateRGBSurfaceWithFormat(
+            0, window->w, window->h, window->format->BitsPerPixel, window->format->format);
+        if (!made) throw std::runtime_error(SDL_GetError());
+        SDL_SetSurfaceBlendMode(made, SDL_BLENDMODE_NONE);
+        layer = TerrainLayer{loc,    player.coords, width,
+                             height, radius,        std::shared_ptr<SDL_Surface>(made, SDL_FreeSurface)};
+        SDL_Surface* ground = made;
+        raster::fill(ground, SDL_Color{0, 0, 0, 255});
+        for (int dx = -radius; dx <= radius; ++dx) {
+            for (int dy = -radius; dy <= radius; ++dy) {
+                const CacheKey key{loc, px + dx, py_ + dy};
+                auto it = _terrain_cache.find(key);
+                if (it == _terrain_cache.end()) {
+                    std::optional<std::string> terrain;
+                    try {
+                        terrain = loc->workout_terrain({px + dx, py_ + dy});
+                    } catch (const std::exception&) {
+                        terrain.reset();
+                    }
+                    it = _terrain_cache.emplace(key, std::move(terrain)).first;
                 }
-                it = _terrain_cache.emplace(key, std::move(terrain)).first;
-            }
-            SDL_Surface* picture =
-                it->second && !it->second->empty() ? sprites::get_terrain_sprite(*it->second, tile) : nullptr;
-            const SDL_Point at = cell(dx, dy);
-            if (!picture) {
-                const SDL_Rect area{at.x, at.y, tile, tile};
-                raster::fill(window, kNoTerrain, &area);
-            } else {
-                raster::blit(window, ready_tile(picture, window), at.x, at.y);
+                SDL_Surface* picture = it->second && !it->second->empty()
+                                           ? sprites::get_terrain_sprite(*it->second, tile)
+                                           : nullptr;
+                const SDL_Point at = cell(dx, dy);
+                if (!picture) {
+                    const SDL_Rect area{at.x, at.y, tile, tile};
+                    raster::fill(ground, kNoTerrain, &area);
+                } else {
+                    raster::blit(ground, ready_tile(picture, ground), at.x, at.y);
+                }
             }
         }
     }
+    raster::blit(window, layer.surface.get(), 0, 0);
     const double t1 = clock_s();
 
     for (item* o : workout_items()) {

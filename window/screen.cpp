@@ -23,6 +23,7 @@ std::shared_ptr<SDL_Surface> surface;
 std::string window_title;
 int frames = 0;
 std::shared_ptr<SDL_Surface> presented_copy;
+bool keep_copies = true;
 
 [[noreturn]] void sdl_failure(const char* what) {
     throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
@@ -54,6 +55,7 @@ void present_flat() {
     if (!surface) return;
     if (headless || !flat.renderer) {
         ++frames;
+        if (!keep_copies) return;
         // The copy's buffer is kept from frame to frame: a fresh 1200 x 1200 surface a frame
         // would cost more than the frame's own drawing.
         const SDL_Surface* s = surface.get();
@@ -213,6 +215,11 @@ int presented_frames() {
 
 SDL_Surface* last_presented() {
     return presented_copy.get();
+}
+
+void keep_presented_frames(bool keep) {
+    keep_copies = keep;
+    if (!keep) presented_copy.reset();
 }
 
 }  // namespace screen

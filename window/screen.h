@@ -66,6 +66,9 @@ SDL_Window* sdl_window();
 // The double's record: how many frames were presented, and a copy of the last one.
 int presented_frames();
 SDL_Surface* last_presented();
+// Whether the double copies each presented frame (on by default; a benchmark turns it off, as the
+// copy is a test aid and no part of the game's work).
+void keep_presented_frames(bool keep);
 
 // A fresh 32-bit surface of w by h (in the format above), owned by the pointer.
 std::shared_ptr<SDL_Surface> make_surface(int w, int h);

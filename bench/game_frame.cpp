@@ -11,6 +11,7 @@
 #include "audio/assets.h"
 #include "audio/mixer.h"
 #include "audio/zound.h"
+#include "bench/bench_game_folder.h"
 #include "core/clock.h"
 #include "core/combatant.h"
 #include "core/game.h"
@@ -39,15 +40,7 @@ double cpu_seconds() {
 }  // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
-    std::string pattern = (fs::temp_directory_path() / "gravindor-bench-XXXXXX").string();
-    const fs::path folder = ::mkdtemp(pattern.data());
-    fs::create_directories(folder / "data");
-    for (const char* name : {"assets.7z", "sfx.7z", "Cascadia.ttf", "mirthwickBlue.png"})
-        fs::copy_file(staged / name, folder / "data" / name);
-    fs::current_path(folder);
+    const fs::path folder = bench_game_folder();
 
     gameclock::use_virtual_clock();
     mixer::use_recording_mixer();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "bench/bench_game_folder.h"
 #include "core/clock.h"
 #include "core/game.h"
 #include "core/pyvalue.h"
@@ -75,16 +76,8 @@ double one_run(const fs::path& folder) {
 }  // namespace
 
 int main() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
-    std::string pattern = (fs::temp_directory_path() / "gravindor-bench-XXXXXX").string();
-    const fs::path folder = ::mkdtemp(pattern.data());
-    fs::create_directories(folder / "data");
-    for (const char* name : {"assets.7z", "sfx.7z", "Cascadia.ttf", "mirthwickBlue.png"})
-        fs::copy_file(staged / name, folder / "data" / name);
+    const fs::path folder = bench_game_folder();
     // No update check: the network is no part of the start-up's own work.
-    fs::current_path(folder);
     PyValue settings = PyValue::dict();
     settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
     myloader::pack(settings, "/data/settings.mbs");

@@ -107,15 +107,7 @@ TEST_F(SoundWorld, no_world_loop_starts_or_changes_in_map_mode_menus_scenes_batt
     zound::clock_loop = tone("clock loop", 2);
     map->field("fixtures") = Json::array({{{"kind", "fireplace"}, {"coords", {20, 20}}}});
     map->field("hangings") = Json::array({{{"type", "clock"}, {"coords", {20, 21}}, {"face", "s"}}});
-    const std::vector<std::function<void(bool)>> modes = {
-        [](bool on) { player.in_map = on; }, [](bool on) { player.in_menu = on; },
-        [](bool on) { player.in_cutscene = on; }, [](bool on) { setup.blind_nav_cues = on ? 0 : 1; },
-        [](bool on) {
-            if (on)
-                player.enemies.push_back(nullptr);
-            else
-                player.enemies.clear();
-        }};
+    const auto modes = testing_worldsound::quiet_modes();
     for (const auto& mode : modes) {
         mode(true);
         fixture_sounds();

@@ -121,15 +121,7 @@ TEST_F(Mutters, a_line_not_yet_made_stays_chosen_until_its_sound_is_ready) {
 
 TEST_F(Mutters, nothing_happens_in_map_mode_menus_scenes_battle_or_without_cues) {
     mutterer({21, 20}, {"Hm."});
-    const std::vector<std::function<void(bool)>> modes = {
-        [](bool on) { player.in_map = on; }, [](bool on) { player.in_menu = on; },
-        [](bool on) { player.in_cutscene = on; }, [](bool on) { setup.blind_nav_cues = on ? 0 : 1; },
-        [](bool on) {
-            if (on)
-                player.enemies.push_back(nullptr);
-            else
-                player.enemies.clear();
-        }};
+    const auto modes = testing_worldsound::quiet_modes();
     for (const auto& mode : modes) {
         mode(true);
         frames(7);

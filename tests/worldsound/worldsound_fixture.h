@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ namespace gravindor::testing_worldsound {
 inline mixer::Sound tone(const std::string& name, double seconds) {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(44100 * seconds), 0);
     return mixer::Sound::from_samples(std::move(samples), 1, name);
+}
+
+// The states in which the world keeps quiet, each switched on and off: map mode, a menu, a
+// cutscene, cues turned off, a battle.
+inline std::vector<std::function<void(bool)>> quiet_modes() {
+    return {[](bool on) { player.in_map = on; }, [](bool on) { player.in_menu = on; },
+            [](bool on) { player.in_cutscene = on; }, [](bool on) { setup.blind_nav_cues = on ? 0 : 1; },
+            [](bool on) {
+                if (on)
+                    player.enemies.push_back(nullptr);
+                else
+                    player.enemies.clear();
+            }};
 }
 
 class SoundWorld : public ::testing::Test {

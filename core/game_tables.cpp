@@ -136,6 +136,7 @@ void install_game_hooks() {
     menu_hooks::background_music = background_music;
     menu_hooks::game_exit = game_exit;
     npc_hooks::game_exit = game_exit;
+    npc_hooks::save_all = save_all;
     zound::diag_context = diag_context;
     menu_hooks::updates = updates.get();
     install_narrator_test();

@@ -1,0 +1,209 @@
+// Whole-game journeys: the program as the play command starts it, on the staged demo world, in
+// process (virtual clock, seeded random source, recording mixer, scripted keys, recording screen
+// reader). A journey is a list of named steps; each step waits for what the game must have said
+// before its keys go in, so a journey that breaks names the step and the line it was waiting for.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "core/game.h"
+#include "core/maps.h"
+#include "core/menus.h"
+#include "core/pyvalue.h"
+#include "core/random_source.h"
+#include "core/speaking.h"
+#include "tests/support/headless.h"
+#include "window/events.h"
+#include "window/myloader.h"
+#include "window/myloader_speech.h"
+
+namespace journeys {
+
+using namespace gravindor;
+namespace fs = std::filesystem;
+
+class Journey : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game_.start("journey", lines, 4000);
+        keys = game_.keys;
+        rng::seed(24);
+        const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
+        ASSERT_TRUE(fs::exists(staged / "assets.7z") && fs::exists(staged / "sfx.7z"))
+            << "the staged game folder has no archives; build the content first: " << staged;
+        for (const char* name : {"assets.7z", "sfx.7z", "mirthwickBlue.png"})
+            fs::copy_file(staged / name, game_.root() / "data" / name, fs::copy_options::overwrite_existing);
+        // No update check reaches the network.
+        PyValue settings = PyValue::dict();
+        settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
+        myloader::pack(settings, "/data/settings.mbs");
+        // The narrator is the recording screen reader; no voice engine starts.
+        myloader::speech_hooks.startup = nullptr;
+        myloader::piper_on = [] { return false; };
+    }
+    void TearDown() override { game_.stop(); }
+
+    // Where the spoken lines and the played sounds stood when a step began.
+    struct Mark {
+        std::string step;
+        std::size_t line = 0;
+        std::size_t sound = 0;
+    };
+
+    // Begins a step once `ready` holds (at once without it); the next key scripted belongs to it.
+    events::ScriptedSource& step(const std::string& name, std::function<bool()> ready = nullptr) {
+        ++scheduled_;
+        keys->when([this, name, ready] {
+            if (ready && !ready()) return false;
+            marks.push_back({name, lines.size(), mixer::recorded().size()});
+            return true;
+        });
+        return *keys;
+    }
+    // Begins a step once the game has said `line` since the step before began.
+    events::ScriptedSource& step_after(const std::string& name, const std::string& line) {
+        const std::size_t previous = scheduled_ == 0 ? npos : scheduled_ - 1;
+        return step(name, [this, line, previous] { return said_since(line, previous); });
+    }
+    // Presses `key` once the game has said `prompt`, as the first key of a new step.
+    void press_after(const std::string& name, const std::string& prompt, SDL_Keycode key = SDLK_RETURN) {
+        step_after(name, prompt).after(0.3).press(key);
+    }
+    // The hero set down on a tile by hand, for the stretches a journey does not walk.
+    void place(const std::string& name, int map, int x, int y, const std::string& facing,
+               std::function<bool()> ready = nullptr) {
+        step(name, [map, x, y, facing, ready] {
+            if (ready && !ready()) return false;
+            player.map = map;
+            player.location = &world_list[static_cast<std::size_t>(map)];
+            player.coords = {x, y};
+            player.facing = facing;
+            return_to_main();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+
+    // True when `line` was said after the step numbered `step_index` began (npos: the whole run).
+    bool said_since(const std::string& line, std::size_t step_index) const {
+        if (step_index != npos && step_index >= marks.size()) return false;
+        const std::size_t from = step_index == npos ? 0 : marks[step_index].line;
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == line || lines[i] == narrator_case(line)) return true;
+        return false;
+    }
+
+    // Runs the game to its end; the exit status, or a failure naming the step the game was in. A
+    // game that goes on waiting past `seconds` of real time ends the test process, naming the step.
+    int play(double seconds = 60) {
+        auto over = std::make_shared<std::atomic<bool>>(false);
+        struct Done {
+            std::shared_ptr<std::atomic<bool>> flag;
+            ~Done() { *flag = true; }
+        } done{over};
+        std::thread([this, seconds, over] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (!*over && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (*over) return;
+            std::cout << "the journey is stuck in step \""
+                      << (marks.empty() ? std::string("start") : marks.back().step) << "\"; the game said:\n"
+                      << text_of(lines.size() > 40 ? lines.size() - 40 : 0, lines.size()) << std::flush;
+            std::_Exit(1);
+        }).detach();
+        try {
+            return run({.lock_port = 0});
+        } catch (const events::ScriptExhausted& e) {
+            ADD_FAILURE() << "the game waited for keys the journey never gave, in step \""
+                          << (marks.empty() ? std::string("start") : marks.back().step) << "\"; said since:\n"
+                          << said_in_step(marks.size() ? marks.size() - 1 : 0);
+            return -1;
+        }
+    }
+
+    // Expects `line` to have been said during the step called `name`.
+    void expect_said(const std::string& name, const std::string& line) const {
+        const auto [from, to] = range_of(name);
+        if (from == npos) {
+            ADD_FAILURE() << "step \"" << name << "\" never began (the journey reached \""
+                          << (marks.empty() ? std::string("start") : marks.back().step) << "\")";
+            return;
+        }
+        for (std::size_t i = from; i < to; ++i)
+            if (lines[i] == line || lines[i] == narrator_case(line)) return;
+        ADD_FAILURE() << "step \"" << name << "\": the game did not say \"" << line << "\"; it said:\n"
+                      << text_of(from, to);
+    }
+    // Expects a sound whose archive name holds `part` to have started during the step.
+    void expect_sound(const std::string& name, const std::string& part) const {
+        std::size_t from = npos, to = mixer::recorded().size();
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i].step == name) {
+                from = marks[i].sound;
+                if (i + 1 < marks.size()) to = marks[i + 1].sound;
+            }
+        ASSERT_NE(from, npos) << "step \"" << name << "\" never began";
+        std::string heard;
+        const std::vector<mixer::Action>& all = mixer::recorded();
+        for (std::size_t i = from; i < to && i < all.size(); ++i) {
+            if (all[i].kind != mixer::Action::Kind::play && all[i].kind != mixer::Action::Kind::music_play)
+                continue;
+            if (all[i].sound.find(part) != std::string::npos) return;
+            heard += "  " + all[i].sound + "\n";
+        }
+        ADD_FAILURE() << "step \"" << name << "\": no sound named like \"" << part
+                      << "\" played; it played:\n"
+                      << heard;
+    }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    std::pair<std::size_t, std::size_t> range_of(const std::string& name) const {
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i].step == name)
+                return {marks[i].line, i + 1 < marks.size() ? marks[i + 1].line : lines.size()};
+        return {npos, npos};
+    }
+    std::string said_in_step(std::size_t index) const {
+        return text_of(index < marks.size() ? marks[index].line : 0, lines.size());
+    }
+    std::string text_of(std::size_t from, std::size_t to) const {
+        std::string out;
+        for (std::size_t i = from; i < to && i < lines.size(); ++i) out += "  " + lines[i] + "\n";
+        return out;
+    }
+
+    // The keys from the greeting to the throne room: the prompt, "Start a new adventure", the
+    // name, the first gender, "Yes", the first answer to the queen and the last key of the opening.
+    void new_game(const std::string& name) {
+        step("the greeting").at(22).press(SDLK_SPACE);
+        step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+        step_after("naming the hero", "What is your name?").after(0.3).type(name);
+        keys->after(0.2).press(SDLK_RETURN);
+        step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
+        step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
+        step_after("answering the queen", "How do you answer the queen?").after(0.3).press(SDLK_RETURN);
+        step_after("the opening ends", "Press any key to continue.").after(0.3).press(SDLK_RETURN);
+    }
+
+    std::vector<std::string> lines;
+    std::vector<Mark> marks;
+    events::ScriptedSource* keys = nullptr;
+
+  private:
+    test_support::HeadlessGame game_;
+    std::size_t scheduled_ = 0;
+};
+
+}  // namespace journeys

@@ -1,0 +1,140 @@
+// A new hero's first day: named at the title menu, out of the throne room with the three chests
+// opened, then through Emberwick by ear (the X readout, the beacon), shopping, a night at the inn, a
+// hired companion and a save with the chronicler; then the game is started again and the save
+// restored, as a player does the next day.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/bag.h"
+#include "tests/journeys/journey_fixture.h"
+
+namespace journeys {
+namespace {
+
+// The second start runs in a process of its own: the title menu takes its entries once a run.
+const char* const kResumeFrom = "GRAVINDOR_JOURNEY_SAVES";
+
+TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_then_restores_next_day) {
+    new_game("aria");
+    step_after("the throne room", "Throne room").after(0.5).press(SDLK_c);
+    place("the oak chest", 0, 3, 9, "left", [this] { return said_since("5, 9", marks.size() - 1); });
+    keys->after(0.3).press(SDLK_RETURN);
+    place("the painted chest", 0, 7, 9, "right",
+          [this] { return said_since("You found 50 gold!", marks.size() - 1); });
+    keys->after(0.3).press(SDLK_RETURN);
+    place("the iron-bound chest", 0, 3, 2, "left",
+          [this] { return said_since("You gained a red potion! (3)", marks.size() - 1); });
+    keys->after(0.3).press(SDLK_RETURN);
+    place("walking out through the great doors", 0, 5, 2, "down",
+          [this] { return said_since("You gained a short sword!", marks.size() - 1); });
+    keys->after(0.3).hold(SDLK_UP, 2.0);
+
+    place("the X readout in Emberwick", 2, 16, 24, "down",
+          [this] { return said_since("Entering the great hall", marks.size() - 1); });
+    keys->after(0.3).press(SDLK_x);
+    step_after("the beacon", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+    keys->after(0.3).press(SDLK_b);
+    step_after("setting the beacon", "A snoring drunk (1 of 26)").after(0.3).press(SDLK_RETURN);
+    step_after("asking the beacon's distance", "Beacon activated.").after(0.3).press(SDLK_c);
+
+    place("talking to Odo", 2, 16, 17, "up",
+          [this] { return said_since("4 to your right", marks.size() - 1); });
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("buying", "Buy (1 of 3)");
+    press_after("choosing red potions", "A red potion, 10 gold. (1 of 9)");
+    step_after("saying how many", "How many a red potion would you like? you can afford up to 5.")
+        .after(0.3)
+        .type("2");
+    keys->after(0.2).press(SDLK_RETURN);
+    press_after("paying for two potions", "Is this ok?");
+    press_after("selling", "Buy (1 of 3)", SDLK_DOWN);
+    press_after("offering the sword", "Sell (2 of 3)");
+    press_after("choosing the sword", "A short sword 15 gold. (1 of 6)");
+    press_after("taking Odo's price", "Is this acceptable?");
+    press_after("leaving the shop", "Odo the merchant purchased a short sword.", SDLK_ESCAPE);
+
+    place("asking Marta for a bed", 2, 5, 19, "up",
+          [this] { return said_since("Come back and visit us at Emberwick any time!", marks.size() - 1); });
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("sleeping at the inn", "Will you be needing a bed?");
+
+    place("asking Rowan for company", 2, 29, 23, "left", [this] {
+        return said_since("You wake up feeling refreshed and ready for adventure!", marks.size() - 1);
+    });
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("recruiting", "Recruit a party member (1 of 5)");
+    press_after("choosing the first candidate", "Who would you like to recruit?");
+    press_after("hiring", "Yes (1 of 2)");
+    press_after("leaving the tent", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
+
+    place("asking Wend to write it down", 2, 19, 11, "up", [] { return player.party.size() == 1; });
+    keys->after(1.0).press(SDLK_RETURN);
+    press_after("saving", "Save your game?");
+    press_after("going on", "Continue?");
+    step_after("quitting",
+               "Of course, of course, the life of the adventurer calls you. Go now and may fortune smile "
+               "upon you.")
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    expect_said("the throne room", "5, 9");
+    expect_said("the oak chest", "You found 50 gold!");
+    expect_said("walking out through the great doors",
+                "Ah, Squire Aria! Her Majesty said you would come down. I am Oswin, the Lord Chamberlain.");
+    expect_said("walking out through the great doors", "You gained a sealed letter!");
+    expect_said("the X readout in Emberwick", "Location: emberwick.");
+    expect_said("the X readout in Emberwick", "The castle gate is 2 paces directly behind you.");
+    expect_said("asking the beacon's distance", "4 to your right");
+    expect_said("paying for two potions", "You paid 20 gold.");
+    expect_said("paying for two potions",
+                "Thank you very much Squire Aria. We always appreciate your patronage!");
+    expect_said("sleeping at the inn", "You wake up feeling refreshed and ready for adventure!");
+    expect_said("saving", "Squire aria's adventure has been saved.");
+    expect_said("quitting", "FarewellSquire Aria, see yu next time!");
+    expect_sound("the oak chest", "chest");
+    EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 5);
+    EXPECT_TRUE(bag.weapons.empty()) << "the sword was sold";
+    ASSERT_EQ(player.party.size(), 1u);
+    const fs::path save = fs::current_path() / "saves" / "Aria.mbs";
+    ASSERT_TRUE(fs::exists(save)) << "the chronicler's save is not in saves/";
+
+    // The next day: the program starts afresh on the same saves folder.
+    std::ostringstream command;
+    command << "'" << fs::read_symlink("/proc/self/exe").string()
+            << "' --gtest_also_run_disabled_tests --gtest_filter=Journey.DISABLED_next_day > '"
+            << (fs::current_path() / "next_day.log").string() << "' 2>&1";
+    ::setenv(kResumeFrom, (fs::current_path() / "saves").c_str(), 1);
+    const int status = std::system(command.str().c_str());
+    std::ifstream log(fs::current_path() / "next_day.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the next day's start failed:\n"
+                                                               << text.str();
+}
+
+// Only run by the journey above, which names the saves folder to start from.
+TEST_F(Journey, DISABLED_next_day) {
+    const char* saves = std::getenv(kResumeFrom);
+    ASSERT_NE(saves, nullptr) << "run by the first-day journey only";
+    fs::create_directories("saves");
+    fs::copy_file(fs::path(saves) / "Aria.mbs", "saves/Aria.mbs");
+    step("the greeting").at(22).press(SDLK_SPACE);
+    press_after("the title menu", "Continue a saved adventure (1 of 6)");
+    // The only save is restored at once.
+    step_after("quitting where the save was made", "Emberwick").after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(), 0);
+    expect_said("the greeting", "Welcome back brave adventurer! Gravindor cries out for a hero!");
+    expect_said("the title menu", "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.");
+    EXPECT_EQ(player.map, 2);
+    EXPECT_EQ(player.coords, (std::array<int, 2>{19, 11}));
+    EXPECT_EQ(player.name, "Aria");
+    EXPECT_EQ(player.party.size(), 1u);
+    EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 5);
+}
+
+}  // namespace
+}  // namespace journeys

@@ -1,0 +1,387 @@
+// The staged game started as a player starts it: its own folder as the working directory, a real
+// SDL window on an X display of its own (Xvfb), keys typed into that window with xdotool, and the
+// transcript the game writes read back while it runs. The game is played on a scratch copy of the
+// staged folder, so its new save and transcript never touch the build's game folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/pyvalue.h"
+#include "window/myloader.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A child process started without a shell; killed with its process group when still running at
+// the end, so a failed test leaves nothing behind.
+class Child {
+  public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { kill_now(); }
+
+    // `keep_fd` is dup'ed onto descriptor 3 of the child when given; output goes to `log`.
+    void start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
+               const fs::path& log, std::optional<int> keep_fd = std::nullopt) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (keep_fd) posix_spawn_file_actions_adddup2(&actions, *keep_fd, 3);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        std::vector<std::string> env_text;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            bool replaced = false;
+            for (const std::string& mine : env)
+                if (entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1))
+                    replaced = true;
+            if (!replaced) env_text.push_back(entry);
+        }
+        env_text.insert(env_text.end(), env.begin(), env.end());
+        std::vector<char*> envp;
+        for (std::string& e : env_text) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const int rc = posix_spawnp(&pid_, argv[0].c_str(), &actions, &attr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        if (rc != 0) {
+            pid_ = -1;
+            throw std::runtime_error("could not start " + argv[0] + ": " + std::strerror(rc));
+        }
+    }
+    pid_t pid() const { return pid_; }
+    bool running() {
+        if (pid_ <= 0 || status_) return false;
+        int st = 0;
+        if (::waitpid(pid_, &st, WNOHANG) == pid_) status_ = st;
+        return !status_;
+    }
+    // The exit status once the child has ended within `seconds`; nothing otherwise.
+    std::optional<int> wait_for(double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (running() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (running()) return std::nullopt;
+        return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
+    }
+    void kill_now() {
+        if (pid_ <= 0) return;
+        if (running()) {
+            ::kill(-pid_, SIGKILL);
+            int st = 0;
+            ::waitpid(pid_, &st, 0);
+            status_ = st;
+        } else {
+            // Whatever the child left in its group goes too.
+            ::kill(-pid_, SIGKILL);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+std::string run_capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+std::vector<std::string> read_lines(const fs::path& file) {
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += "  " + l + "\n";
+    return out;
+}
+
+// Processes still running from the scratch game folder (the game or a voice process it started).
+std::vector<std::string> processes_under(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code e2;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", e2);
+        const fs::path cwd = fs::read_symlink(entry.path() / "cwd", e2);
+        for (const fs::path& p : {exe, cwd})
+            if (!p.empty() && p.string().rfind(folder.string(), 0) == 0)
+                found.push_back(name + " " + exe.string());
+    }
+    return found;
+}
+
+class RealWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const fs::path staged = GRAVINDOR_GAME_DIR;
+        ASSERT_TRUE(fs::exists(staged / "gravindor")) << "the staged game has no program: " << staged;
+        ASSERT_TRUE(fs::exists(staged / "data" / "assets.7z") && fs::exists(staged / "data" / "sfx.7z"))
+            << "the staged game folder has no archives: " << staged / "data";
+        for (const char* tool : {"Xvfb", "xdotool"})
+            ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
+                << tool << " is not installed (see scripts/debian-packages.txt)";
+
+        std::string pattern = (fs::temp_directory_path() / "gravindor-realwindow-XXXXXX").string();
+        scratch_ = ::mkdtemp(pattern.data());
+        game_dir_ = scratch_ / "game";
+        fs::copy(staged, game_dir_, fs::copy_options::recursive);
+        for (const fs::path& stale :
+             {game_dir_ / "data" / "text output.txt", game_dir_ / "data" / "Errors.log"})
+            fs::remove(stale);
+        fs::remove_all(game_dir_ / "saves");
+        fs::create_directories(game_dir_ / "saves");
+        // The player has turned the update check off, so the test never waits on the network.
+        PyValue settings = PyValue::dict();
+        settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
+        const fs::path here = fs::current_path();
+        fs::current_path(game_dir_);
+        myloader::pack(settings, "/data/settings.mbs");
+        fs::current_path(here);
+        transcript_ = game_dir_ / "data" / "text output.txt";
+        start_display();
+    }
+    void TearDown() override {
+        game_.kill_now();
+        xvfb_.kill_now();
+        std::error_code ec;
+        if (!HasFailure())
+            fs::remove_all(scratch_, ec);
+        else
+            std::cerr << "the scratch game folder is kept: " << scratch_ << "\n";
+    }
+
+    // Xvfb picks a free display and writes its number on descriptor 3.
+    void start_display() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        xvfb_.start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1280x24", "-nolisten", "tcp"}, {},
+                    scratch_, scratch_ / "xvfb.log", fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < end && number.find('\n') == std::string::npos) {
+            if (::poll(&p, 1, 200) > 0) {
+                char buf[32];
+                const ssize_t n = ::read(fds[0], buf, sizeof buf);
+                if (n <= 0) break;
+                number.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        ::close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos)
+            << "the X display could not be started (Xvfb said: " << joined(read_lines(scratch_ / "xvfb.log"))
+            << ")";
+        display_ = ":" + number.substr(0, number.find('\n'));
+    }
+
+    void start_game() {
+        game_.start({(game_dir_ / "gravindor").string()},
+                    {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, game_dir_,
+                    scratch_ / "game-output.log");
+    }
+
+    // Waits until the transcript holds `line` after the first `from` lines; the index of the line
+    // found. Fails the test (naming the step and what was said) on time-out or an early end.
+    std::size_t wait_line(const std::string& step, const std::string& line, std::size_t from = 0,
+                          double seconds = 60,
+                          std::function<bool(const std::string&, const std::string&)> match = nullptr) {
+        if (!match) match = [](const std::string& said, const std::string& want) { return said == want; };
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            const std::vector<std::string> said = read_lines(transcript_);
+            for (std::size_t i = from; i < said.size(); ++i)
+                if (match(said[i], line)) return i;
+            if (!game_.running() || Clock::now() > end) {
+                ADD_FAILURE() << "step \"" << step << "\": the game did not say \"" << line << "\""
+                              << (game_.running() ? " in time" : " before it ended") << "; it said:\n"
+                              << joined(said) << "errors log:\n"
+                              << joined(game_errors());
+                throw std::runtime_error("step failed: " + step);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // Where `line` is said at or after `from` within `seconds`, without failing the test.
+    std::optional<std::size_t> seen(const std::string& line, std::size_t from, double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            const std::vector<std::string> said = read_lines(transcript_);
+            for (std::size_t i = from; i < said.size(); ++i)
+                if (said[i] == line) return i;
+            if (!game_.running() || Clock::now() > end) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    // Types `text` a letter at a time, each once the entry has spoken the one before: a key that
+    // comes while the prompt is still being set up is typed again.
+    std::size_t type_echoed(const std::string& step, const std::string& text, std::size_t at) {
+        for (char c : text) {
+            const std::string letter(1, c);
+            std::optional<std::size_t> echo;
+            for (int attempt = 0; attempt < 4 && !echo; ++attempt) {
+                type(letter);
+                echo = seen(letter, at + 1, 5);
+            }
+            if (!echo) return wait_line(step, letter, at + 1, 1);
+            at = *echo;
+        }
+        return at;
+    }
+    // Presses a key that asks for a readout until the readout comes: a key that comes while the
+    // game still speaks a line of its own cuts that line and is taken by the wait for it.
+    std::size_t ask(const std::string& step, const std::string& key,
+                    const std::function<bool(const std::string&)>& answer, std::size_t from) {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            keys(key);
+            const auto end = Clock::now() + std::chrono::seconds(3);
+            while (Clock::now() < end && game_.running()) {
+                const std::vector<std::string> said = read_lines(transcript_);
+                for (std::size_t i = from; i < said.size(); ++i)
+                    if (answer(said[i])) return i;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        ADD_FAILURE() << "step \"" << step << "\": no answer to " << key << "; it said:\n"
+                      << joined(read_lines(transcript_));
+        throw std::runtime_error("step failed: " + step);
+    }
+    // The errors log without the sound library's complaints about a machine with no sound card.
+    std::vector<std::string> game_errors() const {
+        std::vector<std::string> out;
+        for (const std::string& line : read_lines(game_dir_ / "data" / "Errors.log"))
+            if (line.rfind("ALSA lib", 0) != 0 && line != "error: No such file or directory")
+                out.push_back(line);
+        return out;
+    }
+
+    // The game's window, found by the process that owns it.
+    std::string find_window() {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < end && game_.running()) {
+            last_search_ = xdo("search --onlyvisible --pid " + std::to_string(game_.pid()));
+            std::istringstream ids(last_search_);
+            std::string id;
+            if (ids >> id && id.find_first_not_of("0123456789") == std::string::npos) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
+    }
+    std::string xdo(const std::string& args) {
+        return run_capture("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
+    }
+    // Keys go to the focused window through the X test extension, as a keyboard's would.
+    void keys(const std::string& names) {
+        xdo("windowfocus --sync " + window_);
+        xdo("key --delay 80 " + names);
+    }
+    void type(const std::string& text) {
+        xdo("windowfocus --sync " + window_);
+        xdo("type --delay 120 '" + text + "'");
+    }
+
+    fs::path scratch_, game_dir_, transcript_;
+    std::string display_, window_, last_search_;
+    Child xvfb_, game_;
+};
+
+bool starts_with(const std::string& said, const std::string& want) {
+    return said.rfind(want, 0) == 0;
+}
+
+TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_steps_and_quits) {
+    start_game();
+    try {
+        wait_line("the greeting", "Mirthwick blue Software is proud to bring you...", 0, 90);
+        window_ = find_window();
+        ASSERT_FALSE(window_.empty())
+            << "no window of the game on display " << display_ << ": " << last_search_;
+        // Keys during the cards do not count; the prompt waits for one.
+        std::size_t at = wait_line("the greeting", "Press any key to start.", 0, 90);
+        keys("space");
+        at = wait_line("the greeting", "Hello, a brand new adventure awaits!", at);
+        at = wait_line("the title menu", "Please choose an option.", at);
+        at = wait_line("the title menu", "Start a new adventure (1 of 5)", at);
+        keys("Return");
+        at = wait_line("the new game", "What is your name?", at);
+        at = type_echoed("the new game", "aria", at);
+        keys("Return");
+        at = wait_line("the new game", "Select your gender", at);
+        keys("Return");
+        at = wait_line("the new game", "Are you ready to go?", at);
+        keys("Return");
+        at = wait_line("the opening", "How do you answer the queen?", at, 180);
+        keys("Return");
+        at = wait_line("the opening", "Kneel. I name you a squire of Gravindor. Rise, Squire Aria.", at, 120);
+        at = wait_line("the opening", "Press any key to continue.", at);
+        keys("Return");
+        at = wait_line("the first steps", "Throne room", at, 60);
+        at = ask(
+            "the first steps", "c", [](const std::string& said) { return said == "5, 9"; }, at);
+        // Backing away from the queen, south along the carpet, then where the hero stands now.
+        xdo("windowfocus --sync " + window_);
+        xdo("keydown Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        xdo("keyup Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        at = ask(
+            "the first steps", "c",
+            [](const std::string& said) { return said == "5, 8" || said == "5, 7" || said == "5, 6"; },
+            at + 1);
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 30, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    const std::optional<int> status = game_.wait_for(30);
+    ASSERT_TRUE(status) << "the game did not end after the farewell";
+    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    EXPECT_TRUE(fs::exists(game_dir_ / "saves" / "Aria.mbs")) << "the new game was not saved";
+    EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+}
+
+}  // namespace

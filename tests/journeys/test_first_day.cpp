@@ -31,9 +31,16 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     place("walking out through the great doors", 0, 5, 2, "down",
           [this] { return said_since("You gained a short sword!", marks.size() - 1); });
     keys->after(0.3).hold(SDLK_UP, 2.0);
+    step_after("reading the journal", "Entering the great hall").after(0.5).press(SDLK_j);
+    press_after("the quests", "Quest information (1 of 3)");
+    press_after("the prince's trail", "Chaos rising (1 of 2)", SDLK_DOWN);
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("closing the journal", "Press any key to continue.", SDLK_SPACE);
+    keys->after(0.5).press(SDLK_ESCAPE);
 
-    place("the X readout in Emberwick", 2, 16, 24, "down",
-          [this] { return said_since("Entering the great hall", marks.size() - 1); });
+    place("the X readout in Emberwick", 2, 16, 24, "down", [this] {
+        return myloader::menu_mode_depth == 0 && said_since("Select a quest", marks.size() - 1);
+    });
     keys->after(0.3).press(SDLK_x);
     step_after("the beacon", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
     keys->after(0.3).press(SDLK_b);
@@ -86,6 +93,10 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     expect_said("walking out through the great doors",
                 "Ah, Squire Aria! Her Majesty said you would come down. I am Oswin, the Lord Chamberlain.");
     expect_said("walking out through the great doors", "You gained a sealed letter!");
+    expect_said("walking out through the great doors", "Your quest journal has been updated!");
+    expect_said("the prince's trail",
+                "The lord chamberlain gave me a sealed letter for brother arbourne, who lives in the "
+                "glimmerdeep cave west of the thornwood crossroads.");
     expect_said("the X readout in Emberwick", "Location: emberwick.");
     expect_said("the X readout in Emberwick", "The castle gate is 2 paces directly behind you.");
     expect_said("asking the beacon's distance", "4 to your right");

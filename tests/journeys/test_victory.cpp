@@ -1,0 +1,72 @@
+// A fight won on the fields south of Emberwick: the hero walks until the grass gives up its
+// creatures, fights every round by keys, takes the spoils and gains a level.
+#include "core/menus.h"
+#include "tests/journeys/journey_fixture.h"
+
+namespace journeys {
+namespace {
+
+class Victory : public Journey {
+  protected:
+    std::string last_answered_;
+    bool answered_attack_ = false;
+};
+
+TEST_F(Victory, a_seasoned_hero_walks_the_fields_until_an_encounter_wins_it_and_gains_a_level) {
+    new_game("aria");
+    // Set down in the fields as a hero who has trained a while: strong, hardy, on the edge of a
+    // level.
+    step("walking the fields", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        player.map = 3;
+        player.location = &world_list[3];
+        player.coords = {34, 52};
+        player.facing = "right";
+        player.strength = 60;
+        player.agility = 40;
+        player.hp = {400, 400};
+        player.xp = 6;
+        return_to_main();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    keys->after(0.5).hold(SDLK_UP, 20.0);
+
+    // Every round: Attack, then the first target, each once its menu is open.
+    events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
+        if (myloader::menu_mode_depth > 0 && !player.enemies.empty() && !lines.empty() &&
+            lines.back() != last_answered_ &&
+            (lines.back() == "Attack (1 of 5)" ||
+             (lines.back().find(" (1 of ") != std::string::npos && answered_attack_))) {
+            answered_attack_ = lines.back() == "Attack (1 of 5)";
+            last_answered_ = lines.back();
+            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_RETURN));
+        }
+        if (!lines.empty() && lines.back() == "Press any key to continue." &&
+            last_answered_ != "hold" + std::to_string(lines.size())) {
+            last_answered_ = "hold" + std::to_string(lines.size());
+            events::post(events::Event::key_down(SDLK_SPACE, KMOD_NONE, " "));
+            events::post(events::Event::key_up(SDLK_SPACE));
+        }
+        return previous(read);
+    });
+    step("the fight is won", [this] { return player.level >= 2 && player.enemies.empty(); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(90), 0);
+    expect_said("walking the fields", "A wobbling green slime and a glistening green slime draw near!");
+    expect_said("walking the fields", "Attack (1 of 5)");
+    expect_said("walking the fields", "a wobbling Green Slime is DEAD!");
+    expect_said("walking the fields", "a glistening Green Slime is DEAD!");
+    expect_said("walking the fields", "You have advanced to level 2!");
+    expect_said("walking the fields", "You gained 4 experience points and 6 gold coins.");
+    expect_sound("walking the fields", "sfx/music/");
+    expect_sound("walking the fields", "sfx/levelup.ogg");
+    EXPECT_EQ(player.level, 2);
+    EXPECT_EQ(player.xp, 10);
+    EXPECT_EQ(player.map, 3) << "a won fight leaves the hero where it was fought";
+}
+
+}  // namespace
+}  // namespace journeys

@@ -8,6 +8,7 @@
 #include "core/combatant.h"
 #include "core/game_state.h"
 #include "core/menus.h"
+#include "core/pyrules.h"
 #include "core/speaking.h"
 #include "core/world_lists.h"
 #include "core/world_objects.h"
@@ -27,10 +28,6 @@ treasure* treasure_named(const std::string& name) {
     return nullptr;
 }
 
-void replace_all(std::string& text, std::string_view what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 
 }  // namespace
 
@@ -121,8 +118,8 @@ void bag_item::sort_armor() {
 
 void bag_item::money(int amt, const fighter& who, const std::string& msg) {
     std::string line = msg;
-    replace_all(line, "%n", who ? who.name() : std::string());
-    replace_all(line, "%a", std::to_string(amt) + " gold coins");
+    line = py::replace(line, "%n", who ? who.name() : std::string());
+    line = py::replace(line, "%a", std::to_string(amt) + " gold coins");
     do_reward(who, "gold", amt);
     talk(line);
 }

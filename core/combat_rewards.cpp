@@ -29,12 +29,6 @@ std::string text_of(const Json& record, const char* key) {
     return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string replace_every(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 bool holds(const stuff::Table& catalogue, const Json& item) {
     return std::any_of(catalogue.begin(), catalogue.end(), [&](const Record& r) { return r && *r == item; });
 }
@@ -143,9 +137,9 @@ void do_item(const std::string& item, const fighter& caster, const fighter& targ
         target = caster;
 
     const std::string name = text_of(*record, "name");
-    std::string line = replace_every(text_of(*record, "use"), "%n", name);
-    line = replace_every(line, "%p", target.name());
-    line = replace_every(line, "%c", caster.name());
+    std::string line = py::replace(text_of(*record, "use"), "%n", name);
+    line = py::replace(line, "%p", target.name());
+    line = py::replace(line, "%c", caster.name());
     talk(line);
     if (line.find("quaff") != std::string::npos || name.find("potion") != std::string::npos)
         zound::sound_play(zound::potion_drink, 1, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/zound.h"
+#include "core/pyrules.h"
 #include "core/random_source.h"
 #include "core/speaking.h"
 #include "window/myloader.h"
@@ -21,12 +22,6 @@ const std::vector<std::string> kFailLines = {"%n failed to pull off the attack",
 const std::vector<std::string> kCriticalLines = {"%n lands a devastating attack",
                                                  "%p is devastated by %n's attack",
                                                  "%p suffers critical damage from %n's attack"};
-
-std::string replace_every(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 }  // namespace
 
@@ -99,8 +94,8 @@ void miss_crit_or_fail(const fighter& who, const fighter& target, const std::str
                                             : what == "critical" ? &kCriticalLines
                                                                  : nullptr;
     if (!lines) return;
-    std::string line = replace_every(rng::choice(*lines), "%n", who.name());
-    talk(replace_every(line, "%p", target.name()));
+    std::string line = py::replace(rng::choice(*lines), "%n", who.name());
+    talk(py::replace(line, "%p", target.name()));
 }
 
 }  // namespace gravindor

@@ -4,6 +4,7 @@
 #include "audio/zound.h"
 #include "core/combat.h"
 #include "core/game_state.h"
+#include "core/pyrules.h"
 #include "core/random_source.h"
 #include "core/speaking.h"
 #include "tables/stuff.h"
@@ -16,12 +17,6 @@ namespace {
 std::string text_of(const Json& record, const char* key) {
     auto it = record.find(key);
     return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string replace_every(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 }  // namespace
@@ -61,7 +56,7 @@ bool harp_useful_now() {
 void play_harp_in_combat() {
     const Json harp = stuff::harp_dict ? *stuff::harp_dict : Json::object();
     std::string name = text_of(harp, "name");
-    talk(replace_every(text_of(harp, "use_msg"), "%n", name) + ".");
+    talk(py::replace(text_of(harp, "use_msg"), "%n", name) + ".");
     auto sfx = harp.find("sfx");
     if (sfx != harp.end() && sfx->is_array() && sfx->size() > 1 && (*sfx)[1].is_string())
         zound::sound_play((*sfx)[1].get<std::string>(), 1, 1);

@@ -9,6 +9,7 @@
 #include "core/maps.h"
 #include "core/menus.h"
 #include "core/party.h"
+#include "core/pyrules.h"
 #include "core/random_source.h"
 #include "core/speaking.h"
 #include "core/world_objects.h"
@@ -41,12 +42,6 @@ class TurnDepth {
     TurnDepth(const TurnDepth&) = delete;
     TurnDepth& operator=(const TurnDepth&) = delete;
 };
-
-std::string replace_every(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 std::string points(const std::array<int, 2>& pair) {
     return std::to_string(pair[0]) + " / " + std::to_string(pair[1]);
@@ -141,7 +136,7 @@ void battle_menu() {
         menu_again = false;
         if (!wakes()) return;
         std::vector<std::string> entries = menu_entries();
-        std::string line = replace_every(rng::choice(kTurnLines), "%n", player.title());
+        std::string line = py::replace(rng::choice(kTurnLines), "%n", player.title());
         talk("Health: " + points(player.hp));
         if (player.mp[1] != 0) talk("Magic: " + points(player.mp));
         talk(line);

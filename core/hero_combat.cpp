@@ -22,10 +22,6 @@ namespace gravindor {
 
 namespace {
 
-void replace_all(std::string& text, std::string_view what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 
 double number_or(const Json& v, double fallback) {
     if (v.is_number()) return v.get<double>();
@@ -59,8 +55,8 @@ void hero::do_attack() {
             const Json& picked = (*messages)[rng::below(messages->size())];
             if (picked.is_string()) {
                 line = picked.get<std::string>();
-                replace_all(line, "%n", weapon);
-                replace_all(line, "%monster", target.name());
+                line = py::replace(line, "%n", weapon);
+                line = py::replace(line, "%monster", target.name());
             }
         }
     }

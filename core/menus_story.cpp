@@ -10,12 +10,6 @@ namespace gravindor {
 
 namespace {
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 bool quiet_key(SDL_Keycode key) {
     return voice::QUIET_KEYS.count(key) != 0;
 }
@@ -34,7 +28,7 @@ void story(const std::optional<std::string>& song, const StoryText& text, int cr
     if (song && *song != "none" && !pause) menu_hooks::background_music(*song, -1);
     if (pause) mixer::music::pause();
     for (const std::string& raw : lines) {
-        talk(replace_all(raw, "%n", player.title()));
+        talk(py::replace(raw, "%n", player.title()));
         myloader::do_wait(1);
         myloader::do_wait(5);
         bool ended = false;

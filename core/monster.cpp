@@ -231,7 +231,7 @@ monster::monster(const Json& record, std::string side_, bool /*announce*/)
     std::vector<std::string> descriptions = text_list(record, "descriptions", true);
     if (descriptions.empty())
         throw std::invalid_argument("monster record '" + name + "' has no descriptions");
-    description = fighter_detail::replace_all(rng::choice(descriptions), "%n", name);
+    description = py::replace(rng::choice(descriptions), "%n", name);
 
     int full = static_cast<int>(number_of(record, "hp"));
     hp = {full, full};
@@ -274,16 +274,6 @@ std::vector<fighter> monster::own_side() const {
 // ---- Helpers the fighter files share ----
 
 namespace fighter_detail {
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-    if (from.empty()) return text;
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return text;
-}
 
 double number_or(const Json& record, const char* key, double fallback) {
     auto it = record.find(key);

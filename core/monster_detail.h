@@ -12,7 +12,6 @@
 
 namespace gravindor::fighter_detail {
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to);
 double number_or(const Json& record, const char* key, double fallback);
 bool truthy_key(const Json& record, const char* key);
 // The members of a battle list with hit points left, in list order.

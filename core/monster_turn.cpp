@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/monster_detail.h"
 #include "core/party.h"
+#include "core/pyrules.h"
 #include "core/random_source.h"
 #include "core/speaking.h"
 #include "window/myloader.h"
@@ -207,8 +208,8 @@ void monster::do_attack() {
         for (const Json& line : *text)
             if (line.is_string()) lines.push_back(line.get<std::string>());
     if (lines.empty()) lines.push_back("%n attacks %player!");
-    std::string line = replace_all(rng::choice(lines), "%n", name);
-    talk(replace_all(line, "%player", target.display_name()));
+    std::string line = py::replace(rng::choice(lines), "%n", name);
+    talk(py::replace(line, "%player", target.display_name()));
     myloader::do_wait(250);
 
     std::string roll = hit_or_miss(attack_speed, combat_agility(target));

@@ -5,6 +5,7 @@
 #include "core/menus.h"
 #include "core/party.h"
 #include "core/party_detail.h"
+#include "core/pyrules.h"
 #include "core/random_source.h"
 #include "core/world_objects.h"
 #include "tables/string_utilities.h"
@@ -132,7 +133,7 @@ std::string ally_who_are_you_line(const ally_entry& entry) {
         return entry.name + " travels with the party.";
     }
     if (!entry.backstory || !*entry.backstory) return "I'm " + entry.name + ".";
-    return replace_all(**entry.backstory, "%ally", entry.name);
+    return py::replace(**entry.backstory, "%ally", entry.name);
 }
 
 std::string ally_feeling_line(const ally_entry&, const monster& ally) {

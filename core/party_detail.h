@@ -27,7 +27,6 @@ const Json* class_record(const ally_entry& entry);
 int64_t xp_at_level(int level);
 // round(base + grow x growth), halves to even, as a whole number.
 Number grown(double base, int grow, double growth);
-std::string replace_all(std::string text, std::string_view from, std::string_view to);
 // "shadow_bolt" -> "Shadow Bolt".
 std::string spoken_name(std::string name);
 // A stored voice as the speaking functions take it; null (the narrator) for anything else.

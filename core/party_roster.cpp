@@ -77,16 +77,6 @@ Number grown(double base, int grow, double growth) {
     return Number::whole(static_cast<int64_t>(py::round(base + grow * growth)));
 }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-    if (from.empty()) return text;
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return text;
-}
-
 std::string spoken_name(std::string name) {
     std::replace(name.begin(), name.end(), '_', ' ');
     return py::title(name);
@@ -146,7 +136,7 @@ std::string ally_title(const ally_entry& entry) {
     int64_t n = static_cast<int64_t>(titles.size());
     int64_t index = std::min(n - 1, py::floordiv((entry.level_or_1() - 1) * n, int64_t{30}));
     index = std::max<int64_t>(index, 0);
-    return replace_all(titles[static_cast<size_t>(index)], "%ally", entry.name);
+    return py::replace(titles[static_cast<size_t>(index)], "%ally", entry.name);
 }
 
 PyValue pick_ally_voice(const std::string& gender, const std::optional<std::string>& voice_pool) {

@@ -561,6 +561,25 @@ std::vector<std::string> wrap(std::string_view text, int width) {
     return lines;
 }
 
+std::string replace(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    if (from.empty()) {
+        for (char c : text) {
+            out += to;
+            out += c;
+        }
+        out += to;
+        return out;
+    }
+    std::size_t at = 0;
+    for (std::size_t hit; (hit = text.find(from, at)) != std::string_view::npos; at = hit + from.size()) {
+        out += text.substr(at, hit - at);
+        out += to;
+    }
+    out += text.substr(at);
+    return out;
+}
+
 std::string strip(std::string_view text) {
     std::u32string t = decode(text);
     size_t b = 0, e = t.size();
@@ -677,8 +696,8 @@ bool is_utf8(std::string_view bytes) {
             if ((cc & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += len;
     }

@@ -67,6 +67,9 @@ std::vector<std::string> wrap(std::string_view text, int width);
 // str methods. White space is Python's (Unicode) white space; case mapping covers ASCII, Latin-1 and
 // Latin Extended-A, other characters are left as they are.
 std::string strip(std::string_view text);
+// str.replace: every `from` in `text` becomes `to`, left to right without overlaps; an empty
+// `from` puts `to` before every character and at the end.
+std::string replace(std::string_view text, std::string_view from, std::string_view to);
 std::string lstrip(std::string_view text);
 std::string rstrip(std::string_view text);
 std::vector<std::string> split(std::string_view text);  // on runs of white space, no empty parts

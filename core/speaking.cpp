@@ -18,17 +18,6 @@ namespace gravindor {
 
 namespace {
 
-void replace_all(std::string& text, std::string_view what, std::string_view with) {
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(what, from)) != std::string::npos; from = at + what.size()) {
-        out.append(text, from, at - from);
-        out.append(with);
-    }
-    if (from == 0) return;
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
-}
 
 bool is_narrator(const Json& role) {
     return role.is_null() || role == Json("narrator");
@@ -100,13 +89,13 @@ void log_text_output(const std::string& line) {
 
 std::string subs(const std::string& msg) {
     std::string text = msg;
-    replace_all(text, "%p", player.title());
-    replace_all(text, "_prince", stuff::princename);
-    replace_all(text, "%boss", stuff::bigbossname);
-    replace_all(text, "%b2", stuff::bigbossname2);
-    replace_all(text, "%elder", stuff::progenitor);
+    text = py::replace(text, "%p", player.title());
+    text = py::replace(text, "_prince", stuff::princename);
+    text = py::replace(text, "%boss", stuff::bigbossname);
+    text = py::replace(text, "%b2", stuff::bigbossname2);
+    text = py::replace(text, "%elder", stuff::progenitor);
     for (const char* key : {"_he", "_his", "_him", "_self", "%son"})
-        replace_all(text, key, *player.genderize(key));
+        text = py::replace(text, key, *player.genderize(key));
     return text;
 }
 

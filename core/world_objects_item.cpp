@@ -26,10 +26,6 @@ constexpr double kFacingCosine = 0.7070989999999999;
 
 std::atomic<std::uint64_t> next_object_id{1};
 
-void replace_all(std::string& text, std::string_view what, std::string_view with) {
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
-        text.replace(at, what.size(), with);
-}
 
 bool is_word(const Json& kind, std::string_view word) {
     return kind.is_string() && kind.get_ref<const std::string&>() == word;
@@ -163,15 +159,15 @@ bool item::covers(int x, int y) const {
 
 std::string item::subs(const std::string& msg) const {
     std::string text = msg;
-    replace_all(text, "%n", name);
-    replace_all(text, "%p", player.title());
-    replace_all(text, "%l", location ? location->name() : std::string());
-    replace_all(text, "%boss", stuff::bigbossname);
-    replace_all(text, "%b2", stuff::bigbossname2);
-    replace_all(text, "%elder", stuff::progenitor);
+    text = py::replace(text, "%n", name);
+    text = py::replace(text, "%p", player.title());
+    text = py::replace(text, "%l", location ? location->name() : std::string());
+    text = py::replace(text, "%boss", stuff::bigbossname);
+    text = py::replace(text, "%b2", stuff::bigbossname2);
+    text = py::replace(text, "%elder", stuff::progenitor);
     std::string tod = workout_tod();
     if (tod == "night") tod = "evening, you're up late!";
-    replace_all(text, "%tod", tod);
+    text = py::replace(text, "%tod", tod);
     return text;
 }
 

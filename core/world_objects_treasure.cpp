@@ -7,6 +7,7 @@
 #include "core/game_state.h"
 #include "core/maps.h"
 #include "core/menus.h"
+#include "core/pyrules.h"
 #include "core/random_source.h"
 #include "core/world_objects_detail.h"
 #include "tables/stuff.h"
@@ -19,11 +20,6 @@ using namespace world_detail;
 namespace {
 
 constexpr std::string_view kKind = "treasure";
-
-void replace_all(std::string& text, std::string_view what, std::string_view with) {
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
-        text.replace(at, what.size(), with);
-}
 
 }  // namespace
 
@@ -75,9 +71,7 @@ obstacle* treasure::is_valid() const {
 
 void treasure::use() {
     obstacle* target = is_valid();
-    std::string line = use_msg;
-    replace_all(line, "%n", name);
-    talk(line);
+    talk(py::replace(use_msg, "%n", name));
     if (sound_type == "sound")
         zound::sound_play(sound, 1.0, 1.0);
     else

@@ -167,3 +167,17 @@ TEST(Pyrules, is_utf8_accepts_what_a_strict_decode_accepts) {
                           {"\xf4\x90\x80\x80", false}, {"\xe2\x82", false}, {"\xef\xbb\xbf" "22", true}};
     for (const auto& c : cases) EXPECT_EQ(py::is_utf8(c.bytes), c.ok) << c.bytes;
 }
+
+TEST(Pyrules, replace_goes_left_to_right_without_overlaps_like_str_replace) {
+    struct Case {
+        const char* text;
+        const char* from;
+        const char* to;
+        const char* want;
+    };
+    for (const Case& c : {Case{"%n hits %n", "%n", "the wolf", "the wolf hits the wolf"},
+                          Case{"aaa", "aa", "b", "ba"}, Case{"%n", "%n", "%n%n", "%n%n"},
+                          Case{"abc", "", "-", "-a-b-c-"}, Case{"", "x", "y", ""},
+                          Case{"no mark", "%p", "Aria", "no mark"}})
+        EXPECT_EQ(py::replace(c.text, c.from, c.to), c.want) << c.text << " / " << c.from;
+}

@@ -140,7 +140,7 @@ TEST_F(Engine, the_speech_volume_applies_as_each_line_starts) {
 
 TEST_F(Engine, a_line_that_cannot_be_made_leaves_the_queue_and_goes_to_the_fallback_once) {
     // A program that writes a complete-looking file of junk: its conversion fails.
-    // Other lines get a good file.
+    // Other lines get a good file; a slow line waits a little first.
     fs::path good = folder.root() / "good.wav";
     voice::Bytes wav = tone(0.2);
     write_file(good, std::string(wav.begin(), wav.end()));
@@ -150,23 +150,31 @@ TEST_F(Engine, a_line_that_cannot_be_made_leaves_the_queue_and_goes_to_the_fallb
         "#!/bin/sh\nwhile read line; do case \"$line\" in\n"
         "*junk*) printf 'RIFF\\054\\000\\000\\000' > \"$5/junk.wav\"\n"
         "  printf 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' >> \"$5/junk.wav\"; echo \"$5/junk.wav\";;\n"
-        "*) cp '" +
+        "*slow*) sleep 0.5; cp '" +
+            good.string() +
+            "' \"$5/ok.wav\"; echo \"$5/ok.wav\";;\n"
+            "*) cp '" +
             good.string() +
             "' \"$5/ok.wav\"; echo \"$5/ok.wav\";;\n"
             "esac; done\n");
     ::chmod(junk.c_str(), 0755);
+    ::setenv("FAKEPIPER_DELAY_MS", "500", 1);
     struct Case {
         const char* line;
         std::string program;
+        double timeout;  // a hang fails only at its timeout; the rest fail at once
     };
-    for (const Case& c :
-         {Case{"[die] a line", GRAVINDOR_TOOLS_DIR "/fakepiper"},
-          Case{"[hang] a line", GRAVINDOR_TOOLS_DIR "/fakepiper"},
-          Case{"[truncated] a line", GRAVINDOR_TOOLS_DIR "/fakepiper"}, Case{"junk line", junk.string()}}) {
+    for (const Case& c : {Case{"[die] a line", GRAVINDOR_TOOLS_DIR "/fakepiper", 2.0},
+                          Case{"[hang] a line", GRAVINDOR_TOOLS_DIR "/fakepiper", 0.4},
+                          Case{"[truncated] a line", GRAVINDOR_TOOLS_DIR "/fakepiper", 2.0},
+                          Case{"junk line", junk.string(), 2.0}}) {
         ::setenv("GRAVINDOR_PIPER_EXE", c.program.c_str(), 1);
         voice::set_base_dir(folder.root());
-        make_engine(0.4);
+        make_engine(c.timeout);
         fallen_back.clear();
+        // Both copies of the line must be queued when its failure comes back: a line that fails
+        // at once waits behind a slow one.
+        if (c.timeout > 1.0) engine->say("[slow] first");
         engine->say(c.line);
         engine->say("between");
         engine->say(c.line);

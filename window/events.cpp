@@ -586,6 +586,10 @@ void clear() {
     {
         std::lock_guard lock(queue_mutex);
         dropped.swap(queue);
+        // A close request (the window's close button, a TERM signal) outlives a clearing of the
+        // keys: dropping it would leave the game running when it was told to end.
+        for (const Event& e : dropped)
+            if (e.type == Type::quit) queue.push_back(e);
     }
     for (const auto& e : dropped) note_read(e);
 }

@@ -168,8 +168,8 @@ void pump();
 Event wait(int timeout_ms = 0);
 // Adds an event at the end of the queue (safe from any thread).
 void post(Event e);
-// Pumps, then drops everything queued. The key-state snapshot still follows the dropped keys,
-// so a key released meanwhile does not stay held.
+// Pumps, then drops everything queued but a close request. The key-state snapshot still follows
+// the dropped keys, so a key released meanwhile does not stay held.
 void clear();
 
 // The game's key-state snapshot, as the window library's key-state query gives it.

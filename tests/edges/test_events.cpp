@@ -124,6 +124,17 @@ TEST(Events, key_state_follows_the_events_read_and_survives_a_clear) {
     EXPECT_TRUE(events::get().empty());
 }
 
+TEST(Events, a_clear_drops_the_keys_but_keeps_a_close_request) {
+    gameclock::use_virtual_clock();
+    events::use_scripted_source().press(SDLK_a);
+    events::pump();
+    events::post(events::Event::quit());
+    events::clear();
+    std::vector<events::Event> left = events::get();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].type, events::Type::quit);
+}
+
 TEST(Events, a_held_key_is_released_after_its_time_on_the_virtual_clock) {
     gameclock::use_virtual_clock();
     events::use_scripted_source().hold(SDLK_UP, 1.0).press(SDLK_RETURN);

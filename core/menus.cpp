@@ -103,4 +103,17 @@ void handle_window_event(const events::Event& event) {
     handle_fullscreen_toggle(event);
 }
 
+void handle_menu_function_key(const events::Event& event) {
+    if (event.type != events::Type::key_down) return;
+    switch (event.key) {
+        case SDLK_F4: menu_hooks::game_exit(menu_hooks::game_started == 1 ? 1 : 0); break;
+        case SDLK_F5: setup.set_music_volume(1); break;
+        case SDLK_F6: setup.set_music_volume(2); break;
+        case SDLK_F7: setup.set_tts_volume(1); break;
+        case SDLK_F8: setup.set_tts_volume(2); break;
+        case SDLK_F9: setup.toggle_voice(); break;
+        default: break;
+    }
+}
+
 }  // namespace gravindor

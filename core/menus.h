@@ -130,6 +130,9 @@ void handle_resize(const events::Event& event);
 void handle_fullscreen_toggle(const events::Event& event);
 // The three in that order.
 void handle_window_event(const events::Event& event);
+// The function keys of a menu: F4 quits, F5 to F8 turn the music and the voice down and up, F9
+// switches the voice.
+void handle_menu_function_key(const events::Event& event);
 
 // The 3D window's size controls; the 3D view installs them when it opens.
 struct Window3dControls {

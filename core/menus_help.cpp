@@ -97,12 +97,7 @@ void open_page(const std::string& what, int x) {
         for (const events::Event& e : events::get()) {
             handle_window_event(e);
             if (e.type != events::Type::key_down) continue;
-            if (e.key == SDLK_F4) menu_hooks::game_exit(menu_hooks::game_started == 1 ? 1 : 0);
-            if (e.key == SDLK_F5) setup.set_music_volume(1);
-            if (e.key == SDLK_F6) setup.set_music_volume(2);
-            if (e.key == SDLK_F7) setup.set_tts_volume(1);
-            if (e.key == SDLK_F8) setup.set_tts_volume(2);
-            if (e.key == SDLK_F9) setup.toggle_voice();
+            handle_menu_function_key(e);
             if (e.key == SDLK_RETURN || e.key == SDLK_SPACE || e.key == SDLK_KP_ENTER) {
                 waiting = false;
                 break;

@@ -80,12 +80,7 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
         for (const events::Event& e : events::get()) {
             handle_window_event(e);
             if (e.type != events::Type::key_down) continue;
-            if (e.key == SDLK_F4) menu_hooks::game_exit(menu_hooks::game_started == 1 ? 1 : 0);
-            if (e.key == SDLK_F5) setup.set_music_volume(1);
-            if (e.key == SDLK_F6) setup.set_music_volume(2);
-            if (e.key == SDLK_F7) setup.set_tts_volume(1);
-            if (e.key == SDLK_F8) setup.set_tts_volume(2);
-            if (e.key == SDLK_F9) setup.toggle_voice();
+            handle_menu_function_key(e);
             if (e.key == SDLK_h && in_combat()) {
                 fasttalk("HP: " + std::to_string(player.hp[0]) + " / " + std::to_string(player.hp[1]));
                 if (player.mp[1] != 0)

@@ -334,6 +334,25 @@ int64_t trunc_int(double x) {
     return static_cast<int64_t>(t);
 }
 
+std::optional<int64_t> int_of(const Json& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_unsigned()) {
+        auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_number_float()) {
+        try {
+            return trunc_int(v.get<double>());
+        } catch (const std::overflow_error&) {
+            return std::nullopt;
+        }
+    }
+    if (v.is_string()) return int_of_text(v.get_ref<const std::string&>());
+    return std::nullopt;
+}
+
 std::optional<int64_t> int_of_text(std::string_view text) {
     std::u32string t = decode(text);
     size_t b = 0, e = t.size();

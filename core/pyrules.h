@@ -44,6 +44,10 @@ int64_t trunc_int(double x);
 // Nothing when Python would raise ValueError, or when the value does not fit in 64 bits.
 std::optional<int64_t> int_of_text(std::string_view text);
 
+// int(x) of a data value: a whole number, a bool, a fraction cut toward zero, a text that spells a
+// whole number. Nothing for anything else, or for a value beyond 64 bits (the caller reports it).
+std::optional<int64_t> int_of(const Json& v);
+
 // repr(x) and str(x) of a float: the shortest text that reads back as x ("1.0", "0.1", "1e+16", "1e-05",
 // "inf", "nan", "-0.0").
 std::string repr(double x);

@@ -35,24 +35,7 @@ std::string text_of(const Json& v) {
     return brief(v);
 }
 
-std::optional<std::int64_t> whole(const Json& v) {
-    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    if (v.is_number_unsigned()) {
-        auto u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-        return static_cast<std::int64_t>(u);
-    }
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number_float()) {
-        try {
-            return py::trunc_int(v.get<double>());
-        } catch (const std::overflow_error&) {
-            return std::nullopt;
-        }
-    }
-    if (v.is_string()) return py::int_of_text(v.get<std::string>());
-    return std::nullopt;
-}
+std::optional<std::int64_t> whole(const Json& v) { return py::int_of(v); }
 
 std::vector<std::string> names_of(const Json& v) {
     std::vector<std::string> out;

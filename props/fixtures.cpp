@@ -164,15 +164,7 @@ const Json* field(const Json& d, const char* key) {
 
 // Python's int() of a value as the world data may hold it.
 int whole(const Json& v) {
-    std::optional<int64_t> n;
-    if (v.is_number_integer())
-        n = v.get<int64_t>();
-    else if (v.is_boolean())
-        n = v.get<bool>() ? 1 : 0;
-    else if (v.is_number_float() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) < 1e15)
-        n = py::trunc_int(v.get<double>());
-    else if (v.is_string())
-        n = py::int_of_text(v.get_ref<const std::string&>());
+    std::optional<int64_t> n = py::int_of(v);
     if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
         throw std::invalid_argument(v.dump() + " is no whole number");
     return static_cast<int>(*n);

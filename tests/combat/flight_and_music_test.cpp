@@ -4,25 +4,14 @@
 
 #include "core/maps.h"
 #include "tests/combat/combat_fixture.h"
+#include "tests/support/seeds.h"
 
 using namespace combat_test;
 using namespace gravindor;
 
 namespace {
 
-class Flight : public Combat {
-  protected:
-    // A seed whose first random fraction lies in [low, high).
-    static std::uint64_t seed_drawing(double low, double high) {
-        for (std::uint64_t s = 0; s < 1000000; ++s) {
-            rng::seed(s);
-            double r = rng::random();
-            if (r >= low && r < high) return s;
-        }
-        ADD_FAILURE() << "no seed draws from " << low << " to " << high;
-        return 0;
-    }
-};
+class Flight : public Combat {};
 
 TEST_F(Flight, the_escape_chance_is_held_between_15_and_85_in_a_hundred) {
     struct Case {
@@ -40,7 +29,7 @@ TEST_F(Flight, the_escape_chance_is_held_between_15_and_85_in_a_hundred) {
         player.enemies.clear();
         player.agility = c.agility;
         for (double s : c.speeds) add_enemy(monster_record("Rat", 10, 1, 0))->attack_speed = s;
-        rng::seed(seed_drawing(c.draw_low, c.draw_high));
+        rng::seed(test_seeds::drawing(c.draw_low, c.draw_high));
         EXPECT_EQ(do_run(fighter(player)), c.escapes) << c.agility << " against " << c.speeds.back();
     }
     EXPECT_TRUE(said("Brin managed to escape."));
@@ -51,7 +40,7 @@ TEST_F(Flight, a_fallen_fast_enemy_no_longer_holds_the_hero_back_and_some_fights
     player.agility = 10;
     add_enemy(monster_record("Rat", 10, 1, 10));
     add_enemy(monster_record("Hawk", 10, 1, 500))->hp[0] = 0;
-    rng::seed(seed_drawing(0.45, 0.499));
+    rng::seed(test_seeds::drawing(0.45, 0.499));
     EXPECT_TRUE(do_run(fighter(player)));
     player.no_flee = true;
     EXPECT_FALSE(do_run(fighter(player)));

@@ -5,6 +5,7 @@
 
 #include "core/combat_rules.h"
 #include "tests/combat/combat_fixture.h"
+#include "tests/support/seeds.h"
 
 using namespace combat_test;
 using namespace gravindor;
@@ -13,24 +14,6 @@ namespace {
 
 class Rules : public Combat {
   protected:
-    // A seed whose first rolly(sides) gives `roll`.
-    static std::uint64_t seed_for(int sides, int roll) {
-        for (std::uint64_t s = 0; s < 100000; ++s) {
-            rng::seed(s);
-            if (myloader::rolly(sides) == roll) return s;
-        }
-        ADD_FAILURE() << "no seed gives " << roll;
-        return 0;
-    }
-    // A seed whose first pick among `n` is `index`.
-    static std::uint64_t seed_for_pick(std::size_t n, std::size_t index) {
-        for (std::uint64_t s = 0; s < 100000; ++s) {
-            rng::seed(s);
-            if (rng::below(n) == index) return s;
-        }
-        ADD_FAILURE() << "no seed picks " << index;
-        return 0;
-    }
     std::set<int> damage_values(int attack, int defense) {
         monster_ptr a = add_enemy(monster_record("Goblin", 10, attack));
         monster_ptr t = add_enemy(monster_record("Rat", 10, 1, 1, defense));
@@ -119,7 +102,7 @@ TEST_F(Rules, dice_add_the_modifier_and_keep_the_better_or_worse_of_two) {
 
 TEST_F(Rules, the_hit_roll_meets_a_threshold_set_by_the_agility_difference) {
     std::map<int, std::uint64_t> seeds;
-    for (int roll = 1; roll <= 20; ++roll) seeds[roll] = seed_for(20, roll);
+    for (int roll = 1; roll <= 20; ++roll) seeds[roll] = test_seeds::rolling(20, roll);
     struct Case {
         double attacker, defender;
         int threshold;
@@ -139,18 +122,18 @@ TEST_F(Rules, the_hit_roll_meets_a_threshold_set_by_the_agility_difference) {
 }
 
 TEST_F(Rules, a_critical_is_heard_and_praised_and_a_miss_is_heard) {
-    rng::seed(seed_for(20, 20));
+    rng::seed(test_seeds::rolling(20, 20));
     hit_or_miss(1, 100);
     EXPECT_EQ(plays_of("sfx/crit.ogg"), 1u);
     EXPECT_TRUE(said("Excellent move!"));
 
     lines.clear();
-    rng::seed(seed_for(20, 1));
+    rng::seed(test_seeds::rolling(20, 1));
     hit_or_miss(100, 1);
     EXPECT_EQ(plays_of("sfx/miss1.ogg") + plays_of("sfx/miss2.ogg"), 1u);
     EXPECT_TRUE(lines.empty());
 
-    rng::seed(seed_for(20, 10));
+    rng::seed(test_seeds::rolling(20, 10));
     EXPECT_EQ(hit_or_miss(5, 5), "hit");
     EXPECT_EQ(plays_of("sfx/miss1.ogg") + plays_of("sfx/miss2.ogg"), 1u) << "a hit plays nothing";
 }
@@ -158,7 +141,7 @@ TEST_F(Rules, a_critical_is_heard_and_praised_and_a_miss_is_heard) {
 TEST_F(Rules, outcome_lines_name_the_attacker_and_the_target) {
     monster_ptr goblin = add_enemy(monster_record("Goblin", 10));
     monster_ptr rat = add_enemy(monster_record("Rat", 10));
-    rng::seed(seed_for_pick(5, 1));  // the second miss line
+    rng::seed(test_seeds::picking(5, 1));  // the second miss line
     miss_crit_or_fail(fighter(goblin), fighter(rat), "miss");
     EXPECT_TRUE(said("Rat dodged Goblin's attack."));
 

@@ -91,6 +91,25 @@ TEST(Pyrules, int_of_text_accepts_what_python_int_accepts) {
     }
 }
 
+TEST(Pyrules, int_of_a_data_value_is_python_int_or_nothing) {
+    struct Case {
+        Json value;
+        std::optional<int64_t> want;
+    };
+    const Case cases[] = {
+        {Json(7), 7},
+        {Json(true), 1},
+        {Json(-2.9), -2},
+        {Json(" 12 "), 12},
+        {Json(std::uint64_t{1} << 63), std::nullopt},
+        {Json(1e300), std::nullopt},
+        {Json("1.5"), std::nullopt},
+        {Json(nullptr), std::nullopt},
+        {Json::array({1}), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(py::int_of(c.value), c.want) << c.value;
+}
+
 TEST(Pyrules, float_repr_is_the_shortest_round_trip_text_in_python_layout) {
     for (const auto& row : table("repr")) {
         uint64_t bits = row[0].get<uint64_t>();

@@ -1,6 +1,7 @@
 // A combatant's turn: sleep, the cooldown tick, the candidates and their weights, the green-potion
 // fallback, the targets of status and healing spells, and the plain attack with its guard.
 #include "tests/fighters/fighters_fixture.h"
+#include "tests/support/seeds.h"
 
 using namespace fighters_test;
 
@@ -8,17 +9,6 @@ namespace {
 
 class ActionChoice : public Fighters {
   protected:
-    // A seed whose first draw of the random fraction falls in [lo, hi): the turn's weighted choice
-    // is that draw, since nothing before it in a waking turn draws.
-    static std::uint64_t seed_drawing(double lo, double hi) {
-        for (std::uint64_t s = 1; s < 100000; ++s) {
-            rng::seed(s);
-            double r = rng::random();
-            if (r >= lo && r < hi) return s;
-        }
-        ADD_FAILURE() << "no seed draws in [" << lo << ", " << hi << ")";
-        return 1;
-    }
     bool attacked(const monster& m) const { return line_with(m.name + " hits ") != std::string::npos; }
     bool said_piece(const std::string& piece) const { return line_with(piece) != std::string::npos; }
 };
@@ -42,7 +32,7 @@ TEST_F(ActionChoice, a_sleeper_snores_then_wakes_and_only_then_acts_with_its_coo
 
 TEST_F(ActionChoice, a_heal_weighs_four_and_doubles_while_a_member_is_at_a_quarter_or_less) {
     // [attack 3, heal 4] attacks below 3/7; [attack 3, heal 8] only below 3/11.
-    const std::uint64_t seed = seed_drawing(3.0 / 11, 3.0 / 7);
+    const std::uint64_t seed = test_seeds::drawing(3.0 / 11, 3.0 / 7);
     struct Case {
         int partner_hp;
         bool heals;
@@ -67,7 +57,7 @@ TEST_F(ActionChoice, a_heal_weighs_four_and_doubles_while_a_member_is_at_a_quart
 
 TEST_F(ActionChoice, a_prayer_is_offered_with_nobody_hurt_and_weighs_double_at_exactly_a_quarter) {
     // [attack 3, pray 1] prays from 3/4 on; [attack 3, pray 2] from 3/5.
-    const std::uint64_t seed = seed_drawing(0.6, 0.75);
+    const std::uint64_t seed = test_seeds::drawing(0.6, 0.75);
     for (int partner_hp : {20, 5}) {
         player.enemies.clear();
         lines.clear();
@@ -77,7 +67,7 @@ TEST_F(ActionChoice, a_prayer_is_offered_with_nobody_hurt_and_weighs_double_at_e
         priest->workout_pattern();
         EXPECT_EQ(said_piece("prays, and the whole party"), partner_hp == 5) << partner_hp;
     }
-    rng::seed(seed_drawing(0.75, 1.0));
+    rng::seed(test_seeds::drawing(0.75, 1.0));
     lines.clear();
     player.enemies[0]->hp = {20, 20};
     player.enemies[1]->hp = {20, 20};
@@ -86,7 +76,7 @@ TEST_F(ActionChoice, a_prayer_is_offered_with_nobody_hurt_and_weighs_double_at_e
 }
 
 TEST_F(ActionChoice, a_curse_is_offered_only_while_an_opponent_is_free_of_it_and_goes_to_that_one) {
-    const std::uint64_t seed = seed_drawing(0.75, 1.0);  // curse, when it is a candidate
+    const std::uint64_t seed = test_seeds::drawing(0.75, 1.0);  // curse, when it is a candidate
     monster_ptr witch = enemy("Witch", {{"spells", {"curse"}}});
     monster_ptr tam = ally("Tam");
     player.cursed = 1;
@@ -172,7 +162,7 @@ TEST_F(ActionChoice, a_potion_gone_from_the_bag_turns_the_drink_into_an_attack) 
 
 TEST_F(ActionChoice,
        a_cooldown_ticks_before_the_choice_so_an_ability_used_is_offered_again_on_the_third_turn) {
-    const std::uint64_t seed = seed_drawing(0.75, 1.0);  // the ability, when it is a candidate
+    const std::uint64_t seed = test_seeds::drawing(0.75, 1.0);  // the ability, when it is a candidate
     monster_ptr orc = enemy("Orc", {{"abilities", {"vanish"}}});
     orc->ability_cooldowns["vanish"] = 1;
     rng::seed(seed);

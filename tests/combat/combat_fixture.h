@@ -26,6 +26,7 @@
 #include "speech/screen_reader.h"
 #include "tables/stuff.h"
 #include "tests/support/headless.h"
+#include "tests/support/menu_keys.h"
 #include "window/events.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -202,18 +203,11 @@ class Combat : public ::testing::Test {
     }
     std::size_t plays_of(const std::string& name) const { return mixer::plays_of(name).size(); }
 
-    // A key press once a menu is open, after the previous key has been handled.
-    events::ScriptedSource& in_menu(SDL_Keycode key) {
-        return keys->after_reads(3).when([] { return myloader::menu_mode_depth > 0; }).press(key);
-    }
+    events::ScriptedSource& in_menu(SDL_Keycode key) { return test_support::in_menu(*keys, key); }
+    void choose(int steps) { test_support::choose(*keys, steps); }
     int holds_said() const {
         return static_cast<int>(
             std::count(all_lines.begin(), all_lines.end(), std::string("Press any key to continue.")));
-    }
-    // Moves down `steps` entries of the open menu and chooses.
-    void choose(int steps) {
-        for (int i = 0; i < steps; ++i) in_menu(SDLK_DOWN);
-        in_menu(SDLK_RETURN);
     }
 
     events::ScriptedSource* keys = nullptr;

@@ -30,6 +30,7 @@
 #include "tables/stuff.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/headless.h"
+#include "tests/support/menu_keys.h"
 #include "window/events.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -133,15 +134,9 @@ class Fighters : public ::testing::Test {
         return false;
     }
 
-    // A key press that waits until a menu is open.
-    events::ScriptedSource& in_menu(SDL_Keycode key) {
-        return keys->after_reads(3).when([] { return myloader::menu_mode_depth > 0; }).press(key);
-    }
-    void choose(int steps) {
-        for (int i = 0; i < steps; ++i) in_menu(SDLK_DOWN);
-        in_menu(SDLK_RETURN);
-    }
-    void leave() { in_menu(SDLK_ESCAPE); }
+    events::ScriptedSource& in_menu(SDL_Keycode key) { return test_support::in_menu(*keys, key); }
+    void choose(int steps) { test_support::choose(*keys, steps); }
+    void leave() { test_support::leave(*keys); }
     // Answers the next `n` "Press any key to continue." waits, each once its prompt has been said.
     void answer_holdups(int n) {
         for (int k = 1; k <= n; ++k)

@@ -218,7 +218,7 @@ class VoiceChooser : public SpeechOptions {
     void SetUp() override {
         SpeechOptions::SetUp();
         start_engine();
-        add_voice(voices(), "en_GB-semaine-medium", 4);
+        add_voice("en_GB-semaine-medium", 4);
         entries = piper::compile_data();
         for (const Json& e : entries) {
             std::string model = voice::model_name(e[0]);

@@ -10,6 +10,7 @@
 #include "../world/world_fixture.h"
 #include "core/hero.h"
 #include "tables/stuff.h"
+#include "tests/support/menu_keys.h"
 
 namespace hero_test {
 
@@ -37,11 +38,9 @@ class Hero : public world_test::World {
         zound::all_sfx.add(path, s);
         return s;
     }
-    // A key press once the key before it has been handled and a menu is open (a question drops
-    // the keys pressed before it).
-    events::ScriptedSource& in_menu(SDL_Keycode key) {
-        return keys->after_reads(3).when([] { return myloader::menu_mode_depth > 0; }).press(key);
-    }
+    // A question drops the keys pressed before it, so each key here also waits for the one before
+    // it to be handled (the world tests' key waits only for an open menu).
+    events::ScriptedSource& in_menu(SDL_Keycode key) { return test_support::in_menu(*keys, key); }
     // A wall or region entry [name, rectangle] or [name, rectangle, options].
     static Json entry(const std::string& name, Json rect, Json options = nullptr) {
         Json e = Json::array({name, std::move(rect)});

@@ -7,50 +7,31 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/mixer.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "speech/voice.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/voice_engine.h"
 #include "window/events.h"
 
 namespace speech_test {
 
 namespace fs = std::filesystem;
+using voice_test::kNarratorModel;
+using voice_test::read_file;
+using voice_test::tone;
+using voice_test::write_file;
 
-inline const char* kNarratorModel = "en_US-hfc_male-medium";
 inline const char* kManyModel = "en_US-libritts_r-medium";
 inline const char* kLowModel = "en_GB-southern_english_female-low";
-
-inline void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Writes a model file and its description into a voices folder.
-inline void add_voice(const fs::path& voices, const std::string& model, int speakers,
-                      const std::string& quality = "medium") {
-    write_file(voices / (model + ".onnx"), "model");
-    write_file(voices / (model + ".onnx.json"),
-               Json{{"num_speakers", speakers}, {"audio", {{"quality", quality}}}}.dump());
-}
 
 // The children of this process still known to the system, zombies included.
 inline std::vector<pid_t> child_processes() {
@@ -70,38 +51,22 @@ inline std::vector<pid_t> child_processes() {
     return out;
 }
 
-// Sixteen-bit mono WAV bytes of a tone, at the mixer's rate unless told.
-inline voice::Bytes tone(double seconds, int rate = 44100) {
-    std::vector<float> x(static_cast<std::size_t>(seconds * rate));
-    for (std::size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * static_cast<float>(std::sin(i * 0.06));
-    return voice::write_wav(x, rate);
-}
-
 class GameFolder {
   public:
     GameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "gravindor-speech-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-        old_cwd_ = fs::current_path();
-        fs::create_directories(root_ / "data");
-        add_voice(voices(), kNarratorModel, 1);
-        add_voice(voices(), "en_GB-semaine-medium", 4);
-        add_voice(voices(), kLowModel, 1, "low");
-        add_voice(voices(), kManyModel, 300);
-        fs::current_path(root_);
-        voice::set_base_dir(root_);
+        using voice_test::add_voice;
+        using voice_test::voice_description;
+        add_voice(voices(), kNarratorModel, voice_description(1));
+        add_voice(voices(), "en_GB-semaine-medium", voice_description(4));
+        add_voice(voices(), kLowModel, voice_description(1, "low"));
+        add_voice(voices(), kManyModel, voice_description(300));
+        voice::set_base_dir(root());
     }
-    ~GameFolder() {
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    const fs::path& root() const { return root_; }
-    fs::path voices() const { return root_ / "piper" / "voices"; }
+    const fs::path& root() const { return scratch_.root(); }
+    fs::path voices() const { return root() / "piper" / "voices"; }
 
   private:
-    fs::path root_;
-    fs::path old_cwd_;
+    test_support::ScratchFolder scratch_{"speech"};
 };
 
 // The fake engine as the voice program, its request log, the doubles, and one engine.
@@ -112,10 +77,7 @@ class Speech : public ::testing::Test {
         mixer::use_recording_mixer();
         mixer::init();
         events::use_scripted_source();
-        ::setenv("GRAVINDOR_PIPER_EXE", GRAVINDOR_TOOLS_DIR "/fakepiper", 1);
-        ::setenv("FAKEPIPER_LOG", (folder.root() / "fakepiper.log").c_str(), 1);
-        ::unsetenv("FAKEPIPER_MODE");
-        voice::set_base_dir(folder.root());
+        voice_test::use_fake_engine(folder.root());
         ASSERT_TRUE(fs::exists(GRAVINDOR_TOOLS_DIR "/fakepiper")) << "build the fakepiper target";
     }
     void TearDown() override { engine.reset(); }
@@ -127,45 +89,14 @@ class Speech : public ::testing::Test {
         return *engine;
     }
 
-    // Runs the engine's playback step until `done` holds, for at most `seconds` of real time.
     bool settle(const std::function<bool()>& done, double seconds = 10.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            engine->update();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return voice_test::settle(*engine, done, seconds);
     }
-
-    // The texts the fake engine was asked to speak, in the order it read them.
-    std::vector<std::string> requested_texts() const {
-        std::vector<std::string> out;
-        std::istringstream log(read_file(folder.root() / "fakepiper.log"));
-        for (std::string line; std::getline(log, line);) {
-            Json j = Json::parse(line, nullptr, false);
-            if (j.is_object() && j.contains("text")) out.push_back(j["text"]);
-        }
-        return out;
-    }
-    std::vector<Json> command_lines() const {
-        std::vector<Json> out;
-        std::istringstream log(read_file(folder.root() / "fakepiper.log"));
-        for (std::string line; std::getline(log, line);) {
-            Json j = Json::parse(line, nullptr, false);
-            if (j.is_array()) out.push_back(j);
-        }
-        return out;
-    }
-
-    // The texts of the lines started on the speech channel, in order.
-    static std::vector<std::string> spoken() {
-        std::vector<std::string> out;
-        for (const mixer::Action& a : mixer::recorded()) {
-            if (a.kind == mixer::Action::Kind::play && a.channel == 0) out.push_back(a.sound);
-        }
-        return out;
-    }
+    void block_worker(int ms = 1000) { voice_test::block_worker(*engine, engine_log(), ms); }
+    std::vector<std::string> requested_texts() const { return voice_test::requested_texts(engine_log()); }
+    std::vector<Json> command_lines() const { return voice_test::command_lines(engine_log()); }
+    fs::path engine_log() const { return voice_test::engine_log(folder.root()); }
+    static std::vector<std::string> spoken() { return voice_test::speech_channel_plays(); }
 
     GameFolder folder;
     std::unique_ptr<voice::PiperSpeech> engine;

@@ -23,15 +23,7 @@ class Engine : public Speech {
     }
     // A line in the cache as if it had been made, without the voice engine.
     voice::LineKey cache_line(const std::string& text, double seconds = 0.5) {
-        voice::LineKey key = engine->key_for(nullptr, text);
-        engine->take_result({false, key, tone(seconds)});
-        return key;
-    }
-    // Keeps the worker busy for a while with a line the fake engine answers late.
-    void block_worker(int ms = 1000) {
-        ::setenv("FAKEPIPER_DELAY_MS", std::to_string(ms).c_str(), 1);
-        engine->say("[slow] blocker");
-        ASSERT_TRUE(settle([this] { return !requested_texts().empty(); }));
+        return voice_test::cache_line(*engine, text, seconds);
     }
     std::size_t count_of(const std::vector<std::string>& texts, const std::string& text) {
         return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));

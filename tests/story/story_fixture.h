@@ -31,6 +31,7 @@
 #include "speech/screen_reader.h"
 #include "tables/stuff.h"
 #include "tests/support/headless.h"
+#include "tests/support/menu_keys.h"
 #include "window/events.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -150,14 +151,9 @@ class Story : public ::testing::Test {
     static std::size_t plays_of(const std::string& path) { return mixer::plays_of(path).size(); }
 
     // A key press that waits until a list menu is open.
-    events::ScriptedSource& in_menu(SDL_Keycode key) {
-        return keys->after_reads(3).when([] { return myloader::menu_mode_depth > 0; }).press(key);
-    }
+    events::ScriptedSource& in_menu(SDL_Keycode key) { return test_support::in_menu(*keys, key); }
     // Moves down `steps` entries in the next menu and chooses.
-    void choose(int steps) {
-        for (int i = 0; i < steps; ++i) in_menu(SDLK_DOWN);
-        in_menu(SDLK_RETURN);
-    }
+    void choose(int steps) { test_support::choose(*keys, steps); }
 
     events::ScriptedSource* keys = nullptr;
     std::vector<std::string> lines;

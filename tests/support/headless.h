@@ -6,11 +6,11 @@
 
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "core/maps.h"
 #include "core/speaking.h"
 #include "speech/screen_reader.h"
+#include "tests/support/scratch_folder.h"
 #include "window/events.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -95,12 +96,8 @@ class HeadlessGame {
     // as a game stuck waiting for a key.
     void start(const std::string& tag, std::vector<std::string>& lines, std::size_t patience = 2000,
                std::vector<std::string>* all_lines = nullptr) {
-        std::string pattern = (fs::temp_directory_path() / ("gravindor-" + tag + "-XXXXXX")).string();
-        root_ = ::mkdtemp(pattern.data());
-        old_cwd_ = fs::current_path();
-        fs::create_directories(root_ / "data");
-        fs::copy_file(font_path(), root_ / "data" / "Cascadia.ttf");
-        fs::current_path(root_);
+        folder_.emplace(tag);
+        fs::copy_file(font_path(), root() / "data" / "Cascadia.ttf");
 
         gameclock::use_virtual_clock();
         mixer::use_recording_mixer();
@@ -114,17 +111,14 @@ class HeadlessGame {
     }
     void stop() {
         TTF_Quit();
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        folder_.reset();
     }
-    const fs::path& root() const { return root_; }
+    const fs::path& root() const { return folder_->root(); }
 
     events::ScriptedSource* keys = nullptr;
 
   private:
-    fs::path root_;
-    fs::path old_cwd_;
+    std::optional<ScratchFolder> folder_;
 };
 
 }  // namespace test_support

@@ -12,9 +12,8 @@ const Json& map_list(const grid_map* map, const char* key) {
     return v && v->is_array() ? *v : empty;
 }
 
-std::optional<Rect> map_rect(const grid_map* map) {
-    if (!map) return std::nullopt;
-    const Json* v = map->find("coords");
+// A list of four numbers as a rectangle; nothing for anything else.
+static std::optional<Rect> rect_of(const Json* v) {
     if (!v || !v->is_array() || v->size() != 4) return std::nullopt;
     Rect r{};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -23,6 +22,11 @@ std::optional<Rect> map_rect(const grid_map* map) {
         r[i] = static_cast<int>(*n);
     }
     return r;
+}
+
+std::optional<Rect> map_rect(const grid_map* map) {
+    if (!map) return std::nullopt;
+    return rect_of(map->find("coords"));
 }
 
 double speed_offset(const grid_map* map) {
@@ -53,14 +57,7 @@ std::optional<Rect> entry_rect(const Json& entry) {
         r = &entry[1];
     else if (entry.is_object() && entry.contains("coords"))
         r = &entry["coords"];
-    if (!r || !r->is_array() || r->size() != 4) return std::nullopt;
-    Rect out{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        auto n = number_of((*r)[i]);
-        if (!n) return std::nullopt;
-        out[i] = static_cast<int>(*n);
-    }
-    return out;
+    return rect_of(r);
 }
 
 std::string entry_name(const Json& entry) {

@@ -36,6 +36,27 @@ std::string fingerprint_of(const std::vector<const Json*>& records) {
     return out;
 }
 
+// The objects of `loc` built from its records, built again only when the records changed. A record
+// that cannot be built is left out; its neighbours still are.
+template <class T>
+const std::vector<std::shared_ptr<T>>& objects_of(std::unordered_map<const grid_map*, CacheEntry<T>>& cache,
+                                                  grid_map* loc, const std::vector<const Json*>& data) {
+    std::string print = fingerprint_of(data);
+    auto it = cache.find(loc);
+    if (it != cache.end() && it->second.fingerprint == print) return it->second.objects;
+    CacheEntry<T> entry{std::move(print), {}};
+    for (const Json* d : data) {
+        if (!d) continue;
+        try {
+            entry.objects.push_back(std::make_shared<T>(loc, *d));
+        } catch (const std::exception&) {
+        }
+    }
+    auto& slot = cache[loc];
+    slot = std::move(entry);
+    return slot.objects;
+}
+
 const Json& empty_record() {
     static const Json empty = Json::object();
     return empty;
@@ -121,22 +142,7 @@ std::string sundial_reading() {
 }
 
 const std::vector<std::shared_ptr<fixture>>& fixtures_of(grid_map* loc) {
-    std::vector<const Json*> data = fixtures::data_of(record_of(loc));
-    std::string print = fingerprint_of(data);
-    auto it = fixture_cache.find(loc);
-    if (it != fixture_cache.end() && it->second.fingerprint == print) return it->second.objects;
-    CacheEntry<fixture> entry{std::move(print), {}};
-    for (const Json* d : data) {
-        if (!d) continue;
-        try {
-            entry.objects.push_back(std::make_shared<fixture>(loc, *d));
-        } catch (const std::exception&) {
-            // A record that cannot be built is left out; its neighbours still are.
-        }
-    }
-    auto& slot = fixture_cache[loc];
-    slot = std::move(entry);
-    return slot.objects;
+    return objects_of(fixture_cache, loc, fixtures::data_of(record_of(loc)));
 }
 
 std::shared_ptr<fixture> fixture_in_front() {
@@ -217,22 +223,7 @@ bool wall_hanging::in_front() const {
 }
 
 const std::vector<std::shared_ptr<wall_hanging>>& hangings_of(grid_map* loc) {
-    std::vector<const Json*> data = hangings::data_of(record_of(loc));
-    std::string print = fingerprint_of(data);
-    auto it = hang_cache.find(loc);
-    if (it != hang_cache.end() && it->second.fingerprint == print) return it->second.objects;
-    CacheEntry<wall_hanging> entry{std::move(print), {}};
-    for (const Json* d : data) {
-        if (!d) continue;
-        try {
-            entry.objects.push_back(std::make_shared<wall_hanging>(loc, *d));
-        } catch (const std::exception&) {
-            // Left out, as a broken fixture is.
-        }
-    }
-    auto& slot = hang_cache[loc];
-    slot = std::move(entry);
-    return slot.objects;
+    return objects_of(hang_cache, loc, hangings::data_of(record_of(loc)));
 }
 
 std::shared_ptr<wall_hanging> hanging_in_front() {

@@ -47,12 +47,6 @@ class RecordingReader : public screen_reader::Output {
     std::vector<std::string>* all_;
 };
 
-inline std::string font_path() {
-    fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf";
-    if (fs::exists(staged)) return staged.string();
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-}
-
 // A quiet mono tone filed under `path`, so a recorded play names what was played.
 inline mixer::Sound tone(const std::string& path, double seconds = 0.1) {
     return mixer::Sound::from_samples(

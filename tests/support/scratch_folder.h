@@ -12,6 +12,13 @@
 
 namespace test_support {
 
+// The staged game font, or Debian's file it is staged from when the build has not staged it.
+inline std::string font_path() {
+    std::filesystem::path staged = std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf";
+    if (std::filesystem::exists(staged)) return staged.string();
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+}
+
 class ScratchFolder {
   public:
     // `tag` names the folder, so a folder a crashed test left behind says whose it was.

@@ -17,6 +17,7 @@
 
 #include "audio/mixer.h"
 #include "core/clock.h"
+#include "tests/support/scratch_folder.h"
 #include "window/events.h"
 #include "window/raster.h"
 #include "window/screen.h"
@@ -24,13 +25,6 @@
 namespace test_support {
 
 namespace fs = std::filesystem;
-
-// The staged game font, or Debian's file it is staged from when the build has not staged it.
-inline std::string font_path() {
-    fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf";
-    if (fs::exists(staged)) return staged.string();
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-}
 
 struct InitTtf {
     InitTtf() { TTF_Init(); }
@@ -44,27 +38,15 @@ inline constexpr int logo_h = 60;
 
 class GameFolder {
   public:
-    GameFolder() {
-        std::string pattern = (fs::temp_directory_path() / "gravindor-window-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        old_cwd_ = fs::current_path();
-        fs::create_directories(root_ / "data");
-        fs::copy_file(font_path(), root_ / "data" / "Cascadia.ttf");
+    GameFolder() : folder_("window") {
+        fs::copy_file(font_path(), data("Cascadia.ttf"));
         raster::Surface logo = raster::make_surface(logo_w, logo_h, false);
         raster::fill(logo.get(), logo_green);
-        IMG_SavePNG(logo.get(), (root_ / "data" / "mirthwickBlue.png").c_str());
-        fs::current_path(root_);
+        IMG_SavePNG(logo.get(), data("mirthwickBlue.png").c_str());
     }
-    ~GameFolder() {
-        fs::current_path(old_cwd_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
 
-    const fs::path& root() const { return root_; }
-    fs::path data(const std::string& name) const { return root_ / "data" / name; }
+    const fs::path& root() const { return folder_.root(); }
+    fs::path data(const std::string& name) const { return root() / "data" / name; }
 
     std::string read(const fs::path& path) const {
         std::ifstream in(path, std::ios::binary);
@@ -78,8 +60,7 @@ class GameFolder {
     }
 
   private:
-    fs::path root_;
-    fs::path old_cwd_;
+    ScratchFolder folder_;
 };
 
 // The virtual clock, a headless screen of w by h, scripted keys and the recording mixer.

@@ -10,7 +10,9 @@
 #include <osg/PrimitiveSet>
 #include <osg/Uniform>
 
-namespace render3d {
+#include "view3d/world_shader.h"
+
+namespace view3d {
 
 namespace {
 
@@ -58,15 +60,12 @@ osg::ref_ptr<osg::Geometry> geometry_of(const props::Part& part) {
 osg::ref_ptr<osg::StateSet> build_state(Look look, osg::Texture2D* texture) {
     osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
     ss->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+    set_unlit(ss.get(), look != Look::lit);
     // Protected, so a parent that overrides lighting for its whole subtree still leaves these unlit.
-    const auto unlit_flags = look == Look::lit ? osg::StateAttribute::ON
-                                               : osg::StateAttribute::ON | osg::StateAttribute::PROTECTED;
-    ss->addUniform(new osg::Uniform("gr_unlit", look == Look::lit ? 0 : 1), unlit_flags);
-    ss->addUniform(new osg::Uniform("gr_textured", texture ? 1 : 0));
-    if (texture) {
-        ss->setTextureAttributeAndModes(0, texture, osg::StateAttribute::ON);
-        ss->addUniform(new osg::Uniform("gr_texture", 0));
-    }
+    if (look != Look::lit)
+        ss->addUniform(ss->getUniform("gr_unlit"), osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
+    set_texture(ss.get(), texture);
+    if (texture) ss->addUniform(new osg::Uniform("gr_texture", 0));
     if (look == Look::glow) {
         ss->setMode(GL_BLEND, osg::StateAttribute::ON);
         ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
@@ -113,4 +112,4 @@ osg::ref_ptr<osg::MatrixTransform> mesh_node(const props::Builder& b, const std:
     return root;
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -14,7 +14,7 @@
 
 #include "props/props.h"
 
-namespace render3d {
+namespace view3d {
 
 // The texture of a material, or null for none (the vertex colour alone).
 using MaterialTextures = std::function<osg::ref_ptr<osg::Texture2D>(const std::string& mat)>;
@@ -26,11 +26,13 @@ inline constexpr int GLOW_BIN = 20;
 std::string prop_texture_name(const std::string& mat);
 
 // The state a material draws with over `texture` (null: untextured). Materials that draw alike with
-// the same texture share one state set, so the static batcher can merge them.
+// the same texture share one state set, so the static batcher can merge them; never change one in
+// place (tint a node through its handle's colour scale instead).
 osg::ref_ptr<osg::StateSet> material_state(const std::string& mat, osg::Texture2D* texture);
 
-// `textures` is asked once per material; a null slot means no material is textured.
+// `textures` is asked once per material; a null slot means no material is textured. The root is a
+// plain transform: wrap it in a view3d::Node to place it.
 osg::ref_ptr<osg::MatrixTransform> mesh_node(const props::Builder& b, const std::string& name,
                                              const MaterialTextures& textures = {});
 
-}  // namespace render3d
+}  // namespace view3d

@@ -30,7 +30,7 @@ TEST(MeshNode, makes_one_child_per_material_in_first_use_order) {
     b.card("glow", 0, 0, 0, 1, 1, props::FLAME.with_alpha(0.5));
     b.box("wood", 0, 1, 0, 1, 1, 2, props::OAK);
     b.part("gem");
-    auto root = render3d::mesh_node(b, "chest");
+    auto root = view3d::mesh_node(b, "chest");
     EXPECT_EQ(root->getName(), "chest");
     ASSERT_EQ(root->getNumChildren(), 3u);
     EXPECT_EQ(root->getChild(0)->getName(), "chest wood");
@@ -46,7 +46,7 @@ TEST(MeshNode, makes_one_child_per_material_in_first_use_order) {
     // A material fetched but never written to still gets its (empty) child.
     EXPECT_EQ(child(*root, 2)->getDrawable(0)->asGeometry()->getVertexArray()->getNumElements(), 0u);
 
-    EXPECT_EQ(render3d::mesh_node(props::Builder{}, "empty")->getNumChildren(), 0u);
+    EXPECT_EQ(view3d::mesh_node(props::Builder{}, "empty")->getNumChildren(), 0u);
 }
 
 TEST(MeshNode, picks_the_state_of_each_material_by_name) {
@@ -58,7 +58,7 @@ TEST(MeshNode, picks_the_state_of_each_material_by_name) {
     };
     props::Builder b;
     for (const char* mat : {"wood", "plain", "gem", "window", "glow"}) b.box(mat, 0, 1, 0, 1, 0, 1, props::OAK);
-    auto root = render3d::mesh_node(b, "thing", textures);
+    auto root = view3d::mesh_node(b, "thing", textures);
     EXPECT_EQ(asked, (std::vector<std::string>{"wood", "plain", "gem", "window", "glow"}));
 
     struct Want {
@@ -85,12 +85,12 @@ TEST(MeshNode, picks_the_state_of_each_material_by_name) {
     auto depth = dynamic_cast<const osg::Depth*>(glow->getAttribute(osg::StateAttribute::DEPTH));
     ASSERT_NE(depth, nullptr);
     EXPECT_FALSE(depth->getWriteMask());
-    EXPECT_EQ(glow->getBinNumber(), render3d::GLOW_BIN);
+    EXPECT_EQ(glow->getBinNumber(), view3d::GLOW_BIN);
     EXPECT_NE(glow->getAttribute(osg::StateAttribute::BLENDFUNC), nullptr);
 
     // Alike materials share their state, so batching can merge them.
-    EXPECT_EQ(render3d::material_state("stone", nullptr), render3d::material_state("plain", nullptr));
-    EXPECT_NE(render3d::material_state("stone", grain.get()), render3d::material_state("stone", nullptr));
+    EXPECT_EQ(view3d::material_state("stone", nullptr), view3d::material_state("plain", nullptr));
+    EXPECT_NE(view3d::material_state("stone", grain.get()), view3d::material_state("stone", nullptr));
 }
 
 TEST(MeshNode, names_the_shared_texture_of_each_prop_material) {
@@ -98,5 +98,5 @@ TEST(MeshNode, names_the_shared_texture_of_each_prop_material) {
         {"wood", "prop_wood"},     {"stone", "prop_stone"}, {"plain", "prop_plain"}, {"paper", "prop_paper"},
         {"marble", "prop_marble"}, {"metal", "metal"},      {"tuft", "prop_plain"},  {"glow", "prop_plain"},
     };
-    for (const auto& [mat, tex] : cases) EXPECT_EQ(render3d::prop_texture_name(mat), tex) << mat;
+    for (const auto& [mat, tex] : cases) EXPECT_EQ(view3d::prop_texture_name(mat), tex) << mat;
 }

@@ -268,6 +268,21 @@ TEST(StudyFurniture, bookcase_bays_follow_the_width_rounded_to_even) {
     EXPECT_NEAR(r.y1, 0.3, 1e-6);
 }
 
+TEST(StudyFurniture, bookcase_draws_its_books_in_order) {
+    // Worked with random.Random(5) for a bookcase 2.2 by 0.5 by 3.0: 111 books, 33 with their sides
+    // drawn and 38 with a gilt band; the 41st book's box starts at vertex 668 of the books' part.
+    Builder b(5);
+    props::bookcase(b, 2.2, 0.5, 3.0, "bookcase");
+    const auto& books = b.part("plain").verts;
+    ASSERT_EQ(books.size(), 1912u);
+    EXPECT_NEAR(books[668].p[0], 0.8514303832260397, 1e-6);
+    EXPECT_NEAR(books[669].p[0], 0.9435197571237103, 1e-6);
+    EXPECT_NEAR(books[670].p[2] - books[668].p[2], 0.33916368723107515, 1e-6);
+    EXPECT_FLOAT_EQ(books[668].c[0], 0.473683319917767f);
+    EXPECT_FLOAT_EQ(books[668].c[2], 0.13781780173248082f);
+    EXPECT_DOUBLE_EQ(b.rng.random(), 0.6285704765933372);
+}
+
 TEST(StudyFurniture, desk_caps_its_size_and_ignores_its_height) {
     Builder a(8), b(8);
     props::desk(a, 5, 3, 1, "desk");

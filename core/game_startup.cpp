@@ -12,6 +12,7 @@
 #include "core/sensing.h"
 #include "core/speaking.h"
 #include "core/world_objects.h"
+#include "props/props.h"
 #include "speech/voice.h"
 #include "update/mbs_update.h"
 #include "view3d/startup3d.h"
@@ -62,6 +63,9 @@ void shutdown_speech() {
 
 void startup(const myloader::LoadOptions& options) {
     view3d::install_into_game();
+    // The prop tables, before anything can draw a prop or list the kinds; later registrations
+    // (wall hangings, fixtures, the seasons) extend them in this order.
+    props::register_furniture();
     if (myloader::load(options) == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
     mixer::set_num_channels(128);
     install_fatal_hooks();

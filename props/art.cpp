@@ -92,7 +92,8 @@ Image to_array(SDL_Surface* surf) {
     const SDL_PixelFormat* f = s->format;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + size_t(y) * s->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + size_t(y) * s->pitch);
         float* p = out.at(y, 0);
         for (int x = 0; x < s->w; ++x, p += 3) {
             Uint32 v = row[x];
@@ -164,13 +165,15 @@ void blit_image(SDL_Surface* dst, const Image& img, int x, int y) {
     for (int r = 0; r < img.h; ++r) {
         int yy = y + r;
         if (yy < 0 || yy >= dst->h) continue;
-        auto* in = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(part->pixels) + size_t(r) * part->pitch);
+        auto* in =
+            reinterpret_cast<const Uint32*>(static_cast<Uint8*>(part->pixels) + size_t(r) * part->pitch);
         auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + size_t(yy) * dst->pitch);
         for (int c = 0; c < img.w; ++c) {
             int xx = x + c;
             if (xx < 0 || xx >= dst->w) continue;
             Uint32 v = in[c];
-            o[xx] = (((v & fs->Rmask) >> fs->Rshift) << fd->Rshift) | (((v & fs->Gmask) >> fs->Gshift) << fd->Gshift) |
+            o[xx] = (((v & fs->Rmask) >> fs->Rshift) << fd->Rshift) |
+                    (((v & fs->Gmask) >> fs->Gshift) << fd->Gshift) |
                     (((v & fs->Bmask) >> fs->Bshift) << fd->Bshift) | fd->Amask;
         }
     }
@@ -248,7 +251,8 @@ void draw_ellipse(SDL_Surface* s, Colour c, double x, double y, double w, double
     raster::ellipse(s, sdl(c), SDL_Rect{px(x), px(y), px(w), px(h)}, width);
 }
 
-void draw_arc(SDL_Surface* s, Colour c, double x, double y, double w, double h, double a0, double a1, int width) {
+void draw_arc(SDL_Surface* s, Colour c, double x, double y, double w, double h, double a0, double a1,
+              int width) {
     if (!touches(s, x, y, w, h)) return;
     raster::arc(s, sdl(c), SDL_Rect{px(x), px(y), px(w), px(h)}, a0, a1, width);
 }
@@ -262,7 +266,8 @@ void draw_line(SDL_Surface* s, Colour c, double x0, double y0, double x1, double
     raster::line(s, sdl(c), raster::Point{px(x0), px(y0)}, raster::Point{px(x1), px(y1)}, width);
 }
 
-void draw_lines(SDL_Surface* s, Colour c, bool closed, const std::vector<std::array<double, 2>>& pts, int width) {
+void draw_lines(SDL_Surface* s, Colour c, bool closed, const std::vector<std::array<double, 2>>& pts,
+                int width) {
     std::vector<raster::Point> p;
     for (const auto& q : pts) p.push_back({px(q[0]), px(q[1])});
     raster::lines(s, sdl(c), closed, p, width);
@@ -285,28 +290,55 @@ const std::array<TextureEntry, 45> TEXTURES{{
     {"snow", [] { return paint_snow(); }},
     {"forest", [] { return paint_forest_floor(); }},
     {"stone", [] { return paint_cobbles(); }},
-    {"wood", [] { return paint_planks({112, 76, 46}, 512, 45); }},
-    {"floor", [] { return paint_planks({88, 56, 34}, 512, 41); }},
-    {"planks_dark", [] { return paint_planks({62, 38, 24}, 512, 42); }},
-    {"flagstones", [] { return paint_flagstones({78, 76, 80}, {30, 28, 30}, 512, 44); }},
+    {"wood",
+     [] {
+         return paint_planks({112, 76, 46}, 512, 45);
+     }},
+    {"floor",
+     [] {
+         return paint_planks({88, 56, 34}, 512, 41);
+     }},
+    {"planks_dark",
+     [] {
+         return paint_planks({62, 38, 24}, 512, 42);
+     }},
+    {"flagstones",
+     [] {
+         return paint_flagstones({78, 76, 80}, {30, 28, 30}, 512, 44);
+     }},
     {"earth", [] { return paint_earth(); }},
     {"cobbles", [] { return paint_cobbles(); }},
     {"shore", [] { return paint_shore(); }},
-    {"stone wall", [] { return paint_blocks({84, 82, 88}, {34, 32, 36}, 4, 2, 512, 47); }},
-    {"sandstone", [] { return paint_blocks({176, 144, 98}, {86, 68, 46}, 4, 2, 512, 61); }},
+    {"stone wall",
+     [] {
+         return paint_blocks({84, 82, 88}, {34, 32, 36}, 4, 2, 512, 47);
+     }},
+    {"sandstone",
+     [] {
+         return paint_blocks({176, 144, 98}, {86, 68, 46}, 4, 2, 512, 61);
+     }},
     {"castle wall", [] { return paint_castle_stone(); }},
     {"town wall", [] { return paint_town_stone(); }},
     {"canvas", [] { return paint_canvas(); }},
-    {"adobe", [] { return paint_plaster({196, 142, 98}, 512, 87); }},
+    {"adobe",
+     [] {
+         return paint_plaster({196, 142, 98}, 512, 87);
+     }},
     {"timber", [] { return paint_timber(); }},
     {"plaster", [] { return paint_plaster(); }},
     {"wall", [] { return paint_plaster(); }},
     {"interior", [] { return paint_interior(); }},
-    {"interior cool", [] { return paint_interior({132, 138, 150}, {60, 56, 64}, 256, 512, 85); }},
+    {"interior cool",
+     [] {
+         return paint_interior({132, 138, 150}, {60, 56, 64}, 256, 512, 85);
+     }},
     {"palisade", [] { return paint_logs(); }},
     {"trees", [] { return paint_foliage_wall(); }},
     {"mountains", [] { return paint_mountain(); }},
-    {"boulders", [] { return paint_rock({108, 104, 98}, 512, 83); }},
+    {"boulders",
+     [] {
+         return paint_rock({108, 104, 98}, 512, 83);
+     }},
     {"cave rock", [] { return paint_cave_wall(); }},
     {"temple wall", [] { return paint_temple_wall(); }},
     {"temple floor", [] { return paint_temple_floor(); }},
@@ -315,15 +347,29 @@ const std::array<TextureEntry, 45> TEXTURES{{
     {"roof", [] { return paint_roof(); }},
     {"thatch", [] { return paint_thatch(); }},
     {"ceiling", [] { return paint_ceiling(); }},
-    {"cave ceiling", [] { return paint_rock({50, 46, 42}, 512, 48); }},
+    {"cave ceiling",
+     [] {
+         return paint_rock({50, 46, 42}, 512, 48);
+     }},
     {"rail", [] { return paint_rail(); }},
     {"metal", [] { return paint_metal(); }},
     {"door", [] { return paint_door(); }},
-    {"prop_wood", [] { return to_surface(wood_grain(256, 256, {150, 150, 150}, 51, "y", 10)); }},
-    {"prop_stone", [] { return paint_rock({150, 148, 146}, 256, 52); }},
+    {"prop_wood",
+     [] {
+         return to_surface(wood_grain(256, 256, {150, 150, 150}, 51, "y", 10));
+     }},
+    {"prop_stone",
+     [] {
+         return paint_rock({150, 148, 146}, 256, 52);
+     }},
     {"prop_plain",
-     [] { return to_surface(tint({235, 235, 235}, detail::affine(value_noise(64, 4, 53, 2), 0.92f, 0.08f))); }},
-    {"prop_paper", [] { return paint_plaster({236, 226, 200}, 256, 54); }},
+     [] {
+         return to_surface(tint({235, 235, 235}, detail::affine(value_noise(64, 4, 53, 2), 0.92f, 0.08f)));
+     }},
+    {"prop_paper",
+     [] {
+         return paint_plaster({236, 226, 200}, 256, 54);
+     }},
     {"prop_marble", [] { return paint_marble(); }},
 }};
 
@@ -347,7 +393,8 @@ constexpr std::array<std::string_view, 4> warm_words{"wood", "floor", "plank", "
 
 template <size_t N>
 bool holds_any(std::string_view name, const std::array<std::string_view, N>& words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return name.find(w) != name.npos; });
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return name.find(w) != name.npos; });
 }
 
 Surface graded(SDL_Surface* surf, std::string_view name) {
@@ -381,13 +428,17 @@ Surface graded(SDL_Surface* surf, std::string_view name) {
         Surface src32 = surf->format->BytesPerPixel == 4 ? nullptr : raster::to_32bit(surf);
         SDL_Surface* src = src32 ? src32.get() : surf;
         for (int y = 0; y < out->h; ++y) {
-            auto* o = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(out->pixels) + size_t(y) * out->pitch);
-            auto* w = reinterpret_cast<Uint32*>(static_cast<Uint8*>(with_alpha->pixels) + size_t(y) * with_alpha->pitch);
-            auto* in = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(src->pixels) + size_t(y) * src->pitch);
+            auto* o =
+                reinterpret_cast<const Uint32*>(static_cast<Uint8*>(out->pixels) + size_t(y) * out->pitch);
+            auto* w = reinterpret_cast<Uint32*>(static_cast<Uint8*>(with_alpha->pixels) +
+                                                size_t(y) * with_alpha->pitch);
+            auto* in =
+                reinterpret_cast<const Uint32*>(static_cast<Uint8*>(src->pixels) + size_t(y) * src->pitch);
             for (int x = 0; x < out->w; ++x) {
                 Uint32 v = o[x];
                 Uint32 alpha = (in[x] & src->format->Amask) >> src->format->Ashift;
-                w[x] = (((v & fo->Rmask) >> fo->Rshift) << fa->Rshift) | (((v & fo->Gmask) >> fo->Gshift) << fa->Gshift) |
+                w[x] = (((v & fo->Rmask) >> fo->Rshift) << fa->Rshift) |
+                       (((v & fo->Gmask) >> fo->Gshift) << fa->Gshift) |
                        (((v & fo->Bmask) >> fo->Bshift) << fa->Bshift) | (alpha << fa->Ashift);
             }
         }
@@ -420,7 +471,8 @@ Surface make_texture(std::string_view name, std::string_view painter, int tex_re
     return s;
 }
 
-std::vector<PaintedTexture> make_textures(const std::vector<TextureRequest>& requests, int tex_res, int workers) {
+std::vector<PaintedTexture> make_textures(const std::vector<TextureRequest>& requests, int tex_res,
+                                          int workers) {
     std::vector<PaintedTexture> out(requests.size());
     std::atomic<size_t> next{0};
     auto work = [&] {

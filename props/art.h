@@ -76,8 +76,8 @@ Image wood_grain(int w, int h, Colour base, int64_t seed, std::string_view along
 // One repeat of a mirrored damask motif on a transparent background.
 Surface damask_tile(Colour paper, Colour ink, int tile = 128);
 // Draws `n` thin wandering cracks on `s`, drawing from the caller's generator.
-void cracks(SDL_Surface* s, pyrandom::PyRandom& rng, int n, Colour colour, std::array<double, 2> length = {40, 160},
-            std::array<int, 2> width = {1, 2});
+void cracks(SDL_Surface* s, pyrandom::PyRandom& rng, int n, Colour colour,
+            std::array<double, 2> length = {40, 160}, std::array<int, 2> width = {1, 2});
 
 // The painters. Every parameter has a default, so each paints its standard texture when called
 // with none; the same arguments always give the same pixels.
@@ -94,7 +94,8 @@ Surface paint_blocks(Colour base = {84, 82, 88}, Colour mortar = {34, 32, 36}, i
                      int size = 512, int64_t seed = 23, double rough = 0.25);
 Surface paint_castle_stone(int size = 512, int64_t seed = 80);
 Surface paint_town_stone(int size = 512, int64_t seed = 81);
-Surface paint_brick(Colour base = {98, 52, 40}, Colour mortar = {64, 60, 56}, int size = 512, int64_t seed = 25);
+Surface paint_brick(Colour base = {98, 52, 40}, Colour mortar = {64, 60, 56}, int size = 512,
+                    int64_t seed = 25);
 
 Surface paint_flagstones(Colour base = {78, 76, 80}, Colour mortar = {30, 28, 30}, int size = 512,
                          int64_t seed = 24);
@@ -116,7 +117,8 @@ Surface paint_wallpaper(Colour paper = {74, 22, 30}, Colour ink = {98, 36, 44}, 
 
 Surface paint_plaster(Colour base = {150, 140, 122}, int size = 512, int64_t seed = 28);
 Surface paint_canvas(int size = 512, int64_t seed = 86, Colour base = {214, 198, 164});
-Surface paint_ceiling(int size = 512, int64_t seed = 29, Colour wood = {52, 32, 20}, Colour plaster = {92, 84, 72});
+Surface paint_ceiling(int size = 512, int64_t seed = 29, Colour wood = {52, 32, 20},
+                      Colour plaster = {92, 84, 72});
 // A room's wall from the ceiling line (row 0) to the floor (last row).
 Surface paint_interior(Colour plaster = {168, 146, 112}, Colour wood = {84, 54, 34}, int w = 256, int h = 512,
                        int64_t seed = 84);
@@ -182,6 +184,7 @@ struct PaintedTexture {
 // make_texture for each request on `workers` threads (started through the thread helper); the
 // results come back in request order. With workers of 1 or less everything runs on the caller's
 // thread.
-std::vector<PaintedTexture> make_textures(const std::vector<TextureRequest>& requests, int tex_res, int workers);
+std::vector<PaintedTexture> make_textures(const std::vector<TextureRequest>& requests, int tex_res,
+                                          int workers);
 
 }  // namespace art

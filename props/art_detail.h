@@ -54,10 +54,12 @@ inline bool touches(const SDL_Surface* s, double x, double y, double w, double h
 
 void draw_rect(SDL_Surface* s, Colour c, double x, double y, double w, double h, int width = 0);
 void draw_ellipse(SDL_Surface* s, Colour c, double x, double y, double w, double h, int width = 0);
-void draw_arc(SDL_Surface* s, Colour c, double x, double y, double w, double h, double a0, double a1, int width);
+void draw_arc(SDL_Surface* s, Colour c, double x, double y, double w, double h, double a0, double a1,
+              int width);
 void draw_circle(SDL_Surface* s, Colour c, double cx, double cy, double r, int width = 0);
 void draw_line(SDL_Surface* s, Colour c, double x0, double y0, double x1, double y1, int width = 1);
-void draw_lines(SDL_Surface* s, Colour c, bool closed, const std::vector<std::array<double, 2>>& pts, int width);
+void draw_lines(SDL_Surface* s, Colour c, bool closed, const std::vector<std::array<double, 2>>& pts,
+                int width);
 void draw_polygon(SDL_Surface* s, Colour c, const std::vector<std::array<double, 2>>& pts, int width = 0);
 
 }  // namespace art::detail

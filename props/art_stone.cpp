@@ -108,9 +108,11 @@ Surface paint_flagstones(Colour base, Colour mortar, int size, int64_t seed) {
         while (x < size) {
             int w = rng.choice(widths);
             Colour col = shade(base, double(rng.randint(-16, 16)));
-            int xa = std::max(0, x + 4), xb = std::min(size, x + w - 4), ya = y + 4, yb = std::min(size, y + h - 4);
+            int xa = std::max(0, x + 4), xb = std::min(size, x + w - 4), ya = y + 4,
+                yb = std::min(size, y + h - 4);
             if (xb > xa && yb > ya) {
-                tint_rect(out, xa, ya, xb, yb, col, [&](int yy, int xx) { return 0.85f + 0.3f * n.at(yy, xx); });
+                tint_rect(out, xa, ya, xb, yb, col,
+                          [&](int yy, int xx) { return 0.85f + 0.3f * n.at(yy, xx); });
                 mul_rect(out, xa, ya, xb, std::min(ya + 3, yb), 1.12f);
                 mul_rect(out, xa, std::max(yb - 3, ya), xb, yb, 0.75f);
             }
@@ -177,7 +179,9 @@ Surface paint_temple_wall(int size, int64_t seed) {
         int64_t kind = rng.randrange(4);
         double cx = x + 16, cy = band_y - 18;
         switch (kind) {
-            case 0: draw_circle(s.get(), glyph, cx, cy, 9, 2); break;
+            case 0:
+                draw_circle(s.get(), glyph, cx, cy, 9, 2);
+                break;
             case 1:
                 draw_polygon(s.get(), glyph, {{cx, cy - 10}, {cx + 9, cy + 8}, {cx - 9, cy + 8}}, 2);
                 break;
@@ -185,7 +189,9 @@ Surface paint_temple_wall(int size, int64_t seed) {
                 draw_line(s.get(), glyph, cx - 8, cy - 8, cx + 8, cy + 8, 2);
                 draw_line(s.get(), glyph, cx + 8, cy - 8, cx - 8, cy + 8, 2);
                 break;
-            default: draw_arc(s.get(), glyph, cx - 10, cy - 10, 20, 20, 0.5, 5.0, 2); break;
+            default:
+                draw_arc(s.get(), glyph, cx - 10, cy - 10, 20, 20, 0.5, 5.0, 2);
+                break;
         }
     }
     for (int i = 0; i < 30; ++i) {
@@ -218,9 +224,10 @@ Surface paint_marble(int size, int64_t seed) {
             float v = std::fabs(std::sin(2.0f * pi_f * (3.0f * xs + 2.0f * ys + 3.5f * nv)));
             float w1 = std::clamp(1.0f - 6.0f * v, 0.0f, 1.0f);
             w1 = w1 * w1 * 0.9f;
-            float w2 = std::clamp(1.0f - 10.0f * std::fabs(std::sin(5.0f * pi_f * (xs - ys + 4.0f * m.at(y, x)))),
-                                  0.0f, 1.0f) *
-                       0.35f;
+            float w2 =
+                std::clamp(1.0f - 10.0f * std::fabs(std::sin(5.0f * pi_f * (xs - ys + 4.0f * m.at(y, x)))),
+                           0.0f, 1.0f) *
+                0.35f;
             k.at(y, x) = 0.42f + 0.1f * nv + 0.55f * std::clamp(w1 + w2, 0.0f, 1.0f);
         }
     }

@@ -18,10 +18,12 @@ Surface damask_tile(Colour paper, Colour ink, int tile) {
         {{0, 6}, {10, 18}, {16, 34}, {12, 46}, {22, 54}, {30, 66}, {24, 80}, {12, 90}, {6, 104}, {0, 116}}};
     std::vector<std::array<double, 2>> outline;
     for (const auto& [dx, y] : half) outline.push_back({cx + dx, double(y)});
-    for (auto it = half.rbegin(); it != half.rend(); ++it) outline.push_back({cx - (*it)[0], double((*it)[1])});
+    for (auto it = half.rbegin(); it != half.rend(); ++it)
+        outline.push_back({cx - (*it)[0], double((*it)[1])});
     draw_polygon(s.get(), ink, outline);
     std::vector<std::array<double, 2>> inner;
-    for (size_t i = 1; i + 1 < half.size(); ++i) inner.push_back({cx + 0.55 * half[i][0], 20 + 0.8 * (half[i][1] - 20)});
+    for (size_t i = 1; i + 1 < half.size(); ++i)
+        inner.push_back({cx + 0.55 * half[i][0], 20 + 0.8 * (half[i][1] - 20)});
     for (size_t i = inner.size(); i-- > 0;) inner.push_back({cx - (inner[i][0] - cx), inner[i][1]});
     draw_polygon(s.get(), paper, inner);
     draw_circle(s.get(), ink, cx, 60, 7);
@@ -31,17 +33,21 @@ Surface damask_tile(Colour paper, Colour ink, int tile) {
         draw_circle(s.get(), ink, cx + 34 * side, 64, 4);
     }
     for (auto [x, y] : {std::array<int, 2>{0, 0}, {tile, 0}, {0, tile}, {tile, tile}})
-        draw_polygon(s.get(), ink, {{double(x), y - 8.0}, {x + 6.0, double(y)}, {double(x), y + 8.0}, {x - 6.0, double(y)}});
+        draw_polygon(
+            s.get(), ink,
+            {{double(x), y - 8.0}, {x + 6.0, double(y)}, {double(x), y + 8.0}, {x - 6.0, double(y)}});
     return s;
 }
 
-Surface paint_wallpaper(Colour paper, Colour ink, Colour wood, int size, int64_t seed, double rail, double crown) {
+Surface paint_wallpaper(Colour paper, Colour ink, Colour wood, int size, int64_t seed, double rail,
+                        double crown) {
     Surface s = raster::make_surface(size, size, false);
     raster::fill(s.get(), sdl(paper));
     Surface tile = damask_tile(paper, ink, size / 4);
     const int t = tile->w;
     for (int r = -1; r <= size / t + 1; ++r)
-        for (int c = -1; c <= size / t + 1; ++c) raster::blit(s.get(), tile.get(), c * t + (r % 2 != 0 ? t / 2 : 0), r * t);
+        for (int c = -1; c <= size / t + 1; ++c)
+            raster::blit(s.get(), tile.get(), c * t + (r % 2 != 0 ? t / 2 : 0), r * t);
     Image a = to_array(s.get());
     mul_field(a, affine(value_noise(size, 3, seed, 4), 0.78f, 0.35f));
     mul_field(a, affine(value_noise(size, 8, seed + 1, 3), 0.92f, 0.12f));
@@ -169,7 +175,8 @@ Surface paint_foliage_wall(int size, int64_t seed) {
             draw_rect(s.get(), shade(colour, -22), x + ox + w - 8, 0, 8, size);
         }
     }
-    static constexpr std::array<Colour, 5> leaves{{{34, 72, 30}, {46, 96, 38}, {28, 58, 26}, {64, 110, 44}, {22, 44, 22}}};
+    static constexpr std::array<Colour, 5> leaves{
+        {{34, 72, 30}, {46, 96, 38}, {28, 58, 26}, {64, 110, 44}, {22, 44, 22}}};
     for (int i = 0; i < 2600; ++i) {
         double x = double(rng.randrange(size));
         double y = double(rng.randrange(size));

@@ -10,7 +10,8 @@ namespace art {
 
 using namespace detail;
 
-Image wood_grain(int w, int h, Colour base, int64_t seed, std::string_view along, double rings, double contrast) {
+Image wood_grain(int w, int h, Colour base, int64_t seed, std::string_view along, double rings,
+                 double contrast) {
     int m = std::max(w, h);
     Field wave = noise_part(m, 4, seed, 4, 0.5, w, h);
     Field streak = noise_part(m, 16, seed + 1, 3, 0.5, w, h);

@@ -379,12 +379,21 @@ TEST(ArtPictures, contact_sheet_of_every_texture) {
     std::vector<art::TextureRequest> all;
     for (const art::TextureEntry& e : art::TEXTURES) all.push_back({std::string(e.name), {}});
     std::vector<art::PaintedTexture> painted = art::make_textures(all, 128, 4);
+    // The painters no table entry uses go on the last row, reduced the same way.
+    std::vector<art::Surface> extra;
+    extra.push_back(art::paint_parquet());
+    extra.push_back(art::paint_wallpaper());
+    extra.push_back(art::paint_grass_dark());
     const int cols = 9, cell = 136;
-    art::Surface sheet = raster::make_surface(cols * cell, 5 * cell, false);
+    art::Surface sheet = raster::make_surface(cols * cell, 6 * cell, false);
     raster::fill(sheet.get(), {255, 0, 255, 255});
     for (size_t i = 0; i < painted.size(); ++i) {
         ASSERT_TRUE(painted[i].surf);
         raster::blit(sheet.get(), painted[i].surf.get(), int(i % cols) * cell + 4, int(i / cols) * cell + 4);
+    }
+    for (size_t i = 0; i < extra.size(); ++i) {
+        art::Surface small = raster::smooth_scale(extra[i].get(), 128, 128);
+        raster::blit(sheet.get(), small.get(), int(i) * cell + 4, 5 * cell + 4);
     }
     std::filesystem::create_directories(GRAVINDOR_BINARY_DIR "/pictures");
     ASSERT_EQ(IMG_SavePNG(sheet.get(), GRAVINDOR_BINARY_DIR "/pictures/textures.png"), 0);

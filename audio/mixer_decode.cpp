@@ -269,6 +269,11 @@ void convert(const Pcm<Sample>& in, std::size_t frames, int rate, int channels, 
         if constexpr (std::is_same_v<Sample, std::int16_t>) {
             if (channels == 2 || in.channels == 1) {
                 const std::int16_t* table = int16_table().data() + 32768;
+                if (in_width == width) {
+                    const std::int16_t* src = &in.samples[(from - in.first) * in_width];
+                    for (std::size_t i = 0, n = (to - from) * width; i < n; ++i) o[i] = table[src[i]];
+                    return;
+                }
                 for (std::size_t f = from; f < to; ++f) {
                     const std::int16_t* src = &in.samples[(f - in.first) * in_width];
                     for (std::size_t c = 0; c < width; ++c) *o++ = table[src[c < in_width ? c : 0]];

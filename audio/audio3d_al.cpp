@@ -91,11 +91,15 @@ void Device::render(std::span<std::int16_t> out) {
 
 void Device::set_listener(double x, double y, double z, double fx, double fy, double fz, double ux, double uy,
                           double uz) {
-    alListener3f(AL_POSITION, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    const std::array<float, 9> now{static_cast<float>(x),  static_cast<float>(y),  static_cast<float>(z),
+                                   static_cast<float>(fx), static_cast<float>(fy), static_cast<float>(fz),
+                                   static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(uz)};
+    if (listener_set_ && now == listener_) return;
+    listener_ = now;
+    listener_set_ = true;
+    alListener3f(AL_POSITION, now[0], now[1], now[2]);
     alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    const ALfloat orientation[6] = {static_cast<float>(fx), static_cast<float>(fy), static_cast<float>(fz),
-                                    static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(uz)};
-    alListenerfv(AL_ORIENTATION, orientation);
+    alListenerfv(AL_ORIENTATION, now.data() + 3);
 }
 
 std::shared_ptr<const Buffer> Buffer::from_wav(std::span<const std::uint8_t> wav) {
@@ -162,12 +166,17 @@ void Sound3D::set_min_distance(double d) {
 }
 
 void Sound3D::set_position(double x, double y, double z) {
-    alSource3f(source_, AL_POSITION, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    alSource3f(source_, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    const std::array<float, 3> at{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    if (placed_ && at == position_) return;
+    position_ = at;
+    placed_ = true;
+    alSource3f(source_, AL_POSITION, at[0], at[1], at[2]);
 }
 
 void Sound3D::set_volume(double v) {
+    const bool same = static_cast<float>(v) == static_cast<float>(volume_);
     volume_ = v;
+    if (same) return;
     alSourcef(source_, AL_GAIN, static_cast<float>(v));
 }
 

@@ -7,6 +7,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -43,6 +44,9 @@ class Device {
     ALCdevice* device_;
     ALCcontext* context_;
     bool loopback_;
+    // What OpenAL was last told, so an unchanged listener is not sent again.
+    std::array<float, 9> listener_{};
+    bool listener_set_ = false;
 };
 
 // One mono 16-bit buffer of samples.
@@ -90,6 +94,10 @@ class Sound3D {
     ALuint source_;
     std::shared_ptr<const Buffer> buffer_;
     double volume_ = 1.0;
+    // Every change makes OpenAL recompute the source and cross-fade its filters over the next
+    // mix, so an unchanged place is not sent again.
+    std::array<float, 3> position_{};
+    bool placed_ = false;
 };
 
 }  // namespace audio3d

@@ -21,9 +21,18 @@ std::uint16_t le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
-void configure_context() {
+// The context over an open device, current and configured; the device is closed when none can
+// be made.
+ALCcontext* make_context(ALCdevice* device, const ALCint* attrs) {
+    ALCcontext* context = alcCreateContext(device, attrs);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        return nullptr;
+    }
     alDistanceModel(AL_NONE);
     alDopplerFactor(0.0f);
+    return context;
 }
 
 }  // namespace
@@ -36,13 +45,8 @@ std::unique_ptr<Device> Device::open_output() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return nullptr;
     const ALCint attrs[] = {ALC_MONO_SOURCES, MONO_SOURCES, 0};
-    ALCcontext* context = alcCreateContext(device, attrs);
-    if (!context || !alcMakeContextCurrent(context)) {
-        if (context) alcDestroyContext(context);
-        alcCloseDevice(device);
-        return nullptr;
-    }
-    configure_context();
+    ALCcontext* context = make_context(device, attrs);
+    if (!context) return nullptr;
     return std::unique_ptr<Device>(new Device(device, context, false));
 }
 
@@ -61,13 +65,8 @@ std::unique_ptr<Device> Device::open_loopback(int frequency, bool hrtf) {
                             ALC_MONO_SOURCES,
                             MONO_SOURCES,
                             0};
-    ALCcontext* context = alcCreateContext(device, attrs);
-    if (!context || !alcMakeContextCurrent(context)) {
-        if (context) alcDestroyContext(context);
-        alcCloseDevice(device);
-        return nullptr;
-    }
-    configure_context();
+    ALCcontext* context = make_context(device, attrs);
+    if (!context) return nullptr;
     return std::unique_ptr<Device>(new Device(device, context, true));
 }
 

@@ -162,7 +162,10 @@ std::shared_ptr<Voice> Spatial::play(const mixer::Sound& psound, VoiceAnchor anc
     }
     std::shared_ptr<Sound3D> asnd = get_sound(*path);
     if (!asnd || !(asnd->length() > 0)) {
-        paths_[id_of(psound)] = std::nullopt;
+        // A file that cannot be loaded never will be; every source taken is only for now.
+        auto file = files_.find(*path);
+        bool loadable = file != files_.end() && file->second && file->second->seconds() > 0;
+        if (!loadable) paths_[id_of(psound)] = std::nullopt;
         return nullptr;
     }
     asnd->set_min_distance(MIN_DISTANCE);

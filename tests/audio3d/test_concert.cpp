@@ -247,6 +247,24 @@ TEST_F(Concert, the_stem_decoder_ends_when_its_show_is_dropped_with_stems_still_
     EXPECT_EQ(dropped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
+TEST_F(Concert, a_damaged_sound_archive_is_logged_and_the_loose_stems_are_read_instead) {
+    const Json spec = *concert::spec_by_id("emberwick_reel");
+    std::map<std::string, concert::Bytes> packed = concert::read_stems(spec);
+    ASSERT_EQ(packed.size(), 3u);
+    const fs::path loose = game_.root() / "data" / "concerts" / "emberwick_reel";
+    fs::create_directories(loose);
+    std::ofstream(loose / "fiddle.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed["fiddle.ogg"].data()),
+               static_cast<std::streamsize>(packed["fiddle.ogg"].size()));
+    std::ofstream(game_.root() / "data" / "sfx.7z", std::ios::trunc) << "not an archive";
+    ::testing::internal::CaptureStderr();
+    std::map<std::string, concert::Bytes> stems = concert::read_stems(spec);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.rfind("[concert] sfx.7z: ", 0), 0u) << log;
+    ASSERT_EQ(stems.size(), 1u);
+    EXPECT_EQ(stems["fiddle.ogg"], packed["fiddle.ogg"]);
+}
+
 TEST(ConcertList, folder_names_are_tidied_and_the_first_of_two_same_ids_wins) {
     struct Case {
         Json spec;

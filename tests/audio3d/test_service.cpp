@@ -282,6 +282,18 @@ TEST_F(Placed, a_sound_that_cannot_be_converted_is_tried_once_and_stays_stereo) 
     EXPECT_EQ(sp.n, 0);
 }
 
+TEST_F(Placed, a_sound_refused_while_every_source_is_taken_is_placed_once_one_is_free) {
+    audio3d::Spatial& sp = start();
+    std::vector<std::shared_ptr<audio3d::Sound3D>> taken;
+    const std::vector<std::uint8_t> wav = audio3d::wav_bytes(std::vector<std::int16_t>(441, 1), 44100);
+    while (auto s = sp.load_stem(wav)) taken.push_back(s);
+    EXPECT_GE(taken.size(), static_cast<std::size_t>(audio3d::MONO_SOURCES));
+    mixer::Sound s = noise("gate", 0.5);
+    EXPECT_FALSE(audio3d::play(s, at(7, 10), 1.0));
+    taken.pop_back();
+    EXPECT_TRUE(audio3d::play(s, at(7, 10), 1.0));
+}
+
 TEST_F(Placed, files_are_numbered_once_across_copies_and_stems_and_stem_files_are_dropped) {
     audio3d::Spatial& sp = start();
     EXPECT_EQ(*sp.path_for(noise("a", 0.5)), "/gd_audio/s1.wav");

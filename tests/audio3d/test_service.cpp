@@ -294,6 +294,26 @@ TEST_F(Placed, a_sound_refused_while_every_source_is_taken_is_placed_once_one_is
     EXPECT_TRUE(audio3d::play(s, at(7, 10), 1.0));
 }
 
+TEST_F(Placed, a_muffled_copy_is_made_once_for_sounds_up_to_ninety_seconds) {
+    audio3d::Spatial& sp = start();
+    mixer::Sound ninety = mixer::Sound::from_samples(std::vector<std::int16_t>(44100 * 90, 5), 1, "ninety");
+    mixer::Sound longer =
+        mixer::Sound::from_samples(std::vector<std::int16_t>(44100 * 905 / 10, 5), 1, "longer");
+    ASSERT_TRUE(sp.path_for(ninety) && sp.path_for(longer));
+    EXPECT_FALSE(sp.wet_path_for(longer));
+    EXPECT_EQ(sp.copies_in_flight(), 0u);
+    EXPECT_FALSE(sp.wet_path_for(ninety));
+    EXPECT_FALSE(sp.wet_path_for(ninety));
+    EXPECT_LE(sp.copies_in_flight(), 1u);
+    settle_copies();
+    std::optional<std::string> wet = sp.wet_path_for(ninety);
+    ASSERT_TRUE(wet);
+    EXPECT_EQ(sp.wet_path_for(ninety), wet);
+    EXPECT_EQ(sp.n, 3);
+    // Nor is anything made for a voice with no sound of its own (a concert's stem).
+    EXPECT_FALSE(sp.wet_path_for(mixer::Sound()));
+}
+
 TEST_F(Placed, files_are_numbered_once_across_copies_and_stems_and_stem_files_are_dropped) {
     audio3d::Spatial& sp = start();
     EXPECT_EQ(*sp.path_for(noise("a", 0.5)), "/gd_audio/s1.wav");

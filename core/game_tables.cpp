@@ -1,5 +1,7 @@
 #include <string>
 
+#include "audio/audio3d.h"
+#include "audio/concert.h"
 #include "audio/zound.h"
 #include "core/combat.h"
 #include "core/combat_cheats.h"
@@ -140,6 +142,8 @@ void install_game_hooks() {
     npc_hooks::save_all = save_all;
     zound::diag_context = diag_context;
     menu_hooks::updates = updates.get();
+    handover::audio3d_start = [](GameContext& g) { audio3d::start(g); };
+    handover::concert_install = [](GameContext& g) { concert::install(g); };
     install_narrator_test();
 }
 

@@ -222,6 +222,8 @@ MapGeometry MapBuild::build_map(const Json& loc, std::span<const PlacedExit> exi
 
 void MapBuild::build_barriers(MapGeometry& g, double H) {
     const MapInfo& info = *g.info;
+    if (info.barrier.empty()) return;
+    props::Builder& b = g.barrier_props.emplace(11);
     for (const auto& [tile, style] : info.barrier) {
         auto any = [&](auto&& in, Tile a, Tile b) { return in.contains(a) || in.contains(b); };
         Tile w{tile.x - 1, tile.y}, e{tile.x + 1, tile.y}, s{tile.x, tile.y - 1}, n{tile.x, tile.y + 1};
@@ -235,7 +237,7 @@ void MapBuild::build_barriers(MapGeometry& g, double H) {
         else if (any(info.solid, s, n))
             along_x = false;
         BarrierPiece piece{style, tile.x, tile.y, along_x, info.indoor ? H : 3.4};
-        if (add_barrier) add_barrier(g, piece);
+        if (add_barrier) add_barrier(b, piece.style, piece.x, piece.y, piece.along_x, piece.ceiling);
         g.barriers.push_back(std::move(piece));
     }
 }

@@ -289,6 +289,7 @@ void MapBuild::build_border(MapGeometry& g, double H) {
             if (inside(n) || info.gates.contains(n)) wall_face(faces, side.name, t.x, t.y, 0.0, h, 0.5, vs);
         }
         flat_rect(caps, t.x, t.x, t.y, t.y, h);
+        g.ring.push_back(t);
     }
     if (h > 2.9 + 0.3) {
         for (Tile t : ring) {

@@ -59,6 +59,9 @@ struct MapGeometry {
     std::unique_ptr<MapInfo> info;
     std::vector<MapPiece> pieces;  // in the order their nodes are made
     std::vector<BarrierPiece> barriers;
+    // The ring's tiles that are not gates, in ring order: where the scenery stands the border's
+    // peaks or trees. Empty for a map without a ring.
+    std::vector<Tile> ring;
     // The barrier tiles' props (a Builder seeded 11), when the map has barriers.
     std::optional<props::Builder> barrier_props;
     int water = -1;  // the piece of the water inside the map, the one whose texture scrolls; -1 for none

@@ -232,6 +232,7 @@ TEST(MapBuildCounts, a_small_yard_counted_piece_by_piece) {
         std::map<std::string, int> got;
         for (const MapPiece& p : g.pieces) got[p.mesh.name] += p.mesh.count / 4;
         EXPECT_EQ(got, c.quads) << c.what;
+        EXPECT_EQ(g.ring.size(), size_t(quads(g, "border top"))) << "every capped ring tile is dressed";
         ASSERT_EQ(g.barriers.size(), c.barriers) << c.what;
         EXPECT_EQ(g.barriers[0].style, "counter");
         EXPECT_FALSE(g.barriers[0].along_x) << "the wall south of it turns the counter along y";

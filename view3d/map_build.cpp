@@ -5,6 +5,7 @@
 
 #include "core/pyrules.h"
 #include "props/art.h"
+#include "view3d/mesh_node.h"
 #include "view3d/wall_styles.h"
 
 namespace render3d {
@@ -381,6 +382,18 @@ void MapBuild::build_sea(MapGeometry& g) {
                {cx - 200, cy + 200, z}}},
              {0, 0, 1}, {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}});
     add_piece(g, "water", std::move(sea));
+}
+
+std::vector<std::string> textures_of(const MapGeometry& g) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& name) {
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    };
+    for (const MapPiece& p : g.pieces)
+        if (p.mesh.count > 0) add(p.texture);
+    if (g.barrier_props)
+        for (const props::Part& part : g.barrier_props->parts) add(view3d::prop_texture_name(part.name));
+    return out;
 }
 
 std::vector<MapPiece> batch(const MapGeometry& g, int* water) {

@@ -104,6 +104,10 @@ class MapBuild {
     void build_sea(MapGeometry& g);
 };
 
+// Every texture name the map's drawables take, in first-use order (the barrier props' by their
+// materials): what the renderer paints on its workers before it makes the map's nodes.
+std::vector<std::string> textures_of(const MapGeometry& g);
+
 // The map's pieces merged for drawing: every piece of one texture in one mesh (named by the
 // texture), in the order the textures first occur; the water inside the map stays a piece of its
 // own, since only its texture scrolls. `water` is set to its index in the result.

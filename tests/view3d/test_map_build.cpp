@@ -383,4 +383,9 @@ TEST(MapNodes, one_geode_per_drawable_and_the_water_apart) {
     EXPECT_NE(std::find(asked.begin(), asked.end(), "prop_wood"), asked.end())
         << "barriers take prop textures";
     EXPECT_NE(std::find(asked.begin(), asked.end(), "town wall"), asked.end());
+    std::vector<std::string> wanted = textures_of(g);
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    EXPECT_EQ(wanted, asked) << "what is painted ahead is what the nodes ask for";
 }

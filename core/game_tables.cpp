@@ -115,6 +115,7 @@ GameContext& game_context() {
         .talk = [](const std::string& x) { talk(x); },
         .subs = subs,
         .in_combat = in_combat,
+        .target_heading = target_heading,
         .is_night = is_night,
         .clear_fixture_cache = clear_fixture_cache,
         .clear_dialogue_box = myloader::clear_dialogue_box,

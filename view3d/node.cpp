@@ -84,19 +84,21 @@ osg::Matrixd hpr_matrix(double h, double p, double r) {
 osg::Quat hpr_quat(double h, double p, double r) { return hpr_matrix(h, p, r).getRotate(); }
 
 osg::Vec3d hpr_of(const osg::Quat& q) {
-    // Images of the forward and up axes tell heading and pitch; the right axis tells the roll.
-    const osg::Vec3d f = q * osg::Vec3d(0, 1, 0);
-    const osg::Vec3d u = q * osg::Vec3d(0, 0, 1);
+    // Images of the forward and up axes tell heading and pitch; what is left tells the roll.
+    const osg::Matrixd m(q);
+    const osg::Vec3d f = osg::Vec3d(0, 1, 0) * m;
+    const osg::Vec3d u = osg::Vec3d(0, 0, 1) * m;
     const double p = std::asin(std::clamp(f.z(), -1.0, 1.0));
     double h = 0.0, r = 0.0;
     if (std::abs(f.z()) < 0.999999) {
         h = std::atan2(-f.x(), f.y());
-        // Undo heading and pitch; what is left of the up axis is the roll.
-        const osg::Quat rest = hpr_quat(h / deg, p / deg, 0).inverse() * q;
-        const osg::Vec3d u2 = rest * osg::Vec3d(0, 0, 1);
+        const osg::Matrixd rest = m * osg::Matrixd::inverse(hpr_matrix(h / deg, p / deg, 0));
+        const osg::Vec3d u2 = osg::Vec3d(0, 0, 1) * rest;
         r = std::atan2(u2.x(), u2.z());
     } else {
-        h = std::atan2(u.x() * (f.z() > 0 ? 1 : -1), -u.y() * (f.z() > 0 ? 1 : -1));
+        // Looking straight up or down the roll folds into the heading.
+        const double s = f.z() > 0 ? 1 : -1;
+        h = std::atan2(u.x() * s, -u.y() * s);
     }
     return osg::Vec3d(h / deg, p / deg, r / deg);
 }

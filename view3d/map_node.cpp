@@ -70,17 +70,15 @@ MapNodes map_nodes(const MapGeometry& g, const TextureLookup& tex) {
         geode->setName(drawn[i].mesh.name);
         geode->addDrawable(geometry_of(drawn[i].mesh));
         osg::ref_ptr<osg::Texture2D> texture = tex ? tex(drawn[i].texture) : nullptr;
+        geode->setStateSet(ground_state(texture.get()));
         if (int(i) == water) {
-            // The water's own state set: the renderer drifts its texture through gr_tex_offset.
-            osg::ref_ptr<osg::StateSet> ss =
-                new osg::StateSet(*ground_state(texture.get()), osg::CopyOp::SHALLOW_COPY);
-            ss->addUniform(new osg::Uniform("gr_tex_offset", osg::Vec3(0, 0, 0)));
-            geode->setStateSet(ss);
-            out.water = geode;
+            out.water = new osg::MatrixTransform;
+            out.water->setName("water");
+            out.water->addChild(geode);
+            out.root->addChild(out.water);
         } else {
-            geode->setStateSet(ground_state(texture.get()));
+            out.root->addChild(geode);
         }
-        out.root->addChild(geode);
         out.triangles += drawn[i].mesh.tris.size();
         ++out.drawables;
     }

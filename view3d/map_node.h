@@ -19,7 +19,9 @@ using TextureLookup = std::function<osg::ref_ptr<osg::Texture2D>(const std::stri
 
 struct MapNodes {
     osg::ref_ptr<osg::MatrixTransform> root;
-    osg::ref_ptr<osg::Geode> water;  // the water inside the map; null when it has none
+    // The water inside the map under a transform of its own, whose state the renderer drifts the
+    // texture through; null when the map has none.
+    osg::ref_ptr<osg::MatrixTransform> water;
     size_t triangles = 0;
     size_t drawables = 0;
 };

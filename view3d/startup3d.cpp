@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/menus.h"
 #include "core/sensing.h"
+#include "view3d/map_record.h"
 #include "view3d/render3d.h"
 #include "view3d/view3d.h"
 #include "window/myloader.h"
@@ -12,7 +13,9 @@
 
 namespace view3d {
 
-std::function<void(Engine&)> make_renderer = [](Engine& eng) { new render3d::Renderer3D(eng); };
+std::function<void(Engine&)> make_renderer = [](Engine& eng) {
+    render3d::install_map_geometry(*new render3d::Renderer3D(eng));
+};
 
 bool start_3d(int w, int h, const std::string& title, bool offscreen) {
     if (screen::is_headless()) return false;
@@ -25,7 +28,8 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
         if (!engine->renderer) throw std::runtime_error("no renderer was made");
     } catch (const std::exception& e) {
         // The window is open but cannot show the game: close it and let the flat window take over.
-        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") + e.what());
+        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") +
+            e.what());
         overlay_listener = nullptr;
         stop();
         return false;

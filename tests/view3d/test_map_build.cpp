@@ -376,7 +376,8 @@ TEST(MapNodes, one_geode_per_drawable_and_the_water_apart) {
     EXPECT_EQ(nodes.root->getNumChildren(), drawn.size() + 1) << "the drawables and the barrier props";
     EXPECT_EQ(nodes.drawables, drawn.size() + 1);
     ASSERT_TRUE(nodes.water);
-    EXPECT_EQ(nodes.water->getStateSet()->getUniform("gr_tex_offset") != nullptr, true);
+    EXPECT_EQ(nodes.water->getNumChildren(), 1u);
+    EXPECT_EQ(nodes.water->getChild(0)->getName(), "water");
     size_t tris = g.barrier_props->triangle_count();
     for (const MapPiece& p : drawn) tris += p.mesh.tris.size();
     EXPECT_EQ(nodes.triangles, tris);

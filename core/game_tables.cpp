@@ -17,6 +17,7 @@
 #include "core/story.h"
 #include "core/world_objects.h"
 #include "core/world_sound.h"
+#include "holiday/holiday.h"
 #include "update/mbs_update.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -158,6 +159,7 @@ void install_all_hooks() {
     install_story_hooks();
     install_hero_hooks();
     install_game_hooks();
+    holiday::install_hooks();
 }
 
 }  // namespace gravindor

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "audio/zound.h"
+#include "builder/my_builder.h"
 #include "core/combat.h"
 #include "core/combat_cheats.h"
 #include "core/combat_spells.h"
@@ -153,6 +154,7 @@ void install_all_hooks() {
     install_story_hooks();
     install_hero_hooks();
     install_game_hooks();
+    my_builder::install();
 }
 
 }  // namespace gravindor

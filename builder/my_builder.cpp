@@ -13,7 +13,6 @@ namespace my_builder {
 
 Scratch scratch;
 std::map<std::string, Editor, std::less<>> EDITORS;
-Pages pages;
 
 namespace {
 
@@ -92,14 +91,21 @@ void start_up() {
     // The footstep table names sounds the library must have; a missing one stops here, not mid-page.
     (void)foot_dict();
     (void)border_choices();
-    if (!pages.merge_patches) pages.merge_patches = merge_patches_plainly;
-    if (!pages.current_zone) pages.current_zone = current_zone_plainly;
-    if (!pages.catalog_exports) pages.catalog_exports = catalog_exports_plainly;
-    if (!pages.quests_for_export) pages.quests_for_export = quests_for_export_plainly;
     started = true;
 }
 
+Pages plain_pages() {
+    Pages p;
+    p.merge_patches = merge_patches_plainly;
+    p.current_zone = current_zone_plainly;
+    p.catalog_exports = catalog_exports_plainly;
+    p.quests_for_export = quests_for_export_plainly;
+    return p;
+}
+
 }  // namespace
+
+Pages pages = plain_pages();
 
 std::vector<std::string> missing_names(const gravindor::BuilderKit& kit) {
     const bool present[] = {kit.player != nullptr,
@@ -175,7 +181,7 @@ namespace {
 
 std::vector<std::string> named_paths(const std::string& prefix, int count) {
     std::vector<std::string> out;
-    for (int i = 1; i <= count; ++i) out.push_back(zound::named_path(prefix + std::to_string(i)));
+    for (int i = 1; i <= count; ++i) out.emplace_back(zound::named(prefix + std::to_string(i)).path);
     return out;
 }
 

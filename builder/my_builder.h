@@ -77,7 +77,7 @@ struct ExitWalk {
 // A cutscene's teleport step whose destination is being walked to.
 struct TeleportWalk {
     Record scene;               // the scene record of scenes_list holding the step
-    Json::json_pointer step;    // where the step stands in the scene
+    Json::json_pointer step = Json::json_pointer();  // where the step stands in the scene
     int dest_index = 0;
     Origin origin;
 };

@@ -100,6 +100,10 @@ Pages plain_pages() {
     p.current_zone = current_zone_plainly;
     p.catalog_exports = catalog_exports_plainly;
     p.quests_for_export = quests_for_export_plainly;
+    p.place_new = place_new;
+    p.assets_menu = assets_menu;
+    p.mark_corner = mark_corner;
+    p.cancel_corners = cancel_corners;
     return p;
 }
 

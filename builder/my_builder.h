@@ -264,6 +264,7 @@ struct Pages {
     std::function<bool(grid_map* loc)> assets_menu;  // null: the assets of every map
     std::function<bool(const std::string& kind)> place_new;
     std::function<bool()> place_hidden;
+    std::function<bool(grid_map* loc)> browse_hidden;  // null: the finds of every map
     // Hangings, fixtures and triggers.
     std::function<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
     // Map and zone settings. current_zone: the zone record holding the hero, or null.
@@ -285,6 +286,51 @@ struct Pages {
 // Filled at start-up: merge_patches, current_zone, catalog_exports and quests_for_export have their
 // plain forms here until their subsystems replace them.
 extern Pages pages;
+
+// ---- Placing, the asset lists and corner walks
+
+// The hero's tile holds nothing; otherwise says so and answers false.
+bool tile_free_here();
+// A new asset of the kind on the hero's tile, through its editor; true when a walk has begun.
+bool place_new(const std::string& kind);
+// Builds the asset from the record, opens its tile in the walls and says it was placed.
+item& create(const std::string& kind, Json d);
+// After an asset left the tile: offers to close the wall gap it stood in.
+void maybe_close_gap(grid_map& loc, Tile c);
+// Why nothing may be put on the tile (off the map, inside a wall, another thing there), or nothing.
+std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item* ignore = nullptr);
+
+// "Assets on ...": the kinds with their counts; `loc` null for every map.
+bool assets_menu(grid_map* loc);
+bool browse(const std::string& kind, grid_map* loc);
+bool asset_actions(item& obj);
+// The asset's editor on its record: the rebuilt object, the same one when nothing was saved, or
+// null when the editor began a walk.
+item* edit_asset(item& obj);
+// To the hero's tile: the rebuilt object, or the same one when the tile is refused.
+item& move_asset(item& obj);
+void remove_asset(item& obj);
+// The number of hidden finds on the map (every map when null).
+std::size_t hidden_count(const grid_map* loc);
+
+// Begins a walk to the four corners of an area; `finish` gets its bounds. Answers true (the
+// manager closes so the developer can walk), false when the developer keeps a walk under way.
+bool start_corners(const std::string& what, std::function<bool(Rect)> finish);
+bool mark_corner();
+bool cancel_corners();
+// "Hall, x 2 to 5, y 3 to 9".
+std::string area_text(const std::string& name, Rect b);
+
+// ---- Summaries
+
+std::string chest_contents_text(const Json& t);
+std::string hours_text(const Json& d);
+std::string role_of(const Json& d);
+std::string role_name(std::string_view key);
+// At most n characters: a longer text is cut to n - 3 and "..." added.
+std::string short_text(const std::string& text, std::size_t n = 60);
+// The one-line summary of a placed asset.
+std::string describe(const item& obj);
 
 // ---- The manager
 

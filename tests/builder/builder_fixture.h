@@ -92,7 +92,18 @@ class Builder : public ::testing::Test {
             answers_.pop_front();
             return next;
         };
+        kit.ask_y_or_n = [this](const std::string& question) {
+            questions.push_back(question);
+            if (yes_answers_.empty()) throw NoMoreAnswers{};
+            const bool yes = yes_answers_.front();
+            yes_answers_.pop_front();
+            return yes ? 1 : 2;
+        };
         my_builder::attach(kit);
+    }
+    // Yes-or-no questions answer these in turn (with `answer`'s menus).
+    void answer_yes(std::vector<bool> replies) {
+        for (bool r : replies) yes_answers_.push_back(r);
     }
     // The entries of the manager as it stands, with its closing line.
     static std::vector<std::string> manager_labels() {
@@ -106,11 +117,13 @@ class Builder : public ::testing::Test {
 
     std::vector<std::string> lines;
     std::vector<ShownMenu> shown;
+    std::vector<std::string> questions;
     events::ScriptedSource* keys = nullptr;
 
   private:
     test_support::HeadlessGame game_;
     std::deque<std::optional<int>> answers_;
+    std::deque<bool> yes_answers_;
 };
 
 }  // namespace builder_test

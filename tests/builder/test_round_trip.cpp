@@ -46,23 +46,15 @@ class BuilderJourney : public journeys::Journey {
     }
 };
 
-// The least of placing that the frame needs: a chest built through the registry on the hero's tile,
-// with 25 gold in it. The place page proper belongs to the chest editors.
-bool place_gold_chest(const std::string& kind) {
-    const hero& p = *my_builder::handed().player;
-    Json d = {{"name", "A wooden chest"},
-              {"world", p.map},
-              {"coords", {p.coords[0], p.coords[1]}},
-              {"id", kind + "_" + my_builder::handed().rand_code(8)},
-              {"small_key", false},
-              {"type", {"gold", 25}}};
-    my_builder::register_item_wall_hole(my_builder::classes().at(kind)(make_record(std::move(d))));
-    my_builder::say(my_builder::SINGULAR().at(kind) + " placed.");
-    return false;
+// The chest editor's part, done at once with 25 gold inside; the placing is the builder's own.
+my_builder::EditResult gold_inside(const Json& d, item*) {
+    Json copy = d;
+    copy["type"] = {"gold", 25};
+    return {"done", copy};
 }
 
 TEST_F(BuilderJourney, a_chest_placed_by_keys_and_exported_is_found_with_its_gold_by_a_fresh_game) {
-    my_builder::pages.place_new = place_gold_chest;
+    my_builder::EDITORS["chest"] = gold_inside;
     new_game("aria");
     step_after("opening the builder", "Throne room").after(0.5).press(SDLK_l);
     // "Place something new" is the eighth line on a map of the castle.

@@ -639,6 +639,7 @@ struct Reader::Impl {
             Entry entry;
             entry.name = file.name;
             entry.is_dir = file.is_dir;
+            entry.is_link = file.is_link;
             std::size_t at_folder = static_cast<std::size_t>(-1), at_sub = 0;
             if (file.has_stream) {
                 while (folder < streams.folders.size() &&

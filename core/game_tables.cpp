@@ -3,6 +3,7 @@
 #include "audio/audio3d.h"
 #include "audio/concert.h"
 #include "audio/zound.h"
+#include "builder/my_builder.h"
 #include "core/combat.h"
 #include "core/combat_cheats.h"
 #include "core/combat_spells.h"
@@ -160,6 +161,7 @@ void install_all_hooks() {
     install_hero_hooks();
     install_game_hooks();
     holiday::install_hooks();
+    my_builder::install();
 }
 
 }  // namespace gravindor

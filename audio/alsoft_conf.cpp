@@ -48,9 +48,11 @@ std::pair<std::string, std::string> audio_choices() {
         PyValue stored = myloader::unpack("/data/settings.mbs");
         if (!stored.is_dict()) return {mode, latency};
         const PyValue::Dict& d = stored.as_dict();
-        if (const PyValue* v = d.find(PyValue("sound_3d")); v && v->is_text() && is_mode(v->as_text(), SOUND_MODES))
+        if (const PyValue* v = d.find(PyValue("sound_3d"));
+            v && v->is_text() && is_mode(v->as_text(), SOUND_MODES))
             mode = v->as_text();
-        if (const PyValue* v = d.find(PyValue("audio_latency")); v && v->is_text() && is_latency(v->as_text()))
+        if (const PyValue* v = d.find(PyValue("audio_latency"));
+            v && v->is_text() && is_latency(v->as_text()))
             latency = v->as_text();
     } catch (const std::exception&) {
         // A missing or damaged settings file keeps the defaults, silently.

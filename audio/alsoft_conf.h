@@ -13,7 +13,8 @@ namespace alsoft_conf {
 // The three ways of listening, in menu order.
 inline constexpr std::array<const char*, 3> SOUND_MODES{"headphones", "speakers", "stereo"};
 // Latency name and OpenAL Soft's period size in sample frames.
-inline constexpr std::array<std::pair<const char*, int>, 3> LATENCIES{{{"low", 256}, {"normal", 512}, {"relaxed", 1024}}};
+inline constexpr std::array<std::pair<const char*, int>, 3> LATENCIES{
+    {{"low", 256}, {"normal", 512}, {"relaxed", 1024}}};
 
 // (mode, latency) from data/settings.mbs; "headphones" and "normal" for whatever is missing,
 // unreadable or not one of the names above.

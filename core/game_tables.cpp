@@ -1,6 +1,9 @@
 #include <string>
 
+#include "audio/audio3d.h"
+#include "audio/concert.h"
 #include "audio/zound.h"
+#include "builder/my_builder.h"
 #include "core/combat.h"
 #include "core/combat_cheats.h"
 #include "core/combat_spells.h"
@@ -15,6 +18,7 @@
 #include "core/story.h"
 #include "core/world_objects.h"
 #include "core/world_sound.h"
+#include "holiday/holiday.h"
 #include "update/mbs_update.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -140,6 +144,8 @@ void install_game_hooks() {
     npc_hooks::save_all = save_all;
     zound::diag_context = diag_context;
     menu_hooks::updates = updates.get();
+    handover::audio3d_start = [](GameContext& g) { audio3d::start(g); };
+    handover::concert_install = [](GameContext& g) { concert::install(g); };
     install_narrator_test();
 }
 
@@ -154,6 +160,8 @@ void install_all_hooks() {
     install_story_hooks();
     install_hero_hooks();
     install_game_hooks();
+    holiday::install_hooks();
+    my_builder::install();
 }
 
 }  // namespace gravindor

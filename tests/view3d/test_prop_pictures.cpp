@@ -1,6 +1,6 @@
 // Every prop kind and chest style drawn by the 3D view off screen, each on a plain floor under the
 // world shader's sun, into one contact sheet, build/pictures/props.png, for a person to look at.
-// No textures yet: the props show their vertex colours.
+// The materials take the painted prop textures, as the renderer's cache would hand them out.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_image.h>
@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "core/clock.h"
+#include "props/art.h"
 #include "props/props.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/prop_sheet.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/mesh_node.h"
+#include "view3d/render3d.h"
 #include "view3d/view3d.h"
 #include "view3d/world_shader.h"
 #include "window/raster.h"
@@ -56,6 +59,14 @@ TEST(PropPictures, every_prop_kind_on_a_plain_floor_for_a_person_to_look_at) {
     shader.set_sun({0.45f, 0.75f, -0.8f}, {0.85f, 0.82f, 0.74f});
     eng.root()->addChild(world);
 
+    std::map<std::string, osg::ref_ptr<osg::Texture2D>> painted;
+    const view3d::MaterialTextures textures = [&](const std::string& mat) {
+        const std::string name = view3d::prop_texture_name(mat);
+        auto& tex = painted[name];
+        if (!tex) tex = render3d::surf_to_tex(art::make_texture(name, {}, 256).get());
+        return tex;
+    };
+
     props::clear_tables();
     props::register_furniture();
     const auto sheet = test_support::prop_sheet();
@@ -71,12 +82,12 @@ TEST(PropPictures, every_prop_kind_on_a_plain_floor_for_a_person_to_look_at) {
         SCOPED_TRACE(s.label);
         auto b = props::make(s.kind, s.w, s.d, s.H, s.name, 1234, s.extra);
         ASSERT_TRUE(b);
-        osg::ref_ptr<osg::MatrixTransform> prop = view3d::mesh_node(*b, s.kind);
+        osg::ref_ptr<osg::MatrixTransform> prop = view3d::mesh_node(*b, s.kind, textures);
         props::Builder ground;
         const double f = std::max({s.w, s.d, 1.0}) * 0.75;
         ground.box("plain", -f, f, -f, f, -0.02, 0, {0.46, 0.45, 0.42});
         world->removeChildren(0, world->getNumChildren());
-        world->addChild(view3d::mesh_node(ground, "floor"));
+        world->addChild(view3d::mesh_node(ground, "floor", textures));
         world->addChild(prop);
 
         // Framed from the front right and above, the prop's bounding sphere filling the view.

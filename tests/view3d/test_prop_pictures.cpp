@@ -63,7 +63,7 @@ TEST(PropPictures, every_prop_kind_on_a_plain_floor_for_a_person_to_look_at) {
     const view3d::MaterialTextures textures = [&](const std::string& mat) {
         const std::string name = view3d::prop_texture_name(mat);
         auto& tex = painted[name];
-        if (!tex) tex = render3d::surf_to_tex(art::make_texture(name, {}, 256).get());
+        if (!tex) tex = render3d::surf_to_tex(art::make_texture(name, {}, 128).get());
         return tex;
     };
 

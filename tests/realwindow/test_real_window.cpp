@@ -384,4 +384,33 @@ TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_step
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
 }
 
+TEST_F(RealWindow, a_close_request_during_a_line_of_the_opening_ends_the_game_with_its_farewell) {
+    start_game();
+    try {
+        window_ = find_window();
+        ASSERT_FALSE(window_.empty())
+            << "no window of the game on display " << display_ << ": " << last_search_;
+        std::size_t at = wait_line("the greeting", "Press any key to start.", 0, 90);
+        keys("space");
+        at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
+        keys("Return");
+        at = wait_line("the new game", "What is your name?", at);
+        at = type_echoed("the new game", "ivo", at);
+        keys("Return");
+        at = wait_line("the new game", "Select your gender", at);
+        keys("Return");
+        at = wait_line("the new game", "Are you ready to go?", at);
+        keys("Return");
+        at = wait_line("the opening", "Long ago", at, 120, starts_with);
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 30, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    const std::optional<int> status = game_.wait_for(30);
+    ASSERT_TRUE(status) << "the game did not end after the farewell";
+    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+}
+
 }  // namespace

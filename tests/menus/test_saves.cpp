@@ -268,7 +268,7 @@ TEST_F(Saves, restore_menu_speaks_the_heroes_names_not_their_safe_file_names) {
     }
     write_bytes(root() / "saves" / "Broken.mbs", "garbage");
     player.name = "Someone";
-    choose(3);
+    choose(2);  // down twice: the third entry
     EXPECT_TRUE(restore_menu());
     EXPECT_EQ(player.name, "Zed/");
     EXPECT_TRUE(said("Ava (1 of 3)"));

@@ -3,6 +3,8 @@
 // priest, and a new game after a game over that finds the world as the data has it.
 #include "art2d/portraits.h"
 #include "core/world_lists.h"
+#include "core/npc.h"
+#include "core/npc_greetings.h"
 #include "core/world_objects.h"
 #include "tests/journeys/journey_fixture.h"
 #include "window/raster.h"
@@ -59,6 +61,25 @@ TEST_F(Journey, the_status_pages_a_portrait_and_the_priest_lifting_a_cursed_trin
             if (lines[i].rfind("You are ", 0) == 0) return true;
         return false;
     }).after(0.3).press(SDLK_ESCAPE);
+    // Each keeper of a shop or the bar, seen from two steps off with the counter between.
+    std::vector<std::string> silent_keepers;
+    place("in front of the counters", 2, 16, 16, "up", [this] {
+        return myloader::menu_mode_depth == 0 && lines.size() > marks.back().line;
+    });
+    step("asking who would greet", [&silent_keepers] {
+        const std::vector<std::pair<std::string, Tile>> keepers = {
+            {"shop1", {16, 16}}, {"weapons1", {24, 16}}, {"armorer1", {24, 9}}, {"innkeep1", {5, 19}}};
+        const Tile was = player.coords;
+        for (const auto& [id, from] : keepers) {
+            player.coords = from;
+            npc* keeper = nullptr;
+            for (npc* n : npc_list)
+                if (n->id == id) keeper = n;
+            if (!keeper || !greet_hooks::across_barrier(*keeper)) silent_keepers.push_back(id);
+        }
+        player.coords = was;
+        return true;
+    }).press(SDLK_UNKNOWN);
     place("visiting the priest", 2, 5, 8, "up", [this] {
         if (myloader::menu_mode_depth != 0 || lines.size() == marks.back().line) return false;
         // The skull medallion curses whoever wears it.
@@ -74,6 +95,7 @@ TEST_F(Journey, the_status_pages_a_portrait_and_the_priest_lifting_a_cursed_trin
     }).after(1.0).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(), 0);
+    EXPECT_EQ(silent_keepers, std::vector<std::string>{}) << "keepers who would not greet across their counter";
     expect_said("visiting the priest", "By the divine! I sense a curse among you. Let me pray for your souls.");
     expect_said("visiting the priest", "A skull medallion is destroyed as the curse upon it is lifted!");
     expect_sound("visiting the priest", "sfx/spells/heal.ogg");

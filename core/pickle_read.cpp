@@ -759,6 +759,34 @@ class Reader {
         }
     }
 
+    // What a value holds directly: a list's or tuple's items, a dict's keys and values, a set's
+    // members, an object's attribute dict.
+    static PyValue::List contents(const PyValue& v) {
+        PyValue::List out;
+        switch (v.kind()) {
+            case PyValue::Kind::list:
+            case PyValue::Kind::tuple:
+                out = v.items();
+                break;
+            case PyValue::Kind::dict:
+                for (const auto& e : v.as_dict()) {
+                    out.push_back(e.key);
+                    out.push_back(e.value);
+                }
+                break;
+            case PyValue::Kind::set:
+            case PyValue::Kind::frozenset:
+                out = v.as_set().values();
+                break;
+            case PyValue::Kind::object:
+                out.push_back(v.as_object().attrs);
+                break;
+            default:
+                break;
+        }
+        return out;
+    }
+
     // The longest chain of containers in the result; a container met again on the way down (a cycle)
     // ends the chain there.
     void check_depth(const PyValue& root) {
@@ -767,34 +795,11 @@ class Reader {
             size_t next;
             const void* id;
         };
+        // Only what can hold more: texts, bytes and numbers end a chain.
         auto children_of = [](const PyValue& v) {
             PyValue::List out;
-            switch (v.kind()) {
-                case PyValue::Kind::list:
-                case PyValue::Kind::tuple:
-                    for (const auto& c : v.items()) {
-                        if (c.identity() && !c.is_text() && !c.is_bytes()) out.push_back(c);
-                    }
-                    break;
-                case PyValue::Kind::dict:
-                    for (const auto& e : v.as_dict()) {
-                        if (e.key.is_tuple() || e.key.is_set()) out.push_back(e.key);
-                        if (e.value.identity() && !e.value.is_text() && !e.value.is_bytes())
-                            out.push_back(e.value);
-                    }
-                    break;
-                case PyValue::Kind::set:
-                case PyValue::Kind::frozenset:
-                    for (const auto& c : v.as_set().values()) {
-                        if (c.is_tuple() || c.is_set()) out.push_back(c);
-                    }
-                    break;
-                case PyValue::Kind::object:
-                    out.push_back(v.as_object().attrs);
-                    break;
-                default:
-                    break;
-            }
+            for (const PyValue& c : contents(v))
+                if (c.identity() && !c.is_text() && !c.is_bytes()) out.push_back(c);
             return out;
         };
         if (!root.identity() || root.is_text() || root.is_bytes()) return;
@@ -829,31 +834,7 @@ class Reader {
             if (v.is_bytes()) return value_cost + v.as_bytes().size();
             return value_cost;
         };
-        auto children_of = [](const PyValue& v) {
-            PyValue::List out;
-            switch (v.kind()) {
-                case PyValue::Kind::list:
-                case PyValue::Kind::tuple:
-                    out = v.items();
-                    break;
-                case PyValue::Kind::dict:
-                    for (const auto& e : v.as_dict()) {
-                        out.push_back(e.key);
-                        out.push_back(e.value);
-                    }
-                    break;
-                case PyValue::Kind::set:
-                case PyValue::Kind::frozenset:
-                    out = v.as_set().values();
-                    break;
-                case PyValue::Kind::object:
-                    out.push_back(v.as_object().attrs);
-                    break;
-                default:
-                    break;
-            }
-            return out;
-        };
+        auto children_of = contents;
         auto add = [](size_t a, size_t b) { return std::min(max_expanded + 1, a + b); };
         struct Frame {
             PyValue value;

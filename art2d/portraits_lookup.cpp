@@ -46,9 +46,6 @@ using Picture = std::shared_ptr<SDL_Surface>;
 
 std::map<std::string, Picture, std::less<>> portrait_cache;
 std::map<std::pair<std::string, int>, Picture> scaled_cache;
-// Names found neither loose nor in the archive. Without it every line of an NPC without a picture
-// of its own would open and decrypt the archive again.
-std::set<std::string, std::less<>> missing_overrides;
 
 Picture share(raster::Surface s) {
     return Picture(s.release(), SDL_FreeSurface);
@@ -161,11 +158,10 @@ raster::Surface generate_person_portrait(std::string_view color_name, bool femal
     return picture;
 }
 
+// Nothing is remembered of a miss, so a picture dropped in during play is found at the next
+// request; the archive's index stays in memory, so asking again costs a file check.
 std::optional<raster::Surface> _load_override(const std::string& name) {
-    if (missing_overrides.contains(name)) return std::nullopt;
-    auto picture = sprites::find_picture(PORTRAITS_DIR, ARCHIVE_FOLDER, name, tag);
-    if (!picture) missing_overrides.insert(name);
-    return picture;
+    return sprites::find_picture(PORTRAITS_DIR, ARCHIVE_FOLDER, name, tag);
 }
 
 SDL_Surface* _scaled(const std::string& name, int size) {

@@ -119,6 +119,7 @@ std::optional<raster::Surface> find_picture(const std::filesystem::path& loose_d
         if (auto picture = load_picture_file(loose, error)) return picture;
         errlog::log(log_tag, "could not decode " + loose.generic_string() + " (" + error + "); passed over");
     }
+    if (!assets::has_member(member)) return std::nullopt;
     if (auto bytes = assets::try_load_bytes(member)) {
         if (auto picture = decode_picture(*bytes, error)) return picture;
         errlog::log(log_tag,

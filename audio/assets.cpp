@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 #include "core/build_settings.h"
 #include "core/pyrules.h"
@@ -177,6 +179,32 @@ std::optional<Bytes> try_load_bytes(const std::string& filename) {
 
 std::vector<std::string> list_archive() {
     return names_of(open_archive(archive_location()));
+}
+
+bool has_member(const std::string& name) {
+    struct Index {
+        std::filesystem::file_time_type written{};
+        std::uintmax_t size = 0;
+        std::set<std::string, std::less<>> names;
+        bool read = false;
+    };
+    static std::mutex guard;
+    static Index index;
+    std::error_code ec;
+    const std::filesystem::path& path = archive_location();
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    std::lock_guard<std::mutex> lock(guard);
+    if (!index.read || index.written != written || index.size != size) {
+        std::vector<std::string> names = names_of(open_archive(path));
+        index.names = std::set<std::string, std::less<>>(names.begin(), names.end());
+        index.written = written;
+        index.size = size;
+        index.read = true;
+    }
+    return index.names.contains(name);
 }
 
 std::vector<Member> read_members(sevenz::Reader& archive) {

@@ -55,6 +55,10 @@ Json load_csv(const std::string& filename, char delimiter = ',');
 std::optional<Bytes> try_load_bytes(const std::string& filename);
 // Every member name, folders included, in the archive's order.
 std::vector<std::string> list_archive();
+// Whether the archive holds a member of exactly that name, from an index kept in memory and read
+// again only when the archive file changes: a lookup repeated every frame costs no decryption.
+// False when there is no archive; a damaged archive throws sevenz::Error.
+bool has_member(const std::string& name);
 
 // Every file member of an open archive, in the archive's order; the caller may decode the members
 // on several threads afterwards.

@@ -5,6 +5,7 @@
 #include "core/combat_rules.h"
 #include "core/combat_screen.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/menus.h"
 #include "core/speaking.h"
 #include "core/world_objects.h"
@@ -61,7 +62,7 @@ std::function<double(const std::string&, double)> gear_effect = [](const std::st
     return fallback;
 };
 std::function<void()> items_menu = carried_items_menu;
-std::function<void(const Json&)> advance_quest = [](const Json&) {};
+std::function<void(const Json&)> advance_quest = hookcheck::unset<void(const Json&)>("combat_hooks::advance_quest");
 }  // namespace combat_hooks
 
 void install_combat_hooks() {

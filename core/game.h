@@ -232,5 +232,7 @@ std::optional<double> track_length(const std::string& path);
 void install_game_hooks();
 // Every module's install, in the order the slots depend on.
 void install_all_hooks();
+// Every placed thing and key item made again from its data record, as a new game has them.
+void reset_world();
 
 }  // namespace gravindor

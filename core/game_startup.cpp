@@ -6,6 +6,7 @@
 #include "core/combat.h"
 #include "core/combatant.h"
 #include "core/game.h"
+#include "core/hook_slots.h"
 #include "core/idle_look.h"
 #include "core/maps.h"
 #include "core/menus.h"
@@ -76,6 +77,7 @@ void startup(const myloader::LoadOptions& options) {
     make_updater();
     reset_actions();
     install_all_hooks();
+    hookcheck::check_installed();
     sort_spell_lists(stuff::spell_list);
 
     load_maps(assets::load_json("worlds.json"));

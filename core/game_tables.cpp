@@ -7,6 +7,7 @@
 #include "core/combat.h"
 #include "core/combat_cheats.h"
 #include "core/combat_spells.h"
+#include "core/combatant.h"
 #include "core/game.h"
 #include "core/idle_look.h"
 #include "core/menus.h"
@@ -17,6 +18,7 @@
 #include "core/speaking.h"
 #include "core/story.h"
 #include "core/world_objects.h"
+#include "core/world_lists.h"
 #include "core/world_sound.h"
 #include "holiday/holiday.h"
 #include "update/mbs_update.h"
@@ -136,7 +138,19 @@ void hand_over() {
         if (*receiver) (*receiver)(g);
 }
 
+void reset_world() {
+    // Nothing that points at the old things may outlive them.
+    TARGET.reset();
+    stop_stale_item_sounds({});
+    clear_things();
+    pop_game();
+    clear_fixture_cache();
+}
+
 void install_game_hooks() {
+    menu_hooks::reset_world = reset_world;
+    menu_hooks::party_status_menu = [](int first) { party_status_menu(first); };
+    npc_hooks::lift_hero_curse = [] { do_spell(fighter(player), fighter(player), "anticurse", std::string("silent")); };
     hooks::background_music = background_music;
     menu_hooks::background_music = background_music;
     menu_hooks::game_exit = game_exit;

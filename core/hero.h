@@ -82,7 +82,8 @@ struct SavePoint {
 // [quest name, stage]: a journal quest.
 struct QuestStage {
     std::string name;
-    int stage = 0;
+    // A whole number as the journal has it, though a scene may set any value and it is kept as set.
+    Json stage = 0;
     bool operator==(const QuestStage&) const = default;
 };
 

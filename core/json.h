@@ -9,3 +9,8 @@ using Json = nlohmann::ordered_json;
 using Record = std::shared_ptr<Json>;
 
 inline Record make_record(Json value) { return std::make_shared<Json>(std::move(value)); }
+
+// Data compared by what it means, as Python's == compares it: numbers by value whatever their type
+// (true is 1), dictionaries key by key in any order, lists element by element. The one comparison
+// of records the game makes; a record's key order is the file's, not part of its meaning.
+bool py_equal(const Json& a, const Json& b);

@@ -6,6 +6,7 @@
 #include "audio/zound.h"
 #include "core/browser.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/maps.h"
 #include "core/world_lists.h"
 #include "core/world_objects.h"
@@ -25,16 +26,16 @@ std::function<void(const std::optional<std::string>& track, int loop)> backgroun
         if (hooks::background_music) hooks::background_music(track, loop);
     };
 std::function<void()> setup_char = [] { save_game(); };
-std::function<void()> apply_unlock_flags = [] {};
-std::function<void()> sync_npc_presence = [] {};
+std::function<void()> apply_unlock_flags = hookcheck::unset<void()>("menu_hooks::apply_unlock_flags");
+std::function<void()> sync_npc_presence = hookcheck::unset<void()>("menu_hooks::sync_npc_presence");
 std::function<std::string()> workout_tod = [] {
     return std::string(stuff::tod_list[static_cast<std::size_t>(player.time[0]) % 24].part);
 };
-std::function<void()> reset_world = [] {};
-std::function<void()> inv_menu = [] {};
-std::function<void(int first)> party_status_menu = [](int) {};
-std::function<void()> quest_menu = [] {};
-std::function<void(bool automatic)> text_map = [](bool) {};
+std::function<void()> reset_world = hookcheck::unset<void()>("menu_hooks::reset_world");
+std::function<void()> inv_menu = hookcheck::unset<void()>("menu_hooks::inv_menu");
+std::function<void(int first)> party_status_menu = hookcheck::unset<void(int first)>("menu_hooks::party_status_menu");
+std::function<void()> quest_menu = hookcheck::unset<void()>("menu_hooks::quest_menu");
+std::function<void(bool automatic)> text_map = hookcheck::unset<void(bool automatic)>("menu_hooks::text_map");
 std::function<void(const std::string& url)> open_url = [](const std::string& url) {
     browser::open(url, true);
 };

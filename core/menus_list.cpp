@@ -155,11 +155,15 @@ void tts_review() {
         return;
     }
     std::reverse(lines.begin(), lines.end());
+    // In a menu from its first line, so the player is not held until the opening line is said.
+    const bool outer_in_menu = player.in_menu;
+    player.in_menu = true;
     talk(
         "Entering text review mode. Use the arrow keys to scroll through the game's output history, press "
         "ESC to "
         "cancel.");
     run_menu(lines, true, std::nullopt, nullptr);
+    player.in_menu = outer_in_menu;
     talk("Exiting text review mode.");
 }
 

@@ -196,7 +196,13 @@ std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
         h.quests.clear();
         for (const PyValue& q : list_of("quests", *v)) {
             const auto& f = list_of("quests", q, 2);
-            h.quests.push_back({text("quests", f[0]), whole("quests", f[1])});
+            Json stage;
+            try {
+                stage = f[1].to_json();
+            } catch (const std::exception&) {
+                throw BadSave{"\"quests\" holds values a save never holds"};
+            }
+            h.quests.push_back({text("quests", f[0]), std::move(stage)});
         }
     }
     h.side_quests = has("side_quests") ? plain("side_quests", *has("side_quests"), true) : Json::object();
@@ -246,6 +252,22 @@ std::string clock_text(const std::array<int, 2>& time) {
     const int minute = time[1];
     std::string mm = (minute < 10 && minute >= 0 ? "0" : "") + std::to_string(minute);
     return std::to_string(hour.clock_hour) + ":" + mm + " " + std::string(hour.half);
+}
+
+// The hero's name as the save holds it; a file name can only hold a safe form of it. A save that
+// cannot be read shows its file name, and is refused when chosen.
+std::string hero_name_of_save(const std::string& file) {
+    try {
+        PyValue save = myloader::unpack("/saves/" + file);
+        if (save.is_dict()) {
+            const PyValue* name = save.as_dict().find("name");
+            if (name && name->is_text() && !name->as_text().empty()) return name->as_text();
+        }
+    } catch (const std::exception&) {
+    }
+    std::string stem = file;
+    for (std::size_t at = stem.find(".mbs"); at != std::string::npos; at = stem.find(".mbs")) stem.erase(at, 4);
+    return stem;
 }
 
 }  // namespace
@@ -298,11 +320,7 @@ bool restore_menu() {
         return false;
     }
     std::vector<std::string> names;
-    for (std::string name : files) {
-        for (std::size_t at = name.find(".mbs"); at != std::string::npos; at = name.find(".mbs"))
-            name.erase(at, 4);
-        names.push_back(name);
-    }
+    for (const std::string& file : files) names.push_back(hero_name_of_save(file));
     std::size_t chosen = 0;
     if (files.size() > 1)
         chosen = static_cast<std::size_t>(

@@ -136,7 +136,7 @@ PyValue save_dict() {
     s.set("frog", player.frog);
     s.set("gametime", pair_of(player.time));
     s.set("quests", pairs_of(player.quests, [](const QuestStage& q) {
-              return PyValue::list({q.name, q.stage});
+              return PyValue::list({q.name, PyValue::from_json(q.stage)});
           }));
     s.set("side_quests", PyValue::from_json(player.side_quests));
     s.set("seen_scenes", texts(player.seen_scenes));

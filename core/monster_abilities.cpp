@@ -188,6 +188,8 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         say(kVolley);
         talk(name + " looses a volley of arrows!");
         for (const fighter& f : opposing) {
+            // A counter-blow may have won the battle part way through: the arrows stop with it.
+            if (player.enemies.empty()) break;
             std::string roll = hit_roll(f, attack_speed);
             if (!lands(roll)) continue;
             int dam = scaled(calc_damage_between(me, f), VOLLEY_MULTIPLIER);
@@ -216,15 +218,21 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         summon_creature(caller_summon_pool(), true);
         summon_creature(caller_summon_pool(), true);
     } else if (ability == "charm") {
-        // Only the party turns foes: an enemy has nobody it could win over to its own side.
-        if (opposing.size() <= 1 || side != "ally") return do_attack();
+        if (opposing.size() <= 1) return do_attack();
         fighter t = rng::choice(opposing);
         say(kCharm);
         talk(name + " tries to charm " + t.name() + "!");
         double chance = CHARM_BASE_CHANCE + (1 - hp_ratio(t)) * CHARM_HP_BONUS;
-        monster_ptr target = t.monster_handle();
-        if (!target || rng::random() >= chance) {
+        if (rng::random() >= chance) {
             talk(t.name() + " resists the charm!");
+            return;
+        }
+        monster_ptr target = t.monster_handle();
+        // The hero and the party have no other side to go over to: a charmed one stands idle for
+        // its next turn instead, as a sleeper would.
+        if (side != "ally" || !target) {
+            t.sleeping() = std::max(t.sleeping(), 1);
+            talk(t.name() + " is charmed, and stands idle for a turn!");
             return;
         }
         auto it = std::find(player.enemies.begin(), player.enemies.end(), target);

@@ -109,8 +109,9 @@ void monster::do_drain_spell(const std::string& spell_name, const std::vector<fi
 }
 
 void monster::do_banish(const std::vector<fighter>& opposing) {
-    // Never at the last opponent; and an enemy has nowhere to send the hero or an ally.
-    if (opposing.size() <= 1 || side != "ally") return do_attack();
+    // Never at the last opponent. Cast by an enemy, the lines are the same, but only enemies leave
+    // the battle: a hero or ally "banished" stays in the fight.
+    if (opposing.size() <= 1) return do_attack();
     pay_mp(*this, spell_cost_of(spell_record("banish")));
     fighter target = rng::choice(opposing);
     if (ally_entry* entry = roster_entry_of(*this)) ally_speak(*entry, rng::choice(kBanishLines));

@@ -104,8 +104,7 @@ void monster::workout_pattern() {
     bool anyone_poisoned =
         std::any_of(own.begin(), own.end(), [](const fighter& f) { return f.poison() != 0; });
     if (anyone_poisoned && contains(spells, "detox")) offer("detox");
-    // Banish and charm have no effect settled on the hero's side, so enemies are never offered them.
-    if (contains(spells, "banish") && opposing.size() > 1 && side == "ally") offer("banish");
+    if (contains(spells, "banish") && opposing.size() > 1) offer("banish");
     for (const std::string& spell : kStatusSpells) {
         if (!contains(spells, spell)) continue;
         bool someone_free = std::any_of(opposing.begin(), opposing.end(),
@@ -121,7 +120,7 @@ void monster::workout_pattern() {
     for (const std::string& spell : kNecroSpells)
         if (contains(spells, spell)) offer(spell);
     for (const std::string& ability : abilities) {
-        if (ability == "charm" && (opposing.size() <= 1 || side != "ally")) continue;
+        if (ability == "charm" && opposing.size() <= 1) continue;
         if (ability_ready(ability)) choices.push_back(ability);
     }
 

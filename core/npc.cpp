@@ -6,14 +6,18 @@
 #include <cmath>
 
 #include "audio/mixer.h"
+#include "art2d/portraits.h"
 #include "audio/zound.h"
 #include "core/clock.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/maps.h"
 #include "core/menus.h"
+#include "core/npc_greetings.h"
 #include "core/party.h"
 #include "core/pyrules.h"
 #include "core/random_source.h"
+#include "core/sensing.h"
 #include "core/speaking.h"
 #include "core/world_sound.h"
 #include "figures/avatar.h"
@@ -57,12 +61,8 @@ std::function<void(const Json&, const std::string&, const std::string&, SDL_Surf
         o.who = name;
         talk(text, o);
     };
-std::function<SDL_Surface*(const npc&, int)> npc_portrait = [](const npc&, int) -> SDL_Surface* {
-    return nullptr;
-};
-std::function<SDL_Surface*(const Json&, int)> ally_portrait = [](const Json&, int) -> SDL_Surface* {
-    return nullptr;
-};
+std::function<SDL_Surface*(const npc&, int)> npc_portrait = hookcheck::unset<SDL_Surface*(const npc&, int)>("npc_hooks::npc_portrait");
+std::function<SDL_Surface*(const Json&, int)> ally_portrait = hookcheck::unset<SDL_Surface*(const Json&, int)>("npc_hooks::ally_portrait");
 std::function<void(const std::vector<SceneLine>&)> cutscene = [](const std::vector<SceneLine>& scene) {
     for (const auto& line : scene) do_character(line.voice, line.text, line.name, line.portrait);
 };
@@ -80,8 +80,8 @@ std::function<void(const std::string&)> ticktock = [](const std::string&) {
     if (t[0] == 6 && t[1] == 0) sound_play(zound::rooster_sound, 1, 1);
 };
 std::function<void()> quest_journal_updated = [] { talk("Your Quest Journal has been updated!"); };
-std::function<void(const Json&)> give_quest_reward = [](const Json&) {};
-std::function<void(const std::string&)> quest_item_lost = [](const std::string&) {};
+std::function<void(const Json&)> give_quest_reward = hookcheck::unset<void(const Json&)>("npc_hooks::give_quest_reward");
+std::function<void(const std::string&)> quest_item_lost = hookcheck::unset<void(const std::string&)>("npc_hooks::quest_item_lost");
 std::function<long long(const Json&, const Json&)> quest_kills = [](const Json& quest, const Json& state) {
     long long kills = 0;
     if (quest.contains("monster") && quest["monster"].is_string()) {
@@ -97,10 +97,10 @@ std::function<long long(const Json&, const Json&)> quest_kills = [](const Json& 
 std::function<void(const Json&, const Json&)> ally_shopping_pass = [](const Json& ally_inv, const Json& inv) {
     gravindor::ally_shopping_pass(ally_inv, inv);
 };
-std::function<std::optional<long long>()> xp_needed = [] { return std::optional<long long>{}; };
-std::function<void()> save_all = [] {};
-std::function<void(int)> game_exit = [](int) {};
-std::function<void()> lift_hero_curse = [] { player.cursed = 0; };
+std::function<std::optional<long long>()> xp_needed = hookcheck::unset<std::optional<long long>()>("npc_hooks::xp_needed");
+std::function<void()> save_all = hookcheck::unset<void()>("npc_hooks::save_all");
+std::function<void(int)> game_exit = hookcheck::unset<void(int)>("npc_hooks::game_exit");
+std::function<void()> lift_hero_curse = hookcheck::unset<void()>("npc_hooks::lift_hero_curse", [] { player.cursed = 0; });
 
 }  // namespace npc_hooks
 
@@ -164,6 +164,18 @@ bool blank(const std::string& s) {
 }  // namespace
 
 void install_npc_hooks() {
+    npc_hooks::npc_portrait = [](const npc& n, int size) {
+        return portraits::get_npc_portrait(n.name, n.role, n.gender, n.is_child, size);
+    };
+    npc_hooks::ally_portrait = [](const Json& entry, int size) { return portraits::get_ally_portrait(entry, size); };
+    greet_hooks::across_barrier = [](const npc& n) { return across_barrier(n); };
+    greet_hooks::ghosts = [] {
+        std::vector<GhostView> out;
+        if (!player.location) return out;
+        for (const std::shared_ptr<fixture>& f : fixtures_of(player.location))
+            if (f->kind == "ghost") out.push_back({std::to_string(f->object_id()), f->name, f->dict, f->coords()});
+        return out;
+    };
     hooks::chat = [](npc& who, const std::string& msg) { who.chat(msg); };
     hooks::make_npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
 }

@@ -8,6 +8,7 @@
 #include "audio/zound.h"
 #include "core/clock.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/random_source.h"
 #include "core/speaking.h"
 #include "window/myloader_speech.h"
@@ -74,13 +75,13 @@ std::function<std::function<bool()>(const mixer::Sound&, std::function<Tile()>, 
     double until = gameclock::now() + sound.get_length();
     return [until] { return gameclock::now() < until; };
 };
-std::function<bool(const npc&)> across_barrier = [](const npc&) { return false; };
+std::function<bool(const npc&)> across_barrier = hookcheck::unset<bool(const npc&)>("greet_hooks::across_barrier");
 std::function<std::vector<std::string>(const std::vector<std::string>&, const std::string&)> mix_greetings =
     [](const std::vector<std::string>& lines, const std::string&) { return lines; };
 std::function<Json(const Json&)> ghost_role = [](const Json&) { return Json(nullptr); };
 std::function<std::string(const GhostView&)> ghost_line = [](const GhostView&) { return std::string(); };
-std::function<std::vector<GhostView>()> ghosts = [] { return std::vector<GhostView>{}; };
-std::function<void(const npc&, double, double)> hold_mutter = [](const npc&, double, double) {};
+std::function<std::vector<GhostView>()> ghosts = hookcheck::unset<std::vector<GhostView>()>("greet_hooks::ghosts");
+std::function<void(const npc&, double, double)> hold_mutter = hookcheck::unset<void(const npc&, double, double)>("greet_hooks::hold_mutter");
 }  // namespace greet_hooks
 
 namespace {

@@ -88,7 +88,7 @@ std::vector<std::string>& party_stash(const std::string& slot) {
 std::optional<std::string> which_party_slot(const Json& item) {
     for (const GearSlot& s : PARTY_GEAR_SLOTS())
         for (const Record& r : *s.catalog)
-            if (r && *r == item) return s.slot;
+            if (r && py_equal(*r, item)) return s.slot;
     return std::nullopt;
 }
 

@@ -89,6 +89,11 @@ constexpr size_t max_input = 64u << 20;
 constexpr size_t max_stack = 1u << 22;
 constexpr size_t max_memo = 1u << 22;
 constexpr size_t max_cells = 1u << 24;  // container elements and stack entries made in all
+// What the value grows to once every shared reference is written out in full, as a copy into JSON
+// or a walk over it does: a few hundred bytes of references to references can otherwise stand for
+// gigabytes. Counted as value_cost per value plus the bytes of every text.
+constexpr size_t max_expanded = 64u << 20;
+constexpr size_t value_cost = 16;
 // Containers nested deeper than this are refused both ways; Python's own recursion limit stops it
 // at about the same depth.
 constexpr int max_depth = 1000;

@@ -2,11 +2,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/pickle.h"
 #include "core/pickle_detail.h"
@@ -86,6 +88,7 @@ class Reader {
         }
         PyValue result = pop().value;
         check_depth(result);
+        check_expanded_size(result);
         return result;
     }
 
@@ -756,6 +759,34 @@ class Reader {
         }
     }
 
+    // What a value holds directly: a list's or tuple's items, a dict's keys and values, a set's
+    // members, an object's attribute dict.
+    static PyValue::List contents(const PyValue& v) {
+        PyValue::List out;
+        switch (v.kind()) {
+            case PyValue::Kind::list:
+            case PyValue::Kind::tuple:
+                out = v.items();
+                break;
+            case PyValue::Kind::dict:
+                for (const auto& e : v.as_dict()) {
+                    out.push_back(e.key);
+                    out.push_back(e.value);
+                }
+                break;
+            case PyValue::Kind::set:
+            case PyValue::Kind::frozenset:
+                out = v.as_set().values();
+                break;
+            case PyValue::Kind::object:
+                out.push_back(v.as_object().attrs);
+                break;
+            default:
+                break;
+        }
+        return out;
+    }
+
     // The longest chain of containers in the result; a container met again on the way down (a cycle)
     // ends the chain there.
     void check_depth(const PyValue& root) {
@@ -764,34 +795,11 @@ class Reader {
             size_t next;
             const void* id;
         };
+        // Only what can hold more: texts, bytes and numbers end a chain.
         auto children_of = [](const PyValue& v) {
             PyValue::List out;
-            switch (v.kind()) {
-                case PyValue::Kind::list:
-                case PyValue::Kind::tuple:
-                    for (const auto& c : v.items()) {
-                        if (c.identity() && !c.is_text() && !c.is_bytes()) out.push_back(c);
-                    }
-                    break;
-                case PyValue::Kind::dict:
-                    for (const auto& e : v.as_dict()) {
-                        if (e.key.is_tuple() || e.key.is_set()) out.push_back(e.key);
-                        if (e.value.identity() && !e.value.is_text() && !e.value.is_bytes())
-                            out.push_back(e.value);
-                    }
-                    break;
-                case PyValue::Kind::set:
-                case PyValue::Kind::frozenset:
-                    for (const auto& c : v.as_set().values()) {
-                        if (c.is_tuple() || c.is_set()) out.push_back(c);
-                    }
-                    break;
-                case PyValue::Kind::object:
-                    out.push_back(v.as_object().attrs);
-                    break;
-                default:
-                    break;
-            }
+            for (const PyValue& c : contents(v))
+                if (c.identity() && !c.is_text() && !c.is_bytes()) out.push_back(c);
             return out;
         };
         if (!root.identity() || root.is_text() || root.is_bytes()) return;
@@ -815,6 +823,62 @@ class Reader {
             path.pop_back();
         }
         if (height[root.identity()] > max_depth) fail("nested too deeply");
+    }
+
+    // The size of the value with every shared reference written out, each shared part counted once
+    // per path to it; a reference back up a cycle counts as one value (a copy of a cycle is refused
+    // by its depth anyway).
+    void check_expanded_size(const PyValue& root) {
+        auto own_cost = [](const PyValue& v) -> size_t {
+            if (v.is_text()) return value_cost + v.as_text().size();
+            if (v.is_bytes()) return value_cost + v.as_bytes().size();
+            return value_cost;
+        };
+        auto children_of = contents;
+        auto add = [](size_t a, size_t b) { return std::min(max_expanded + 1, a + b); };
+        struct Frame {
+            PyValue value;
+            PyValue::List children;
+            size_t next = 0;
+            size_t total = 0;
+        };
+        std::unordered_map<const void*, size_t> size_of;  // finished shared values
+        std::unordered_set<const void*> on_path;
+        auto open = [&](const PyValue& v) {
+            return Frame{v, children_of(v), 0, own_cost(v)};
+        };
+        std::vector<Frame> path;
+        path.push_back(open(root));
+        if (root.identity()) on_path.insert(root.identity());
+        while (!path.empty()) {
+            Frame& f = path.back();
+            if (f.total > max_expanded) fail("shared references expand too far");
+            if (f.next < f.children.size()) {
+                const PyValue& c = f.children[f.next++];
+                const void* id = c.identity();
+                if (id && size_of.count(id)) {
+                    f.total = add(f.total, size_of[id]);
+                } else if (id && on_path.count(id)) {
+                    f.total = add(f.total, value_cost);
+                } else if (!id || (c.kind() != PyValue::Kind::list && c.kind() != PyValue::Kind::tuple &&
+                                   c.kind() != PyValue::Kind::dict && c.kind() != PyValue::Kind::set &&
+                                   c.kind() != PyValue::Kind::frozenset && c.kind() != PyValue::Kind::object)) {
+                    f.total = add(f.total, own_cost(c));
+                } else {
+                    on_path.insert(id);
+                    path.push_back(open(c));
+                }
+                continue;
+            }
+            const size_t total = f.total;
+            const void* id = f.value.identity();
+            path.pop_back();
+            if (id) {
+                on_path.erase(id);
+                size_of[id] = total;
+            }
+            if (!path.empty()) path.back().total = add(path.back().total, total);
+        }
     }
 
     std::string_view data_;

@@ -131,7 +131,11 @@ void setup_options::read_settings_file() {
     }
     try {
         PyValue stored = myloader::unpack(kSettingsFile);
-        if (!stored.is_dict()) return;
+        if (!stored.is_dict()) {
+            errlog::log("settings", myloader::rel_path(kSettingsFile) + " holds " + stored.type_name() +
+                                        ", not a dictionary; the default options stand");
+            return;
+        }
         const PyValue::Dict& d = stored.as_dict();
 
         take(d, "tts", tts, tts_of);
@@ -164,8 +168,10 @@ void setup_options::read_settings_file() {
             if ((nav_assist && *nav_assist == PyValue(0)) || (speak_walls && *speak_walls == PyValue(false)))
                 blind_nav_cues = 0;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A damaged or foreign file: what was read before the fault stands, the rest keeps its default.
+        errlog::log("settings", myloader::rel_path(kSettingsFile) + " is damaged (" + e.what() +
+                                    "); the options not yet read keep their defaults");
     }
 }
 

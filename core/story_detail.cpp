@@ -92,10 +92,6 @@ nlohmann::json sorted_copy(const Json& v) {
     }
 }
 
-bool same_value(const Json& a, const Json& b) {
-    return sorted_copy(a) == sorted_copy(b);
-}
-
 std::string id_text(const item& x) {
     if (auto* lock = dynamic_cast<const lockable_item*>(&x)) return lock->id;
     if (auto* ob = dynamic_cast<const obstacle*>(&x)) return ob->id;

@@ -49,8 +49,6 @@ std::string brief(const Json& v);
 // A copy with the keys of every object sorted: what a trigger key is made from, so that saved
 // games find the same key however the record's keys were ordered in the file.
 nlohmann::json sorted_copy(const Json& v);
-// Equal as Python compares dictionaries: key order does not count, 1 equals 1.0.
-bool same_value(const Json& a, const Json& b);
 
 // The id of a placed thing as text ("" for one without an id): an exit's, a chest's, an
 // obstacle's or an NPC's own.

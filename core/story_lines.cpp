@@ -40,7 +40,7 @@ bool is_pool(const Json& v) {
 
 }  // namespace
 
-void do_character(const Json& voice, const std::string& text, double, double, bool delay,
+void do_character(const Json& voice, const std::string& text, double, double, bool,
                   const std::optional<std::string>& name, SDL_Surface* portrait) {
     const std::string line = first_upper(subs(text));
     log_text_output(line);
@@ -54,8 +54,11 @@ void do_character(const Json& voice, const std::string& text, double, double, bo
             spec = nullptr;  // a malformed entry is spoken as the narrator speaks
         }
     }
-    if (myloader::say_line(line, spec)) wait_for_speech();
-    if (delay) myloader::do_wait(150);
+    // Every spoken line, an ally's too, is followed by a short breath before the next.
+    if (myloader::say_line(line, spec)) {
+        wait_for_speech();
+        myloader::do_wait(150);
+    }
 }
 
 void cutscene_begin() {

@@ -14,8 +14,8 @@
 namespace gravindor {
 
 // `voice` is a voice entry of the voice cast, or any false value for the narrator's way of
-// speaking. `lvol` and `rvol` are carried for the callers' sake and change nothing. `delay` adds a
-// pause of 150 ms after the line.
+// speaking. `lvol`, `rvol` and `delay` are carried for the callers' sake and change nothing: a line
+// that was spoken is waited for and followed by a pause of 150 ms.
 void do_character(const Json& voice, const std::string& text, double lvol = 1, double rvol = 1,
                   bool delay = false, const std::optional<std::string>& name = std::nullopt,
                   SDL_Surface* portrait = nullptr);

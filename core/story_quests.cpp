@@ -52,7 +52,9 @@ void journal_entry(const std::string& label) {
         error("oops, something went wrong.");
         return;
     }
-    const Json* text = stuff::at_number(*def, pair->stage);
+    // A stage that is no whole number names no entry of the journal.
+    const Json& stage = pair->stage;
+    const Json* text = stage.is_number_integer() ? stuff::at_number(*def, stage.get<std::int64_t>()) : nullptr;
     talk(text ? text_of(*text) : "This journal entry is no longer available.");
 }
 
@@ -159,19 +161,12 @@ void quest_item_lost(const std::string& item_name) {
 }
 
 void set_quest_stage(const std::string& name, const Json& stage) {
-    std::optional<std::int64_t> n = stage.is_number() ? story_detail::whole(stage) : std::nullopt;
-    if (!n || (stage.is_number_float() && static_cast<double>(*n) != stage.get<double>()) || *n < INT32_MIN ||
-        *n > INT32_MAX) {
-        story_detail::log("quest " + py::repr_text(name) + ": stage " + story_detail::brief(stage) +
-                          " is no whole number; the journal is left as it was");
-        return;
-    }
     auto pair = std::find_if(player.quests.begin(), player.quests.end(),
                              [&](const QuestStage& p) { return p.name == name; });
     if (pair != player.quests.end())
-        pair->stage = static_cast<int>(*n);
+        pair->stage = stage;
     else
-        player.quests.push_back({name, static_cast<int>(*n)});
+        player.quests.push_back({name, stage});
     quest_journal_updated();
 }
 
@@ -179,7 +174,7 @@ void advance_quest(const Json& dict) {
     int stage = 0;
     if (dict == "start")
         stage = 1;
-    else if (stuff::emerald_dict && story_detail::same_value(dict, *stuff::emerald_dict))
+    else if (stuff::emerald_dict && py_equal(dict, *stuff::emerald_dict))
         stage = 2;
     if (stage == 0) return;
     // The main quest is the first pair; a journal that somehow lost it gets it back in front.

@@ -41,10 +41,14 @@ void keep(std::unique_ptr<treasure> x) {
 
 }  // namespace detail
 
-void clear_world() {
+void clear_things() {
     // Newest first, so each list empties from its end.
     while (!kept_treasures.empty()) kept_treasures.pop_back();
     while (!kept_things.empty()) kept_things.pop_back();
+}
+
+void clear_world() {
+    clear_things();
     while (!kept_maps.empty()) kept_maps.pop_back();
     all_maps.clear();
 }

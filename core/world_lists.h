@@ -84,6 +84,8 @@ T& place(Args&&... args);
 
 // Every object place() made is destroyed (and so leaves every list), maps last; all_maps empties.
 void clear_world();
+// Every placed thing and key item is destroyed; the maps stay.
+void clear_things();
 
 namespace detail {
 void keep(std::unique_ptr<item> x);

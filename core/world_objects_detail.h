@@ -38,9 +38,7 @@ grid_map& map_number(std::string_view kind, const Json& d, std::string_view key)
 std::optional<Rect> try_rect(const Json& v);
 std::optional<Tile> try_tile(const Json& v);
 
-// Python's ==: numbers by value whatever their type (true is 1), dictionaries key by key in any
-// order, lists element by element.
-bool py_equal(const Json& a, const Json& b);
+using ::py_equal;
 // Python's value == 0.
 bool is_zero(const Json& v);
 // str() of a number as Python writes it; a text as it is.

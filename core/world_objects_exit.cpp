@@ -190,6 +190,8 @@ void exit::auto_move() {
     zound::sound_play(exit_sound, 1.0, 1.0);
     hooks::prewarm_screen();
     return_to_main();
+    // The way through says where the hero has come out, before any scene of the new map.
+    if (enter_msg && !enter_msg->empty()) talk(*enter_msg);
     hooks::fire_scenes("map", {{"map", player.map}});
 }
 

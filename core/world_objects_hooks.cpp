@@ -3,15 +3,16 @@
 
 #include "audio/zound.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/maps.h"
 #include "core/world_objects.h"
 
 namespace gravindor::hooks {
 
-std::function<void(const std::optional<std::string>&, int)> background_music = [](const auto&, int) {};
+std::function<void(const std::optional<std::string>&, int)> background_music = hookcheck::unset<void(const std::optional<std::string>&, int)>("hooks::background_music");
 
-std::function<void(int)> holdup = [](int) {};
-std::function<void(const std::string&, const std::string&)> set_quick_item = [](const auto&, const auto&) {};
+std::function<void(int)> holdup = hookcheck::unset<void(int)>("hooks::holdup");
+std::function<void(const std::string&, const std::string&)> set_quick_item = hookcheck::unset<void(const std::string&, const std::string&)>("hooks::set_quick_item");
 
 std::function<bool(const item&)> in_reach = [](const item& x) {
     return calculate_distance(x.coords(), player.coords) <= reach_limit();
@@ -32,31 +33,29 @@ std::function<std::vector<NearbyThing>()> workout_nearby = [] {
     return out;
 };
 
-std::function<void()> prewarm_screen = [] {};
+std::function<void()> prewarm_screen = hookcheck::unset<void()>("hooks::prewarm_screen");
 std::function<Json()> active_calm_entry = [] { return Json(nullptr); };
 
 std::function<bool()> spatial_on = [] { return false; };
-std::function<void(const mixer::Sound&, Tile, double)> play_world = [](const auto&, Tile, double) {};
+std::function<void(const mixer::Sound&, Tile, double)> play_world = hookcheck::unset<void(const mixer::Sound&, Tile, double)>("hooks::play_world");
 std::function<std::string(Tile)> where_is = [](Tile tile) {
     return get_sound_direction(player.coords, tile);
 };
 
-std::function<bool(const std::string&, const Json&)> fire_scenes = [](const auto&, const auto&) {
-    return false;
-};
-std::function<Json(const std::string&)> scene_by_id = [](const std::string&) { return Json(nullptr); };
-std::function<void(const Json&)> play_scene = [](const Json&) {};
+std::function<bool(const std::string&, const Json&)> fire_scenes = hookcheck::unset<bool(const std::string&, const Json&)>("hooks::fire_scenes");
+std::function<Json(const std::string&)> scene_by_id = hookcheck::unset<Json(const std::string&)>("hooks::scene_by_id");
+std::function<void(const Json&)> play_scene = hookcheck::unset<void(const Json&)>("hooks::play_scene");
 
-std::function<void(npc&, const std::string&)> chat = [](npc&, const std::string&) {};
+std::function<void(npc&, const std::string&)> chat = hookcheck::unset<void(npc&, const std::string&)>("hooks::chat");
 std::function<item&(Record)> make_npc;
 
-std::function<void(std::vector<Json>)> battle = [](std::vector<Json>) {};
+std::function<void(std::vector<Json>)> battle = hookcheck::unset<void(std::vector<Json>)>("hooks::battle");
 std::function<int(hero&)> is_cursed = [](hero& who) { return who.cursed != 0 ? 1 : 0; };
-std::function<void(const std::string&, const Json&)> do_reward = [](const auto&, const auto&) {};
-std::function<void(const Json&, const Json&)> reward_item = [](const auto&, const auto&) {};
+std::function<void(const std::string&, const Json&)> do_reward = hookcheck::unset<void(const std::string&, const Json&)>("hooks::do_reward");
+std::function<void(const Json&, const Json&)> reward_item = hookcheck::unset<void(const Json&, const Json&)>("hooks::reward_item");
 std::function<int()> roll_group_size = [] { return 1; };
 
-std::function<void(const Json&)> distribute_gold_to_party = [](const Json&) {};
+std::function<void(const Json&)> distribute_gold_to_party = hookcheck::unset<void(const Json&)>("hooks::distribute_gold_to_party");
 
 std::function<void(const BuilderKit&)> run_builder;
 

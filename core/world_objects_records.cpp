@@ -116,35 +116,6 @@ std::optional<Rect> try_rect(const Json& v) {
     return r;
 }
 
-bool py_equal(const Json& a, const Json& b) {
-    const bool a_num = a.is_number() || a.is_boolean();
-    const bool b_num = b.is_number() || b.is_boolean();
-    if (a_num || b_num) {
-        if (!a_num || !b_num) return false;
-        auto value = [](const Json& v) {
-            return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>();
-        };
-        if (a.is_number_integer() && b.is_number_integer())
-            return a.get<std::int64_t>() == b.get<std::int64_t>();
-        return value(a) == value(b);
-    }
-    if (a.type() != b.type()) return false;
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            auto other = b.find(it.key());
-            if (other == b.end() || !py_equal(*it, *other)) return false;
-        }
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!py_equal(a[i], b[i])) return false;
-        return true;
-    }
-    return a == b;
-}
 
 bool is_zero(const Json& v) {
     return py_equal(v, Json(0));
@@ -188,3 +159,33 @@ std::vector<Json> known_monsters(const Json& ids, const std::string& where) {
 }
 
 }  // namespace gravindor::world_detail
+
+bool py_equal(const Json& a, const Json& b) {
+    const bool a_num = a.is_number() || a.is_boolean();
+    const bool b_num = b.is_number() || b.is_boolean();
+    if (a_num || b_num) {
+        if (!a_num || !b_num) return false;
+        auto value = [](const Json& v) {
+            return v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : v.get<double>();
+        };
+        if (a.is_number_integer() && b.is_number_integer())
+            return a.get<std::int64_t>() == b.get<std::int64_t>();
+        return value(a) == value(b);
+    }
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            auto other = b.find(it.key());
+            if (other == b.end() || !py_equal(*it, *other)) return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!py_equal(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}

@@ -338,6 +338,15 @@ void SdlSource::pump(std::deque<Event>& out) {
                     if (text_follows) ++i;
                     break;
                 }
+                // Alt+F4 is a close request, as a desktop's window manager makes of it, so it ends
+                // the game from inside a spoken line or a wait as the close button does.
+                if (ev.key.keysym.sym == SDLK_F4 && (ev.key.keysym.mod & KMOD_ALT)) {
+                    if (text_follows) ++i;
+                    Event e = Event::quit();
+                    e.sdl_type = SDL_QUIT;
+                    out.push_back(std::move(e));
+                    break;
+                }
                 Event e = from_keyboard(ev.key, Type::key_down);
                 std::string typed;
                 if (text_follows) {

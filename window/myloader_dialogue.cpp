@@ -148,6 +148,11 @@ void render_text(const std::string& text, const std::optional<std::string>& name
 void clear_dialogue_box() {
     if (!dialogue_box_rect) return;
     SDL_Surface* win = screen::game_window();
+    // A frame closed on the way out after the window has gone has nothing left to clear.
+    if (!win) {
+        dialogue_box_rect.reset();
+        return;
+    }
     SDL_Color c = use_3d ? SDL_Color{0, 0, 0, 0} : dialogue_box_bg;
     raster::fill(win, c, &*dialogue_box_rect);
     screen::present();

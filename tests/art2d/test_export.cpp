@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 
 #include "art2d/portraits.h"
 #include "art2d/sprites.h"
 #include "art2d_support.h"
 #include "audio/assets.h"
+
+extern char** environ;
 
 namespace {
 
@@ -128,6 +134,43 @@ TEST(Packing, without_an_archive_says_where_it_looked) {
         EXPECT_EQ(std::string(e.what()), "Archive not found: " + fs::absolute("data/assets.7z").string());
     }
     EXPECT_FALSE(fs::exists("data/assets.7z"));
+}
+
+}  // namespace
+
+namespace {
+
+// The art tool run in the current folder; its exit status.
+int run_art_tool(std::vector<std::string> args) {
+    args.insert(args.begin(), std::string(GRAVINDOR_TOOLS_DIR) + "/gravindor-art");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ArtTool, exports_the_drawn_pictures_beside_the_game_then_packs_them_into_the_archive) {
+    GameFolder game;
+    game.make_archive({{"assets/items.json", text_bytes("[]")}});
+    ASSERT_EQ(run_art_tool({"export"}), 0);
+    EXPECT_TRUE(fs::exists("portraits/portrait_hero_female.png"));
+    EXPECT_FALSE(files_in("sprites").empty());
+    ASSERT_EQ(run_art_tool({"pack", "portraits"}), 0);
+    const auto names = assets::list_archive();
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "portraits/portrait_hero_female.png") != names.end());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "assets/items.json") != names.end());
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.rfind("sprites/", 0) == 0; }))
+        << "only the portraits were asked for";
+    EXPECT_EQ(run_art_tool({"paint"}), 2) << "an unknown command is refused";
 }
 
 }  // namespace

@@ -66,18 +66,17 @@ TEST(PortraitLookup, the_type_is_sought_by_its_slug_and_drawn_as_given) {
     EXPECT_EQ(checksum(grey), checksum(portraits::generate_monster_portrait("nonesuch").get()));
 }
 
-TEST(PortraitLookup, a_miss_is_remembered_so_the_archive_is_not_read_again) {
+TEST(PortraitLookup, a_miss_is_looked_for_again_so_a_picture_dropped_in_during_play_appears) {
     GameFolder game;
     game.make_archive({{"portraits/other.png", png_of(4, 4, blue)}});
     const std::string name = "portrait_named_old_tom";
     EXPECT_FALSE(portraits::_load_override(name));
-    // Had the lookup opened the archive again, it would find the picture now.
-    game.make_archive({{"portraits/" + name + ".png", png_of(4, 4, blue)}});
-    EXPECT_FALSE(portraits::_load_override(name));
-    SDL_Surface* first = portraits::get_npc_portrait("Old Tom", "guard", "male", false, 140);
-    EXPECT_EQ(portraits::get_npc_portrait("Old Tom", "guard", "male", false, 140), first);
     EXPECT_EQ(checksum(portraits::get_npc_portrait("Old Tom", "guard", "male", false, 128)),
               checksum(portraits::generate_person_portrait("lightsteelblue").get()));
+    // Put into the archive during play, it is seen at the next request.
+    game.make_archive({{"portraits/" + name + ".png", png_of(4, 4, blue)}});
+    EXPECT_TRUE(same_colour(centre_of(portraits::get_npc_portrait("Old Tom", "guard", "male", false, 128)), blue));
+    EXPECT_TRUE(same_colour(centre_of(portraits::get_npc_portrait("Old Tom", "guard", "male", false, 64)), blue));
 }
 
 TEST(PortraitLookup, a_picture_that_cannot_be_decoded_is_logged_and_the_placeholder_drawn) {

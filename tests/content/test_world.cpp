@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "audio/assets.h"
+#include "figures/avatar.h"
 #include "tests/content/world_files.h"
 
 namespace wc = world_check;
@@ -724,6 +726,84 @@ TEST(DemoWorld, exits_set_the_hero_down_on_open_tiles_of_real_maps) {
     const World w = load(p);
     check_exits(w, p);
     EXPECT_TRUE(p.empty()) << p.text();
+}
+
+TEST(DemoWorld, an_exit_to_another_map_says_where_the_hero_comes_out) {
+    Problems p;
+    const World w = load(p);
+    const Json& maps = w.file("worlds.json");
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    for (const Json& e : w.file("exits.json")) {
+        if (!e.contains("dest") || !e["dest"].is_number_integer() || e["dest"] == e["world"]) continue;
+        const std::size_t dest = e["dest"].get<std::size_t>();
+        ASSERT_LT(dest, maps.size());
+        std::string place = lower(maps[dest]["name"].get<std::string>());
+        if (place.rfind("the ", 0) == 0) place.erase(0, 4);
+        const std::string msg = e.value("msg", std::string());
+        EXPECT_NE(lower(msg).find(place), std::string::npos)
+            << "exit " << e.value("id", std::string("?")) << ": \"" << msg << "\" does not name " << place;
+    }
+}
+
+TEST(DemoWorld, people_look_like_who_they_are) {
+    Problems p;
+    const World w = load(p);
+    auto truthy = [](const Json& look, const char* key) {
+        return look.contains(key) && !look[key].is_null() && look[key] != false && look[key] != Json::object();
+    };
+    auto kind_of = [](const Json& look, const char* key) {
+        auto it = look.find(key);
+        return it != look.end() && it->is_object() ? it->value("kind", std::string()) : std::string();
+    };
+    for (const Json& n : w.file("npcs.json")) {
+        const std::string name = n.value("name", std::string());
+        std::vector<std::string> types;
+        for (const Json& t : n.value("types", Json::array()))
+            if (t.is_string()) types.push_back(t.get<std::string>());
+        const std::string gender = n.contains("gender") && n["gender"].is_string() ? n["gender"].get<std::string>() : "";
+        const Json look = avatar::look_from(n.value("look", Json(nullptr)), name, types, gender, false);
+        if (gender == "female") {
+            EXPECT_TRUE(look.value("female", false)) << name;
+            EXPECT_FALSE(truthy(look, "beard")) << name << " is a woman with a beard: " << avatar::describe(look);
+        }
+        // The castle's chamberlain keeps the magi's service but is a courtier, not a robed wizard.
+        if (n.value("id", std::string()) == "chamberlain") {
+            EXPECT_FALSE(look.value("female", false)) << name;
+            EXPECT_NE(kind_of(look, "hat"), "pointed") << avatar::describe(look);
+            EXPECT_NE(kind_of(look, "holds"), "staff") << avatar::describe(look);
+        }
+    }
+}
+
+TEST(DemoWorld, the_help_menus_pages_are_in_the_game_folder_with_the_guide_and_the_world) {
+    Problems p;
+    const World w = load(p);
+    auto read = [](const std::string& name) {
+        std::ifstream in(std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* file;
+        std::vector<std::string> holds;
+    };
+    const Case cases[] = {
+        {"help.html", {"<h1>Game Manual</h1>", "<h2>Keys on the map</h2>", "<h2>Keys in menus</h2>",
+                       "<th scope=\"col\">Key</th>", "F4 asks whether to quit", "<h3>Emberwick</h3>",
+                       "Sister Ilse: lifts curses"}},
+        {"credits.html", {"<h1>Game Credits</h1>", "<li>Odo the merchant</li>"}},
+        {"change log.html", {"<h1>Change Log</h1>", "<h2>Version "}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = read(c.file);
+        ASSERT_FALSE(text.empty()) << c.file << " is not in the game folder";
+        EXPECT_EQ(text.rfind("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u) << c.file;
+        for (const std::string& piece : c.holds) EXPECT_NE(text.find(piece), std::string::npos) << c.file << ": " << piece;
+    }
+    for (const Json& m : w.file("worlds.json"))
+        EXPECT_NE(read("help.html").find("<h3>" + m["name"].get<std::string>() + "</h3>"), std::string::npos);
 }
 
 TEST(DemoWorld, chests_shops_and_guardians_hold_real_items_and_monsters) {

@@ -228,11 +228,28 @@ TEST_F(Pickle, restores_objects_from_every_instance_form_without_calling_anythin
     }
 }
 
+// A list holding the list before it twice, `levels` deep: each level doubles what the value comes
+// to when every shared reference is written out.
+std::string doubling_lists(int levels) {
+    using namespace std::string_literals;
+    std::string s = "\x80\x02]q\x00"s;
+    for (int i = 0; i < levels; ++i) {
+        const char prev = static_cast<char>(i), next = static_cast<char>(i + 1);
+        s += std::string("0](h") + prev + "h" + prev + "eq" + next;
+    }
+    return s + ".";
+}
+
 TEST_F(Pickle, refuses_damaged_and_unsafe_streams_cleanly) {
     using namespace std::string_literals;
     std::string settings = unhex(fixture()["writer"][0]["hex"].get<std::string>());
     std::string deep(2000, ']');
     deep += std::string(1999, 'a') + ".";
+    const std::string doubling = doubling_lists(40);
+    // A thousand references to one text of 100 KB.
+    std::string wide_text = "\x80\x02]q\x00(X\xa0\x86\x01\x00"s + std::string(100000, 'x') + "q\x01";
+    for (int i = 0; i < 1000; ++i) wide_text += "h\x01";
+    wide_text += "e.";
     const struct {
         const char* what;
         std::string stream;
@@ -265,6 +282,8 @@ TEST_F(Pickle, refuses_damaged_and_unsafe_streams_cleanly) {
         {"huge bytes length", "\x80\x05\x8e\xff\xff\xff\xff\xff\xff\xff\xff"s, "beyond the end"},
         {"frame beyond the end", "\x80\x05\x95\x00\x00\x01\x00\x00\x00\x00\x00N."s, "frame beyond"},
         {"deep nesting", deep, "nested too deeply"},
+        {"lists of the list before, 40 deep", doubling, "shared references expand too far"},
+        {"one long text shared a thousand times", wide_text, "shared references expand too far"},
         {"missing memo entry", "\x80\x05h\x05."s, "memo entry 5 missing"},
         {"stack underflow", "a"s, "stack underflow"},
         {"append to a number",
@@ -292,6 +311,12 @@ TEST_F(Pickle, refuses_damaged_and_unsafe_streams_cleanly) {
             EXPECT_NE(msg.find(c.message), std::string::npos) << c.what << ": " << msg;
         }
     }
+}
+
+TEST_F(Pickle, sharing_that_stays_small_when_written_out_is_read) {
+    PyValue v = pickle::loads(doubling_lists(12));
+    // "[]", then "[" + the one before + "," + the one before + "]" at every level.
+    EXPECT_EQ(v.to_json().dump().size(), 5u * 4096 - 3);
 }
 
 TEST_F(Pickle, a_refused_stream_frees_the_loops_it_built) {

@@ -298,3 +298,20 @@ TEST_F(SdlEvents, a_key_down_without_text_is_not_held_back_and_stray_text_stands
     EXPECT_EQ(evs[2].w, 1500);
     EXPECT_EQ(evs[2].h, 1300);
 }
+
+TEST_F(SdlEvents, alt_f4_arrives_as_a_close_request_and_plain_f4_as_a_key) {
+    struct Case {
+        Uint16 mod;
+        events::Type expected;
+    };
+    const Case cases[] = {{KMOD_LALT, events::Type::quit},
+                          {KMOD_RALT, events::Type::quit},
+                          {KMOD_NONE, events::Type::key_down},
+                          {KMOD_LSHIFT, events::Type::key_down}};
+    for (const Case& c : cases) {
+        push_key(SDL_KEYDOWN, SDLK_F4, c.mod);
+        auto evs = events::get();
+        ASSERT_EQ(evs.size(), 1u) << c.mod;
+        EXPECT_EQ(evs[0].type, c.expected) << c.mod;
+    }
+}

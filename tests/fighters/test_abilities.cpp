@@ -180,6 +180,33 @@ TEST_F(Abilities, a_volley_shoots_every_opponent_once) {
     EXPECT_EQ(times_said("Scout looses a volley of arrows!"), 1u);
 }
 
+TEST_F(Abilities, a_volley_stops_when_a_counter_blow_has_won_the_battle) {
+    player.hp = {500, 500};
+    ally_entry& guard = hire("fighter");
+    ally_entry& other = hire("fighter");
+    fielded(guard.name);
+    fielded(other.name);
+    // The victory summary of every battle won on the way waits for a key.
+    for (int k = 0; k < 400; ++k)
+        keys->when([this] { return !lines.empty() && lines.back() == "Press any key to continue."; })
+            .press(SDLK_SPACE);
+    ASSERT_TRUE(first_seed_where([&] {
+        player.enemies.clear();
+        player.hp = {500, 500};
+        for (const monster_ptr& a : player.allies) a->hp = {500, 500};
+        monster_ptr archer = enemy("Archer", {{"hp", 1}, {"ap", 40}, {"as", 500}, {"xp", 0}, {"gold", 0}});
+        archer->do_ability("volley", archer->opposing_side(), archer->own_side());
+        // The first of the two allies strikes back, so the second still stands to be shot at.
+        return line_with(guard.name + " counters!") != std::string::npos && player.enemies.empty();
+    }));
+    // The blow that was countered still lands; no arrow after it.
+    const std::size_t counter = line_with(guard.name + " counters!");
+    std::size_t arrows = 0;
+    for (std::size_t i = counter + 1; i < lines.size(); ++i)
+        if (lines[i].find("Archer's attack caused") != std::string::npos) ++arrows;
+    EXPECT_EQ(arrows, 1u) << "arrows after the battle was won";
+}
+
 TEST_F(Abilities, a_steal_takes_a_share_of_the_gold_for_the_bag_and_every_living_purse) {
     struct Case {
         std::string ability;

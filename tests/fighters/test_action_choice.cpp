@@ -94,23 +94,44 @@ TEST_F(ActionChoice, a_curse_is_offered_only_while_an_opponent_is_free_of_it_and
     EXPECT_NE(tam->cursed, 0);
 }
 
-TEST_F(ActionChoice, banish_and_charm_are_never_offered_against_a_single_opponent_nor_to_an_enemy) {
+TEST_F(ActionChoice, banish_and_charm_are_never_offered_against_a_single_opponent) {
     monster_ptr caller = ally("Caller", {{"spells", {"banish"}}, {"abilities", {"charm"}}});
     enemy("Orc");
     monster_ptr foe = enemy("Warlock", {{"spells", {"banish"}}, {"abilities", {"charm"}}});
-    ally("Tam");
     player.enemies[0]->hp[0] = 0;  // the caller faces only the warlock
     for (int s = 1; s <= 40; ++s) {
         rng::seed(static_cast<std::uint64_t>(s));
         caller->hp[0] = 20;
         foe->hp[0] = 500;
         caller->workout_pattern();
-        player.hp[0] = 30;
-        foe->workout_pattern();
     }
     EXPECT_FALSE(said_piece("tries to charm"));
     EXPECT_FALSE(said_piece("'s recall!"));
     EXPECT_TRUE(caller->ability_cooldowns.empty());
+}
+
+TEST_F(ActionChoice, an_enemy_facing_the_hero_and_an_ally_banishes_and_charms_but_nobody_leaves_the_party) {
+    monster_ptr foe = enemy("Warlock", {{"spells", {"banish"}}, {"abilities", {"charm"}}});
+    monster_ptr tam = ally("Tam", {{"hp", 500}});
+    bool banished = false, charmed = false;
+    for (int s = 1; s <= 200 && !(banished && charmed); ++s) {
+        rng::seed(static_cast<std::uint64_t>(s));
+        lines.clear();
+        foe->ability_cooldowns.clear();
+        foe->mp = std::nullopt;
+        player.hp = {500, 500};
+        player.sleeping = 0;
+        tam->sleeping = 0;
+        foe->workout_pattern();
+        banished = banished || said_piece(" is pulled from the battle, banished without a trace!");
+        if (said_piece(" is charmed, and stands idle for a turn!"))
+            charmed = charmed || player.sleeping == 1 || tam->sleeping == 1;
+        ASSERT_EQ(player.allies.size(), 1u);
+        ASSERT_EQ(player.enemies.size(), 1u);
+        EXPECT_EQ(tam->side, "ally");
+    }
+    EXPECT_TRUE(banished) << "an enemy with banish never cast it at the party";
+    EXPECT_TRUE(charmed) << "an enemy with charm never charmed anyone of the party";
 }
 
 TEST_F(ActionChoice, a_stopped_combatant_only_attacks_and_drinks_no_potion) {

@@ -266,6 +266,21 @@ TEST_F(Progress, a_record_in_two_catalogs_belongs_to_the_earlier_slot) {
     EXPECT_EQ(which_party_slot(both), "weapon");
 }
 
+TEST_F(Progress, party_gear_is_known_by_its_keys_and_values_whatever_their_order) {
+    add_gear("shield", {{"name", "a buckler"}, {"class", "fighter"}, {"def", 2}, {"price", 30}});
+    struct Case {
+        Json item;
+        std::optional<std::string> slot;
+    };
+    const Case cases[] = {
+        {{{"price", 30}, {"def", 2}, {"class", "fighter"}, {"name", "a buckler"}}, "shield"},
+        {{{"name", "a buckler"}, {"class", "fighter"}, {"def", 2.0}, {"price", 30}}, "shield"},
+        {{{"name", "a buckler"}, {"class", "fighter"}, {"def", 2}}, std::nullopt},
+        {{{"name", "a buckler"}, {"class", "fighter"}, {"def", 3}, {"price", 30}}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(which_party_slot(c.item), c.slot) << c.item.dump();
+}
+
 TEST_F(Progress, found_gold_reaches_the_living_sharers_only) {
     ally_entry& up = hire("fighter");
     ally_entry& down = hire("thief");

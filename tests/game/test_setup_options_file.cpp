@@ -1,6 +1,7 @@
 // The option set's defaults and its reading of the settings file: old keys, damaged files, values of
 // the wrong kind; the file as python3's pickle reads it; the readout order the X readout follows.
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,6 +30,18 @@ class SettingsFile : public Game {
         return setup_options::from_settings_file();
     }
 };
+
+// {"narrator_voice": a list of the list before it twice, 40 deep}: some hundred bytes that stand
+// for a trillion values once written out.
+std::string hostile_narrator() {
+    using namespace std::string_literals;
+    std::string s = "\x80\x02}X\x0e\x00\x00\x00narrator_voice]q\x00"s;
+    for (int i = 0; i < 40; ++i) {
+        const char prev = static_cast<char>(i), next = static_cast<char>(i + 1);
+        s += std::string("0](h") + prev + "h" + prev + "eq" + next;
+    }
+    return s + "s.";
+}
 
 // The fields of two option sets as one comparable text.
 std::string fields(const setup_options& o) {
@@ -116,10 +129,26 @@ TEST_F(SettingsFile, a_value_of_the_wrong_kind_keeps_that_fields_default_and_the
     EXPECT_EQ(fields(o), fields(expected));
 }
 
-TEST_F(SettingsFile, a_file_that_does_not_decode_or_holds_no_dictionary_gives_the_defaults) {
-    write_file(data("settings.mbs"), "\x80\x05this is not a pickle");
-    EXPECT_EQ(fields(setup_options::from_settings_file()), fields(setup_options()));
-    EXPECT_EQ(fields(read(list_of({"music_volume", 0.9}))), fields(setup_options()));
+TEST_F(SettingsFile, a_file_that_does_not_decode_or_holds_no_dictionary_gives_the_defaults_and_says_why) {
+    struct Case {
+        std::function<void()> write;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {[&] { write_file(data("settings.mbs"), "\x80\x05this is not a pickle"); }, "damaged ("},
+        {[&] { write_settings(list_of({"music_volume", 0.9})); }, "holds list, not a dictionary"},
+        {[&] { write_file(data("settings.mbs"), hostile_narrator()); }, "shared references expand too far"},
+    };
+    for (const Case& c : cases) {
+        c.write();
+        ::testing::internal::CaptureStderr();
+        const std::string read_back = fields(setup_options::from_settings_file());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_back, fields(setup_options()));
+        EXPECT_NE(log.find("[settings]"), std::string::npos) << log;
+        EXPECT_NE(log.find("settings.mbs"), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
     write_file(data("settings.mbs"), "");
     EXPECT_EQ(fields(setup_options::from_settings_file()), fields(setup_options()));
 }

@@ -5,6 +5,7 @@
 
 #include "core/game_state.h"
 #include "core/speaking.h"
+#include "core/story_lines.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game_test;
@@ -96,6 +97,16 @@ TEST_F(Speaking, talk_waits_for_the_neural_voice_only_where_its_flags_allow) {
         engine->stop();
     }
     EXPECT_TRUE(reader_lines.empty());
+}
+
+TEST_F(Speaking, a_characters_spoken_line_is_waited_for_and_followed_by_a_short_pause) {
+    start_engine();
+    cache_line("Hello there.", 0.5);
+    double t0 = gameclock::now();
+    gravindor::do_character(nullptr, "Hello there.");
+    EXPECT_EQ(voiced().back(), "Hello there.");
+    EXPECT_FALSE(engine->busy());
+    EXPECT_GE(gameclock::now() - t0, 0.65) << "half a second of speech, then 150 ms";
 }
 
 TEST_F(Speaking, a_line_the_screen_reader_took_is_never_waited_for) {

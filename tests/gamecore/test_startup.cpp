@@ -1,3 +1,7 @@
+#include <regex>
+#include <set>
+
+#include "core/hook_slots.h"
 #include "core/menus.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "window/myloader_speech.h"
@@ -74,6 +78,81 @@ TEST_F(DemoGame, a_saved_game_changes_the_greeting) {
     EXPECT_EQ(run({.lock_port = 0}), 0);
     EXPECT_TRUE(in_transcript(narrator_case(GREETING_RETURNING))) << ::testing::PrintToString(transcript());
     EXPECT_FALSE(in_transcript(narrator_case(GREETING_NEW)));
+}
+
+// Every hook slot declared in the game's headers: "namespace::name" of each extern std::function
+// in a namespace named hooks, *_hooks or handover.
+std::set<std::string> declared_hook_slots() {
+    std::set<std::string> out;
+    const std::regex block(R"(namespace ((?:\w+_)?hooks|handover) \{([\s\S]*?)\n\}(?!;))");
+    const std::regex decl(R"(extern (std::function<[^;]*?|[\w:]+\*?)\s+(\w+);)");
+    for (const auto& entry : fs::directory_iterator(fs::path(GRAVINDOR_SOURCE_DIR) / "core")) {
+        if (entry.path().extension() != ".h") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator b(text.begin(), text.end(), block), end; b != end; ++b) {
+            const std::string body = (*b)[2];
+            for (std::sregex_iterator d(body.begin(), body.end(), decl); d != end; ++d)
+                out.insert((*b)[1].str() + "::" + (*d)[2].str());
+        }
+    }
+    return out;
+}
+
+TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_view_holidays_or_builder) {
+    // Not in the flat game: the 3D view installs these, the holiday seasons and the map builder these.
+    const std::set<std::string> waiting = {
+        "handover::renderer_attach",
+        "handover::audio3d_start",
+        "handover::concert_install",
+        "handover::holiday_install",
+        "combat_hooks::battle_scene",
+        "hero_hooks::room_summary",
+        "sensing_hooks::view3d.has_renderer",
+        "sensing_hooks::view3d.active",
+        "sensing_hooks::view3d.announce_turns",
+        "sensing_hooks::view3d.free_on",
+        "sensing_hooks::view3d.free_look_start",
+        "sensing_hooks::view3d.free_look_stop",
+        "sensing_hooks::view3d.free_look_describe",
+        "sensing_hooks::view3d.free_look_reset",
+        "sensing_hooks::view3d.free_hit",
+        "sensing_hooks::view3d.clear_overlay",
+        "sensing_hooks::view3d.prewarm",
+        "hooks::run_builder",
+    };
+    keys->at(22).press(SDLK_SPACE);
+    keys->when([] { return myloader::menu_mode_depth > 0; }).after(0.5).quit();
+    ASSERT_EQ(run({.lock_port = 0}), 0);
+
+    std::set<std::string> listed;
+    std::vector<std::string> unfilled;
+    for (const hookcheck::Slot& slot : hookcheck::slots()) {
+        listed.insert(slot.name);
+        if (!slot.filled() && !waiting.contains(slot.name)) unfilled.push_back(slot.name);
+    }
+    EXPECT_EQ(unfilled, std::vector<std::string>{}) << "slots the game leaves at their stand-ins";
+    for (const std::string& name : waiting) EXPECT_TRUE(listed.contains(name)) << name;
+    // A slot added to a header but not to the list would escape this check.
+    for (const std::string& name : declared_hook_slots()) {
+        if (name == "menu_hooks::game_started" || name == "sensing_hooks::view3d") continue;
+        EXPECT_TRUE(listed.contains(name)) << name << " is not among hookcheck::slots()";
+    }
+}
+
+TEST(HookSlots, an_unset_slot_answers_as_its_stand_in_and_says_once_that_nobody_installed_it) {
+    std::function<int(int)> slot = hookcheck::unset<int(int)>("test_hooks::twice", [](int x) { return 2 * x; });
+    std::function<std::string()> bare = hookcheck::unset<std::string()>("test_hooks::bare");
+    EXPECT_FALSE(hookcheck::filled(slot));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(slot(4), 8);
+    EXPECT_EQ(slot(5), 10);
+    EXPECT_EQ(bare(), "");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[hooks] test_hooks::twice was called but never installed\n"
+                   "[hooks] test_hooks::bare was called but never installed\n");
+    slot = [](int x) { return x; };
+    EXPECT_TRUE(hookcheck::filled(slot));
 }
 
 }  // namespace

@@ -140,6 +140,24 @@ TEST_F(Menus, text_review_lists_the_newest_line_first_and_says_when_it_ends) {
     EXPECT_EQ(t.back(), "Exiting text review mode.");
 }
 
+TEST_F(Menus, text_review_is_a_menu_already_while_its_opening_line_is_spoken) {
+    struct Spy : screen_reader::Output {
+        std::vector<std::pair<std::string, bool>>* heard;
+        explicit Spy(std::vector<std::pair<std::string, bool>>* h) : heard(h) {}
+        void output(std::string_view text, bool) override { heard->emplace_back(std::string(text), player.in_menu); }
+        std::string name() const override { return "spy"; }
+    };
+    std::vector<std::pair<std::string, bool>> heard;
+    myloader::use_screen_reader(std::make_unique<Spy>(&heard));
+    log_text_output("first");
+    in_menu(SDLK_ESCAPE);
+    tts_review();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front().first.rfind("Entering text review mode.", 0), 0u);
+    EXPECT_TRUE(heard.front().second) << "the opening line would hold the player until it is said";
+    EXPECT_FALSE(player.in_menu) << "the flag is the pause menu's again once the review ends";
+}
+
 TEST_F(Menus, text_review_with_no_log_speaks_a_notice_instead) {
     tts_review();
     EXPECT_EQ(transcript(), std::vector<std::string>{"There is no spoken text to review yet."});

@@ -261,6 +261,21 @@ TEST_F(Saves, restore_menu_lists_the_heroes_and_restores_the_one_chosen) {
     EXPECT_TRUE(said("Bryn (2 of 2)"));
 }
 
+TEST_F(Saves, restore_menu_speaks_the_heroes_names_not_their_safe_file_names) {
+    for (const char* name : {"Zed/", "Ava"}) {
+        player.name = name;
+        save_game();
+    }
+    write_bytes(root() / "saves" / "Broken.mbs", "garbage");
+    player.name = "Someone";
+    choose(2);  // down twice: the third entry
+    EXPECT_TRUE(restore_menu());
+    EXPECT_EQ(player.name, "Zed/");
+    EXPECT_TRUE(said("Ava (1 of 3)"));
+    EXPECT_TRUE(said("Broken (2 of 3)")) << "a save that cannot be read shows its file name";
+    EXPECT_TRUE(said("Zed/ (3 of 3)"));
+}
+
 TEST_F(Saves, save_all_records_where_the_hero_stands_and_plays_the_save_sound) {
     player.name = "Anna";
     player.coords = {2, 6};

@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 #include "core/clock.h"
 #include "core/npc_greetings.h"
+#include "core/world_sound.h"
 #include "npcs_fixture.h"
 
 namespace gravindor {
@@ -29,7 +30,7 @@ class Greetings : public testing_npcs::NpcWorld {
         prewarm = [this](const std::vector<std::string>& lines, const Json&) {
             prewarmed.insert(prewarmed.end(), lines.begin(), lines.end());
         };
-        play_world = [this](const mixer::Sound& s, std::function<Tile()>,
+        greet_hooks::play_world = [this](const mixer::Sound& s, std::function<Tile()>,
                             double gain) -> std::function<bool()> {
             played.emplace_back(s.name(), gain);
             double until = gameclock::now() + 1;
@@ -80,6 +81,42 @@ TEST_F(Greetings, a_person_greets_once_per_approach_at_its_distances) {
     ASSERT_EQ(played.size(), 2u);
     EXPECT_NE(played[0].first, played[1].first);  // two lines alternate
     EXPECT_EQ(greeting_kind(marta), "innkeeper");
+}
+
+TEST_F(Greetings, a_shopkeeper_greets_across_the_counter_with_the_games_own_sensing) {
+    install_npc_hooks();  // the game's own across_barrier, not a stand-in
+    struct Case {
+        bool counter;
+        std::size_t greetings;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        clear_things();
+        played.clear();
+        Json& walls = (*world_list[2].info)["walls"];
+        walls = Json::array();
+        if (c.counter) walls.push_back({"Odo's counter", {15, 17, 17, 17}, {{"barrier", "counter"}}});
+        npc& odo = build("shop1");  // at [16, 18], behind the counter
+        player.coords = {16, 16};   // two steps away, the counter between
+        frame();
+        frame();
+        EXPECT_EQ(played.size(), c.greetings) << (c.counter ? "with" : "without") << " the counter";
+        EXPECT_EQ(greet_hooks::across_barrier(odo), c.counter);
+        gameclock::advance(60);
+    }
+}
+
+TEST_F(Greetings, a_ghost_fixture_of_the_map_calls_out_through_the_games_own_list_of_ghosts) {
+    install_npc_hooks();
+    greet_hooks::ghost_line = [](const GhostView& g) { return "Boo from " + g.name + "!"; };
+    (*world_list[2].info)["fixtures"] = Json::array(
+        {{{"kind", "ghost"}, {"coords", {10, 10, 10, 10}}, {"name", "a pale ghost"}},
+         {{"kind", "bench"}, {"coords", {12, 10, 12, 10}}, {"name", "a bench"}}});
+    clear_fixture_cache();
+    player.coords = {10, 13};
+    frame();
+    frame();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].first, "Boo from a pale ghost!");
 }
 
 TEST_F(Greetings, a_bump_greets_again_after_six_seconds_and_late_audio_is_dropped) {

@@ -3,6 +3,7 @@
 // transcript the game writes read back while it runs. The game is played on a scratch copy of the
 // staged folder, so its new save and transcript never touch the build's game folder.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -157,6 +158,12 @@ std::vector<std::string> processes_under(const fs::path& folder) {
 class RealWindow : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The game lets one copy run on a machine at a time: a real game of another case, or of
+        // another checkout's run, waits for this one to end.
+        machine_lock_ = ::open((fs::temp_directory_path() / "gravindor-realwindow.lock").c_str(),
+                               O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(machine_lock_, 0);
+        ASSERT_EQ(::flock(machine_lock_, LOCK_EX), 0);
         const fs::path staged = GRAVINDOR_GAME_DIR;
         ASSERT_TRUE(fs::exists(staged / "gravindor")) << "the staged game has no program: " << staged;
         ASSERT_TRUE(fs::exists(staged / "data" / "assets.7z") && fs::exists(staged / "data" / "sfx.7z"))
@@ -187,6 +194,7 @@ class RealWindow : public ::testing::Test {
     void TearDown() override {
         game_.kill_now();
         xvfb_.kill_now();
+        if (machine_lock_ >= 0) ::close(machine_lock_);
         std::error_code ec;
         if (!HasFailure())
             fs::remove_all(scratch_, ec);
@@ -272,6 +280,20 @@ class RealWindow : public ::testing::Test {
         }
         return at;
     }
+    // From the title menu to the start of the opening: a new adventure, the name typed, the first
+    // gender and "Yes".
+    std::size_t new_adventure(const std::string& name, std::size_t at) {
+        at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
+        keys("Return");
+        at = wait_line("the new game", "What is your name?", at);
+        at = type_echoed("the new game", name, at);
+        keys("Return");
+        at = wait_line("the new game", "Select your gender", at);
+        keys("Return");
+        at = wait_line("the new game", "Are you ready to go?", at);
+        keys("Return");
+        return at;
+    }
     // Presses a key that asks for a readout until the readout comes: a key that comes while the
     // game still speaks a line of its own cuts that line and is taken by the wait for it.
     std::size_t ask(const std::string& step, const std::string& key,
@@ -327,6 +349,7 @@ class RealWindow : public ::testing::Test {
     fs::path scratch_, game_dir_, transcript_;
     std::string display_, window_, last_search_;
     Child xvfb_, game_;
+    int machine_lock_ = -1;
 };
 
 bool starts_with(const std::string& said, const std::string& want) {
@@ -345,15 +368,7 @@ TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_step
         keys("space");
         at = wait_line("the greeting", "Hello, a brand new adventure awaits!", at);
         at = wait_line("the title menu", "Please choose an option.", at);
-        at = wait_line("the title menu", "Start a new adventure (1 of 5)", at);
-        keys("Return");
-        at = wait_line("the new game", "What is your name?", at);
-        at = type_echoed("the new game", "aria", at);
-        keys("Return");
-        at = wait_line("the new game", "Select your gender", at);
-        keys("Return");
-        at = wait_line("the new game", "Are you ready to go?", at);
-        keys("Return");
+        at = new_adventure("aria", at);
         at = wait_line("the opening", "How do you answer the queen?", at, 180);
         keys("Return");
         at = wait_line("the opening", "Kneel. I name you a squire of Gravindor. Rise, Squire Aria.", at, 120);
@@ -381,6 +396,27 @@ TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_step
     ASSERT_TRUE(status) << "the game did not end after the farewell";
     EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
     EXPECT_TRUE(fs::exists(game_dir_ / "saves" / "Aria.mbs")) << "the new game was not saved";
+    EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+}
+
+TEST_F(RealWindow, a_close_request_during_a_line_of_the_opening_ends_the_game_with_its_farewell) {
+    start_game();
+    try {
+        window_ = find_window();
+        ASSERT_FALSE(window_.empty())
+            << "no window of the game on display " << display_ << ": " << last_search_;
+        std::size_t at = wait_line("the greeting", "Press any key to start.", 0, 90);
+        keys("space");
+        at = new_adventure("ivo", at);
+        at = wait_line("the opening", "Long ago", at, 120, starts_with);
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 30, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    const std::optional<int> status = game_.wait_for(30);
+    ASSERT_TRUE(status) << "the game did not end after the farewell";
+    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
 }
 

@@ -58,7 +58,7 @@ TEST_F(Lines, a_character_line_raises_only_its_first_character_and_logs_without_
     EXPECT_FALSE(shows_tag("No name here.", "Sir Bertil"));
 }
 
-TEST_F(Lines, a_line_goes_on_at_once_without_a_voice_engine_and_a_delay_adds_its_pause) {
+TEST_F(Lines, a_line_goes_on_at_once_without_a_voice_engine_whatever_its_delay) {
     setup.enhanced_voicing = false;
     double start = gameclock::now();
     do_character(stuff::piper_npc_voices["queen"], "Welcome.");
@@ -69,9 +69,10 @@ TEST_F(Lines, a_line_goes_on_at_once_without_a_voice_engine_and_a_delay_adds_its
     do_character(Json::array({"only a path"}), "Still said.");
     EXPECT_EQ(spoken().back(), "Still said.");
 
+    // The pause after a line belongs to a line the voice engine speaks, an ally's as anyone's.
     start = gameclock::now();
     do_character(nullptr, "Slowly.", 1, 1, true);
-    EXPECT_GE(gameclock::now() - start, 0.15);
+    EXPECT_LT(gameclock::now() - start, 0.05);
 }
 
 TEST_F(Lines, in_a_battle_the_line_is_shown_in_the_combat_screens_dialogue_area) {

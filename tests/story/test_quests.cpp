@@ -161,11 +161,14 @@ TEST_F(Quests, setting_a_stage_appends_a_new_quest_and_always_plays_the_cue) {
     EXPECT_EQ(times_said(kCue), 3u);
     EXPECT_EQ(plays_of("sfx/logo boom.ogg"), 3u);
 
-    LogCapture log;
-    set_quest_stage("The Prince's Trail", "two");
-    EXPECT_NE(log.text().find("stage \"two\" is no whole number"), std::string::npos);
-    EXPECT_EQ(player.quests[1].stage, 1);
-    EXPECT_EQ(times_said(kCue), 3u);
+    // A stage that is no whole number is kept as the scene gave it, with the cue as ever.
+    const Json odd_stages[] = {1.5, "two"};
+    for (const Json& stage : odd_stages) set_quest_stage("The Prince's Trail", stage);
+    EXPECT_EQ(player.quests[1].stage, "two");
+    EXPECT_EQ(times_said(kCue), 5u);
+    set_quest_stage("Chaos Rising", 1.5);
+    EXPECT_EQ(player.quests[0].stage, 1.5);
+    EXPECT_EQ(times_said(kCue), 6u);
 }
 
 TEST_F(Quests, the_main_quest_moves_at_the_start_and_when_the_emerald_is_gained) {

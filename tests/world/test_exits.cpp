@@ -84,6 +84,18 @@ TEST_F(Exits, a_door_carries_the_hero_there_and_back_with_its_sound) {
     EXPECT_EQ(mixer_story(), (std::vector<std::string>{"stop all", "sfx/Exit stairs up.ogg"}));
 }
 
+TEST_F(Exits, arriving_through_a_door_speaks_its_message_and_a_door_without_one_says_nothing) {
+    exit& out = make<exit>(door("hall_door", 0, {5, 0}, 1, {30, 55}, {{"msg", "You come out into the vale."}}));
+    exit& back = make<exit>(door("vale_door", 1, {30, 56}, 0, {5, 1}, {{"msg", ""}}));
+    out.press_enter();
+    EXPECT_EQ(player.map, 1);
+    EXPECT_TRUE(said("You come out into the vale."));
+    lines.clear();
+    back.press_enter();
+    EXPECT_EQ(player.map, 0);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+}
+
 TEST_F(Exits, each_kind_has_its_ground_and_passing_sounds) {
     struct Case {
         Json type;

@@ -1,0 +1,68 @@
+// The hook slots the game must fill at start-up. A slot left at a stand-in that quietly does
+// nothing hides a behaviour the game never reaches, so such a slot starts as `unset`: it still
+// answers as the stand-in would, but says once in the errors log that nobody installed it, and
+// the start-up check names every slot still in that state (a debug build refuses to start).
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace gravindor::hookcheck {
+
+// Logs "[hooks] <slot> was called but never installed" the first time for each slot.
+void report(const char* slot);
+
+template <class Sig>
+struct Unset;
+
+template <class R, class... A>
+struct Unset<R(A...)> {
+    const char* slot;
+    std::function<R(A...)> fallback;
+    R operator()(A... args) const {
+        report(slot);
+        if (fallback) return fallback(std::forward<A>(args)...);
+        if constexpr (std::is_void_v<R>) {
+            return;
+        } else if constexpr (std::is_reference_v<R>) {
+            throw std::logic_error(std::string(slot) + " was never installed");
+        } else {
+            return R{};
+        }
+    }
+};
+
+// The stand-in of a slot the game must fill: `fallback` (or nothing, or the empty answer) until then.
+template <class Sig>
+std::function<Sig> unset(const char* slot, std::function<Sig> fallback = {}) {
+    return Unset<Sig>{slot, std::move(fallback)};
+}
+
+// Holds a function that is not the unset stand-in.
+template <class Sig>
+bool filled(const std::function<Sig>& f) {
+    return f && f.template target<Unset<Sig>>() == nullptr;
+}
+template <class Sig>
+bool never_installed(const std::function<Sig>& f) {
+    return f.template target<Unset<Sig>>() != nullptr;
+}
+
+struct Slot {
+    const char* name;  // as written in code: "npc_hooks::npc_portrait"
+    std::function<bool()> filled;
+    std::function<bool()> never_installed;
+};
+// Every hook slot of the game.
+const std::vector<Slot>& slots();
+
+// The slots still holding their unset stand-in.
+std::vector<std::string> never_installed_slots();
+// After the start-up's installation: logs each slot still unset; a debug build throws.
+void check_installed();
+
+}  // namespace gravindor::hookcheck

@@ -1,12 +1,16 @@
 // What the game benchmarks share: a scratch game folder holding the staged demo world's data,
-// made the working directory, with SDL on its dummy drivers.
+// made the working directory, with SDL on its dummy drivers, and the key the start prompt waits for.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "window/events.h"
 
 inline std::filesystem::path bench_game_folder() {
     namespace fs = std::filesystem;
@@ -20,4 +24,15 @@ inline std::filesystem::path bench_game_folder() {
         fs::copy_file(staged / name, folder / "data" / name);
     fs::current_path(folder);
     return folder;
+}
+
+// The key at the start prompt, as soon as the prompt has begun, so none of its waiting is counted.
+inline void press_at_start_prompt(events::ScriptedSource& keys) {
+    keys.when([] {
+            std::ifstream t("data/text output.txt");
+            std::stringstream s;
+            s << t.rdbuf();
+            return s.str().find("Press any key to start.") != std::string::npos;
+        })
+        .press(SDLK_SPACE);
 }

@@ -42,14 +42,7 @@ double one_run(const fs::path& folder) {
         myloader::use_screen_reader(screen_reader::make_silent());
         myloader::speech_hooks.startup = nullptr;
         events::ScriptedSource& keys = events::use_scripted_source();
-        // The key comes as soon as the prompt has begun, so none of its waiting is counted.
-        keys.when([] {
-                std::ifstream t("data/text output.txt");
-                std::stringstream s;
-                s << t.rdbuf();
-                return s.str().find("Press any key to start.") != std::string::npos;
-            })
-            .press(SDLK_SPACE);
+        press_at_start_prompt(keys);
         double title_at = 0;
         auto start = std::chrono::steady_clock::now();
         keys.when([&] {

@@ -66,7 +66,7 @@ int main() {
     paint(30);
     for (int i = 0; i < 30; ++i) r->draw(true);  // warm up: shaders, textures
 
-    std::vector<double> update_cpu, clean_frame, dirty_frame;
+    std::vector<double> update_cpu, clean_frame, dirty_frame, clean_cpu, dirty_cpu;
     for (int i = 0; i < 200; ++i) {
         gameclock::advance(1.0 / 60);
         double c0 = cpu_seconds();
@@ -74,20 +74,23 @@ int main() {
         update_cpu.push_back(cpu_seconds() - c0);
         view3d::engine->step(true);
         // A frame with the overlay unchanged, then one with it all painted again.
-        const double w0 = wall_seconds();
+        const double w0 = wall_seconds(), c1 = cpu_seconds();
         r->draw(true);
         clean_frame.push_back(wall_seconds() - w0);
+        clean_cpu.push_back(cpu_seconds() - c1);
         paint(30 + i % 100);
-        const double w1 = wall_seconds();
+        const double w1 = wall_seconds(), c2 = cpu_seconds();
         r->draw(true);
         dirty_frame.push_back(wall_seconds() - w1);
+        dirty_cpu.push_back(cpu_seconds() - c2);
     }
     const double upd = median(update_cpu) * 1000, clean = median(clean_frame) * 1000,
                  dirty = median(dirty_frame) * 1000;
     std::printf("renderer update, main-thread CPU: median %.3f ms (goal < 2 ms besides the GL work)\n", upd);
     std::printf("whole frame with overlay at 1280x720, GL included (software renderer): median %.3f ms\n", clean);
-    std::printf("full dirty overlay upload (extra time of a repainted frame): median %.3f ms (goal < 2 ms)\n",
-                std::max(0.0, dirty - clean));
+    std::printf("full dirty overlay upload (extra time of a repainted frame): median %.3f ms wall, %.3f ms "
+                "main-thread CPU (goal < 2 ms)\n",
+                std::max(0.0, dirty - clean), std::max(0.0, median(dirty_cpu) - median(clean_cpu)) * 1000);
     view3d::stop();
     return upd < 2.0 ? 0 : 1;
 }

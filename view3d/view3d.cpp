@@ -5,6 +5,7 @@
 #include <osg/GL>
 #include <osg/Notify>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -163,6 +164,7 @@ void Engine::step(bool force) {
     if (!force && now - last < 1.0 / FPS) return;
     last = now;
     in_step = true;
+    const auto started = std::chrono::steady_clock::now();
     try {
         SDL_GL_MakeCurrent(window_, context_);
         viewer_->frame();
@@ -186,6 +188,8 @@ void Engine::step(bool force) {
     } catch (const std::exception& e) {
         log("step: " + describe(e));
     }
+    ++frames_drawn;
+    frame_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     in_step = false;
 }
 

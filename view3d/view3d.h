@@ -52,6 +52,9 @@ class Engine {
     Size windowed_size;
     InputBridge bridge;
     Size last_size;
+    // Frames drawn and the real seconds they took, for the benchmarks.
+    long frames_drawn = 0;
+    double frame_seconds = 0.0;
 
     // The drawable's size, each side at least 1.
     Size size() const;

@@ -140,6 +140,7 @@ TEST_F(GameIn3d, the_flat_window_opens_when_the_3d_view_is_switched_off_or_its_r
          [] { view3d::make_renderer = [](view3d::Engine&) { throw std::runtime_error("no scene today"); }; },
          "[view3d] the 3D view failed after its window opened, going on in the flat window: no scene today"},
     };
+    const auto game_renderer = view3d::make_renderer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.arrange();
@@ -162,7 +163,7 @@ TEST_F(GameIn3d, the_flat_window_opens_when_the_3d_view_is_switched_off_or_its_r
         // Each case starts afresh.
         fs::remove(folder_.root() / "data" / "view3d.json");
         unsetenv("GRAVINDOR_FLAT");
-        view3d::make_renderer = [](view3d::Engine& eng) { new render3d::Renderer3D(eng); };
+        view3d::make_renderer = game_renderer;
         screen::close();
         lines.clear();
         keys = &events::use_scripted_source();

@@ -259,7 +259,8 @@ void statue(Builder& b, double w, double d, Builder&) { props::statue(b, w, d, 3
 void fountain(Builder& b, double w, double d, Builder&) {
     const double r = std::max(std::min(w, d) / 2 - 0.1, 0.5);
     const Colour stone{0.7, 0.7, 0.72, 1};
-    b.lathe("stone", 0, 0, 0, {{r, 0}, {r, 0.62}, {r - 0.18, 0.62}, {r - 0.18, 0.5}}, stone, {.segs = 28});
+    // Left open at the bottom of the bowl: a stone lid there would lie in the water's plane and hide it.
+    b.lathe("stone", 0, 0, 0, {{r, 0}, {r, 0.62}, {r - 0.18, 0.62}, {r - 0.18, 0.5}}, stone, {.segs = 28, .cap = false});
     b.lathe("plain", 0, 0, 0.5, {{0.0, 0}, {r - 0.18, 0.0}}, {0.22, 0.42, 0.62}, {.segs = 28});
     b.lathe("stone", 0, 0, 0.5, {{0.24, 0}, {0.22, 0.9}, {0.45, 1.0}, {0.1, 1.2}}, stone, {.segs = 16});
     b.lathe("plain", 0, 0, 1.7, {{0.0, 0}, {0.07, 0.0}, {0.05, 0.35}}, {0.62, 0.8, 0.95}, {.segs = 10});

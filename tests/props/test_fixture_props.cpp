@@ -7,6 +7,7 @@
 #include "props/fixture_props.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"
+#include "tests/support/same_geometry.h"
 
 namespace {
 
@@ -15,13 +16,7 @@ using props::Builder;
 using props::Colour;
 using props::Vec3;
 
-bool same_geometry(const Builder& a, const Builder& b) {
-    if (a.parts.size() != b.parts.size()) return false;
-    for (size_t i = 0; i < a.parts.size(); ++i)
-        if (a.parts[i].name != b.parts[i].name || a.parts[i].verts != b.parts[i].verts || a.parts[i].tris != b.parts[i].tris)
-            return false;
-    return true;
-}
+using test_support::same_geometry;
 
 struct Bounds {
     double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9, z0 = 1e9, z1 = -1e9;

@@ -7,6 +7,7 @@
 #include "props/fixtures.h"
 #include "props/hanging_props.h"
 #include "props/hangings.h"
+#include "tests/support/same_geometry.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ void expect_vec(Vec3 got, Vec3 want, double tol = 1e-9) {
     EXPECT_NEAR(got.z, want.z, tol);
 }
 
-bool same_geometry(const Builder& a, const Builder& b) {
-    if (a.parts.size() != b.parts.size()) return false;
-    for (size_t i = 0; i < a.parts.size(); ++i)
-        if (a.parts[i].name != b.parts[i].name || a.parts[i].verts != b.parts[i].verts || a.parts[i].tris != b.parts[i].tris)
-            return false;
-    return true;
-}
+using test_support::same_geometry;
 
 class HangingProps : public ::testing::Test {
   protected:

@@ -284,3 +284,46 @@ TEST(DrumKit, a_drum_lying_along_y_is_three_quads_a_segment) {
 }
 
 }  // namespace
+
+namespace {
+
+// The x middles of the boxes of `mat` whose front face lies at y0 (every box there has five faces).
+std::vector<double> boxes_at(const Builder& b, const std::string& mat, double y0) {
+    std::vector<double> xs;
+    const auto& v = b.find_part(mat)->verts;
+    for (size_t i = 0; i + 20 <= v.size(); i += 20)
+        if (std::abs(v[i].p[1] - y0) < 1e-5) xs.push_back((v[i].p[0] + v[i + 1].p[0]) / 2);
+    return xs;
+}
+
+TEST_F(FixtureProps, stages_and_benches_space_their_parts_by_whole_tiles) {
+    struct Case {
+        double w, d;
+        std::vector<double> battens, banners;
+    };
+    for (const Case& c : {Case{16, 6, {-7, -5, -3, -1, 1, 3, 5, 7}, {-5.625, -1.875, 1.875, 5.625}},
+                          Case{6, 6, {-2, 0, 2}, {-5 / 3.0, 0, 5 / 3.0}}, Case{7, 6, {-2.5, -0.5, 1.5}, {-2, 0, 2}},
+                          Case{1, 6, {}, {0, 0, 0}}}) {
+        SCOPED_TRACE(c.w);
+        auto [b, fl] = make("stage", c.w, c.d, 1);
+        const auto battens = boxes_at(b, "wood", c.d / 2 - 0.4), banners = boxes_at(b, "plain", -c.d / 2 + 0.42);
+        ASSERT_EQ(battens.size(), c.battens.size());
+        for (size_t i = 0; i < battens.size(); ++i) EXPECT_NEAR(battens[i], c.battens[i], 1e-5);
+        ASSERT_EQ(banners.size(), c.banners.size());
+        for (size_t i = 0; i < banners.size(); ++i) EXPECT_NEAR(banners[i], c.banners[i], 1e-5);
+    }
+    struct Bench {
+        double w;
+        std::vector<double> supports;
+    };
+    for (const Bench& c : {Bench{8, {-3.8, -1.9, 0, 1.9, 3.8}}, Bench{5, {-2.3, 0, 2.3}}, Bench{2, {-0.8, 0.8}},
+                           Bench{1, {-0.3}}}) {
+        SCOPED_TRACE(c.w);
+        auto [b, fl] = make("seating", c.w, 1, 1);
+        const auto supports = boxes_at(b, "stone", -0.34);
+        ASSERT_EQ(supports.size(), c.supports.size());
+        for (size_t i = 0; i < supports.size(); ++i) EXPECT_NEAR(supports[i], c.supports[i], 1e-5);
+    }
+}
+
+}  // namespace

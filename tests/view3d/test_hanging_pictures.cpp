@@ -302,7 +302,9 @@ TEST(HangingPictures, every_hanging_on_one_wall_and_every_fixture_on_one_floor) 
                 shadow.set_scale(osg::Vec3d(1, std::min(std::hypot(sx, sy), 0.82), 1));
                 scene->addChild(shadow.osg());
             }
-            labels.push_back({fixtures::kind_entry(p.kind).label, {p.cx, p.cy - p.d / 2.0 - 0.25, 0}});
+            // Every other label a little lower, so narrow neighbours' names do not run together.
+            const double drop = layout.size() > 0 && (&p - &layout[0]) % 2 ? 0.55 : 0.25;
+            labels.push_back({fixtures::kind_entry(p.kind).label, {p.cx, p.cy - p.d / 2.0 - drop, 0}});
         }
         eng.camera()->setProjectionMatrixAsPerspective(40, 1600.0 / 700, 0.1, 200);
         eng.camera()->setViewMatrixAsLookAt({row_w / 2, -12, 15}, {row_w / 2, depth / 2 - 1.5, 0.0}, {0, 0, 1});

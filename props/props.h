@@ -143,7 +143,7 @@ class Builder {
     Json extra = Json::object();
     double flame_scale = 1.0;
     std::optional<std::string> season;
-    std::optional<Colour> colour;
+    std::optional<std::string> colour;  // a colour name (a rug's)
 };
 
 // `c` with each of its first three channels moved by up to `amt` either way, clamped to 0..1: one
@@ -186,6 +186,9 @@ using ContainerMaker = std::function<void(Builder& b, const std::string& name)>;
 // The wall-face frame a hanging is drawn in belongs to the hanging props.
 class WallFace;
 using HangingMaker = std::function<void(WallFace& w, const std::string& colour, int64_t seed)>;
+// A fixture maker draws into the prop Builder `b` (origin mid-rectangle on the floor, w across, d deep,
+// front at -y) and hands every flame that is to flicker to the flame Builder.
+using FixtureMaker = std::function<void(Builder& b, double w, double d, Builder& flames)>;
 
 enum class Placement { wall, free };
 
@@ -223,6 +226,7 @@ struct PropTables {
     Registry<double> hanging_height;
     // Side of the wall face (1 or -1) to the cobweb maker; replaced as a whole by the seasons.
     std::map<int, HangingMaker> web_makers;
+    Registry<FixtureMaker> fixture_makers;
 };
 
 // The tables every prop, hanging and fixture builder reads when it runs. Empty until registered.
@@ -234,6 +238,7 @@ void register_maker(std::string kind, Placement placement, PropMaker maker);
 void register_container(std::string style, ContainerMaker maker);
 void register_hanging(std::string type, double height, HangingMaker maker);
 void set_web_makers(std::map<int, HangingMaker> makers);
+void register_fixture(std::string kind, FixtureMaker maker);
 
 // The maker of a hanging type: for "web" the cobweb maker of the side (-1 when `side` is -1, else 1),
 // falling back to the "web" entry; null for a type nobody registered.

@@ -78,6 +78,10 @@ void register_hanging(std::string type, double height, HangingMaker maker) {
 
 void set_web_makers(std::map<int, HangingMaker> makers) { g_tables.web_makers = std::move(makers); }
 
+void register_fixture(std::string kind, FixtureMaker maker) {
+    g_tables.fixture_makers.set(std::move(kind), std::move(maker));
+}
+
 const HangingMaker* try_hanging_maker(std::string_view type, int side) {
     if (type == "web") {
         auto it = g_tables.web_makers.find(side == -1 ? -1 : 1);

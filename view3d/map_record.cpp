@@ -5,6 +5,7 @@
 #include "core/maps.h"
 #include "core/world_lists.h"
 #include "props/art.h"
+#include "props/hanging_props.h"
 #include "view3d/map_build.h"
 #include "view3d/map_node.h"
 
@@ -38,6 +39,7 @@ MapBuilder map_record_builder(int workers) {
     auto build = std::make_shared<MapBuild>();
     build->game = game_map_game();
     build->log = [](const std::string& msg) { log(msg); };
+    build->add_barrier = props::add_barrier;
     return [build, workers](Renderer3D& r, grid_map& loc) {
         std::vector<PlacedExit> exits;
         for (gravindor::exit* e : gravindor::all_exits) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "audio/audio3d.h"
+#include "audio/concert.h"
 #include "core/game.h"
 #include "core/menus.h"
 #include "core/sensing.h"
@@ -25,7 +27,8 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
         if (!engine->renderer) throw std::runtime_error("no renderer was made");
     } catch (const std::exception& e) {
         // The window is open but cannot show the game: close it and let the flat window take over.
-        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") + e.what());
+        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") +
+            e.what());
         overlay_listener = nullptr;
         stop();
         return false;
@@ -53,6 +56,17 @@ void install_into_game() {
     };
     gravindor::handover::renderer_attach = [](gravindor::GameContext& g) {
         if (engine && engine->renderer) engine->renderer->attach(g);
+    };
+    // What the positional audio and the concerts take of the 3D view while it is up.
+    audio3d::view_link::settings = []() -> const Json* { return engine ? &engine->cfg : nullptr; };
+    audio3d::view_link::attach = [](audio3d::Spatial* sp) {
+        if (engine && engine->renderer)
+            engine->renderer->audio = [sp](double x, double y, double heading) { sp->update(x, y, heading); };
+    };
+    concert::renderer_link = []() -> std::optional<concert::StageLights> {
+        if (!engine || !engine->renderer) return std::nullopt;
+        render3d::Renderer3D& r = *engine->renderer;
+        return concert::StageLights{&r.stage_xy, &r.stage_loc, &r.stage_target};
     };
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <set>
 #include <thread>
 
@@ -25,6 +26,9 @@ std::atomic<bool> virtual_mode{false};
 // Virtual time in nanoseconds, so advancing and reading need no lock.
 std::atomic<std::int64_t> virtual_ns{0};
 std::atomic<double> virtual_wall_epoch{0.0};
+
+std::mutex date_mutex;
+std::optional<LocalDate> pinned_date;
 
 // Condition variables of threads waiting on virtual time; advance() wakes them.
 std::mutex waiters_mutex;
@@ -68,6 +72,22 @@ std::int64_t ticks_ms() {
 double wall_time() {
     if (virtual_mode.load()) return virtual_wall_epoch.load() + now();
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+LocalDate local_date() {
+    {
+        std::lock_guard lock(date_mutex);
+        if (pinned_date) return *pinned_date;
+    }
+    const auto t = static_cast<std::time_t>(std::floor(wall_time()));
+    std::tm parts{};
+    if (!localtime_r(&t, &parts)) return {};
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+}
+
+void set_local_date(std::optional<LocalDate> date) {
+    std::lock_guard lock(date_mutex);
+    pinned_date = date;
 }
 
 void sleep(double seconds) {

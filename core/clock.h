@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace gameclock {
 
@@ -22,6 +23,20 @@ std::int64_t ticks_ms();
 // log rate limits, date stamps). On the virtual clock it starts at the chosen epoch and moves
 // with now().
 double wall_time();
+
+// A calendar date of the computer's local time zone.
+struct LocalDate {
+    int year = 1970;
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
+    bool operator==(const LocalDate&) const = default;
+};
+
+// Today's local date, from wall_time() (so on the virtual clock it follows the chosen epoch),
+// unless a test has pinned one.
+LocalDate local_date();
+// Pins the date local_date() gives, so a test can be on any day; nothing unpins it.
+void set_local_date(std::optional<LocalDate> date);
 
 // Blocks the calling thread for `seconds`; zero or less returns at once. On the virtual clock
 // the time moves forward by `seconds` without waiting, whichever thread sleeps, so background

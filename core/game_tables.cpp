@@ -3,6 +3,7 @@
 #include "audio/audio3d.h"
 #include "audio/concert.h"
 #include "audio/zound.h"
+#include "builder/my_builder.h"
 #include "core/combat.h"
 #include "core/combat_cheats.h"
 #include "core/combat_spells.h"
@@ -17,6 +18,7 @@
 #include "core/story.h"
 #include "core/world_objects.h"
 #include "core/world_sound.h"
+#include "holiday/holiday.h"
 #include "update/mbs_update.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -158,6 +160,8 @@ void install_all_hooks() {
     install_story_hooks();
     install_hero_hooks();
     install_game_hooks();
+    holiday::install_hooks();
+    my_builder::install();
 }
 
 }  // namespace gravindor

@@ -459,10 +459,13 @@ Surface grade(Surface surf, std::string_view name) {
     }
 }
 
+Surface paint(std::string_view name) {
+    Painter p = try_painter(name);
+    return p ? p() : try_painter("floor")();
+}
+
 Surface make_texture(std::string_view name, std::string_view painter, int tex_res) {
-    Painter paint = try_painter(painter.empty() ? name : painter);
-    if (!paint) paint = try_painter("floor");
-    Surface s = grade(paint(), name);
+    Surface s = grade(paint(painter.empty() ? name : painter), name);
     int longer = std::max(s->w, s->h);
     if (tex_res > 0 && longer > tex_res) {
         double k = double(tex_res) / longer;

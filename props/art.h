@@ -167,6 +167,9 @@ extern const std::array<std::string_view, 6> DARK_OK;
 // name is exempt or the surface cannot be graded.
 Surface grade(Surface surf, std::string_view name = "");
 
+// A new picture of the table's texture `name`, "floor" for a name the table lacks; ungraded.
+Surface paint(std::string_view name);
+
 // What the renderer's texture cache does for a name it has no override picture for: paint with
 // the table entry `painter` (the name's own entry when empty; "floor" for a name the table
 // lacks), grade under `name`, and when tex_res is above 0 and the longer side exceeds it, scale

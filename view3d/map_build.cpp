@@ -5,6 +5,7 @@
 
 #include "core/pyrules.h"
 #include "props/art.h"
+#include "view3d/mesh_node.h"
 #include "view3d/wall_styles.h"
 
 namespace render3d {
@@ -222,6 +223,8 @@ MapGeometry MapBuild::build_map(const Json& loc, std::span<const PlacedExit> exi
 
 void MapBuild::build_barriers(MapGeometry& g, double H) {
     const MapInfo& info = *g.info;
+    if (info.barrier.empty()) return;
+    props::Builder& b = g.barrier_props.emplace(11);
     for (const auto& [tile, style] : info.barrier) {
         auto any = [&](auto&& in, Tile a, Tile b) { return in.contains(a) || in.contains(b); };
         Tile w{tile.x - 1, tile.y}, e{tile.x + 1, tile.y}, s{tile.x, tile.y - 1}, n{tile.x, tile.y + 1};
@@ -235,7 +238,7 @@ void MapBuild::build_barriers(MapGeometry& g, double H) {
         else if (any(info.solid, s, n))
             along_x = false;
         BarrierPiece piece{style, tile.x, tile.y, along_x, info.indoor ? H : 3.4};
-        if (add_barrier) add_barrier(g, piece);
+        if (add_barrier) add_barrier(b, piece.style, piece.x, piece.y, piece.along_x, piece.ceiling);
         g.barriers.push_back(std::move(piece));
     }
 }
@@ -287,6 +290,7 @@ void MapBuild::build_border(MapGeometry& g, double H) {
             if (inside(n) || info.gates.contains(n)) wall_face(faces, side.name, t.x, t.y, 0.0, h, 0.5, vs);
         }
         flat_rect(caps, t.x, t.x, t.y, t.y, h);
+        g.ring.push_back(t);
     }
     if (h > 2.9 + 0.3) {
         for (Tile t : ring) {
@@ -378,6 +382,18 @@ void MapBuild::build_sea(MapGeometry& g) {
                {cx - 200, cy + 200, z}}},
              {0, 0, 1}, {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}});
     add_piece(g, "water", std::move(sea));
+}
+
+std::vector<std::string> textures_of(const MapGeometry& g) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& name) {
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    };
+    for (const MapPiece& p : g.pieces)
+        if (p.mesh.count > 0) add(p.texture);
+    if (g.barrier_props)
+        for (const props::Part& part : g.barrier_props->parts) add(view3d::prop_texture_name(part.name));
+    return out;
 }
 
 std::vector<MapPiece> batch(const MapGeometry& g, int* water) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "props/props.h"
 #include "tables/stuff.h"
 #include "view3d/map_info.h"
 #include "view3d/map_mesh.h"
@@ -35,6 +36,9 @@ struct MapGame {
     std::function<std::optional<FootSteps>(const Json& loc, Tile c)> foot_list_at;
     std::vector<stuff::FootstepSet> footstep_dicts;
 };
+
+// The running game's footstep lists (a map object's, found by its record) and footstep table.
+MapGame game_map_game();
 
 // One barrier tile as the barrier props are asked to draw it.
 struct BarrierPiece {
@@ -55,6 +59,11 @@ struct MapGeometry {
     std::unique_ptr<MapInfo> info;
     std::vector<MapPiece> pieces;  // in the order their nodes are made
     std::vector<BarrierPiece> barriers;
+    // The ring's tiles that are not gates, in ring order: where the scenery stands the border's
+    // peaks or trees. Empty for a map without a ring.
+    std::vector<Tile> ring;
+    // The barrier tiles' props (a Builder seeded 11), when the map has barriers.
+    std::optional<props::Builder> barrier_props;
     int water = -1;  // the piece of the water inside the map, the one whose texture scrolls; -1 for none
 
     const MapPiece* piece(std::string_view mesh_name) const;
@@ -74,9 +83,11 @@ class MapBuild {
     MapGame game;
     // One diagnostic line; the renderer's log adds its tag.
     std::function<void(const std::string&)> log = [](const std::string&) {};
-    // Draws one barrier tile into the map; the barrier props install it. Unset, the pieces are
-    // only listed in the geometry.
-    std::function<void(MapGeometry&, const BarrierPiece&)> add_barrier;
+    // Adds one barrier tile's boxes to the builder (style, tile, lengthwise along x, ceiling); the
+    // barrier props install it. Unset, the pieces are only listed in the geometry.
+    std::function<void(props::Builder& b, const std::string& style, int cx, int cy, bool along_x,
+                       double ceiling)>
+        add_barrier;
     // Terrain of each footstep list met, by the lists' entries; only grows.
     std::map<std::vector<std::string>, std::string> terrain_by_list;
 
@@ -92,6 +103,10 @@ class MapBuild {
     void build_open_edge(MapGeometry& g);
     void build_sea(MapGeometry& g);
 };
+
+// Every texture name the map's drawables take, in first-use order (the barrier props' by their
+// materials): what the renderer paints on its workers before it makes the map's nodes.
+std::vector<std::string> textures_of(const MapGeometry& g);
 
 // The map's pieces merged for drawing: every piece of one texture in one mesh (named by the
 // texture), in the order the textures first occur; the water inside the map stays a piece of its

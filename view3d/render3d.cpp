@@ -304,7 +304,8 @@ double Renderer3D::game_hour() const {
 void Renderer3D::draw(bool force) {
     if (in_draw) return;
     const double now = gameclock::now();
-    if (!force && now - eng.last < 1.0 / view3d::FPS) return;
+    if (!force && now - std::max(eng.last, last_draw_) < 1.0 / view3d::FPS) return;
+    last_draw_ = now;
     struct Guard {
         bool& flag;
         ~Guard() { flag = false; }
@@ -326,7 +327,13 @@ void Renderer3D::draw(bool force) {
             ++update_failures_unlogged_;
         }
     }
-    eng.step(true);
+    // A picture that cannot have changed (no 3D scene on show, the overlay as it was) is not drawn
+    // again: the window keeps showing it. A few frames a second still go out, so a window the
+    // system uncovered is painted again.
+    if (shown_3d || frame_changed_ || now - eng.last >= 0.25) {
+        frame_changed_ = false;
+        eng.step(true);
+    }
 }
 
 void Renderer3D::update(double now) {
@@ -335,6 +342,7 @@ void Renderer3D::update(double now) {
     const bool in_3d = mode() == "3d";
     const bool show = in_3d && !overlay_covers();
     if (show != shown_3d) {
+        frame_changed_ = true;
         if (show)
             scene3d.show();
         else
@@ -399,6 +407,7 @@ void Renderer3D::upload_overlay() {
         overlay_surface_keep_ = view3d::overlay;
     }
     img->dirty();
+    frame_changed_ = true;
     overlay->getOrCreateStateSet()->setTextureAttributeAndModes(0, overlay_tex, osg::StateAttribute::ON);
 }
 

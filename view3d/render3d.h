@@ -299,6 +299,8 @@ class Renderer3D {
   private:
     void place_camera_view();
     long builds_ = 0;
+    bool frame_changed_ = true;
+    double last_draw_ = -1e9;  // something on show changed since the last frame went out
     std::shared_ptr<SDL_Surface> overlay_surface_keep_;  // the pixels the overlay texture reads
     double last_update_failure_log_ = -1e9;
     int update_failures_unlogged_ = 0;

@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/menus.h"
 #include "core/sensing.h"
+#include "view3d/map_record.h"
 #include "view3d/render3d.h"
 #include "view3d/view3d.h"
 #include "window/myloader.h"
@@ -14,7 +15,9 @@
 
 namespace view3d {
 
-std::function<void(Engine&)> make_renderer = [](Engine& eng) { new render3d::Renderer3D(eng); };
+std::function<void(Engine&)> make_renderer = [](Engine& eng) {
+    render3d::install_map_geometry(*new render3d::Renderer3D(eng));
+};
 
 bool start_3d(int w, int h, const std::string& title, bool offscreen) {
     if (screen::is_headless()) return false;

@@ -27,6 +27,7 @@ void main() {
 )";
 
 const char* fragment_source = R"(#version 120
+uniform mat4 osg_ViewMatrixInverse;
 uniform int gr_unlit;
 uniform int gr_textured;
 uniform sampler2D gr_texture;
@@ -48,8 +49,11 @@ void main() {
     if (gr_textured == 1) base *= texture2D(gr_texture, gl_TexCoord[0].st);
     vec3 light = vec3(1.0);
     if (gr_unlit == 0) {
+        // Two-sided: the side the eye sees is lit, chosen by the normal and not by the winding,
+        // since built faces may carry a normal against their winding (a turned polygon, a strip
+        // drawn in both windings), and a face behind a coplanar twin must not show through dark.
         vec3 n = normalize(v_world_normal);
-        if (!gl_FrontFacing) n = -n;
+        if (dot(n, osg_ViewMatrixInverse[3].xyz - v_world_pos) < 0.0) n = -n;
         light = gr_ambient.rgb + gr_sun_colour * max(dot(n, -gr_sun_dir), 0.0);
         for (int i = 0; i < 8; ++i) {
             vec3 to = gr_point_pos[i] - v_world_pos;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "core/clock.h"
@@ -126,4 +128,20 @@ TEST(Clock, a_worker_waiting_on_virtual_time_wakes_when_its_condition_is_met) {
     worker.join();
     EXPECT_TRUE(result);
     EXPECT_EQ(gameclock::now(), 0.0);
+}
+
+TEST(Clock, the_local_date_follows_the_wall_clock_in_the_local_zone_until_pinned) {
+    // Noon UTC on 31 December 2025 is that date in every zone from UTC-11 to UTC+11.
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    gameclock::use_virtual_clock(1'767'182'400.0);
+    EXPECT_EQ(gameclock::local_date(), (gameclock::LocalDate{2025, 12, 31}));
+    gameclock::advance(12 * 3600.0);  // midnight UTC: still the 31st in New York
+    EXPECT_EQ(gameclock::local_date(), (gameclock::LocalDate{2025, 12, 31}));
+    gameclock::advance(6 * 3600.0);
+    EXPECT_EQ(gameclock::local_date(), (gameclock::LocalDate{2026, 1, 1}));
+    gameclock::set_local_date(gameclock::LocalDate{2024, 10, 31});
+    EXPECT_EQ(gameclock::local_date(), (gameclock::LocalDate{2024, 10, 31}));
+    gameclock::set_local_date(std::nullopt);
+    EXPECT_EQ(gameclock::local_date(), (gameclock::LocalDate{2026, 1, 1}));
 }

@@ -398,3 +398,49 @@ TEST(ArtPictures, contact_sheet_of_every_texture) {
     std::filesystem::create_directories(GRAVINDOR_BINARY_DIR "/pictures");
     ASSERT_EQ(IMG_SavePNG(sheet.get(), GRAVINDOR_BINARY_DIR "/pictures/textures.png"), 0);
 }
+
+// Where a painter's layout puts mortar, joints, beams and shadows, by the pixel rows and columns
+// its figures give: every pixel of the band dark (red at most `max_r`) or light (at least `min_r`).
+TEST(ArtPainters, layouts_put_joints_beams_and_bands_where_they_belong) {
+    struct Band {
+        const char* what;
+        art::Surface (*paint)();
+        SDL_Rect area;
+        int min_r, max_r;
+    };
+    const Band bands[] = {
+        {"castle stone: mortar under the last course",
+         [] { return art::paint_castle_stone(); },
+         {0, 507, 512, 5},
+         0,
+         70},
+        {"castle stone: mortar above the first",
+         [] { return art::paint_castle_stone(); },
+         {0, 0, 512, 3},
+         0,
+         70},
+        {"castle stone: a block", [] { return art::paint_castle_stone(); }, {20, 20, 200, 130}, 80, 255},
+        {"brick: the joint after the first brick", [] { return art::paint_brick(); }, {93, 3, 6, 26}, 0, 85},
+        {"timber: the left post", [] { return art::paint_timber(); }, {0, 0, 28, 512}, 0, 90},
+        {"timber: the middle rail", [] { return art::paint_timber(); }, {0, 242, 512, 28}, 0, 90},
+        {"timber: a plaster panel", [] { return art::paint_timber(); }, {300, 300, 150, 150}, 110, 255},
+        {"ceiling: the beam down", [] { return art::paint_ceiling(); }, {0, 70, 64, 150}, 0, 70},
+        {"ceiling: the shadows' corner", [] { return art::paint_ceiling(); }, {64, 64, 6, 6}, 0, 40},
+        {"planks: the gap between rows", [] { return art::paint_planks(); }, {0, 64, 512, 2}, 0, 45},
+        {"logs: the first log's shadow", [] { return art::paint_logs(); }, {0, 0, 3, 512}, 0, 55},
+        {"wallpaper: skirting", [] { return art::paint_wallpaper(); }, {0, 493, 512, 19}, 0, 60},
+        {"flagstones: the joint at the top", [] { return art::paint_flagstones(); }, {0, 0, 512, 4}, 0, 45},
+    };
+    for (const Band& b : bands) {
+        art::Surface s = b.paint();
+        int lo = 255, hi = 0;
+        for (int y = b.area.y; y < b.area.y + b.area.h; ++y)
+            for (int x = b.area.x; x < b.area.x + b.area.w; ++x) {
+                int r = px(s, x, y).r;
+                lo = std::min(lo, r);
+                hi = std::max(hi, r);
+            }
+        EXPECT_GE(lo, b.min_r) << b.what;
+        EXPECT_LE(hi, b.max_r) << b.what;
+    }
+}

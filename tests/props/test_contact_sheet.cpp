@@ -1,4 +1,5 @@
-// A contact sheet of every prop kind and style, for a person to look at: each prop on a plain floor,
+// A contact sheet of every prop kind and style straight from the mesh data (build/pictures/
+// props_mesh.png; the 3D view's own picture of them is props.png): each prop on a plain floor,
 // seen from the front right and above, its triangles flat-shaded by their normals through a depth
 // buffer that, like the 3D view's, keeps the first of two faces at the same depth. It draws the
 // mesh data alone, without the 3D view: no textures, no fog, no blending.
@@ -11,18 +12,11 @@
 #include <filesystem>
 
 #include "props/props.h"
+#include "tests/support/prop_sheet.h"
 #include "tests/support/scratch_folder.h"
 #include "window/raster.h"
 
 namespace {
-
-struct Sheet {
-    const char* label;
-    const char* kind;
-    double w, d, H;
-    const char* name;
-    Json extra;
-};
 
 struct Projected {
     double x, y, depth;
@@ -115,29 +109,7 @@ void draw_cell(SDL_Surface* sheet, SDL_Rect cell, const props::Builder& b, doubl
 TEST(ContactSheet, draws_every_prop_kind_and_style_for_a_person_to_look_at) {
     props::clear_tables();
     props::register_furniture();
-    std::vector<Sheet> sheet = {
-        {"bookcase 2.2", "bookcase", 2.2, 0.5, 3.0, "bookcase", {}},
-        {"bookcase 1.0", "bookcase", 1.0, 0.5, 3.8, "bookcase", {}},
-        {"desk", "desk", 2.0, 1.0, 1.5, "desk", {}},
-        {"chest", "chest", 0.9, 0.62, 0.85, "Old chest", {}},
-        {"clock", "clock", 1, 0.7, 3.0, "clock", {}},
-        {"pot (glaze)", "pot", 1, 1, 2, "jar", {}},
-        {"pot (clay)", "pot", 1, 1, 2, "clay pot", {}},
-        {"plinth", "plinth", 1, 1, 2, "plinth", {}},
-        {"plinth black marble", "plinth", 1, 1, 2, "plinth", {{"material", {"black marble", {0.1, 0.1, 0.12}}}}},
-        {"plinth destroyed", "plinth", 1, 1, 2, "plinth", {{"state", "destroyed"}}},
-        {"statue", "statue", 1, 1, 3, "statue", {}},
-        {"statue ruby, holding", "statue", 1, 1, 3, "ruby statue", {{"holding", {0.25, 0.45, 1.0}}}},
-        {"rock", "rock", 1.4, 1.2, 1.1, "rock", {}},
-        {"bush", "bush", 1, 1, 1, "bush", {}},
-        {"safe", "safe", 1.2, 0.5, 3, "safe", {}},
-        {"sign", "sign", 0.9, 0.2, 1.6, "Sign", {}},
-        {"phone", "phone", 1, 1, 1, "phone", {}},
-        {"ruin", "ruin", 1, 1, 3, "ruin", {}},
-        {"gem (ruby)", "gem", 1, 1, 1, "Ruby of the Deep", {}},
-    };
-    for (const char* style : {"crate", "barrel", "vase", "urn", "pot", "coffin", "sarcophagus", "log"})
-        sheet.push_back({style, "chest", 0.9, 0.62, 0.85, style, {{"style", style}}});
+    const auto sheet = test_support::prop_sheet();
 
     const int cols = 6, cw = 260, ch = 260;
     const int rows = int(sheet.size() + cols - 1) / cols;
@@ -159,6 +131,6 @@ TEST(ContactSheet, draws_every_prop_kind_and_style_for_a_person_to_look_at) {
     TTF_Quit();
     const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
     std::filesystem::create_directories(dir);
-    ASSERT_EQ(IMG_SavePNG(pic.get(), (dir / "props.png").c_str()), 0) << IMG_GetError();
+    ASSERT_EQ(IMG_SavePNG(pic.get(), (dir / "props_mesh.png").c_str()), 0) << IMG_GetError();
     props::clear_tables();
 }

@@ -103,10 +103,9 @@ class HeadlessGame {
         keys->fail_when_exhausted_after(patience);
         myloader::use_screen_reader(std::make_unique<RecordingReader>(lines, all_lines));
     }
-    void stop() {
-        TTF_Quit();
-        folder_.reset();
-    }
+    // The font system stays up: the window's fonts are cached for the whole process, and a later
+    // test in the same run draws with them.
+    void stop() { folder_.reset(); }
     const fs::path& root() const { return folder_->root(); }
 
     events::ScriptedSource* keys = nullptr;

@@ -9,6 +9,7 @@
 #include "props/art.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_build.h"
+#include "view3d/map_node.h"
 #include "view3d/wall_styles.h"
 
 using namespace render3d;
@@ -231,6 +232,7 @@ TEST(MapBuildCounts, a_small_yard_counted_piece_by_piece) {
         std::map<std::string, int> got;
         for (const MapPiece& p : g.pieces) got[p.mesh.name] += p.mesh.count / 4;
         EXPECT_EQ(got, c.quads) << c.what;
+        EXPECT_EQ(g.ring.size(), size_t(quads(g, "border top"))) << "every capped ring tile is dressed";
         ASSERT_EQ(g.barriers.size(), c.barriers) << c.what;
         EXPECT_EQ(g.barriers[0].style, "counter");
         EXPECT_FALSE(g.barriers[0].along_x) << "the wall south of it turns the counter along y";
@@ -280,7 +282,11 @@ TEST(MapBuildCounts, barriers_line_up_with_barriers_then_walls) {
              {"bars", {8, 8, 8, 8}, {{"barrier", "table"}}}}}};
     MapBuild b;
     std::vector<BarrierPiece> drawn;
-    b.add_barrier = [&](MapGeometry&, const BarrierPiece& p) { drawn.push_back(p); };
+    b.add_barrier = [&](props::Builder& props, const std::string& style, int x, int y, bool along_x,
+                        double ceiling) {
+        drawn.push_back({style, x, y, along_x, ceiling});
+        props.box("wood", x - 0.5, x + 0.5, y - 0.1, y + 0.1, 0.0, 1.0, {0.5, 0.3, 0.2});
+    };
     MapGeometry g = b.build_map(m);
     ASSERT_EQ(drawn.size(), 7u);
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(drawn[i].along_x) << "counter tile " << i;
@@ -289,6 +295,14 @@ TEST(MapBuildCounts, barriers_line_up_with_barriers_then_walls) {
     EXPECT_TRUE(drawn[6].along_x) << "alone in the open";
     EXPECT_EQ(drawn[6].ceiling, 3.4);
     EXPECT_EQ(quads(g, "wall stone wall"), 4 + 4) << "each wall shows a face toward the window";
+    ASSERT_TRUE(g.barrier_props);
+    EXPECT_EQ(g.barrier_props->parts.size(), 1u);
+
+    Json bare{{"name", "Field"},
+              {"coords", {0, 3, 0, 3}},
+              {"border", nullptr},
+              {"walls", Json::array({Json::array({"wall", {1, 1, 1, 1}})})}};
+    EXPECT_FALSE(b.build_map(bare).barrier_props) << "no barriers, no barrier node";
 }
 
 TEST(MapBuildCounts, batching_merges_by_texture_and_keeps_the_water_apart) {
@@ -341,4 +355,38 @@ TEST(MapBuildDemo, every_demo_map_builds_within_its_bounds) {
         std::vector<MapPiece> drawn = batch(g);
         for (const MapPiece& p : drawn) EXPECT_TRUE(art::has_texture(p.texture)) << p.texture;
     }
+}
+
+TEST(MapNodes, one_geode_per_drawable_and_the_water_apart) {
+    Json m = yard("town wall");
+    MapBuild b;
+    b.game = grass_and_stone();
+    b.add_barrier = [](props::Builder& props, const std::string&, int x, int y, bool, double) {
+        props.box("wood", x - 0.5, x + 0.5, y - 0.1, y + 0.1, 0.0, 1.0, {0.5, 0.3, 0.2});
+    };
+    MapGeometry g = b.build_map(m);
+    std::vector<std::string> asked;
+    MapNodes nodes = map_nodes(g, [&](const std::string& name) {
+        asked.push_back(name);
+        return osg::ref_ptr<osg::Texture2D>(new osg::Texture2D);
+    });
+    ASSERT_TRUE(nodes.root);
+    EXPECT_EQ(nodes.root->getName(), "map Yard");
+    std::vector<MapPiece> drawn = batch(g);
+    EXPECT_EQ(nodes.root->getNumChildren(), drawn.size() + 1) << "the drawables and the barrier props";
+    EXPECT_EQ(nodes.drawables, drawn.size() + 1);
+    ASSERT_TRUE(nodes.water);
+    EXPECT_EQ(nodes.water->getNumChildren(), 1u);
+    EXPECT_EQ(nodes.water->getChild(0)->getName(), "water");
+    size_t tris = g.barrier_props->triangle_count();
+    for (const MapPiece& p : drawn) tris += p.mesh.tris.size();
+    EXPECT_EQ(nodes.triangles, tris);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "prop_wood"), asked.end())
+        << "barriers take prop textures";
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "town wall"), asked.end());
+    std::vector<std::string> wanted = textures_of(g);
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    EXPECT_EQ(wanted, asked) << "what is painted ahead is what the nodes ask for";
 }

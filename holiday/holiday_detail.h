@@ -1,0 +1,19 @@
+// What the holiday sources share among themselves and nobody else calls.
+#pragma once
+
+#include "core/json.h"
+
+namespace gravindor {
+class grid_map;
+}
+
+namespace holiday::detail {
+
+// Drops every map's decorations.
+void clear_cache();
+// The game's map built from this world record, or null.
+gravindor::grid_map* map_of(const Json& loc);
+// The map's name as the season's texts give it: "?" for a map without one.
+std::string map_name(const gravindor::grid_map* loc);
+
+}  // namespace holiday::detail

@@ -1,0 +1,55 @@
+// The game's holiday slots pointed at the season: decorations into the fixtures and hangings
+// readers, the readouts, Enter on a fixture, the greetings and ghosts, the cheat words and the
+// hand-over.
+
+#include "core/combat_cheats.h"
+#include "core/game.h"
+#include "core/hero.h"
+#include "core/maps.h"
+#include "core/npc_greetings.h"
+#include "core/sensing.h"
+#include "core/world_sound.h"
+#include "holiday/holiday.h"
+#include "props/fixtures.h"
+#include "props/hangings.h"
+
+namespace holiday {
+
+namespace {
+
+// The friendly ghosts of the hero's map, as the greetings call out to them.
+std::vector<gravindor::GhostView> ghosts_near() {
+    std::vector<gravindor::GhostView> out;
+    if (!G || !gravindor::player.location) return out;
+    for (const auto& f : gravindor::fixtures_of(gravindor::player.location)) {
+        if (f->kind != "ghost") continue;
+        std::string name = f->name;
+        if (auto cut = name.find(" the friendly"); cut != std::string::npos) name.resize(cut);
+        const gravindor::Tile at{f->rect[0], f->rect[2]};
+        out.push_back({gravindor::player.location->name() + ":" + std::to_string(at[0]) + "," +
+                           std::to_string(at[1]),
+                       name, f->dict, f->coords()});
+    }
+    return out;
+}
+
+}  // namespace
+
+void install_hooks() {
+    using namespace gravindor;
+    fixtures::set_extra_fixtures([](const Json& loc) { return extra_fixtures(loc); });
+    hangings::set_extra_hangings([](const Json& loc) { return extra_hangings(loc); });
+    world_sound_hooks::holiday_mode = [] { return mode(); };
+    world_sound_hooks::fireplace_note = fireplace_note;
+    sensing_hooks::top_words = top_words;
+    sensing_hooks::use_fixture = use_fixture;
+    greet_hooks::mix_greetings = mix_greetings;
+    greet_hooks::ghost_role = ghost_role;
+    greet_hooks::ghost_line = [](const GhostView& g) { return ghost_line(g.dict, player.location); };
+    greet_hooks::ghosts = ghosts_near;
+    combat_hooks::holiday_set_cheat = set_cheat;
+    combat_hooks::holiday_clear_cheat = clear_cheat;
+    handover::holiday_install = install;
+}
+
+}  // namespace holiday

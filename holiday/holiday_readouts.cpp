@@ -1,0 +1,119 @@
+// What the season adds to the readouts: the fireplace's dressing, the sentence on arriving in a
+// decorated map, and the words for what stands on a table.
+
+#include <cctype>
+#include <map>
+
+#include "core/pyrules.h"
+#include "core/world_sound.h"
+#include "holiday/holiday.h"
+
+namespace holiday {
+
+const std::vector<std::string> SMALL_TOPS = {"candle", "lantern", "jack", "menorah"};
+
+namespace {
+
+std::string count_word(int n) {
+    static const char* const words[] = {"", "", "two", "three", "four"};
+    return n >= 2 && n <= 4 ? words[n] : std::to_string(n);
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    if (parts.size() <= 2) {
+        std::string out;
+        for (const auto& p : parts) out += (out.empty() ? "" : " and ") + p;
+        return out;
+    }
+    std::string out;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+    return out + ", and " + parts.back();
+}
+
+bool indoors_in_view() {
+    try {
+        if (!holiday_hooks::view_indoor) return false;
+        return holiday_hooks::view_indoor().value_or(false);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string fireplace_note() {
+    const Mode m = mode();
+    if (m == "christmas") return " Stockings hang from its mantel, and a wreath hangs above it.";
+    if (m == "halloween") return " Cobwebs drape its mantel.";
+    return "";
+}
+
+std::string entry_line(const Json& loc) {
+    const Mode m = mode();
+    if (!m || !G) return "";
+    const Decorations& dec = build(loc);
+    std::map<std::string, int> kinds;
+    for (const Json& d : dec.fixtures) {
+        auto k = d.find("kind");
+        if (k != d.end() && k->is_string()) ++kinds[k->get<std::string>()];
+    }
+    const bool indoor = indoors_in_view();
+    std::vector<std::string> parts;
+    if (*m == "christmas") {
+        if (!indoor) parts.push_back("snow drifts down");
+        if (!dec.hangings.empty()) parts.push_back("garlands, ribbons and lights are strung along the walls");
+        if (kinds["xmas_tree"]) parts.push_back("a decorated Christmas tree stands in a corner");
+        if (kinds["menorah"]) {
+            const int night = menorah_night();
+            parts.push_back("a menorah burns with " +
+                            (night == 1 ? std::string("its first candle and the shamash")
+                                        : std::to_string(night) + " candles and the shamash"));
+        }
+        if (kinds["snowman"]) parts.push_back("snowmen, snow women and snow kids stand about");
+    } else {
+        if (!indoor) parts.push_back("a cold, eerie fog lies over everything");
+        if (kinds["jack"]) parts.push_back("jack-o'-lanterns grin and glow");
+        bool webs = false;
+        for (const Json& h : dec.hangings) webs = webs || h.value("type", "") == "web";
+        if (webs) parts.push_back("cobwebs hang in the corners");
+    }
+    if (parts.empty()) return "";
+    std::string line = joined(parts);
+    line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    return line + ".";
+}
+
+std::string top_words(const std::vector<std::shared_ptr<gravindor::fixture>>& items) {
+    std::vector<std::string> parts;
+    std::vector<const gravindor::fixture*> menorahs;
+    std::map<std::string, int> counts;
+    for (const auto& f : items) {
+        if (!f) continue;
+        if (f->kind == "menorah")
+            menorahs.push_back(f.get());
+        else
+            ++counts[f->kind];
+    }
+    for (const auto& [kind, noun] : std::vector<std::pair<std::string, std::string>>{
+             {"candle", "lit candle"}, {"lantern", "lit lantern"}, {"jack", "jack-o'-lantern"}}) {
+        const int n = counts[kind];
+        if (n == 1) parts.push_back("a " + noun);
+        if (n > 1) parts.push_back(count_word(n) + " " + noun + "s");
+    }
+    for (const gravindor::fixture* f : menorahs) {
+        int lit = 0;
+        if (f->dict.is_object())
+            if (auto it = f->dict.find("lit"); it != f->dict.end())
+                lit = static_cast<int>(py::int_of(*it).value_or(0));
+        if (lit == 0)
+            parts.push_back("a menorah");
+        else
+            parts.push_back("a menorah with " + (lit == 1 ? std::string("one candle") : count_word(lit) + " candles") +
+                            " lit");
+    }
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : " and ") + p;
+    return out;
+}
+
+}  // namespace holiday

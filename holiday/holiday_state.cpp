@@ -1,0 +1,75 @@
+// The season's hand-over from the start-up, the once-a-frame look at the season key, and the
+// refresh that makes everything wearing the season be built again.
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "core/errlog.h"
+#include "core/game.h"
+#include "core/maps.h"
+#include "core/pyrules.h"
+#include "core/world_sound.h"
+#include "holiday/holiday.h"
+#include "holiday/holiday_detail.h"
+
+namespace holiday {
+
+gravindor::GameContext* G = nullptr;
+std::int64_t version = 0;
+std::optional<Key> _last;
+
+namespace holiday_hooks {
+std::function<void()> season_changed;
+std::function<std::optional<bool>()> view_indoor;
+std::function<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {
+    gravindor::sync_fixture_walls(loc);
+};
+}  // namespace holiday_hooks
+
+void install(gravindor::GameContext& g) {
+    G = &g;
+}
+
+void poll() {
+    if (_last != key()) refresh();
+}
+
+void refresh() {
+    _last = key();
+    ++version;
+    detail::clear_cache();
+    if (!G) return;
+    try {
+        if (G->clear_fixture_cache) G->clear_fixture_cache();
+    } catch (const std::exception&) {
+        // A fixture cache that cannot be emptied remakes its objects by their data's signature.
+    }
+    try {
+        for (gravindor::grid_map* loc : G->world_list) holiday_hooks::sync_fixture_walls(*loc);
+    } catch (const std::exception& e) {
+        _log("walls: " + repr_of(e));
+    }
+    try {
+        if (!holiday_hooks::season_changed) throw std::runtime_error("no 3D view is running");
+        holiday_hooks::season_changed();
+    } catch (const std::exception& e) {
+        _log("renderer: " + repr_of(e));
+    }
+}
+
+void _log(const std::string& msg) {
+    errlog::log("holiday", msg);
+}
+
+std::string repr_of(const std::exception& e) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
+                                               std::free);
+    const std::string kind = status == 0 && name ? name.get() : typeid(e).name();
+    return kind + "(" + py::repr_text(e.what()) + ")";
+}
+
+}  // namespace holiday

@@ -30,8 +30,7 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
         if (!engine->renderer) throw std::runtime_error("no renderer was made");
     } catch (const std::exception& e) {
         // The window is open but cannot show the game: close it and let the flat window take over.
-        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") +
-            e.what());
+        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") + e.what());
         overlay_listener = nullptr;
         stop();
         return false;

@@ -22,7 +22,7 @@ namespace concert {
 
 gravindor::GameContext* G = nullptr;
 std::shared_ptr<Show> show;
-std::function<StageLights*()> renderer_link;
+std::function<std::optional<StageLights>()> renderer_link;
 
 namespace {
 
@@ -199,11 +199,11 @@ bool active() {
     return show && is_live(show->state.load());
 }
 
-StageLights* renderer() {
+std::optional<StageLights> renderer() {
     try {
-        return renderer_link ? renderer_link() : nullptr;
+        return renderer_link ? renderer_link() : std::nullopt;
     } catch (const std::exception&) {
-        return nullptr;
+        return std::nullopt;
     }
 }
 
@@ -222,11 +222,11 @@ bool perform(const Json& cid) {
         mixer::music::fadeout(static_cast<int>(MUSIC_FADE_MS));
     } catch (const std::exception&) {
     }
-    if (StageLights* r = renderer()) {
+    if (std::optional<StageLights> r = renderer()) {
         const Json& stage = spec->at("stage");
-        r->stage_xy = {stage.at(0).get<double>(), stage.at(1).get<double>()};
-        r->stage_loc = loc;
-        r->stage_target = 1.0;
+        *r->stage_xy = {stage.at(0).get<double>(), stage.at(1).get<double>()};
+        *r->stage_loc = loc;
+        *r->stage_target = 1.0;
     }
     gravindor::npc* caller = spec->contains("caller") ? npc_by_id((*spec)["caller"]) : nullptr;
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,14 +32,14 @@ namespace concert {
 using Bytes = std::vector<std::uint8_t>;
 
 // The renderer's stage lighting as the concert sets it: the stage's tile, the map it lights and
-// the level asked for (1 lit, 0 off).
+// the level asked for (1 lit, 0 off). The fields are the renderer's own.
 struct StageLights {
-    std::array<double, 2> stage_xy{0.0, 0.0};
-    gravindor::grid_map* stage_loc = nullptr;
-    double stage_target = 0.0;
+    std::array<double, 2>* stage_xy;
+    const gravindor::grid_map** stage_loc;
+    double* stage_target;
 };
-// Filled by the 3D view: the renderer's stage lighting, or null while there is no renderer.
-extern std::function<StageLights*()> renderer_link;
+// Filled by the 3D view: the renderer's stage lighting, or nothing while there is no renderer.
+extern std::function<std::optional<StageLights>()> renderer_link;
 
 inline constexpr const char* SFX_ARCHIVE = "data/sfx.7z";
 inline constexpr double MUSIC_FADE_MS = 1800;
@@ -129,7 +130,7 @@ std::map<std::string, Bytes> read_stems(const Json& spec);
 std::optional<Json> spec_by_id(const Json& cid);
 gravindor::npc* npc_by_id(const Json& nid);
 bool active();
-StageLights* renderer();
+std::optional<StageLights> renderer();
 
 // The whole opening of a concert; true once its music has started.
 bool perform(const Json& cid);

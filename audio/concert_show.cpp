@@ -211,7 +211,7 @@ void Show::finish() {
 }
 
 void Show::lights_up() {
-    if (StageLights* r = renderer()) r->stage_target = 0.0;
+    if (std::optional<StageLights> r = renderer()) *r->stage_target = 0.0;
 }
 
 void Show::restore() {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "audio/audio3d.h"
+#include "audio/concert.h"
 #include "core/game.h"
 #include "core/menus.h"
 #include "core/sensing.h"
@@ -56,6 +58,17 @@ void install_into_game() {
     };
     gravindor::handover::renderer_attach = [](gravindor::GameContext& g) {
         if (engine && engine->renderer) engine->renderer->attach(g);
+    };
+    // What the positional audio and the concerts take of the 3D view while it is up.
+    audio3d::view_link::settings = []() -> const Json* { return engine ? &engine->cfg : nullptr; };
+    audio3d::view_link::attach = [](audio3d::Spatial* sp) {
+        if (engine && engine->renderer)
+            engine->renderer->audio = [sp](double x, double y, double heading) { sp->update(x, y, heading); };
+    };
+    concert::renderer_link = []() -> std::optional<concert::StageLights> {
+        if (!engine || !engine->renderer) return std::nullopt;
+        render3d::Renderer3D& r = *engine->renderer;
+        return concert::StageLights{&r.stage_xy, &r.stage_loc, &r.stage_target};
     };
 }
 

@@ -52,7 +52,10 @@ class Concert : public ::testing::Test {
         audio3d::start(game_context(), [] { return audio3d::Device::open_loopback(44100, false); });
         ASSERT_TRUE(audio3d::spatial->ok());
         audio3d::spatial->update(6, 15, 0);
-        concert::renderer_link = [this] { return &stage; };
+        concert::renderer_link = [this] {
+            return std::optional<concert::StageLights>(
+                {&stage.stage_xy, &stage.stage_loc, &stage.stage_target});
+        };
         concert::install(game_context());
         game_context().background_music = [this](const std::optional<std::string>& track, int loop) {
             music.emplace_back(track.value_or("<none>"), loop);
@@ -80,7 +83,12 @@ class Concert : public ::testing::Test {
     test_support::HeadlessGame game_;
     std::vector<std::string> lines;
     std::vector<std::pair<std::string, int>> music;
-    concert::StageLights stage;
+    // The renderer's stage lighting.
+    struct {
+        std::array<double, 2> stage_xy{0, 0};
+        const grid_map* stage_loc = nullptr;
+        double stage_target = 0.0;
+    } stage;
     grid_map* inn = nullptr;
 };
 

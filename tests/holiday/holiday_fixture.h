@@ -80,6 +80,11 @@ class Season : public World {
         gameclock::set_local_date(std::nullopt);
         World::TearDown();
     }
+    // The start-up's hand-over, with a 3D view that takes the season's news quietly.
+    static void hand_over() {
+        holiday::install(game_context());
+        holiday::holiday_hooks::season_changed = [] {};
+    }
     static void on(gameclock::LocalDate d) { gameclock::set_local_date(d); }
     // A map with the keys the map analysis needs; no border (an open place) unless `extra` says.
     static grid_map& add_map(const std::string& name, Json extra = Json::object()) {

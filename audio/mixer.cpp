@@ -212,6 +212,13 @@ std::vector<std::int16_t> decode_samples(std::span<const std::uint8_t> bytes, co
     return detail::decode_file(bytes, format.frequency, format.channels);
 }
 
+std::optional<std::vector<std::int16_t>> decode_samples_part(std::span<const std::uint8_t> bytes,
+                                                             const Format& format, std::size_t index,
+                                                             std::size_t count) {
+    if (format.size != -16) throw Error("samples are decoded for a signed 16-bit mixer");
+    return detail::decode_file_part(bytes, format.frequency, format.channels, index, count);
+}
+
 void Channel::play(const Sound& sound, int loops, int maxtime_ms, int fade_ms) const {
     require_open();
     if (!valid_channel(index_)) throw Error("invalid channel " + std::to_string(index_));

@@ -89,6 +89,12 @@ class Sound {
 // Sound::from_samples. Safe on any thread, so long files can be decoded off the main thread.
 // Throws Error.
 std::vector<std::int16_t> decode_samples(std::span<const std::uint8_t> bytes, const Format& format);
+// Part `index` of `count` of decode_samples' result, so that one long file keeps several threads
+// busy: the parts joined in order are exactly the whole. Nothing when the file cannot be split
+// (a WAV, a chained or unseekable stream, one too short for the parts); decode it whole then.
+std::optional<std::vector<std::int16_t>> decode_samples_part(std::span<const std::uint8_t> bytes,
+                                                             const Format& format, std::size_t index,
+                                                             std::size_t count);
 
 class Channel {
   public:

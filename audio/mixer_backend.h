@@ -77,6 +77,10 @@ std::vector<Action>& recording_log();
 // The decoder of the double: an OGG Vorbis or PCM WAV file to 16-bit samples at `frequency`
 // with `channels` channels, interleaved. Throws Error for anything else.
 std::vector<std::int16_t> decode_file(std::span<const std::uint8_t> bytes, int frequency, int channels);
+// Part `index` of `count` of what decode_file makes, cut at output frames; the parts joined in order
+// are decode_file's samples exactly. Nothing when the file cannot be cut so (then decode it whole).
+std::optional<std::vector<std::int16_t>> decode_file_part(std::span<const std::uint8_t> bytes, int frequency,
+                                                          int channels, std::size_t index, std::size_t count);
 // The playing time of such a file in seconds, without decoding all of it. Throws Error.
 double file_length(std::span<const std::uint8_t> bytes);
 

@@ -1,8 +1,13 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "audio/mixer_backend.h"
 
@@ -10,11 +15,15 @@ namespace mixer::detail {
 
 namespace {
 
-// Decoded audio before conversion: frames of `channels` floats in -1 to 1, interleaved.
+// Decoded audio before conversion, interleaved frames of `channels` samples. 16-bit sources
+// (Vorbis, 16-bit WAV) keep their integers; the other WAV encodings are read as floats in -1 to 1.
+// `first` is the source frame the samples begin at, when only a stretch of the file was decoded.
+template <typename Sample>
 struct Pcm {
     int rate = 0;
     int channels = 0;
-    std::vector<float> samples;
+    std::size_t first = 0;
+    std::vector<Sample> samples;
 };
 
 std::uint32_t le32(const std::uint8_t* p) {
@@ -75,9 +84,23 @@ WavLayout read_wav_layout(std::span<const std::uint8_t> b) {
     return w;
 }
 
-Pcm decode_wav(std::span<const std::uint8_t> b) {
-    WavLayout w = read_wav_layout(b);
-    Pcm pcm;
+bool is_16_bit(const WavLayout& w) {
+    return w.format == 1 && w.bits == 16;
+}
+
+Pcm<std::int16_t> decode_wav_16(const WavLayout& w) {
+    Pcm<std::int16_t> pcm;
+    pcm.rate = w.rate;
+    pcm.channels = w.channels;
+    const std::size_t count = w.data.size() / static_cast<std::size_t>(w.block) * static_cast<std::size_t>(w.channels);
+    pcm.samples.resize(count);
+    const std::uint8_t* p = w.data.data();
+    for (std::size_t i = 0; i < count; ++i, p += 2) pcm.samples[i] = static_cast<std::int16_t>(le16(p));
+    return pcm;
+}
+
+Pcm<float> decode_wav_float(const WavLayout& w) {
+    Pcm<float> pcm;
     pcm.rate = w.rate;
     pcm.channels = w.channels;
     std::size_t frames = w.data.size() / static_cast<std::size_t>(w.block);
@@ -93,8 +116,6 @@ Pcm decode_wav(std::span<const std::uint8_t> b) {
             if (!std::isfinite(v)) v = 0.0f;
         } else if (width == 1) {
             v = (static_cast<int>(p[0]) - 128) / 128.0f;
-        } else if (width == 2) {
-            v = static_cast<std::int16_t>(le16(p)) / 32768.0f;
         } else if (width == 3) {
             std::int32_t s = (p[0] << 8) | (p[1] << 16) | (static_cast<std::int32_t>(p[2]) << 24);
             v = static_cast<float>(s / 2147483648.0);
@@ -153,80 +174,193 @@ class VorbisFile {
     OggVorbis_File file_{};
 };
 
-Pcm decode_ogg(std::span<const std::uint8_t> b) {
-    VorbisFile vf(b);
-    vorbis_info* info = ov_info(vf.get(), -1);
-    if (!info || info->channels < 1) throw Error("OGG file without audio");
-    Pcm pcm;
-    pcm.rate = static_cast<int>(info->rate);
-    pcm.channels = info->channels;
-    char buffer[8192];
+// Reads source frames from `from` on, up to `to` (the end of the stream when none), as 16-bit
+// samples, the way ov_read rounds them. Nothing when the stream cannot seek to `from`.
+std::optional<Pcm<std::int16_t>> read_ogg(VorbisFile& vf, int rate, int channels, std::size_t from,
+                                          std::optional<std::size_t> to, std::size_t expected_frames) {
+    Pcm<std::int16_t> pcm;
+    pcm.rate = rate;
+    pcm.channels = channels;
+    pcm.first = from;
+    if (from > 0 && ov_pcm_seek(vf.get(), static_cast<ogg_int64_t>(from)) != 0) return std::nullopt;
+    const auto width = static_cast<std::size_t>(channels);
+    const std::size_t wanted = to ? (*to - from) * width : std::numeric_limits<std::size_t>::max();
+    pcm.samples.reserve(std::min(wanted, expected_frames * width));
+    std::int16_t buffer[4096];
     int section = 0;
-    for (;;) {
-        long got = ov_read(vf.get(), buffer, sizeof buffer, 0, 2, 1, &section);
+    while (pcm.samples.size() < wanted) {
+        long got = ov_read(vf.get(), reinterpret_cast<char*>(buffer), sizeof buffer, 0, 2, 1, &section);
         if (got == 0) break;
         if (got == OV_HOLE) continue;
         if (got < 0) throw Error("damaged OGG stream");
-        const auto* p = reinterpret_cast<const std::uint8_t*>(buffer);
-        for (long i = 0; i + 1 < got; i += 2)
-            pcm.samples.push_back(static_cast<std::int16_t>(le16(p + i)) / 32768.0f);
+        static_assert(std::endian::native == std::endian::little, "ov_read is asked for little-endian samples");
+        const std::size_t n = std::min(static_cast<std::size_t>(got) / 2, wanted - pcm.samples.size());
+        pcm.samples.insert(pcm.samples.end(), buffer, buffer + n);
     }
     return pcm;
 }
 
+struct VorbisLayout {
+    int rate = 0;
+    int channels = 0;
+};
+
+VorbisLayout ogg_layout(VorbisFile& vf) {
+    vorbis_info* info = ov_info(vf.get(), -1);
+    if (!info || info->channels < 1) throw Error("OGG file without audio");
+    return {static_cast<int>(info->rate), info->channels};
+}
+
+// What the mixer has always made of a sample in -1 to 1.
 std::int16_t to_int16(float v) {
     float scaled = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
     return static_cast<std::int16_t>(std::lround(scaled));
 }
 
-// Channel layout first (mono spread, stereo from the first two, mono from the average), then a
-// linear resampling to the mixer's rate.
-std::vector<std::int16_t> convert(const Pcm& in, int rate, int channels) {
-    const std::size_t frames = in.samples.size() / static_cast<std::size_t>(in.channels);
-    std::vector<float> laid(frames * static_cast<std::size_t>(channels));
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float* src = &in.samples[f * static_cast<std::size_t>(in.channels)];
-        for (int c = 0; c < channels; ++c) {
-            float v;
-            if (channels == 1) {
-                float sum = 0.0f;
-                for (int k = 0; k < in.channels; ++k) sum += src[k];
-                v = sum / static_cast<float>(in.channels);
-            } else {
-                v = src[c < in.channels ? c : 0];
-            }
-            laid[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+float to_float(std::int16_t s) {
+    return s / 32768.0f;
+}
+float to_float(float v) {
+    return v;
+}
+
+// to_int16(to_float(s)) for every 16-bit sample: the same numbers without a float step each.
+const std::array<std::int16_t, 65536>& int16_table() {
+    static const std::array<std::int16_t, 65536> table = [] {
+        std::array<std::int16_t, 65536> t{};
+        for (int s = -32768; s < 32768; ++s)
+            t[static_cast<std::size_t>(s + 32768)] = to_int16(to_float(static_cast<std::int16_t>(s)));
+        return t;
+    }();
+    return table;
+}
+
+bool same_rate(int source_rate, int rate, std::size_t frames) {
+    return source_rate == rate || frames == 0;
+}
+
+std::size_t output_frames(std::size_t frames, int source_rate, int rate) {
+    if (same_rate(source_rate, rate, frames)) return frames;
+    const double step = static_cast<double>(source_rate) / rate;
+    return static_cast<std::size_t>(std::floor(frames / step));
+}
+
+// Output frames `from` to `to` of a file of `frames` source frames, appended to `out`. Channel
+// layout first (mono spread, stereo from the first two, mono from the average), then a linear
+// resampling to the mixer's rate. `in` holds every source frame those output frames read.
+template <typename Sample>
+void convert(const Pcm<Sample>& in, std::size_t frames, int rate, int channels, std::size_t from, std::size_t to,
+             std::vector<std::int16_t>& out) {
+    const auto in_width = static_cast<std::size_t>(in.channels);
+    const auto width = static_cast<std::size_t>(channels);
+    auto laid = [&](std::size_t frame, int c) {
+        const Sample* src = &in.samples[(frame - in.first) * in_width];
+        if (channels == 1) {
+            float sum = 0.0f;
+            for (int k = 0; k < in.channels; ++k) sum += to_float(src[k]);
+            return sum / static_cast<float>(in.channels);
         }
-    }
-    std::vector<std::int16_t> out;
-    if (in.rate == rate || frames == 0) {
-        out.reserve(laid.size());
-        for (float v : laid) out.push_back(to_int16(v));
-        return out;
+        return to_float(src[c < in.channels ? c : 0]);
+    };
+    const std::size_t base = out.size();
+    out.resize(base + (to - from) * width);
+    std::int16_t* o = out.data() + base;
+    if (same_rate(in.rate, rate, frames)) {
+        if constexpr (std::is_same_v<Sample, std::int16_t>) {
+            if (channels == 2 || in.channels == 1) {
+                const std::int16_t* table = int16_table().data() + 32768;
+                if (in_width == width) {
+                    const std::int16_t* src = &in.samples[(from - in.first) * in_width];
+                    for (std::size_t i = 0, n = (to - from) * width; i < n; ++i) o[i] = table[src[i]];
+                    return;
+                }
+                for (std::size_t f = from; f < to; ++f) {
+                    const std::int16_t* src = &in.samples[(f - in.first) * in_width];
+                    for (std::size_t c = 0; c < width; ++c) *o++ = table[src[c < in_width ? c : 0]];
+                }
+                return;
+            }
+        }
+        for (std::size_t f = from; f < to; ++f)
+            for (int c = 0; c < channels; ++c) *o++ = to_int16(laid(f, c));
+        return;
     }
     const double step = static_cast<double>(in.rate) / rate;
-    const auto out_frames = static_cast<std::size_t>(std::floor(frames / step));
-    out.reserve(out_frames * static_cast<std::size_t>(channels));
-    for (std::size_t f = 0; f < out_frames; ++f) {
+    for (std::size_t f = from; f < to; ++f) {
         double pos = f * step;
         auto i0 = static_cast<std::size_t>(pos);
         std::size_t i1 = std::min(i0 + 1, frames - 1);
         auto t = static_cast<float>(pos - static_cast<double>(i0));
         for (int c = 0; c < channels; ++c) {
-            float a = laid[i0 * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-            float b = laid[i1 * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-            out.push_back(to_int16(a + (b - a) * t));
+            float a = laid(i0, c);
+            float b = laid(i1, c);
+            *o++ = to_int16(a + (b - a) * t);
         }
     }
+}
+
+template <typename Sample>
+std::vector<std::int16_t> convert_whole(const Pcm<Sample>& in, int rate, int channels) {
+    const std::size_t frames = in.samples.size() / static_cast<std::size_t>(in.channels);
+    std::vector<std::int16_t> out;
+    convert(in, frames, rate, channels, 0, output_frames(frames, in.rate, rate), out);
     return out;
+}
+
+void check_format(int frequency, int channels) {
+    if (channels < 1 || channels > 2 || frequency < 1) throw Error("unsupported mixer format");
 }
 
 }  // namespace
 
 std::vector<std::int16_t> decode_file(std::span<const std::uint8_t> bytes, int frequency, int channels) {
-    if (channels < 1 || channels > 2 || frequency < 1) throw Error("unsupported mixer format");
-    Pcm pcm = is_wav(bytes) ? decode_wav(bytes) : decode_ogg(bytes);
-    return convert(pcm, frequency, channels);
+    check_format(frequency, channels);
+    if (is_wav(bytes)) {
+        const WavLayout w = read_wav_layout(bytes);
+        if (is_16_bit(w)) return convert_whole(decode_wav_16(w), frequency, channels);
+        return convert_whole(decode_wav_float(w), frequency, channels);
+    }
+    VorbisFile vf(bytes);
+    const VorbisLayout layout = ogg_layout(vf);
+    const ogg_int64_t total = ov_pcm_total(vf.get(), -1);
+    const auto expected = static_cast<std::size_t>(std::max<ogg_int64_t>(total, 0));
+    return convert_whole(*read_ogg(vf, layout.rate, layout.channels, 0, std::nullopt, expected), frequency,
+                         channels);
+}
+
+std::optional<std::vector<std::int16_t>> decode_file_part(std::span<const std::uint8_t> bytes, int frequency,
+                                                          int channels, std::size_t index, std::size_t count) {
+    check_format(frequency, channels);
+    if (count == 0 || index >= count) throw Error("no such part of a sound");
+    if (count == 1) return decode_file(bytes, frequency, channels);
+    // Only a single Vorbis stream seeks to an exact frame; the stream's own length decides where
+    // the parts meet, and the last part checks that length against what it decoded.
+    if (is_wav(bytes)) return std::nullopt;
+    VorbisFile vf(bytes);
+    if (ov_streams(vf.get()) != 1 || ov_seekable(vf.get()) == 0) return std::nullopt;
+    const VorbisLayout layout = ogg_layout(vf);
+    const ogg_int64_t claimed = ov_pcm_total(vf.get(), -1);
+    if (claimed <= 0) return std::nullopt;
+    const auto frames = static_cast<std::size_t>(claimed);
+    const std::size_t out_total = output_frames(frames, layout.rate, frequency);
+    const std::size_t from = out_total * index / count;
+    const std::size_t to = out_total * (index + 1) / count;
+    if (from == to) return std::nullopt;
+    std::size_t source_from = from, source_to = to;
+    if (!same_rate(layout.rate, frequency, frames)) {
+        const double step = static_cast<double>(layout.rate) / frequency;
+        source_from = static_cast<std::size_t>(from * step);
+        source_to = std::min(static_cast<std::size_t>((to - 1) * step) + 2, frames);
+    }
+    const bool last = index + 1 == count;
+    auto pcm = read_ogg(vf, layout.rate, layout.channels, source_from,
+                        last ? std::nullopt : std::optional<std::size_t>(source_to), source_to - source_from);
+    if (!pcm) return std::nullopt;
+    const std::size_t got = pcm->samples.size() / static_cast<std::size_t>(layout.channels);
+    if (last ? source_from + got != frames : got != source_to - source_from) return std::nullopt;
+    std::vector<std::int16_t> out;
+    convert(*pcm, frames, frequency, channels, from, to, out);
+    return out;
 }
 
 double file_length(std::span<const std::uint8_t> bytes) {

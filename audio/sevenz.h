@@ -30,6 +30,7 @@ inline constexpr std::uint64_t max_member_size = std::uint64_t{1} << 30;
 struct Entry {
     std::string name;  // as the archive stores it (UTF-8), "/" between folders
     bool is_dir = false;
+    bool is_link = false;  // a symbolic link or reparse point: never to be extracted
     std::uint64_t size = 0;
     std::optional<std::uint32_t> crc;
 };

@@ -98,14 +98,12 @@ Bytes encode_aes_props(const AesParams& params) {
 
 AesKey derive_key(const std::string& password, std::span<const std::uint8_t> salt, unsigned cycles_power) {
     KeyId id{password, Bytes(salt.begin(), salt.end()), cycles_power};
-    {
-        std::lock_guard lock(key_cache_mutex);
-        auto it = key_cache().find(id);
-        if (it != key_cache().end()) return it->second;
-    }
-    // Computed outside the lock: two threads may both derive the same key once, which is harmless.
-    AesKey key = compute_key(utf8_to_utf16le(password), salt, cycles_power);
+    // The derivation runs under the lock: threads that open blocks of one archive at once wait for
+    // the one key instead of each paying the deliberately slow derivation again.
     std::lock_guard lock(key_cache_mutex);
+    auto it = key_cache().find(id);
+    if (it != key_cache().end()) return it->second;
+    const AesKey key = compute_key(utf8_to_utf16le(password), salt, cycles_power);
     key_cache().emplace(std::move(id), key);
     return key;
 }

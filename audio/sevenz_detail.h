@@ -36,6 +36,7 @@ enum Property : std::uint8_t {
     k_empty_stream = 0x0E,
     k_empty_file = 0x0F,
     k_name = 0x11,
+    k_attributes = 0x15,
     k_encoded_header = 0x17,
     k_dummy = 0x19,
 };
@@ -84,6 +85,7 @@ struct FileRecord {
     std::string name;
     bool has_stream = true;
     bool is_dir = false;
+    bool is_link = false;
 };
 
 struct Header {

@@ -261,8 +261,21 @@ void parse_files_info(ByteReader& in, Header& header) {
                     fail("damaged header: names do not match the files");
                 break;
             }
+            case k_attributes: {
+                // Windows attributes, with the Unix mode in the high half when 0x8000 is set. A
+                // symbolic link or reparse point is marked so that no one extracts it as a file.
+                const std::vector<bool> defined = read_optional_bits(prop, n);
+                if (prop.byte() != 0) fail("unsupported header layout (external attributes)");
+                for (std::size_t i = 0; i < defined.size(); ++i) {
+                    if (!defined[i]) continue;
+                    const std::uint32_t a = prop.u32();
+                    const bool unix_link = (a & 0x8000) != 0 && ((a >> 16) & 0xF000) == 0xA000;
+                    header.files[i].is_link = unix_link || (a & 0x400) != 0;
+                }
+                break;
+            }
             default:
-                break;  // times, attributes, padding: not needed
+                break;  // times, padding: not needed
         }
     }
     std::size_t e = 0;

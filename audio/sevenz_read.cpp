@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <lzma.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -201,14 +203,58 @@ class Lzma2FramingStage : public Stage {
     bool first_ = true;
 };
 
+// Large buffers that are filled once from end to end (a member's bytes, a dictionary) are asked
+// for in huge pages where the system offers them: faulting them in 4 KiB at a time costs more than
+// the copying into them.
+void prefer_huge_pages(void* data, std::size_t size) {
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Faults in the pages of a stretch about to be written, in one call rather than one fault each.
+void populate(std::uint8_t* data, std::size_t size) {
+    constexpr std::uintptr_t page = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+void* allocate_for_lzma(void*, std::size_t count, std::size_t size) {
+    const std::size_t bytes = count * size;
+    void* p = std::malloc(bytes);
+    if (p && bytes >= (std::size_t{4} << 20)) prefer_huge_pages(p, bytes);
+    return p;
+}
+void free_for_lzma(void*, void* p) {
+    std::free(p);
+}
+const lzma_allocator huge_page_allocator{allocate_for_lzma, free_for_lzma, nullptr};
+
+// One thread's decoder, kept from block to block: liblzma keeps its dictionary when it is started
+// again with one of the same size, and the input buffer stays, so a non-solid archive does not
+// fault in fresh memory for every block it decodes.
+struct DecoderCache {
+    DecoderCache() = default;
+    DecoderCache(const DecoderCache&) = delete;
+    DecoderCache& operator=(const DecoderCache&) = delete;
+    ~DecoderCache() { lzma_end(&stream); }
+    lzma_stream stream = LZMA_STREAM_INIT;
+    std::uint32_t dictionary = 0;
+    Bytes input;
+};
+
 class LzmaStage : public Stage {
   public:
     LzmaStage(std::unique_ptr<Stage> child, std::uint64_t size, lzma_vli method,
-              const lzma_options_lzma& options)
-        : Stage(size), child_(std::move(child)), lzma_options_(options) {
+              const lzma_options_lzma& options, DecoderCache* cache)
+        : Stage(size), child_(std::move(child)), lzma_options_(options), cache_(cache) {
         filters_.push_back({method, &lzma_options_});
     }
-    ~LzmaStage() override { lzma_end(&stream_); }
+    ~LzmaStage() override {
+        if (!cache_) lzma_end(&own_stream_);
+    }
 
     // BCJ and Delta coders above this one join its liblzma chain (liblzma holds at most 4 filters).
     bool can_take_filter() const { return !started_ && filters_.size() < 4; }
@@ -227,6 +273,8 @@ class LzmaStage : public Stage {
   protected:
     void produce(std::uint8_t* out, std::size_t n) override {
         if (!started_) start();
+        lzma_stream& stream_ = *stream_ptr_;
+        Bytes& input_ = *input_ptr_;
         stream_.next_out = out;
         stream_.avail_out = n;
         while (stream_.avail_out > 0) {
@@ -256,17 +304,35 @@ class LzmaStage : public Stage {
     void start() {
         started_ = true;
         filters_.push_back({LZMA_VLI_UNKNOWN, nullptr});
-        if (lzma_raw_decoder(&stream_, filters_.data()) != LZMA_OK) fail("unsupported compression settings");
-        input_.resize(static_cast<std::size_t>(
-            std::min<std::uint64_t>(io_block, std::max<std::uint64_t>(child_->left(), 1))));
+        const auto wanted = static_cast<std::size_t>(
+            std::min<std::uint64_t>(io_block, std::max<std::uint64_t>(child_->left(), 1)));
+        if (cache_) {
+            // A larger dictionary decodes the same bytes; the one already allocated is reused.
+            if (cache_->dictionary > lzma_options_.dict_size) lzma_options_.dict_size = cache_->dictionary;
+            cache_->dictionary = 0;  // unknown until the start below has succeeded
+            stream_ptr_ = &cache_->stream;
+            input_ptr_ = &cache_->input;
+            if (input_ptr_->size() < wanted) input_ptr_->resize(wanted);
+        } else {
+            own_input_.resize(wanted);
+        }
+        lzma_stream& stream = *stream_ptr_;
+        stream.allocator = &huge_page_allocator;
+        stream.next_in = nullptr;
+        stream.avail_in = 0;
+        if (lzma_raw_decoder(&stream, filters_.data()) != LZMA_OK) fail("unsupported compression settings");
+        if (cache_) cache_->dictionary = lzma_options_.dict_size;
     }
 
     std::unique_ptr<Stage> child_;
     lzma_options_lzma lzma_options_;
     lzma_options_delta delta_options_[3]{};
     std::vector<lzma_filter> filters_;
-    lzma_stream stream_ = LZMA_STREAM_INIT;
-    Bytes input_;
+    DecoderCache* cache_ = nullptr;
+    lzma_stream own_stream_ = LZMA_STREAM_INIT;
+    Bytes own_input_;
+    lzma_stream* stream_ptr_ = &own_stream_;
+    Bytes* input_ptr_ = &own_input_;
     bool started_ = false;
 };
 
@@ -297,8 +363,10 @@ struct FolderDecoder {
 class FolderBuilder {
   public:
     FolderBuilder(Source& source, const Folder& folder, const std::vector<std::uint64_t>& pack_offsets,
-                  const std::vector<std::uint64_t>& pack_sizes, const std::string& password)
-        : source_(source),
+                  const std::vector<std::uint64_t>& pack_sizes, const std::string& password,
+                  DecoderCache* cache = nullptr)
+        : cache_(cache),
+          source_(source),
           folder_(folder),
           pack_offsets_(pack_offsets),
           pack_sizes_(pack_sizes),
@@ -376,7 +444,8 @@ class FolderBuilder {
                 options.ext_size_low = static_cast<std::uint32_t>(size);
                 options.ext_size_high = static_cast<std::uint32_t>(size >> 32);
                 bounded_ = false;
-                return std::make_unique<LzmaStage>(std::move(child), size, LZMA_FILTER_LZMA1EXT, options);
+                return std::make_unique<LzmaStage>(std::move(child), size, LZMA_FILTER_LZMA1EXT, options,
+                                                   take_cache());
             }
             case method_lzma2: {
                 if (coder.props.size() != 1 || coder.props[0] > 40)
@@ -388,7 +457,8 @@ class FolderBuilder {
                 lzma_lzma_preset(&options, 0);
                 options.dict_size = fitted_dictionary(dict, size);
                 bounded_ = false;
-                return std::make_unique<LzmaStage>(std::move(child), size, LZMA_FILTER_LZMA2, options);
+                return std::make_unique<LzmaStage>(std::move(child), size, LZMA_FILTER_LZMA2, options,
+                                                   take_cache());
             }
             case method_bcj_x86:
             case method_delta: {
@@ -408,7 +478,8 @@ class FolderBuilder {
                 lzma_lzma_preset(&options, 0);
                 options.dict_size = LZMA_DICT_SIZE_MIN;
                 auto framed = std::make_unique<Lzma2FramingStage>(std::move(child));
-                auto stage = std::make_unique<LzmaStage>(std::move(framed), size, LZMA_FILTER_LZMA2, options);
+                auto stage =
+                    std::make_unique<LzmaStage>(std::move(framed), size, LZMA_FILTER_LZMA2, options, nullptr);
                 stage->add_filter(id, distance);
                 return stage;
             }
@@ -417,6 +488,15 @@ class FolderBuilder {
         }
     }
 
+    // Only the decoder nearest the packed data takes the thread's cached one; a filter chain's
+    // second decoder (rare) has its own.
+    DecoderCache* take_cache() {
+        DecoderCache* cache = cache_;
+        cache_ = nullptr;
+        return cache;
+    }
+
+    DecoderCache* cache_;
     Source& source_;
     const Folder& folder_;
     const std::vector<std::uint64_t>& pack_offsets_;
@@ -439,10 +519,15 @@ Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded) {
         if (size) stage.read(out.data(), out.size());
         return out;
     }
-    // A decompressor's declared size may be a lie; the buffer grows only as real output arrives.
+    // A decompressor's declared size may be a lie; the buffer grows only as real output arrives,
+    // but room for a member of ordinary size is taken at once, so that it is never moved.
+    constexpr std::uint64_t reserved_at_once = std::uint64_t{64} << 20;
+    out.reserve(static_cast<std::size_t>(std::min(size, reserved_at_once)));
+    if (out.capacity() >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), out.capacity());
     std::uint64_t done = 0;
     while (done < size) {
         const std::uint64_t step = std::min(size - done, std::max<std::uint64_t>(io_block, done));
+        if (out.capacity() >= done + step) populate(out.data() + done, static_cast<std::size_t>(step));
         out.resize(static_cast<std::size_t>(done + step));
         stage.read(out.data() + done, static_cast<std::size_t>(step));
         done += step;
@@ -554,6 +639,7 @@ struct Reader::Impl {
             Entry entry;
             entry.name = file.name;
             entry.is_dir = file.is_dir;
+            entry.is_link = file.is_link;
             std::size_t at_folder = static_cast<std::size_t>(-1), at_sub = 0;
             if (file.has_stream) {
                 while (folder < streams.folders.size() &&
@@ -579,13 +665,15 @@ struct Reader::Impl {
         std::uint64_t work = 0;                                     // bytes to decode
     };
 
-    void decode_block(BlockJob& job, std::span<const std::size_t> indices, std::vector<Bytes>& results) {
+    void decode_block(BlockJob& job, std::span<const std::size_t> indices, std::vector<Bytes>& results,
+                      DecoderCache& cache) {
         std::sort(job.requests.begin(), job.requests.end());
         const std::size_t f = job.folder;
         FolderDecoder decoder;
         try {
-            decoder = FolderBuilder(*source, streams.folders[f], pack_offsets, streams.pack_sizes, password)
-                          .build();
+            decoder =
+                FolderBuilder(*source, streams.folders[f], pack_offsets, streams.pack_sizes, password, &cache)
+                    .build();
         } catch (const Error& e) {
             fail_here(e.what());
         }
@@ -648,15 +736,17 @@ struct Reader::Impl {
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t workers = std::min<std::size_t>({jobs.size(), hardware, 8});
         if (workers < 2 || work < parallel_threshold) {
-            for (auto& job : jobs) decode_block(job, indices, results);
+            DecoderCache cache;
+            for (auto& job : jobs) decode_block(job, indices, results, cache);
             return results;
         }
         std::vector<std::exception_ptr> failures(jobs.size());
         std::atomic<std::size_t> next{0};
         auto worker = [&] {
+            DecoderCache cache;
             for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {
                 try {
-                    decode_block(jobs[j], indices, results);
+                    decode_block(jobs[j], indices, results, cache);
                 } catch (...) {
                     failures[j] = std::current_exception();
                     next = jobs.size();

@@ -42,22 +42,41 @@ unsigned thread_count(unsigned asked, std::size_t jobs) {
 // decoded to samples on worker threads; the mixer's sounds are made from them on this thread.
 std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Member>& members,
                                                           const mixer::Format& format, unsigned threads) {
-    std::vector<std::vector<std::int16_t>> decoded(members.size());
+    // The compressed size tells the work. A long song can outweigh all the short cues together, so
+    // a member larger than a share of the work is cut into parts that decode side by side; then the
+    // longest jobs go first, so that no long one is left to one thread at the end while others wait.
+    std::size_t total = 0;
+    for (const auto& member : members) total += member.bytes.size();
+    const std::size_t share = std::max<std::size_t>(total / (2 * std::size_t{threads}), 1);
+    constexpr std::size_t max_parts = 16;
+    struct Job {
+        std::size_t member, part, parts, weight;
+    };
+    std::vector<Job> jobs;
+    std::vector<std::vector<std::optional<std::vector<std::int16_t>>>> pieces(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::size_t size = members[i].bytes.size();
+        const std::size_t parts =
+            threads > 1 && ends_with(members[i].name, ".ogg") ? std::clamp<std::size_t>((size + share - 1) / share, 1, max_parts) : 1;
+        pieces[i].resize(parts);
+        for (std::size_t p = 0; p < parts; ++p) jobs.push_back({i, p, parts, size / parts});
+    }
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.weight > b.weight; });
+
     std::vector<std::exception_ptr> failures(members.size());
-    // Longest first (the compressed size tells), so that no long loop is left to one thread at
-    // the end while the others wait.
-    std::vector<std::size_t> order(members.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return members[a].bytes.size() > members[b].bytes.size();
-    });
+    std::vector<std::atomic<std::size_t>> parts_left(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) parts_left[i] = pieces[i].size();
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     auto work = [&] {
-        for (std::size_t k; !failed && (k = next.fetch_add(1)) < order.size();) {
-            const std::size_t i = order[k];
+        for (std::size_t k; !failed && (k = next.fetch_add(1)) < jobs.size();) {
+            const Job& job = jobs[k];
+            const std::size_t i = job.member;
             try {
-                decoded[i] = mixer::decode_samples(members[i].bytes, format);
+                if (job.parts == 1)
+                    pieces[i][0] = mixer::decode_samples(members[i].bytes, format);
+                else
+                    pieces[i][job.part] = mixer::decode_samples_part(members[i].bytes, format, job.part, job.parts);
             } catch (const mixer::Error& e) {
                 failures[i] = std::make_exception_ptr(mixer::Error(members[i].name + ": " + e.what()));
                 failed = true;
@@ -66,7 +85,9 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
                 failed = true;
             }
             // The compressed bytes are not needed once decoded; dropping them keeps the peak low.
-            assets::Bytes().swap(members[i].bytes);
+            if (parts_left[i].fetch_sub(1) == 1 &&
+                std::all_of(pieces[i].begin(), pieces[i].end(), [](const auto& piece) { return piece.has_value(); }))
+                assets::Bytes().swap(members[i].bytes);
         }
     };
     std::vector<std::thread> pool;
@@ -75,6 +96,32 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
     for (auto& thread : pool) thread.join();
     for (auto& failure : failures)
         if (failure) std::rethrow_exception(failure);
+
+    std::vector<std::vector<std::int16_t>> decoded(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        auto& parts = pieces[i];
+        if (!std::all_of(parts.begin(), parts.end(), [](const auto& piece) { return piece.has_value(); })) {
+            // A stream that would not split as its header promised decodes whole after all.
+            try {
+                decoded[i] = mixer::decode_samples(members[i].bytes, format);
+            } catch (const mixer::Error& e) {
+                throw mixer::Error(members[i].name + ": " + e.what());
+            }
+            continue;
+        }
+        if (parts.size() == 1) {
+            decoded[i] = std::move(*parts[0]);
+            continue;
+        }
+        std::size_t count = 0;
+        for (const auto& piece : parts) count += piece->size();
+        decoded[i].reserve(count);
+        for (auto& piece : parts) {
+            decoded[i].insert(decoded[i].end(), piece->begin(), piece->end());
+            std::vector<std::int16_t>().swap(*piece);
+        }
+        assets::Bytes().swap(members[i].bytes);
+    }
     return decoded;
 }
 

@@ -1,11 +1,13 @@
-// Reads every member of a 50 MB LZMA2 + AES archive with our reader and with `7zz x -so`, each as a
-// fresh process (so both pay for opening and key derivation), and prints the time ratio.
+// Reads every member of a 50 MB LZMA2 + AES archive with our reader and tests it with `7zz t`, each
+// as a fresh process (so both pay for opening and key derivation), in turn, and prints the medians
+// of CPU and wall time and their ratios. The bar: our CPU at most that of 7zz, solid or not.
 //   bench_sevenz_read                 builds the archives once (solid and non-solid) in the build folder
 //   bench_sevenz_read ARCHIVE         times a given archive (password: the build's, or
 //                                     GRAVINDOR_ARCHIVE_PASSWORD)
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +36,13 @@ std::string password() {
     return env && *env ? env : build_settings::archive_password();
 }
 
-int run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+struct Cost {
+    double cpu = 0;  // user and system seconds of the finished process
+    double wall = 0;
+};
+
+// Runs a command to its end, its output thrown away; its cost, or nothing when it failed.
+std::optional<Cost> run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -41,27 +50,23 @@ int run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
     std::vector<char*> argv;
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    if (rc != 0) return std::nullopt;
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return Cost{seconds(usage.ru_utime) + seconds(usage.ru_stime),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
-double best_seconds(const std::vector<std::string>& args, int rounds) {
-    double best = 1e9;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (run(args) != 0) {
-            std::fprintf(stderr, "failed: %s\n", args[0].c_str());
-            std::exit(1);
-        }
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // About 50 MB: wordy text that LZMA2 squeezes, with incompressible stretches between.
@@ -99,10 +104,32 @@ int read_once(const fs::path& archive_path) {
     return bytes > 0 ? 0 : 1;
 }
 
-void compare(const std::string& self, const fs::path& archive_path, const char* label) {
-    const double ours = best_seconds({self, "--read-once", archive_path.string()}, 3);
-    const double peer = best_seconds({"7zz", "x", "-so", "-p" + password(), archive_path.string()}, 3);
-    std::printf("%-10s %8.3f s ours, %8.3f s 7zz x -so, ratio %.2f\n", label, ours, peer, ours / peer);
+// The two in turn, so that a machine whose speed drifts weighs on both alike. True when the bar is met.
+bool compare(const std::string& self, const fs::path& archive_path, const char* label, int rounds) {
+    const std::vector<std::string> ours{self, "--read-once", archive_path.string()};
+    const std::vector<std::string> peer{"7zz", "t", "-p" + password(), archive_path.string()};
+    std::vector<double> cpu_ratio, wall_ratio, our_cpu, peer_cpu, our_wall, peer_wall;
+    for (int i = 0; i <= rounds; ++i) {
+        const auto a = run(ours);
+        const auto b = run(peer);
+        if (!a || !b) {
+            std::fprintf(stderr, "failed: %s\n", a ? "7zz t" : "our reader");
+            std::exit(1);
+        }
+        if (i == 0) continue;  // the warm-up fills the page cache for both
+        our_cpu.push_back(a->cpu);
+        peer_cpu.push_back(b->cpu);
+        our_wall.push_back(a->wall);
+        peer_wall.push_back(b->wall);
+        cpu_ratio.push_back(a->cpu / b->cpu);
+        wall_ratio.push_back(a->wall / b->wall);
+    }
+    const double ratio = median(cpu_ratio);
+    std::printf("%-10s cpu %.3f s ours, %.3f s 7zz t, ratio %.2f; wall %.3f s ours, %.3f s 7zz t, ratio %.2f "
+                "(medians of %d)\n",
+                label, median(our_cpu), median(peer_cpu), ratio, median(our_wall), median(peer_wall),
+                median(wall_ratio), rounds);
+    return ratio <= 1.0;
 }
 
 }  // namespace
@@ -111,9 +138,11 @@ int main(int argc, char** argv) {
     try {
         if (argc == 3 && std::string(argv[1]) == "--read-once") return read_once(argv[2]);
         const std::string self = fs::canonical("/proc/self/exe").string();
+        constexpr int rounds = 7;
         if (argc == 2) {
-            compare(self, argv[1], fs::path(argv[1]).filename().c_str());
-            return 0;
+            const bool met = compare(self, argv[1], fs::path(argv[1]).filename().c_str(), rounds);
+            std::printf("%s: our CPU at most 7zz's (ratio 1.0 or less)\n", met ? "met" : "MISSED");
+            return met ? 0 : 1;
         }
         const fs::path data = fs::path(GRAVINDOR_BINARY_DIR) / "bench-data";
         const fs::path solid = data / "sevenz_50mb_solid.7z";
@@ -125,16 +154,19 @@ int main(int argc, char** argv) {
             for (const auto& [path, switches] :
                  {std::pair{solid, std::string("-ms=on")}, std::pair{separate, std::string("-ms=off")}}) {
                 fs::remove(path);
-                if (run({"7zz", "a", "-bd", pw, "-m0=LZMA2", "-mhe=on", switches, path.string(), "."},
-                        data / "content") != 0) {
+                if (!run({"7zz", "a", "-bd", pw, "-m0=LZMA2", "-mhe=on", switches, path.string(), "."},
+                         data / "content")) {
                     std::fprintf(stderr, "7zz could not build %s\n", path.c_str());
                     return 1;
                 }
             }
             fs::remove_all(data / "content");
         }
-        compare(self, solid, "solid");
-        compare(self, separate, "non-solid");
+        const bool solid_met = compare(self, solid, "solid", rounds);
+        const bool separate_met = compare(self, separate, "non-solid", rounds);
+        const bool met = solid_met && separate_met;
+        std::printf("%s: our CPU at most 7zz's (ratio 1.0 or less), solid and non-solid\n", met ? "met" : "MISSED");
+        return met ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_sevenz_read: %s\n", e.what());
         return 1;

@@ -104,6 +104,7 @@ struct GameContext {
     std::function<void(const std::string& x)> talk;
     std::function<std::string(const std::string& msg)> subs;
     std::function<bool()> in_combat;
+    std::function<std::optional<double>()> target_heading;
     std::function<bool()> is_night;
     std::function<void()> clear_fixture_cache;
     std::function<void()> clear_dialogue_box;

@@ -116,7 +116,7 @@ void key_table(const events::Event& event, MoveState& move) {
     if (k == SDLK_x) actions.text_map();
     if (k == SDLK_s) actions.spell_menu();
     if (k == SDLK_t) actions.talk("It is " + actions.workout_tod() + " " + actions.show_time());
-    if (k == SDLK_l && myloader::devmode) {
+    if (k == SDLK_l && builder_door_open) {
         actions.open_builder();
         actions.clear_terrain_cache();
     }

@@ -14,6 +14,7 @@
 #include "core/world_objects.h"
 #include "speech/voice.h"
 #include "update/mbs_update.h"
+#include "view3d/startup3d.h"
 #include "window/myloader.h"
 
 namespace gravindor {
@@ -60,6 +61,7 @@ void shutdown_speech() {
 }
 
 void startup(const myloader::LoadOptions& options) {
+    view3d::install_into_game();
     if (myloader::load(options) == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
     mixer::set_num_channels(128);
     install_fatal_hooks();

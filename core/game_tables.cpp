@@ -1,6 +1,9 @@
 #include <string>
 
+#include "audio/audio3d.h"
+#include "audio/concert.h"
 #include "audio/zound.h"
+#include "builder/my_builder.h"
 #include "core/combat.h"
 #include "core/combat_cheats.h"
 #include "core/combat_spells.h"
@@ -116,6 +119,7 @@ GameContext& game_context() {
         .talk = [](const std::string& x) { talk(x); },
         .subs = subs,
         .in_combat = in_combat,
+        .target_heading = target_heading,
         .is_night = is_night,
         .clear_fixture_cache = clear_fixture_cache,
         .clear_dialogue_box = myloader::clear_dialogue_box,
@@ -140,6 +144,8 @@ void install_game_hooks() {
     npc_hooks::save_all = save_all;
     zound::diag_context = diag_context;
     menu_hooks::updates = updates.get();
+    handover::audio3d_start = [](GameContext& g) { audio3d::start(g); };
+    handover::concert_install = [](GameContext& g) { concert::install(g); };
     install_narrator_test();
 }
 
@@ -155,6 +161,7 @@ void install_all_hooks() {
     install_hero_hooks();
     install_game_hooks();
     holiday::install_hooks();
+    my_builder::install();
 }
 
 }  // namespace gravindor

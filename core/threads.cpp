@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -52,24 +53,75 @@ std::string describe_current_exception() {
     }
 }
 
+static void report_failure(const std::string& name) {
+    std::string failure = describe_current_exception();
+    FatalHook hook;
+    {
+        std::lock_guard lock(hook_mutex);
+        hook = hook_slot();
+    }
+    try {
+        hook(name, failure);
+    } catch (...) {
+        default_hook(name, failure);
+    }
+}
+
 std::thread start(std::string name, std::function<void()> body) {
     return std::thread([name = std::move(name), body = std::move(body)] {
         try {
             body();
         } catch (...) {
-            std::string failure = describe_current_exception();
-            FatalHook hook;
-            {
-                std::lock_guard lock(hook_mutex);
-                hook = hook_slot();
-            }
-            try {
-                hook(name, failure);
-            } catch (...) {
-                default_hook(name, failure);
-            }
+            report_failure(name);
         }
     });
+}
+
+Pool::Pool(std::string name, unsigned workers) : name_(std::move(name)) {
+    for (unsigned i = 0; i < std::max(1u, workers); ++i) workers_.push_back(start(name_, [this] { work(); }));
+}
+
+Pool::~Pool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    for (auto& w : workers_) w.join();
+}
+
+void Pool::submit(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+std::size_t Pool::backlog() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + running_;
+}
+
+void Pool::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++running_;
+        lock.unlock();
+        try {
+            job();
+        } catch (...) {
+            report_failure(name_);
+        }
+        job = nullptr;
+        lock.lock();
+        --running_;
+    }
 }
 
 }  // namespace threads

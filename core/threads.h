@@ -3,9 +3,13 @@
 // thread's tag, announced through the hook, and ends only that thread.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace threads {
 
@@ -21,5 +25,32 @@ std::thread start(std::string name, std::function<void()> body);
 
 // The description used in failure reports: "kind: message".
 std::string describe_current_exception();
+
+// A fixed number of worker threads taking jobs in the order given, for background work that must
+// not grow a thread per request. A job that fails is reported through the fatal hook under the
+// pool's name and the worker goes on with the next. Destruction drops the jobs not yet begun and
+// joins the workers once their current jobs end.
+class Pool {
+  public:
+    Pool(std::string name, unsigned workers);
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    void submit(std::function<void()> job);
+    // Jobs waiting or running.
+    std::size_t backlog() const;
+
+  private:
+    void work();
+
+    std::string name_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
 
 }  // namespace threads

@@ -38,6 +38,11 @@ class Registry {
         return true;
     }
     void remove(const T* x) { std::erase(items_, x); }
+    // Puts `x` at position `i` (the end when `i` is past it), taking it from where it stood.
+    void insert(std::size_t i, T* x) {
+        remove(x);
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(i, items_.size())), x);
+    }
     bool contains(const T* x) const { return std::find(items_.begin(), items_.end(), x) != items_.end(); }
     std::optional<std::size_t> index_of(const T* x) const {
         auto it = std::find(items_.begin(), items_.end(), x);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "core/build_settings.h"
 #include "core/json.h"
 #include "core/pyvalue.h"
 #include "core/speaking.h"
@@ -340,6 +341,10 @@ struct BuilderKit {
     std::function<void()> return_to_main;
     std::function<void(const Json& scene)> play_scene;
 };
+
+// Whether the L key opens the builder: developer mode as the game was built. Tests open the door
+// here rather than in a second build.
+inline bool builder_door_open = build_settings::developer_mode;
 
 // The L key in developer mode: runs the builder until the developer leaves it. Does nothing
 // outside developer mode.

@@ -9,7 +9,7 @@
 namespace gravindor {
 
 void open_builder() {
-    open_builder(myloader::devmode != 0);
+    open_builder(builder_door_open);
 }
 
 void open_builder(bool developer_mode) {

@@ -1,11 +1,15 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "core/errlog.h"
 #include "core/threads.h"
@@ -64,4 +68,35 @@ TEST(Threads, the_default_hook_logs_the_failure_with_the_thread_tag) {
     threads::set_fatal_hook(nullptr);
     threads::start("speech", [] { throw 42; }).join();
     EXPECT_EQ(read_file(path), "[thread] Exception in thread speech: int\n");
+}
+
+TEST(Threads, a_pools_failing_job_is_reported_and_its_worker_goes_on_until_the_pool_ends) {
+    std::mutex m;
+    std::vector<std::string> failures;
+    threads::set_fatal_hook([&](const std::string& name, const std::string& failure) {
+        std::lock_guard lock(m);
+        failures.push_back(name + " " + failure);
+    });
+    std::atomic<int> done{0};
+    std::atomic<bool> release{false}, held{false};
+    {
+        threads::Pool pool("copies", 1);
+        pool.submit([] { throw std::runtime_error("bad samples"); });
+        pool.submit([&] { ++done; });
+        // The worker is held in this job; the ones behind it are dropped with the pool.
+        pool.submit([&] {
+            held = true;
+            while (!release) std::this_thread::yield();
+            ++done;
+        });
+        pool.submit([&] { done += 100; });
+        while (!held) std::this_thread::yield();
+        EXPECT_EQ(pool.backlog(), 2u);
+        std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release = true;
+        }).detach();
+    }
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(failures, (std::vector<std::string>{"copies std::runtime_error: bad samples"}));
 }

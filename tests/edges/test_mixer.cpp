@@ -342,6 +342,60 @@ TEST(RecordingMixer, decodes_wav_and_ogg_files_held_in_memory) {
     EXPECT_THROW(mixer::Sound::from_bytes(wav_file(tone(100), 44100)), mixer::Error) << "mixer not open";
 }
 
+// A long song is decoded in parts on several threads; joined, the parts must be the whole file's
+// samples to the last bit, whether the mixer's rate and layout match the file's or not.
+TEST(RecordingMixer, a_file_decoded_in_parts_joins_into_exactly_the_whole) {
+    struct Case {
+        int file_rate, mixer_rate, mixer_channels;
+    };
+    const std::vector<std::uint8_t> at_44100 = ogg_file(tone(44100 * 3), 44100);
+    const std::vector<std::uint8_t> at_22050 = ogg_file(tone(22050 * 3, 22050), 22050);
+    for (const Case c : {Case{44100, 44100, 2}, Case{44100, 44100, 1}, Case{22050, 44100, 2},
+                         Case{44100, 48000, 2}, Case{44100, 22050, 1}}) {
+        const auto& bytes = c.file_rate == 44100 ? at_44100 : at_22050;
+        const mixer::Format format{c.mixer_rate, -16, c.mixer_channels};
+        const std::vector<std::int16_t> whole = mixer::decode_samples(bytes, format);
+        for (std::size_t count : {2u, 3u, 7u}) {
+            std::vector<std::int16_t> joined;
+            for (std::size_t i = 0; i < count; ++i) {
+                auto part = mixer::decode_samples_part(bytes, format, i, count);
+                ASSERT_TRUE(part) << c.file_rate << " Hz into " << c.mixer_rate << " Hz, part " << i << " of "
+                                  << count;
+                joined.insert(joined.end(), part->begin(), part->end());
+            }
+            EXPECT_TRUE(joined == whole) << c.file_rate << " Hz into " << c.mixer_rate << " Hz x"
+                                         << c.mixer_channels << ", " << count << " parts: " << joined.size()
+                                         << " samples against " << whole.size();
+        }
+    }
+    // What cannot be cut at a frame is left whole.
+    const mixer::Format stereo{44100, -16, 2};
+    EXPECT_FALSE(mixer::decode_samples_part(wav_file(tone(44100), 44100), stereo, 0, 2)) << "a WAV file";
+    EXPECT_FALSE(mixer::decode_samples_part(ogg_file(tone(3), 44100), stereo, 0, 7)) << "fewer frames than parts";
+    EXPECT_THROW(mixer::decode_samples_part(at_44100, stereo, 2, 2), mixer::Error);
+}
+
+// The samples the game's sounds have always decoded to, pinned for the footstep of the sound
+// forge: a faster decoder must not change one of them.
+TEST(RecordingMixer, decodes_a_real_footstep_to_the_same_samples_in_every_layout) {
+    std::ifstream in(std::filesystem::path(GRAVINDOR_SOURCE_DIR) / "tests/fixtures/zound/step.ogg", std::ios::binary);
+    const std::vector<std::uint8_t> step((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(step.empty());
+    struct Case {
+        int rate, channels;
+        std::size_t samples;
+        std::uint64_t fingerprint;
+    };
+    for (const Case c : {Case{44100, 2, 35280, 0xcb0872b27e30322dull}, Case{44100, 1, 17640, 0x4f8f04588b93a4fcull},
+                         Case{22050, 1, 8820, 0xe95ca1b552c6ec8dull}, Case{48000, 2, 38400, 0x54c23bbae4bf4a2full}}) {
+        const std::vector<std::int16_t> samples = mixer::decode_samples(step, {c.rate, -16, c.channels});
+        std::uint64_t hash = 1469598103934665603ull;
+        for (std::int16_t s : samples) hash = (hash ^ static_cast<std::uint16_t>(s)) * 1099511628211ull;
+        EXPECT_EQ(samples.size(), c.samples) << c.rate << " Hz x" << c.channels;
+        EXPECT_EQ(hash, c.fingerprint) << c.rate << " Hz x" << c.channels;
+    }
+}
+
 TEST(SdlMixer, plays_sounds_on_channels_and_says_what_plays) {
     open_sdl_mixer();
     auto format = mixer::get_init();

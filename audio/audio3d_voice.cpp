@@ -1,0 +1,92 @@
+// One placed sound: its dry sound, the muffled copy playing in step, where it is and how loud.
+
+#include <algorithm>
+
+#include "audio/audio3d.h"
+#include "core/clock.h"
+
+namespace audio3d {
+
+namespace {
+
+double clamp01(double x) {
+    return std::max(0.0, std::min(1.0, x));
+}
+
+}  // namespace
+
+Voice::Voice(Spatial& sp_, std::shared_ptr<Sound3D> asnd_, mixer::Sound psound_, VoiceAnchor anchor_,
+             double gain_, double z_)
+    : sp(&sp_),
+      asnd(std::move(asnd_)),
+      psound(std::move(psound_)),
+      anchor(std::move(anchor_)),
+      gain(gain_),
+      z(z_),
+      started(gameclock::now()),
+      length(asnd ? asnd->length() : 0.0) {}
+
+std::vector<Sound3D*> Voice::sounds() const {
+    std::vector<Sound3D*> out;
+    if (asnd) out.push_back(asnd.get());
+    if (wet) out.push_back(wet.get());
+    return out;
+}
+
+bool Voice::get_busy() const {
+    if (paused_at) return true;
+    if (asnd && asnd->playing()) {
+        idle_since.reset();
+        return true;
+    }
+    double now = gameclock::now();
+    if (!idle_since) idle_since = now;
+    return !stopped && now - *idle_since < 1.5 && now - started < length - 0.5;
+}
+
+void Voice::set_volume(double left, std::optional<double> right) {
+    gain = right ? std::max(left, *right) : left;
+    apply_volume();
+}
+
+void Voice::apply_volume() {
+    double m = muffle.value_or(0.0);
+    double g = gain * occ_gain;
+    if (!asnd) return;
+    if (!wet) {
+        // Half the muffled share comes off the plain sound, so a sound behind a wall is quieter
+        // even while its muffled copy is still being made.
+        asnd->set_volume(clamp01(g * (1.0 - 0.5 * m)));
+        return;
+    }
+    asnd->set_volume(clamp01(g * (1.0 - m)));
+    wet->set_volume(clamp01(g * m * WET_BOOST));
+}
+
+void Voice::place() {
+    std::optional<WorldPoint> at;
+    try {
+        if (anchor) at = anchor();
+    } catch (const std::exception&) {
+        at.reset();
+    }
+    if (!at) return;
+    point = at;
+    double height = z + sp->floor_at(*at);
+    for (Sound3D* s : sounds()) s->set_position((*at)[0], (*at)[1], height);
+}
+
+void Voice::stop() {
+    paused_at.reset();
+    stopped = true;
+    held = false;
+    for (Sound3D* s : sounds()) s->stop();
+}
+
+void Voice::release() {
+    stop();
+    asnd.reset();
+    wet.reset();
+}
+
+}  // namespace audio3d

@@ -1,0 +1,182 @@
+// The positional audio's two costs: mixing a full set of placed sounds with head-related
+// filtering, and making the plain and muffled copies of a long sound.
+//   bench_audio3d [ROUNDS]   default 7
+// 1. 96 live voices on OpenAL Soft's loopback device with HRTF, the listener walking and turning
+//    60 frames a second: CPU time of the mixing thread per second of audio, median of the rounds.
+//    Goal: under 30 ms on one core. For comparison the same with a third of the voices behind a
+//    wall (so their muffled copies play too), and with HRTF off.
+// 2. The demo sound archive's longest sound: its plain mono copy and its muffled copy. Goals:
+//    plain under 50 ms, muffled under 250 ms, so that even the longest is ready a few frames
+//    after it is first asked for.
+
+#include "audio/audio3d.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio/zound.h"
+#include "bench_game_folder.h"
+#include "core/clock.h"
+#include "core/game.h"
+#include "core/game_state.h"
+#include "core/maps.h"
+#include "core/world_lists.h"
+
+namespace {
+
+using namespace gravindor;
+
+double thread_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+mixer::Sound noise(double seconds, std::uint32_t seed) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(44100 * seconds));
+    for (auto& s : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        s = static_cast<std::int16_t>(static_cast<std::int32_t>(seed >> 16) - 32768) / 4;
+    }
+    return mixer::Sound::from_samples(std::move(samples), 1, "noise");
+}
+
+struct Mix {
+    double ms = 0;  // median CPU per second of audio
+    std::size_t voices = 0, sources = 0;
+    bool hrtf = false;
+};
+
+Mix mix(int rounds, bool hrtf, bool wall) {
+    Json walls = Json::array();
+    if (wall) walls.push_back(Json::array({"Wall", {34, 34, 0, 60}}));
+    grid_map& yard = place<grid_map>(
+        std::make_shared<Json>(Json{{"name", "Yard"}, {"coords", {0, 60, 0, 60}}, {"walls", walls}}));
+    player.location = &yard;
+    player.coords = {30, 30};
+    audio3d::Spatial* sp =
+        audio3d::start(game_context(), [hrtf] { return audio3d::Device::open_loopback(44100, hrtf); });
+    if (!sp->ok()) {
+        std::fprintf(stderr, "no loopback device\n");
+        std::exit(1);
+    }
+    sp->update(30, 30, 0);
+    std::vector<mixer::Sound> sounds;
+    std::vector<WorldPoint> places;
+    for (std::size_t i = 0; i < audio3d::MAX_VOICES; ++i) {
+        // Around the listener at 2 to 14 tiles; every third east of the wall line.
+        double angle = static_cast<double>(i) * 2.399963;
+        double r = 2.0 + static_cast<double>(i % 13);
+        double x = i % 3 == 0 ? 36.0 + static_cast<double>(i % 7) : 30.0 - r * std::abs(std::cos(angle));
+        places.push_back({x, 30.0 + r * std::sin(angle)});
+        sounds.push_back(noise(rounds + 2.0, static_cast<std::uint32_t>(i + 1)));
+    }
+    // Sounds this long are made ready in the background before they can be placed.
+    for (const mixer::Sound& s : sounds) sp->play(s, {}, 0.3);
+    while (sp->copies_in_flight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sp->update(30, 30, 0);
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        WorldPoint at = places[i];
+        if (!sp->play(
+                sounds[i], [at]() -> std::optional<WorldPoint> { return at; }, 0.3)) {
+            std::fprintf(stderr, "voice %zu could not be placed\n", i);
+            std::exit(1);
+        }
+    }
+    // The muffled copies are made in the background too; the next frame attaches them.
+    while (sp->copies_in_flight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sp->update(30, 30, 0);
+
+    Mix out;
+    out.hrtf = sp->device()->hrtf();
+    out.voices = sp->voices.size();
+    for (const auto& v : sp->voices) out.sources += v->wet ? 2 : 1;
+    std::vector<std::int16_t> block(735 * 2);  // one 60th of a second
+    std::vector<double> per_second;
+    for (int round = 0; round < rounds; ++round) {
+        const double cpu0 = thread_cpu_seconds();
+        for (int frame = 0; frame < 60; ++frame) {
+            const double step = round * 60 + frame;
+            sp->update(30.0 + 0.01 * frame, 30.0, std::fmod(step * 1.5, 360.0));
+            sp->device()->render(block);
+        }
+        per_second.push_back((thread_cpu_seconds() - cpu0) * 1000.0);
+    }
+    audio3d::spatial.reset();
+    out.ms = median(per_second);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::filesystem::path folder = bench_game_folder();
+    gameclock::use_virtual_clock();
+    mixer::use_recording_mixer();
+    mixer::init(44100, -16, 2, 2048);
+    reset_game_state();
+
+    const Mix open_air = mix(rounds, true, false);
+    const Mix walled = mix(rounds, true, true);
+    const Mix plain = mix(rounds, false, false);
+    std::printf(
+        "mixing %zu voices (%zu sources), HRTF %s: median %.1f ms CPU per second of audio over %d rounds; "
+        "goal under 30 ms on one core\n",
+        open_air.voices, open_air.sources, open_air.hrtf ? "on" : "OFF", open_air.ms, rounds);
+    std::printf("  a third behind a wall (%zu sources with the muffled copies): %.1f ms; HRTF off: %.1f ms\n",
+                walled.sources, walled.ms, plain.ms);
+
+    zound::extract_all();
+    const mixer::Sound* longest = nullptr;
+    std::string longest_path;
+    for (const auto& [path, sound] : zound::all_sfx) {
+        if (!longest || sound.get_length() > longest->get_length()) {
+            longest = &sound;
+            longest_path = path;
+        }
+    }
+    if (!longest) {
+        std::fprintf(stderr, "the sound archive holds no sounds\n");
+        return 1;
+    }
+    std::vector<double> plain_ms, muffled_ms;
+    const auto samples = longest->samples();
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::uint8_t> wav = audio3d::wav_bytes(audio3d::to_mono(samples, 2), 44100);
+        auto t1 = std::chrono::steady_clock::now();
+        std::vector<std::uint8_t> wet =
+            audio3d::wav_bytes(audio3d::lowpass(audio3d::to_mono(samples, 2)), 44100);
+        auto t2 = std::chrono::steady_clock::now();
+        plain_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        muffled_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        if (wav.size() != wet.size()) return 1;
+    }
+    const double p = median(plain_ms), m = median(muffled_ms);
+    std::printf(
+        "longest sound %s (%.1f s): plain copy median %.1f ms (goal under 50 ms), muffled copy median %.1f "
+        "ms "
+        "(goal under 250 ms)\n",
+        longest_path.c_str(), longest->get_length(), p, m);
+    const bool met = open_air.hrtf && open_air.ms < 30.0 && p < 50.0 && m < 250.0;
+    std::printf("%s\n", met ? "met" : "MISSED");
+    std::error_code ec;
+    std::filesystem::current_path(folder.parent_path(), ec);
+    std::filesystem::remove_all(folder, ec);
+    return met ? 0 : 1;
+}

@@ -1,0 +1,221 @@
+#include "builder/my_builder.h"
+
+#include <stdexcept>
+
+#include "audio/zound.h"
+#include "core/errlog.h"
+#include "core/hero.h"
+#include "core/maps.h"
+#include "core/pyrules.h"
+#include "tables/stuff.h"
+
+namespace my_builder {
+
+Scratch scratch;
+std::map<std::string, Editor, std::less<>> EDITORS;
+
+namespace {
+
+gravindor::BuilderKit bound;
+bool started = false;
+
+std::string joined_or_nothing(const std::vector<std::string>& names) {
+    if (names.empty()) return "nothing";
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// An old footstep patch becomes a region with footsteps that is not announced: the two are the same
+// thing, and only regions are edited and exported.
+int merge_patches_plainly(grid_map& loc) {
+    Json* patches = loc.info->contains("footstep_areas") ? &loc.info->at("footstep_areas") : nullptr;
+    if (!patches) return 0;
+    int turned = 0;
+    if (patches->is_array()) {
+        Json& regions = loc.field("regions");
+        if (!regions.is_array()) regions = Json::array();
+        for (const Json& patch : *patches) {
+            const Json surface = patch.contains("surface") ? patch.at("surface") : Json();
+            const Json sounds = patch.contains("foot_sounds") ? patch.at("foot_sounds") : Json::array();
+            regions.push_back(Json::array({patch.value("name", Json("")), patch.at("coords"),
+                                           {{"announce", false}, {"surface", surface}, {"foot_sounds", sounds}}}));
+            ++turned;
+        }
+    }
+    loc.info->erase("footstep_areas");
+    return turned;
+}
+
+Json* current_zone_plainly() {
+    auto* outdoor = dynamic_cast<gravindor::overworld*>(handed().player ? handed().player->location : nullptr);
+    if (!outdoor) return nullptr;
+    return const_cast<Json*>(outdoor->workout_zone());
+}
+
+Json catalog_exports_plainly() {
+    const std::pair<const char*, const stuff::Table*> catalogs[] = {
+        {"weapons.json", &stuff::weapon_list},
+        {"armor.json", &stuff::armor_list},
+        {"shields.json", &stuff::shield_list},
+        {"trinkets.json", &stuff::trinkets_list},
+        {"bag_items.json", &stuff::bag_items_list},
+        {"treasures.json", &stuff::treasures_dicts},
+        {"party_weapons.json", &stuff::party_weapons_list},
+        {"party_armor.json", &stuff::party_armor_list},
+        {"party_shields.json", &stuff::party_shields_list},
+        {"party_trinkets.json", &stuff::party_trinkets_list},
+    };
+    Json out = Json::object();
+    for (const auto& [file, table] : catalogs) {
+        Json list = Json::array();
+        for (const Record& r : *table) list.push_back(*r);
+        out[file] = std::move(list);
+    }
+    return out;
+}
+
+// A quest as its file holds it: its name and, per stage, the stage number as text with its journal text.
+Json quests_for_export_plainly() {
+    Json out = Json::array();
+    for (const Record& quest : stuff::all_quests) {
+        Json q = Json::object();
+        for (const auto& [key, value] : quest->items())
+            if (key == "name" || py::int_of_text(key)) q[key] = value;
+        out.push_back(std::move(q));
+    }
+    return out;
+}
+
+void start_up() {
+    // The footstep table names sounds the library must have; a missing one stops here, not mid-page.
+    (void)foot_dict();
+    (void)border_choices();
+    started = true;
+}
+
+Pages plain_pages() {
+    Pages p;
+    p.merge_patches = merge_patches_plainly;
+    p.current_zone = current_zone_plainly;
+    p.catalog_exports = catalog_exports_plainly;
+    p.quests_for_export = quests_for_export_plainly;
+    p.place_new = place_new;
+    p.assets_menu = assets_menu;
+    p.mark_corner = mark_corner;
+    p.cancel_corners = cancel_corners;
+    return p;
+}
+
+}  // namespace
+
+Pages pages = plain_pages();
+
+std::vector<std::string> missing_names(const gravindor::BuilderKit& kit) {
+    const bool present[] = {kit.player != nullptr,
+                            static_cast<bool>(kit.scroll_menu),
+                            static_cast<bool>(kit.text_box),
+                            static_cast<bool>(kit.ask_y_or_n),
+                            static_cast<bool>(kit.talk),
+                            static_cast<bool>(kit.rand_code),
+                            static_cast<bool>(kit.chest),
+                            static_cast<bool>(kit.exit_class),
+                            static_cast<bool>(kit.npc),
+                            static_cast<bool>(kit.obstacle),
+                            static_cast<bool>(kit.grid_map),
+                            static_cast<bool>(kit.return_to_main),
+                            static_cast<bool>(kit.play_scene)};
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < REQUIRED.size(); ++i)
+        if (!present[i]) missing.emplace_back(REQUIRED[i]);
+    return missing;
+}
+
+void attach(const gravindor::BuilderKit& kit) {
+    // The hand-over is a record of named slots, so nothing unexpected can be handed; only empty
+    // slots can be wrong.
+    const std::vector<std::string> missing = missing_names(kit);
+    if (!missing.empty())
+        throw std::runtime_error("my_builder wasn't handed what it expects. Missing: " + joined_or_nothing(missing) +
+                                 ". Unexpected: nothing.");
+    bound = kit;
+}
+
+const gravindor::BuilderKit& handed() {
+    return bound;
+}
+
+void run(const gravindor::BuilderKit& kit) {
+    attach(kit);
+    if (!started) start_up();
+    builder_menu();
+}
+
+void install() {
+    gravindor::hooks::run_builder = [](const gravindor::BuilderKit& kit) { run(kit); };
+}
+
+const std::map<std::string, std::string, std::less<>>& KIND_NAMES() {
+    static const std::map<std::string, std::string, std::less<>> names = {
+        {"chest", "Chests"}, {"exit", "Exits"}, {"npc", "NPCs"}, {"obstacle", "Obstacles"}};
+    return names;
+}
+
+const std::map<std::string, std::string, std::less<>>& SINGULAR() {
+    static const std::map<std::string, std::string, std::less<>> names = {
+        {"chest", "Chest"}, {"exit", "Exit"}, {"npc", "NPC"}, {"obstacle", "Obstacle"}};
+    return names;
+}
+
+std::string_view slot_path(const SoundPair& pair, const SoundSlot& slot) {
+    return slot.pair_part == 1 ? pair.above : pair.below;
+}
+
+const std::vector<std::string>& border_choices() {
+    static const std::vector<std::string> choices = [] {
+        std::vector<std::string> out;
+        for (const stuff::BorderSounds& entry : stuff::borders_list)
+            out.insert(out.end(), entry.texts.begin(), entry.texts.end());
+        return out;
+    }();
+    return choices;
+}
+
+namespace {
+
+std::vector<std::string> named_paths(const std::string& prefix, int count) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= count; ++i) out.emplace_back(zound::named(prefix + std::to_string(i)).path);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<Surface>& foot_dict() {
+    static const std::vector<Surface> surfaces = {
+        {"basic", "Plain floor", named_paths("foot", 2)},
+        {"water", "Shallow water", named_paths("foot_water", 2)},
+        {"swamp", "Swamp", named_paths("foot_water", 2)},
+        {"wood", "Wooden floor", named_paths("foot_wood", 10)},
+        {"snow", "Snow", named_paths("foot_snow", 2)},
+        {"forest", "Forest floor", named_paths("foot_forest", 10)},
+        {"stone", "Stone", named_paths("foot_stone", 10)},
+        {"grass", "Grass", named_paths("foot_grass", 10)},
+        {"sand", "Sand", named_paths("foot_sand", 6)},
+    };
+    return surfaces;
+}
+
+std::string surface_label(std::string_view key) {
+    for (const Surface& s : foot_dict())
+        if (s.key == key) return s.label;
+    return "";
+}
+
+std::optional<std::string> surface_of(const Json& sounds) {
+    for (const Surface& s : foot_dict())
+        if (sounds == Json(s.sounds)) return s.key;
+    return std::nullopt;
+}
+
+}  // namespace my_builder

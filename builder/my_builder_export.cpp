@@ -1,0 +1,330 @@
+// "Save and export": the world as it stands, written as loose JSON files in data/builder_export and
+// inside a rebuilt copy of the data archive, data/new_assets.7z. data/assets.7z is only read. The
+// archive is rebuilt in memory: its decrypted members never touch the disk.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+#include "audio/assets.h"
+#include "audio/sevenz.h"
+#include "builder/my_builder.h"
+#include "core/build_settings.h"
+#include "core/maps.h"
+#include "core/npc.h"
+#include "core/pickle.h"
+#include "core/pyrules.h"
+#include "core/pyvalue.h"
+#include "core/sensing.h"
+#include "tables/stuff.h"
+#include "tables/string_utilities.h"
+#include "window/myloader.h"
+
+namespace my_builder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The data archive's members by path, "/" between folders.
+struct Staging {
+    std::map<std::string, Bytes> files;
+    std::set<std::string> dirs;
+};
+
+std::string parent_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// Every folder that holds something is a folder, whether or not the archive lists it.
+void add_parents(Staging& s, const std::string& path) {
+    for (std::string p = parent_of(path); !p.empty(); p = parent_of(p)) s.dirs.insert(p);
+}
+
+Staging read_staging(const fs::path& archive_path) {
+    sevenz::Reader archive = assets::open_archive(archive_path);
+    Staging s;
+    std::vector<std::size_t> wanted;
+    for (std::size_t i = 0; i < archive.entries().size(); ++i) {
+        const sevenz::Entry& e = archive.entries()[i];
+        if (!sevenz::is_safe_name(e.name))
+            throw sevenz::Error(archive.label() + ": refused member name '" + e.name +
+                                "' (absolute, or climbing out of its folder)");
+        if (e.is_link) throw sevenz::Error(archive.label() + ": refused member '" + e.name + "' (a link)");
+        std::string name = e.name;
+        while (!name.empty() && name.back() == '/') name.pop_back();
+        if (name.empty()) continue;
+        add_parents(s, name);
+        if (e.is_dir)
+            s.dirs.insert(name);
+        else
+            wanted.push_back(i);
+    }
+    std::vector<Bytes> bytes = archive.read_many(wanted);
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        std::string name = archive.entries()[wanted[k]].name;
+        s.files[name] = std::move(bytes[k]);
+    }
+    return s;
+}
+
+// The picture folders belong beside "assets"; where an archive kept a second copy inside it, the
+// outer copy wins and the inner one is left out. Answers the names that stood twice.
+std::vector<std::string> tidy_staging(Staging& s) {
+    std::vector<std::string> doubled;
+    for (const std::string name : {"portraits", "sprites"}) {
+        const std::string inner = "assets/" + name, outer = name;
+        if (!s.dirs.contains(inner)) continue;
+        const bool both = s.dirs.contains(outer);
+        std::map<std::string, Bytes> moved;
+        for (auto it = s.files.begin(); it != s.files.end();) {
+            if (it->first.rfind(inner + "/", 0) == 0) {
+                const std::string to = outer + it->first.substr(inner.size());
+                if (!s.files.contains(to)) moved[to] = std::move(it->second);
+                it = s.files.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::set<std::string> dirs;
+        for (const std::string& d : s.dirs) {
+            if (d == inner || d.rfind(inner + "/", 0) == 0) {
+                if (!both) dirs.insert(outer + d.substr(inner.size()));
+            } else {
+                dirs.insert(d);
+            }
+        }
+        dirs.insert(outer);
+        s.dirs = std::move(dirs);
+        for (auto& [path, bytes] : moved) {
+            add_parents(s, path);
+            s.files[path] = std::move(bytes);
+        }
+        if (both) doubled.push_back(name);
+    }
+    return doubled;
+}
+
+// The direct children of a folder ("" for the top), sorted, each once.
+std::vector<std::string> children_of(const Staging& s, const std::string& folder) {
+    std::set<std::string> out;
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    auto take = [&](const std::string& path) {
+        if (path.rfind(prefix, 0) != 0) return;
+        const std::string rest = path.substr(prefix.size());
+        if (!rest.empty() && rest.find('/') == std::string::npos) out.insert(path);
+    };
+    for (const auto& [path, bytes] : s.files) take(path);
+    for (const std::string& d : s.dirs) take(d);
+    return {out.begin(), out.end()};
+}
+
+// The first folder, top first and each folder before the folders below it, in sorted order, that
+// holds a file of exactly this name.
+std::optional<std::string> place_of(const Staging& s, const std::string& folder, const std::string& name) {
+    const std::string here = folder.empty() ? name : folder + "/" + name;
+    if (s.files.contains(here)) return here;
+    for (const std::string& child : children_of(s, folder))
+        if (s.dirs.contains(child))
+            if (auto found = place_of(s, child, name)) return found;
+    return std::nullopt;
+}
+
+void add_tree(sevenz::Writer& writer, const Staging& s, const std::string& folder) {
+    for (const std::string& child : children_of(s, folder)) {
+        if (s.dirs.contains(child)) {
+            writer.add_dir(child);
+            add_tree(writer, s, child);
+        } else {
+            const Bytes& bytes = s.files.at(child);
+            writer.add_file(child, bytes, sevenz::default_method(child));
+        }
+    }
+}
+
+Bytes bytes_of(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// The text is complete before the file is touched; it replaces the old file only once written.
+void write_replacing(const fs::path& path, const std::string& text) {
+    const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp);
+            throw std::runtime_error("could not write " + path.string());
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp);
+        throw std::runtime_error("could not write " + path.string() + ": " + ec.message());
+    }
+}
+
+Json records_of(const auto& list) {
+    Json out = Json::array();
+    for (const auto* x : list)
+        if (x->dict) out.push_back(*x->dict);
+    return out;
+}
+
+Json table_of(const stuff::Table& table) {
+    Json out = Json::array();
+    for (const Record& r : table) out.push_back(*r);
+    return out;
+}
+
+}  // namespace
+
+std::string json_text(const Json& content) {
+    return pickle::to_json_text(PyValue::from_json(content));
+}
+
+Json world_for_export(const grid_map& loc) {
+    Json record = Json::object();
+    for (const auto& [key, value] : loc.info->items())
+        if (key != "zone_base" && !key.starts_with('_')) record[key] = value;
+    if (const auto* outdoor = dynamic_cast<const gravindor::overworld*>(&loc)) {
+        record.erase("night_monsters");
+        record.erase("night_monster_chance");
+        for (const auto& [key, value] : outdoor->zone_base.items()) record[key] = value;
+    }
+    Json walls = Json::array();
+    if (const Json* all = loc.find("walls"); all && all->is_array()) {
+        for (const Json& w : *all) {
+            const bool fixture = w.is_array() && w.size() > 2 && w[2].is_object() && w[2].contains("fixture") &&
+                                 py::truthy(w[2].at("fixture"));
+            if (!fixture) walls.push_back(w);
+        }
+    }
+    record["walls"] = std::move(walls);
+    if (record.contains("wall_holes") && record["wall_holes"].is_array() && !record["wall_holes"].empty()) {
+        Json holes = Json::array();
+        for (const Json& h : record["wall_holes"]) {
+            const Json pair = Json::array({h.at(0), h.at(1)});
+            if (std::find(holes.begin(), holes.end(), pair) == holes.end()) holes.push_back(pair);
+        }
+        record["wall_holes"] = std::move(holes);
+    }
+    // Records hold sound paths, never the sounds themselves, so nothing needs turning back.
+    return record;
+}
+
+Json exit_for_export(const gravindor::exit& e) {
+    Json out = e.dict ? *e.dict : Json::object();
+    if (!out.contains("open_time")) out["open_time"] = nullptr;
+    if (!out.contains("close_time")) out["close_time"] = nullptr;
+    if (!out.contains("close_msg")) out["close_msg"] = "";
+    return out;
+}
+
+Json obstacle_for_export(const gravindor::obstacle& o) {
+    Json out = Json::object();
+    out["id"] = o.id;
+    if (o.dict)
+        for (const auto& [key, value] : o.dict->items())
+            if (key != "id") out[key] = value;
+    return out;
+}
+
+std::vector<std::pair<std::string, Json>> export_set() {
+    std::vector<std::pair<std::string, Json>> out;
+    Json worlds = Json::array();
+    for (const grid_map* loc : gravindor::world_list) worlds.push_back(world_for_export(*loc));
+    out.emplace_back("worlds.json", std::move(worlds));
+    out.emplace_back("chests.json", records_of(gravindor::chest_list));
+    Json exits = Json::array();
+    for (const gravindor::exit* e : gravindor::all_exits) exits.push_back(exit_for_export(*e));
+    out.emplace_back("exits.json", std::move(exits));
+    // Every person of the world, present now or not; the builder takes deleted ones out of the roster.
+    out.emplace_back("npcs.json", records_of(gravindor::all_npcs));
+    Json obstacles = Json::array();
+    for (const gravindor::obstacle* o : gravindor::obstacles_list)
+        // The swamp tiles are made in code at every start; written out, they would double each time.
+        if (!gravindor::all_swamps.contains(o)) obstacles.push_back(obstacle_for_export(*o));
+    out.emplace_back("obstacles.json", std::move(obstacles));
+    out.emplace_back("scenes.json", table_of(stuff::scenes_list));
+    Json monsters = Json::object();
+    for (const stuff::MonsterFamily& family : stuff::beastuary) monsters[family.key] = table_of(family.monsters);
+    out.emplace_back("monsters.json", std::move(monsters));
+    out.emplace_back("quests.json", pages.quests_for_export ? pages.quests_for_export() : Json::array());
+    out.emplace_back("hidden.json", table_of(stuff::hidden_list));
+    const Json catalogs = pages.catalog_exports ? pages.catalog_exports() : Json::object();
+    for (const auto& [name, content] : catalogs.items()) {
+        auto same = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == name; });
+        if (same != out.end())
+            same->second = content;
+        else
+            out.emplace_back(name, content);
+    }
+    return out;
+}
+
+void save_world_data() {
+    if (pages.merge_patches)
+        for (grid_map* loc : gravindor::world_list) pages.merge_patches(*loc);
+
+    // Every text is made before any file is written, so a record that cannot be written changes nothing.
+    const std::vector<std::pair<std::string, Json>> set = export_set();
+    std::vector<std::string> texts;
+    for (const auto& [name, content] : set) texts.push_back(json_text(content));
+
+    const fs::path loose = myloader::rel_path("/data/builder_export");
+    fs::create_directories(loose);
+    for (std::size_t i = 0; i < set.size(); ++i) write_replacing(loose / set[i].first, texts[i]);
+
+    Staging staging = read_staging(assets::archive_location());
+    const std::vector<std::string> doubled = tidy_staging(staging);
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const std::string& name = set[i].first;
+        std::optional<std::string> place = place_of(staging, "", name);
+        const bool optional = std::find(OPTIONAL_FILES.begin(), OPTIONAL_FILES.end(), name) != OPTIONAL_FILES.end();
+        if (!place && optional) {
+            place = "assets/" + name;
+            add_parents(staging, *place);
+        }
+        if (!place) {
+            missing.push_back(name);
+            continue;
+        }
+        staging.files[*place] = bytes_of(texts[i]);
+    }
+    if (!missing.empty()) {
+        say("Your assets.7z doesn't contain " + string_utilities::english_list(missing) +
+            ", so new_assets.7z was not created. That usually means assets.7z is older than the game's code -- "
+            "make sure assets.7z and stuff come from the same version. Your changes were still saved as loose "
+            "json files in the game folder.");
+        return;
+    }
+
+    // The writer builds the archive beside its place and renames it in, so a failure part way leaves
+    // an earlier new_assets.7z as it was.
+    sevenz::WriteOptions options;
+    options.password = build_settings::archive_password();
+    options.encrypt_headers = true;
+    sevenz::Writer writer(myloader::rel_path("/data/new_assets.7z"), options);
+    add_tree(writer, staging, "");
+    writer.commit();
+
+    if (!doubled.empty())
+        say("Your assets.7z kept " + string_utilities::english_list(doubled) +
+            " in two places, one inside assets and one beside it. The extra copies were left out of new_assets.7z.");
+    say("The changed files have been saved, and new_assets.7z has been built in your data folder. Loose copies of "
+        "the json files are in data, builder_export. Review new_assets.7z, then swap it in for assets.7z whenever "
+        "you're ready. You'll need to relaunch the game afterward to see the change.");
+}
+
+}  // namespace my_builder

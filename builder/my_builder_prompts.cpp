@@ -1,0 +1,96 @@
+// The spoken interactions every builder page is made of, over the game's own menu, question, typed
+// entry and talk, as handed to the builder at its opening.
+
+#include <algorithm>
+
+#include "builder/my_builder.h"
+#include "core/pyrules.h"
+#include "core/pyvalue.h"
+
+namespace my_builder {
+
+std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt) {
+    const std::optional<int> chosen = handed().scroll_menu(options, true, prompt, nullptr);
+    if (!chosen) return std::nullopt;
+    return static_cast<std::size_t>(*chosen - 1);
+}
+
+bool yes(const std::string& prompt) {
+    return handed().ask_y_or_n(prompt) == 1;
+}
+
+void say(const std::string& msg) {
+    handed().talk(msg, {});
+}
+
+std::string ask_text(const std::string& prompt, const std::optional<std::string>& current) {
+    const std::string question = current && !current->empty() ? prompt + " Currently: " + *current : prompt;
+    return handed().text_box(question, "str").as_text();
+}
+
+namespace {
+
+std::string number_text(const Json& n) {
+    if (n.is_number_integer()) return py::str(n.get<std::int64_t>());
+    if (n.is_number()) return py::str(n.get<double>());
+    return n.dump();
+}
+
+}  // namespace
+
+std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,
+                                const NumberOptions& options) {
+    std::vector<std::string> entries;
+    for (const Json& preset : presets) {
+        auto word = std::find_if(options.words.begin(), options.words.end(),
+                                 [&](const auto& w) { return w.first == preset; });
+        std::string text = word != options.words.end() ? word->second : number_text(preset) + options.suffix;
+        if (!options.current.is_null() && preset == options.current) text += ", current";
+        entries.push_back(std::move(text));
+    }
+    const bool typing = options.other && !options.other->empty();
+    if (typing) entries.push_back(*options.other);
+    const std::optional<std::size_t> chosen = menu(entries, prompt);
+    if (!chosen) return std::nullopt;
+    if (*chosen < presets.size()) return presets[*chosen];
+    return Json(handed().text_box(prompt, "int").as_int());
+}
+
+std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
+                                     const std::string& other) {
+    std::vector<std::string> names;
+    for (const std::string& p : presets)
+        if (std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);
+    std::vector<std::string> entries = names;
+    entries.push_back(other);
+    const std::optional<std::size_t> chosen = menu(entries, prompt);
+    if (!chosen) return std::nullopt;
+    if (*chosen < names.size()) return names[*chosen];
+    return handed().text_box(prompt, "str").as_text();
+}
+
+std::string track_name(std::string_view path) {
+    if (path.empty()) return "none";
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
+    return std::string(base);
+}
+
+std::string track_name(const Json& path) {
+    if (!path.is_string()) return "none";
+    return track_name(std::string_view(path.get_ref<const std::string&>()));
+}
+
+std::string music_label(const Json& path) {
+    if (path.is_string() && path.get_ref<const std::string&>().empty()) return "no music";
+    return track_name(path);
+}
+
+std::string hour_label(int h) {
+    const int twelve = static_cast<int>(py::mod(static_cast<std::int64_t>(h), 12));
+    return std::to_string(twelve == 0 ? 12 : twelve) + (h < 12 ? " AM" : " PM");
+}
+
+}  // namespace my_builder

@@ -1,0 +1,129 @@
+// The builder's tests stand on the headless game of tests/support with an empty world, the game's own
+// hand-over taken through the game's door, and small maps built inline. A test that walks menus
+// either scripts keys or answers the menus itself through `answer`, which records every menu shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder/my_builder.h"
+#include "core/game_state.h"
+#include "core/hero.h"
+#include "core/maps.h"
+#include "core/npc.h"
+#include "core/random_source.h"
+#include "core/world_lists.h"
+#include "core/world_objects.h"
+#include "tables/stuff.h"
+#include "tests/support/headless.h"
+#include "tests/support/menu_keys.h"
+
+namespace builder_test {
+
+using namespace gravindor;
+using test_support::map_entry;
+
+// Thrown by the answering menu when the test scripted no more answers; no handler of the game's
+// catches it.
+struct NoMoreAnswers {};
+
+struct ShownMenu {
+    std::vector<std::string> entries;
+    std::string prompt;
+};
+
+class Builder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game_.start("builder", lines);
+        keys = game_.keys;
+        test_support::named_sounds_as_tones();
+        rng::seed(7);
+        clear_world();
+        reset_game_state();
+        hooks::make_npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
+        const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
+        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        // The game's own hand-over, through the game's own door.
+        hooks::run_builder = [](const BuilderKit& kit) { my_builder::attach(kit); };
+        open_builder(true);
+        my_builder::install();
+    }
+    void TearDown() override {
+        clear_world();
+        game_.stop();
+    }
+
+    static grid_map& add_map(const std::string& name, const Json& extra = Json::object(), int size = 20) {
+        return build_map(make_record(map_entry(name, extra, size)));
+    }
+    static void stand(int map, Tile at, const std::string& facing = "up") {
+        player.location = &world_list[static_cast<std::size_t>(map)];
+        player.map = map;
+        player.coords = at;
+        player.facing = facing;
+    }
+    template <class T>
+    static T& make(Json record) {
+        return place<T>(make_record(std::move(record)));
+    }
+    static chest& make_chest(const std::string& name, int world, Tile at, const std::string& id = "") {
+        return make<chest>({{"name", name},
+                            {"world", world},
+                            {"coords", {at[0], at[1]}},
+                            {"id", id.empty() ? name : id},
+                            {"small_key", false},
+                            {"type", Json::array()}});
+    }
+
+    // From now on the builder's menus answer these 1-based choices (nothing: Escape) in turn.
+    void answer(std::vector<std::optional<int>> choices) {
+        for (auto& c : choices) answers_.push_back(c);
+        BuilderKit kit = my_builder::handed();
+        kit.scroll_menu = [this](const std::vector<std::string>& l, bool, const std::optional<std::string>& msg,
+                                 SDL_Surface*) -> std::optional<int> {
+            shown.push_back({l, msg.value_or("")});
+            if (answers_.empty()) throw NoMoreAnswers{};
+            std::optional<int> next = answers_.front();
+            answers_.pop_front();
+            return next;
+        };
+        kit.ask_y_or_n = [this](const std::string& question) {
+            questions.push_back(question);
+            if (yes_answers_.empty()) throw NoMoreAnswers{};
+            const bool yes = yes_answers_.front();
+            yes_answers_.pop_front();
+            return yes ? 1 : 2;
+        };
+        my_builder::attach(kit);
+    }
+    // Yes-or-no questions answer these in turn (with `answer`'s menus).
+    void answer_yes(std::vector<bool> replies) {
+        for (bool r : replies) yes_answers_.push_back(r);
+    }
+    // The entries of the manager as it stands, with its closing line.
+    static std::vector<std::string> manager_labels() {
+        std::vector<std::string> out;
+        for (const my_builder::Entry& e : my_builder::manager_entries()) out.push_back(e.label);
+        out.push_back("Close the manager");
+        return out;
+    }
+
+    bool said(const std::string& line) const { return test_support::said_in(lines, line); }
+
+    std::vector<std::string> lines;
+    std::vector<ShownMenu> shown;
+    std::vector<std::string> questions;
+    events::ScriptedSource* keys = nullptr;
+
+  private:
+    test_support::HeadlessGame game_;
+    std::deque<std::optional<int>> answers_;
+    std::deque<bool> yes_answers_;
+};
+
+}  // namespace builder_test

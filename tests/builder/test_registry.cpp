@@ -1,0 +1,124 @@
+// The asset registry over the game's live lists, and the hand-over check.
+#include "builder_fixture.h"
+
+namespace builder_test {
+namespace {
+
+class Registry : public Builder {};
+
+Json exit_record(const std::string& id, Tile at, int world = 0) {
+    return {{"name", "door " + id}, {"id", id},         {"world", world}, {"coords", {at[0], at[1]}},
+            {"dest", 0},            {"dx", 1},          {"dy", 1},        {"msg", ""},
+            {"lock_msg", ""},       {"small_key", false}, {"type", Json::array()}};
+}
+
+TEST_F(Registry, a_hand_over_with_an_empty_slot_is_refused_naming_it) {
+    BuilderKit kit = my_builder::handed();
+    kit.play_scene = nullptr;
+    try {
+        my_builder::attach(kit);
+        FAIL() << "accepted a hand-over without play_scene";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "my_builder wasn't handed what it expects. Missing: play_scene. Unexpected: nothing.");
+    }
+    kit = my_builder::handed();
+    kit.chest = nullptr;
+    kit.talk = nullptr;
+    EXPECT_EQ(my_builder::missing_names(kit), (std::vector<std::string>{"talk", "chest"}));
+    EXPECT_TRUE(my_builder::missing_names(my_builder::handed()).empty());
+}
+
+TEST_F(Registry, finds_the_kind_of_an_object_by_the_list_that_holds_it) {
+    add_map("Hall");
+    chest& box = make_chest("box", 0, {1, 1});
+    item& person = my_builder::classes().at("npc")(make_record(
+        {{"name", "Ada"}, {"id", "ada"}, {"world", 0}, {"coords", {2, 2}}, {"types", {"chatty"}}, {"talk", Json::array()},
+         {"inv", nullptr}}));
+    EXPECT_EQ(my_builder::kind_of(&box), std::optional<std::string>("chest"));
+    EXPECT_EQ(my_builder::kind_of(&person), std::optional<std::string>("npc"));
+    my_builder::drop(box);
+    EXPECT_EQ(my_builder::kind_of(&box), std::nullopt);
+    EXPECT_FALSE(item_list.contains(&box));
+    my_builder::drop(box);  // in no list: nothing happens
+    my_builder::drop(person);
+    EXPECT_FALSE(all_npcs.contains(dynamic_cast<npc*>(&person))) << "a deleted person must not come back";
+    EXPECT_THROW(my_builder::registry("door"), std::out_of_range);
+}
+
+TEST_F(Registry, lists_assets_by_map_then_name_ignoring_case_keeping_list_order_for_equals) {
+    add_map("First");
+    add_map("Second");
+    make_chest("Zed", 1, {1, 1});
+    make_chest("Bee", 0, {1, 2}, "b1");
+    make_chest("apple", 0, {1, 3});
+    make_chest("bee", 0, {1, 4}, "b2");
+    std::vector<std::string> all;
+    for (item* x : my_builder::assets_on("chest")) all.push_back(my_builder::label(*x, true));
+    EXPECT_EQ(all, (std::vector<std::string>{"apple, 1, 3, in First", "Bee, 1, 2, in First", "bee, 1, 4, in First",
+                                             "Zed, 1, 1, in Second"}));
+    EXPECT_EQ(my_builder::assets_on("chest", &world_list[1]).size(), 1u);
+    EXPECT_TRUE(my_builder::assets_on("exit", &world_list[0]).empty());
+    EXPECT_EQ(chest_list[0].name, "Zed") << "the live list is not reordered";
+}
+
+TEST_F(Registry, a_rebuilt_exit_keeps_its_place_in_the_exits_and_opens_its_tile) {
+    grid_map& hall = add_map("Hall", {{"walls", Json::parse(R"([["stone", [0, 20, 5, 5]]])")}});
+    for (int i = 0; i < 5; ++i) make<gravindor::exit>(exit_record("e" + std::to_string(i), {i, 1}));
+    item& third = all_exits[2];
+    Json edited = *third.dict;
+    edited["coords"] = {7, 5};
+    edited["name"] = "the new door";
+    item& made = my_builder::rebuild(third, edited);
+    EXPECT_EQ(&all_exits[2], &made);
+    EXPECT_EQ(all_exits.size(), 5u);
+    EXPECT_EQ(&item_list[item_list.size() - 1], &made);
+    EXPECT_FALSE(item_list.contains(&third));
+    EXPECT_EQ(hall.info->at("wall_holes"), Json::parse("[[7, 5]]"));
+    my_builder::register_item_wall_hole(made);
+    EXPECT_EQ(hall.info->at("wall_holes").size(), 1u) << "listed once";
+}
+
+TEST_F(Registry, a_rebuilt_person_keeps_the_place_in_the_roster_the_export_writes) {
+    add_map("Hall");
+    for (const char* id : {"a", "b", "c"})
+        my_builder::classes().at("npc")(make_record({{"name", id}, {"id", id}, {"world", 0}, {"coords", {1, 1}},
+                                                     {"types", {"chatty"}}, {"talk", Json::array()}, {"inv", nullptr}}));
+    Json edited = *npc_list[1].dict;
+    edited["name"] = "Bea";
+    item& made = my_builder::rebuild(npc_list[1], edited);
+    EXPECT_EQ(&npc_list[1], &made);
+    ASSERT_EQ(all_npcs.size(), 3u);
+    EXPECT_EQ(all_npcs[1].name, "Bea");
+}
+
+TEST_F(Registry, refreshing_the_view_drops_the_map_and_never_fails) {
+    grid_map& hall = add_map("Hall");
+    my_builder::refresh_view(hall);  // no 3D view: nothing
+    std::vector<grid_map*> dropped;
+    my_builder::drop_map_view = [&](grid_map& loc) { dropped.push_back(&loc); };
+    my_builder::refresh_view(hall);
+    EXPECT_EQ(dropped, std::vector<grid_map*>{&hall});
+    my_builder::drop_map_view = [](grid_map&) { throw std::runtime_error("no such node"); };
+    EXPECT_NO_THROW(my_builder::refresh_view(hall));
+}
+
+TEST_F(Registry, the_shared_tables_hold_what_the_pages_offer) {
+    struct Count {
+        const char* key;
+        std::size_t sounds;
+    };
+    const Count counts[] = {{"basic", 2}, {"water", 2}, {"swamp", 2}, {"wood", 10}, {"snow", 2},
+                            {"forest", 10}, {"stone", 10}, {"grass", 10}, {"sand", 6}};
+    ASSERT_EQ(my_builder::foot_dict().size(), std::size(counts));
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+        EXPECT_EQ(my_builder::foot_dict()[i].key, counts[i].key);
+        EXPECT_EQ(my_builder::foot_dict()[i].sounds.size(), counts[i].sounds) << counts[i].key;
+    }
+    EXPECT_EQ(my_builder::foot_dict()[7].sounds.back(), "sfx/footsteps/grass 10.ogg");
+    EXPECT_EQ(my_builder::foot_dict()[8].sounds.front(), "sfx/footsteps/sand/sand 1.ogg");
+    EXPECT_EQ(my_builder::surface_of(Json(my_builder::foot_dict()[2].sounds)), std::optional<std::string>("water"));
+    EXPECT_EQ(my_builder::surface_label("wood"), "Wooden floor");
+}
+
+}  // namespace
+}  // namespace builder_test

@@ -1,0 +1,43 @@
+// A concert heard by walking up to the band: at the Singing Kettle, Finn offers the Emberwick Reel,
+// and the whole band plays it from its stems, each from its player. The 3D view would start the
+// positional audio and the concerts at start-up; the journey's first step does it in its place.
+#include "audio/audio3d.h"
+#include "audio/concert.h"
+#include "tests/journeys/journey_fixture.h"
+
+namespace journeys {
+namespace {
+
+TEST_F(Journey, walking_up_to_finn_at_the_inn_starts_the_emberwick_reel_from_its_stems) {
+    new_game("aria");
+    step("the 3D sound starts", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        audio3d::start(game_context(), [] { return audio3d::Device::open_loopback(44100, true); });
+        concert::install(game_context());
+        return true;
+    }).press(SDLK_UNKNOWN);
+    place("before Finn at the inn", 2, 4, 15, "up");
+    keys->after(1.0).press(SDLK_RETURN);
+    press_after("asking for the reel", "What do you say to Finn?");
+    std::vector<WorldPoint> heard_from;
+    step("the band plays",
+         [&heard_from] {
+             if (!concert::show || concert::show->state.load() != concert::State::playing) return false;
+             for (const auto& v : concert::show->voices)
+                 if (v->asnd && v->asnd->playing() && v->point) heard_from.push_back(*v->point);
+             return true;
+         })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    expect_said("asking for the reel", "All right, Singing Kettle, this one's for the queen!");
+    expect_said("asking for the reel", "One!");
+    // Finn's fiddle, Wren's drums and the bass from the middle of the stage.
+    EXPECT_EQ(heard_from, (std::vector<WorldPoint>{{4, 16}, {7, 17}, {6, 17}}));
+    concert::show.reset();
+    audio3d::spatial.reset();
+}
+
+}  // namespace
+}  // namespace journeys

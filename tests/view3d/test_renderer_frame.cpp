@@ -1,0 +1,260 @@
+// The frame driver, the overlay over the 3D view and its coverage, map switching and the camera.
+#include "tests/view3d/renderer_fixture.h"
+
+namespace {
+
+using test_support::RendererTest;
+
+TEST_F(RendererTest, shows_the_title_until_a_game_is_under_way_on_a_loaded_map) {
+    EXPECT_EQ(r->mode(), "title");
+    gravindor::grid_map& room = make_map("Test Room");
+    gravindor::player.location = &room;
+    r->attach(gravindor::game_context());
+    gravindor::menu_hooks::game_started = 0;
+    EXPECT_EQ(r->mode(), "title");
+    gravindor::menu_hooks::game_started = 1;
+    EXPECT_EQ(r->mode(), "3d");
+    // A placeholder map without walls keeps the title view.
+    gravindor::grid_map& placeholder = gravindor::build_map(std::make_shared<Json>(Json{{"name", "nowhere"}}));
+    placeholder.info->erase("walls");
+    gravindor::player.location = &placeholder;
+    EXPECT_EQ(r->mode(), "title");
+    // At the title the camera is off, yet the overlay is still uploaded every frame.
+    r->update(gameclock::now());
+    EXPECT_FALSE(r->shown_3d);
+    EXPECT_FALSE(view3d::overlay_dirty);
+    EXPECT_EQ(r->game_hour(), gravindor::player.time[0] + gravindor::player.time[1] / 60.0);
+    gravindor::player.time = {7, 30};
+    EXPECT_DOUBLE_EQ(r->game_hour(), 7.5);
+}
+
+TEST_F(RendererTest, draws_at_most_sixty_frames_a_second_and_never_inside_a_frame) {
+    int updates = 0;
+    r->build_map = [&](render3d::Renderer3D& self, gravindor::grid_map& loc) {
+        ++updates;
+        // A frame that reads events from inside its update reaches draw again: it must do nothing.
+        self.draw(true);
+        auto rec = std::make_unique<render3d::MapRecord>();
+        rec->root = view3d::Node(loc.name());
+        rec->info = std::make_unique<render3d::MapInfo>(*loc.info);
+        return rec;
+    };
+    play_on(make_map("Test Room"));
+    transparent_overlay();
+    gameclock::advance(1.0);
+    r->draw();
+    EXPECT_EQ(updates, 1);
+    const double stepped = view3d::engine->last;
+    r->draw();  // within 1/60 s of the last step
+    EXPECT_EQ(view3d::engine->last, stepped);
+    r->draw(true);
+    EXPECT_FALSE(r->in_draw);
+    gameclock::advance(0.02);
+    const double before = view3d::engine->last;
+    r->draw();
+    EXPECT_GT(view3d::engine->last, before);
+}
+
+TEST_F(RendererTest, a_failing_update_is_logged_once_a_second_and_the_window_keeps_stepping) {
+    r->build_map = [](render3d::Renderer3D&, gravindor::grid_map&) -> std::unique_ptr<render3d::MapRecord> {
+        throw std::runtime_error("no geometry");
+    };
+    play_on(make_map("Test Room"));
+    transparent_overlay();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 120; ++i) {  // two seconds of frames
+        gameclock::advance(1.0 / 60);
+        transparent_overlay();
+        r->draw();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("[render3d] update:"); at != std::string::npos;
+         at = log.find("[render3d] update:", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 2u);
+    EXPECT_LE(lines, 3u);
+    EXPECT_NE(log.find("no geometry"), std::string::npos);
+    EXPECT_NE(log.find("more since the last line"), std::string::npos);
+    EXPECT_NEAR(view3d::engine->last, gameclock::now(), 1e-9);
+}
+
+TEST_F(RendererTest, the_overlay_covers_where_its_alpha_is_255_and_lets_the_view_through_where_it_is_0) {
+    play_on(make_map("Test Room"));
+    r->update(gameclock::now());  // into the room: its fog colour is the background
+    SDL_Surface* o = view3d::overlay.get();
+    SDL_FillRect(o, nullptr, 0);
+    SDL_Rect left{0, 0, o->w / 2, o->h};
+    raster::fill(o, {220, 30, 40, 255}, &left);
+    view3d::painted();
+    const auto pic = picture("overlay_half_opaque");
+    const SDL_Color covered = at(pic, 40, 100), through = at(pic, 280, 100);
+    EXPECT_EQ(covered.r, 220);
+    EXPECT_EQ(covered.g, 30);
+    EXPECT_EQ(covered.b, 40);
+    // The room's fog colour, (0.1, 0.08, 0.08), where nothing is built yet.
+    EXPECT_NEAR(through.r, 26, 2);
+    EXPECT_NEAR(through.g, 20, 2);
+    EXPECT_NEAR(through.b, 20, 2);
+    EXPECT_TRUE(r->shown_3d);
+}
+
+TEST_F(RendererTest, the_overlay_covers_only_when_all_seven_sample_points_are_nearly_opaque) {
+    struct Case {
+        const char* what;
+        std::function<void(SDL_Surface*)> paint;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"opaque everywhere", [](SDL_Surface* s) { raster::fill(s, {0, 0, 0, 255}); }, true},
+        {"opaque but for the outer two pixels",
+         [](SDL_Surface* s) {
+             raster::fill(s, {0, 0, 0, 0});
+             SDL_Rect in{2, 2, s->w - 4, s->h - 4};
+             raster::fill(s, {10, 10, 10, 255}, &in);
+         },
+         true},
+        {"alpha 250 everywhere", [](SDL_Surface* s) { raster::fill(s, {0, 0, 0, 250}); }, true},
+        {"one sample point at 249",
+         [](SDL_Surface* s) {
+             raster::fill(s, {0, 0, 0, 255});
+             raster::set_pixel(s, (3 * s->w) / 4, s->h / 2, {0, 0, 0, 249});
+         },
+         false},
+        {"a half-transparent box in the middle",
+         [](SDL_Surface* s) {
+             raster::fill(s, {0, 0, 0, 255});
+             SDL_Rect box{s->w / 2 - 20, s->h / 2 - 20, 40, 40};
+             raster::fill(s, {0, 0, 0, 180}, &box);
+         },
+         false},
+        {"transparent", [](SDL_Surface* s) { raster::fill(s, {0, 0, 0, 0}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.paint(view3d::overlay.get());
+        EXPECT_EQ(r->overlay_covers(), c.covers);
+    }
+    view3d::overlay.reset();
+    EXPECT_FALSE(r->overlay_covers());
+    view3d::overlay_dirty = true;
+    r->upload_overlay();  // nothing to upload: the flag stays
+    EXPECT_TRUE(view3d::overlay_dirty);
+}
+
+TEST_F(RendererTest, an_opaque_overlay_switches_the_camera_off_and_the_world_stands_still) {
+    play_on(make_map("Test Room"));
+    transparent_overlay();
+    r->update(gameclock::now());
+    ASSERT_TRUE(r->shown_3d);
+    ASSERT_EQ(r->cur_loc, gravindor::player.location);
+    raster::fill(view3d::overlay.get(), {0, 0, 0, 255});
+    view3d::painted();
+    gravindor::player.coords = {3, 3};
+    r->update(gameclock::now());
+    EXPECT_FALSE(r->shown_3d);
+    EXPECT_TRUE(r->scene3d.is_hidden());
+    EXPECT_NE((*r->cam_pos)[0], 3.0);  // the camera was not moved behind the menu
+}
+
+TEST_F(RendererTest, map_switching_keeps_eight_maps_and_notes_an_arrival_once_a_season) {
+    std::vector<gravindor::grid_map*> rooms;
+    for (int i = 0; i < 10; ++i) rooms.push_back(&make_map("Room " + std::to_string(i)));
+    play_on(*rooms[0]);
+    r->switch_map(rooms[0]);
+    ASSERT_TRUE(r->room_note);
+    EXPECT_EQ(r->room_note->second, rooms[0]);
+    EXPECT_NEAR(r->room_note->first, gameclock::now() + 2.2, 1e-9);
+    r->room_note.reset();
+    for (int i = 1; i < 10; ++i) r->switch_map(rooms[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(r->maps.size(), 8u);
+    EXPECT_FALSE(r->maps.count(rooms[0]));  // the earliest built went first
+    EXPECT_FALSE(r->maps.count(rooms[1]));
+    EXPECT_EQ(r->cur_loc, rooms[9]);
+    EXPECT_EQ(r->cur->root.parent(), r->world);
+    // Back in a room already noted this season: no new note.
+    r->room_note.reset();
+    r->switch_map(rooms[5]);
+    EXPECT_FALSE(r->room_note);
+    // An outdoor map out of season gets none; in season it does.
+    gravindor::grid_map& meadow = make_map("Meadow", {{"border", nullptr}});
+    r->switch_map(&meadow);
+    EXPECT_FALSE(r->room_note);
+    EXPECT_TRUE(r->outdoor);
+    std::optional<std::string> season;
+    r->seasons.mode = [&] { return season; };
+    season = "christmas";
+    r->season_changed();
+    EXPECT_TRUE(r->maps.empty());
+    EXPECT_EQ(r->cur_loc, nullptr);
+    r->switch_map(&meadow);
+    EXPECT_TRUE(r->room_note);
+}
+
+TEST_F(RendererTest, the_camera_snaps_on_arrival_glides_a_step_turns_the_short_way_and_tilts_on_page_keys) {
+    gravindor::grid_map& room = make_map("Test Room");
+    play_on(room, 10, 10, "up");
+    transparent_overlay();
+    r->update_world(gravindor::player, 0.016, 0);
+    ASSERT_TRUE(r->cam_pos);
+    EXPECT_DOUBLE_EQ((*r->cam_pos)[0], 10.0);
+    EXPECT_DOUBLE_EQ((*r->cam_pos)[1], 10.0 - render3d::CAM_BACK);
+    EXPECT_DOUBLE_EQ(r->cam_h, 0.0);
+    EXPECT_NEAR(r->camera.pos().z(), render3d::EYE, 1e-9);
+
+    gravindor::player.coords = {10, 11};
+    r->update_world(gravindor::player, 0.05, 0.05);
+    const double k = 1 - std::exp(-0.05 * render3d::MOVE_RATE);
+    EXPECT_NEAR((*r->cam_pos)[1], 9.6 + 1.0 * k, 1e-9);
+    gravindor::player.coords = {14, 11};  // a jump: snap
+    r->update_world(gravindor::player, 0.05, 0.1);
+    EXPECT_DOUBLE_EQ((*r->cam_pos)[0], 14.0);
+
+    r->cam_h = 170;
+    gravindor::player.facing = "down";  // 180: ten degrees on, not 350 back
+    r->update_world(gravindor::player, 0.1, 0.2);
+    EXPECT_GT(r->cam_h, 170);
+    EXPECT_LT(r->cam_h, 180);
+    r->cam_h = 170;
+    r->test_hour.reset();
+    gravindor::player.facing = "downleft";  // 135
+    gravindor::player.facing = "left";      // 90: the short way is down
+    r->update_world(gravindor::player, 0.1, 0.3);
+    EXPECT_LT(r->cam_h, 170);
+
+    r->tilt_taps = 3;
+    r->update_world(gravindor::player, 0.0, 0.4);
+    EXPECT_DOUBLE_EQ(r->pitch, 60.0);
+    r->tilt_taps = 3;
+    r->update_world(gravindor::player, 0.0, 0.5);
+    EXPECT_DOUBLE_EQ(r->pitch, 88.0);
+    gravindor::player.in_menu = true;
+    r->tilt_taps = -2;
+    r->update_world(gravindor::player, 0.0, 0.6);
+    EXPECT_DOUBLE_EQ(r->pitch, 88.0);
+    EXPECT_EQ(r->tilt_taps, 0);
+    gravindor::player.in_menu = false;
+    // A step to another tile levels the view out.
+    gravindor::player.coords = {14, 12};
+    r->update_world(gravindor::player, 0.1, 0.7);
+    EXPECT_NEAR(r->pitch, 88.0 * std::exp(-0.5), 1e-9);
+    // A locked target turns the view before the facing word.
+    gravindor::game_context().target_heading = [] { return std::optional<double>(-45.0); };
+    EXPECT_DOUBLE_EQ(r->facing_heading(gravindor::player), -45.0);
+    gravindor::game_context().target_heading = [] { return std::optional<double>(); };
+    EXPECT_DOUBLE_EQ(r->facing_heading(gravindor::player), 90.0);
+}
+
+TEST_F(RendererTest, page_up_in_the_window_counts_a_tap_the_next_frame_turns_into_pitch) {
+    play_on(make_map("Test Room"));
+    view3d::install_hooks();
+    events::ScriptedSource& keys = events::use_scripted_source();
+    keys.press(SDLK_PAGEUP).press(SDLK_PAGEUP);
+    for (int i = 0; i < 6; ++i) events::get();
+    EXPECT_EQ(r->tilt_taps, 2);
+    transparent_overlay();
+    r->update(gameclock::now());
+    EXPECT_DOUBLE_EQ(r->pitch, 40.0);
+}
+
+}  // namespace

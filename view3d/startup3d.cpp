@@ -1,0 +1,62 @@
+#include "view3d/startup3d.h"
+
+#include <string>
+
+#include "core/game.h"
+#include "core/menus.h"
+#include "core/sensing.h"
+#include "view3d/map_record.h"
+#include "view3d/render3d.h"
+#include "view3d/view3d.h"
+#include "window/myloader.h"
+#include "window/screen.h"
+
+namespace view3d {
+
+std::function<void(Engine&)> make_renderer = [](Engine& eng) {
+    render3d::install_map_geometry(*new render3d::Renderer3D(eng));
+};
+
+bool start_3d(int w, int h, const std::string& title, bool offscreen) {
+    if (screen::is_headless()) return false;
+    if (!start({w, h}, title, make_icon(), offscreen)) return false;
+    try {
+        screen::set_game_window(new_overlay(engine->size()));
+        overlay_listener = [](std::shared_ptr<SDL_Surface> s) { screen::set_game_window(std::move(s)); };
+        install_hooks();
+        make_renderer(*engine);
+        if (!engine->renderer) throw std::runtime_error("no renderer was made");
+    } catch (const std::exception& e) {
+        // The window is open but cannot show the game: close it and let the flat window take over.
+        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") + e.what());
+        overlay_listener = nullptr;
+        stop();
+        return false;
+    }
+    auto& v = gravindor::sensing_hooks::view3d;
+    v.active = [] { return active; };
+    v.has_renderer = [] { return engine && engine->renderer; };
+    v.announce_turns = [] { return !engine || cfg_truth(engine->cfg, "announce_turns", true); };
+    v.clear_overlay = clear_overlay;
+    gravindor::window_3d.set_fullscreen = [](bool on) {
+        if (engine) engine->set_fullscreen(on);
+    };
+    gravindor::window_3d.set_size = [](int sw, int sh) {
+        if (engine) engine->set_size(sw, sh);
+    };
+    return true;
+}
+
+void install_into_game() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    myloader::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
+        return start_3d(w, h, title, offscreen);
+    };
+    gravindor::handover::renderer_attach = [](gravindor::GameContext& g) {
+        if (engine && engine->renderer) engine->renderer->attach(g);
+    };
+}
+
+}  // namespace view3d

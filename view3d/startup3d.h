@@ -1,0 +1,28 @@
+// How the game starts its 3D view: the window module's 3D slot (open the window, make the overlay
+// the game window, put the read, wait and present hooks in place, build the renderer) and the
+// game's receivers of the 3D side (the renderer's attach, the window's size and full-screen
+// controls, the 3D view's answers to the map screen). The start-up installs it before the window
+// module loads. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace view3d {
+
+class Engine;
+
+// Fills the slots; a second call does nothing.
+void install_into_game();
+
+// Builds the renderer over the engine (it registers itself there). Replaceable, so a test can
+// make the renderer fail after the window has opened.
+extern std::function<void(Engine&)> make_renderer;
+
+// The window module's 3D slot: true when the 3D view opened with its renderer. A failure after
+// the window opened closes the window again with one line in the errors log, and the caller goes
+// on in the flat window. Without a display of its own (the headless screen of the tests) it
+// answers false at once.
+bool start_3d(int w, int h, const std::string& title, bool offscreen);
+
+}  // namespace view3d

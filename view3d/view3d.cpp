@@ -1,0 +1,533 @@
+#include "view3d/view3d.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <osg/GL>
+#include <osg/Notify>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "audio/alsoft_conf.h"
+#include "core/clock.h"
+#include "core/errlog.h"
+#include "core/pyrules.h"
+#include "view3d/render3d.h"
+#include "window/myloader.h"
+#include "window/raster.h"
+#include "window/screen.h"
+
+namespace view3d {
+
+std::unique_ptr<Engine> engine;
+bool active = false;
+std::shared_ptr<SDL_Surface> overlay;
+bool overlay_dirty = true;
+bool overlay_blank = false;
+std::function<void(std::shared_ptr<SDL_Surface>)> overlay_listener;
+
+namespace {
+
+std::string describe(const std::exception& e) {
+    return std::string("runtime_error('") + e.what() + "')";
+}
+
+std::shared_ptr<SDL_Surface> alpha_surface(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, raster::alpha_format);
+    if (!s) throw std::runtime_error(std::string("could not make the overlay: ") + SDL_GetError());
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
+}
+
+}  // namespace
+
+void log(const std::string& msg) {
+    try {
+        errlog::log("view3d", msg);
+    } catch (...) {
+        // A diagnostic line that cannot be written is lost.
+    }
+}
+
+// ---- Engine
+
+Engine::Engine(int w, int h, const std::string& title, const std::optional<std::string>& icon, bool offscreen)
+    : windowed_size{w, h}, offscreen_(offscreen) {
+    osg::setNotifyLevel(osg::WARN);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+    const Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
+    // Four samples where the driver has them; a second try without when it has not. Off screen
+    // the pictures are read back, and one sample keeps them exact.
+    for (bool msaa : {!offscreen, false}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa ? 4 : 0);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+        if (window_) {
+            context_ = SDL_GL_CreateContext(window_);
+            if (context_) {
+                multisampled_ = msaa;
+                break;
+            }
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        if (!msaa) break;
+    }
+    if (!window_ || !context_) throw std::runtime_error(std::string("no OpenGL window: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(window_, context_);
+    // The game paces its own frames; waiting for the display's refresh would only add delay.
+    SDL_GL_SetSwapInterval(0);
+    if (icon && !icon->empty() && std::filesystem::exists(*icon)) {
+        if (SDL_Surface* pic = IMG_Load(icon->c_str())) {
+            SDL_SetWindowIcon(window_, pic);
+            SDL_FreeSurface(pic);
+        }
+    }
+
+    cfg = load_config();
+    // OpenAL Soft reads its settings on its first call, so they are in place before the
+    // positional audio can open a device.
+    alsoft_conf::point_openal_at_settings();
+    const Size s = size();
+    viewer_ = new osgViewer::Viewer;
+    viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
+    gw_ = viewer_->setUpViewerAsEmbeddedInWindow(0, 0, s.first, s.second);
+    viewer_->setLightingMode(osg::View::NO_LIGHT);
+    viewer_->setKeyEventSetsDone(0);
+    viewer_->setQuitEventSetsDone(false);
+    root_ = new osg::Group;
+    root_->setName("render");
+    viewer_->setSceneData(root_.get());
+    osg::Camera* cam = viewer_->getCamera();
+    cam->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    set_background(0.02f, 0.02f, 0.05f);
+    viewer_->realize();
+
+    bridge.on_window_event = [this] { check_size(); };
+    if (!offscreen) SDL_MaximizeWindow(window_);
+    // One frame at once, so the window exists and has taken its size before start returns.
+    in_step = true;
+    viewer_->frame();
+    SDL_GL_SwapWindow(window_);
+    in_step = false;
+    last_size = size();
+}
+
+Engine::~Engine() {
+    // The renderer's nodes go before the viewer and its context.
+    delete renderer;
+    renderer = nullptr;
+    if (context_) SDL_GL_MakeCurrent(window_, context_);
+    viewer_ = nullptr;
+    gw_ = nullptr;
+    root_ = nullptr;
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+Size Engine::size() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {std::max(1, w), std::max(1, h)};
+}
+
+void Engine::check_size() {
+    const Size s = size();
+    if (s == last_size) return;
+    last_size = s;
+    gw_->resized(0, 0, s.first, s.second);
+    viewer_->getCamera()->setViewport(0, 0, s.first, s.second);
+    resize_overlay(s);
+}
+
+void Engine::set_background(float r, float g, float b) {
+    viewer_->getCamera()->setClearColor(osg::Vec4(r, g, b, 1.0f));
+}
+
+void Engine::step(bool force) {
+    if (in_step) return;
+    const double now = gameclock::now();
+    if (!force && now - last < 1.0 / FPS) return;
+    last = now;
+    in_step = true;
+    try {
+        SDL_GL_MakeCurrent(window_, context_);
+        viewer_->frame();
+        if (capture_) {
+            const Size s = size();
+            SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, s.first, s.second, 24, SDL_PIXELFORMAT_RGB24);
+            if (!pic) throw std::runtime_error(std::string("no surface for the frame: ") + SDL_GetError());
+            std::vector<unsigned char> rows(static_cast<std::size_t>(s.first) * s.second * 3);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, s.first, s.second, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+            // OpenGL's rows run bottom up.
+            for (int y = 0; y < s.second; ++y)
+                std::memcpy(static_cast<unsigned char*>(pic->pixels) + static_cast<std::size_t>(y) * pic->pitch,
+                            rows.data() + static_cast<std::size_t>(s.second - 1 - y) * s.first * 3,
+                            static_cast<std::size_t>(s.first) * 3);
+            *capture_ = std::shared_ptr<SDL_Surface>(pic, SDL_FreeSurface);
+            capture_ = nullptr;
+        }
+        SDL_GL_SwapWindow(window_);
+    } catch (const std::exception& e) {
+        log("step: " + describe(e));
+    }
+    in_step = false;
+}
+
+std::shared_ptr<SDL_Surface> Engine::grab_frame() {
+    std::shared_ptr<SDL_Surface> out;
+    capture_next_frame(&out);
+    step(true);
+    capture_ = nullptr;
+    if (!out) throw std::runtime_error("the frame could not be read back");
+    return out;
+}
+
+void Engine::close_game() { events::post(events::Event::quit()); }
+
+void Engine::set_size(int w, int h) {
+    windowed_size = {w, h};
+    SDL_SetWindowSize(window_, w, h);
+    step(true);
+    check_size();
+}
+
+void Engine::set_fullscreen(bool on) {
+    if (on) {
+        windowed_size = size();
+        SDL_Rect d{0, 0, 1920, 1080};
+        if (SDL_GetDisplayBounds(0, &d) != 0) d = SDL_Rect{0, 0, 1920, 1080};
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, 0, 0);
+        SDL_SetWindowSize(window_, d.w, d.h);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_size.first, windowed_size.second);
+    }
+    step(true);
+    check_size();
+}
+
+bool start(Size size, const std::string& title, const std::optional<std::string>& icon, bool offscreen) {
+    if (!cfg_truth(load_config(), "enabled", true) && !offscreen) return false;
+    try {
+        engine = std::make_unique<Engine>(size.first, size.second, title, icon, offscreen);
+    } catch (const std::exception& e) {
+        const std::string line = "could not open the 3D window: " + describe(e);
+        log(line);
+        engine.reset();
+        return false;
+    }
+    active = true;
+    return true;
+}
+
+void stop() {
+    uninstall_hooks();
+    engine.reset();
+    active = false;
+    overlay.reset();
+}
+
+// ---- Settings file
+
+Json load_config() {
+    Json cfg = Json::object();
+    cfg["enabled"] = true;
+    cfg["muffle"] = true;
+    cfg["announce_turns"] = true;
+    try {
+        std::ifstream in(myloader::rel_path(CONFIG_FILE), std::ios::binary);
+        if (!in) return cfg;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string text = ss.str();
+        // A file saved with a byte-order mark counts as malformed, as the settings have always read.
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) return cfg;
+        const Json file = Json::parse(text);
+        if (!file.is_object()) return cfg;
+        for (const auto& [k, v] : file.items()) cfg[k] = v;
+    } catch (const std::exception&) {
+        Json d = Json::object();
+        d["enabled"] = true;
+        d["muffle"] = true;
+        d["announce_turns"] = true;
+        return d;
+    }
+    return cfg;
+}
+
+void save_config(const Json& cfg) {
+    try {
+        const std::string path = myloader::rel_path(CONFIG_FILE);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error("cannot open " + path + " for writing");
+        out << cfg.dump(1, ' ', true);
+        if (!out) throw std::runtime_error("cannot write " + path);
+    } catch (const std::exception& e) {
+        log("could not save settings: " + describe(e));
+    }
+}
+
+bool cfg_truth(const Json& cfg, const std::string& key, bool fallback) {
+    auto it = cfg.find(key);
+    return it == cfg.end() ? fallback : py::truthy(*it);
+}
+
+namespace {
+
+std::optional<double> as_real(const Json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        try {
+            std::size_t used = 0;
+            const double d = std::stod(s, &used);
+            while (used < s.size() && std::isspace(static_cast<unsigned char>(s[used]))) ++used;
+            if (used == s.size() && std::isfinite(d)) return d;
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+double cfg_real(const Json& cfg, const std::string& key, double fallback) {
+    auto it = cfg.find(key);
+    if (it == cfg.end()) return fallback;
+    const std::optional<double> d = as_real(*it);
+    return d && std::isfinite(*d) ? *d : fallback;
+}
+
+long long cfg_int(const Json& cfg, const std::string& key, long long fallback) {
+    auto it = cfg.find(key);
+    if (it == cfg.end()) return fallback;
+    if (it->is_number_integer()) return it->get<long long>();
+    // A text must read as a whole number; a real number is cut toward zero.
+    if (it->is_string()) {
+        const std::string s = it->get<std::string>();
+        try {
+            std::size_t used = 0;
+            const long long n = std::stoll(s, &used);
+            if (used == s.size()) return n;
+        } catch (const std::exception&) {
+        }
+        return fallback;
+    }
+    const std::optional<double> d = as_real(*it);
+    if (!d || std::abs(*d) > 9e18) return fallback;
+    return static_cast<long long>(std::trunc(*d));
+}
+
+// ---- Window icon
+
+std::optional<std::string> make_icon(const std::string& png, const std::string& ico) {
+    namespace fs = std::filesystem;
+    try {
+        const fs::path png_path = myloader::rel_path(png);
+        const fs::path ico_path = myloader::rel_path(ico);
+        const auto png_time = fs::last_write_time(png_path);
+        std::error_code ec;
+        if (fs::exists(ico_path, ec) && fs::last_write_time(ico_path) >= png_time) return ico_path.string();
+        std::ifstream in(png_path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) throw std::runtime_error("cannot read " + png_path.string());
+        if (bytes.size() < 24) throw std::runtime_error(png_path.string() + " is too short for a PNG");
+        auto be32 = [&](std::size_t at) {
+            return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+                   (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+                   (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+        };
+        // An .ico directory entry says 0 for 256 and more.
+        const std::uint32_t w = be32(16), h = be32(20);
+        std::string head;
+        auto le16 = [&](unsigned v) {
+            head.push_back(static_cast<char>(v & 0xff));
+            head.push_back(static_cast<char>((v >> 8) & 0xff));
+        };
+        auto le32 = [&](std::uint32_t v) {
+            le16(v & 0xffff);
+            le16(v >> 16);
+        };
+        le16(0);
+        le16(1);
+        le16(1);
+        head.push_back(static_cast<char>(w >= 256 ? 0 : w));
+        head.push_back(static_cast<char>(h >= 256 ? 0 : h));
+        head.push_back(0);
+        head.push_back(0);
+        le16(1);
+        le16(32);
+        le32(static_cast<std::uint32_t>(bytes.size()));
+        le32(22);
+        std::ofstream out(ico_path, std::ios::binary | std::ios::trunc);
+        out << head << bytes;
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + ico_path.string());
+        return ico_path.string();
+    } catch (const std::exception& e) {
+        log("icon: " + describe(e));
+        return std::nullopt;
+    }
+}
+
+// ---- Overlay
+
+std::shared_ptr<SDL_Surface> new_overlay(Size size) {
+    overlay = alpha_surface(size.first, size.second);
+    SDL_FillRect(overlay.get(), nullptr, SDL_MapRGBA(overlay->format, 0, 0, 0, 255));
+    overlay_dirty = true;
+    overlay_blank = false;
+    return overlay;
+}
+
+void resize_overlay(Size size) {
+    std::shared_ptr<SDL_Surface> old = overlay;
+    std::shared_ptr<SDL_Surface> fresh = alpha_surface(size.first, size.second);
+    if (old) {
+        try {
+            raster::Surface stretched = raster::smooth_scale(old.get(), size.first, size.second);
+            if (!stretched) throw std::runtime_error("no stretched copy");
+            raster::blit(fresh.get(), stretched.get(), 0, 0);
+        } catch (const std::exception&) {
+            SDL_FillRect(fresh.get(), nullptr, SDL_MapRGBA(fresh->format, 0, 0, 0, 255));
+        }
+    }
+    overlay = fresh;
+    overlay_dirty = true;
+    if (overlay_listener) overlay_listener(overlay);
+}
+
+void painted() {
+    overlay_dirty = true;
+    overlay_blank = false;
+}
+
+void clear_overlay() {
+    if (!overlay || overlay_blank) return;
+    SDL_FillRect(overlay.get(), nullptr, 0);
+    overlay_blank = true;
+    overlay_dirty = true;
+}
+
+void idle() {
+    if (!engine) return;
+    if (engine->renderer)
+        engine->renderer->draw();
+    else
+        engine->step();
+}
+
+// ---- Wrapped read, wait and present
+
+namespace {
+
+bool installed = false;
+bool wrapper_added = false;
+events::PumpFn previous_pump;
+events::WaitFn previous_wait;
+events::KeyStateFn previous_key_state;
+events::ModsFn previous_mods;
+screen::PresentFn previous_present;
+// Events the bridge made beyond what a one-event read could hand out.
+std::deque<events::Event> stash;
+
+std::vector<events::Event> bridged(std::vector<events::Event> batch) {
+    return engine ? engine->bridge.filter(std::move(batch)) : batch;
+}
+
+}  // namespace
+
+void install_hooks() {
+    if (installed) return;
+    installed = true;
+    if (!wrapper_added) {
+        // The wrapper list of the event source cannot shrink, so the wrapper stays and answers
+        // to `installed`.
+        wrapper_added = true;
+        events::add_read_wrapper([](const events::Read& read, const events::Reader& inner) {
+            if (!installed) return inner(read);
+            idle();
+            if (read.single) {
+                if (!stash.empty()) {
+                    events::Event e = std::move(stash.front());
+                    stash.pop_front();
+                    return std::vector<events::Event>{std::move(e)};
+                }
+                std::vector<events::Event> got = bridged(inner(read));
+                if (got.empty()) return std::vector<events::Event>{events::Event{}};
+                for (std::size_t i = 1; i < got.size(); ++i) stash.push_back(std::move(got[i]));
+                got.resize(1);
+                return got;
+            }
+            std::vector<events::Event> got = bridged(inner(read));
+            if (!stash.empty() && !read.only) {
+                got.insert(got.begin(), std::make_move_iterator(stash.begin()), std::make_move_iterator(stash.end()));
+                stash.clear();
+            }
+            return got;
+        });
+    }
+    previous_pump = events::replace_pump([] {
+        idle();
+        if (previous_pump) previous_pump();
+    });
+    previous_wait = events::replace_wait([](int timeout_ms) {
+        const double end = gameclock::now() + timeout_ms / 1000.0;
+        for (;;) {
+            idle();
+            if (!stash.empty()) {
+                events::Event e = std::move(stash.front());
+                stash.pop_front();
+                return e;
+            }
+            std::vector<events::Event> got = bridged({previous_wait(-1)});
+            if (!got.empty() && got.front().type != events::Type::none) {
+                for (std::size_t i = 1; i < got.size(); ++i) stash.push_back(std::move(got[i]));
+                return got.front();
+            }
+            if (timeout_ms < 0 || (timeout_ms > 0 && gameclock::now() >= end)) return events::Event{};
+            gameclock::sleep(0.004);
+        }
+    });
+    previous_key_state = events::replace_key_state(
+        [] { return engine ? engine->bridge.key_state() : (previous_key_state ? previous_key_state() : events::KeyState{}); });
+    previous_mods = events::replace_mods([] {
+        if (!engine) return previous_mods ? previous_mods() : std::uint16_t{0};
+        return static_cast<std::uint16_t>(engine->bridge.mods() | (events::own_mods() & (KMOD_NUM | KMOD_CAPS)));
+    });
+    previous_present = screen::replace_present([] { painted(); });
+}
+
+void uninstall_hooks() {
+    if (!installed) return;
+    installed = false;
+    events::replace_pump(previous_pump);
+    events::replace_wait(previous_wait);
+    events::replace_key_state(previous_key_state);
+    events::replace_mods(previous_mods);
+    screen::replace_present(previous_present);
+    stash.clear();
+}
+
+bool hooks_installed() { return installed; }
+
+}  // namespace view3d

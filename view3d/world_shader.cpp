@@ -1,0 +1,159 @@
+#include "view3d/world_shader.h"
+
+#include <osg/Shader>
+#include <osg/Texture>
+
+namespace view3d {
+
+namespace {
+
+// Lighting is worked out in world space: the lights are placed there, and OpenSceneGraph's
+// osg_ViewMatrixInverse takes the eye-space vertex back to it.
+const char* vertex_source = R"(#version 120
+uniform mat4 osg_ViewMatrixInverse;
+uniform vec3 gr_tex_offset;
+varying vec3 v_world_pos;
+varying vec3 v_world_normal;
+varying float v_depth;
+void main() {
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    v_world_pos = (osg_ViewMatrixInverse * eye).xyz;
+    v_world_normal = mat3(osg_ViewMatrixInverse) * (gl_NormalMatrix * gl_Normal);
+    v_depth = -eye.z;
+    gl_TexCoord[0] = gl_MultiTexCoord0 + vec4(gr_tex_offset.xy, 0.0, 0.0);
+    gl_FrontColor = gl_Color;
+    gl_Position = gl_ProjectionMatrix * eye;
+}
+)";
+
+const char* fragment_source = R"(#version 120
+uniform mat4 osg_ViewMatrixInverse;
+uniform int gr_unlit;
+uniform int gr_textured;
+uniform sampler2D gr_texture;
+uniform vec4 gr_colour_scale;
+uniform vec4 gr_ambient;
+uniform vec3 gr_sun_dir;
+uniform vec3 gr_sun_colour;
+uniform vec3 gr_point_pos[8];
+uniform vec3 gr_point_colour[8];
+uniform vec3 gr_point_atten[8];
+uniform int gr_fog_on;
+uniform vec3 gr_fog_colour;
+uniform vec2 gr_fog_range;
+varying vec3 v_world_pos;
+varying vec3 v_world_normal;
+varying float v_depth;
+void main() {
+    vec4 base = gl_Color;
+    if (gr_textured == 1) base *= texture2D(gr_texture, gl_TexCoord[0].st);
+    vec3 light = vec3(1.0);
+    if (gr_unlit == 0) {
+        // Two-sided: the side the eye sees is lit, chosen by the normal and not by the winding,
+        // since built faces may carry a normal against their winding (a turned polygon, a strip
+        // drawn in both windings), and a face behind a coplanar twin must not show through dark.
+        vec3 n = normalize(v_world_normal);
+        if (dot(n, osg_ViewMatrixInverse[3].xyz - v_world_pos) < 0.0) n = -n;
+        light = gr_ambient.rgb + gr_sun_colour * max(dot(n, -gr_sun_dir), 0.0);
+        for (int i = 0; i < 8; ++i) {
+            vec3 to = gr_point_pos[i] - v_world_pos;
+            float d = length(to);
+            vec3 a = gr_point_atten[i];
+            float fall = 1.0 / max(a.x + a.y * d + a.z * d * d, 0.0001);
+            light += gr_point_colour[i] * fall * max(dot(n, to / max(d, 0.0001)), 0.0);
+        }
+    }
+    vec4 c = vec4(base.rgb * light, base.a) * gr_colour_scale;
+    if (gr_fog_on == 1) {
+        float f = clamp((gr_fog_range.y - v_depth) / max(gr_fog_range.y - gr_fog_range.x, 0.0001), 0.0, 1.0);
+        c.rgb = mix(gr_fog_colour, c.rgb, f);
+    }
+    gl_FragColor = c;
+}
+)";
+
+osg::ref_ptr<osg::Uniform> vec3_array(const char* name) {
+    osg::ref_ptr<osg::Uniform> u = new osg::Uniform(osg::Uniform::FLOAT_VEC3, name, point_light_count);
+    for (int i = 0; i < point_light_count; ++i) u->setElement(i, osg::Vec3(0, 0, 0));
+    return u;
+}
+
+}  // namespace
+
+osg::Program* world_program() {
+    static osg::ref_ptr<osg::Program> program = [] {
+        osg::ref_ptr<osg::Program> p = new osg::Program;
+        p->setName("world");
+        p->addShader(new osg::Shader(osg::Shader::VERTEX, vertex_source));
+        p->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragment_source));
+        return p;
+    }();
+    return program.get();
+}
+
+WorldShader::WorldShader()
+    : ambient_(new osg::Uniform("gr_ambient", osg::Vec4(1, 1, 1, 1))),
+      sun_dir_(new osg::Uniform("gr_sun_dir", osg::Vec3(0, 0, -1))),
+      sun_colour_(new osg::Uniform("gr_sun_colour", osg::Vec3(0, 0, 0))),
+      point_pos_(vec3_array("gr_point_pos")),
+      point_colour_(vec3_array("gr_point_colour")),
+      point_atten_(vec3_array("gr_point_atten")),
+      fog_on_(new osg::Uniform("gr_fog_on", 0)),
+      fog_colour_(new osg::Uniform("gr_fog_colour", osg::Vec3(0, 0, 0))),
+      fog_range_(new osg::Uniform("gr_fog_range", osg::Vec2(10, 100))) {
+    for (int i = 0; i < point_light_count; ++i) point_atten_->setElement(i, osg::Vec3(1, 0, 0));
+}
+
+void WorldShader::install(osg::StateSet* ss) const {
+    ss->setAttributeAndModes(world_program(), osg::StateAttribute::ON);
+    ss->addUniform(new osg::Uniform("gr_unlit", 0));
+    ss->addUniform(new osg::Uniform("gr_textured", 0));
+    ss->addUniform(new osg::Uniform("gr_texture", 0));
+    ss->addUniform(new osg::Uniform("gr_colour_scale", osg::Vec4(1, 1, 1, 1)));
+    ss->addUniform(new osg::Uniform("gr_tex_offset", osg::Vec3(0, 0, 0)));
+    for (osg::Uniform* u : {ambient_.get(), sun_dir_.get(), sun_colour_.get(), point_pos_.get(), point_colour_.get(),
+                            point_atten_.get(), fog_on_.get(), fog_colour_.get(), fog_range_.get()})
+        ss->addUniform(u);
+}
+
+void WorldShader::set_ambient(const osg::Vec3& rgb) { ambient_->set(osg::Vec4(rgb, 1)); }
+
+void WorldShader::set_sun(const osg::Vec3& dir, const osg::Vec3& rgb) {
+    osg::Vec3 d = dir;
+    d.normalize();
+    sun_dir_->set(d);
+    sun_colour_->set(rgb);
+}
+
+void WorldShader::set_point(int i, const osg::Vec3& pos, const osg::Vec3& rgb, const osg::Vec3& atten) {
+    set_point_pos(i, pos);
+    set_point_colour(i, rgb);
+    set_point_atten(i, atten);
+}
+void WorldShader::set_point_colour(int i, const osg::Vec3& rgb) { point_colour_->setElement(i, rgb); }
+void WorldShader::set_point_pos(int i, const osg::Vec3& pos) { point_pos_->setElement(i, pos); }
+void WorldShader::set_point_atten(int i, const osg::Vec3& atten) { point_atten_->setElement(i, atten); }
+void WorldShader::set_fog(bool on) { fog_on_->set(on ? 1 : 0); }
+void WorldShader::set_fog_colour(const osg::Vec3& rgb) { fog_colour_->set(rgb); }
+void WorldShader::set_fog_range(float near_d, float far_d) { fog_range_->set(osg::Vec2(near_d, far_d)); }
+
+void set_unlit(osg::StateSet* ss, bool unlit) {
+    if (osg::Uniform* u = ss->getUniform("gr_unlit"))
+        u->set(unlit ? 1 : 0);
+    else
+        ss->addUniform(new osg::Uniform("gr_unlit", unlit ? 1 : 0));
+}
+
+void set_texture(osg::StateSet* ss, osg::Texture* tex) {
+    if (tex)
+        ss->setTextureAttributeAndModes(0, tex, osg::StateAttribute::ON);
+    else
+        ss->removeTextureAttribute(0, osg::StateAttribute::TEXTURE);
+    const int on = tex ? 1 : 0;
+    if (osg::Uniform* u = ss->getUniform("gr_textured"))
+        u->set(on);
+    else
+        ss->addUniform(new osg::Uniform("gr_textured", on));
+}
+
+}  // namespace view3d

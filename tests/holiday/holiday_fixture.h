@@ -60,8 +60,9 @@ inline void reset_season() {
     holiday::_last.reset();
     holiday::_memory.clear();
     holiday::detail::clear_cache();
-    holiday::holiday_hooks::season_changed = nullptr;
-    holiday::holiday_hooks::view_indoor = nullptr;
+    // No 3D view runs in these tests: the renderer's slots fail or know nothing, as there.
+    holiday::holiday_hooks::season_changed = [] { throw std::runtime_error("no 3D view is running"); };
+    holiday::holiday_hooks::view_indoor = [] { return std::optional<bool>(); };
     holiday::holiday_hooks::sync_fixture_walls = [](grid_map& loc) { sync_fixture_walls(loc); };
 }
 

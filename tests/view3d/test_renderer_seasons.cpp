@@ -23,10 +23,7 @@ TEST_F(Seasons3d, the_renderer_polls_the_season_and_builds_its_maps_again_when_i
     int built = 0;
     r->build_map = [&](render3d::Renderer3D&, gravindor::grid_map& loc) {
         ++built;
-        auto rec = std::make_unique<render3d::MapRecord>();
-        rec->root = view3d::Node(loc.name());
-        rec->info = std::make_unique<render3d::MapInfo>(*loc.info);
-        return rec;
+        return bare_record(loc);
     };
     play_on(make_map("Test Room"));
     transparent_overlay();

@@ -294,7 +294,7 @@ void install_sensing_hooks();
 namespace sensing_hooks {
 
 // Holiday seasons: the words for what stands on a table, and a seasonal fixture's own action.
-// Defaults: the plain wording of candles, lanterns, jack-o'-lanterns and menorahs; false.
+// Defaults: the season's wording of candles, lanterns, jack-o'-lanterns and menorahs; false.
 extern std::function<std::string(const std::vector<std::shared_ptr<fixture>>& items)> top_words;
 extern std::function<bool(fixture& f)> use_fixture;
 // The data archive's chests.json. Default: the archive's load_json.

@@ -7,50 +7,15 @@
 #include "core/menus.h"
 #include "core/pyrules.h"
 #include "core/sensing.h"
+#include "holiday/holiday.h"
 #include "window/myloader_speech.h"
 #include "window/screen.h"
 
 namespace gravindor {
 
-namespace {
-
-std::string count_word(int n) {
-    static const char* words[] = {"", "", "two", "three", "four"};
-    return n >= 2 && n <= 4 ? words[n] : std::to_string(n);
-}
-
-// "a lit candle", "two lit lanterns and a menorah with three candles lit".
-std::string plain_top_words(const std::vector<std::shared_ptr<fixture>>& items) {
-    std::vector<std::string> parts;
-    for (const auto& [kind, word] : std::vector<std::pair<std::string, std::string>>{
-             {"candle", "lit candle"}, {"lantern", "lit lantern"}, {"jack", "jack-o'-lantern"}}) {
-        int n = 0;
-        for (const auto& f : items) n += f && f->kind == kind;
-        if (n == 1) parts.push_back("a " + word);
-        if (n > 1) parts.push_back(count_word(n) + " " + word + "s");
-    }
-    for (const auto& f : items) {
-        if (!f || f->kind != "menorah") continue;
-        auto lit = f->dict.is_object() ? f->dict.find("lit") : f->dict.end();
-        const int n = f->dict.is_object() && lit != f->dict.end() && lit->is_number()
-                          ? static_cast<int>(py::trunc_int(lit->get<double>()))
-                          : 0;
-        if (n == 0)
-            parts.push_back("a menorah");
-        else
-            parts.push_back("a menorah with " +
-                            (n == 1 ? std::string("one candle") : count_word(n) + " candles") + " lit");
-    }
-    std::string out;
-    for (const auto& p : parts) out += (out.empty() ? "" : " and ") + p;
-    return out;
-}
-
-}  // namespace
-
 namespace sensing_hooks {
 
-std::function<std::string(const std::vector<std::shared_ptr<fixture>>&)> top_words = plain_top_words;
+std::function<std::string(const std::vector<std::shared_ptr<fixture>>&)> top_words = holiday::top_words;
 std::function<bool(fixture&)> use_fixture = [](fixture&) { return false; };
 std::function<Json(const std::string&)> load_json = [](const std::string& name) {
     return assets::load_json(name);

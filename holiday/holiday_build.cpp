@@ -29,6 +29,8 @@ struct Entry {
 // (map record, season version, own fixture count, own hanging count).
 using CacheKey = std::tuple<const Json*, std::int64_t, std::size_t, std::size_t>;
 std::map<CacheKey, Entry> _cache;
+// Plans replaced before the next refresh; kept so that records already handed out stay good.
+std::vector<std::unique_ptr<Decorations>> _retired;
 
 std::size_t count_of(const Json& loc, const char* key) {
     auto it = loc.find(key);
@@ -79,6 +81,7 @@ namespace detail {
 
 void clear_cache() {
     _cache.clear();
+    _retired.clear();
 }
 
 gravindor::grid_map* map_of(const Json& loc) {
@@ -101,7 +104,11 @@ const Decorations& build(const Json& loc) {
     const CacheKey k{&loc, version, count_of(loc, "fixtures"), count_of(loc, "hangings")};
     gravindor::grid_map* map = detail::map_of(loc);
     if (auto it = _cache.find(k); it != _cache.end()) {
-        if (!it->second.owned || it->second.owner.lock().get() == &loc) return *it->second.result;
+        // A plan made before its map joined the game (while the map was being built) knew none of
+        // the map's things; once the map is known it is planned again.
+        const bool stale = it->second.owned ? it->second.owner.lock().get() != &loc : map != nullptr;
+        if (!stale) return *it->second.result;
+        _retired.push_back(std::move(it->second.result));
         _cache.erase(it);
     }
     auto result = std::make_unique<Decorations>();

@@ -15,5 +15,7 @@ void clear_cache();
 gravindor::grid_map* map_of(const Json& loc);
 // The map's name as the season's texts give it: "?" for a map without one.
 std::string map_name(const gravindor::grid_map* loc);
+// Has the running 3D view's renderer poll the season once a frame and ask it for the mode.
+void connect_view();
 
 }  // namespace holiday::detail

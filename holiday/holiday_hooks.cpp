@@ -41,7 +41,6 @@ void install_hooks() {
     hangings::set_extra_hangings([](const Json& loc) { return extra_hangings(loc); });
     world_sound_hooks::holiday_mode = [] { return mode(); };
     world_sound_hooks::fireplace_note = fireplace_note;
-    sensing_hooks::top_words = top_words;
     sensing_hooks::use_fixture = use_fixture;
     greet_hooks::mix_greetings = mix_greetings;
     greet_hooks::ghost_role = ghost_role;

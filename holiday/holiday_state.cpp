@@ -22,8 +22,6 @@ std::int64_t version = 0;
 std::optional<Key> _last;
 
 namespace holiday_hooks {
-std::function<void()> season_changed;
-std::function<std::optional<bool>()> view_indoor;
 std::function<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {
     gravindor::sync_fixture_walls(loc);
 };
@@ -31,6 +29,7 @@ std::function<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::gri
 
 void install(gravindor::GameContext& g) {
     G = &g;
+    detail::connect_view();
 }
 
 void poll() {

@@ -60,8 +60,9 @@ inline void reset_season() {
     holiday::_last.reset();
     holiday::_memory.clear();
     holiday::detail::clear_cache();
-    holiday::holiday_hooks::season_changed = nullptr;
-    holiday::holiday_hooks::view_indoor = nullptr;
+    // No 3D view runs in these tests: the renderer's slots fail or know nothing, as there.
+    holiday::holiday_hooks::season_changed = [] { throw std::runtime_error("no 3D view is running"); };
+    holiday::holiday_hooks::view_indoor = [] { return std::optional<bool>(); };
     holiday::holiday_hooks::sync_fixture_walls = [](grid_map& loc) { sync_fixture_walls(loc); };
 }
 
@@ -79,6 +80,11 @@ class Season : public World {
         hangings::set_extra_hangings(nullptr);
         gameclock::set_local_date(std::nullopt);
         World::TearDown();
+    }
+    // The start-up's hand-over, with a 3D view that takes the season's news quietly.
+    static void hand_over() {
+        holiday::install(game_context());
+        holiday::holiday_hooks::season_changed = [] {};
     }
     static void on(gameclock::LocalDate d) { gameclock::set_local_date(d); }
     // A map with the keys the map analysis needs; no border (an open place) unless `extra` says.

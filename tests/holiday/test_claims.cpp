@@ -17,8 +17,7 @@ class Claims : public Season {
   protected:
     void SetUp() override {
         Season::SetUp();
-        holiday::install(game_context());
-        holiday::holiday_hooks::season_changed = [] {};
+        hand_over();
         player.name = "Aria";
         hall = &add_map("Hall", {{"border", "wall"}});
         stand(0, {5, 5});
@@ -83,17 +82,6 @@ TEST_F(Claims, a_ghost_chats_gives_cold_coins_once_and_then_says_goodbye) {
     EXPECT_EQ(bag.gold, gold);
 }
 
-TEST_F(Claims, one_claim_always_gives_the_same_present) {
-    on({2026, 12, 20});
-    fixture tree = made(R"({"kind": "xmas_tree", "coords": [2, 2, 3, 3], "season": true})");
-    holiday::use_fixture(tree);
-    const int first = bag.gold;
-    player.flags.clear();
-    bag.gold = 0;
-    holiday::use_fixture(tree);
-    EXPECT_EQ(bag.gold, first);
-}
-
 TEST_F(Claims, under_a_cheat_claims_are_kept_in_memory_apart_from_the_saved_ones) {
     on({2026, 12, 20});
     fixture tree = made(R"({"kind": "xmas_tree", "coords": [2, 2, 3, 3], "season": true})");
@@ -101,7 +89,7 @@ TEST_F(Claims, under_a_cheat_claims_are_kept_in_memory_apart_from_the_saved_ones
     const int first = bag.gold;
     holiday::set_cheat("christmas");
     holiday::use_fixture(tree);
-    EXPECT_EQ(bag.gold, 2 * first) << "the flags' claim is not seen while the cheat is on";
+    EXPECT_EQ(bag.gold, 2 * first) << "the flags' claim is not seen while the cheat is on, and one claim gives one present";
     EXPECT_EQ(player.flags.size(), 1u);
     EXPECT_EQ(holiday::_memory, (std::set<std::string>{"gift:2026:Hall:2,2,3,3"}));
     holiday::use_fixture(tree);
@@ -135,8 +123,7 @@ class SavedPresent : public Season {
         Season::SetUp();
         on({2026, 12, 20});
         load_demo_world();
-        holiday::install(game_context());
-        holiday::holiday_hooks::season_changed = [] {};
+        hand_over();
         holiday::refresh();
         player.name = "Aria";
         stand(0, {5, 5});

@@ -19,8 +19,7 @@ class DemoMaps : public Season {
     void SetUp() override {
         Season::SetUp();
         load_demo_world();
-        holiday::install(game_context());
-        holiday::holiday_hooks::season_changed = [] {};
+        hand_over();
     }
 
     // Every map's decorations in each season, as text.

@@ -27,8 +27,7 @@ class Planning : public Season {
   protected:
     void SetUp() override {
         Season::SetUp();
-        holiday::install(game_context());
-        holiday::holiday_hooks::season_changed = [] {};
+        hand_over();
     }
     static Json door(const std::string& id, int world, Tile at) {
         return {{"name", id}, {"world", world}, {"coords", {at.x, at.y}}, {"id", id}, {"dest", 0}, {"dx", 1},
@@ -365,6 +364,19 @@ TEST_F(Planning, out_of_season_nothing_is_planned_and_in_season_a_map_is_planned
     hall.field("fixtures") = Json::parse(R"([{"kind": "rug", "coords": [1, 1]}])");
     holiday::extra_fixtures(*hall.info);
     EXPECT_EQ(holiday::cache_size(), before + 1);
+}
+
+TEST_F(Planning, a_map_dressed_while_it_was_being_built_is_dressed_again_once_it_is_in_the_game) {
+    holiday::cheat = "christmas";
+    // Building the map syncs its walls, which plans it before it has joined the game or has things.
+    grid_map& hall = add_map("Hall", {{"border", "wall"}, {"coords", {0, 1, 0, 4}}});
+    for (Tile t : {Tile{0, 0}, Tile{1, 0}, Tile{0, 4}, Tile{1, 4}}) thing_at(0, t);
+    const holiday::Decorations& dec = holiday::build(*hall.info);
+    ASSERT_FALSE(dec.fixtures.empty());
+    for (const Json& d : dec.fixtures) {
+        const int y = d["coords"][2];
+        EXPECT_TRUE(y > 0 && y < 4) << d.dump() << ": things stand in all four corners";
+    }
 }
 
 TEST_F(Planning, a_plan_that_fails_leaves_the_map_bare_and_is_logged_once) {

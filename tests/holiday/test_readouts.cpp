@@ -10,8 +10,7 @@ class Readouts : public Season {
   protected:
     void SetUp() override {
         Season::SetUp();
-        holiday::install(game_context());
-        holiday::holiday_hooks::season_changed = [] {};
+        hand_over();
     }
     void indoors(bool in) {
         holiday::holiday_hooks::view_indoor = [in] { return std::optional<bool>(in); };

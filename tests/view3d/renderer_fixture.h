@@ -60,6 +60,13 @@ class RendererTest : public ::testing::Test {
         gravindor::menu_hooks::game_started = 1;
         if (!r->attached) r->attach(gravindor::game_context());
     }
+    // A bare map record of a map: its name and its analysis, nothing drawn.
+    static std::unique_ptr<render3d::MapRecord> bare_record(gravindor::grid_map& loc) {
+        auto rec = std::make_unique<render3d::MapRecord>();
+        rec->root = view3d::Node(loc.name());
+        rec->info = std::make_unique<render3d::MapInfo>(*loc.info);
+        return rec;
+    }
     void transparent_overlay() {
         SDL_FillRect(view3d::overlay.get(), nullptr, 0);
         view3d::painted();

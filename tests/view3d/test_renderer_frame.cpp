@@ -34,10 +34,7 @@ TEST_F(RendererTest, draws_at_most_sixty_frames_a_second_and_never_inside_a_fram
         ++updates;
         // A frame that reads events from inside its update reaches draw again: it must do nothing.
         self.draw(true);
-        auto rec = std::make_unique<render3d::MapRecord>();
-        rec->root = view3d::Node(loc.name());
-        rec->info = std::make_unique<render3d::MapInfo>(*loc.info);
-        return rec;
+        return bare_record(loc);
     };
     play_on(make_map("Test Room"));
     transparent_overlay();

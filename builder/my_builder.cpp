@@ -12,7 +12,7 @@
 namespace my_builder {
 
 Scratch scratch;
-std::map<std::string, Editor, std::less<>> EDITORS;
+std::map<std::string, Editor, std::less<>> EDITORS = {{"chest", [](const Json& d, item* r) { return edit_chest(d, r); }}};
 
 namespace {
 

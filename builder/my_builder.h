@@ -265,6 +265,8 @@ struct Pages {
     std::function<bool(const std::string& kind)> place_new;
     std::function<bool()> place_hidden;
     std::function<bool(grid_map* loc)> browse_hidden;  // null: the finds of every map
+    // Any sound of the game's folders: the chosen path, or nothing when backed out of.
+    std::function<std::optional<std::string>(const std::string& prompt, const Json& current)> sound_pick;
     // Hangings, fixtures and triggers.
     std::function<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
     // Map and zone settings. current_zone: the zone record holding the hero, or null.
@@ -331,6 +333,33 @@ std::string role_name(std::string_view key);
 std::string short_text(const std::string& text, std::size_t n = 60);
 // The one-line summary of a placed asset.
 std::string describe(const item& obj);
+
+// ---- The lines every asset page shares, and the chest page
+
+// A typed whole number; says "Whole numbers only." and answers nothing for any other number.
+std::optional<int> ask_coordinate(const std::string& prompt);
+// "4, 9", with ", outside the map" when the tile lies outside its map.
+std::string position_text(const Json& d);
+bool outside_warning(const grid_map& loc, int x, int y);
+// "one tile", or "3 wide by 2 deep".
+std::string size_text(const Json& d);
+void edit_size(Json& d);
+// Moves the record's tile; a tile another thing holds (`replace` aside) is refused.
+void edit_position(Json& d, const item* replace = nullptr);
+// "the default for its kind", "silent", or the sound's name.
+std::string ground_sound_text(const Json& d, std::string_view key);
+// The "Below sound: ..." and "Above sound: ..." lines.
+std::vector<std::string> sound_options(const Json& d);
+void edit_sound_slot(Json& d, std::string_view key);
+// Runs the shared editor of a Position, Size, Below sound or Above sound line; false for any other.
+bool handle_common(const std::string& text, Json& d, const item* replace);
+
+// An item of the game's catalogs (the catalog's own entry), or nothing when backed out of.
+Json pick_item_for_builder();
+// The chest page ("Chest."): "done" or "cancel" with the edited copy; `d` is left as it was.
+EditResult edit_chest(const Json& d, item* replace = nullptr);
+Json pick_chest_contents(const Json& current);
+void pick_container_kind(Json& d);
 
 // ---- The manager
 

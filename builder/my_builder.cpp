@@ -12,7 +12,10 @@
 namespace my_builder {
 
 Scratch scratch;
-std::map<std::string, Editor, std::less<>> EDITORS = {{"chest", [](const Json& d, item* r) { return edit_chest(d, r); }}};
+std::map<std::string, Editor, std::less<>> EDITORS = {
+    {"chest", [](const Json& d, item* r) { return edit_chest(d, r); }},
+    {"exit", [](const Json& d, item* r) { return edit_exit(d, r); }},
+};
 
 namespace {
 
@@ -104,6 +107,8 @@ Pages plain_pages() {
     p.assets_menu = assets_menu;
     p.mark_corner = mark_corner;
     p.cancel_corners = cancel_corners;
+    p.confirm_exit_destination = confirm_exit_destination;
+    p.cancel_exit_destination = cancel_exit_destination;
     return p;
 }
 

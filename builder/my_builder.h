@@ -361,6 +361,20 @@ EditResult edit_chest(const Json& d, item* replace = nullptr);
 Json pick_chest_contents(const Json& current);
 void pick_container_kind(Json& d);
 
+// ---- The exit page and its destination
+
+// The exit page ("Exit."): "done" (only with a destination), "cancel", or "walk" once the walk to
+// its destination has begun.
+EditResult edit_exit(const Json& d, item* replace = nullptr);
+void edit_hours(Json& d);
+void type_exit_destination(Json& d);
+bool start_exit_destination(const Json& d, item* replace);
+// Where the hero is put down on a map: `prefer` when it can be stood on, else the first safe tile
+// row by row, else the map's first corner.
+Tile start_tile(const grid_map& loc, const std::optional<Tile>& prefer = std::nullopt);
+bool confirm_exit_destination();
+bool cancel_exit_destination();
+
 // ---- The manager
 
 // A line of the manager: its label and what choosing it does.

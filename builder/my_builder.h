@@ -267,6 +267,13 @@ struct Pages {
     std::function<bool(grid_map* loc)> browse_hidden;  // null: the finds of every map
     // Any sound of the game's folders: the chosen path, or nothing when backed out of.
     std::function<std::optional<std::string>(const std::string& prompt, const Json& current)> sound_pick;
+    // Walls, regions and mazes: "no" or "yes, as iron bars", and the barrier chooser.
+    std::function<std::string(const Json& setting)> barrier_text;
+    std::function<void(Json& d)> pick_barrier;
+    // Map and zone settings: the name of a monster id (the id itself when it names none).
+    std::function<std::string(const std::string& id)> monster_label;
+    // Quests and cutscenes: the list of a battle's monster ids, changed in place.
+    std::function<void(Json& ids)> edit_monster_list;
     // Hangings, fixtures and triggers.
     std::function<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
     // Map and zone settings. current_zone: the zone record holding the hero, or null.
@@ -374,6 +381,45 @@ bool start_exit_destination(const Json& d, item* replace);
 Tile start_tile(const grid_map& loc, const std::optional<Tile>& prefer = std::nullopt);
 bool confirm_exit_destination();
 bool cancel_exit_destination();
+
+// ---- The obstacle page
+
+struct ObstacleKind {
+    std::string_view label, key;
+};
+inline constexpr std::array<ObstacleKind, 8> OBSTACLE_KINDS = {{
+    {"Cave blockage, cleared by the Earth emerald", "cave"},
+    {"Wall of ice, melted by the Sun ruby", "ice"},
+    {"Unnatural fog, blown away by the Star Diamond", "fog"},
+    {"Flooded passage, drained by the Moon Sapphire", "flood"},
+    {"Sign", "sign"},
+    {"Disguised as an NPC", "npc"},
+    {"Fountain or other decoration", "fountain"},
+    {"Guardian, a boss that blocks the way", "guardian"},
+}};
+
+// The usual wording of the four blockers a magic stone clears, and the word of the stone's name.
+struct StoneObstacle {
+    std::string_view kind, name, msg, destroy_msg, stone;
+};
+inline constexpr std::array<StoneObstacle, 4> STONE_OBSTACLES = {{
+    {"cave", "A large pile of fallen rocks", "Huge boulders block the way forward.", "The boulders crumble into dust!",
+     "emerald"},
+    {"ice", "A wall of ice", "A wall of ice, thick as a house, seals the way forward.",
+     "The ruby burns with a sudden golden heat, and the ice melts away in a rush of steam!", "ruby"},
+    {"fog", "A bank of unnatural fog",
+     "A bank of fog sits unmoving in the passage. It does not drift, and it swallows every sound.",
+     "A great wind pours out of the diamond, and the fog is torn to shreds!", "diamond"},
+    {"flood", "A flooded passage", "Dark water fills the passage from wall to wall, far too deep to wade.",
+     "The sapphire glows like the moon, and the water drains away as if pulled by the tide!", "sapphire"},
+}};
+
+// The obstacle page ("Obstacle."): "done" or "cancel" with the edited copy.
+EditResult edit_obstacle(const Json& d, item* replace = nullptr);
+std::string boss_music_text(const Json& v);
+void edit_boss_music(Json& d);
+std::string scene_name_for(const Json& scene_id);
+void pick_scene_for(Json& d, const std::string& key, const std::string& prompt);
 
 // ---- The manager
 

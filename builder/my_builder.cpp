@@ -109,6 +109,7 @@ Pages plain_pages() {
     p.mark_corner = mark_corner;
     p.cancel_corners = cancel_corners;
     p.confirm_exit_destination = confirm_exit_destination;
+    p.place_hidden = place_hidden;
     p.cancel_exit_destination = cancel_exit_destination;
     return p;
 }

@@ -264,7 +264,6 @@ struct Pages {
     std::function<bool(grid_map* loc)> assets_menu;  // null: the assets of every map
     std::function<bool(const std::string& kind)> place_new;
     std::function<bool()> place_hidden;
-    std::function<bool(grid_map* loc)> browse_hidden;  // null: the finds of every map
     // Any sound of the game's folders: the chosen path, or nothing when backed out of.
     std::function<std::optional<std::string>(const std::string& prompt, const Json& current)> sound_pick;
     // Walls, regions and mazes: "no" or "yes, as iron bars", and the barrier chooser.
@@ -420,6 +419,21 @@ std::string boss_music_text(const Json& v);
 void edit_boss_music(Json& d);
 std::string scene_name_for(const Json& scene_id);
 void pick_scene_for(Json& d, const std::string& key, const std::string& prompt);
+
+// ---- Hidden finds
+
+std::string reward_text(const Json& reward);
+std::string hidden_label(const Json& find, bool with_map = false);
+// The finds of a map (every map when null), by map, then row, then column.
+std::vector<Record> hidden_on(const grid_map* loc);
+// The first find at that tile, or null.
+Record hidden_at(int map, Tile c);
+Json pick_hidden_reward(const Json& current);
+// The find's page: "done" (only with a reward) or "cancel" with the edited copy.
+EditResult edit_hidden(const Json& find, const Record& replace = nullptr);
+bool place_hidden();
+bool hidden_actions(const Record& h);
+bool browse_hidden(grid_map* loc);
 
 // ---- The manager
 

@@ -12,7 +12,11 @@
 namespace my_builder {
 
 Scratch scratch;
-std::map<std::string, Editor, std::less<>> EDITORS;
+std::map<std::string, Editor, std::less<>> EDITORS = {
+    {"chest", [](const Json& d, item* r) { return edit_chest(d, r); }},
+    {"exit", [](const Json& d, item* r) { return edit_exit(d, r); }},
+    {"obstacle", [](const Json& d, item* r) { return edit_obstacle(d, r); }},
+};
 
 namespace {
 
@@ -104,6 +108,9 @@ Pages plain_pages() {
     p.assets_menu = assets_menu;
     p.mark_corner = mark_corner;
     p.cancel_corners = cancel_corners;
+    p.confirm_exit_destination = confirm_exit_destination;
+    p.place_hidden = place_hidden;
+    p.cancel_exit_destination = cancel_exit_destination;
     return p;
 }
 

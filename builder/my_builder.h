@@ -264,7 +264,15 @@ struct Pages {
     std::function<bool(grid_map* loc)> assets_menu;  // null: the assets of every map
     std::function<bool(const std::string& kind)> place_new;
     std::function<bool()> place_hidden;
-    std::function<bool(grid_map* loc)> browse_hidden;  // null: the finds of every map
+    // Any sound of the game's folders: the chosen path, or nothing when backed out of.
+    std::function<std::optional<std::string>(const std::string& prompt, const Json& current)> sound_pick;
+    // Walls, regions and mazes: "no" or "yes, as iron bars", and the barrier chooser.
+    std::function<std::string(const Json& setting)> barrier_text;
+    std::function<void(Json& d)> pick_barrier;
+    // Map and zone settings: the name of a monster id (the id itself when it names none).
+    std::function<std::string(const std::string& id)> monster_label;
+    // Quests and cutscenes: the list of a battle's monster ids, changed in place.
+    std::function<void(Json& ids)> edit_monster_list;
     // Hangings, fixtures and triggers.
     std::function<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
     // Map and zone settings. current_zone: the zone record holding the hero, or null.
@@ -331,6 +339,101 @@ std::string role_name(std::string_view key);
 std::string short_text(const std::string& text, std::size_t n = 60);
 // The one-line summary of a placed asset.
 std::string describe(const item& obj);
+
+// ---- The lines every asset page shares, and the chest page
+
+// A typed whole number; says "Whole numbers only." and answers nothing for any other number.
+std::optional<int> ask_coordinate(const std::string& prompt);
+// "4, 9", with ", outside the map" when the tile lies outside its map.
+std::string position_text(const Json& d);
+bool outside_warning(const grid_map& loc, int x, int y);
+// "one tile", or "3 wide by 2 deep".
+std::string size_text(const Json& d);
+void edit_size(Json& d);
+// Moves the record's tile; a tile another thing holds (`replace` aside) is refused.
+void edit_position(Json& d, const item* replace = nullptr);
+// "the default for its kind", "silent", or the sound's name.
+std::string ground_sound_text(const Json& d, std::string_view key);
+// The "Below sound: ..." and "Above sound: ..." lines.
+std::vector<std::string> sound_options(const Json& d);
+void edit_sound_slot(Json& d, std::string_view key);
+// Runs the shared editor of a Position, Size, Below sound or Above sound line; false for any other.
+bool handle_common(const std::string& text, Json& d, const item* replace);
+
+// An item of the game's catalogs (the catalog's own entry), or nothing when backed out of.
+Json pick_item_for_builder();
+// The chest page ("Chest."): "done" or "cancel" with the edited copy; `d` is left as it was.
+EditResult edit_chest(const Json& d, item* replace = nullptr);
+Json pick_chest_contents(const Json& current);
+void pick_container_kind(Json& d);
+
+// ---- The exit page and its destination
+
+// The exit page ("Exit."): "done" (only with a destination), "cancel", or "walk" once the walk to
+// its destination has begun.
+EditResult edit_exit(const Json& d, item* replace = nullptr);
+void edit_hours(Json& d);
+void type_exit_destination(Json& d);
+bool start_exit_destination(const Json& d, item* replace);
+// Where the hero is put down on a map: `prefer` when it can be stood on, else the first safe tile
+// row by row, else the map's first corner.
+Tile start_tile(const grid_map& loc, const std::optional<Tile>& prefer = std::nullopt);
+bool confirm_exit_destination();
+bool cancel_exit_destination();
+
+// ---- The obstacle page
+
+struct ObstacleKind {
+    std::string_view label, key;
+};
+inline constexpr std::array<ObstacleKind, 8> OBSTACLE_KINDS = {{
+    {"Cave blockage, cleared by the Earth emerald", "cave"},
+    {"Wall of ice, melted by the Sun ruby", "ice"},
+    {"Unnatural fog, blown away by the Star Diamond", "fog"},
+    {"Flooded passage, drained by the Moon Sapphire", "flood"},
+    {"Sign", "sign"},
+    {"Disguised as an NPC", "npc"},
+    {"Fountain or other decoration", "fountain"},
+    {"Guardian, a boss that blocks the way", "guardian"},
+}};
+
+// The usual wording of the four blockers a magic stone clears, and the word of the stone's name.
+struct StoneObstacle {
+    std::string_view kind, name, msg, destroy_msg, stone;
+};
+inline constexpr std::array<StoneObstacle, 4> STONE_OBSTACLES = {{
+    {"cave", "A large pile of fallen rocks", "Huge boulders block the way forward.", "The boulders crumble into dust!",
+     "emerald"},
+    {"ice", "A wall of ice", "A wall of ice, thick as a house, seals the way forward.",
+     "The ruby burns with a sudden golden heat, and the ice melts away in a rush of steam!", "ruby"},
+    {"fog", "A bank of unnatural fog",
+     "A bank of fog sits unmoving in the passage. It does not drift, and it swallows every sound.",
+     "A great wind pours out of the diamond, and the fog is torn to shreds!", "diamond"},
+    {"flood", "A flooded passage", "Dark water fills the passage from wall to wall, far too deep to wade.",
+     "The sapphire glows like the moon, and the water drains away as if pulled by the tide!", "sapphire"},
+}};
+
+// The obstacle page ("Obstacle."): "done" or "cancel" with the edited copy.
+EditResult edit_obstacle(const Json& d, item* replace = nullptr);
+std::string boss_music_text(const Json& v);
+void edit_boss_music(Json& d);
+std::string scene_name_for(const Json& scene_id);
+void pick_scene_for(Json& d, const std::string& key, const std::string& prompt);
+
+// ---- Hidden finds
+
+std::string reward_text(const Json& reward);
+std::string hidden_label(const Json& find, bool with_map = false);
+// The finds of a map (every map when null), by map, then row, then column.
+std::vector<Record> hidden_on(const grid_map* loc);
+// The first find at that tile, or null.
+Record hidden_at(int map, Tile c);
+Json pick_hidden_reward(const Json& current);
+// The find's page: "done" (only with a reward) or "cancel" with the edited copy.
+EditResult edit_hidden(const Json& find, const Record& replace = nullptr);
+bool place_hidden();
+bool hidden_actions(const Record& h);
+bool browse_hidden(grid_map* loc);
 
 // ---- The manager
 

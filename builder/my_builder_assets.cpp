@@ -146,13 +146,6 @@ std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item*
 
 // ---- The asset lists
 
-std::size_t hidden_count(const grid_map* loc) {
-    if (!loc) return stuff::hidden_list.size();
-    const int n = map_number(loc);
-    return static_cast<std::size_t>(std::count_if(stuff::hidden_list.begin(), stuff::hidden_list.end(),
-                                                  [n](const Record& r) { return r->value("map", Json(-1)) == n; }));
-}
-
 bool assets_menu(grid_map* loc) {
     for (;;) {
         std::vector<std::string> entries;
@@ -165,11 +158,7 @@ bool assets_menu(grid_map* loc) {
             menu(entries, "Assets on " + (loc ? loc->name() : std::string("all maps")) + ".");
         if (!chosen || *chosen == KINDS.size() + 1) return false;
         if (*chosen == KINDS.size()) {
-            if (pages.browse_hidden) {
-                if (pages.browse_hidden(loc)) return true;
-            } else {
-                say("The hidden finds page is not in this build yet.");
-            }
+            if (browse_hidden(loc)) return true;
             continue;
         }
         if (browse(std::string(KINDS[*chosen]), loc)) return true;

@@ -1,10 +1,10 @@
 // Chests and the other containers: their locks, the opening line and sound, and what lies in them.
 
-#include <array>
 #include <utility>
 
 #include "audio/container_sounds.h"
 #include "audio/zound.h"
+#include "builder/containers.h"
 #include "core/errlog.h"
 #include "core/game_state.h"
 #include "core/pyrules.h"
@@ -14,47 +14,12 @@
 namespace gravindor {
 
 using namespace world_detail;
+using containers::opening;
+using containers::style_of;
 
 namespace {
 
 constexpr std::string_view kKind = "chest";
-
-// The container kinds and the verb of the line said when one is opened.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kStyles = {{
-    {"chest", "You open"},
-    {"crate", "You pry open"},
-    {"barrel", "You open"},
-    {"vase", "You reach into"},
-    {"urn", "You lift the lid of"},
-    {"pot", "You reach into"},
-    {"coffin", "You slide aside the lid of"},
-    {"sarcophagus", "You heave aside the heavy lid of"},
-    {"log", "You search inside"},
-}};
-
-std::string style_of(const Json& d) {
-    if (!d.is_object()) return "chest";
-    auto it = d.find("style");
-    if (it == d.end() || !py::truthy(*it)) return "chest";
-    std::string word = py::lower(it->is_string() ? it->get<std::string>() : it->dump());
-    for (const auto& [key, verb] : kStyles)
-        if (key == word) return word;
-    return "chest";
-}
-
-// "You pry open a stack of crates.": only a leading "A ", "An " or "The " is lower-cased.
-std::string opening(const std::string& style, std::string name) {
-    for (std::string_view article : {"A ", "An ", "The "}) {
-        if (name.starts_with(article)) {
-            name.replace(0, article.size(), py::lower(article));
-            break;
-        }
-    }
-    std::string_view verb = "You open";
-    for (const auto& [key, v] : kStyles)
-        if (key == style) verb = v;
-    return std::string(verb) + " " + name + ".";
-}
 
 bool first_is(const Json& type, std::string_view word) {
     return type.is_array() && !type.empty() && type[0].is_string() &&

@@ -1,6 +1,7 @@
-// The builder's tests stand on the headless game of tests/support with an empty world, the game's own
-// hand-over taken through the game's door, and small maps built inline. A test that walks menus
-// either scripts keys or answers the menus itself through `answer`, which records every menu shown.
+// The builder's tests stand on the world tests' fixture (a headless game with an empty world), with
+// the game's own hand-over taken through the game's door and small maps built inline. A test that
+// walks menus either scripts keys or answers the menus itself through `answer`, which records every
+// menu shown.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "core/world_objects.h"
 #include "tables/stuff.h"
 #include "tests/support/headless.h"
+#include "tests/world/world_fixture.h"
 #include "tests/support/menu_keys.h"
 
 namespace builder_test {
@@ -36,15 +38,10 @@ struct ShownMenu {
     std::string prompt;
 };
 
-class Builder : public ::testing::Test {
+class Builder : public world_test::World {
   protected:
     void SetUp() override {
-        game_.start("builder", lines);
-        keys = game_.keys;
-        test_support::named_sounds_as_tones();
-        rng::seed(7);
-        clear_world();
-        reset_game_state();
+        World::SetUp();
         hooks::make_npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
         stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
@@ -53,23 +50,9 @@ class Builder : public ::testing::Test {
         open_builder(true);
         my_builder::install();
     }
-    void TearDown() override {
-        clear_world();
-        game_.stop();
-    }
 
     static grid_map& add_map(const std::string& name, const Json& extra = Json::object(), int size = 20) {
         return build_map(make_record(map_entry(name, extra, size)));
-    }
-    static void stand(int map, Tile at, const std::string& facing = "up") {
-        player.location = &world_list[static_cast<std::size_t>(map)];
-        player.map = map;
-        player.coords = at;
-        player.facing = facing;
-    }
-    template <class T>
-    static T& make(Json record) {
-        return place<T>(make_record(std::move(record)));
     }
     static chest& make_chest(const std::string& name, int world, Tile at, const std::string& id = "") {
         return make<chest>({{"name", name},
@@ -113,15 +96,10 @@ class Builder : public ::testing::Test {
         return out;
     }
 
-    bool said(const std::string& line) const { return test_support::said_in(lines, line); }
-
-    std::vector<std::string> lines;
     std::vector<ShownMenu> shown;
     std::vector<std::string> questions;
-    events::ScriptedSource* keys = nullptr;
 
   private:
-    test_support::HeadlessGame game_;
     std::deque<std::optional<int>> answers_;
     std::deque<bool> yes_answers_;
 };

@@ -1,6 +1,6 @@
-// The builder's work survives a restart: a chest placed in a running game by keys, saved and exported,
-// is found with its contents by a fresh game started on the new archive; and the untouched demo world
-// exported loads back record for record.
+// The builder's work survives a restart: a chest placed and filled in a running game by keys, saved
+// and exported, is found with its contents by a fresh game started on the new archive; and the
+// untouched demo world exported loads back record for record.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -46,21 +46,22 @@ class BuilderJourney : public journeys::Journey {
     }
 };
 
-// The chest editor's part, done at once with 25 gold inside; the placing is the builder's own.
-my_builder::EditResult gold_inside(const Json& d, item*) {
-    Json copy = d;
-    copy["type"] = {"gold", 25};
-    return {"done", copy};
-}
-
 TEST_F(BuilderJourney, a_chest_placed_by_keys_and_exported_is_found_with_its_gold_by_a_fresh_game) {
-    my_builder::EDITORS["chest"] = gold_inside;
     new_game("aria");
     step_after("opening the builder", "Throne room").after(0.5).press(SDLK_l);
     // "Place something new" is the eighth line on a map of the castle.
     for (int i = 0; i < 7; ++i) test_support::in_menu(*keys, SDLK_DOWN);
     test_support::in_menu(*keys, SDLK_RETURN);
     press_after("a chest here", "Place something new.");
+    // On the chest's page: Contents, Gold, 25, then Done at the page's end.
+    step_after("filling the chest", "Chest.").after(0.3).press(SDLK_DOWN);
+    for (int i = 0; i < 3; ++i) test_support::in_menu(*keys, SDLK_DOWN);
+    test_support::in_menu(*keys, SDLK_RETURN);
+    press_after("gold", "What should it contain?");
+    step_after("25 gold", "How much gold?").after(0.3).press(SDLK_DOWN);
+    test_support::in_menu(*keys, SDLK_RETURN);
+    test_support::in_menu(*keys, SDLK_END);
+    test_support::in_menu(*keys, SDLK_RETURN);
     // "Save and export" is the fourteenth line once the chest is placed.
     step_after("saving and exporting", "Chest placed.").after(0.3).press(SDLK_DOWN);
     for (int i = 0; i < 12; ++i) test_support::in_menu(*keys, SDLK_DOWN);

@@ -1,0 +1,283 @@
+// The lines every asset page shares (position, size and the two ground sounds), the item picker, and
+// the chest page.
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/zound.h"
+#include "builder/containers.h"
+#include "builder/my_builder.h"
+#include "core/maps.h"
+#include "core/pyrules.h"
+#include "core/pyvalue.h"
+#include "tables/stuff.h"
+
+namespace my_builder {
+
+namespace {
+
+const grid_map& map_of(const Json& d) {
+    return gravindor::world_list.at(static_cast<std::size_t>(d.at("world").get<int>()));
+}
+
+std::array<int, 4> bounds_of(const grid_map& loc) {
+    const Json& b = loc.info->at("coords");
+    return {b.at(0).get<int>(), b.at(1).get<int>(), b.at(2).get<int>(), b.at(3).get<int>()};
+}
+
+std::string xy(int x, int y) {
+    return std::to_string(x) + ", " + std::to_string(y);
+}
+
+// [width, depth] of the record's size, 1 by 1 for a size that cannot be read.
+std::array<int, 2> size_of(const Json& d) {
+    const Json size = d.value("size", Json());
+    if (!size.is_array() || size.size() < 2 || !size[0].is_number() || !size[1].is_number()) return {1, 1};
+    return {static_cast<int>(py::trunc_int(size[0].get<double>())), static_cast<int>(py::trunc_int(size[1].get<double>()))};
+}
+
+const SoundSlot& slot_of(std::string_view key) {
+    for (const SoundSlot& s : SOUND_SLOTS)
+        if (s.key == key) return s;
+    throw std::out_of_range("no sound slot '" + std::string(key) + "'");
+}
+
+void play_path(const std::string& path) {
+    zound::sound_play(std::string_view(path), 1.0, 1.0, false);
+}
+
+}  // namespace
+
+std::optional<int> ask_coordinate(const std::string& prompt) {
+    const PyValue v = handed().text_box(prompt, "int");
+    if (v.is_int()) return static_cast<int>(v.as_int());
+    if (v.is_float() && std::floor(v.as_float()) == v.as_float()) return static_cast<int>(v.as_float());
+    say("Whole numbers only.");
+    return std::nullopt;
+}
+
+bool outside_warning(const grid_map& loc, int x, int y) {
+    const auto b = bounds_of(loc);
+    return !(b[0] <= x && x <= b[1] && b[2] <= y && y <= b[3]);
+}
+
+std::string position_text(const Json& d) {
+    const Json& c = d.at("coords");
+    const int x = c.at(0).get<int>(), y = c.at(1).get<int>();
+    return xy(x, y) + (outside_warning(map_of(d), x, y) ? ", outside the map" : "");
+}
+
+std::string size_text(const Json& d) {
+    const auto [w, h] = size_of(d);
+    if (w == 1 && h == 1) return "one tile";
+    return std::to_string(w) + " wide by " + std::to_string(h) + " deep";
+}
+
+void edit_size(Json& d) {
+    const auto [w, h] = size_of(d);
+    say("It covers " + size_text(d) + ", starting at its position and running east and north.");
+    const std::vector<Json> presets = {1, 2, 3, 4, 5, 6, 8};
+    const std::optional<Json> width = pick_number("How many tiles wide, running east?", presets, {.current = w});
+    if (!width) return;
+    const std::optional<Json> depth = pick_number("How many tiles deep, running north?", presets, {.current = h});
+    if (!depth) return;
+    if (*width == 1 && *depth == 1)
+        d.erase("size");
+    else
+        d["size"] = {*width, *depth};
+}
+
+void edit_position(Json& d, const item* replace) {
+    const grid_map& loc = map_of(d);
+    const auto b = bounds_of(loc);
+    say(loc.name() + " runs x " + std::to_string(b[0]) + " to " + std::to_string(b[1]) + ", y " + std::to_string(b[2]) +
+        " to " + std::to_string(b[3]) + ". It is now at " + position_text(d) + ".");
+    const std::optional<int> x = ask_coordinate("Which x?");
+    if (!x) return;
+    const std::optional<int> y = ask_coordinate("Which y?");
+    if (!y) return;
+    if (outside_warning(loc, *x, *y) &&
+        !yes(xy(*x, *y) + " is outside " + loc.name() +
+             ". An exit there still works when the player walks toward it from the edge, but nothing else can be "
+             "reached. Put it there anyway?"))
+        return;
+    for (const item* other : items_at(loc, {*x, *y})) {
+        if (other == replace) continue;
+        say(other->name + " is already at " + xy(*x, *y) + ". Nothing changed.");
+        return;
+    }
+    d["coords"] = {*x, *y};
+    say("Position set to " + xy(*x, *y) + ".");
+}
+
+std::string ground_sound_text(const Json& d, std::string_view key) {
+    auto it = d.find(std::string(key));
+    if (it == d.end()) return "the default for its kind";
+    if (!py::truthy(*it)) return "silent";
+    return track_name(*it);
+}
+
+std::vector<std::string> sound_options(const Json& d) {
+    std::vector<std::string> out;
+    for (const SoundSlot& s : SOUND_SLOTS) out.push_back(std::string(s.label) + ": " + ground_sound_text(d, s.key));
+    return out;
+}
+
+void edit_sound_slot(Json& d, std::string_view key) {
+    const SoundSlot& slot = slot_of(key);
+    const std::string k(key);
+    for (;;) {
+        const std::optional<std::size_t> chosen =
+            menu({"Use the default for its kind", "One of the game's standard sounds", "Any sound from the game's folders",
+                  "No sound", "Hear the current one", "Back"},
+                 std::string(slot.label) + ", " + std::string(slot.heard) + ". Now: " + ground_sound_text(d, key) + ".");
+        if (!chosen || *chosen == 5) return;
+        switch (*chosen) {
+            case 0:
+                d.erase(k);
+                say("It uses the default for its kind.");
+                break;
+            case 1: {
+                std::vector<std::string> labels;
+                for (const SoundPair& p : SOUND_PAIRS) labels.emplace_back(p.label);
+                const std::optional<std::size_t> row = menu(labels, "Which standard sound?");
+                if (!row) break;
+                const std::string path(slot_path(SOUND_PAIRS[*row], slot));
+                if (zound::all_sfx.find(path)) play_path(path);
+                if (yes("Use the " + py::lower(SOUND_PAIRS[*row].label) + " sound?")) d[k] = path;
+                break;
+            }
+            case 2:
+                if (!pages.sound_pick) {
+                    say("The sound chooser is not in this build yet.");
+                    break;
+                }
+                if (const std::optional<std::string> path =
+                        pages.sound_pick(std::string(slot.label) + ".", d.value(k, Json()));
+                    path && !path->empty() && *path != "cancel")
+                    d[k] = *path;
+                break;
+            case 3:
+                d[k] = "";
+                say("It makes no sound on that side.");
+                break;
+            case 4:
+                if (d.contains(k) && py::truthy(d.at(k)) && d.at(k).is_string())
+                    play_path(d.at(k).get<std::string>());
+                else
+                    say(std::string("Nothing to hear.") +
+                        (d.contains(k) ? " It is silent." : " It follows its kind's default."));
+                break;
+        }
+    }
+}
+
+bool handle_common(const std::string& text, Json& d, const item* replace) {
+    if (text.starts_with("Position")) edit_position(d, replace);
+    else if (text.starts_with("Size")) edit_size(d);
+    else if (text.starts_with("Below sound")) edit_sound_slot(d, "sound_below");
+    else if (text.starts_with("Above sound")) edit_sound_slot(d, "sound_above");
+    else return false;
+    return true;
+}
+
+// ---- The item picker
+
+Json pick_item_for_builder() {
+    const std::pair<const char*, const stuff::Table*> catalogs[] = {
+        {"Weapon", &stuff::weapon_list}, {"Armor", &stuff::armor_list},         {"Shield", &stuff::shield_list},
+        {"Trinket", &stuff::trinkets_list}, {"Bag item", &stuff::bag_items_list}, {"Treasure", &stuff::treasures_dicts}};
+    std::vector<std::string> kinds;
+    for (const auto& [label, table] : catalogs) kinds.emplace_back(label);
+    const std::optional<std::size_t> kind = menu(kinds, "What kind of item?");
+    if (!kind) return nullptr;
+    const stuff::Table& table = *catalogs[*kind].second;
+    std::vector<std::string> names;
+    for (const Record& r : table) names.push_back(r->value("name", Json("")).get<std::string>());
+    const std::optional<std::size_t> which = menu(names, "Which item?");
+    if (!which) return nullptr;
+    return *table[*which];
+}
+
+// ---- The chest page
+
+Json pick_chest_contents(const Json& current) {
+    const std::optional<std::size_t> what = menu({"Gold", "An item", "Nothing"}, "What should it contain?");
+    if (!what) return current;
+    if (*what == 2) return Json::array();
+    if (*what == 0) {
+        const bool gold = current.is_array() && !current.empty() && current[0] == "gold" && current.size() > 1;
+        const std::optional<Json> amount = pick_number("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
+                                                       {.current = gold ? current[1] : Json()});
+        if (!amount) return current;
+        // No chest gives nothing or takes gold away when opened.
+        if (amount->get<double>() <= 0) {
+            say("A chest has to hold at least 1 gold. The contents stay as they were.");
+            return current;
+        }
+        return Json::array({"gold", *amount});
+    }
+    const Json item = pick_item_for_builder();
+    if (item.is_null()) return current;
+    const std::optional<Json> count = pick_number("How many?", {1, 2, 3, 5, 10});
+    if (!count) return current;
+    return Json::array({item, *count});
+}
+
+void pick_container_kind(Json& d) {
+    const std::string now = containers::style_of(d);
+    std::vector<std::string> labels;
+    for (const containers::Style& s : containers::STYLES)
+        labels.push_back(std::string(s.label) + (s.key == now ? ", current" : ""));
+    const std::optional<std::size_t> chosen = menu(labels, "What kind of container is it? Opening it is worded to fit.");
+    if (!chosen) return;
+    const containers::Style& picked = containers::STYLES[*chosen];
+    if (picked.key == "chest")
+        d.erase("style");
+    else
+        d["style"] = picked.key;
+    const Json name = d.value("name", Json());
+    const bool default_name = name.is_string() && std::any_of(containers::STYLES.begin(), containers::STYLES.end(),
+                                                              [&](const auto& s) { return name == s.default_name; });
+    if (default_name) d["name"] = picked.default_name;
+}
+
+EditResult edit_chest(const Json& d, item* replace) {
+    Json copy = d;
+    for (;;) {
+        std::vector<std::string> lines = {
+            "Name: " + copy.value("name", Json("")).get<std::string>(),
+            "Kind: " + std::string(containers::style(containers::style_of(copy)).label),
+            "Position: " + position_text(copy),
+            "Size: " + size_text(copy),
+            "Contents: " + chest_contents_text(copy.value("type", Json::array())),
+            std::string("Locked, needing a key: ") + (py::truthy(copy.value("small_key", Json(false))) ? "yes" : "no"),
+        };
+        if (py::truthy(copy.value("small_key", Json(false))))
+            lines.push_back(std::string("A thief can pick the lock: ") +
+                            (py::truthy(copy.value("pickable", Json(true))) ? "yes" : "no"));
+        for (std::string& s : sound_options(copy)) lines.push_back(std::move(s));
+        lines.push_back("Done");
+        const std::optional<std::size_t> chosen = menu(lines, "Chest.");
+        if (!chosen) return {"cancel", copy};
+        const std::string& line = lines[*chosen];
+        if (line.starts_with("Name")) {
+            const std::vector<std::string> presets(CHEST_NAMES.begin(), CHEST_NAMES.end());
+            if (const std::optional<std::string> name = pick_name("What is the chest called?", presets)) copy["name"] = *name;
+        } else if (line.starts_with("Kind")) {
+            pick_container_kind(copy);
+        } else if (line.starts_with("Contents")) {
+            copy["type"] = pick_chest_contents(copy.value("type", Json::array()));
+        } else if (line.starts_with("Locked")) {
+            const bool locked = yes("Should it be locked, needing a key?");
+            copy["small_key"] = locked;
+            if (!locked) copy["pickable"] = true;
+        } else if (line.starts_with("A thief")) {
+            copy["pickable"] = yes("Should a thief be able to pick the lock?");
+        } else if (!handle_common(line, copy, replace)) {
+            return {"done", copy};
+        }
+    }
+}
+
+}  // namespace my_builder

@@ -1,0 +1,191 @@
+// The chest page and the lines every asset page shares, the item picker, and the container kinds.
+#include "builder/containers.h"
+#include "builder_fixture.h"
+#include "tables/stuff.h"
+
+namespace builder_test {
+namespace {
+
+class ChestPage : public Builder {
+  protected:
+    void SetUp() override {
+        Builder::SetUp();
+        add_map("Hall", {{"coords", {0, 9, 0, 9}}}, 9);
+        stand(0, {1, 1});
+    }
+    static Json chest_record() {
+        return {{"name", "A wooden chest"}, {"world", 0},  {"coords", {3, 4}}, {"id", "chest_MBSx"},
+                {"small_key", false},       {"type", Json::array()}, {"pickable", true}};
+    }
+};
+
+TEST_F(ChestPage, every_line_edits_the_copy_and_done_hands_it_back_leaving_the_record_alone) {
+    stuff::weapon_list = {make_record({{"name", "a dagger"}}), make_record({{"name", "a sword"}})};
+    const Json d = chest_record();
+    // Name: the second preset. Kind: Vase. Contents: Gold, 50. Locked: yes. Thief: no. Done.
+    answer({1, 2, 2, 4, 5, 1, 3, 6, 7, 10});
+    answer_yes({true, false});
+    const my_builder::EditResult r = my_builder::edit_chest(d, nullptr);
+    EXPECT_EQ(r.outcome, "done");
+    EXPECT_EQ(r.record.at("name"), "An iron-bound chest");
+    EXPECT_EQ(r.record.at("style"), "vase");
+    EXPECT_EQ(r.record.at("type"), Json({"gold", 50}));
+    EXPECT_EQ(r.record.at("small_key"), true);
+    EXPECT_EQ(r.record.at("pickable"), false);
+    EXPECT_EQ(d, chest_record());
+    EXPECT_EQ(shown[0].prompt, "Chest.");
+    EXPECT_EQ(shown[0].entries,
+              (std::vector<std::string>{"Name: A wooden chest", "Kind: Chest", "Position: 3, 4", "Size: one tile",
+                                        "Contents: nothing", "Locked, needing a key: no",
+                                        "Below sound: the default for its kind", "Above sound: the default for its kind",
+                                        "Done"}));
+    EXPECT_EQ(shown.back().entries[6], "A thief can pick the lock: no");
+
+    // An item, then the count backed out of: the gold stays.
+    answer({5, 2, 1, 2, std::nullopt, std::nullopt});
+    const my_builder::EditResult cancelled = my_builder::edit_chest(r.record, nullptr);
+    EXPECT_EQ(cancelled.outcome, "cancel");
+    EXPECT_EQ(cancelled.record.at("type"), Json({"gold", 50}));
+    EXPECT_EQ(shown[shown.size() - 3].entries, (std::vector<std::string>{"a dagger", "a sword"}));
+}
+
+TEST_F(ChestPage, a_default_name_follows_the_kind_and_a_plain_chest_loses_its_style) {
+    Json d = chest_record();
+    answer({4, 1, 9});
+    my_builder::pick_container_kind(d);
+    EXPECT_EQ(d.at("name"), "A tall vase");
+    EXPECT_EQ(d.at("style"), "vase");
+    my_builder::pick_container_kind(d);
+    EXPECT_EQ(d.at("name"), "A wooden chest");
+    EXPECT_FALSE(d.contains("style"));
+    EXPECT_EQ(shown[1].entries[3], "Vase, current");
+    d["name"] = "Grandma's box";
+    my_builder::pick_container_kind(d);
+    EXPECT_EQ(d.at("style"), "log");
+    EXPECT_EQ(d.at("name"), "Grandma's box");
+}
+
+TEST_F(ChestPage, gold_marks_the_current_amount_takes_typed_ones_and_refuses_none_or_less) {
+    const Json fifty = Json({"gold", 50});
+    answer({1, 3});
+    EXPECT_EQ(my_builder::pick_chest_contents(fifty), fifty);
+    EXPECT_EQ(shown.back().entries[2], "50, current");
+    answer({1, 9});
+    keys->type("75").press(SDLK_RETURN);
+    EXPECT_EQ(my_builder::pick_chest_contents(fifty), Json({"gold", 75}));
+    for (const char* typed : {"0", "-20"}) {
+        answer({1, 9});
+        keys->type(typed).press(SDLK_RETURN);
+        EXPECT_EQ(my_builder::pick_chest_contents(fifty), fifty) << typed;
+    }
+    EXPECT_TRUE(said("A chest has to hold at least 1 gold. The contents stay as they were."));
+    answer({3});
+    EXPECT_EQ(my_builder::pick_chest_contents(fifty), Json::array());
+    answer({std::nullopt});
+    EXPECT_EQ(my_builder::pick_chest_contents(fifty), fifty);
+}
+
+TEST_F(ChestPage, the_position_line_asks_outside_the_map_and_refuses_a_tile_taken_by_another) {
+    chest& self = make_chest("self", 0, {3, 4});
+    make_chest("crate", 0, {5, 5});
+    Json d = chest_record();
+    answer({});
+    struct Case {
+        const char* x;
+        const char* y;
+        std::optional<bool> reply;
+        Json coords;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"9", "0", std::nullopt, {9, 0}, "Position set to 9, 0."},
+        {"5", "5", std::nullopt, {9, 0}, "crate is already at 5, 5. Nothing changed."},
+        {"3", "4", std::nullopt, {3, 4}, "Position set to 3, 4."},
+        {"12", "4", false, {3, 4}, nullptr},
+        {"12", "4", true, {12, 4}, "Position set to 12, 4."},
+    };
+    for (const Case& c : cases) {
+        if (c.reply) answer_yes({*c.reply});
+        keys->type(c.x).press(SDLK_RETURN).type(c.y).press(SDLK_RETURN);
+        const std::size_t asked = questions.size();
+        my_builder::edit_position(d, &self);
+        EXPECT_EQ(d.at("coords"), c.coords) << c.x << ", " << c.y;
+        EXPECT_EQ(questions.size() - asked, c.reply ? 1u : 0u) << c.x << ", " << c.y;
+        if (c.said) {
+            EXPECT_TRUE(said(c.said)) << c.said;
+        }
+    }
+    EXPECT_EQ(my_builder::position_text(d), "12, 4, outside the map");
+}
+
+TEST_F(ChestPage, the_size_line_stores_only_what_is_not_one_tile) {
+    Json d = chest_record();
+    answer({7, 1});
+    my_builder::edit_size(d);
+    EXPECT_EQ(d.at("size"), Json({8, 1}));
+    EXPECT_EQ(my_builder::size_text(d), "8 wide by 1 deep");
+    answer({2, std::nullopt});
+    my_builder::edit_size(d);
+    EXPECT_EQ(d.at("size"), Json({8, 1})) << "backing out of the depth keeps the old size";
+    EXPECT_EQ(shown.back().entries[0], "1, current");
+    answer({1, 1});
+    my_builder::edit_size(d);
+    EXPECT_FALSE(d.contains("size"));
+    d["size"] = {1, 1};
+    EXPECT_EQ(my_builder::size_text(d), "one tile");
+    d["size"] = "big";
+    EXPECT_EQ(my_builder::size_text(d), "one tile");
+}
+
+TEST_F(ChestPage, a_sound_slot_is_the_default_silent_or_a_chosen_sound) {
+    Json d = chest_record();
+    // Standard sound: Chest, yes. No sound. Hear it. Default. Hear it. Back.
+    answer({2, 2, 4, 5, 1, 5, 6});
+    answer_yes({true});
+    my_builder::edit_sound_slot(d, "sound_below");
+    EXPECT_EQ(questions.back(), "Use the chest sound?");
+    EXPECT_FALSE(d.contains("sound_below"));
+    EXPECT_TRUE(said("It makes no sound on that side."));
+    EXPECT_TRUE(said("Nothing to hear. It is silent."));
+    EXPECT_TRUE(said("Nothing to hear. It follows its kind's default."));
+    EXPECT_EQ(shown[2].prompt, "Below sound, heard when it is level with or north of you. Now: chest below.");
+
+    answer({2, 2, 6});
+    answer_yes({true});
+    my_builder::edit_sound_slot(d, "sound_above");
+    EXPECT_EQ(d.at("sound_above"), "sfx/chest above.ogg");
+    d["sound_below"] = nullptr;
+    EXPECT_EQ(my_builder::sound_options(d),
+              (std::vector<std::string>{"Below sound: silent", "Above sound: chest above"}));
+    EXPECT_FALSE(my_builder::handle_common("Done", d, nullptr));
+}
+
+TEST_F(ChestPage, a_chest_placed_through_its_page_stands_in_the_game_with_its_contents) {
+    // A chest here, then on its page: Contents, Gold, 25, Done.
+    answer({8, 1, 5, 1, 2, 9, std::nullopt});
+    my_builder::builder_menu();
+    ASSERT_EQ(chest_list.size(), 1u);
+    EXPECT_EQ(chest_list[0].type, Json({"gold", 25}));
+    EXPECT_EQ(chest_list[0].coords(), (Tile{1, 1}));
+    EXPECT_TRUE(said("Chest placed."));
+}
+
+TEST(Containers, the_kind_of_a_record_and_the_words_of_opening_it) {
+    const std::pair<const char*, const char*> kinds[] = {
+        {"{}", "chest"}, {R"({"style": null})", "chest"}, {R"({"style": ""})", "chest"},
+        {R"({"style": "Barrel"})", "barrel"}, {R"({"style": "box"})", "chest"}, {"null", "chest"}};
+    for (const auto& [record, kind] : kinds) EXPECT_EQ(containers::style_of(Json::parse(record)), kind) << record;
+    const std::tuple<const char*, const char*, const char*> openings[] = {
+        {"sarcophagus", "A stone sarcophagus", "You heave aside the heavy lid of a stone sarcophagus."},
+        {"crate", "Old Crates", "You pry open Old Crates."},
+        {"vase", "Anna's Vase", "You reach into Anna's Vase."},
+        {"urn", "a small urn", "You lift the lid of a small urn."},
+        {"chest", "A", "You open A."},
+        {"coffin", "The Count's Coffin.", "You slide aside the lid of the Count's Coffin.."},
+        {"drum", "A drum", "You open a drum."},
+    };
+    for (const auto& [kind, name, line] : openings) EXPECT_EQ(containers::opening(kind, name), line);
+}
+
+}  // namespace
+}  // namespace builder_test

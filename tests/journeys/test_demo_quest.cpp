@@ -1,7 +1,8 @@
 // The demo world's main quest as a player starts it, from a new game: the three chests of the
 // throne room opened, out through the great doors, Oswin's letter, the journal read, down the
-// great hall and out of the castle gate into Emberwick. The hero walks by the arrow keys as a
-// player does (turning, then holding the up arrow), and a fight on the way is fought by keys.
+// great hall and out of the castle gate into Emberwick, across the town to the chronicler to save,
+// and the save restored from the pause menu. The hero walks by the arrow keys as a player does
+// (turning, then holding the up arrow), and a fight on the way is fought by keys.
 #include <cmath>
 
 #include "core/bag.h"
@@ -139,7 +140,7 @@ int journal_stage(const std::string& quest) {
     return 0;
 }
 
-TEST_F(DemoQuest, a_new_hero_walks_out_of_the_throne_room_and_the_castle_on_the_quest) {
+TEST_F(DemoQuest, a_new_hero_sets_out_on_the_quest_by_the_arrow_keys_saves_in_emberwick_and_restores) {
     new_game("aria");
     // Walking there leaves the hero facing each of the first two chests.
     walk("the oak chest", 0, {3, 9});
@@ -158,7 +159,24 @@ TEST_F(DemoQuest, a_new_hero_walks_out_of_the_throne_room_and_the_castle_on_the_
     press_after("closing the journal", "Press any key to continue.", SDLK_SPACE);
     keys->after(0.5).press(SDLK_ESCAPE);
     walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
-    step("quitting in Emberwick").after(0.5).chord(SDLK_LALT, SDLK_F4);
+    walk("to the chronicler", 2, {20, 25});
+    then_walk(2, {20, 11});
+    then_walk(2, {19, 11});
+    keys->after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RIGHT).after(1.0).press(SDLK_RETURN);
+    press_after("saving", "Save your game?");
+    press_after("going on", "Continue?");
+    step_after("the pause menu",
+               "Of course, of course, the life of the adventurer calls you. Go now and may fortune smile "
+               "upon you.")
+        .after(0.5)
+        .press(SDLK_ESCAPE);
+    step_after("loading from the pause menu", "Pause Menu").after(0.3);
+    for (int i = 0; i < 7; ++i) keys->press(SDLK_DOWN).after(0.3);
+    keys->press(SDLK_RETURN);
+    press_after("the save to load", "Load a saved game (1 of 3)");
+    step_after("quitting in Emberwick", "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.")
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(120), 0);
     RecordProperty("key_presses", key_presses);
@@ -173,7 +191,10 @@ TEST_F(DemoQuest, a_new_hero_walks_out_of_the_throne_room_and_the_castle_on_the_
     EXPECT_EQ(journal_stage("Chaos Rising"), 1);
     EXPECT_EQ(journal_stage("The Prince's Trail"), 1);
     EXPECT_EQ(player.map, 2);
-    EXPECT_EQ(player.coords, (std::array<int, 2>{16, 25}));
+    expect_said("saving", "Squire aria's adventure has been saved.");
+    expect_said("the save to load", "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.");
+    EXPECT_EQ(player.coords, (std::array<int, 2>{19, 11}));
+    EXPECT_EQ(bag.gold, 50);
 }
 
 }  // namespace

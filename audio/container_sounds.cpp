@@ -1,6 +1,9 @@
 #include "audio/container_sounds.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -10,6 +13,7 @@
 
 #include "core/pyrandom.h"
 #include "core/pyrules.h"
+#include "core/threads.h"
 
 namespace container_sounds {
 
@@ -256,6 +260,30 @@ int seed_of(std::string_view style, std::string_view what) {
     return static_cast<int>(sum) + (what == "open" ? 0 : 1);
 }
 
+namespace {
+
+// The made sound's samples in the mixer's format; throws when it cannot be made. Safe on any
+// thread: the generator is seeded for the sound alone.
+std::vector<std::int16_t> synthesize(std::string_view style, std::string_view what, const mixer::Format& format) {
+    const double rate = format.frequency;
+    Rng rng(seed_of(style, what));
+    Signal sig = what == "open" ? open_signal(style, rate, rng) : cue_signal(style, rate, rng, what == "above");
+    std::vector<std::int16_t> mono = to_samples(std::move(sig), rate);
+    const auto channels = static_cast<std::size_t>(std::max(format.channels, 1));
+    std::vector<std::int16_t> frames;
+    frames.reserve(mono.size() * channels);
+    for (auto s : mono) frames.insert(frames.end(), channels, s);
+    return frames;
+}
+
+mixer::Sound adopt(const std::pair<std::string, std::string>& key, std::vector<std::int16_t> frames,
+                   const mixer::Format& format) {
+    return mixer::Sound::from_samples(std::move(frames), std::max(format.channels, 1),
+                                      key.first + " " + key.second + " (made)");
+}
+
+}  // namespace
+
 mixer::Sound make(std::string_view style, std::string_view what) {
     const auto key = std::make_pair(std::string(style), std::string(what));
     if (auto it = cache.find(key); it != cache.end()) return it->second;
@@ -263,23 +291,58 @@ mixer::Sound make(std::string_view style, std::string_view what) {
     try {
         const std::optional<mixer::Format> format = mixer::get_init();
         if (!format) throw mixer::Error("mixer not initialized");
-        const double rate = format->frequency;
-        Rng rng(seed_of(style, what));
-        Signal sig =
-            what == "open" ? open_signal(style, rate, rng) : cue_signal(style, rate, rng, what == "above");
-        std::vector<std::int16_t> mono = to_samples(std::move(sig), rate);
-        const int channels = format->channels;
-        std::vector<std::int16_t> frames;
-        frames.reserve(mono.size() * static_cast<std::size_t>(std::max(channels, 1)));
-        for (auto s : mono) frames.insert(frames.end(), static_cast<std::size_t>(std::max(channels, 1)), s);
-        made = mixer::Sound::from_samples(std::move(frames), std::max(channels, 1),
-                                          key.first + " " + key.second + " (made)");
+        made = adopt(key, synthesize(style, what, *format), *format);
     } catch (...) {
         // The chest keeps its own sound for this role; trying again would fail the same way.
         made = mixer::Sound{};
     }
     cache.emplace(key, made);
     return made;
+}
+
+void prepare(std::span<const std::string> styles, const zound::SoundTable* library) {
+    const std::optional<mixer::Format> format = mixer::get_init();
+    if (!format) return;  // make() answers for itself then
+    std::vector<std::pair<std::string, std::string>> wanted;
+    for (const std::string& style : styles) {
+        for (const char* what : {"open", "below", "above"}) {
+            auto key = std::make_pair(style, std::string(what));
+            if (cache.count(key) || std::find(wanted.begin(), wanted.end(), key) != wanted.end()) continue;
+            if (library && library->find("sfx/containers/" + style + "_" + what + ".ogg")) continue;
+            wanted.push_back(std::move(key));
+        }
+    }
+    // The long openings first, so that none of them is left to one thread at the end.
+    auto cost = [](const std::pair<std::string, std::string>& key) {
+        return key.second == "open" ? numbers_of(key.first).open_seconds : 0.35;
+    };
+    std::stable_sort(wanted.begin(), wanted.end(), [&](const auto& a, const auto& b) { return cost(a) > cost(b); });
+    std::vector<std::optional<std::vector<std::int16_t>>> made(wanted.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < wanted.size();) {
+            try {
+                made[k] = synthesize(wanted[k].first, wanted[k].second, *format);
+            } catch (...) {
+                made[k].reset();  // left to make(), which keeps the failure for the run
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(wanted.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.push_back(threads::start("container-sounds", work));
+    work();
+    for (auto& thread : pool) thread.join();
+    // The mixer's sounds are made on this thread, as the mixer asks.
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        if (!made[k]) continue;
+        try {
+            cache.emplace(wanted[k], adopt(wanted[k], std::move(*made[k]), *format));
+        } catch (const mixer::Error&) {
+            cache.emplace(wanted[k], mixer::Sound{});
+        }
+    }
 }
 
 mixer::Sound get(std::string_view style, std::string_view what, const zound::SoundTable* library) {

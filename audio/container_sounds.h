@@ -4,6 +4,8 @@
 // kind, the same on every run, and kept for the process. The chest's construction calls get.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "audio/mixer.h"
@@ -18,6 +20,11 @@ mixer::Sound get(std::string_view style, std::string_view what, const zound::Sou
 // The made sound at the mixer's rate and channels, made once per (style, what) and then the same
 // sound every time; no sound, for the rest of the run, when the mixer is not open or making fails.
 mixer::Sound make(std::string_view style, std::string_view what);
+
+// Makes the sounds of the given kinds side by side on worker threads, so that the chests built
+// afterwards find them made; what the library holds is not made. Making them one by one would
+// be a good part of the start-up.
+void prepare(std::span<const std::string> styles, const zound::SoundTable* library = nullptr);
 
 // The generator's seed for (style, what): the kind's characters weighted by powers of 31,
 // modulo 9973, plus 1 for the cues.

@@ -82,5 +82,7 @@ int main() {
                 runs[runs.size() / 2], runs.front(), runs.back(), runs.size());
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
-    return runs[runs.size() / 2] < 1.5 ? 0 : 1;
+    const bool met = runs[runs.size() / 2] < 0.4;
+    std::printf("%s: under 0.4 s to the title menu (median, on a quiet machine)\n", met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

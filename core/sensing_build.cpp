@@ -37,6 +37,7 @@ void pop_game() {
     const Json chests = sensing_hooks::load_json("chests.json");
     if (!chests.is_array())
         throw WorldDataError("chests.json is " + std::string(chests.type_name()) + ", expected a list");
+    chest::prepare_sounds(chests);
     for (const Json& d : chests) place<chest>(std::make_shared<Json>(d));
     for (const Record& d : stuff::exit_dicts) place<exit>(d);
     make_swamps();

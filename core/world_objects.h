@@ -241,6 +241,10 @@ class chest : public lockable_item {
     explicit chest(Record d);
     ~chest() override;
 
+    // Makes the container sounds of every kind among these records at once, before the chests
+    // are built one by one.
+    static void prepare_sounds(const Json& records);
+
     void press_enter() override;
     void reward_stuff();
 

@@ -1,5 +1,7 @@
 // Chests and the other containers: their locks, the opening line and sound, and what lies in them.
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "audio/container_sounds.h"
@@ -68,6 +70,16 @@ chest::chest(Record d)
 
 chest::~chest() {
     chest_list.remove(this);
+}
+
+void chest::prepare_sounds(const Json& records) {
+    std::vector<std::string> styles;
+    for (const Json& d : records) {
+        std::string style = style_of(d);
+        if (style != "chest" && std::find(styles.begin(), styles.end(), style) == styles.end())
+            styles.push_back(std::move(style));
+    }
+    container_sounds::prepare(styles, &zound::all_sfx);
 }
 
 void chest::press_enter() {

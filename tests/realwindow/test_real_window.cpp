@@ -229,7 +229,10 @@ class RealWindow : public ::testing::Test {
 
     void start_game() {
         game_.start({(game_dir_ / "gravindor").string()},
-                    {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, game_dir_,
+                    // The walk-through plays the flat window; the 3D window's start, menus and quit
+                    // are played in process by the window3d tests.
+                    {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "GRAVINDOR_FLAT=1"},
+                    game_dir_,
                     scratch_ / "game-output.log");
     }
 

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +17,6 @@
 #include <stdexcept>
 #include <string>
 
-extern char** environ;
 
 namespace testsupport {
 
@@ -44,16 +43,24 @@ inline void stop_xvfb() {
 inline std::string start_xvfb() {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error(std::string("gl_display: pipe: ") + std::strerror(errno));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The server goes when this process goes, however it ends (a crash, a time-out's kill), so
+        // no display outlives its test.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        ::dup2(fds[1], 3);
+        ::execvp("Xvfb", const_cast<char**>(argv));
+        ::_exit(127);
+    }
+    const int rc = pid < 0 ? errno : 0;
+    if (devnull >= 0) ::close(devnull);
     ::close(fds[1]);
     if (rc != 0) {
         ::close(fds[0]);

@@ -18,11 +18,6 @@
 
 namespace my_builder {
 
-// A path held as text has one spoken name, whichever overload it would meet.
-inline std::string track_name(const std::string& path) {
-    return track_name(std::string_view(path));
-}
-
 // The settings whose map-wide value the overworld keeps in its zone_base.
 inline constexpr std::array<std::string_view, 6> BASE_KEYS = {
     "monsters", "monster_chance", "foot_sounds", "night_monsters", "night_monster_chance", "combat_music"};

@@ -11,6 +11,7 @@
 #include "audio/zound.h"
 #include "builder/my_builder.h"
 #include "tests/journeys/journey_fixture.h"
+#include "builder_fixture.h"
 #include "tests/support/menu_keys.h"
 
 namespace {
@@ -126,10 +127,7 @@ TEST_F(MapByEar, a_new_map_set_up_by_keys_is_walked_into_heard_and_fought_in_and
     step_after("saving and exporting", "Building manager.").after(0.3).press(SDLK_END);
     menu_key(SDLK_UP);
     menu_key(SDLK_RETURN);
-    step_after("closing the manager",
-               "The changed files have been saved, and new_assets.7z has been built in your data folder. Loose "
-               "copies of the json files are in data, builder_export. Review new_assets.7z, then swap it in for "
-               "assets.7z whenever you're ready. You'll need to relaunch the game afterward to see the change.")
+    step_after("closing the manager", builder_test::kSavedAndExported)
         .after(0.3)
         .press(SDLK_ESCAPE);
     walk_in_and_meet_the_monster();

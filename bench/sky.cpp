@@ -8,13 +8,13 @@
 // 2. The same with the gradient repainted on every frame (the hour jumping), its worst case.
 // 3. Building the sky (painting its sun, moon, glows and four clouds, the dome, the stars), which
 //    the renderer does once when it starts: median of 5.
+#include "props/sky.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
-
-#include "props/sky.h"
 
 namespace {
 

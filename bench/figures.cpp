@@ -2,32 +2,13 @@
 // creatures, as figure data alone and with their scene nodes (no GL context needed), the median of 21
 // rounds. Goal: under 5 ms a figure, so a map's people and a battle's party build within a frame or two.
 //   bench_figures
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_median.h"
 #include "figures/figure.h"
 #include "figures/figure_node.h"
 #include "tests/support/demo_people.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double median_ms(F&& f) {
-    std::vector<double> runs;
-    for (int i = 0; i < 21; ++i) {
-        const auto start = Clock::now();
-        f();
-        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-}  // namespace
 
 int main() {
     auto people = demo_world::people();

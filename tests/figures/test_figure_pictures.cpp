@@ -18,6 +18,7 @@
 #include "props/art.h"
 #include "tests/support/demo_people.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/picture_sheet.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/mesh_node.h"
 #include "view3d/render3d.h"
@@ -28,19 +29,6 @@
 namespace {
 
 const osg::Vec3 kBackground(0.18f, 0.2f, 0.25f);
-
-int drawn_pixels(SDL_Surface* pic) {
-    int n = 0;
-    for (int y = 0; y < pic->h; ++y)
-        for (int x = 0; x < pic->w; ++x) {
-            const auto* p = static_cast<const unsigned char*>(pic->pixels) + y * pic->pitch + x * 3;
-            if (std::abs(p[0] - int(kBackground.x() * 255)) + std::abs(p[1] - int(kBackground.y() * 255)) +
-                    std::abs(p[2] - int(kBackground.z() * 255)) >
-                12)
-                ++n;
-        }
-    return n;
-}
 
 struct Entry {
     std::string label;
@@ -55,27 +43,14 @@ class Sheet {
         : w_(w), h_(h), heads_(heads), part_(std::move(part)) {}
 
     void draw(const std::vector<Entry>& entries, const std::string& file) {
-        testsupport::gl_display();
         test_support::ScratchFolder folder{"figures3d"};
-        gameclock::use_virtual_clock();
-        ASSERT_TRUE(view3d::start({w_, h_}, "figures", std::nullopt, true));
-        view3d::Engine& eng = *view3d::engine;
-        eng.set_background(kBackground.x(), kBackground.y(), kBackground.z());
-        osg::ref_ptr<osg::Group> world = new osg::Group;
-        view3d::WorldShader shader;
-        shader.install(world->getOrCreateStateSet());
-        shader.set_ambient({0.42f, 0.42f, 0.46f});
         // The sun comes from above and in front of the figures, which face +y.
-        shader.set_sun({0.35f, -0.75f, -0.8f}, {0.85f, 0.82f, 0.74f});
-        eng.root()->addChild(world);
+        osg::ref_ptr<osg::Group> world =
+            test_support::sheet_world({w_, h_}, "figures", kBackground, {0.35f, -0.75f, -0.8f});
+        ASSERT_TRUE(world);
+        view3d::Engine& eng = *view3d::engine;
 
-        std::map<std::string, osg::ref_ptr<osg::Texture2D>> painted;
-        const view3d::MaterialTextures textures = [&](const std::string& mat) {
-            const std::string name = view3d::prop_texture_name(mat);
-            auto& tex = painted[name];
-            if (!tex) tex = render3d::surf_to_tex(art::make_texture(name, {}, 128).get());
-            return tex;
-        };
+        const view3d::MaterialTextures textures = test_support::painted_prop_textures();
 
         const int cols = heads_ ? 8 : 9, rows = int(entries.size() + cols - 1) / cols;
         raster::Surface pic = raster::make_surface(cols * w_, rows * h_, false);
@@ -131,7 +106,8 @@ class Sheet {
 
             std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
             ASSERT_EQ(frame->w, w_);
-            EXPECT_GT(drawn_pixels(frame.get()), w_ * h_ / (part_.empty() ? 15 : 150));
+            EXPECT_GT(test_support::drawn_pixels(frame.get(), kBackground),
+                      w_ * h_ / (part_.empty() ? 15 : 150));
             raster::blit(pic.get(), frame.get(), int(i % cols) * w_, int(i / cols) * h_);
             raster::Surface label = raster::render_text(font, e.label, raster::rgb(235, 235, 225));
             raster::blit(pic.get(), label.get(), int(i % cols) * w_ + 4,
@@ -139,9 +115,7 @@ class Sheet {
         }
         TTF_CloseFont(font);
         TTF_Quit();
-        const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
-        std::filesystem::create_directories(dir);
-        ASSERT_EQ(IMG_SavePNG(pic.get(), (dir / file).c_str()), 0) << IMG_GetError();
+        test_support::save_picture(pic.get(), file);
         view3d::stop();
     }
 

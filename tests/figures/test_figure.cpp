@@ -524,3 +524,23 @@ TEST(FigureLook, a_malformed_value_takes_its_default_with_one_log_line_and_the_r
         std::string::npos);
     EXPECT_EQ(odd.tree.size(), 15u);
 }
+
+TEST(FigureBuild, keeps_the_stored_checksums_of_two_demo_figures) {
+    // Every vertex of every joint, in build order: a change to a step, a draw or its order shows here.
+    const auto checksum = [](const Figure& f) {
+        std::string bytes;
+        for (const auto& j : f.tree)
+            for (const auto& p : j.mesh.parts) {
+                bytes += j.name + p.name;
+                bytes.append(reinterpret_cast<const char*>(p.verts.data()),
+                             p.verts.size() * sizeof(props::Vertex));
+            }
+        return py::crc32(bytes);
+    };
+    std::map<std::string, uint32_t> got;
+    for (const auto& p : demo_world::people())
+        if (p.name == "Bram the smith" || p.name == "Old Maudie the herbalist")
+            got[p.name] = checksum(Figure(p.look));
+    EXPECT_EQ(got.at("Bram the smith"), 462570820u);
+    EXPECT_EQ(got.at("Old Maudie the herbalist"), 198119299u);
+}

@@ -205,6 +205,14 @@ TEST_F(Walls, the_page_adds_a_region_by_its_corners_and_acts_on_its_entries) {
     EXPECT_EQ(yard().field("regions").back(),
               (Json{"Dunes", {2, 6, 2, 5}, {{"announce", false}, {"surface", "sand"}, {"foot_sounds", my_builder::foot_dict()[8].sounds}}}));
     EXPECT_TRUE(said("Dunes added."));
+    // Its ground is heard at once: sand inside, the map's own ground outside.
+    auto steps_at = [](Tile t) {
+        stand(0, t);
+        const auto list = player.get_foot_list().list;
+        return std::holds_alternative<Json*>(list) ? *std::get<Json*>(list) : Json("built-in");
+    };
+    EXPECT_EQ(steps_at({3, 3}), Json(my_builder::foot_dict()[8].sounds));
+    EXPECT_NE(steps_at({12, 12}), Json(my_builder::foot_dict()[8].sounds));
     // A small wall is solid without a question.
     answer({1});
     EXPECT_TRUE(my_builder::add_shape("wall", yard()));

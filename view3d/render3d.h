@@ -142,6 +142,8 @@ class SeasonFx {
     virtual void update(hero& player, double dt, double now) = 0;
     virtual void on_map(const MapInfo& info) = 0;
     virtual void season_changed() = 0;
+    // What flies overhead just now: (spoken name, world position); empty when nothing does.
+    virtual std::vector<std::pair<std::string, std::array<double, 3>>> sky_targets() const { return {}; }
     view3d::Node root{"season fx"};
 };
 
@@ -155,6 +157,8 @@ class BattleScene {
 };
 
 class Renderer3D;
+// What the cameras, free look and the view reports keep (view3d/camera.h).
+struct ViewState;
 
 // Builds a map's record; the default stands in until the map geometry exists: an empty root
 // and the map's analysis.
@@ -289,6 +293,7 @@ class Renderer3D {
     // The plug-in points (see above).
     MapBuilder build_map;
     ViewParts view;
+    std::shared_ptr<ViewState> view_parts;  // set with the view slots
     SeasonParts seasons;
     Painter painter;
     Grader grade;

@@ -12,6 +12,7 @@
 #include "core/world_sound.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"
+#include "props/sky_model.h"
 #include "tables/string_utilities.h"
 #include "view3d/map_build.h"
 
@@ -367,17 +368,14 @@ std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_v
 
 namespace render3d {
 
-// The sky's own model gives these once it is in; the same formulas meanwhile.
 SkyVec sun_vector(double hour, double rise, double set) {
-    const double a = (hour - rise) / (set - rise) * M_PI;
-    const double x = std::cos(a), y = -0.3, z = std::sin(a), n = std::sqrt(x * x + y * y + z * z);
-    return {x / n, y / n, z / n};
+    const props::Vec3 v = sky::sun_dir(hour, rise, set);
+    return {v.x, v.y, v.z};
 }
 
 SkyVec moon_vector(double hour, double rise, double set) {
-    const double a = py::mod(hour - set, 24.0) / (24.0 - (set - rise)) * M_PI;
-    const double x = std::cos(a), y = -0.15, z = std::sin(a), n = std::sqrt(x * x + y * y + z * z);
-    return {x / n, y / n, z / n};
+    const props::Vec3 v = sky::moon_dir(hour, rise, set);
+    return {v.x, v.y, v.z};
 }
 
 }  // namespace render3d

@@ -27,7 +27,7 @@ struct SkyTarget {
 };
 
 // Unit vectors toward the sun and the moon at an hour of the day (x east, y north, z up), for
-// sunrise `rise` and sunset `set`; below the horizon their z is not above 0.
+// sunrise `rise` and sunset `set`, as the sky's model has them; below the horizon z is not above 0.
 using SkyVec = std::array<double, 3>;
 SkyVec sun_vector(double hour, double rise, double set);
 SkyVec moon_vector(double hour, double rise, double set);

@@ -7,6 +7,7 @@
 #include "core/speaking.h"
 #include "tests/support/headless.h"
 #include "tests/view3d/camera_fixture.h"
+#include "view3d/map_record.h"
 #include "view3d/startup3d.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -160,6 +161,33 @@ TEST_F(FreeLookDemo, a_whole_sweep_around_the_throne_room) {
     ASSERT_GE(heard.size(), 2u);
     EXPECT_EQ(heard[heard.size() - 2].text, "Free look off.") << all;
     EXPECT_EQ(heard.back().text.rfind("You look up. High stone vaults arch overhead.", 0), 0u) << all;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FreeLookDemo, the_crosshair_and_the_label_show_over_the_drawn_throne_room) {
+    render3d::install_map_geometry(*r);
+    gravindor::player.time = {9, 0};
+    enter(demo("Throne room"), 5, 7, "up");
+    keys->press(SDLK_v);
+    play(0.6);
+    ASSERT_TRUE(r->free_on);
+    const auto& label = render3d::view_state(*r).free->label;
+    EXPECT_EQ(label->text(), "Queen Elowen, 3 paces, straight ahead.");
+    std::shared_ptr<SDL_Surface> pic = picture("free_look_throne_room");
+    // The crosshair's bar through the middle is near white; the label under it is a pale yellow.
+    int white = 0, yellow = 0;
+    for (int y = 0; y < pic->h; ++y)
+        for (int x = 0; x < pic->w; ++x) {
+            const SDL_Color c = at(pic, x, y);
+            const bool middle = std::abs(x - pic->w / 2) < 8 && std::abs(y - pic->h / 2) < 10;
+            if (middle && c.r > 200 && c.g > 200 && c.b > 200) ++white;
+            if (y > pic->h * 0.8 && c.r > 220 && c.g > 220 && c.b < 210 && c.b + 30 < c.r) ++yellow;
+        }
+    EXPECT_GT(white, 3);
+    EXPECT_GT(yellow, 10);
 }
 
 }  // namespace

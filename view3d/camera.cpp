@@ -97,29 +97,31 @@ ViewState& view_state(Renderer3D& r) {
     return *r.view_parts;
 }
 
-ViewWorld view_world(Renderer3D& r) {
+const ViewWorld& view_world(Renderer3D& r) {
     ViewState& s = view_state(r);
-    ViewWorld w;
+    ViewWorld& w = s.world;
+    if (!w.game_hour) {
+        w.game_hour = [&r] { return r.game_hour(); };
+        w.terrain_key = [&s](const MapInfo& info, int x, int y) {
+            return info.loc ? s.terrain.terrain_key(*info.loc, x, y) : std::string("floor");
+        };
+        w.sky_targets = [&r] {
+            std::vector<SkyTarget> out;
+            if (r.fx)
+                for (const auto& [name, p] : r.fx->sky_targets()) out.push_back({name, p});
+            return out;
+        };
+        w.season = [&r] { return r.seasons.mode ? r.seasons.mode() : std::nullopt; };
+        w.entry_line = [](gravindor::grid_map& loc) {
+            return loc.info ? holiday::entry_line(*loc.info) : std::string();
+        };
+    }
     w.g = r.g;
     w.loc = r.cur_loc;
     w.info = r.cur ? r.cur->info.get() : nullptr;
     w.test_hour = r.test_hour;
-    w.game_hour = [&r] { return r.game_hour(); };
     const osg::Vec3d c = r.camera.pos();
     w.camera = {c.x(), c.y(), c.z()};
-    w.terrain_key = [&s](const MapInfo& info, int x, int y) {
-        return info.loc ? s.terrain.terrain_key(*info.loc, x, y) : std::string("floor");
-    };
-    w.sky_targets = [&r] {
-        std::vector<SkyTarget> out;
-        if (r.fx)
-            for (const auto& [name, p] : r.fx->sky_targets()) out.push_back({name, p});
-        return out;
-    };
-    w.season = [&r] { return r.seasons.mode ? r.seasons.mode() : std::nullopt; };
-    w.entry_line = [](gravindor::grid_map& loc) {
-        return loc.info ? holiday::entry_line(*loc.info) : std::string();
-    };
     return w;
 }
 

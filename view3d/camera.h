@@ -75,11 +75,13 @@ struct ViewState {
     double look_t = 0;
     bool look_told = false;
     MapBuild terrain;  // the footstep terrain of tiles, remembered by footstep list
+    ViewWorld world;   // what view_world hands out, its functions made once
 };
 ViewState& view_state(Renderer3D& r);
 
-// What the probe and the reports read of the renderer now.
-ViewWorld view_world(Renderer3D& r);
+// What the probe and the reports read of the renderer now (kept in the view state, refreshed on
+// each call).
+const ViewWorld& view_world(Renderer3D& r);
 
 // ---- Third person
 

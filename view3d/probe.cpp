@@ -121,7 +121,10 @@ SceneIndex scene_index(const ViewWorld& w) {
         }
         idx.fix.push_back({x1 - 0.5, x2 + 0.5, y1 - 0.5, y2 + 0.5, bottom, top, f});
     }
-    for (const auto& h : g.hangings_of(w.loc)) idx.hang.push_back(h);
+    for (const auto& h : g.hangings_of(w.loc)) {
+        idx.hang.push_back(h);
+        idx.hang_at[Tile{h->coords[0], h->coords[1]}].push_back(h);
+    }
     return idx;
 }
 

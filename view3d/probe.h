@@ -71,6 +71,9 @@ struct SceneIndex {
     std::unordered_map<Tile, std::vector<TileEntry>, render3d::TileHash> tiles;
     std::vector<FixtureBox> fix;
     std::vector<std::shared_ptr<gravindor::wall_hanging>> hang;
+    // The same hangings by their wall tile, in their order.
+    std::unordered_map<Tile, std::vector<std::shared_ptr<gravindor::wall_hanging>>, render3d::TileHash>
+        hang_at;
 };
 
 // Throws for a thing without a tile or a fixture whose "lift" is no number.

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <osg/BlendFunc>
-#include <osg/Depth>
 #include <osg/Geometry>
 
 #include "view3d/render3d.h"
@@ -17,8 +15,8 @@ namespace render3d {
 
 namespace {
 
-// Drawn after the overlay of the 2D screens (bin 100), so a sweep's label stays readable.
-constexpr int HUD_BIN = 110;
+// Drawn after the overlay of the 2D screens, so a sweep's label stays readable.
+constexpr int HUD_BIN = OVERLAY_BIN + 10;
 
 SDL_Surface* render_line(TTF_Font* font, const std::string& text, const osg::Vec4& c) {
     const SDL_Color colour{static_cast<Uint8>(std::lround(std::clamp(c.r(), 0.0f, 1.0f) * 255)),
@@ -37,13 +35,7 @@ HudText::HudText(osg::Camera* layer, ScreenSize screen, const std::string& name,
                  const Style& style)
     : layer_(layer), screen_(std::move(screen)), geode_(new osg::Geode), text_(text), style_(style) {
     geode_->setName(name);
-    osg::StateSet* ss = geode_->getOrCreateStateSet();
-    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
-    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
-    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
-    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
-    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    ss->setRenderBinDetails(HUD_BIN, "RenderBin");
+    layer_state(geode_->getOrCreateStateSet(), HUD_BIN);
     if (layer_) layer_->addChild(geode_);
     redraw();
 }

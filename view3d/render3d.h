@@ -311,6 +311,11 @@ class Renderer3D {
     int update_failures_unlogged_ = 0;
 };
 
+// What is laid flat over the view (the overlay of the 2D screens, free look's crosshair and label):
+// blended by alpha, unlit, drawn over everything without depth, in render bin `bin`.
+inline constexpr int OVERLAY_BIN = 100;
+void layer_state(osg::StateSet* ss, int bin);
+
 // The renderer's texture conversion: a texture holding the surface's pixels (made when `tex` is
 // null, with trilinear mipmaps and anisotropy 4 and repeat, or linear and clamped).
 osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex = nullptr, bool mipmap = true,

@@ -191,3 +191,27 @@ TEST_F(FreeLookDemo, the_crosshair_and_the_label_show_over_the_drawn_throne_room
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FreeLookDemo, the_chase_camera_looks_over_the_heros_shoulder_in_the_drawn_throne_room) {
+    render3d::install_map_geometry(*r);
+    gravindor::player.time = {9, 0};
+    enter(demo("Throne room"), 5, 4, "up");
+    play(1.0);
+    ASSERT_TRUE(render3d::view_state(*r).hero);
+    // Behind the hero the great doors, and past them the room's edge: the camera comes in a little.
+    EXPECT_LT(r->chase_d, render3d::CHASE_DIST);
+    EXPECT_GT(r->chase_d, 1.1) << "not so near that the figure is hidden";
+    std::shared_ptr<SDL_Surface> pic = picture("chase_camera_throne_room");
+    // The stand-in figure stands in the lower middle of the view, its head about the middle.
+    int figure = 0;
+    for (int y = pic->h / 2; y < pic->h; ++y)
+        for (int x = pic->w * 2 / 5; x < pic->w * 3 / 5; ++x) {
+            const SDL_Color c = at(pic, x, y);
+            if (c.r > 200 && c.g > 190) ++figure;  // the pale coat against the grey stone
+        }
+    EXPECT_GT(figure, 40);
+}
+
+}  // namespace

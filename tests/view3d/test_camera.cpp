@@ -3,7 +3,9 @@
 // frames and the virtual clock.
 #include <cmath>
 
+#include "core/hero.h"
 #include "tests/view3d/camera_fixture.h"
+#include "view3d/startup3d.h"
 
 namespace {
 
@@ -446,6 +448,41 @@ TEST_F(Tilt, a_room_newly_entered_is_summed_up_once_per_season_unless_the_view_m
     run(3.0);
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[1].text.rfind("The room has a window and a fireplace.", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Speech, the_heros_readout_and_the_free_look_keys_reach_the_renderer_through_the_games_slots) {
+    view3d::install_into_game();
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "no map shown";
+    gravindor::grid_map& hall = make_map(
+        "Hall",
+        {{"border", "wall"}, {"hangings", {{{"type", "window"}, {"coords", {0, 5}}, {"face", "e"}}}}});
+    enter(hall, 10, 10);
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "The room has a window.");
+    gravindor::player.in_map = true;
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "not in map mode";
+    gravindor::player.in_map = false;
+    enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "not out of doors";
+
+    auto& v = gravindor::sensing_hooks::view3d;
+    EXPECT_FALSE(v.free_on());
+    EXPECT_EQ(v.free_look_describe(), "");
+    ASSERT_TRUE(v.free_look_start());
+    EXPECT_TRUE(v.free_on());
+    gravindor::item door("The gate", gravindor::player.location, {10, 12});
+    gravindor::game_context().is_exit = [&](const gravindor::item& t) { return &t == &door; };
+    frame();
+    frame();
+    ASSERT_TRUE(v.free_hit());
+    EXPECT_EQ(v.free_hit()->object, &door) << "the lock-on key takes what the middle ray met";
+    v.free_look_reset();
+    v.free_look_stop();
+    EXPECT_FALSE(v.free_on());
+    EXPECT_FALSE(v.free_hit());
 }
 
 }  // namespace

@@ -385,7 +385,8 @@ void watch_look(Renderer3D& r, double now) {
                 std::vector<std::string> parts;
                 if (r.cur && r.cur->info && r.cur->info->indoor)
                     parts.push_back(look::room_summary(*r.g, loc));
-                parts.push_back(loc->info ? holiday::entry_line(*loc->info) : std::string());
+                const ViewWorld& w = view_world(r);
+                parts.push_back(w.entry_line ? w.entry_line(*loc) : std::string());
                 std::string line;
                 for (const std::string& p : parts) {
                     if (p.empty()) continue;

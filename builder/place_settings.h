@@ -170,8 +170,6 @@ bool jump_to_map(grid_map& loc);
 bool go_to_coordinates();
 bool new_world();
 void set_time_of_day();
-// "What does the ground sound like?": a surface key of foot_dict, or nothing when backed out of.
-std::optional<std::string> pick_surface(const std::string& prompt);
 
 // Fills the builder's page slots with the pages above.
 void install_settings_pages(Pages& p);

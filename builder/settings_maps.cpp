@@ -6,6 +6,7 @@
 #include "audio/assets.h"
 #include "audio/zound.h"
 #include "builder/place_settings.h"
+#include "builder/walls.h"
 #include "core/hero.h"
 #include "core/maps.h"
 #include "core/pyrules.h"
@@ -55,14 +56,6 @@ std::string day_word(int hour) {
 }
 
 }  // namespace
-
-std::optional<std::string> pick_surface(const std::string& prompt) {
-    std::vector<std::string> labels;
-    for (const Surface& s : foot_dict()) labels.push_back(s.label);
-    const std::optional<std::size_t> chosen = menu(labels, prompt);
-    if (!chosen) return std::nullopt;
-    return foot_dict()[*chosen].key;
-}
 
 bool jump_to_map(grid_map& loc) {
     const Tile at = start_tile(loc);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "audio/assets.h"
+#include "builder/my_builder.h"
 #include "core/clock.h"
 #include "core/errlog.h"
 #include "core/game.h"
@@ -220,6 +221,10 @@ osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex,
 
 Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now()), stage_t(gameclock::now()) {
     eng.renderer = this;
+    // The builder's edits of a map are seen at once: its built scene is dropped and built again.
+    my_builder::drop_map_view = [](gravindor::grid_map& loc) {
+        if (view3d::engine && view3d::engine->renderer) view3d::engine->renderer->forget_map(loc);
+    };
     const Json cfg = view3d::load_config();
     fog_near = view3d::cfg_real(cfg, "fog_near", 9);
     fog_far = view3d::cfg_real(cfg, "fog_far", 26);
@@ -493,6 +498,17 @@ void Renderer3D::switch_map(grid_map* loc) {
         room_told.insert(key);
         room_note = std::make_pair(gameclock::now() + 2.2, loc);
     }
+}
+
+void Renderer3D::forget_map(const grid_map& loc) {
+    auto it = maps.find(&loc);
+    if (it == maps.end()) return;
+    it->second->root.detach();
+    if (it->second.get() == cur) {
+        cur = nullptr;
+        cur_loc = nullptr;
+    }
+    maps.erase(it);
 }
 
 void Renderer3D::season_changed() {

@@ -111,6 +111,13 @@ TEST_F(RendererTest, the_horizon_glows_warm_at_sunset_and_the_sky_deepens_upward
     const Mean low = mean(dusk, 0, 190, 320, 200), high = mean(dusk, 0, 0, 320, 10);
     EXPECT_GT(low.r, low.b + 60) << "warm near the horizon";
     EXPECT_GT(high.b - high.r, low.b - low.r + 60) << "turning blue above";
+    // In the twilight after it, the sun gone: a dull red band under a dark sky.
+    r->test_hour = 18.4;
+    r->sky->hour.reset();
+    const auto twilight = picture("sky_twilight_west");
+    const Mean after = mean(twilight, 0, 190, 320, 200);
+    EXPECT_GT(after.r, after.b + 20) << "still red along the horizon";
+    EXPECT_LT(mean(twilight, 0, 0, 320, 200).lum() + 40, mean(dusk, 0, 0, 320, 200).lum());
     // At noon, looking north along the horizon: the pale band below, deeper blue above.
     r->test_hour = 12.0;
     r->sky->hour.reset();

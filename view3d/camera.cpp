@@ -8,11 +8,12 @@
 #include "core/maps.h"
 #include "core/pyrules.h"
 #include "core/setup_options.h"
+#include "figures/figure.h"
+#include "figures/figure_node.h"
 #include "figures/gear_look.h"
 #include "holiday/holiday.h"
 #include "view3d/camera_hud.h"
 #include "view3d/look.h"
-#include "view3d/mesh_node.h"
 #include "view3d/render3d.h"
 #include "view3d/view3d.h"
 #include "window/events.h"
@@ -45,37 +46,23 @@ bool walled(const MapInfo& info, const Tile& t) {
     return (info.solid.contains(t) && !info.barrier.contains(t)) || info.gates.contains(t);
 }
 
-// Until the figure assembly gives the hero a body: legs, a coat in the look's top colour, arms and a
-// head in its skin, 2.3 tall, so the third-person view has someone to follow.
-class StandInFigure : public HeroFigure {
+// The hero's figure as the figure assembly builds it from the look. It stands at rest: the walking
+// gait comes with the figures' posing, which `pose` hands the walked distance to once it is there.
+class AssembledFigure : public HeroFigure {
   public:
-    StandInFigure(const Json& look, const FigureTextures& textures) {
-        auto colour = [](const Json* c, props::Colour fallback) {
-            if (c && c->is_array() && c->size() >= 3 && (*c)[0].is_number())
-                return props::Colour((*c)[0].get<double>(), (*c)[1].get<double>(), (*c)[2].get<double>());
-            return fallback;
-        };
-        const Json* top = look.contains("top") && look["top"].is_object() && look["top"].contains("colour")
-                              ? &look["top"]["colour"]
-                              : nullptr;
-        const props::Colour coat = colour(top, {0.3, 0.35, 0.6});
-        const props::Colour skin = colour(look.contains("skin") ? &look["skin"] : nullptr, {0.8, 0.64, 0.52});
-        const double h = look.value("height", 2.3) / 2.3;
-        props::Builder b(7);
-        const props::Colour legs{0.25, 0.2, 0.16};
-        b.box("plain", -0.16, -0.03, -0.08, 0.08, 0.0, 1.0 * h, legs);
-        b.box("plain", 0.03, 0.16, -0.08, 0.08, 0.0, 1.0 * h, legs);
-        b.box("plain", -0.22, 0.22, -0.12, 0.12, 0.95 * h, 1.75 * h, coat);
-        b.box("plain", -0.32, -0.22, -0.07, 0.07, 1.0 * h, 1.7 * h, coat);
-        b.box("plain", 0.22, 0.32, -0.07, 0.07, 1.0 * h, 1.7 * h, coat);
-        b.blob("plain", 0, 0, 1.98 * h, 0.16, 0.17, 0.2, skin,
-               props::BlobOpts{.rough = 0.04, .flat_bottom = false});
-        view3d::MaterialTextures tex;
-        if (textures)
-            tex = [textures](const std::string& mat) { return osg::ref_ptr<osg::Texture2D>(textures(mat)); };
-        root = view3d::Node(view3d::mesh_node(b, "hero figure", tex).get());
+    AssembledFigure(const Json& look, const FigureTextures& textures)
+        : figure_(look, "the hero"), node_(figure_, material_textures(textures)) {
+        root = node_.root;
     }
     void pose(double, double, double) override {}
+
+  private:
+    static view3d::MaterialTextures material_textures(const FigureTextures& textures) {
+        if (!textures) return {};
+        return [textures](const std::string& mat) { return osg::ref_ptr<osg::Texture2D>(textures(mat)); };
+    }
+    avatar::Figure figure_;
+    avatar::FigureNode node_;
 };
 
 double free_rate(const events::KeyState& keys) {
@@ -86,7 +73,7 @@ double free_rate(const events::KeyState& keys) {
 
 std::function<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
     make_hero_figure = [](const Json& look, const FigureTextures& textures) -> std::unique_ptr<HeroFigure> {
-    return std::make_unique<StandInFigure>(look, textures);
+    return std::make_unique<AssembledFigure>(look, textures);
 };
 
 ViewState& view_state(Renderer3D& r) {

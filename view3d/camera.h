@@ -34,8 +34,7 @@ class HeroFigure {
     view3d::Node root{"hero"};
 };
 using FigureTextures = std::function<osg::Texture2D*(const std::string& mat)>;
-// Builds the hero's figure from the hero's look. Until the figure assembly takes this slot over,
-// a plain standing shape in the look's colours.
+// Builds the hero's figure from the hero's look: the figure assembly's, by default.
 extern std::function<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
     make_hero_figure;
 

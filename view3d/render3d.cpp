@@ -111,13 +111,7 @@ osg::ref_ptr<osg::Geode> overlay_card() {
     osg::ref_ptr<osg::Geode> card = new osg::Geode;
     card->setName("overlay");
     card->addDrawable(quad);
-    osg::StateSet* ss = card->getOrCreateStateSet();
-    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
-    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
-    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
-    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
-    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    ss->setRenderBinDetails(100, "RenderBin");
+    layer_state(card->getOrCreateStateSet(), OVERLAY_BIN);
     return card;
 }
 
@@ -127,6 +121,15 @@ T clamp01(T v) {
 }
 
 }  // namespace
+
+void layer_state(osg::StateSet* ss, int bin) {
+    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    ss->setRenderBinDetails(bin, "RenderBin");
+}
 
 double heading_of(const std::string& facing) {
     static const std::map<std::string, double> HEADINGS = {

@@ -18,6 +18,7 @@
 #include "core/hero.h"
 #include "core/maps.h"
 #include "core/setup_options.h"
+#include "holiday/holiday_fx.h"
 #include "view3d/view3d.h"
 #include "window/myloader.h"
 #include "window/raster.h"
@@ -44,13 +45,6 @@ class StandInSky : public SkyDome {
             horizon = lerp3(osg::Vec3(0.05f, 0.06f, 0.12f), osg::Vec3(0.62f, 0.72f, 0.86f), day);
         }
     }
-};
-
-class StandInFx : public SeasonFx {
-  public:
-    void update(hero&, double, double) override {}
-    void on_map(const MapInfo&) override {}
-    void season_changed() override {}
 };
 
 class StandInBattle : public BattleScene {
@@ -266,8 +260,7 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now())
     sky = std::make_unique<StandInSky>();
     sky->root.reparent_to(scene3d);
     sky->root.hide();
-    fx = std::make_unique<StandInFx>();
-    fx->root.reparent_to(scene3d);
+    fx = std::make_unique<holiday_fx::FX>(*this);
     battle = std::make_unique<StandInBattle>();
     build_map = stand_in_map;
     load_png = archive_png;

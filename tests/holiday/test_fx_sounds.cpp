@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 
 #include "audio/mixer.h"
 #include "core/clock.h"
+#include "core/pyrules.h"
 #include "holiday/holiday_fx.h"
 
 namespace {
@@ -193,6 +197,72 @@ TEST(FxSounds, the_mixer_gets_the_sound_at_its_own_rate_with_every_channel_alike
     for (size_t i = 0; i < samples.size(); i += 2) ASSERT_EQ(samples[i], samples[i + 1]) << "frame " << i / 2;
     EXPECT_NEAR(ho.get_length(), 1.56, 1e-9);
     mixer::quit();
+}
+
+// What numpy makes of the same recipes (fx_peer.py): name to the CRC-32 of its bytes.
+std::map<std::string, uint32_t> peer(int rate) {
+    const std::string cmd = "/usr/bin/python3 " GRAVINDOR_SOURCE_DIR "/tests/holiday/fx_peer.py " + std::to_string(rate);
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        EXPECT_EQ(::pclose(p), 0) << cmd;
+    }
+    std::map<std::string, uint32_t> crc;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name;
+        uint32_t value = 0;
+        if (words >> name >> value) crc[name] = value;
+    }
+    return crc;
+}
+
+uint32_t crc_of(const std::vector<std::int16_t>& s) {
+    return py::crc32(std::string_view(reinterpret_cast<const char*>(s.data()), s.size() * 2));
+}
+
+TEST(FxSounds, every_sound_and_the_snow_come_out_sample_for_sample_as_numpy_makes_them) {
+    const int sr = 22050;
+    const auto want = peer(sr);
+    ASSERT_EQ(want.size(), 6u) << "the numpy peer ran";
+    EXPECT_EQ(crc_of(holiday_fx::_samples(holiday_fx::jingle_signal(0, sr))), want.at("jingle0"));
+    EXPECT_EQ(crc_of(holiday_fx::_samples(holiday_fx::jingle_signal(1, sr))), want.at("jingle1"));
+    EXPECT_EQ(crc_of(holiday_fx::_samples(holiday_fx::jingle_signal(2, sr))), want.at("jingle2"));
+    EXPECT_EQ(crc_of(holiday_fx::_samples(holiday_fx::hohoho_signal(sr), 0.85)), want.at("ho"));
+    EXPECT_EQ(crc_of(holiday_fx::_samples(holiday_fx::cackle_signal(sr), 0.85)), want.at("cackle"));
+    const auto snow = holiday_fx::noise_image("snow", 256, 3);
+    EXPECT_EQ(py::crc32(std::string_view(reinterpret_cast<const char*>(snow.data()), snow.size())), want.at("snow"));
+}
+
+TEST(FxWeather, both_textures_are_white_tiling_and_no_more_opaque_than_their_recipe) {
+    struct Case {
+        const char* kind;
+        int top;
+    };
+    for (const Case c : {Case{"snow", 230}, Case{"mist", 150}, Case{"fog", 150}}) {
+        SCOPED_TRACE(c.kind);
+        const auto px = holiday_fx::noise_image(c.kind, 128, 5);
+        EXPECT_EQ(px, holiday_fx::noise_image(c.kind, 128, 5)) << "byte for byte the same";
+        int top = 0, clear = 0;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            ASSERT_TRUE(px[i] == 255 && px[i + 1] == 255 && px[i + 2] == 255);
+            top = std::max<int>(top, px[i + 3]);
+            clear += px[i + 3] == 0;
+        }
+        EXPECT_LE(top, c.top);
+        EXPECT_GT(top, c.top * 9 / 10);
+        EXPECT_GT(clear, 128 * 128 / 5) << "mostly see-through";
+        // Across the wrap the alpha changes no more than between neighbours inside.
+        auto a = [&](int x, int y) { return int(px[size_t(y * 128 + x) * 4 + 3]); };
+        long seam = 0, inner = 0;
+        for (int y = 0; y < 128; ++y) seam += std::abs(a(0, y) - a(127, y)), inner += std::abs(a(63, y) - a(64, y));
+        EXPECT_LT(seam, 3 * inner + 128 * 4);
+    }
+    EXPECT_EQ(holiday_fx::noise_image("fog", 64, 2), holiday_fx::noise_image("mist", 64, 2)) << "any kind but snow is mist";
 }
 
 }  // namespace

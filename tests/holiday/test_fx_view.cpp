@@ -44,6 +44,15 @@ class SeasonFxView : public test_support::RendererTest {
     void frame() { r->update(gameclock::now()); }
     void season(const char* m) { holiday::cheat = m; }
     gravindor::grid_map& green() { return make_map("Green", {{"border", nullptr}}); }
+    // Out of doors in the season already set, until the first fly-past is under way.
+    bool first_flight() {
+        play_on(green());
+        transparent_overlay();
+        frame();
+        gameclock::advance(25);
+        frame();
+        return fx().flight.has_value();
+    }
     // Moves the flight under way so it runs west to east past the camera, `ahead` units north.
     void across_the_view(double ahead) {
         const osg::Vec3d cam = r->camera.pos();
@@ -206,12 +215,7 @@ TEST_F(SeasonFxView, the_fly_past_sounds_come_from_the_sleigh_and_move_across_as
     r->audio = [sp](double x, double y, double h) { sp->update(x, y, h); };
     gravindor::game_context().setup.music_volume = 1.0;
     season("christmas");
-    play_on(green());
-    transparent_overlay();
-    frame();
-    gameclock::advance(25);
-    frame();
-    ASSERT_TRUE(fx().flight);
+    ASSERT_TRUE(first_flight());
     across_the_view(30.0);
 
     auto level_at = [&](double u) {
@@ -233,12 +237,7 @@ TEST_F(SeasonFxView, the_fly_past_sounds_come_from_the_sleigh_and_move_across_as
 
 TEST_F(SeasonFxView, without_positional_audio_a_fly_past_is_silent_and_uses_no_trigger) {
     season("halloween");
-    play_on(green());
-    transparent_overlay();
-    frame();
-    gameclock::advance(25);
-    frame();
-    ASSERT_TRUE(fx().flight);
+    ASSERT_TRUE(first_flight());
     gameclock::advance(14);
     frame();
     EXPECT_TRUE(fx().flight->sung.empty());
@@ -326,12 +325,7 @@ TEST_F(SeasonPictures, mist_lies_green_grey_over_the_ground_at_halloween) {
 TEST_F(SeasonPictures, the_sleigh_team_crosses_the_sky_by_day) {
     season("christmas");
     gravindor::player.time = {12, 0};
-    play_on(green());
-    transparent_overlay();
-    frame();
-    gameclock::advance(25);
-    frame();
-    ASSERT_TRUE(fx().flight);
+    ASSERT_TRUE(first_flight());
     across_the_view(50.0);
     const osg::Vec3d cam = r->camera.pos();
     // Looking up at it from where the hero stands.

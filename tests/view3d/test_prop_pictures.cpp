@@ -1,115 +1,32 @@
 // Every prop kind and chest style drawn by the 3D view off screen, each on a plain floor under the
 // world shader's sun, into one contact sheet, build/pictures/props.png, for a person to look at.
 // The materials take the painted prop textures, as the renderer's cache would hand them out.
-#include <gtest/gtest.h>
-
-#include <SDL2/SDL_image.h>
-
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <map>
-
-#include "core/clock.h"
-#include "props/art.h"
 #include "props/props.h"
-#include "tests/support/gl_display.h"
+#include "tests/support/contact_sheet.h"
 #include "tests/support/prop_sheet.h"
-#include "tests/support/scratch_folder.h"
-#include "view3d/mesh_node.h"
-#include "view3d/render3d.h"
-#include "view3d/view3d.h"
-#include "view3d/world_shader.h"
-#include "window/raster.h"
-
-namespace {
-
-constexpr int kCell = 260;
-const osg::Vec3 kBackground(0.18f, 0.2f, 0.25f);
-
-// Pixels that are not the clear colour: the prop and its floor.
-int drawn_pixels(SDL_Surface* pic) {
-    int n = 0;
-    for (int y = 0; y < pic->h; ++y)
-        for (int x = 0; x < pic->w; ++x) {
-            const auto* p = static_cast<const unsigned char*>(pic->pixels) + y * pic->pitch + x * 3;
-            if (std::abs(p[0] - int(kBackground.x() * 255)) + std::abs(p[1] - int(kBackground.y() * 255)) +
-                    std::abs(p[2] - int(kBackground.z() * 255)) >
-                12)
-                ++n;
-        }
-    return n;
-}
-
-}  // namespace
 
 TEST(PropPictures, every_prop_kind_on_a_plain_floor_for_a_person_to_look_at) {
-    testsupport::gl_display();
+    constexpr int kCell = 260;
     test_support::ScratchFolder folder{"props3d"};
-    gameclock::use_virtual_clock();
-    ASSERT_TRUE(view3d::start({kCell, kCell}, "props", std::nullopt, true));
-    view3d::Engine& eng = *view3d::engine;
-    eng.set_background(kBackground.x(), kBackground.y(), kBackground.z());
-
-    osg::ref_ptr<osg::Group> world = new osg::Group;
-    view3d::WorldShader shader;
-    shader.install(world->getOrCreateStateSet());
-    shader.set_ambient({0.42f, 0.42f, 0.46f});
-    // The sun's light travels from the front left and above towards the back right.
-    shader.set_sun({0.45f, 0.75f, -0.8f}, {0.85f, 0.82f, 0.74f});
-    eng.root()->addChild(world);
-
-    std::map<std::string, osg::ref_ptr<osg::Texture2D>> painted;
-    const view3d::MaterialTextures textures = [&](const std::string& mat) {
-        const std::string name = view3d::prop_texture_name(mat);
-        auto& tex = painted[name];
-        if (!tex) tex = render3d::surf_to_tex(art::make_texture(name, {}, 128).get());
-        return tex;
-    };
-
+    test_support::SheetStage stage(kCell, "props");
+    ASSERT_TRUE(stage.ok());
     props::clear_tables();
     props::register_furniture();
     const auto sheet = test_support::prop_sheet();
-    const int cols = 6, rows = int(sheet.size() + cols - 1) / cols;
-    raster::Surface pic = raster::make_surface(cols * kCell, rows * kCell, false);
-    raster::fill(pic.get(), raster::rgb(20, 22, 28));
-    ASSERT_EQ(TTF_Init(), 0);
-    TTF_Font* font = TTF_OpenFont(test_support::font_path().c_str(), 14);
-    ASSERT_NE(font, nullptr);
-
+    test_support::SheetPicture pic(sheet.size(), 6, kCell);
     for (size_t i = 0; i < sheet.size(); ++i) {
         const auto& s = sheet[i];
         SCOPED_TRACE(s.label);
         auto b = props::make(s.kind, s.w, s.d, s.H, s.name, 1234, s.extra);
         ASSERT_TRUE(b);
-        osg::ref_ptr<osg::MatrixTransform> prop = view3d::mesh_node(*b, s.kind, textures);
         props::Builder ground;
         const double f = std::max({s.w, s.d, 1.0}) * 0.75;
         ground.box("plain", -f, f, -f, f, -0.02, 0, {0.46, 0.45, 0.42});
-        world->removeChildren(0, world->getNumChildren());
-        world->addChild(view3d::mesh_node(ground, "floor", textures));
-        world->addChild(prop);
-
-        // Framed from the front right and above, the prop's bounding sphere filling the view.
-        const osg::BoundingSphere bound = prop->getBound();
-        const double vfov = 32, dist = bound.radius() / std::sin(vfov / 2 * M_PI / 180) * 1.05;
-        osg::Vec3d towards_eye(0.5, -0.86, 0.55);
-        towards_eye.normalize();
-        eng.camera()->setProjectionMatrixAsPerspective(vfov, 1.0, 0.05, 100);
-        eng.camera()->setViewMatrixAsLookAt(bound.center() + towards_eye * dist, bound.center(), {0, 0, 1});
-
-        std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
-        ASSERT_EQ(frame->w, kCell);
-        EXPECT_GT(drawn_pixels(frame.get()), kCell * kCell / 20);
-        raster::blit(pic.get(), frame.get(), int(i % cols) * kCell, int(i / cols) * kCell);
-        raster::Surface label = raster::render_text(font, s.label, raster::rgb(235, 235, 225));
-        raster::blit(pic.get(), label.get(), int(i % cols) * kCell + 6, int(i / cols) * kCell + 4);
+        const auto frame = stage.shoot(*b, ground, s.kind);
+        EXPECT_GT(stage.drawn_pixels(frame.get()), kCell * kCell / 20);
+        pic.put(i, frame.get());
+        pic.label(i, s.label);
     }
-    TTF_CloseFont(font);
-    TTF_Quit();
-    const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
-    std::filesystem::create_directories(dir);
-    ASSERT_EQ(IMG_SavePNG(pic.get(), (dir / "props.png").c_str()), 0) << IMG_GetError();
+    pic.save("props.png");
     props::clear_tables();
-    view3d::stop();
 }

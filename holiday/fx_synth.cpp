@@ -280,6 +280,14 @@ Signal cackle_signal(int sr) {
 
 mixer::Sound make_cackle() { return _sound(cackle_signal(_rate()), 0.85, "cackle"); }
 
+std::vector<std::int16_t> named_samples(const std::string& name, int sr) {
+    if (name == "jingle0") return _samples(jingle_signal(0, sr));
+    if (name == "jingle1") return _samples(jingle_signal(1, sr));
+    if (name == "ho") return _samples(hohoho_signal(sr), 0.85);
+    if (name == "cackle") return _samples(cackle_signal(sr), 0.85);
+    throw std::out_of_range("no synthesised sound named '" + name + "'");
+}
+
 void log(const std::string& msg) {
     try {
         errlog::log("holiday fx", msg);

@@ -236,6 +236,8 @@ void FX::fly(const std::optional<std::string>& m, bool out, double now) {
     if (m == "halloween") want = "witch";
     if (flight && (flight->kind != want || !out)) stop_flight();
     if (!flight) {
+        // Whoever can hear a fly-past gets its sounds made ahead, off the frame.
+        if (want && out && audio3d::spatial) prewarm(*want);
         if (want && out && t >= next_flight && !r.override_pose) start_flight(*want);
         return;
     }
@@ -283,16 +285,15 @@ std::optional<mixer::Sound> FX::sound(const std::string& name) {
     if (it == sounds.end()) {
         std::optional<mixer::Sound> made;
         try {
-            if (name == "jingle0")
-                made = make_jingle(0);
-            else if (name == "jingle1")
-                made = make_jingle(1);
-            else if (name == "ho")
-                made = make_hohoho();
-            else if (name == "cackle")
-                made = make_cackle();
-            else
-                throw std::out_of_range("KeyError('" + name + "')");
+            std::vector<std::int16_t> samples;
+            if (auto p = pending_.find(name); p != pending_.end()) {
+                auto ready = std::move(p->second);
+                pending_.erase(p);
+                samples = ready.get();
+            } else {
+                samples = named_samples(name, _rate());
+            }
+            made = mixer::Sound::from_samples(std::move(samples), 1, name);
         } catch (const std::exception& e) {
             log("sound " + name + ": " + holiday::repr_of(e));
             made.reset();
@@ -300,6 +301,23 @@ std::optional<mixer::Sound> FX::sound(const std::string& name) {
         it = sounds.emplace(name, made).first;
     }
     return it->second;
+}
+
+void FX::prewarm(const std::string& kind) {
+    static const std::vector<std::string> santa = {"jingle0", "jingle1", "ho"}, witch = {"cackle"};
+    for (const std::string& name : kind == "santa" ? santa : witch) {
+        if (sounds.count(name) || pending_.count(name)) continue;
+        const int sr = _rate();
+        auto promise = std::make_shared<std::promise<std::vector<std::int16_t>>>();
+        pending_.emplace(name, promise->get_future());
+        pool_.submit([promise, name, sr] {
+            try {
+                promise->set_value(named_samples(name, sr));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
 }
 
 void FX::sing(Flight& f, double u, double t, double x, double y, double z) {

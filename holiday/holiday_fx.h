@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "core/threads.h"
 #include "props/props.h"
 #include "view3d/mesh_node.h"
 #include "view3d/node.h"
@@ -72,6 +74,9 @@ mixer::Sound make_hohoho();
 // A rising shriek, seven breathy "heh"s, then a long falling one.
 Signal cackle_signal(int sr);
 mixer::Sound make_cackle();
+// The 16-bit samples of the fly-past sound of that name ("jingle0", "jingle1", "ho", "cackle") at
+// the rate given; std::out_of_range for any other name. Safe on any thread.
+std::vector<std::int16_t> named_samples(const std::string& name, int sr);
 
 // ---- Flying models (front along +y, z up, z = 0 under the runners and hooves)
 
@@ -159,6 +164,9 @@ class FX : public render3d::SeasonFx {
     void sing(Flight& f, double u, double t, double x, double y, double z);
     // The named synthesised sound, made on first use; nothing when it cannot be made.
     std::optional<mixer::Sound> sound(const std::string& name);
+    // Starts synthesising a kind's sounds in the background, so that its first fly-past does not
+    // wait for them in a frame; sound() takes them up.
+    void prewarm(const std::string& kind);
 
     render3d::Renderer3D& r;
     view3d::Node snow;
@@ -176,6 +184,9 @@ class FX : public render3d::SeasonFx {
   private:
     // The shells' own uniforms: unlit and never fogged, whatever the world's fog does.
     view3d::WorldShader shells_shader_;
+    std::map<std::string, std::future<std::vector<std::int16_t>>> pending_;
+    // Last: its worker ends before anything it could hand results to goes.
+    threads::Pool pool_{"holiday fx", 1};
 };
 
 // The fly-past kinds' fixed figures.

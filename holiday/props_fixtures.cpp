@@ -216,7 +216,7 @@ void snowman(Builder& b, double, double, Builder&) {
     else if (who == "kid")
         k = 0.66, scarf = {0.15, 0.55, 0.3};
     else
-        throw std::out_of_range("KeyError(" + py::repr_text(who) + ")");
+        throw std::out_of_range("no snow person " + py::repr_text(who));
     const bool woman = who == "woman";
     const double r1 = (woman ? 0.34 : 0.36) * k, r2 = 0.26 * k, r3 = (woman ? 0.19 : 0.2) * k;
     const double z1 = 0.95 * r1, z2 = z1 + 0.8 * r1 + 0.6 * r2, z3 = z2 + 0.8 * r2 + 0.6 * r3;

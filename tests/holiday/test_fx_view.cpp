@@ -242,8 +242,23 @@ TEST_F(SeasonFxView, without_positional_audio_a_fly_past_is_silent_and_uses_no_t
     frame();
     EXPECT_TRUE(fx().flight->sung.empty());
     EXPECT_TRUE(fx().sounds.empty()) << "nothing is synthesised for nobody";
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(fx().sound("whistle")) << "an unknown sound is none";
     EXPECT_FALSE(fx().sound("whistle"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[holiday fx] sound whistle: std::out_of_range(\"no synthesised sound named 'whistle'\")\n")
+        << "logged once";
+}
+
+TEST_F(SeasonFxView, a_fly_past_that_cannot_be_announced_still_flies_and_says_why_in_the_log) {
+    gravindor::game_context().bearing_words = nullptr;
+    season("christmas");
+    testing::internal::CaptureStderr();
+    const bool flying = first_flight();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(flying);
+    EXPECT_TRUE(said.empty());
+    EXPECT_NE(log.find("[holiday fx] announce: "), std::string::npos) << log;
 }
 
 TEST_F(SeasonFxView, the_loudness_falls_with_distance_to_a_quarter) {

@@ -153,7 +153,7 @@ class FX : public render3d::SeasonFx {
     void tint_fog(const std::string& m);
     void on_map(const render3d::MapInfo& info) override;
     void season_changed() override;
-    std::vector<std::pair<std::string, std::array<double, 3>>> sky_targets() const;
+    std::vector<std::pair<std::string, std::array<double, 3>>> sky_targets() const override;
 
     view3d::Node make_snow();
     view3d::Node make_mist();

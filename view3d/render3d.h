@@ -142,6 +142,8 @@ class SeasonFx {
     virtual void update(hero& player, double dt, double now) = 0;
     virtual void on_map(const MapInfo& info) = 0;
     virtual void season_changed() = 0;
+    // What flies overhead just now: (spoken name, world position); empty when nothing does.
+    virtual std::vector<std::pair<std::string, std::array<double, 3>>> sky_targets() const { return {}; }
     view3d::Node root{"season fx"};
 };
 

@@ -1,4 +1,5 @@
 #include "builder/my_builder.h"
+#include "builder/place_settings.h"
 
 #include <stdexcept>
 
@@ -51,12 +52,6 @@ int merge_patches_plainly(grid_map& loc) {
     return turned;
 }
 
-Json* current_zone_plainly() {
-    auto* outdoor = dynamic_cast<gravindor::overworld*>(handed().player ? handed().player->location : nullptr);
-    if (!outdoor) return nullptr;
-    return const_cast<Json*>(outdoor->workout_zone());
-}
-
 Json catalog_exports_plainly() {
     const std::pair<const char*, const stuff::Table*> catalogs[] = {
         {"weapons.json", &stuff::weapon_list},
@@ -101,7 +96,6 @@ void start_up() {
 Pages plain_pages() {
     Pages p;
     p.merge_patches = merge_patches_plainly;
-    p.current_zone = current_zone_plainly;
     p.catalog_exports = catalog_exports_plainly;
     p.quests_for_export = quests_for_export_plainly;
     p.place_new = place_new;
@@ -111,6 +105,7 @@ Pages plain_pages() {
     p.confirm_exit_destination = confirm_exit_destination;
     p.place_hidden = place_hidden;
     p.cancel_exit_destination = cancel_exit_destination;
+    install_settings_pages(p);
     return p;
 }
 

@@ -1,0 +1,180 @@
+// A map made by ear: a new map with its ground, music and a monster on every step, set up by keys in
+// the builder, an exit to it placed in Emberwick, saved and exported; then walked into, heard and
+// fought in, and walked into again by a fresh game started on the exported archive.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "audio/zound.h"
+#include "builder/my_builder.h"
+#include "tests/journeys/journey_fixture.h"
+#include "builder_fixture.h"
+#include "tests/support/menu_keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gravindor;
+
+const char* const kNewArchive = "GRAVINDOR_SETTINGS_NEW_ASSETS";
+// An open stretch of Emberwick's main street, and where the exit to the new map stands on it.
+constexpr int kTown = 2;
+constexpr std::array<int, 2> kExitTile = {20, 15};
+
+class MapByEar : public journeys::Journey {
+  protected:
+    void SetUp() override {
+        journeys::Journey::SetUp();
+        builder_door_open = true;
+    }
+    void menu_key(SDL_Keycode key, int times = 1) {
+        for (int i = 0; i < times; ++i) test_support::in_menu(*keys, key);
+    }
+    // From in front of the exit: one step into it, and one step on the new map's ground, which
+    // starts a fight there.
+    void walk_in_and_meet_the_monster() {
+        place("in front of the exit", kTown, kExitTile[0], kExitTile[1] - 1, "up");
+        // The up arrow held, as a player walks, until the hero is through, and again until the
+        // first step on the new ground has started a fight.
+        step("through the exit", [] { return player.map == kTown && myloader::menu_mode_depth == 0; })
+            .after(0.5)
+            .down(SDLK_UP);
+        step("on the new ground", [] { return player.map == 7; }).up(SDLK_UP).after(0.8).down(SDLK_UP);
+        step("closing the window", [this] { return met_monster = !player.enemies.empty(); }).up(SDLK_UP).after(1.0).quit();
+    }
+    bool met_monster = false;
+    // The track the new map was given: the first of the sound archive's music.
+    static std::string first_track() {
+        return zound::all_music.empty() ? std::string("(none)") : my_builder::track_name(zound::all_music.front());
+    }
+};
+
+TEST_F(MapByEar, a_new_map_set_up_by_keys_is_walked_into_heard_and_fought_in_and_survives_a_restart) {
+    new_game("aria");
+    step_after("opening the builder", "Throne room").after(0.5).press(SDLK_l);
+    // "Maps and travel" is two above the manager's closing line.
+    menu_key(SDLK_END);
+    menu_key(SDLK_UP, 2);
+    menu_key(SDLK_RETURN);
+    step_after("a new map", "Maps and travel.").after(0.3).press(SDLK_DOWN);
+    menu_key(SDLK_DOWN, 2);
+    menu_key(SDLK_RETURN);
+    step_after("its name", "What is the new map called?").after(0.3).type("Sunken Garden");
+    keys->after(0.2).press(SDLK_RETURN);
+    press_after("a town", "What kind of map is it?");
+    press_after("small", "How big is it?");
+    step_after("grass underfoot", "What does the ground sound like?").after(0.3).press(SDLK_DOWN);
+    menu_key(SDLK_DOWN, 6);
+    menu_key(SDLK_RETURN);
+    press_after("the first track", "Which background music?");
+    press_after("no border", "Border of Sunken Garden. Currently none.");
+
+    // Its monsters: a green slime on every step by day.
+    step_after("the map page", "Created Sunken Garden and moved you into it. Its settings are under This map.")
+        .after(0.5)
+        .press(SDLK_l);
+    menu_key(SDLK_RETURN);
+    step_after("monsters and encounters", "Sunken Garden.").after(0.3).press(SDLK_DOWN);
+    menu_key(SDLK_DOWN, 2);
+    menu_key(SDLK_RETURN);
+    press_after("monsters by day", "Monsters and encounters for the map Sunken Garden. Day and night are set separately.");
+    press_after("adding one", "Monsters by day in the map Sunken Garden: none.");
+    press_after("the first kind", "Which kind of monster?");
+    press_after("the first of that kind", "Which one?");
+    press_after("leaving the list", "Monsters by day in the map Sunken Garden: Green Slime.", SDLK_ESCAPE);
+    step_after("the chance by day", "Monsters and encounters for the map Sunken Garden. Day and night are set separately.")
+        .after(0.3)
+        .press(SDLK_DOWN);
+    menu_key(SDLK_DOWN);
+    menu_key(SDLK_RETURN);
+    step_after("another percent", "How often should a fight start, each step by day? In the map Sunken Garden, never.")
+        .after(0.3)
+        .press(SDLK_END);
+    menu_key(SDLK_RETURN);
+    step_after("every step", "How many percent of steps should start a fight?").after(0.3).type("100");
+    keys->after(0.2).press(SDLK_RETURN);
+    step_after("back to the manager", "100 percent chance of a fight per step by day in the map Sunken Garden.")
+        .after(0.3)
+        .press(SDLK_ESCAPE);
+    menu_key(SDLK_ESCAPE);
+    menu_key(SDLK_ESCAPE);
+
+    // An exit on Emberwick's main street that leads there.
+    place("on the main street", kTown, kExitTile[0], kExitTile[1], "up",
+          [] { return myloader::menu_mode_depth == 0; });
+    keys->after(0.5).press(SDLK_l);
+    menu_key(SDLK_END);
+    for (int i = 0; i < 7; ++i) menu_key(SDLK_UP);  // "Place something new"
+    menu_key(SDLK_RETURN);
+    step_after("an exit here", "Place something new.").after(0.3).press(SDLK_DOWN);
+    menu_key(SDLK_RETURN);
+    step_after("its destination", "Exit.").after(0.3).press(SDLK_DOWN);
+    menu_key(SDLK_DOWN, 5);
+    menu_key(SDLK_RETURN);
+    step_after("typed", "Destination: not set yet.").after(0.3).press(SDLK_DOWN);
+    menu_key(SDLK_RETURN);
+    step_after("to the new map", "Which map does it lead to?").after(0.3).press(SDLK_END);
+    menu_key(SDLK_RETURN);
+    step_after("its x", "Which x does the player arrive at?").after(0.3).type("10");
+    keys->after(0.2).press(SDLK_RETURN);
+    step_after("its y", "Which y does the player arrive at?").after(0.3).type("10");
+    keys->after(0.2).press(SDLK_RETURN);
+    step_after("done", "It now leads to Sunken Garden at 10, 10.").after(0.3).press(SDLK_END);
+    menu_key(SDLK_RETURN);
+    step_after("saving and exporting", "Building manager.").after(0.3).press(SDLK_END);
+    menu_key(SDLK_UP);
+    menu_key(SDLK_RETURN);
+    step_after("closing the manager", builder_test::kSavedAndExported)
+        .after(0.3)
+        .press(SDLK_ESCAPE);
+    walk_in_and_meet_the_monster();
+
+    EXPECT_EQ(play(120), 0);
+    ASSERT_EQ(world_list.size(), 8u);
+    const grid_map& garden = world_list[7];
+    // Each step turns the list, so it is the grass list in some turn of its order.
+    Json steps = *garden.find("foot_sounds");
+    std::sort(steps.begin(), steps.end());
+    Json grass = my_builder::foot_dict()[7].sounds;
+    std::sort(grass.begin(), grass.end());
+    EXPECT_EQ(steps, grass);
+    EXPECT_EQ(*garden.find("monsters"), Json({"slime0"}));
+    EXPECT_EQ(*garden.find("monster_chance"), 0);
+    expect_sound("through the exit", first_track());
+    expect_sound("on the new ground", "footsteps/grass");
+    EXPECT_TRUE(met_monster) << "no fight on the new map";
+
+    const fs::path archive = fs::current_path() / "data" / "new_assets.7z";
+    ASSERT_TRUE(fs::exists(archive)) << "no new archive";
+    ::setenv(kNewArchive, archive.c_str(), 1);
+    const fs::path log = fs::current_path() / "next_start.log";
+    const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_also_run_disabled_tests --gtest_filter=MapByEar.DISABLED_next_start > '" +
+                                log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fresh game did not find the map:\n" << text.str();
+}
+
+// Only run by the journey above, which names the exported archive.
+TEST_F(MapByEar, DISABLED_next_start) {
+    const char* archive = std::getenv(kNewArchive);
+    ASSERT_TRUE(archive) << "run by the journey only";
+    fs::copy_file(archive, "data/assets.7z", fs::copy_options::overwrite_existing);
+    new_game("aria");
+    step_after("the opening is over", "Throne room").press(SDLK_UNKNOWN);
+    walk_in_and_meet_the_monster();
+    EXPECT_EQ(play(90), 0);
+    ASSERT_EQ(world_list.size(), 8u);
+    EXPECT_EQ(world_list[7].name(), "Sunken Garden");
+    expect_sound("through the exit", first_track());
+    expect_sound("on the new ground", "footsteps/grass");
+    EXPECT_TRUE(met_monster) << "no fight on the new map";
+}
+
+}  // namespace

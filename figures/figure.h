@@ -71,10 +71,10 @@ class Figure {
              double depth, double length, const props::Colour& colour, double tatter);
 
     // The instruments a figure plays: a guitar on the chest joint, or one of the other INSTRUMENTS as
-    // joints of their own. They draw nothing from `rng`.
-    void build_guitar(size_t chest, const props::Colour& colour);
-    // A kind without pieces of its own (a piano, a drum kit's player, a singer, a staff) adds nothing.
-    void build_instrument(const std::string& kind, size_t chest, const props::Colour& colour);
+    // joints of their own, in `colour` (none: a plain wood). They draw nothing from `rng`. A kind
+    // without pieces of its own (a piano, a drum kit's player, a singer, a staff) adds nothing.
+    void build_guitar(size_t chest, const std::optional<props::Colour>& colour);
+    void build_instrument(const std::string& kind, size_t chest, const std::optional<props::Colour>& colour);
     // The stool a cellist or harpist sits on, standing on the floor at the figure's own origin.
     void build_stool();
     // A bow for the strings, held at its frog by the right hand; `length` in units of s.

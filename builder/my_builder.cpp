@@ -1,5 +1,6 @@
 #include "builder/my_builder.h"
 #include "builder/place_settings.h"
+#include "builder/monsters.h"
 #include "builder/walls.h"
 
 #include <stdexcept>
@@ -86,6 +87,7 @@ Pages plain_pages() {
     p.cancel_exit_destination = cancel_exit_destination;
     install_settings_pages(p);
     install_wall_pages(p);
+    p.monsters_manager = monsters_manager;
     return p;
 }
 

@@ -15,6 +15,7 @@ Scratch scratch;
 std::map<std::string, Editor, std::less<>> EDITORS = {
     {"chest", [](const Json& d, item* r) { return edit_chest(d, r); }},
     {"exit", [](const Json& d, item* r) { return edit_exit(d, r); }},
+    {"npc", [](const Json& d, item* r) { return edit_npc(d, r); }},
     {"obstacle", [](const Json& d, item* r) { return edit_obstacle(d, r); }},
 };
 

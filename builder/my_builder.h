@@ -362,6 +362,12 @@ bool handle_common(const std::string& text, Json& d, const item* replace);
 
 // An item of the game's catalogs (the catalog's own entry), or nothing when backed out of.
 Json pick_item_for_builder();
+// The allies' starter gear a shop with this stock offers them: each starter list whose kind of gear
+// the stock sells (weapons, armour, shields, trinkets, in that order), whole and at most once.
+Json ally_inventory_for(const Json& inv);
+// After a treasure record changed from `before` to `after`: every obstacle whose key was the old
+// record takes the new one, so the treasure still clears it. Answers how many obstacles changed.
+std::size_t sync_treasure_keys(const Json& before, const Json& after);
 // The chest page ("Chest."): "done" or "cancel" with the edited copy; `d` is left as it was.
 EditResult edit_chest(const Json& d, item* replace = nullptr);
 Json pick_chest_contents(const Json& current);
@@ -419,6 +425,111 @@ std::string boss_music_text(const Json& v);
 void edit_boss_music(Json& d);
 std::string scene_name_for(const Json& scene_id);
 void pick_scene_for(Json& d, const std::string& key, const std::string& prompt);
+
+// ---- The NPC page and its editors
+
+struct VoiceKind {
+    std::string_view label, pool;  // an empty pool: the game picks the voice
+};
+inline constexpr std::array<VoiceKind, 5> VOICES = {{
+    {"Automatic", ""}, {"A man", "males"}, {"A woman", "females"}, {"A boy", "boys"}, {"A girl", "girls"},
+}};
+struct Fade {
+    double value;
+    std::string_view words;
+};
+inline constexpr std::array<Fade, 4> HOLD_TEXT = {{
+    {0, "steadily from the person to the edge of the range"},
+    {0.5, "full volume for the first half of the range, then fades"},
+    {0.8, "full volume almost to the edge of the range, then fades"},
+    {1, "full volume everywhere in range, then stops"},
+}};
+struct GapPreset {
+    int low, high;
+    std::string_view label;
+};
+inline constexpr std::array<GapPreset, 4> GAP_PRESETS = {{
+    {8, 20, "Often, every 8 to 20 seconds"},
+    {20, 50, "Now and then, every 20 to 50 seconds"},
+    {45, 100, "Rarely, every 45 to 100 seconds"},
+    {90, 240, "Very rarely, every 2 to 4 minutes"},
+}};
+struct Pace {
+    std::string_view label, word;
+};
+inline constexpr std::array<Pace, 3> PACES = {{
+    {"Slow, a step about every 45 seconds", "slow"},
+    {"Normal, a step about every 30 seconds", "normal"},
+    {"Lively, a step about every 10 seconds", "lively"},
+}};
+inline constexpr std::array<int, 9> QUEST_COUNTS = {1, 2, 3, 5, 8, 10, 15, 20, 30};
+inline constexpr std::array<int, 7> QUEST_ITEM_PRICES = {0, 5, 10, 25, 50, 100, 200};
+struct InstrumentLabel {
+    std::string_view kind, label;
+};
+inline constexpr std::array<InstrumentLabel, 12> INSTRUMENT_LABELS = {{
+    {"guitar", "Guitar"},
+    {"flute", "Flute"},
+    {"ocarina", "Ocarina"},
+    {"panflute", "Pan flute"},
+    {"violin", "Violin"},
+    {"cello", "Cello, sitting on a stool"},
+    {"harp", "Harp, sitting on a stool"},
+    {"trumpet", "Trumpet"},
+    {"horn", "Horn"},
+    {"piano", "Piano, played at a piano fixture next to them"},
+    {"drumsticks", "Drums, played at a drum kit fixture next to them"},
+    {"voice", "No instrument, just singing"},
+}};
+
+// The NPC page ("NPC."): "done" or "cancel" with the edited copy; `d` is left as it was.
+EditResult edit_npc(const Json& d, item* replace = nullptr);
+
+// A list of spoken lines edited in its own menu; answers the edited copy (there is no cancel).
+Json edit_lines(const Json& lines);
+// "often", "now and then", ... or "every 10 to 30 seconds".
+std::string mutter_gap_text(const Json& d);
+
+// Gives the record the role: its role words first in `types`, and the keys the role goes with.
+void set_role(Json& d, std::string_view key);
+// A shop's stock edited in its own menu; answers the edited copy.
+Json edit_stock(const Json& inv);
+std::string voice_text(const Json& d);
+std::string gender_text(const Json& d);
+
+std::string dance_text(const Json& d);
+void edit_dances(Json& d);
+std::string wander_text(const Json& d);
+void edit_wander(Json& d);
+std::string reach_text(const Json& d);
+
+// The NPC's quest: made through a few questions when there is none, then its own page.
+void edit_quest(Json& d);
+std::string quest_text(const Json& d);
+// A monster's name from the monster families; `current` when backed out of.
+Json pick_quest_monster(const Json& current);
+// The bag item of that name, or null.
+Record quest_item_entry(const std::string& name);
+// Makes the quest a fetch of the item, finding, renaming or making its bag item at once.
+void set_quest_item(Json& q, const std::string& name, const Json& price);
+// Takes the quest's item out of the bag items unless something else still uses it (said then).
+void remove_quest_item(const Json& q);
+std::string quest_reward_text(const Json& r);
+void edit_quest_reward(Json& q);
+
+// "custom" when the record has changes over its automatic look, else "automatic".
+std::string avatar_summary(const Json& d);
+// The appearance page: the record's `look` changed in place; an empty one is removed on leaving.
+void edit_appearance(Json& d);
+
+// A minstrel's songs: the non-empty `songs`, else its first non-empty ground sound alone.
+std::vector<std::string> songs_of(const Json& d);
+std::string songs_text(const Json& d);
+// The instrument the full look holds, or nothing.
+std::optional<std::string> instrument_of(const Json& d);
+std::string instrument_text(const Json& d);
+void edit_instrument(Json& d);
+void edit_songs(Json& d);
 
 // ---- Hidden finds
 

@@ -419,7 +419,7 @@ void edit_dances(Json& d) {
         d.erase("dances");
     else
         d["dances"] = *chosen == 1;
-    say("Dances: " + dance_text(d) + ".");
+    say("Dances: " + dance_text(d));
 }
 
 std::string wander_text(const Json& d) {

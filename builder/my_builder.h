@@ -273,6 +273,10 @@ struct Pages {
     std::function<std::string(const std::string& id)> monster_label;
     // Quests and cutscenes: the list of a battle's monster ids, changed in place.
     std::function<void(Json& ids)> edit_monster_list;
+    // Quests and cutscenes: a map's number, and a sound of the game's table (the current one when
+    // backed out of).
+    std::function<std::optional<int>(const std::string& prompt)> pick_map;
+    std::function<Json(const Json& current)> pick_sound;
     // Hangings, fixtures and triggers.
     std::function<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
     // Map and zone settings. current_zone: the zone record holding the hero, or null.
@@ -291,8 +295,8 @@ struct Pages {
     std::function<bool()> cutscenes_menu, quests_menu, confirm_teleport_spot, cancel_teleport_spot;
     std::function<Json()> quests_for_export;
 };
-// Filled at start-up: merge_patches, current_zone, catalog_exports and quests_for_export have their
-// plain forms here until their subsystems replace them.
+// Filled at start-up: merge_patches, current_zone, catalog_exports, quests_for_export, pick_map and
+// pick_sound have their plain forms here until their subsystems replace them.
 extern Pages pages;
 
 // ---- Placing, the asset lists and corner walks
@@ -530,6 +534,77 @@ std::optional<std::string> instrument_of(const Json& d);
 std::string instrument_text(const Json& d);
 void edit_instrument(Json& d);
 void edit_songs(Json& d);
+
+// ---- Triggers, fixtures and wall hangings (edited in place in the live map data)
+
+// The trigger page: true when the trigger still has an action to run. `allow_when` false keeps a
+// map trigger firing by steps.
+bool edit_trigger(Json& trigger, bool allow_when = true);
+void edit_actions(Json& trigger);
+void edit_flag_list(Json& trigger, const std::string& key, const std::string& prompt);
+// A new action of the kind through its questions, or null when the developer gave up.
+Json new_action(const std::string& kind);
+// The id of a chest, exit or obstacle (of `kinds`, in gathering order), or nothing.
+std::optional<std::string> pick_target(const std::string& prompt, const std::vector<std::string>& kinds);
+// The map's invisible triggers, made an empty list when it has none.
+Json& tr_list(grid_map& loc);
+std::string tr_label(const Json& trigger);
+bool triggers_menu(grid_map& loc);
+std::string fix_trigger_text(const Json& fixture);
+void edit_fixture_trigger(grid_map& loc, Json& fixture);
+
+// A flag any trigger uses, or a typed one made a clean flag name; nothing when backed out of.
+std::optional<std::string> pick_flag(const std::string& prompt);
+// Every flag any trigger on any map tests or sets, once each, sorted.
+std::vector<std::string> known_flags();
+// After a catalog item was renamed: the hidden finds and the triggers' item actions that named it
+// name the new one. Answers how many records changed.
+std::size_t rename_item_refs(const std::string& old_name, const std::string& new_name);
+
+struct Level {
+    std::string_view name;
+    double value;
+};
+inline constexpr std::array<Level, 5> GLOWS = {
+    {{"Soft", 0.6}, {"Usual", 1.0}, {"Bright", 1.5}, {"Blazing", 2.5}, {"Dazzling", 3.5}}};
+inline constexpr std::array<Level, 5> LIFTS = {{{"The floor", 0},
+                                               {"Knee height", 0.45},
+                                               {"Table height", 0.8},
+                                               {"Counter height", 1.05},
+                                               {"Shoulder height", 1.5}}};
+
+// The map's fixtures, made an empty list when it has none.
+Json& fix_list(grid_map& loc);
+// "Fireplace, 2 by 1, at x 10, y 6".
+std::string fix_label(const Json& fixture);
+// After a change: the walls of solid fixtures made again, and the 3D view told to rebuild.
+void fix_apply(grid_map& loc);
+// The rectangle starting at the tile the hero faces and running away, w wide and d deep, and the
+// facing letter that looks back at the hero; nothing unless the hero faces straight.
+std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d);
+// (width across, depth away), or nothing when backed out of.
+std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind,
+                                                 const std::optional<std::pair<int, int>>& current = std::nullopt);
+std::string glow_text(const Json& fixture);
+std::string lift_text(const Json& fixture);
+std::string flame_text(const Json& d);
+void pick_flame(Json& d);
+// The fixture's page: true when the hero was moved beside it.
+bool edit_fixture(grid_map& loc, Json& fixture);
+void add_fixture_here(grid_map& loc);
+bool fixtures_menu(grid_map& loc);
+
+// The map's wall hangings, made an empty list when it has none.
+Json& hang_list(grid_map& loc);
+// "Mounted trophy at 12, 7".
+std::string hanging_label(const Json& hanging);
+// A wall tile to the builder: some wall covers it and it is no wall hole.
+bool wall_here(const grid_map& loc, Tile t);
+std::string ask_description(const std::string& kind, const std::optional<std::string>& current = std::nullopt);
+void add_hanging_here(grid_map& loc);
+// The hanging's page: true when the hero was moved before it.
+bool edit_hanging(grid_map& loc, Json& hanging);
+bool hangings_menu(grid_map& loc);
 
 // ---- Hidden finds
 

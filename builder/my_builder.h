@@ -339,6 +339,11 @@ std::string chest_contents_text(const Json& t);
 std::string hours_text(const Json& d);
 std::string role_of(const Json& d);
 std::string role_name(std::string_view key);
+// A stored value as the pages speak it: whole numbers in digits, other numbers as Python writes them,
+// text as it is.
+std::string number_text(const Json& v);
+// The text under `key`, or the empty text when there is none.
+std::string text_field(const Json& d, std::string_view key);
 // At most n characters: a longer text is cut to n - 3 and "..." added.
 std::string short_text(const std::string& text, std::size_t n = 60);
 // The one-line summary of a placed asset.

@@ -302,8 +302,6 @@ std::string area_text(const std::string& name, Rect b) {
 
 // ---- Summaries
 
-namespace {
-
 std::string number_text(const Json& v) {
     if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
     if (v.is_number()) return py::str(v.get<double>());
@@ -311,7 +309,11 @@ std::string number_text(const Json& v) {
     return v.dump();
 }
 
-}  // namespace
+std::string text_field(const Json& d, std::string_view key) {
+    if (!d.is_object()) return "";
+    auto it = d.find(std::string(key));
+    return it != d.end() && it->is_string() ? it->get<std::string>() : "";
+}
 
 std::string chest_contents_text(const Json& t) {
     if (!t.is_array() || t.empty()) return "nothing";

@@ -16,20 +16,8 @@ namespace my_builder {
 
 namespace {
 
-std::string text_of(const Json& d, const char* key) {
-    auto it = d.find(key);
-    return it != d.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-std::string trimmed(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return "";
-    const std::size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
 std::optional<std::string> current_text(const Json& d, const char* key) {
-    const std::string s = text_of(d, key);
+    const std::string s = text_field(d, key);
     if (s.empty()) return std::nullopt;
     return s;
 }
@@ -87,7 +75,7 @@ void remove_record(Json& list, const Json& d) {
 
 // What a page line does with a typed name or description: blanks remove the key.
 void set_or_clear(Json& d, const char* key, const std::string& typed) {
-    const std::string t = trimmed(typed);
+    const std::string t = py::strip(typed);
     if (t.empty())
         d.erase(key);
     else
@@ -176,7 +164,7 @@ void pick_flame(Json& d) {
         return;
     }
     for (;;) {
-        const std::string typed = trimmed(ask_text("Type a colour name, such as firebrick, teal or lavender. Leave it empty to cancel.",
+        const std::string typed = py::strip(ask_text("Type a colour name, such as firebrick, teal or lavender. Leave it empty to cancel.",
                                                    current_text(d, "flame")));
         if (typed.empty()) return;
         if (fixtures::flame_known(Json(typed))) {
@@ -197,10 +185,10 @@ bool edit_fixture(grid_map& loc, Json& d) {
         const fixtures::Kind& entry = fixtures::kind_entry(kind);
         const bool burns = std::find(fixtures::FLAME_FIXTURES.begin(), fixtures::FLAME_FIXTURES.end(), kind) !=
                            fixtures::FLAME_FIXTURES.end();
-        const std::string facing = text_of(d, "facing");
+        const std::string facing = text_field(d, "facing");
         std::vector<std::string> lines = {
             "Name: " + fixtures::name_of(d),
-            "Description: " + (text_of(d, "description").empty() ? std::string("the usual one") : text_of(d, "description")),
+            "Description: " + (text_field(d, "description").empty() ? std::string("the usual one") : text_field(d, "description")),
             "Kind: " + entry.label,
             "Size: " + fixtures::size_text(d),
             "Facing: " + (fixtures::FACE_WORDS.contains(facing) ? fixtures::FACE_WORDS.at(facing)
@@ -306,10 +294,10 @@ void add_fixture_here(grid_map& loc) {
     if (!here) return;
     const Rect& r = here->first;
     Json d = {{"kind", kind}, {"coords", {r[0], r[1], r[2], r[3]}}, {"facing", here->second}};
-    const std::string name = trimmed(
+    const std::string name = py::strip(
         ask_text("What is it called? Leave it empty for the usual name, " + fixtures::LABEL.at(kind) + "."));
     if (!name.empty()) d["name"] = name;
-    const std::string text = trimmed(ask_text("Describe it for the player. Leave it empty for the usual description."));
+    const std::string text = py::strip(ask_text("Describe it for the player. Leave it empty for the usual description."));
     if (!text.empty()) d["description"] = text;
     fix_list(loc).push_back(d);
     fix_apply(loc);
@@ -342,7 +330,7 @@ Json& hang_list(grid_map& loc) {
 }
 
 std::string hanging_label(const Json& d) {
-    const std::string name = text_of(d, "name");
+    const std::string name = text_field(d, "name");
     const Json c = d.value("coords", Json::array({0, 0}));
     return (name.empty() ? hangings::LABEL.at(hangings::kind_of(d)) : name) + " at " + c.at(0).dump() + ", " +
            c.at(1).dump();
@@ -360,7 +348,7 @@ bool wall_here(const grid_map& loc, Tile t) {
 std::string ask_description(const std::string& kind, const std::optional<std::string>& current) {
     (void)kind;
     for (;;) {
-        const std::string typed = trimmed(ask_text(
+        const std::string typed = py::strip(ask_text(
             "Describe it for players who cannot see it. This is read out when they face it and press enter.", current));
         if (!typed.empty()) return typed;
         if (current && !current->empty()) return *current;
@@ -381,7 +369,7 @@ void add_hanging_here(grid_map& loc) {
     const Json tile = Json::array({t[0], t[1]});
     for (const Json& h : hang_list(loc)) {
         if (h.value("coords", Json()) != tile) continue;
-        const std::string other = text_of(h, "face");
+        const std::string other = text_field(h, "face");
         if (!face || other.empty() || other == *face) {
             say("Something already hangs there. Pick it from the list to change it.");
             return;
@@ -394,7 +382,7 @@ void add_hanging_here(grid_map& loc) {
     const auto& [kind, label] = hangings::KINDS[*chosen];
     Json d = {{"type", kind}, {"coords", tile}};
     if (face) d["face"] = *face;
-    const std::string name = trimmed(ask_text("What is it called? Leave it empty for the usual name, " + label + "."));
+    const std::string name = py::strip(ask_text("What is it called? Leave it empty for the usual name, " + label + "."));
     if (!name.empty()) d["name"] = name;
     d["description"] = ask_description(kind);
     hang_list(loc).push_back(d);
@@ -406,14 +394,14 @@ bool edit_hanging(grid_map& loc, Json& d) {
     for (;;) {
         const std::string kind = hangings::kind_of(d);
         const std::string label = hangings::LABEL.at(kind);
-        const std::string name = text_of(d, "name"), description = text_of(d, "description");
+        const std::string name = text_field(d, "name"), description = text_field(d, "description");
         std::vector<std::string> lines = {
             "Kind: " + label,
             "Name: " + (name.empty() ? "the usual, " + label : name),
             "Description: " + (description.empty() ? std::string("the usual one for its kind") : short_text(description, 60)),
         };
         if (kind == "tapestry" || kind == "banner" || kind == "crest")
-            lines.push_back("Color: " + (text_of(d, "colour").empty() ? std::string("chosen for it") : text_of(d, "colour")));
+            lines.push_back("Color: " + (text_field(d, "colour").empty() ? std::string("chosen for it") : text_field(d, "colour")));
         if (std::find(fixtures::FLAME_HANGINGS.begin(), fixtures::FLAME_HANGINGS.end(), kind) !=
             fixtures::FLAME_HANGINGS.end())
             lines.push_back("Flame colour: " + flame_text(d));
@@ -422,7 +410,7 @@ bool edit_hanging(grid_map& loc, Json& d) {
                                       : height.is_number_integer() ? std::to_string(height.get<std::int64_t>())
                                       : height.is_number()         ? py::str(height.get<double>())
                                                                    : height.dump()));
-        const std::string face = text_of(d, "face");
+        const std::string face = text_field(d, "face");
         lines.push_back("Side of the wall: " +
                         (hangings::FACE_WORDS.contains(face) ? hangings::FACE_WORDS.at(face) : std::string("the open side")));
         for (const char* s : {"Jump to it", "Delete it", "Done"}) lines.emplace_back(s);

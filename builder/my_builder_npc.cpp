@@ -16,18 +16,6 @@ namespace my_builder {
 
 namespace {
 
-std::string number_text(const Json& v) {
-    if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-    if (v.is_number()) return py::str(v.get<double>());
-    if (v.is_string()) return v.get<std::string>();
-    return v.dump();
-}
-
-std::string text_of(const Json& d, const char* key) {
-    auto it = d.find(key);
-    return it != d.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
 std::size_t count_of(const Json& d, const char* key) {
     auto it = d.find(key);
     return it != d.end() && it->is_array() ? it->size() : 0;
@@ -158,7 +146,7 @@ std::vector<std::string> npc_lines(const Json& d) {
     const std::string role = role_of(d);
     const bool moves = (role == "chatty" || role == "minstrel") && !plays_in_place(d);
     std::vector<std::string> lines = {
-        "Name: " + text_of(d, "name"),
+        "Name: " + text_field(d, "name"),
         "Position: " + position_text(d),
         "Role: " + role_name(role),
         "What they say: " + std::to_string(count_of(d, "talk")) + " lines",
@@ -212,7 +200,7 @@ EditResult edit_npc(const Json& d, item* replace) {
         const std::string& line = lines[*chosen];
         const std::string role = role_of(copy);
         if (line.starts_with("Name")) {
-            copy["name"] = ask_text("What is the NPC called?", text_of(copy, "name"));
+            copy["name"] = ask_text("What is the NPC called?", text_field(copy, "name"));
         } else if (line.starts_with("Role")) {
             pick_role(copy);
         } else if (line.starts_with("What they say")) {
@@ -369,7 +357,7 @@ Json edit_stock(const Json& inv) {
     for (;;) {
         std::vector<std::string> entries;
         for (const Json& e : out)
-            entries.push_back(text_of(e, "name") + ", " + (present(e, "price") ? number_text(e.at("price")) : "?") +
+            entries.push_back(text_field(e, "name") + ", " + (present(e, "price") ? number_text(e.at("price")) : "?") +
                               " gold");
         entries.push_back("Add an item");
         entries.push_back("Back");
@@ -379,7 +367,7 @@ Json edit_stock(const Json& inv) {
             if (Json item = pick_item_for_builder(); !item.is_null()) out.push_back(std::move(item));
             continue;
         }
-        if (menu({"Remove it from the shop", "Back"}, text_of(out[*chosen], "name")) == 0u) out.erase(*chosen);
+        if (menu({"Remove it from the shop", "Back"}, text_field(out[*chosen], "name")) == 0u) out.erase(*chosen);
     }
 }
 
@@ -397,7 +385,7 @@ std::string voice_text(const Json& d) {
 }
 
 std::string gender_text(const Json& d) {
-    const std::string g = text_of(d, "gender");
+    const std::string g = text_field(d, "gender");
     return g == "male" || g == "female" ? g : "decided from their name";
 }
 

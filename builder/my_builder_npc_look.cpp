@@ -11,11 +11,6 @@ namespace my_builder {
 
 namespace {
 
-std::string text_of(const Json& d, const char* key) {
-    auto it = d.find(key);
-    return it != d.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
 std::vector<std::string> types_of(const Json& d) {
     std::vector<std::string> out;
     const Json types = d.value("types", Json::array());
@@ -28,7 +23,7 @@ std::vector<std::string> types_of(const Json& d) {
 // The whole look the game draws for the record now.
 Json full_look(const Json& d) {
     const Json look = d.value("look", Json());
-    return avatar::look_from(look.is_object() ? look : Json(), text_of(d, "name"), types_of(d), text_of(d, "gender"),
+    return avatar::look_from(look.is_object() ? look : Json(), text_field(d, "name"), types_of(d), text_field(d, "gender"),
                              false);
 }
 
@@ -269,7 +264,7 @@ std::vector<std::string> songs_of(const Json& d) {
             if (s.is_string() && !s.get_ref<const std::string&>().empty()) out.push_back(s.get<std::string>());
     if (!out.empty()) return out;
     for (const char* key : {"sound_below", "sound_above"}) {
-        const std::string s = text_of(d, key);
+        const std::string s = text_field(d, key);
         if (!s.empty()) return {s};
     }
     return out;

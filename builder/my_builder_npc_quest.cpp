@@ -16,18 +16,6 @@ namespace my_builder {
 
 namespace {
 
-std::string number_text(const Json& v) {
-    if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-    if (v.is_number()) return py::str(v.get<double>());
-    if (v.is_string()) return v.get<std::string>();
-    return v.dump();
-}
-
-std::string text_of(const Json& d, const char* key) {
-    auto it = d.find(key);
-    return it != d.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
 bool has_quest(const Json& d) {
     auto it = d.find("quest");
     return it != d.end() && py::truthy(*it);
@@ -39,7 +27,7 @@ std::vector<Json> numbers(const auto& table) {
 
 // The words a quest line shows: at most 40 characters.
 std::string brief(const Json& q, const char* key) {
-    return short_text(text_of(q, key), 40);
+    return short_text(text_field(q, key), 40);
 }
 
 std::string said_line(const Json& q, const char* key) {
@@ -64,12 +52,12 @@ bool deep_has(const Json& v, const std::string& text) {
 bool bag_item_in_use(const std::string& name) {
     for (const gravindor::chest* c : gravindor::chest_list) {
         const Json& type = c->dict ? c->dict->value("type", Json()) : Json();
-        if (type.is_array() && !type.empty() && type[0].is_object() && text_of(type[0], "name") == name) return true;
+        if (type.is_array() && !type.empty() && type[0].is_object() && text_field(type[0], "name") == name) return true;
     }
     for (const gravindor::npc* n : gravindor::npc_list) {
         if (!n->dict) continue;
         const Json inv = n->dict->value("inv", Json());
-        if (inv.is_array() && std::any_of(inv.begin(), inv.end(), [&](const Json& e) { return text_of(e, "name") == name; }))
+        if (inv.is_array() && std::any_of(inv.begin(), inv.end(), [&](const Json& e) { return text_field(e, "name") == name; }))
             return true;
         if (has_quest(*n->dict) && deep_has(n->dict->at("quest"), name)) return true;
     }
@@ -85,18 +73,18 @@ bool bag_item_in_use(const std::string& name) {
 }
 
 std::vector<std::string> quest_lines(const Json& q) {
-    const bool kill = text_of(q, "kind") == "kill";
-    std::vector<std::string> lines = {"Title: " + text_of(q, "name")};
+    const bool kill = text_field(q, "kind") == "kill";
+    std::vector<std::string> lines = {"Title: " + text_field(q, "name")};
     if (kill) {
-        lines.push_back("Monster: " + text_of(q, "monster"));
+        lines.push_back("Monster: " + text_field(q, "monster"));
         lines.push_back("How many: " + number_text(q.value("count", Json(1))));
     } else {
-        const Record entry = quest_item_entry(text_of(q, "item"));
+        const Record entry = quest_item_entry(text_field(q, "item"));
         const Json price = entry ? price_of(entry->value("price", Json())) : Json();
         const std::string worth = price.is_number()
                                       ? "shops pay " + std::to_string(py::trunc_int(price.get<double>() / 2)) + " gold"
                                       : "cannot be sold";
-        lines.push_back("Item: " + text_of(q, "item") + ", " + worth);
+        lines.push_back("Item: " + text_field(q, "item") + ", " + worth);
         const std::string hint = brief(q, "journal");
         lines.push_back("Hint for the journal: " + (hint.empty() ? std::string("none") : hint));
     }
@@ -113,7 +101,7 @@ std::vector<std::string> quest_lines(const Json& q) {
 }
 
 std::optional<std::string> present_text(const Json& q, const char* key) {
-    const std::string s = text_of(q, key);
+    const std::string s = text_field(q, key);
     if (s.empty()) return std::nullopt;
     return s;
 }
@@ -179,7 +167,7 @@ void edit_quest(Json& d) {
             if (count && count->get<double>() > 0) q["count"] = *count;
         } else if (line.starts_with("Item")) {
             const std::string name = ask_text("What is the item called?", present_text(q, "item"));
-            const Record entry = quest_item_entry(text_of(q, "item"));
+            const Record entry = quest_item_entry(text_field(q, "item"));
             const std::optional<Json> price =
                 pick_number("What will a shop pay? It pays half this. Zero means it cannot be sold.",
                             numbers(QUEST_ITEM_PRICES), {.current = entry ? entry->value("price", Json()) : Json()});
@@ -199,9 +187,9 @@ void edit_quest(Json& d) {
         } else if (line.starts_with("Reward")) {
             edit_quest_reward(q);
         } else if (line.starts_with("Remove")) {
-            if (!yes("Remove the quest \"" + text_of(q, "name") + "\"?")) continue;
+            if (!yes("Remove the quest \"" + text_field(q, "name") + "\"?")) continue;
             const Json dropped = q;
-            if (text_of(dropped, "kind") == "fetch") remove_quest_item(dropped);
+            if (text_field(dropped, "kind") == "fetch") remove_quest_item(dropped);
             d.erase("quest");
             drop_quest_word(d);
             return;
@@ -214,11 +202,11 @@ void edit_quest(Json& d) {
 std::string quest_text(const Json& d) {
     if (!has_quest(d)) return "none";
     const Json& q = d.at("quest");
-    std::string out = text_of(q, "name") + ", ";
-    if (text_of(q, "kind") == "kill")
-        out += "defeat " + number_text(q.value("count", Json(1))) + " " + text_of(q, "monster");
+    std::string out = text_field(q, "name") + ", ";
+    if (text_field(q, "kind") == "kill")
+        out += "defeat " + number_text(q.value("count", Json(1))) + " " + text_field(q, "monster");
     else
-        out += "bring " + text_of(q, "item");
+        out += "bring " + text_field(q, "item");
     const Json reward = q.value("reward", Json());
     return out + ", reward " + quest_reward_text(reward.is_object() ? reward : Json::object());
 }
@@ -231,7 +219,7 @@ Json pick_quest_monster(const Json& current) {
     const stuff::Table& monsters = stuff::beastuary[*family].monsters;
     std::vector<std::string> names;
     for (const Record& m : monsters)
-        names.push_back(text_of(*m, "name") + ", " + number_text(m->value("hp", Json(0))) + " hit points");
+        names.push_back(text_field(*m, "name") + ", " + number_text(m->value("hp", Json(0))) + " hit points");
     const std::optional<std::size_t> which = menu(names, "Which one must be defeated?");
     if (!which) return current;
     return monsters[*which]->value("name", Json(""));
@@ -246,7 +234,7 @@ Record quest_item_entry(const std::string& name) {
 }
 
 void set_quest_item(Json& q, const std::string& name, const Json& price) {
-    const std::string now = text_of(q, "item");
+    const std::string now = text_field(q, "item");
     Record entry = now.empty() ? nullptr : quest_item_entry(now);
     if (!entry) entry = quest_item_entry(name);
     if (!entry) {
@@ -261,7 +249,7 @@ void set_quest_item(Json& q, const std::string& name, const Json& price) {
 }
 
 void remove_quest_item(const Json& q) {
-    const std::string name = text_of(q, "item");
+    const std::string name = text_field(q, "item");
     if (name.empty()) return;
     const Record entry = quest_item_entry(name);
     if (!entry || entry->value("type", Json()) != "quest") return;
@@ -270,12 +258,12 @@ void remove_quest_item(const Json& q) {
         if (used) break;
         if (!n->dict || !has_quest(*n->dict)) continue;
         const Json& other = n->dict->at("quest");
-        used = &other != &q && text_of(other, "item") == name;
+        used = &other != &q && text_field(other, "item") == name;
     }
     for (const Record& h : stuff::hidden_list) {
         if (used) break;
         const Json reward = h->value("reward", Json());
-        used = reward.is_object() && text_of(reward, "name") == name;
+        used = reward.is_object() && text_field(reward, "name") == name;
     }
     if (used) {
         say(name + " is still placed somewhere, so it was left in the bag item list.");
@@ -294,8 +282,8 @@ std::string quest_reward_text(const Json& r) {
     };
     if (nonzero("gold")) parts.push_back(number_text(r.at("gold")) + " gold");
     if (nonzero("xp")) parts.push_back(number_text(r.at("xp")) + " experience");
-    if (!text_of(r, "item").empty())
-        parts.push_back(number_text(r.value("amount", Json(1))) + " x " + text_of(r, "item"));
+    if (!text_field(r, "item").empty())
+        parts.push_back(number_text(r.value("amount", Json(1))) + " x " + text_field(r, "item"));
     if (parts.empty()) return "no reward";
     return string_utilities::english_list(parts);
 }
@@ -304,7 +292,7 @@ void edit_quest_reward(Json& q) {
     if (!q.contains("reward") || !q.at("reward").is_object()) q["reward"] = Json::object();
     Json& r = q["reward"];
     for (;;) {
-        const std::string item = text_of(r, "item");
+        const std::string item = text_field(r, "item");
         const std::vector<std::string> lines = {
             "Gold: " + number_text(r.value("gold", Json(0))),
             "Experience points: " + number_text(r.value("xp", Json(0))),

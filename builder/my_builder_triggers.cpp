@@ -18,13 +18,6 @@ namespace my_builder {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return "";
-    const std::size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
 std::string joined(const Json& names) {
     std::string out;
     if (names.is_array())
@@ -63,7 +56,7 @@ Json new_trigger_record(const std::optional<Rect>& coords, const std::string& wh
 
 // A flag name made of a few plain words: lower case, runs of anything else as one underscore.
 std::string clean_flag(const std::string& typed) {
-    const std::string low = py::lower(trimmed(typed));
+    const std::string low = py::lower(py::strip(typed));
     std::string out;
     bool gap = false;
     for (unsigned char c : low) {
@@ -178,7 +171,7 @@ void edit_flag_list(Json& t, const std::string& key, const std::string& prompt) 
 Json new_action(const std::string& kind) {
     Json a = {{"type", kind}};
     if (kind == "message") {
-        const std::string text = trimmed(ask_text("What is said?"));
+        const std::string text = py::strip(ask_text("What is said?"));
         if (text.empty()) return nullptr;
         a["text"] = text;
     } else if (kind == "sound") {
@@ -251,9 +244,9 @@ Json new_action(const std::string& kind) {
             entries.push_back("Type a name");
             const std::optional<std::size_t> chosen = menu(entries, "Which script?");
             if (!chosen) return nullptr;
-            name = *chosen < names.size() ? names[*chosen] : trimmed(ask_text("Name of the script."));
+            name = *chosen < names.size() ? names[*chosen] : py::strip(ask_text("Name of the script."));
         } else {
-            name = trimmed(ask_text("Name of the script. None are written yet, so it does nothing until one is."));
+            name = py::strip(ask_text("Name of the script. None are written yet, so it does nothing until one is."));
         }
         if (name.empty()) return nullptr;
         a["name"] = name;

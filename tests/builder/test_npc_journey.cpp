@@ -2,12 +2,6 @@
 // lines, voice, quest, reward and hat, and a shopkeeper with his stock, made in the throne room, talked
 // to, saved and exported; a fresh game on the new archive hears her again, and deleting her there
 // leaves her in no list and out of the export.
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "builder/my_builder.h"
 #include "core/build_settings.h"
 #include "core/hero.h"
@@ -15,8 +9,7 @@
 #include "core/pyrules.h"
 #include "figures/avatar.h"
 #include "tables/stuff.h"
-#include "tests/journeys/journey_fixture.h"
-#include "tests/support/menu_keys.h"
+#include "tests/builder/builder_journey.h"
 
 namespace {
 
@@ -24,19 +17,9 @@ namespace fs = std::filesystem;
 using namespace gravindor;
 using test_support::choose;
 using test_support::in_menu;
+using builder_journey::read_file;
 
 const char* const kArchive = "GRAVINDOR_BUILDER_NPC_ARCHIVE";
-const std::string kSaved =
-    "The changed files have been saved, and new_assets.7z has been built in your data folder. Loose copies of the "
-    "json files are in data, builder_export. Review new_assets.7z, then swap it in for assets.7z whenever you're "
-    "ready. You'll need to relaunch the game afterward to see the change.";
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 npc* person_named(const std::string& name) {
     for (npc* n : npc_list)
@@ -58,29 +41,7 @@ bool exported(const std::string& name) {
     return std::any_of(all.begin(), all.end(), [&](const Json& n) { return n.value("name", "") == name; });
 }
 
-class NpcJourney : public journeys::Journey {
-  protected:
-    void SetUp() override {
-        journeys::Journey::SetUp();
-        builder_door_open = true;
-    }
-    void type_line(const std::string& text) {
-        keys->after(0.5).type(text);
-        keys->after(0.2).press(SDLK_RETURN);
-    }
-    void choose_last() {
-        in_menu(*keys, SDLK_END);
-        in_menu(*keys, SDLK_RETURN);
-    }
-    // From the manager: "Save and export", the line before "Close the manager"; then the manager
-    // is closed.
-    void save_and_export(const std::string& after_line) {
-        step_after("saving and exporting", after_line).after(0.3).press(SDLK_END);
-        in_menu(*keys, SDLK_UP);
-        in_menu(*keys, SDLK_RETURN);
-        step_after("closing the manager", kSaved).after(0.3).press(SDLK_ESCAPE);
-    }
-};
+class NpcJourney : public builder_journey::Journey {};
 
 TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and_survive_a_restart) {
     new_game("aria");
@@ -139,7 +100,7 @@ TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and
     choose(*keys, 0);
     choose(*keys, 2);
     choose_last();
-    save_and_export("NPC placed.");
+    save_and_export("closing the manager");
 
     place("facing her", 0, 2, 4, "up", [] { return myloader::menu_mode_depth == 0; });
     keys->after(0.5).press(SDLK_RETURN);
@@ -186,23 +147,12 @@ TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and
     EXPECT_EQ(tam->dict->at("ally_inv"), Json::array());
     EXPECT_TRUE(exported("Mira") && exported("Tam"));
 
-    const fs::path archive = fs::current_path() / "data" / "new_assets.7z";
-    ASSERT_TRUE(fs::exists(archive));
-    ::setenv(kArchive, archive.c_str(), 1);
-    std::ostringstream command;
-    command << "'" << fs::read_symlink("/proc/self/exe").string()
-            << "' --gtest_also_run_disabled_tests --gtest_filter=NpcJourney.DISABLED_next_start > '"
-            << (fs::current_path() / "next_start.log").string() << "' 2>&1";
-    const int status = std::system(command.str().c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the fresh game:\n" << read_file(fs::current_path() / "next_start.log");
+    EXPECT_TRUE(next_start(kArchive, "NpcJourney.DISABLED_next_start"));
 }
 
 // Only run by the journey above, which names the new archive.
 TEST_F(NpcJourney, DISABLED_next_start) {
-    const char* archive = std::getenv(kArchive);
-    ASSERT_TRUE(archive) << "run by the NPC journey only";
-    fs::copy_file(archive, "data/assets.7z", fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(take_archive(kArchive));
     new_game("aria");
     place("facing her", 0, 2, 4, "up", [this] { return said_since("Throne room", npos); });
     keys->after(1.0).press(SDLK_RETURN);
@@ -217,7 +167,7 @@ TEST_F(NpcJourney, DISABLED_next_start) {
     in_menu(*keys, SDLK_RETURN);
     step_after("back to the manager", "Deleted.").after(0.3).press(SDLK_ESCAPE);
     in_menu(*keys, SDLK_ESCAPE);
-    save_and_export("Building manager.");
+    save_and_export("closing the manager");
     step("quitting", [] { return myloader::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(90), 0);

@@ -2,18 +2,11 @@
 // says a line and sets a flag, a campfire and a wall torch heard from where they are, the campfire
 // moved; a fresh game on the exported archive has them all, and deleting them there leaves the
 // export without them.
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "builder/my_builder.h"
 #include "core/hero.h"
 #include "core/maps.h"
 #include "core/story_flags.h"
-#include "tests/journeys/journey_fixture.h"
-#include "tests/support/menu_keys.h"
+#include "tests/builder/builder_journey.h"
 
 namespace {
 
@@ -21,23 +14,13 @@ namespace fs = std::filesystem;
 using namespace gravindor;
 using test_support::choose;
 using test_support::in_menu;
+using builder_journey::read_file;
 
 const char* const kArchive = "GRAVINDOR_BUILDER_WORLD_ARCHIVE";
-const std::string kSaved =
-    "The changed files have been saved, and new_assets.7z has been built in your data folder. Loose copies of the "
-    "json files are in data, builder_export. Review new_assets.7z, then swap it in for assets.7z whenever you're "
-    "ready. You'll need to relaunch the game afterward to see the change.";
 const Json kCampfireHere = Json::parse(R"({"kind": "campfire", "coords": [8, 8, 3, 3], "facing": "w"})");
 const Json kCampfireMoved = Json::parse(R"({"kind": "campfire", "coords": [7, 7, 4, 4], "facing": "w"})");
 const Json kTorch = Json::parse(
     R"({"type": "torch", "coords": [0, 4], "face": "e", "description": "A torch sputters in its bracket."})");
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool holds(const Json& list, const Json& record) {
     return list.is_array() && std::find(list.begin(), list.end(), record) != list.end();
@@ -49,32 +32,13 @@ Json exported_throne_room() {
     return worlds.at(0);
 }
 
-class WorldJourney : public journeys::Journey {
+class WorldJourney : public builder_journey::Journey {
   protected:
-    void SetUp() override {
-        journeys::Journey::SetUp();
-        builder_door_open = true;
-    }
-    void type_line(const std::string& text) {
-        keys->after(0.5).type(text);
-        keys->after(0.2).press(SDLK_RETURN);
-    }
-    void choose_last() {
-        in_menu(*keys, SDLK_END);
-        in_menu(*keys, SDLK_RETURN);
-    }
     // Opens the builder where the hero was just put and goes to the manager's line `line`.
     void open_at(const std::string& step_name, int line) {
         keys->after(0.5).press(SDLK_l);
         step_after(step_name, "Building manager.").after(0.3).press(SDLK_DOWN);
         choose(*keys, line - 1);
-    }
-    // From the manager: "Save and export", then the manager is closed in the step `closing`.
-    void save_and_export(const std::string& closing) {
-        in_menu(*keys, SDLK_END);
-        in_menu(*keys, SDLK_UP);
-        in_menu(*keys, SDLK_RETURN);
-        step_after(closing, kSaved).after(0.3).press(SDLK_ESCAPE);
     }
     // Whether a sound named like `part` started before the step began, and since.
     std::pair<bool, bool> played_around(const std::string& step_name, const std::string& part) const {
@@ -174,23 +138,12 @@ TEST_F(WorldJourney, a_trigger_a_campfire_and_a_torch_made_by_keys_work_in_play_
     EXPECT_FALSE(holds(exported.at("fixtures"), kCampfireHere));
     EXPECT_TRUE(holds(exported.at("hangings"), kTorch));
 
-    const fs::path archive = fs::current_path() / "data" / "new_assets.7z";
-    ASSERT_TRUE(fs::exists(archive));
-    ::setenv(kArchive, archive.c_str(), 1);
-    std::ostringstream command;
-    command << "'" << fs::read_symlink("/proc/self/exe").string()
-            << "' --gtest_also_run_disabled_tests --gtest_filter=WorldJourney.DISABLED_next_start > '"
-            << (fs::current_path() / "next_start.log").string() << "' 2>&1";
-    const int status = std::system(command.str().c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the fresh game:\n" << read_file(fs::current_path() / "next_start.log");
+    EXPECT_TRUE(next_start(kArchive, "WorldJourney.DISABLED_next_start"));
 }
 
 // Only run by the journey above, which names the new archive.
 TEST_F(WorldJourney, DISABLED_next_start) {
-    const char* archive = std::getenv(kArchive);
-    ASSERT_TRUE(archive) << "run by the world journey only";
-    fs::copy_file(archive, "data/assets.7z", fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(take_archive(kArchive));
     new_game("aria");
     place("beside the campfire", 0, 6, 3, "right", [this] { return said_since("Throne room", npos); });
     keys->after(2.0).press(SDLK_UNKNOWN);

@@ -551,6 +551,8 @@ void edit_flag_list(Json& trigger, const std::string& key, const std::string& pr
 Json new_action(const std::string& kind);
 // The id of a chest, exit or obstacle (of `kinds`, in gathering order), or nothing.
 std::optional<std::string> pick_target(const std::string& prompt, const std::vector<std::string>& kinds);
+// The map's list under `key` ("triggers", "fixtures", "hangings"), made an empty list when it has none.
+Json& map_list(grid_map& loc, std::string_view key);
 // The map's invisible triggers, made an empty list when it has none.
 Json& tr_list(grid_map& loc);
 std::string tr_label(const Json& trigger);

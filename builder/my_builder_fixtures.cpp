@@ -87,9 +87,7 @@ void set_or_clear(Json& d, const char* key, const std::string& typed) {
 // ---- Fixture helpers
 
 Json& fix_list(grid_map& loc) {
-    Json& list = loc.field("fixtures");
-    if (!list.is_array()) list = Json::array();
-    return list;
+    return map_list(loc, "fixtures");
 }
 
 std::string fix_label(const Json& d) {
@@ -324,9 +322,7 @@ bool fixtures_menu(grid_map& loc) {
 // ---- Wall hangings
 
 Json& hang_list(grid_map& loc) {
-    Json& list = loc.field("hangings");
-    if (!list.is_array()) list = Json::array();
-    return list;
+    return map_list(loc, "hangings");
 }
 
 std::string hanging_label(const Json& d) {

@@ -283,10 +283,14 @@ std::optional<std::string> pick_target(const std::string& prompt, const std::vec
 
 // ---- A map's triggers and a fixture's trigger
 
-Json& tr_list(grid_map& loc) {
-    Json& list = loc.field("triggers");
+Json& map_list(grid_map& loc, std::string_view key) {
+    Json& list = loc.field(key);
     if (!list.is_array()) list = Json::array();
     return list;
+}
+
+Json& tr_list(grid_map& loc) {
+    return map_list(loc, "triggers");
 }
 
 std::string tr_label(const Json& t) {

@@ -6,6 +6,7 @@
 #include "core/story_flags.h"
 #include "core/story_triggers.h"
 #include "tables/stuff.h"
+#include "audio/zound.h"
 
 namespace builder_test {
 namespace {
@@ -136,6 +137,21 @@ TEST_F(Triggers, each_kind_of_action_asks_what_it_needs_and_gives_up_on_a_back_o
 
     EXPECT_TRUE(my_builder::new_action("remove").is_null());
     EXPECT_TRUE(said("There is nothing of that kind to pick."));
+}
+
+TEST_F(Triggers, a_sound_action_takes_a_sound_of_the_table_by_folder_and_plays_it_once) {
+    zound::all_sfx.add("sfx/zz/bell one.ogg", test_support::tone("sfx/zz/bell one.ogg"));
+    zound::all_sfx.add("sfx/zz/bell two.ogg", test_support::tone("sfx/zz/bell two.ogg"));
+    answer({std::nullopt});
+    EXPECT_TRUE(my_builder::new_action("sound").is_null());
+    const std::vector<std::string>& folders = shown[0].entries;
+    const auto zz = std::find(folders.begin(), folders.end(), "sfx/zz, 2 sounds");
+    ASSERT_NE(zz, folders.end());
+    answer({static_cast<int>(zz - folders.begin()) + 1, 2});
+    EXPECT_EQ(my_builder::new_action("sound"), Json::parse(R"({"type": "sound", "sound": "sfx/zz/bell two.ogg"})"));
+    EXPECT_EQ(shown.back().prompt, "Which sound?");
+    EXPECT_EQ(shown.back().entries, (Lines{"bell one", "bell two"}));
+    EXPECT_EQ(plays_of("sfx/zz/bell two.ogg"), 1u);
 }
 
 TEST_F(Triggers, a_map_trigger_is_placed_in_front_of_the_hero_kept_only_with_an_action_and_fires_by_steps) {

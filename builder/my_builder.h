@@ -194,6 +194,9 @@ std::optional<std::string> pick_name(const std::string& prompt, const std::vecto
 // The spoken name of a sound or music path: "castle" for "sfx/music/castle.ogg", "none" for none.
 std::string track_name(const Json& path);
 std::string track_name(std::string_view path);
+inline std::string track_name(const std::string& path) {
+    return track_name(std::string_view(path));
+}
 // "no music" for the empty text, else track_name.
 std::string music_label(const Json& path);
 // "12 AM", "1 PM", ...
@@ -311,6 +314,8 @@ item& create(const std::string& kind, Json d);
 void maybe_close_gap(grid_map& loc, Tile c);
 // Why nothing may be put on the tile (off the map, inside a wall, another thing there), or nothing.
 std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item* ignore = nullptr);
+// Why the hero may not be put on a tile of the map: inside a wall, or where a thing stands.
+std::optional<std::string> jump_refusal(const grid_map& loc, Tile c);
 
 // "Assets on ...": the kinds with their counts; `loc` null for every map.
 bool assets_menu(grid_map* loc);
@@ -463,10 +468,10 @@ inline constexpr std::array<GapPreset, 4> GAP_PRESETS = {{
     {45, 100, "Rarely, every 45 to 100 seconds"},
     {90, 240, "Very rarely, every 2 to 4 minutes"},
 }};
-struct Pace {
+struct WanderPace {
     std::string_view label, word;
 };
-inline constexpr std::array<Pace, 3> PACES = {{
+inline constexpr std::array<WanderPace, 3> WANDER_PACES = {{
     {"Slow, a step about every 45 seconds", "slow"},
     {"Normal, a step about every 30 seconds", "normal"},
     {"Lively, a step about every 10 seconds", "lively"},

@@ -144,6 +144,14 @@ std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item*
     return std::nullopt;
 }
 
+std::optional<std::string> jump_refusal(const grid_map& loc, Tile c) {
+    const std::string at = std::to_string(c[0]) + ", " + std::to_string(c[1]);
+    if (!hole_at(loc, c) && walled(loc, c)) return at + " is inside a wall, so you stay where you are.";
+    if (const std::vector<item*> there = items_at(loc, c); !there.empty())
+        return there.front()->name + " stands at " + at + ", so you stay where you are.";
+    return std::nullopt;
+}
+
 // ---- The asset lists
 
 bool assets_menu(grid_map* loc) {

@@ -435,10 +435,10 @@ void edit_wander(Json& d) {
         pick_number("How many tiles from home may they wander?", {1, 2, 3, 4, 5, 8}, {.current = current});
     if (!distance) return;
     std::vector<std::string> labels;
-    for (const Pace& p : PACES) labels.emplace_back(p.label);
+    for (const WanderPace& p : WANDER_PACES) labels.emplace_back(p.label);
     const std::optional<std::size_t> pace = menu(labels, "How often do they move?");
     if (!pace) return;
-    d["wander"] = {{"distance", *distance}, {"pace", PACES[*pace].word}};
+    d["wander"] = {{"distance", *distance}, {"pace", WANDER_PACES[*pace].word}};
     const Json& c = d.at("coords");
     say("They will wander up to " + number_text(*distance) + " tiles from " + number_text(c.at(0)) + ", " +
         number_text(c.at(1)) + ", never onto an exit, and never on the mainland.");

@@ -212,6 +212,8 @@ class Renderer3D {
     // ---- Maps
     MapRecord& map_rec(grid_map& loc);
     void switch_map(grid_map* loc);
+    // Throws away the built scene of a map the builder changed; the next frame builds it again.
+    void forget_map(const grid_map& loc);
     void season_changed();
     void set_override(const std::optional<std::array<double, 5>>& ov);
 

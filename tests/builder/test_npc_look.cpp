@@ -3,6 +3,7 @@
 
 #include "builder_fixture.h"
 #include "figures/avatar.h"
+#include "figures/figure.h"
 
 namespace builder_test {
 namespace {
@@ -118,6 +119,25 @@ TEST_F(NpcLook, a_named_style_starts_afresh_a_guess_keeps_the_changes_and_automa
         my_builder::edit_appearance(tall);
         EXPECT_EQ(shown.back().entries[2], std::string("Height: ") + word) << h;
     }
+}
+
+TEST_F(NpcLook, the_figure_is_built_from_the_look_the_page_left) {
+    Json d = person("Tobin", {"chatty"});
+    const avatar::Figure before(full(d), "Tobin");
+    // Hat: a hood, yellow; Done.
+    answer({8, 4, 5, 15});
+    my_builder::edit_appearance(d);
+    const avatar::Figure after(full(d), "Tobin");
+    const props::Builder& head = after.find_joint("head")->mesh;
+    EXPECT_GT(head.triangle_count(), before.find_joint("head")->mesh.triangle_count()) << "a hat on the head";
+    const Json yellow = colour(avatar::CLOTH_COLOURS, "yellow");
+    bool hood = false;
+    for (const props::Part& part : head.parts)
+        for (const props::Vertex& v : part.verts)
+            hood = hood || (std::abs(v.c[0] - yellow[0].get<double>()) < 0.02 &&
+                              std::abs(v.c[1] - yellow[1].get<double>()) < 0.02 &&
+                              std::abs(v.c[2] - yellow[2].get<double>()) < 0.02);
+    EXPECT_TRUE(hood) << "the hood is in the chosen colour";
 }
 
 TEST_F(NpcLook, songs_come_from_the_list_else_the_ground_sounds_and_the_editor_writes_both_sounds) {

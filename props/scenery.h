@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -53,6 +54,9 @@ Colour lerp(const Colour& a, const Colour& b, double t);
 props::Vec3 lerp(const props::Vec3& a, const props::Vec3& b, double t);
 // "bay", "water", "lake", "river" or "sea" in any case, and nothing longer.
 bool is_water(std::string_view name);
+
+// A caught error as the log lines print it: its kind and its quoted message.
+std::string repr_of(const std::exception& e);
 
 // The seed of a wall's rectangle: the same four numbers give the same 16-bit seed in every run.
 int64_t rect_seed(const std::array<int, 4>& rect);
@@ -165,7 +169,7 @@ class Scenery {
 // What a flattened scenery holds, for the benchmark and the build report.
 struct FlatStats {
     size_t instances = 0;   // template copies
-    size_t cells = 0;       // groups of copies culled together by distance
+    size_t cells = 0;       // cells the copies were merged into, culled by distance
     size_t merged = 0;      // static nodes merged into the batch
     size_t batches = 0;     // drawables the merged nodes became
     size_t triangles = 0;   // of the batch and every copy together
@@ -173,9 +177,9 @@ struct FlatStats {
 
 // The map's static batcher for scenery: under `group`, every static node the scenery made is merged
 // into one drawable per material look and texture (their transforms baked in), and the template
-// copies are gathered into square cells of `cell` tiles that are not drawn beyond `cull_distance`
-// from the eye (they would be lost in the fog). Other children are left alone.
-FlatStats flatten(const view3d::Node& group, double cull_distance, int cell = 8);
+// copies likewise, cell by cell: square cells of `cell` tiles, each not drawn beyond `cull_distance`
+// from the eye (it would be lost in the fog). Other children are left alone.
+FlatStats flatten(const view3d::Node& group, double cull_distance, int cell = 4);
 
 // Every "windows window" part below dyn moved under one new node of dyn, which the renderer tints by
 // the hour; empty when there is none. The panes are built in map coordinates, so moving them keeps

@@ -1,10 +1,8 @@
 // The built things of the scenery: roofs, battlements, windows, lintels, wall torches, the map's
 // wall hangings and fixtures, and the flames and clock hands they leave for the renderer to move.
 #include <cmath>
-#include <cxxabi.h>
 #include <memory>
 #include <stdexcept>
-#include <typeinfo>
 
 #include "builder/structures.h"
 #include "core/pyrules.h"
@@ -30,15 +28,6 @@ namespace {
 
 bool has(std::string_view s, std::string_view w) {
     return s.find(w) != std::string_view::npos;
-}
-
-// The error as Python prints it: its kind and its message.
-std::string repr_of(const std::exception& e) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                               std::free);
-    const std::string kind = status == 0 && name ? name.get() : typeid(e).name();
-    return kind + "(" + py::repr_text(e.what()) + ")";
 }
 
 int whole(const Json& v, const char* what) {

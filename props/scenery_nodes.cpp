@@ -21,27 +21,10 @@ using view3d::Node;
 
 namespace {
 
-std::string repr_of(const std::exception& e) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                               std::free);
-    const std::string kind = status == 0 && name ? name.get() : typeid(e).name();
-    return kind + "(" + py::repr_text(e.what()) + ")";
-}
-
 std::optional<std::string> tag_of(osg::Node* n) {
     auto* t = dynamic_cast<osg::MatrixTransform*>(n);
     if (!t || !t->getUserData()) return std::nullopt;
     return Node(t).tag("scenery");
-}
-
-size_t triangles_of(const osg::Geode& g) {
-    size_t n = 0;
-    for (unsigned i = 0; i < g.getNumDrawables(); ++i)
-        if (const osg::Geometry* geo = g.getDrawable(i)->asGeometry())
-            for (unsigned p = 0; p < geo->getNumPrimitiveSets(); ++p)
-                n += geo->getPrimitiveSet(p)->getNumIndices() / 3;
-    return n;
 }
 
 // One merged drawable of a state set: every part of that look and texture, in map coordinates.
@@ -102,64 +85,93 @@ void find_named(osg::Node* n, const std::string& name, std::vector<osg::ref_ptr<
 
 }  // namespace
 
+std::string repr_of(const std::exception& e) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
+                                               std::free);
+    const std::string kind = status == 0 && name ? name.get() : typeid(e).name();
+    return kind + "(" + py::repr_text(e.what()) + ")";
+}
+
+namespace {
+
+// Merged drawables keyed by the state set their parts share (one per look and texture), in
+// first-met order.
+using Batch = std::vector<std::pair<osg::ref_ptr<osg::StateSet>, Merged>>;
+
+void add_to(Batch& batch, osg::MatrixTransform* xf) {
+    const osg::Matrixd m = xf->getMatrix();
+    for (unsigned i = 0; i < xf->getNumChildren(); ++i) {
+        osg::Geode* g = xf->getChild(i)->asGeode();
+        if (!g) continue;
+        osg::StateSet* ss = g->getStateSet();
+        auto it = std::find_if(batch.begin(), batch.end(), [&](const auto& e) { return e.first == ss; });
+        if (it == batch.end()) {
+            batch.emplace_back(ss, Merged{});
+            it = batch.end() - 1;
+        }
+        for (unsigned k = 0; k < g->getNumDrawables(); ++k)
+            if (const osg::Geometry* geo = g->getDrawable(k)->asGeometry()) it->second.add(*geo, m);
+    }
+}
+
+// The batch's drawables under `into`; the triangles and drawables they come to.
+std::pair<size_t, size_t> emit(const Batch& batch, osg::Group* into, const std::string& name) {
+    size_t tris = 0, drawables = 0;
+    for (const auto& [ss, m] : batch) {
+        if (m.idx->empty()) continue;
+        into->addChild(m.geode(name, ss.get()));
+        tris += m.idx->size() / 3;
+        ++drawables;
+    }
+    return {tris, drawables};
+}
+
+}  // namespace
+
 FlatStats flatten(const Node& group, double cull_distance, int cell) {
     FlatStats st;
     osg::MatrixTransform* t = group.osg();
     std::vector<osg::ref_ptr<osg::Node>> children;
     for (unsigned i = 0; i < t->getNumChildren(); ++i) children.push_back(t->getChild(i));
 
-    // Keyed by the state set the parts share (one per look and texture), in first-met order.
-    std::vector<std::pair<osg::ref_ptr<osg::StateSet>, Merged>> merged;
-    std::map<std::pair<int, int>, osg::ref_ptr<osg::Group>> cells;
+    // The copies are merged too, cell by cell: drawn one by one, a forest's thousand copies cost
+    // the software renderer far more in draw calls than their few triangles. The templates are
+    // still built once; what a copy adds is its baked vertices.
+    Batch statics;
+    std::map<std::pair<int, int>, Batch> cells;
     for (const osg::ref_ptr<osg::Node>& child : children) {
         const std::optional<std::string> tag = tag_of(child.get());
         if (!tag) continue;
         auto* xf = static_cast<osg::MatrixTransform*>(child.get());
         if (*tag == "copy") {
             const osg::Vec3d p = xf->getMatrix().getTrans();
-            const std::pair<int, int> key{int(std::floor(p.x() / cell)), int(std::floor(p.y() / cell))};
-            osg::ref_ptr<osg::Group>& slot = cells[key];
-            if (!slot) slot = new osg::Group;
-            slot->addChild(xf);
+            add_to(cells[{int(std::floor(p.x() / cell)), int(std::floor(p.y() / cell))}], xf);
             ++st.instances;
-            for (unsigned i = 0; i < xf->getNumChildren(); ++i)
-                if (const osg::Geode* g = xf->getChild(i)->asGeode()) st.triangles += triangles_of(*g);
         } else if (*tag == "static") {
-            const osg::Matrixd m = xf->getMatrix();
-            for (unsigned i = 0; i < xf->getNumChildren(); ++i) {
-                osg::Geode* g = xf->getChild(i)->asGeode();
-                if (!g) continue;
-                osg::StateSet* ss = g->getStateSet();
-                auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& e) { return e.first == ss; });
-                if (it == merged.end()) {
-                    merged.emplace_back(ss, Merged{});
-                    it = merged.end() - 1;
-                }
-                for (unsigned k = 0; k < g->getNumDrawables(); ++k)
-                    if (const osg::Geometry* geo = g->getDrawable(k)->asGeometry()) it->second.add(*geo, m);
-            }
+            add_to(statics, xf);
             ++st.merged;
         } else {
             continue;
         }
         t->removeChild(child.get());
     }
-    if (!merged.empty()) {
+    if (!statics.empty()) {
         Node batch = group.attach_new("scenery batch");
-        for (auto& [ss, m] : merged) {
-            if (m.idx->empty()) continue;
-            batch.osg()->addChild(m.geode("scenery batch", ss.get()));
-            st.triangles += m.idx->size() / 3;
-            ++st.batches;
-        }
+        const auto [tris, drawables] = emit(statics, batch.osg(), "scenery batch");
+        st.triangles += tris;
+        st.batches += drawables;
     }
     // Copies beyond the fog's far end would only be drawn in the fog's colour: a cell is dropped
-    // once its middle is further than that plus its own half-diagonal and the tallest shape's reach.
-    const double reach = cull_distance + cell * 0.71 + 4.0;
-    for (auto& [key, cell_group] : cells) {
+    // once its middle is further than that plus its own half-diagonal and the widest shape's
+    // reach (a border peak's 1.7).
+    const double reach = cull_distance + cell * 0.71 + 2.0;
+    for (const auto& [key, batch] : cells) {
+        osg::ref_ptr<osg::Group> shapes = new osg::Group;
+        st.triangles += emit(batch, shapes.get(), "scenery cell").first;
         osg::ref_ptr<osg::LOD> lod = new osg::LOD;
         lod->setName("scenery cell");
-        lod->addChild(cell_group, 0.0f, float(reach));
+        lod->addChild(shapes, 0.0f, float(reach));
         t->addChild(lod);
         ++st.cells;
     }

@@ -575,8 +575,8 @@ TEST_F(SceneryTest, flattening_merges_the_static_nodes_and_gathers_copies_into_c
     EXPECT_EQ(st.instances, copies);
     EXPECT_EQ(st.merged, 1u) << "the roof";
     EXPECT_EQ(st.batches, 1u) << "one material";
-    EXPECT_GE(st.cells, 9u) << "a 21 by 21 map in cells of 8";
-    EXPECT_LE(st.cells, 16u);
+    EXPECT_GE(st.cells, 25u) << "a 21 by 21 map in cells of 4";
+    EXPECT_LE(st.cells, 49u);
     EXPECT_TRUE(children(statics, "roof").empty());
     EXPECT_FALSE(child(statics, "scenery batch").is_empty());
 

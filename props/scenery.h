@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -54,9 +53,6 @@ Colour lerp(const Colour& a, const Colour& b, double t);
 props::Vec3 lerp(const props::Vec3& a, const props::Vec3& b, double t);
 // "bay", "water", "lake", "river" or "sea" in any case, and nothing longer.
 bool is_water(std::string_view name);
-
-// A caught error as the log lines print it: its kind and its quoted message.
-std::string repr_of(const std::exception& e);
 
 // The seed of a wall's rectangle: the same four numbers give the same 16-bit seed in every run.
 int64_t rect_seed(const std::array<int, 4>& rect);
@@ -163,7 +159,8 @@ class Scenery {
     void clock_hands(const Json& d, int x, int y, std::string_view face, const view3d::Node& dyn);
 
   private:
-    void tag_static(const view3d::Node& n) const;
+    // `b` as a node under parent, kept for the static batcher.
+    view3d::Node add_static(const view3d::Node& parent, const props::Builder& b, const std::string& name) const;
 };
 
 // What a flattened scenery holds, for the benchmark and the build report.
@@ -186,10 +183,11 @@ FlatStats flatten(const view3d::Node& group, double cull_distance, int cell = 4)
 // them in place.
 view3d::Node collect_windows(const view3d::Node& dyn);
 
-// The renderer's map build with its scenery: the border's shapes, the scenery, the flattening, and
-// the dynamic node, window panes, clocks, flames, lights and sundials into the record. A failing
-// border or scenery is logged and the map goes on without it.
-void dress(Scenery& s, render3d::Renderer3D& r, const Json& loc, render3d::MapRecord& rec,
-           const std::vector<render3d::Tile>& ring);
+// The renderer's map build with its scenery: the border's shapes, the scenery, the flattening (copies
+// dropped beyond `cull_distance`, the fog's far end), and the dynamic node, window panes, clocks,
+// flames, lights and sundials into the record. A failing border or scenery is logged and the map
+// goes on without it: what was placed before the failure stays.
+void dress(Scenery& s, const Json& loc, render3d::MapRecord& rec, const std::vector<render3d::Tile>& ring,
+           double cull_distance);
 
 }  // namespace scenery

@@ -10,6 +10,7 @@
 #include "props/fixtures.h"
 #include "props/hanging_props.h"
 #include "props/hangings.h"
+#include "holiday/holiday.h"
 #include "props/scenery.h"
 #include "view3d/map_build.h"
 #include "view3d/map_mesh.h"
@@ -108,9 +109,7 @@ void Scenery::cone_roof(const Node& parent, double cx, double cy, double z0, dou
     const double top = z0 + rise;
     b.poly("plain", {{cx, cy, top + 0.8}, {cx + 0.9, cy, top + 0.62}, {cx, cy, top + 0.44}}, {0.85, 0.15, 0.15},
            std::nullopt, 0.1);
-    Node n = node_of(b, "tower roof");
-    tag_static(n);
-    n.reparent_to(parent);
+    add_static(parent, b, "tower roof");
 }
 
 void Scenery::hip_roof(const Node& parent, double bx0, double bx1, double by0, double by1, double z0,
@@ -163,9 +162,7 @@ void Scenery::hip_roof(const Node& parent, double bx0, double bx1, double by0, d
                   {false, 1.0});
         }
     }
-    Node n = node_of(b, "roof");
-    tag_static(n);
-    n.reparent_to(parent);
+    add_static(parent, b, "roof");
 }
 
 // ---- Battlements
@@ -196,9 +193,7 @@ void Scenery::battlements(const MapInfo& info, const Node& parent) {
         }
     }
     if (count == 0) return;
-    Node n = node_of(b, "battlements");
-    tag_static(n);
-    n.reparent_to(parent);
+    add_static(parent, b, "battlements");
 }
 
 // ---- Windows
@@ -330,9 +325,7 @@ void Scenery::torches(const MapInfo& info, const Node& parent, const Node& dyn) 
         if (++count > 60) break;
     }
     if (count == 0) return;
-    Node n = node_of(b, "torch brackets");
-    tag_static(n);
-    n.reparent_to(parent);
+    add_static(parent, b, "torch brackets");
 }
 
 // ---- Flames and clocks
@@ -383,12 +376,10 @@ void Scenery::hangings(const Json& loc, const MapInfo& info, const Node& parent,
             if (kind == "clock" && !dyn.is_empty()) clock_hands(*d, x, y, face, dyn);
             collect_flames(hb, dyn);
         } catch (const std::exception& e) {
-            if (log) log("hanging " + d->dump() + ": " + repr_of(e));
+            if (log) log("hanging " + d->dump() + ": " + holiday::repr_of(e));
         }
     }
-    Node n = node_of(hb, "hangings");
-    tag_static(n);
-    n.reparent_to(parent);
+    add_static(parent, hb, "hangings");
     if (wb.vertex_count() > 0 && !dyn.is_empty()) node_of(wb, "windows").reparent_to(dyn);
 }
 
@@ -411,11 +402,9 @@ void Scenery::fixtures(const Json& loc, const MapInfo& info, const Node& parent,
             const double cx = (r[0] + r[1]) / 2.0, cy = (r[2] + r[3]) / 2.0;
             const double h = kind == "sundial" ? 0.0 : fixture_props::HEADING.at(facing);
             const double z = fixtures::lift_of(*d);
-            Node n = node_of(prop, "fixture " + kind);
+            Node n = add_static(parent, prop, "fixture " + kind);
             n.set_pos({cx, cy, z});
             n.set_h(h);
-            tag_static(n);
-            n.reparent_to(parent);
             collect_flames(prop, dyn, {cx, cy}, h, z);
             collect_flames(fl, dyn, {cx, cy}, h, z);
             if (kind == "sundial") {
@@ -427,7 +416,7 @@ void Scenery::fixtures(const Json& loc, const MapInfo& info, const Node& parent,
                 sundials.push_back(pivot);
             }
         } catch (const std::exception& e) {
-            if (log) log("fixture " + d->dump() + ": " + repr_of(e));
+            if (log) log("fixture " + d->dump() + ": " + holiday::repr_of(e));
         }
     }
 }

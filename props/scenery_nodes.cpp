@@ -1,10 +1,8 @@
 // The scenery's side of the map's static batcher, the window panes gathered for the renderer's tint,
 // and the renderer's map build with its scenery.
 #include <cmath>
-#include <cxxabi.h>
 #include <map>
 #include <memory>
-#include <typeinfo>
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -13,6 +11,7 @@
 
 #include "core/game.h"
 #include "core/pyrules.h"
+#include "holiday/holiday.h"
 #include "props/scenery.h"
 
 namespace scenery {
@@ -85,13 +84,6 @@ void find_named(osg::Node* n, const std::string& name, std::vector<osg::ref_ptr<
 
 }  // namespace
 
-std::string repr_of(const std::exception& e) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                               std::free);
-    const std::string kind = status == 0 && name ? name.get() : typeid(e).name();
-    return kind + "(" + py::repr_text(e.what()) + ")";
-}
 
 namespace {
 
@@ -192,14 +184,14 @@ Node collect_windows(const Node& dyn) {
     return glow;
 }
 
-void dress(Scenery& s, render3d::Renderer3D& r, const Json& loc, render3d::MapRecord& rec,
-           const std::vector<render3d::Tile>& ring) {
+void dress(Scenery& s, const Json& loc, render3d::MapRecord& rec, const std::vector<render3d::Tile>& ring,
+           double cull_distance) {
     const render3d::MapInfo& info = *rec.info;
     if (!ring.empty()) {
         try {
             s.border(info, rec.root, ring, info.border);
         } catch (const std::exception& e) {
-            render3d::log("border scenery: " + repr_of(e));
+            render3d::log("border scenery: " + holiday::repr_of(e));
         }
     }
     Node dyn;
@@ -208,9 +200,9 @@ void dress(Scenery& s, render3d::Renderer3D& r, const Json& loc, render3d::MapRe
     } catch (const std::exception& e) {
         auto it = loc.find("name");
         const std::string name = it == loc.end() ? "None" : it->is_string() ? it->get<std::string>() : it->dump();
-        render3d::log("scenery for " + name + ": " + repr_of(e) + "\n" + gravindor::current_backtrace());
+        render3d::log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" + gravindor::current_backtrace());
     }
-    const double cull = r.fog_far;
+    const double cull = cull_distance;
     flatten(rec.root, cull);
     for (unsigned i = 0; i < rec.root.osg()->getNumChildren(); ++i)
         if (auto* child = dynamic_cast<osg::MatrixTransform*>(rec.root.osg()->getChild(i));

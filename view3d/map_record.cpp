@@ -56,7 +56,7 @@ MapBuilder map_record_builder(int workers) {
         rec->root = view3d::Node(nodes.root.get());
         if (nodes.water) rec->water = view3d::Node(nodes.water.get());
         rec->info = std::move(g.info);
-        if (r.scenery) scenery::dress(*r.scenery, r, *loc.info, *rec, g.ring);
+        if (r.scenery) scenery::dress(*r.scenery, *loc.info, *rec, g.ring, r.fog_far);
         return rec;
     };
 }

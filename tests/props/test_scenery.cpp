@@ -586,6 +586,26 @@ TEST_F(SceneryTest, flattening_merges_the_static_nodes_and_gathers_copies_into_c
     EXPECT_EQ(glow.osg()->getChild(0)->getName(), "windows window");
 }
 
+TEST_F(SceneryTest, a_failing_step_ends_the_maps_scenery_and_the_map_goes_on_without_it) {
+    Json m = map("Grove", Json::array({Json::array({"trees", {2, 4, 2, 2}}), Json::array({"house", {8, 10, 8, 10}})}),
+                 {{"fixtures", Json::array({{{"kind", "candle"}, {"coords", {5, 5}}}})}});
+    analyse(m);
+    s.season = []() -> std::optional<std::string> { throw std::runtime_error("no calendar"); };
+    render3d::MapRecord rec;
+    rec.root = Node("map Grove");
+    rec.info = std::make_unique<MapInfo>(*maps.back());
+    testing::internal::CaptureStderr();
+    scenery::dress(s, *maps.back(), rec, {}, 26);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[render3d] scenery for Grove: std::runtime_error('no calendar')\n"), std::string::npos) << err;
+    EXPECT_TRUE(rec.dyn.is_empty()) << "no dynamic node";
+    EXPECT_TRUE(rec.windows.is_empty());
+    const Node statics = child(rec.root, "scenery");
+    ASSERT_FALSE(statics.is_empty());
+    EXPECT_FALSE(child(statics, "scenery batch").is_empty()) << "the roof built before the failure stays";
+    EXPECT_GT(statics.osg()->getNumChildren(), 1u) << "and the trees' cells";
+}
+
 TEST_F(SceneryTest, every_demo_map_dresses_without_a_failure) {
     std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
     const Json worlds = Json::parse(in);

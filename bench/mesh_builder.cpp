@@ -1,30 +1,11 @@
 // Building prop geometry on the main thread: 1,000 boxes and 100 lathes into fresh Builders, the
 // median of 21 rounds. Goal: both well under a frame (16 ms), since a map builds hundreds of props.
 //   bench_mesh_builder
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_median.h"
 #include "props/props.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double median_ms(F&& f) {
-    std::vector<double> runs;
-    for (int i = 0; i < 21; ++i) {
-        const auto start = Clock::now();
-        f();
-        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-}  // namespace
 
 int main() {
     size_t verts = 0;

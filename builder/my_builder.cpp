@@ -1,4 +1,7 @@
 #include "builder/my_builder.h"
+#include "builder/place_settings.h"
+#include "builder/monsters.h"
+#include "builder/walls.h"
 
 #include <stdexcept>
 
@@ -28,33 +31,6 @@ std::string joined_or_nothing(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
-}
-
-// An old footstep patch becomes a region with footsteps that is not announced: the two are the same
-// thing, and only regions are edited and exported.
-int merge_patches_plainly(grid_map& loc) {
-    Json* patches = loc.info->contains("footstep_areas") ? &loc.info->at("footstep_areas") : nullptr;
-    if (!patches) return 0;
-    int turned = 0;
-    if (patches->is_array()) {
-        Json& regions = loc.field("regions");
-        if (!regions.is_array()) regions = Json::array();
-        for (const Json& patch : *patches) {
-            const Json surface = patch.contains("surface") ? patch.at("surface") : Json();
-            const Json sounds = patch.contains("foot_sounds") ? patch.at("foot_sounds") : Json::array();
-            regions.push_back(Json::array({patch.value("name", Json("")), patch.at("coords"),
-                                           {{"announce", false}, {"surface", surface}, {"foot_sounds", sounds}}}));
-            ++turned;
-        }
-    }
-    loc.info->erase("footstep_areas");
-    return turned;
-}
-
-Json* current_zone_plainly() {
-    auto* outdoor = dynamic_cast<gravindor::overworld*>(handed().player ? handed().player->location : nullptr);
-    if (!outdoor) return nullptr;
-    return const_cast<Json*>(outdoor->workout_zone());
 }
 
 Json catalog_exports_plainly() {
@@ -100,8 +76,6 @@ void start_up() {
 
 Pages plain_pages() {
     Pages p;
-    p.merge_patches = merge_patches_plainly;
-    p.current_zone = current_zone_plainly;
     p.catalog_exports = catalog_exports_plainly;
     p.quests_for_export = quests_for_export_plainly;
     p.place_new = place_new;
@@ -111,6 +85,9 @@ Pages plain_pages() {
     p.confirm_exit_destination = confirm_exit_destination;
     p.place_hidden = place_hidden;
     p.cancel_exit_destination = cancel_exit_destination;
+    install_settings_pages(p);
+    install_wall_pages(p);
+    p.monsters_manager = monsters_manager;
     return p;
 }
 

@@ -194,6 +194,9 @@ std::optional<std::string> pick_name(const std::string& prompt, const std::vecto
 // The spoken name of a sound or music path: "castle" for "sfx/music/castle.ogg", "none" for none.
 std::string track_name(const Json& path);
 std::string track_name(std::string_view path);
+inline std::string track_name(const std::string& path) {
+    return track_name(std::string_view(path));
+}
 // "no music" for the empty text, else track_name.
 std::string music_label(const Json& path);
 // "12 AM", "1 PM", ...

@@ -74,8 +74,9 @@ void overworld::zone_arrived() {
 
 const Json* overworld::update() {
     const Json* zone = workout_zone();
-    if (!zone) return nullptr;
+    // Out of every zone the ground sounds as the map's own again, not as the zone last left.
     apply_zone_settings(zone);
+    if (!zone) return nullptr;
     auto name_ = zone->find("name");
     const std::string zone_name = name_ == zone->end() ? std::string() : number_text(*name_);
     if (player.last_zone == zone_name) return nullptr;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "props/sky_model.h"
+
 namespace fixture_props {
 
 using namespace props;
@@ -72,10 +74,7 @@ Colour shade(const Colour& c, double k) {
     return {ch(c.r), ch(c.g), ch(c.b)};
 }
 
-Vec3 sun_dir(double hour, double rise, double set) {
-    const double a = M_PI * (hour - rise) / (set - rise);
-    return norm({std::cos(a), -0.3, std::sin(a)});
-}
+Vec3 sun_dir(double hour, double rise, double set) { return sky::sun_dir(hour, rise, set); }
 
 namespace {
 Colour jitter(Builder& b, const Colour& c) { return vary(c, b.rng, 0.03); }

@@ -12,12 +12,14 @@
 #include <cstring>
 
 #include "audio/assets.h"
+#include "builder/my_builder.h"
 #include "core/clock.h"
 #include "core/errlog.h"
 #include "core/game.h"
 #include "core/hero.h"
 #include "core/maps.h"
 #include "core/setup_options.h"
+#include "props/sky.h"
 #include "view3d/view3d.h"
 #include "window/myloader.h"
 #include "window/raster.h"
@@ -29,22 +31,6 @@ namespace {
 constexpr double deg = M_PI / 180.0;
 
 std::string describe(const std::exception& e) { return std::string("runtime_error('") + e.what() + "')"; }
-
-// Until the sky dome is built: the sun's height from its direction, and a horizon that blends
-// from a night blue to a day haze with it, repainted as the real dome will be (on a clear hour
-// or a move of more than 0.04 hours).
-class StandInSky : public SkyDome {
-  public:
-    void update(const osg::Vec3d& cam, double h, double, double rise, double set) override {
-        root.set_pos(cam);
-        sun_h = sun_dir(h, rise, set).z();
-        if (!hour || std::abs(*hour - h) > 0.04) {
-            hour = h;
-            const double day = std::clamp((sun_h + 0.05) / 0.35, 0.0, 1.0);
-            horizon = lerp3(osg::Vec3(0.05f, 0.06f, 0.12f), osg::Vec3(0.62f, 0.72f, 0.86f), day);
-        }
-    }
-};
 
 class StandInFx : public SeasonFx {
   public:
@@ -125,13 +111,7 @@ osg::ref_ptr<osg::Geode> overlay_card() {
     osg::ref_ptr<osg::Geode> card = new osg::Geode;
     card->setName("overlay");
     card->addDrawable(quad);
-    osg::StateSet* ss = card->getOrCreateStateSet();
-    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
-    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
-    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
-    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
-    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    ss->setRenderBinDetails(100, "RenderBin");
+    layer_state(card->getOrCreateStateSet(), OVERLAY_BIN);
     return card;
 }
 
@@ -141,6 +121,15 @@ T clamp01(T v) {
 }
 
 }  // namespace
+
+void layer_state(osg::StateSet* ss, int bin) {
+    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    ss->setRenderBinDetails(bin, "RenderBin");
+}
 
 double heading_of(const std::string& facing) {
     static const std::map<std::string, double> HEADINGS = {
@@ -166,20 +155,13 @@ osg::Vec3 lerp3(const osg::Vec3& a, const osg::Vec3& b, double t) {
 }
 
 osg::Vec3d sun_dir(double hour, double rise, double set) {
-    const double a = (hour - rise) / (set - rise) * M_PI;
-    osg::Vec3d v(std::cos(a), -0.3, std::sin(a));
-    v.normalize();
-    return v;
+    const ::sky::Vec3 d = ::sky::sun_dir(hour, rise, set);
+    return {d.x, d.y, d.z};
 }
 
 osg::Vec3d moon_dir(double hour, double rise, double set) {
-    // The night runs from set to the next rise; the moon rises in the east at sunset.
-    const double night = 24.0 - (set - rise);
-    double since = std::fmod(hour - set + 48.0, 24.0);
-    const double a = since / night * M_PI;
-    osg::Vec3d v(std::cos(a), 0.25, std::sin(a));
-    v.normalize();
-    return v;
+    const ::sky::Vec3 d = ::sky::moon_dir(hour, rise, set);
+    return {d.x, d.y, d.z};
 }
 
 std::string slug(const std::string& name) {
@@ -239,12 +221,20 @@ osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex,
 
 Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now()), stage_t(gameclock::now()) {
     eng.renderer = this;
+    // The builder's edits of a map are seen at once: its built scene is dropped and built again.
+    my_builder::drop_map_view = [](gravindor::grid_map& loc) {
+        if (view3d::engine && view3d::engine->renderer) view3d::engine->renderer->forget_map(loc);
+    };
     const Json cfg = view3d::load_config();
     fog_near = view3d::cfg_real(cfg, "fog_near", 9);
     fog_far = view3d::cfg_real(cfg, "fog_far", 26);
     tex_res = view3d::cfg_int(cfg, "texture_size", 128);
 
     scene3d.reparent_to(eng.root());
+    // A node without a colour scale of its own drops its uniform to inherit its parent's, so the
+    // top of the scene holds the neutral one; else the sky's root, whose scale is mostly none,
+    // would draw black.
+    eng.root()->getOrCreateStateSet()->addUniform(new osg::Uniform("gr_colour_scale", osg::Vec4(1, 1, 1, 1)));
     world.reparent_to(scene3d);
     item_root.reparent_to(world);
     shader.install(world.osg()->getOrCreateStateSet());
@@ -263,14 +253,18 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now())
     overlay_camera->addChild(overlay);
     eng.root()->addChild(overlay_camera);
 
-    sky = std::make_unique<StandInSky>();
+    load_png = archive_png;
+    sky = std::make_unique<::sky::Sky>(
+        [this](const std::string& name, const std::function<std::shared_ptr<SDL_Surface>()>& paint) {
+            return sky_tex(name, paint);
+        },
+        [this](const std::vector<std::string>& names) { return load_png ? load_png(names) : nullptr; });
     sky->root.reparent_to(scene3d);
     sky->root.hide();
     fx = std::make_unique<StandInFx>();
     fx->root.reparent_to(scene3d);
     battle = std::make_unique<StandInBattle>();
     build_map = stand_in_map;
-    load_png = archive_png;
     eng.bridge.on_tilt_tap = [this](int n) { tilt_taps += n; };
     push_state();
 }
@@ -280,6 +274,7 @@ Renderer3D::~Renderer3D() {
     eng.bridge.on_tilt_tap = nullptr;
     scene3d.detach();
     if (overlay_camera) eng.root()->removeChild(overlay_camera);
+    if (osg::StateSet* ss = eng.root()->getStateSet()) ss->removeUniform("gr_colour_scale");
 }
 
 void Renderer3D::attach(gravindor::GameContext& game) {
@@ -503,6 +498,17 @@ void Renderer3D::switch_map(grid_map* loc) {
         room_told.insert(key);
         room_note = std::make_pair(gameclock::now() + 2.2, loc);
     }
+}
+
+void Renderer3D::forget_map(const grid_map& loc) {
+    auto it = maps.find(&loc);
+    if (it == maps.end()) return;
+    it->second->root.detach();
+    if (it->second.get() == cur) {
+        cur = nullptr;
+        cur_loc = nullptr;
+    }
+    maps.erase(it);
 }
 
 void Renderer3D::season_changed() {

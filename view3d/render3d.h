@@ -145,6 +145,8 @@ class SeasonFx {
     virtual void update(hero& player, double dt, double now) = 0;
     virtual void on_map(const MapInfo& info) = 0;
     virtual void season_changed() = 0;
+    // What flies overhead just now: (spoken name, world position); empty when nothing does.
+    virtual std::vector<std::pair<std::string, std::array<double, 3>>> sky_targets() const { return {}; }
     view3d::Node root{"season fx"};
 };
 
@@ -158,6 +160,8 @@ class BattleScene {
 };
 
 class Renderer3D;
+// What the cameras, free look and the view reports keep (view3d/camera.h).
+struct ViewState;
 
 // Builds a map's record; the default stands in until the map geometry exists: an empty root
 // and the map's analysis.
@@ -215,6 +219,8 @@ class Renderer3D {
     // ---- Maps
     MapRecord& map_rec(grid_map& loc);
     void switch_map(grid_map* loc);
+    // Throws away the built scene of a map the builder changed; the next frame builds it again.
+    void forget_map(const grid_map& loc);
     void season_changed();
     void set_override(const std::optional<std::array<double, 5>>& ov);
 
@@ -294,6 +300,7 @@ class Renderer3D {
     // The plug-in points (see above).
     MapBuilder build_map;
     ViewParts view;
+    std::shared_ptr<ViewState> view_parts;  // set with the view slots
     SeasonParts seasons;
     Painter painter;
     Grader grade;
@@ -310,6 +317,11 @@ class Renderer3D {
     double last_update_failure_log_ = -1e9;
     int update_failures_unlogged_ = 0;
 };
+
+// What is laid flat over the view (the overlay of the 2D screens, free look's crosshair and label):
+// blended by alpha, unlit, drawn over everything without depth, in render bin `bin`.
+inline constexpr int OVERLAY_BIN = 100;
+void layer_state(osg::StateSet* ss, int bin);
 
 // The renderer's texture conversion: a texture holding the surface's pixels (made when `tex` is
 // null, with trilinear mipmaps and anisotropy 4 and repeat, or linear and clamped).

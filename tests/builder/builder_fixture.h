@@ -29,6 +29,12 @@ namespace builder_test {
 using namespace gravindor;
 using test_support::map_entry;
 
+// What "Save and export" says when all went well.
+inline constexpr const char* kSavedAndExported =
+    "The changed files have been saved, and new_assets.7z has been built in your data folder. Loose copies of the "
+    "json files are in data, builder_export. Review new_assets.7z, then swap it in for assets.7z whenever you're "
+    "ready. You'll need to relaunch the game afterward to see the change.";
+
 // Thrown by the answering menu when the test scripted no more answers; no handler of the game's
 // catches it.
 struct NoMoreAnswers {};

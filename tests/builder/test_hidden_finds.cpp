@@ -27,7 +27,7 @@ TEST_F(HiddenFinds, rewards_in_words) {
         {R"({"kind": "key", "amount": 1})", "1 key"},
         {R"({"kind": "key", "amount": 2})", "2 keys"},
         {R"({"kind": "item", "name": "a lamp", "amount": 3})", "3 x a lamp"},
-        {R"({"kind": "monster", "id": "rat1"})", "an ambush by rat1"},
+        {R"({"kind": "monster", "id": "rat1"})", "an ambush by Big rat"},
         {R"({})", "nothing"},
         {"null", "nothing"}};
     for (const auto& [reward, text] : cases) EXPECT_EQ(my_builder::reward_text(Json::parse(reward)), text) << reward;

@@ -66,10 +66,7 @@ TEST_F(BuilderJourney, a_chest_placed_by_keys_and_exported_is_found_with_its_gol
     step_after("saving and exporting", "Chest placed.").after(0.3).press(SDLK_DOWN);
     for (int i = 0; i < 12; ++i) test_support::in_menu(*keys, SDLK_DOWN);
     test_support::in_menu(*keys, SDLK_RETURN);
-    step_after("closing the manager",
-               "The changed files have been saved, and new_assets.7z has been built in your data folder. Loose "
-               "copies of the json files are in data, builder_export. Review new_assets.7z, then swap it in for "
-               "assets.7z whenever you're ready. You'll need to relaunch the game afterward to see the change.")
+    step_after("closing the manager", builder_test::kSavedAndExported)
         .after(0.3)
         .press(SDLK_ESCAPE);
     step("quitting", [] { return myloader::menu_mode_depth == 0; }).after(0.5).chord(SDLK_LALT, SDLK_F4);

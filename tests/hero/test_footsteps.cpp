@@ -106,5 +106,19 @@ TEST_F(Footsteps, the_zones_steps_go_on_in_turn_while_the_hero_stays_in_the_zone
     EXPECT_EQ(player.time, (std::array<int, 2>{6, 50})) << "every overworld step is ten minutes";
 }
 
+TEST_F(Footsteps, stepping_out_of_a_zone_brings_the_maps_own_steps_back) {
+    clear_world();
+    add_map("Overworld", {{"overworld", 1},
+                          {"foot_sounds", {D}},
+                          {"regions", Json::array({entry("the marsh", {5, 7, 0, 20})})},
+                          {"zone_dicts", {{{"name", "marsh"}, {"coords", {5, 7, 0, 20}}, {"foot_sounds", {A}}}}}});
+    stand(0, {3, 5}, "right");
+    for (int i = 0; i < 6; ++i) walk();
+    // A step sounds as the ground left behind; the zone's ground ends where the zone ends.
+    EXPECT_EQ(steps_heard(), (std::vector<std::string>{D, D, A, A, A, D}));
+    EXPECT_TRUE(said("Entering the marsh"));
+    EXPECT_TRUE(said("Leaving the marsh"));
+}
+
 }  // namespace
 }  // namespace hero_test

@@ -62,7 +62,8 @@ TEST_F(RendererTest, grass_underfoot_is_textured_and_a_pond_lies_below_it) {
     EXPECT_GT(pond.blue, pond.green) << "the pond ahead";
     // Just beyond the pond's far edge in the middle column, the far bank (the land's face down to
     // the water) shows between the water and the grass: the water lies lower than the ground.
-    int y = 0;
+    // From below the horizon: above it the sky's zenith is a deep blue of its own.
+    int y = 110;
     while (y < 199 && !blue(pixel(pic, 160, y))) ++y;
     ASSERT_LT(y, 199) << "the pond in the middle column";
     int bank = 0;

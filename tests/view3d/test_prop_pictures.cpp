@@ -14,6 +14,7 @@
 #include "props/art.h"
 #include "props/props.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/picture_sheet.h"
 #include "tests/support/prop_sheet.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/mesh_node.h"
@@ -27,45 +28,16 @@ namespace {
 constexpr int kCell = 260;
 const osg::Vec3 kBackground(0.18f, 0.2f, 0.25f);
 
-// Pixels that are not the clear colour: the prop and its floor.
-int drawn_pixels(SDL_Surface* pic) {
-    int n = 0;
-    for (int y = 0; y < pic->h; ++y)
-        for (int x = 0; x < pic->w; ++x) {
-            const auto* p = static_cast<const unsigned char*>(pic->pixels) + y * pic->pitch + x * 3;
-            if (std::abs(p[0] - int(kBackground.x() * 255)) + std::abs(p[1] - int(kBackground.y() * 255)) +
-                    std::abs(p[2] - int(kBackground.z() * 255)) >
-                12)
-                ++n;
-        }
-    return n;
-}
-
 }  // namespace
 
 TEST(PropPictures, every_prop_kind_on_a_plain_floor_for_a_person_to_look_at) {
-    testsupport::gl_display();
     test_support::ScratchFolder folder{"props3d"};
-    gameclock::use_virtual_clock();
-    ASSERT_TRUE(view3d::start({kCell, kCell}, "props", std::nullopt, true));
-    view3d::Engine& eng = *view3d::engine;
-    eng.set_background(kBackground.x(), kBackground.y(), kBackground.z());
-
-    osg::ref_ptr<osg::Group> world = new osg::Group;
-    view3d::WorldShader shader;
-    shader.install(world->getOrCreateStateSet());
-    shader.set_ambient({0.42f, 0.42f, 0.46f});
     // The sun's light travels from the front left and above towards the back right.
-    shader.set_sun({0.45f, 0.75f, -0.8f}, {0.85f, 0.82f, 0.74f});
-    eng.root()->addChild(world);
+    osg::ref_ptr<osg::Group> world = test_support::sheet_world({kCell, kCell}, "props", kBackground, {0.45f, 0.75f, -0.8f});
+    ASSERT_TRUE(world);
+    view3d::Engine& eng = *view3d::engine;
 
-    std::map<std::string, osg::ref_ptr<osg::Texture2D>> painted;
-    const view3d::MaterialTextures textures = [&](const std::string& mat) {
-        const std::string name = view3d::prop_texture_name(mat);
-        auto& tex = painted[name];
-        if (!tex) tex = render3d::surf_to_tex(art::make_texture(name, {}, 128).get());
-        return tex;
-    };
+    const view3d::MaterialTextures textures = test_support::painted_prop_textures();
 
     props::clear_tables();
     props::register_furniture();
@@ -100,16 +72,14 @@ TEST(PropPictures, every_prop_kind_on_a_plain_floor_for_a_person_to_look_at) {
 
         std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
         ASSERT_EQ(frame->w, kCell);
-        EXPECT_GT(drawn_pixels(frame.get()), kCell * kCell / 20);
+        EXPECT_GT(test_support::drawn_pixels(frame.get(), kBackground), kCell * kCell / 20);
         raster::blit(pic.get(), frame.get(), int(i % cols) * kCell, int(i / cols) * kCell);
         raster::Surface label = raster::render_text(font, s.label, raster::rgb(235, 235, 225));
         raster::blit(pic.get(), label.get(), int(i % cols) * kCell + 6, int(i / cols) * kCell + 4);
     }
     TTF_CloseFont(font);
     TTF_Quit();
-    const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
-    std::filesystem::create_directories(dir);
-    ASSERT_EQ(IMG_SavePNG(pic.get(), (dir / "props.png").c_str()), 0) << IMG_GetError();
+    test_support::save_picture(pic.get(), "props.png");
     props::clear_tables();
     view3d::stop();
 }

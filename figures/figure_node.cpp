@@ -1,0 +1,74 @@
+#include "figures/figure_node.h"
+
+#include <osg/Billboard>
+#include <osg/Geode>
+
+namespace avatar {
+
+namespace {
+
+osg::Vec3d vec(const props::Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+
+// A white card in the glow material, upright and facing -y as a billboard expects, turned about its
+// middle to face the eye.
+osg::ref_ptr<osg::Billboard> glow_card(double half) {
+    props::Builder b;
+    b.card("glow", 0, 0, -half, 2 * half, 2 * half, {1.0, 1.0, 1.0, 1.0});
+    osg::ref_ptr<osg::MatrixTransform> made = view3d::mesh_node(b, "hand glow");
+    auto* geode = made->getChild(0)->asGeode();
+    osg::ref_ptr<osg::Billboard> card = new osg::Billboard;
+    card->setName("hand glow");
+    card->setMode(osg::Billboard::POINT_ROT_EYE);
+    card->setStateSet(geode->getStateSet());
+    card->addDrawable(geode->getDrawable(0), osg::Vec3(0, 0, 0));
+    return card;
+}
+
+}  // namespace
+
+FigureNode::FigureNode(const Figure& figure, const view3d::MaterialTextures& textures_in)
+    : root("figure"), textures(textures_in), index_(figure.joints) {
+    body = root.attach_new("body");
+    body.set_h(180);
+    joints.reserve(figure.tree.size());
+    for (const Joint& j : figure.tree) {
+        const view3d::Node& parent = j.parent < 0 ? body : joints[size_t(j.parent)];
+        view3d::Node node = parent.attach_new(j.name);
+        node.osg()->addChild(view3d::mesh_node(j.mesh, j.name, textures));
+        joints.push_back(node);
+    }
+    for (const GlowCard& g : figure.hand_glows) {
+        view3d::Node card = joints[g.joint].attach_new("hand glow");
+        card.osg()->addChild(glow_card(g.half));
+        hand_glows.push_back(card);
+    }
+    sync(figure);
+}
+
+void FigureNode::sync(const Figure& figure) const {
+    for (size_t i = 0; i < joints.size() && i < figure.tree.size(); ++i) {
+        const Joint& j = figure.tree[i];
+        joints[i].set_pos(vec(j.pos));
+        joints[i].set_hpr(j.hpr.x, j.hpr.y, j.hpr.z);
+    }
+    for (size_t i = 0; i < hand_glows.size() && i < figure.hand_glows.size(); ++i) {
+        const GlowCard& g = figure.hand_glows[i];
+        hand_glows[i].set_pos(vec(g.pos));
+        if (g.shown) {
+            hand_glows[i].set_colour_scale(
+                {float(g.tint.r), float(g.tint.g), float(g.tint.b), float(g.tint.a)});
+            hand_glows[i].show();
+        } else {
+            hand_glows[i].hide();
+        }
+    }
+}
+
+view3d::Node FigureNode::joint(std::string_view name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? view3d::Node() : joints[it->second];
+}
+
+}  // namespace avatar

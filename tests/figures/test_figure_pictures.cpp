@@ -1,0 +1,208 @@
+// Figures drawn by the 3D view off screen, each on a plain floor under the world shader's sun, into
+// contact sheets for a person to look at: build/pictures/figures.png (the demo world's people),
+// figure_looks.png (the creatures and a spread of bodies, garments, shields and weapons) and
+// heads.png (every hair style, beard, hat and the crown, close up), and each held item and shield
+// alone (figure_held.png, figure_shields.png), since at rest a held item runs up inside the arm. The
+// materials take the painted prop textures, as the renderer's cache would hand them out.
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "core/clock.h"
+#include "figures/avatar.h"
+#include "figures/figure.h"
+#include "figures/figure_node.h"
+#include "props/art.h"
+#include "tests/support/demo_people.h"
+#include "tests/support/gl_display.h"
+#include "tests/support/picture_sheet.h"
+#include "tests/support/scratch_folder.h"
+#include "view3d/mesh_node.h"
+#include "view3d/render3d.h"
+#include "view3d/view3d.h"
+#include "view3d/world_shader.h"
+#include "window/raster.h"
+
+namespace {
+
+const osg::Vec3 kBackground(0.18f, 0.2f, 0.25f);
+
+struct Entry {
+    std::string label;
+    Json look;
+};
+
+// One sheet: cells of w x h, each a figure on a floor seen from its front right, framed on the whole
+// figure or on its head; or, given a joint's name, that joint's mesh alone, framed on it.
+class Sheet {
+  public:
+    Sheet(int w, int h, bool heads, std::string part = "")
+        : w_(w), h_(h), heads_(heads), part_(std::move(part)) {}
+
+    void draw(const std::vector<Entry>& entries, const std::string& file) {
+        test_support::ScratchFolder folder{"figures3d"};
+        // The sun comes from above and in front of the figures, which face +y.
+        osg::ref_ptr<osg::Group> world =
+            test_support::sheet_world({w_, h_}, "figures", kBackground, {0.35f, -0.75f, -0.8f});
+        ASSERT_TRUE(world);
+        view3d::Engine& eng = *view3d::engine;
+
+        const view3d::MaterialTextures textures = test_support::painted_prop_textures();
+
+        const int cols = heads_ ? 8 : 9, rows = int(entries.size() + cols - 1) / cols;
+        raster::Surface pic = raster::make_surface(cols * w_, rows * h_, false);
+        raster::fill(pic.get(), raster::rgb(20, 22, 28));
+        ASSERT_EQ(TTF_Init(), 0);
+        TTF_Font* font = TTF_OpenFont(test_support::font_path().c_str(), 12);
+        ASSERT_NE(font, nullptr);
+
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            SCOPED_TRACE(e.label);
+            const avatar::Figure fig(e.look, e.label);
+            const avatar::FigureNode node(fig, textures);
+            props::Builder ground;
+            ground.box("plain", -1.2, 1.2, -1.2, 1.2, -0.02, 0, {0.46, 0.45, 0.42});
+            world->removeChildren(0, world->getNumChildren());
+            osg::Vec3d centre;
+            double radius = 1.0;
+            if (!part_.empty()) {
+                // Turned to face +y like a whole figure, so the sun and the eye fall on its front: a held
+                // item's front is -y of its frame, a shield's face -x.
+                view3d::Node alone(part_);
+                alone.osg()->addChild(view3d::mesh_node(fig.joint(part_).mesh, part_, textures));
+                alone.set_h(part_ == "shield" ? -90 : 180);
+                world->addChild(alone.osg());
+                const osg::BoundingSphere bound = alone.osg()->getBound();
+                centre = bound.center();
+                radius = bound.radius();
+            } else {
+                world->addChild(view3d::mesh_node(ground, "floor", textures));
+                world->addChild(node.root.osg());
+            }
+            if (!part_.empty()) {
+            } else if (heads_) {
+                // Room above the head for the tall hats.
+                centre = node.joint("head").world_pos() + osg::Vec3d(0, 0, 0.07 * fig.s + 0.25 * fig.s);
+                radius = 0.45 * fig.s;
+            } else {
+                const osg::BoundingSphere bound = node.root.osg()->getBound();
+                centre = bound.center();
+                radius = bound.radius();
+            }
+            // Figures are tall and thin: the bounding sphere fits the view's height, not its width.
+            const double vfov = 30, aspect = double(w_) / h_;
+            const double fit =
+                std::sin(vfov / 2 * M_PI / 180) * (heads_ || !part_.empty() ? std::min(1.0, aspect) : 1.0);
+            // From the front and a little to the figure's right, where it holds things.
+            osg::Vec3d towards_eye(-0.35, 0.9, heads_ ? 0.2 : 0.3);
+            towards_eye.normalize();
+            eng.camera()->setProjectionMatrixAsPerspective(vfov, aspect, 0.05, 100);
+            eng.camera()->setViewMatrixAsLookAt(centre + towards_eye * (radius / fit * 1.1), centre,
+                                                {0, 0, 1});
+
+            std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
+            ASSERT_EQ(frame->w, w_);
+            EXPECT_GT(test_support::drawn_pixels(frame.get(), kBackground),
+                      w_ * h_ / (part_.empty() ? 15 : 150));
+            raster::blit(pic.get(), frame.get(), int(i % cols) * w_, int(i / cols) * h_);
+            raster::Surface label = raster::render_text(font, e.label, raster::rgb(235, 235, 225));
+            raster::blit(pic.get(), label.get(), int(i % cols) * w_ + 4,
+                         int(i / cols) * h_ + 3 + int(i % 2) * 14);
+        }
+        TTF_CloseFont(font);
+        TTF_Quit();
+        test_support::save_picture(pic.get(), file);
+        view3d::stop();
+    }
+
+  private:
+    int w_, h_;
+    bool heads_;
+    std::string part_;
+};
+
+Json rec(const char* text) {
+    return Json::parse(text);
+}
+
+}  // namespace
+
+TEST(FigurePictures, the_demo_worlds_people_for_a_person_to_look_at) {
+    std::vector<Entry> entries;
+    for (const auto& p : demo_world::people()) entries.push_back({p.name, p.look});
+    Sheet(200, 300, false).draw(entries, "figures.png");
+}
+
+TEST(FigurePictures, creatures_and_a_spread_of_looks_for_a_person_to_look_at) {
+    std::vector<Entry> entries;
+    for (const auto& p : demo_world::creatures()) entries.push_back({p.name, p.look});
+    for (const char* preset :
+         {"queen",  "nomad",  "veiled lady", "sultana", "desert guard", "royal guard", "smith",   "merchant",
+          "brewer", "priest", "druid",       "elder",   "granny",       "child",       "fighter", "mage",
+          "healer", "thief",  "archer",      "caller",  "necromancer",  "bandit"})
+        entries.push_back({preset, avatar::look_from(Json{{"preset", preset}}, preset)});
+    const std::pair<const char*, const char*> gear[] = {
+        {"buckler, dagger",
+         R"({"preset": "fighter", "shield": {"kind": "buckler"}, "holds": {"kind": "dagger"}})"},
+        {"round, axe",
+         R"({"preset": "fighter", "shield": {"kind": "round", "colour": [0.6, 0.45, 0.3]}, "holds": {"kind": "axe"}})"},
+        {"kite, mace",
+         R"({"preset": "fighter", "shield": {"kind": "kite", "colour": [0.2, 0.3, 0.7]}, "holds": {"kind": "mace"}})"},
+        {"tower, hammer",
+         R"({"preset": "guard", "shield": {"kind": "tower", "colour": [0.7, 0.7, 0.7]}, "holds": {"kind": "hammer"}})"},
+        {"glowing wand", R"({"preset": "mage", "holds": {"kind": "wand", "glow": true}})"},
+        {"crossbow", R"({"preset": "archer", "holds": {"kind": "crossbow"}})"},
+        {"trident", R"({"preset": "nomad", "holds": {"kind": "trident"}})"},
+        {"greatsword", R"({"preset": "royal guard", "holds": {"kind": "sword", "size": 1.35}})"},
+        {"slim woman, jacket",
+         R"({"build": "slim", "female": true, "top": {"kind": "jacket", "colour": [0.2, 0.5, 0.3], "under": [0.9, 0.9, 0.8]}})"},
+        {"broad, bare legs",
+         R"({"build": "broad", "legs": {"kind": "bare"}, "top": {"kind": "tunic", "colour": [0.7, 0.3, 0.2]}})"},
+        {"ragged legs",
+         R"({"legs": {"kind": "ragged", "colour": [0.3, 0.3, 0.5]}, "top": {"kind": "rags", "colour": [0.5, 0.4, 0.3], "tatter": 0.8}})"},
+        {"tall, belt, satchel",
+         R"({"height": 2.8, "belt": [0.4, 0.25, 0.1], "satchel": [0.5, 0.35, 0.2], "scarf": [0.8, 0.2, 0.2]})"},
+    };
+    for (const auto& [label, data] : gear) entries.push_back({label, avatar::look_from(rec(data), label)});
+    Sheet(200, 300, false).draw(entries, "figure_looks.png");
+}
+
+TEST(FigurePictures, every_hair_style_beard_hat_and_the_crown_close_up) {
+    std::vector<Entry> entries;
+    auto add = [&](const std::string& label, const std::string& data) {
+        entries.push_back({label, avatar::merge(avatar::DEFAULT, rec(data.c_str()))});
+    };
+    for (const std::string style : {"short", "cropped", "long", "ponytail", "bald"})
+        add("hair " + style, R"({"hair": {"style": ")" + style + R"(", "colour": [0.55, 0.32, 0.15]}})");
+    add("long, weary", R"({"hair": {"style": "long", "colour": [0.9, 0.9, 0.88]}, "posture": "weary"})");
+    for (const std::string style : {"stubble", "full", "scraggly"})
+        add("beard " + style, R"({"beard": {"style": ")" + style + R"(", "colour": [0.35, 0.22, 0.12]}})");
+    for (const std::string kind :
+         {"helm", "cap", "hood", "pointed", "straw", "horns", "coif", "turban", "veil"})
+        add("hat " + kind, R"({"hat": {"kind": ")" + kind + R"(", "colour": [0.3, 0.45, 0.7]}})");
+    add("crown", R"({"crown": [0.84, 0.69, 0.24], "hair": {"style": "long", "colour": [0.43, 0.24, 0.14]}})");
+    add("crown, accent, helm",
+        R"({"crown": [0.84, 0.69, 0.24], "accent": [0.3, 1, 0.5], "hat": {"kind": "helm", "colour": [0.6, 0.6, 0.65]}})");
+    add("scar, blue eyes", R"({"scar": true, "eyes": [0.2, 0.4, 0.85]})");
+    add("skeleton", R"({"skeleton": true, "skin": [0.88, 0.86, 0.78], "eyes_glow": [1, 0.47, 0.24]})");
+    Sheet(160, 160, true).draw(entries, "heads.png");
+}
+
+TEST(FigurePictures, every_held_item_and_shield_alone) {
+    std::vector<Entry> items, shields;
+    for (const char* kind : {"staff", "spear", "sword", "club", "bow", "dagger", "axe", "hammer", "mace",
+                             "wand", "crossbow", "trident", "lantern"})
+        items.push_back(
+            {kind, avatar::merge(avatar::DEFAULT, Json{{"holds", {{"kind", kind}, {"glow", true}}}})});
+    Sheet(160, 200, false, "held").draw(items, "figure_held.png");
+    for (const char* kind : {"buckler", "round", "kite", "tower"})
+        for (const Json& colour : {Json{0.55, 0.4, 0.25}, Json{0.25, 0.35, 0.7}})
+            shields.push_back(
+                {std::string(kind) + (colour[0] > 0.3 ? " wood" : " blue"),
+                 avatar::merge(avatar::DEFAULT, Json{{"shield", {{"kind", kind}, {"colour", colour}}}})});
+    Sheet(160, 200, false, "shield").draw(shields, "figure_shields.png");
+}

@@ -1,0 +1,76 @@
+// What the contact-sheet tests of the 3D view share: an off-screen window with a lit world to draw in,
+// the prop materials' painted textures as the renderer's cache would hand them out, a count of the
+// pixels a frame drew over its clear colour, and writing a sheet to build/pictures/ for a person to
+// look at.
+#pragma once
+
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <osg/Vec3>
+#include <string>
+
+#include "core/clock.h"
+#include "props/art.h"
+#include "tests/support/gl_display.h"
+#include "view3d/mesh_node.h"
+#include "view3d/render3d.h"
+#include "view3d/view3d.h"
+#include "view3d/world_shader.h"
+
+namespace test_support {
+
+// The 3D window started off screen at `size` on the test's display and the virtual clock, cleared to
+// `background`, and a world group under it drawn by the world shader in a soft ambient light and a sun
+// whose light travels along `sun`; null when the window cannot start. view3d::stop() ends it.
+inline osg::ref_ptr<osg::Group> sheet_world(view3d::Size size, const std::string& title,
+                                            const osg::Vec3& background, const osg::Vec3& sun) {
+    testsupport::gl_display();
+    gameclock::use_virtual_clock();
+    if (!view3d::start(size, title, std::nullopt, true)) return nullptr;
+    view3d::engine->set_background(background.x(), background.y(), background.z());
+    osg::ref_ptr<osg::Group> world = new osg::Group;
+    view3d::WorldShader shader;
+    shader.install(world->getOrCreateStateSet());
+    shader.set_ambient({0.42f, 0.42f, 0.46f});
+    shader.set_sun(sun, {0.85f, 0.82f, 0.74f});
+    view3d::engine->root()->addChild(world);
+    return world;
+}
+
+// Each material's texture painted once, at 128 pixels, by its prop texture name.
+inline view3d::MaterialTextures painted_prop_textures() {
+    auto painted = std::make_shared<std::map<std::string, osg::ref_ptr<osg::Texture2D>>>();
+    return [painted](const std::string& mat) {
+        const std::string name = view3d::prop_texture_name(mat);
+        auto& tex = (*painted)[name];
+        if (!tex) tex = render3d::surf_to_tex(art::make_texture(name, {}, 128).get());
+        return tex;
+    };
+}
+
+// Pixels of a 24-bit frame that are not the clear colour.
+inline int drawn_pixels(SDL_Surface* pic, const osg::Vec3& background) {
+    int n = 0;
+    for (int y = 0; y < pic->h; ++y)
+        for (int x = 0; x < pic->w; ++x) {
+            const auto* p = static_cast<const unsigned char*>(pic->pixels) + y * pic->pitch + x * 3;
+            if (std::abs(p[0] - int(background.x() * 255)) + std::abs(p[1] - int(background.y() * 255)) +
+                    std::abs(p[2] - int(background.z() * 255)) >
+                12)
+                ++n;
+        }
+    return n;
+}
+
+inline void save_picture(SDL_Surface* pic, const std::string& file) {
+    const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(IMG_SavePNG(pic, (dir / file).c_str()), 0) << IMG_GetError();
+}
+
+}  // namespace test_support

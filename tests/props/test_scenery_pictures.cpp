@@ -4,6 +4,7 @@
 // little map of its own under the world shader's sun. Everything goes to build/pictures/ as well.
 #include <osg/ComputeBoundsVisitor>
 
+#include <fstream>
 #include <map>
 
 #include "core/clock.h"
@@ -127,6 +128,22 @@ TEST_F(ScenePictures, a_castle_hall_lit_by_its_wall_torches) {
             if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++changed;
         }
     EXPECT_GT(changed, 100) << "the torches' flames and their light on the walls";
+}
+
+TEST_F(ScenePictures, the_demo_town_at_dusk_has_lit_windows_lintels_and_its_fixtures) {
+    std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
+    Json town;
+    for (const Json& m : Json::parse(in))
+        if (m.at("name") == "Emberwick") town = m;
+    ASSERT_FALSE(town.is_null());
+    auto& map = make_map("Emberwick", town);
+    play_on(map, 12, 2, "up");
+    r->test_hour = 19.5;
+    auto pic = picture("scenery_emberwick_dusk");
+    ASSERT_TRUE(r->cur);
+    EXPECT_FALSE(r->cur->windows.is_empty());
+    EXPECT_EQ(r->cur->sundials.size(), 1u);
+    EXPECT_GT(count(pic, lamp_lit), 20) << "the shop's windows lit";
 }
 
 namespace {

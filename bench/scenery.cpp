@@ -6,18 +6,19 @@
 // software renderer, and the triangles and drawables in view, the same views without the scenery
 // first. Goals: a map's scenery under 40 ms; a frame under 16.7 ms (60 a second), which on this
 // renderer means near 30,000 triangles in view. A machine busy with other work slows the frames.
+#include "props/scenery.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <string>
-#include <vector>
-
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/LOD>
 #include <osg/NodeVisitor>
 #include <osg/Polytope>
+#include <string>
+#include <vector>
 
 #include "bench/bench_game_folder.h"
 #include "core/clock.h"
@@ -27,7 +28,6 @@
 #include "core/menus.h"
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"
-#include "props/scenery.h"
 #include "tables/stuff.h"
 #include "tests/support/gl_display.h"
 #include "view3d/map_build.h"
@@ -127,7 +127,8 @@ int main() {
             outer = scenery::flatten(root, 26);
             for (unsigned k = 0; k < root.osg()->getNumChildren(); ++k)
                 if (root.osg()->getChild(k)->getName() == "scenery")
-                    inner = scenery::flatten(view3d::Node(static_cast<osg::MatrixTransform*>(root.osg()->getChild(k))), 26);
+                    inner = scenery::flatten(
+                        view3d::Node(static_cast<osg::MatrixTransform*>(root.osg()->getChild(k))), 26);
             const double ms = ms_since(t0);
             if (first_build < 0) first_build = ms;
             if (i > 0) rounds.push_back(ms);
@@ -162,7 +163,8 @@ int main() {
     gravindor::grid_map& map = gravindor::build_map(std::make_shared<Json>(*record));
     const Json& c = record->at("coords");
     gravindor::player.location = &map;
-    gravindor::player.coords = {(c[0].get<int>() + c[1].get<int>()) / 2, (c[2].get<int>() + c[3].get<int>()) / 2};
+    gravindor::player.coords = {(c[0].get<int>() + c[1].get<int>()) / 2,
+                                (c[2].get<int>() + c[3].get<int>()) / 2};
     gravindor::player.time = {10, 0};
     gravindor::menu_hooks::game_started = 1;
     r->attach(gravindor::game_context());
@@ -185,8 +187,9 @@ int main() {
             const double f = median(frames);
             InView seen(*view3d::engine->camera());
             r->world.osg()->accept(seen);
-            std::printf("frame on %s %s, 1280x720, looking %-5s: median %.2f ms, %zu triangles in %zu drawables\n",
-                        busiest.c_str(), what, facing, f, seen.triangles, seen.drawables);
+            std::printf(
+                "frame on %s %s, 1280x720, looking %-5s: median %.2f ms, %zu triangles in %zu drawables\n",
+                busiest.c_str(), what, facing, f, seen.triangles, seen.drawables);
             worst_frame = std::max(worst_frame, f);
         }
         return worst_frame;
@@ -197,8 +200,9 @@ int main() {
     r->season_changed();
     r->scenery = kept;
     const double dressed = views("with scenery");
-    std::printf("slowest way: median %.2f ms a frame without scenery, %.2f ms with it (goal: under 16.7 ms)\n",
-                bare, dressed);
+    std::printf(
+        "slowest way: median %.2f ms a frame without scenery, %.2f ms with it (goal: under 16.7 ms)\n", bare,
+        dressed);
     view3d::stop();
     return 0;
 }

@@ -16,13 +16,14 @@ using render3d::MapInfo;
 using render3d::Tile;
 using view3d::Node;
 
-const std::array<Colour, 4> LEAF_GREENS{{{0.18, 0.55, 0.16}, {0.24, 0.62, 0.18}, {0.14, 0.48, 0.2}, {0.3, 0.64, 0.22}}};
+const std::array<Colour, 4> LEAF_GREENS{
+    {{0.18, 0.55, 0.16}, {0.24, 0.62, 0.18}, {0.14, 0.48, 0.2}, {0.3, 0.64, 0.22}}};
 const std::array<Colour, 3> PINE_GREENS{{{0.07, 0.36, 0.22}, {0.09, 0.42, 0.26}, {0.06, 0.32, 0.24}}};
 const std::array<Colour, 3> ROCK_GREY{{{0.5, 0.48, 0.46}, {0.56, 0.52, 0.48}, {0.44, 0.44, 0.46}}};
 const std::array<Colour, 5> FLOWERS{
     {{1.0, 0.95, 0.35}, {1.0, 1.0, 0.95}, {0.95, 0.45, 0.7}, {0.45, 0.6, 1.0}, {1.0, 0.55, 0.2}}};
 const std::vector<std::pair<std::string, Colour>> ROOFS{
-    {"tavern", {0.62, 0.2, 0.14}}, {"inn", {0.2, 0.34, 0.62}},    {"shop", {0.14, 0.5, 0.4}},
+    {"tavern", {0.62, 0.2, 0.14}}, {"inn", {0.2, 0.34, 0.62}},     {"shop", {0.14, 0.5, 0.4}},
     {"house", {0.72, 0.36, 0.18}}, {"building", {0.66, 0.3, 0.2}}, {"armor", {0.4, 0.4, 0.46}},
     {"weapon", {0.4, 0.4, 0.46}},  {"tower", {0.22, 0.28, 0.52}},
 };
@@ -85,8 +86,8 @@ props::Builder make_tree_round(int v) {
     pyrandom::PyRandom colours(100 + v);
     b.lathe("plain", 0, 0, 0, {{0.17, 0}, {0.12, 1.9}, {0.1, 2.4}}, varied(TRUNK, colours, 0.07), {6, false});
     const Colour& leaf = pick(LEAF_GREENS, v);
-    b.lathe("plain", 0, 0, 1.5, {{0.25, 0}, {0.78, 0.3}, {0.88, 0.85}, {0.7, 1.35}, {0.25, 1.6}}, shade(leaf, 0.9),
-            {8, true});
+    b.lathe("plain", 0, 0, 1.5, {{0.25, 0}, {0.78, 0.3}, {0.88, 0.85}, {0.7, 1.35}, {0.25, 1.6}},
+            shade(leaf, 0.9), {8, true});
     b.lathe("plain", 0.05, 0.0, 2.9, {{0.18, 0}, {0.58, 0.28}, {0.62, 0.65}, {0.38, 1.0}, {0.0, 1.15}},
             shade(leaf, 1.15), {8, true});
     return b;
@@ -115,13 +116,14 @@ props::Builder make_palm(int v) {
             {7, true});
     for (int i = 1; i <= 6; ++i)
         b.lathe("plain", 0, 0, 0.45 * i,
-                {{0.145 - 0.012 * i, 0}, {0.15 - 0.012 * i, 0.05}, {0.14 - 0.012 * i, 0.09}}, shade(bark, 0.8),
-                {7, false});
+                {{0.145 - 0.012 * i, 0}, {0.15 - 0.012 * i, 0.05}, {0.14 - 0.012 * i, 0.09}},
+                shade(bark, 0.8), {7, false});
     const Colour leaf{0.12 + 0.03 * v, 0.46 + 0.03 * v, 0.14};
     const props::BlobOpts frond{0.03, 8, 4, false};
     for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
         const bool along_x = dx != 0;
-        b.blob("plain", 0.45 * dx, 0.45 * dy, 3.1, along_x ? 0.55 : 0.14, along_x ? 0.14 : 0.55, 0.07, leaf, frond);
+        b.blob("plain", 0.45 * dx, 0.45 * dy, 3.1, along_x ? 0.55 : 0.14, along_x ? 0.14 : 0.55, 0.07, leaf,
+               frond);
         b.blob("plain", 0.9 * dx, 0.9 * dy, 2.85, along_x ? 0.42 : 0.13, along_x ? 0.13 : 0.42, 0.06,
                shade(leaf, 0.9), frond);
     }

@@ -11,13 +11,12 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <osg/Texture2D>
+#include <osg/ref_ptr>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <osg/Texture2D>
-#include <osg/ref_ptr>
 
 #include "core/json.h"
 #include "core/pyrandom.h"
@@ -129,8 +128,8 @@ class Scenery {
 
     void walls_and_peaks(const render3d::MapInfo& info, const view3d::Node& parent);
     // The border's trees or peaks on the ring's tiles (gates already left out).
-    void border(const render3d::MapInfo& info, const view3d::Node& root, const std::vector<render3d::Tile>& ring,
-                std::string_view border_text);
+    void border(const render3d::MapInfo& info, const view3d::Node& root,
+                const std::vector<render3d::Tile>& ring, std::string_view border_text);
     void border_trees(const render3d::MapInfo& info, const view3d::Node& parent,
                       const std::vector<render3d::Tile>& ring);
     void scatter(const render3d::MapInfo& info, const view3d::Node& parent);
@@ -160,16 +159,17 @@ class Scenery {
 
   private:
     // `b` as a node under parent, kept for the static batcher.
-    view3d::Node add_static(const view3d::Node& parent, const props::Builder& b, const std::string& name) const;
+    view3d::Node add_static(const view3d::Node& parent, const props::Builder& b,
+                            const std::string& name) const;
 };
 
 // What a flattened scenery holds, for the benchmark and the build report.
 struct FlatStats {
-    size_t instances = 0;   // template copies
-    size_t cells = 0;       // cells the copies were merged into, culled by distance
-    size_t merged = 0;      // static nodes merged into the batch
-    size_t batches = 0;     // drawables the merged nodes became
-    size_t triangles = 0;   // of the batch and every copy together
+    size_t instances = 0;  // template copies
+    size_t cells = 0;      // cells the copies were merged into, culled by distance
+    size_t merged = 0;     // static nodes merged into the batch
+    size_t batches = 0;    // drawables the merged nodes became
+    size_t triangles = 0;  // of the batch and every copy together
 };
 
 // The map's static batcher for scenery: under `group`, every static node the scenery made is merged

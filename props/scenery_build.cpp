@@ -6,11 +6,11 @@
 
 #include "builder/structures.h"
 #include "core/pyrules.h"
+#include "holiday/holiday.h"
 #include "props/fixture_props.h"
 #include "props/fixtures.h"
 #include "props/hanging_props.h"
 #include "props/hangings.h"
-#include "holiday/holiday.h"
 #include "props/scenery.h"
 #include "view3d/map_build.h"
 #include "view3d/map_mesh.h"
@@ -66,7 +66,8 @@ void Scenery::roofs(const Json& loc, const MapInfo&, const Node& parent) {
     auto it = loc.find("walls");
     if (it == loc.end() || !it->is_array()) return;
     for (const Json& w : *it) {
-        if (!w.is_array() || w.size() < 2) throw std::invalid_argument("wall entry without a rectangle: " + w.dump());
+        if (!w.is_array() || w.size() < 2)
+            throw std::invalid_argument("wall entry without a rectangle: " + w.dump());
         const std::string name = text_of(w[0]);
         const Json& rect = w[1];
         if (w.size() > 2) {
@@ -77,7 +78,8 @@ void Scenery::roofs(const Json& loc, const MapInfo&, const Node& parent) {
         const std::string key = structures::wall_key(w);
         const structures::Style& st = render3d::wall_style(key);
         if (st.top != "roof") continue;
-        if (!rect.is_array() || rect.size() != 4) throw std::invalid_argument("wall rectangle: " + rect.dump());
+        if (!rect.is_array() || rect.size() != 4)
+            throw std::invalid_argument("wall rectangle: " + rect.dump());
         const std::array<int, 4> r{whole(rect[0], "wall rectangle"), whole(rect[1], "wall rectangle"),
                                    whole(rect[2], "wall rectangle"), whole(rect[3], "wall rectangle")};
         const int x0 = r[0], x1 = r[1], y0 = r[2], y1 = r[3];
@@ -107,13 +109,14 @@ void Scenery::cone_roof(const Node& parent, double cx, double cy, double z0, dou
     b.lathe("plain", cx, cy, z0 + 0.12, {{0.95 * radius, 0}, {0, rise}}, col, {12, true});
     b.lathe("plain", cx, cy, z0 + rise, {{0.05, 0}, {0.05, 0.8}}, {0.5, 0.4, 0.2}, {4, false});
     const double top = z0 + rise;
-    b.poly("plain", {{cx, cy, top + 0.8}, {cx + 0.9, cy, top + 0.62}, {cx, cy, top + 0.44}}, {0.85, 0.15, 0.15},
-           std::nullopt, 0.1);
+    b.poly("plain", {{cx, cy, top + 0.8}, {cx + 0.9, cy, top + 0.62}, {cx, cy, top + 0.44}},
+           {0.85, 0.15, 0.15}, std::nullopt, 0.1);
     add_static(parent, b, "tower roof");
 }
 
 void Scenery::hip_roof(const Node& parent, double bx0, double bx1, double by0, double by1, double z0,
-                       const Colour& col, pyrandom::PyRandom& rng, double ridge, double rise_k, bool chimney) {
+                       const Colour& col, pyrandom::PyRandom& rng, double ridge, double rise_k,
+                       bool chimney) {
     const double ov = 0.3;
     const double ax0 = bx0 - ov, ax1 = bx1 + ov, ay0 = by0 - ov, ay1 = by1 + ov;
     const double w = ax1 - ax0, d = ay1 - ay0, shorter = std::min(w, d);
@@ -157,9 +160,10 @@ void Scenery::hip_roof(const Node& parent, double bx0, double bx1, double by0, d
         if (u < 0.6 && shorter >= 2.4) {
             const double px = cx + (rng.random() - 0.5) * (w * 0.4);
             const double py = cy + (rng.random() - 0.5) * (d * 0.4);
-            b.box("plain", px - 0.28, px + 0.28, py - 0.28, py + 0.28, z0 - 0.1, zr + 0.55, STONE_TOP, {false, 0.5});
-            b.box("plain", px - 0.34, px + 0.34, py - 0.34, py + 0.34, zr + 0.55, zr + 0.7, shade(STONE_TOP, 0.7),
-                  {false, 1.0});
+            b.box("plain", px - 0.28, px + 0.28, py - 0.28, py + 0.28, z0 - 0.1, zr + 0.55, STONE_TOP,
+                  {false, 0.5});
+            b.box("plain", px - 0.34, px + 0.34, py - 0.34, py + 0.34, zr + 0.55, zr + 0.7,
+                  shade(STONE_TOP, 0.7), {false, 1.0});
         }
     }
     add_static(parent, b, "roof");
@@ -222,8 +226,8 @@ void Scenery::windows(const MapInfo& info, const Node& dyn) {
                    {1, 1, 1}, Vec3{double(x), double(y), 2.0}, 0.01);
             const double fx = cx + 0.035 * dx, fy = cy + 0.035 * dy;
             const double along_x = dx == 0 ? 0.32 : 0.03, along_y = dx == 0 ? 0.03 : 0.32;
-            b.box("wood", fx - along_x, fx + along_x, fy - along_y, fy + along_y, 1.44, 1.5, {0.35, 0.22, 0.12},
-                  {false, 1.0, false, true});
+            b.box("wood", fx - along_x, fx + along_x, fy - along_y, fy + along_y, 1.44, 1.5,
+                  {0.35, 0.22, 0.12}, {false, 1.0, false, true});
             if (++count > 400) break;
         }
         if (count > 400) break;
@@ -273,9 +277,8 @@ void Scenery::lintels(const MapInfo& info, const Node& parent) {
     render3d::MapGeometry g;
     g.name = "lintels";
     g.pieces = std::move(pieces);
-    render3d::MapNodes nodes = render3d::map_nodes(g, [this](const std::string& name) {
-        return tex ? tex(name) : osg::ref_ptr<osg::Texture2D>();
-    });
+    render3d::MapNodes nodes = render3d::map_nodes(
+        g, [this](const std::string& name) { return tex ? tex(name) : osg::ref_ptr<osg::Texture2D>(); });
     Node(nodes.root.get()).reparent_to(parent);
 }
 
@@ -368,7 +371,8 @@ void Scenery::hangings(const Json& loc, const MapInfo& info, const Node& parent,
         try {
             auto coords = d->find("coords");
             if (coords == d->end() || !coords->is_array() || coords->size() < 2)
-                throw std::invalid_argument("hanging coords: " + (coords == d->end() ? "missing" : coords->dump()));
+                throw std::invalid_argument("hanging coords: " +
+                                            (coords == d->end() ? "missing" : coords->dump()));
             const int x = whole((*coords)[0], "hanging coords"), y = whole((*coords)[1], "hanging coords");
             const std::string face = hangings::resolve_face(*d, bounds, is_wall);
             const std::string kind = hangings::kind_of(*d);
@@ -408,9 +412,8 @@ void Scenery::fixtures(const Json& loc, const MapInfo& info, const Node& parent,
             collect_flames(prop, dyn, {cx, cy}, h, z);
             collect_flames(fl, dyn, {cx, cy}, h, z);
             if (kind == "sundial") {
-                Node pivot = render3d::sundial_shadow_node(cx, cy, [this](const std::string& mat) {
-                    return prop_tex(mat);
-                });
+                Node pivot = render3d::sundial_shadow_node(
+                    cx, cy, [this](const std::string& mat) { return prop_tex(mat); });
                 pivot.set_pos({cx, cy, z + fixture_props::SUNDIAL_PLATE_Z + 0.02});
                 pivot.reparent_to(dyn);
                 sundials.push_back(pivot);

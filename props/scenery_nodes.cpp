@@ -3,7 +3,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/LOD>
@@ -83,7 +82,6 @@ void find_named(osg::Node* n, const std::string& name, std::vector<osg::ref_ptr<
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -199,8 +197,11 @@ void dress(Scenery& s, const Json& loc, render3d::MapRecord& rec, const std::vec
         dyn = s.build(loc, info, rec.root);
     } catch (const std::exception& e) {
         auto it = loc.find("name");
-        const std::string name = it == loc.end() ? "None" : it->is_string() ? it->get<std::string>() : it->dump();
-        render3d::log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" + gravindor::current_backtrace());
+        const std::string name = it == loc.end()   ? "None"
+                                 : it->is_string() ? it->get<std::string>()
+                                                   : it->dump();
+        render3d::log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" +
+                      gravindor::current_backtrace());
     }
     const double cull = cull_distance;
     flatten(rec.root, cull);

@@ -3,13 +3,12 @@
 // the records it hands the renderer (clocks, flames, lights, sundials).
 #include <gtest/gtest.h>
 
-#include <osg/ComputeBoundsVisitor>
-#include <osg/Geode>
-#include <osg/Geometry>
-
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <osg/ComputeBoundsVisitor>
+#include <osg/Geode>
+#include <osg/Geometry>
 
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"
@@ -61,7 +60,8 @@ class SceneryTest : public ::testing::Test {
     }
     static Node child(const Node& n, const std::string& name) {
         for (unsigned i = 0; i < n.osg()->getNumChildren(); ++i)
-            if (auto* t = dynamic_cast<osg::MatrixTransform*>(n.osg()->getChild(i)); t && t->getName() == name)
+            if (auto* t = dynamic_cast<osg::MatrixTransform*>(n.osg()->getChild(i));
+                t && t->getName() == name)
                 return Node(t);
         return Node();
     }
@@ -97,9 +97,9 @@ class SceneryTest : public ::testing::Test {
     Node root, dyn, statics;
 };
 
-#define EXPECT_NEAR3(v, a, b, c)       \
-    do {                               \
-        const osg::Vec3d vv = (v);     \
+#define EXPECT_NEAR3(v, a, b, c)        \
+    do {                                \
+        const osg::Vec3d vv = (v);      \
         EXPECT_NEAR(vv.x(), (a), 1e-6); \
         EXPECT_NEAR(vv.y(), (b), 1e-6); \
         EXPECT_NEAR(vv.z(), (c), 1e-6); \
@@ -144,7 +144,8 @@ TEST_F(SceneryTest, a_template_is_built_once_per_key_and_copies_share_its_geomet
     EXPECT_NEAR(copy.hpr().x(), 0, 1e-9);
     EXPECT_NEAR3(copy.scale(), 1, 1, 1);
     EXPECT_EQ(copy.name(), "tree round");
-    EXPECT_EQ(copy.osg()->getChild(0), s.tree_round(2).osg()->getChild(0)) << "the very geometry of the template";
+    EXPECT_EQ(copy.osg()->getChild(0), s.tree_round(2).osg()->getChild(0))
+        << "the very geometry of the template";
 }
 
 TEST(SceneryTemplates, shapes_take_their_colours_by_variant_and_their_sizes) {
@@ -184,13 +185,19 @@ TEST_F(SceneryTest, natural_walls_get_the_shape_their_name_gives) {
         double z;
     };
     const Case cases[] = {
-        {"Palm Trees", "palm", 0.0},    {"pine trees", "tree pine", 1.2}, {"forest", "", 1.2},
-        {"forest wall", "", 0},        {"Mountain Pass", "peak", 1.5},   {"big boulder", "boulder", 0.2},
-        {"stalagmite", "stalagmite", 0}, {"palisade", "", 0},
+        {"Palm Trees", "palm", 0.0},
+        {"pine trees", "tree pine", 1.2},
+        {"forest", "", 1.2},
+        {"forest wall", "", 0},
+        {"Mountain Pass", "peak", 1.5},
+        {"big boulder", "boulder", 0.2},
+        {"stalagmite", "stalagmite", 0},
+        {"palisade", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wall);
-        const MapInfo& info = analyse(map("Sands", Json::array({Json::array({c.wall, {5, 5, 5, 5}})})), "sand");
+        const MapInfo& info =
+            analyse(map("Sands", Json::array({Json::array({c.wall, {5, 5, 5, 5}})})), "sand");
         build(info);
         std::vector<Node> placed = children(statics);
         if (std::string(c.wall) == "forest") {
@@ -209,8 +216,8 @@ TEST_F(SceneryTest, natural_walls_get_the_shape_their_name_gives) {
         EXPECT_LT(std::abs(placed[0].pos().x() - 5), 0.28);
     }
     // Indoors the trees stand on the floor; the same map twice gives the same shapes.
-    const MapInfo& room = analyse(map("Hall", Json::array({Json::array({"pine trees", {2, 2, 2, 3}})}),
-                                      {{"border", "wall"}}));
+    const MapInfo& room =
+        analyse(map("Hall", Json::array({Json::array({"pine trees", {2, 2, 2, 3}})}), {{"border", "wall"}}));
     build(room);
     ASSERT_EQ(children(statics, "tree pine").size(), 2u);
     const osg::Vec3d first = children(statics, "tree pine")[1].pos();
@@ -273,15 +280,15 @@ TEST_F(SceneryTest, scatter_on_a_very_large_map_is_capped_near_ten_thousand_tile
 }
 
 TEST_F(SceneryTest, roofs_crown_roofed_walls_by_style_and_name) {
-    const MapInfo& town = analyse(map(
-        "Town", Json::array({
-                    Json::array({"guard tower", {10, 10, 20, 20}}),
-                    Json::array({"Mill", {4, 6, 8, 9}, {{"style", "timber house"}}}),
-                    Json::array({"house", {14, 16, 2, 4}, {{"outline", true}}}),
-                    Json::array({"house", {16, 14, 2, 4}}),
-                    Json::array({"the big tent", {2, 3, 2, 3}}),
-                    Json::array({"castle wall", {0, 2, 15, 15}}),
-                })));
+    const MapInfo& town =
+        analyse(map("Town", Json::array({
+                                Json::array({"guard tower", {10, 10, 20, 20}}),
+                                Json::array({"Mill", {4, 6, 8, 9}, {{"style", "timber house"}}}),
+                                Json::array({"house", {14, 16, 2, 4}, {{"outline", true}}}),
+                                Json::array({"house", {16, 14, 2, 4}}),
+                                Json::array({"the big tent", {2, 3, 2, 3}}),
+                                Json::array({"castle wall", {0, 2, 15, 15}}),
+                            })));
     build(town);
     ASSERT_EQ(children(statics, "tower roof").size(), 1u);
     const osg::BoundingBox cone = box_of(children(statics, "tower roof")[0]);
@@ -308,15 +315,17 @@ TEST_F(SceneryTest, roofs_crown_roofed_walls_by_style_and_name) {
     const props::Colour dinner = s.roof_colour("dinner house", {1, 2, 3, 4});
     EXPECT_NEAR(dinner.b / dinner.r, 0.62 / 0.2, 1e-9) << "the inn's blue";
 
-    const MapInfo& hall = analyse(map("Hall", Json::array({Json::array({"house", {3, 5, 3, 5}})}), {{"border", "wall"}}));
+    const MapInfo& hall =
+        analyse(map("Hall", Json::array({Json::array({"house", {3, 5, 3, 5}})}), {{"border", "wall"}}));
     build(hall);
     EXPECT_TRUE(children(statics, "roof").empty()) << "indoors no roofs";
 }
 
 TEST_F(SceneryTest, battlements_stand_on_every_other_tile_of_open_castle_faces) {
-    const MapInfo& keep = analyse(map("Keep", Json::array({Json::array({"castle wall", {0, 9, 5, 5}}),
-                                                            Json::array({"castle", {0, 9, 8, 8}}),
-                                                            Json::array({"stone", {12, 14, 8, 8}, {{"style", "stone wall"}}})})));
+    const MapInfo& keep = analyse(
+        map("Keep",
+            Json::array({Json::array({"castle wall", {0, 9, 5, 5}}), Json::array({"castle", {0, 9, 8, 8}}),
+                         Json::array({"stone", {12, 14, 8, 8}, {{"style", "stone wall"}}})})));
     build(keep);
     const std::vector<Node> b = children(statics, "battlements");
     ASSERT_EQ(b.size(), 1u);
@@ -332,8 +341,9 @@ TEST_F(SceneryTest, battlements_stand_on_every_other_tile_of_open_castle_faces) 
 }
 
 TEST_F(SceneryTest, windows_sit_on_open_faces_of_roofed_walls_and_stop_at_401) {
-    Json walls = Json::array({Json::array({"house", {5, 5, 5, 5}}), Json::array({"guard tower", {8, 8, 8, 8}}),
-                              Json::array({"tent", {12, 12, 12, 12}}), Json::array({"house", {2, 2, 15, 17}})});
+    Json walls =
+        Json::array({Json::array({"house", {5, 5, 5, 5}}), Json::array({"guard tower", {8, 8, 8, 8}}),
+                     Json::array({"tent", {12, 12, 12, 12}}), Json::array({"house", {2, 2, 15, 17}})});
     const MapInfo& town = analyse(map("Town", walls, {{"wall_holes", Json::array({Json::array({2, 16})})}}));
     build(town);
     const Node w = child(dyn, "windows");
@@ -369,16 +379,18 @@ TEST_F(SceneryTest, lintels_close_one_tile_doorways_above_the_door) {
         double top;
     };
     const Case cases[] = {
-        {"house doorway", Json::array({Json::array({"house", {3, 7, 5, 5}})}), Json::array({Json::array({5, 5})}),
-         false, 4, 4.2},
-        {"indoor low wall", Json::array({Json::array({"wall", {3, 7, 5, 5}})}), Json::array({Json::array({5, 5})}),
-         true, 4, 4.2},
-        {"tent", Json::array({Json::array({"tent", {3, 7, 5, 5}})}), Json::array({Json::array({5, 5})}), false, 0, 0},
+        {"house doorway", Json::array({Json::array({"house", {3, 7, 5, 5}})}),
+         Json::array({Json::array({5, 5})}), false, 4, 4.2},
+        {"indoor low wall", Json::array({Json::array({"wall", {3, 7, 5, 5}})}),
+         Json::array({Json::array({5, 5})}), true, 4, 4.2},
+        {"tent", Json::array({Json::array({"tent", {3, 7, 5, 5}})}), Json::array({Json::array({5, 5})}),
+         false, 0, 0},
         {"wide gap", Json::array({Json::array({"house", {3, 7, 5, 5}})}),
          Json::array({Json::array({5, 5}), Json::array({6, 5})}), false, 0, 0},
-        {"end of wall", Json::array({Json::array({"house", {3, 7, 5, 5}})}), Json::array({Json::array({7, 5})}),
+        {"end of wall", Json::array({Json::array({"house", {3, 7, 5, 5}})}),
+         Json::array({Json::array({7, 5})}), false, 0, 0},
+        {"river", Json::array({Json::array({"River", {3, 7, 5, 5}})}), Json::array({Json::array({5, 5})}),
          false, 0, 0},
-        {"river", Json::array({Json::array({"River", {3, 7, 5, 5}})}), Json::array({Json::array({5, 5})}), false, 0, 0},
         {"thick wall", Json::array({Json::array({"house", {3, 7, 5, 6}})}),
          Json::array({Json::array({5, 5}), Json::array({5, 6})}), false, 6, 4.2},
     };
@@ -399,8 +411,9 @@ TEST_F(SceneryTest, lintels_close_one_tile_doorways_above_the_door) {
         EXPECT_NEAR(lo, 2.6, 1e-5);
         EXPECT_NEAR(hi, c.top, 1e-5);
     }
-    const MapInfo& tower = analyse(map("Tower top", Json::array({Json::array({"wall", {3, 7, 5, 5}})}),
-                                       {{"wall_holes", Json::array({Json::array({5, 5})})}, {"border", "wall"}}));
+    const MapInfo& tower =
+        analyse(map("Tower top", Json::array({Json::array({"wall", {3, 7, 5, 5}})}),
+                    {{"wall_holes", Json::array({Json::array({5, 5})})}, {"border", "wall"}}));
     const std::vector<render3d::MapPiece> high = scenery::lintel_pieces(tower);
     ASSERT_EQ(high.size(), 1u);
     float hi = 0;
@@ -413,7 +426,8 @@ TEST_F(SceneryTest, wall_torches_stand_five_tiles_apart_round_named_halls) {
     build(hall);
     ASSERT_EQ(s.flames.size(), 6u);
     ASSERT_EQ(s.lights.size(), 6u);
-    const std::array<std::array<double, 2>, 6> at{{{0, -0.36}, {1, 4.36}, {5, -0.36}, {6, 4.36}, {-0.36, 0}, {9.36, 1}}};
+    const std::array<std::array<double, 2>, 6> at{
+        {{0, -0.36}, {1, 4.36}, {5, -0.36}, {6, 4.36}, {-0.36, 0}, {9.36, 1}}};
     for (size_t i = 0; i < at.size(); ++i) {
         EXPECT_NEAR(s.flames[i].x, at[i][0], 1e-9) << i;
         EXPECT_NEAR(s.flames[i].y, at[i][1], 1e-9) << i;
@@ -438,10 +452,16 @@ TEST_F(SceneryTest, wall_torches_stand_five_tiles_apart_round_named_halls) {
     const Json* castle = keep(map("Castle Hall", Json::array(), {{"border", "wall"}}, {0, 9, 0, 4}));
     EXPECT_EQ(torches_on(castle, {{castle, Json::array({5, -1})}}), 5u) << "not beside the way out";
     EXPECT_EQ(torches_of(map("Great Hall", Json::array(), {{"border", "wall"}}, {0, 9, 0, 4})), 0u);
-    EXPECT_EQ(torches_of(map("Castle Hall", Json::array(), {{"border", "wall"}, {"wall_torches", false}}, {0, 9, 0, 4})), 0u);
-    EXPECT_EQ(torches_of(map("Castle Hall", Json::array(), {{"border", "wall"}, {"wall_torches", 0}}, {0, 9, 0, 4})), 6u);
+    EXPECT_EQ(torches_of(map("Castle Hall", Json::array(), {{"border", "wall"}, {"wall_torches", false}},
+                             {0, 9, 0, 4})),
+              0u);
+    EXPECT_EQ(torches_of(
+                  map("Castle Hall", Json::array(), {{"border", "wall"}, {"wall_torches", 0}}, {0, 9, 0, 4})),
+              6u);
     EXPECT_EQ(torches_of(map("Castle cave", Json::array(), {{"border", "wall"}}, {0, 9, 0, 4})), 0u);
-    EXPECT_EQ(torches_of(map("Castle Hall", Json::array(), {{"border", "wall"}, {"dungeon", 1}}, {0, 9, 0, 4})), 0u);
+    EXPECT_EQ(
+        torches_of(map("Castle Hall", Json::array(), {{"border", "wall"}, {"dungeon", 1}}, {0, 9, 0, 4})),
+        0u);
     EXPECT_EQ(torches_of(map("Castle Hall", Json::array(), {{"border", "wall"}}, {0, 99, 0, 99})), 61u);
     EXPECT_NEAR(s.flames.back().x, -0.36, 1e-9);
     EXPECT_NEAR(s.flames.back().y, 50, 1e-9) << "the 61st, on the column x = 0";
@@ -482,9 +502,9 @@ TEST_F(SceneryTest, hangings_draw_on_their_faces_with_clocks_sconces_and_windows
         {{"type", "painting"}},
         {{"type", "window"}, {"coords", {3, 10}}, {"face", "s"}},
     });
-    const MapInfo& info = analyse(map("Gallery", Json::array({Json::array({"wall", {0, 10, 7, 7}}),
-                                                               Json::array({"wall", {0, 0, 0, 10}})}),
-                                      {{"hangings", hangs}, {"border", "wall"}}, {0, 10, 0, 10}));
+    const MapInfo& info = analyse(map(
+        "Gallery", Json::array({Json::array({"wall", {0, 10, 7, 7}}), Json::array({"wall", {0, 0, 0, 10}})}),
+        {{"hangings", hangs}, {"border", "wall"}}, {0, 10, 0, 10}));
     build(info);
     ASSERT_EQ(s.clocks.size(), 2u);
     const Node south = s.clocks[0].first.parent(), east = s.clocks[1].first.parent();
@@ -547,9 +567,10 @@ TEST_F(SceneryTest, fixtures_stand_turned_and_raised_with_their_flames_and_sundi
 }
 
 TEST_F(SceneryTest, indoor_maps_get_torches_only_and_each_build_starts_the_lists_afresh) {
-    Json room = map("Castle Hall", Json::array({Json::array({"house", {3, 3, 3, 3}})}),
-                    {{"border", "wall"}, {"fixtures", Json::array({{{"kind", "candle"}, {"coords", {5, 2}}}})}},
-                    {0, 9, 0, 4});
+    Json room =
+        map("Castle Hall", Json::array({Json::array({"house", {3, 3, 3, 3}})}),
+            {{"border", "wall"}, {"fixtures", Json::array({{{"kind", "candle"}, {"coords", {5, 2}}}})}},
+            {0, 9, 0, 4});
     build(analyse(room));
     EXPECT_EQ(s.lights.size(), 7u) << "six torches and a candle";
     for (const char* none : {"roof", "battlements", "tuft"}) EXPECT_TRUE(children(statics, none).empty());
@@ -566,7 +587,7 @@ TEST_F(SceneryTest, indoor_maps_get_torches_only_and_each_build_starts_the_lists
 
 TEST_F(SceneryTest, flattening_merges_the_static_nodes_and_gathers_copies_into_cells) {
     const MapInfo& town = analyse(map("Town", Json::array({Json::array({"house", {2, 4, 2, 4}}),
-                                                            Json::array({"pine trees", {10, 19, 10, 10}})})));
+                                                           Json::array({"pine trees", {10, 19, 10, 10}})})));
     build(town);
     const size_t copies = children(statics, "tree pine").size() + children(statics, "tree round").size() +
                           children(statics, "tuft").size() + children(statics, "flower").size() +
@@ -587,7 +608,8 @@ TEST_F(SceneryTest, flattening_merges_the_static_nodes_and_gathers_copies_into_c
 }
 
 TEST_F(SceneryTest, a_failing_step_ends_the_maps_scenery_and_the_map_goes_on_without_it) {
-    Json m = map("Grove", Json::array({Json::array({"trees", {2, 4, 2, 2}}), Json::array({"house", {8, 10, 8, 10}})}),
+    Json m = map("Grove",
+                 Json::array({Json::array({"trees", {2, 4, 2, 2}}), Json::array({"house", {8, 10, 8, 10}})}),
                  {{"fixtures", Json::array({{{"kind", "candle"}, {"coords", {5, 5}}}})}});
     analyse(m);
     s.season = []() -> std::optional<std::string> { throw std::runtime_error("no calendar"); };
@@ -597,7 +619,9 @@ TEST_F(SceneryTest, a_failing_step_ends_the_maps_scenery_and_the_map_goes_on_wit
     testing::internal::CaptureStderr();
     scenery::dress(s, *maps.back(), rec, {}, 26);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[render3d] scenery for Grove: std::runtime_error('no calendar')\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("[render3d] scenery for Grove: std::runtime_error('no calendar')\n"),
+              std::string::npos)
+        << err;
     EXPECT_TRUE(rec.dyn.is_empty()) << "no dynamic node";
     EXPECT_TRUE(rec.windows.is_empty());
     const Node statics = child(rec.root, "scenery");
@@ -626,10 +650,11 @@ TEST_F(SceneryTest, every_demo_map_dresses_without_a_failure) {
         dyn = s.build(*maps.back(), *g.info, root);
         const scenery::FlatStats outer = scenery::flatten(root, 26);
         const scenery::FlatStats inner = scenery::flatten(child(root, "scenery"), 26);
-        std::printf("%-24s templates %2zu  copies %5zu  cells %3zu  static %2zu  flames %2zu  lights %2zu  clocks %zu"
-                    "  sundials %zu\n",
-                    name.c_str(), s.templates.size(), outer.instances + inner.instances, outer.cells + inner.cells,
-                    inner.merged, s.flames.size(), s.lights.size(), s.clocks.size(), s.sundials.size());
+        std::printf(
+            "%-24s templates %2zu  copies %5zu  cells %3zu  static %2zu  flames %2zu  lights %2zu  clocks %zu"
+            "  sundials %zu\n",
+            name.c_str(), s.templates.size(), outer.instances + inner.instances, outer.cells + inner.cells,
+            inner.merged, s.flames.size(), s.lights.size(), s.clocks.size(), s.sundials.size());
         EXPECT_TRUE(logged.empty()) << logged.front();
         if (name == "The Vale of Gravindor") {
             EXPECT_GT(outer.instances, 200u) << "the mountain ring";

@@ -2,10 +2,9 @@
 // test's making (a town street whose windows glow at night and not at noon, a wooded valley, a
 // castle hall lit by its torches), and a contact sheet of the shapes and built things, each cell a
 // little map of its own under the world shader's sun. Everything goes to build/pictures/ as well.
-#include <osg/ComputeBoundsVisitor>
-
 #include <fstream>
 #include <map>
+#include <osg/ComputeBoundsVisitor>
 
 #include "core/clock.h"
 #include "props/art.h"
@@ -86,9 +85,10 @@ TEST_F(ScenePictures, windows_glow_at_night_and_not_at_noon) {
 }
 
 TEST_F(ScenePictures, a_wooded_valley_with_peaks_a_cottage_and_meadow) {
-    Json walls = Json::array({Json::array({"trees", {2, 8, 16, 19}}), Json::array({"pine trees", {13, 18, 15, 19}}),
-                              Json::array({"cottage", {9, 12, 14, 16}, {{"style", "timber house"}}}),
-                              Json::array({"big boulder", {5, 5, 8, 8}})});
+    Json walls =
+        Json::array({Json::array({"trees", {2, 8, 16, 19}}), Json::array({"pine trees", {13, 18, 15, 19}}),
+                     Json::array({"cottage", {9, 12, 14, 16}, {{"style", "timber house"}}}),
+                     Json::array({"big boulder", {5, 5, 8, 8}})});
     auto& map = make_map("Valley", {{"border", "mountains"}, {"walls", walls}, {"foot_sounds", grass_steps}});
     play_on(map, 10, 4, "up");
     r->test_hour = 10.0;
@@ -152,7 +152,7 @@ constexpr int kCell = 300;
 
 struct SheetEntry {
     std::string label;
-    Json map;       // a little map, drawn whole with its scenery; or null for a template alone
+    Json map;  // a little map, drawn whole with its scenery; or null for a template alone
     std::function<view3d::Node(scenery::Scenery&)> shape;
     double hour = 11.0;  // for the windows' tint
 };
@@ -162,11 +162,16 @@ std::vector<SheetEntry> sheet() {
     auto shape = [&](std::string label, std::function<view3d::Node(scenery::Scenery&)> f) {
         out.push_back({std::move(label), nullptr, std::move(f)});
     };
-    for (int v = 0; v < 4; ++v) shape("tree round " + std::to_string(v), [v](scenery::Scenery& s) { return s.tree_round(v); });
-    for (int v = 0; v < 3; ++v) shape("pine " + std::to_string(v), [v](scenery::Scenery& s) { return s.tree_pine(v); });
-    for (int v = 0; v < 3; ++v) shape("palm " + std::to_string(v), [v](scenery::Scenery& s) { return s.palm(v); });
-    for (int v = 0; v < 3; ++v) shape("peak " + std::to_string(v), [v](scenery::Scenery& s) { return s.peak(v); });
-    for (int v = 0; v < 3; ++v) shape("boulder " + std::to_string(v), [v](scenery::Scenery& s) { return s.boulder(v); });
+    for (int v = 0; v < 4; ++v)
+        shape("tree round " + std::to_string(v), [v](scenery::Scenery& s) { return s.tree_round(v); });
+    for (int v = 0; v < 3; ++v)
+        shape("pine " + std::to_string(v), [v](scenery::Scenery& s) { return s.tree_pine(v); });
+    for (int v = 0; v < 3; ++v)
+        shape("palm " + std::to_string(v), [v](scenery::Scenery& s) { return s.palm(v); });
+    for (int v = 0; v < 3; ++v)
+        shape("peak " + std::to_string(v), [v](scenery::Scenery& s) { return s.peak(v); });
+    for (int v = 0; v < 3; ++v)
+        shape("boulder " + std::to_string(v), [v](scenery::Scenery& s) { return s.boulder(v); });
     shape("stalagmite", [](scenery::Scenery& s) { return s.stalagmite(0); });
     shape("tuft, flowers, pebble", [](scenery::Scenery& s) {
         view3d::Node g("ground things");
@@ -177,7 +182,10 @@ std::vector<SheetEntry> sheet() {
     });
     auto place = [&](std::string label, Json walls, Json extra = Json::object(), double hour = 11.0) {
         // The label is no map name: a name holding "tent" or "tower" makes a room.
-        Json m = {{"name", "Green"}, {"coords", {0, 12, 0, 12}}, {"border", nullptr}, {"walls", walls},
+        Json m = {{"name", "Green"},
+                  {"coords", {0, 12, 0, 12}},
+                  {"border", nullptr},
+                  {"walls", walls},
                   {"foot_sounds", grass_steps}};
         for (auto& [k, v] : extra.items()) m[k] = v;
         out.push_back({label, m, nullptr, hour});
@@ -260,9 +268,8 @@ TEST(SceneryPictures, contact_sheet_of_the_scenery_for_a_person_to_look_at) {
             s.put(copy, shape, 0, 0);
             props::Builder ground;
             ground.box("plain", -1.4, 1.4, -1.4, 1.4, -0.02, 0, {0.4, 0.5, 0.3});
-            world->addChild(view3d::mesh_node(ground, "floor", [&](const std::string& m) {
-                return tex(view3d::prop_texture_name(m));
-            }));
+            world->addChild(view3d::mesh_node(
+                ground, "floor", [&](const std::string& m) { return tex(view3d::prop_texture_name(m)); }));
             world->addChild(copy.osg());
             focus = copy.osg()->getBound();
         } else {
@@ -295,13 +302,15 @@ TEST(SceneryPictures, contact_sheet_of_the_scenery_for_a_person_to_look_at) {
             const osg::Vec3d d = render3d::sun_dir(e.hour);
             const double t = std::clamp((d.z() + 0.05) / 0.35, 0.0, 1.0);
             if (!glow.is_empty())
-                glow.set_colour_scale(osg::Vec4(render3d::lerp3({1.0f, 0.78f, 0.4f}, {0.22f, 0.34f, 0.5f}, t), 1));
+                glow.set_colour_scale(
+                    osg::Vec4(render3d::lerp3({1.0f, 0.78f, 0.4f}, {0.22f, 0.34f, 0.5f}, t), 1));
             world->addChild(root.osg());
             if (!box.valid()) box.expandBy(osg::Vec3(6, 6, 0));
             focus = osg::BoundingSphere(box);
             info = std::move(g.info);
         }
-        const double vfov = 36, dist = std::max(1.0f, focus.radius()) / std::sin(vfov / 2 * M_PI / 180) * 1.02;
+        const double vfov = 36,
+                     dist = std::max(1.0f, focus.radius()) / std::sin(vfov / 2 * M_PI / 180) * 1.02;
         osg::Vec3d towards_eye(0.45, -0.86, 0.5);
         towards_eye.normalize();
         eng.camera()->setProjectionMatrixAsPerspective(vfov, 1.0, 0.05, 300);

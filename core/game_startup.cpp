@@ -13,6 +13,7 @@
 #include "core/sensing.h"
 #include "core/speaking.h"
 #include "core/world_objects.h"
+#include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"
 #include "props/props.h"
@@ -71,6 +72,7 @@ void startup(const myloader::LoadOptions& options) {
     props::register_furniture();
     props::register_hangings();
     fixture_props::register_fixtures();
+    holiday_props::register_props();
     if (myloader::load(options) == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
     mixer::set_num_channels(128);
     install_fatal_hooks();

@@ -3,8 +3,8 @@
 // journal read, down the great hall and out of the castle gate into Emberwick, across the town to
 // the chronicler to save, the save restored from the pause menu, two companions hired from Captain
 // Rowan, wolfsbane bought at Odo's counter and out of the south gate into the Vale. The hero walks
-// by the arrow keys as a player does (turning, then holding the up arrow), reads down each menu to
-// the entry wanted, and fights by keys, healing or running when health runs low.
+// by the arrow keys as a player does (turning, then holding the up arrow) and reads down each menu to
+// the entry wanted; a fight is fought by keys, healing or running when health runs low.
 #include <cctype>
 #include <cmath>
 #include <deque>

@@ -2,9 +2,10 @@
 // throne room opened and the sword taken up, out through the great doors, Oswin's letter, the
 // journal read, down the great hall and out of the castle gate into Emberwick, across the town to
 // the chronicler to save, the save restored from the pause menu, two companions hired from Captain
-// Rowan, wolfsbane bought at Odo's counter and out of the south gate into the Vale. The hero walks
-// by the arrow keys as a player does (turning, then holding the up arrow) and reads down each menu to
-// the entry wanted; a fight is fought by keys, healing or running when health runs low.
+// Rowan, wolfsbane bought at Odo's counter, out of the south gate into the Vale and down the King's
+// road through the wolf pack to the Thornwood crossroads. The hero walks by the arrow keys as a
+// player does (turning, then holding the up arrow) and reads down each menu to the entry wanted;
+// every fight is fought by keys, healing or running when health runs low.
 #include <cctype>
 #include <cmath>
 #include <deque>
@@ -92,6 +93,7 @@ class DemoQuest : public Journey {
     }
 
     int key_presses = 0;
+    int purse_at_the_gate = -1;
 
   private:
     struct Goal {
@@ -224,7 +226,7 @@ int journal_stage(const std::string& quest) {
     return 0;
 }
 
-TEST_F(DemoQuest, a_new_hero_sets_out_on_the_quest_by_the_keys_saves_and_restores_hires_help_and_leaves_emberwick) {
+TEST_F(DemoQuest, a_new_hero_sets_out_on_the_quest_by_the_keys_saves_and_restores_hires_help_and_beats_the_wolf_pack_on_the_kings_road) {
     new_game("aria");
     // Walking there leaves the hero facing each of the first two chests.
     walk("the oak chest", 0, {3, 9});
@@ -271,8 +273,13 @@ TEST_F(DemoQuest, a_new_hero_sets_out_on_the_quest_by_the_keys_saves_and_restore
     enter("wolfsbane for the road", {"Buy", "wolfsbane", "#2", "Yes", "Cancel"});
     walk("to the south gate", 2, {{16, 13}, {12, 13}, {12, 4}, {16, 4}});
     walk_through("out into the Vale", 2, {16, 0}, 3);
-    step_after("quitting in the Vale",
-               "You leave emberwick by the south gate and come out into the vale of gravindor.")
+    step("counting the purse", [this] {
+        purse_at_the_gate = bag.gold;
+        return true;
+    }).press(SDLK_UNKNOWN);
+    walk("down the King's road", 3, {30, 30});
+    step_after("quitting at the crossroads",
+               "You reach the crossroads in the heart of the Thornwood. A lantern creaks on its post.")
         .after(1.0)
         .chord(SDLK_LALT, SDLK_F4);
 
@@ -292,11 +299,16 @@ TEST_F(DemoQuest, a_new_hero_sets_out_on_the_quest_by_the_keys_saves_and_restore
     expect_said("wolfsbane for the road", "You paid 30 gold.");
     expect_said("wolfsbane for the road", "You gained a sprig of wolfsbane! (2)");
     expect_said("out into the Vale", "You leave emberwick by the south gate and come out into the vale of gravindor.");
+    expect_said("down the King's road",
+                "Yellow eyes glint between the trees on both sides of the road. the pack has found you!");
+    EXPECT_NE(std::find(player.flags.begin(), player.flags.end(), "wolf_pack_routed"), player.flags.end())
+        << "the hero and two companions beat the wolf pack";
+    EXPECT_GT(player.level, 1);
     EXPECT_EQ(journal_stage("Chaos Rising"), 1);
     EXPECT_EQ(journal_stage("The Prince's Trail"), 1);
     EXPECT_EQ(player.weapon, "a short sword");
     EXPECT_EQ(player.party.size(), 2u) << "a fighter and a healer hired";
-    EXPECT_EQ(bag.gold, 0) << "50 gold from the oak chest, 20 for the companions and 30 for the wolfsbane";
+    EXPECT_EQ(purse_at_the_gate, 0) << "50 gold from the oak chest, 20 for the companions and 30 for the wolfsbane";
     EXPECT_EQ(player.map, 3);
 }
 

@@ -46,15 +46,18 @@ bool walled(const MapInfo& info, const Tile& t) {
     return (info.solid.contains(t) && !info.barrier.contains(t)) || info.gates.contains(t);
 }
 
-// The hero's figure as the figure assembly builds it from the look. It stands at rest: the walking
-// gait comes with the figures' posing, which `pose` hands the walked distance to once it is there.
+// The hero's figure as the figure assembly builds it from the look, posed each frame from the
+// distance walked and its nodes brought up to date.
 class AssembledFigure : public HeroFigure {
   public:
     AssembledFigure(const Json& look, const FigureTextures& textures)
         : figure_(look, "the hero"), node_(figure_, material_textures(textures)) {
         root = node_.root;
     }
-    void pose(double, double, double) override {}
+    void pose(double now, double dt, double moved) override {
+        figure_.pose(now, dt, moved);
+        node_.sync(figure_);
+    }
 
   private:
     static view3d::MaterialTextures material_textures(const FigureTextures& textures) {

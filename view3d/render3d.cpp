@@ -19,6 +19,7 @@
 #include "core/hero.h"
 #include "core/maps.h"
 #include "core/setup_options.h"
+#include "holiday/holiday_fx.h"
 #include "props/sky.h"
 #include "view3d/view3d.h"
 #include "window/myloader.h"
@@ -31,13 +32,6 @@ namespace {
 constexpr double deg = M_PI / 180.0;
 
 std::string describe(const std::exception& e) { return std::string("runtime_error('") + e.what() + "')"; }
-
-class StandInFx : public SeasonFx {
-  public:
-    void update(hero&, double, double) override {}
-    void on_map(const MapInfo&) override {}
-    void season_changed() override {}
-};
 
 class StandInBattle : public BattleScene {
   public:
@@ -261,8 +255,7 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now())
         [this](const std::vector<std::string>& names) { return load_png ? load_png(names) : nullptr; });
     sky->root.reparent_to(scene3d);
     sky->root.hide();
-    fx = std::make_unique<StandInFx>();
-    fx->root.reparent_to(scene3d);
+    fx = std::make_unique<holiday_fx::FX>(*this);
     battle = std::make_unique<StandInBattle>();
     build_map = stand_in_map;
     eng.bridge.on_tilt_tap = [this](int n) { tilt_taps += n; };

@@ -40,6 +40,9 @@ struct GameContext;
 namespace view3d {
 class Engine;
 }
+namespace scenery {
+class Scenery;
+}
 
 namespace render3d {
 
@@ -290,6 +293,8 @@ class Renderer3D {
     std::unique_ptr<SkyDome> sky;
     std::unique_ptr<SeasonFx> fx;
     std::unique_ptr<BattleScene> battle;
+    // What stands on the maps; made with the map geometry, kept for the renderer's life.
+    std::shared_ptr<scenery::Scenery> scenery;
     view3d::WorldShader shader;
 
     // The plug-in points (see above).

@@ -12,6 +12,7 @@
 #include "builder/maze.h"
 #include "builder/my_builder.h"
 #include "core/clock.h"
+#include "tables/stuff.h"
 #include "tests/journeys/journey_fixture.h"
 #include "builder_fixture.h"
 #include "tests/support/menu_keys.h"
@@ -127,10 +128,25 @@ TEST_F(MapByEar, a_new_map_set_up_by_keys_is_walked_into_heard_and_fought_in_and
     new_game("aria");
     new_map_by_keys("Sunken Garden", 7);
 
-    // Its monsters: a green slime on every step by day.
-    step_after("the map page", "Created Sunken Garden and moved you into it. Its settings are under This map.")
+    // A new monster of the slime family, three lines above the manager's closing line.
+    step_after("the monsters", "Created Sunken Garden and moved you into it. Its settings are under This map.")
         .after(0.5)
         .press(SDLK_l);
+    menu_key(SDLK_END);
+    menu_key(SDLK_UP, 3);
+    menu_key(SDLK_RETURN);
+    press_after("the slimes", "Monsters.");
+    step_after("another slime", "The slime family, 3.").after(0.3).press(SDLK_END);
+    menu_key(SDLK_UP);
+    menu_key(SDLK_RETURN);
+    step_after("the new monster's name", "What is the new monster called?").after(0.3).type("Bog Slime");
+    keys->after(0.2).press(SDLK_RETURN);
+    step_after("leaving the monsters", "Bog Slime, slime3.").after(0.3).press(SDLK_ESCAPE);
+    menu_key(SDLK_ESCAPE);
+    menu_key(SDLK_ESCAPE);
+
+    // The map's monsters: that slime on every step by day.
+    step_after("the map page", "Building manager.").after(0.3).press(SDLK_HOME);
     menu_key(SDLK_RETURN);
     step_after("monsters and encounters", "Sunken Garden.").after(0.3).press(SDLK_DOWN);
     menu_key(SDLK_DOWN, 2);
@@ -138,8 +154,9 @@ TEST_F(MapByEar, a_new_map_set_up_by_keys_is_walked_into_heard_and_fought_in_and
     press_after("monsters by day", "Monsters and encounters for the map Sunken Garden. Day and night are set separately.");
     press_after("adding one", "Monsters by day in the map Sunken Garden: none.");
     press_after("the first kind", "Which kind of monster?");
-    press_after("the first of that kind", "Which one?");
-    press_after("leaving the list", "Monsters by day in the map Sunken Garden: Green Slime.", SDLK_ESCAPE);
+    step_after("the last of that kind", "Which one?").after(0.3).press(SDLK_END);
+    menu_key(SDLK_RETURN);
+    press_after("leaving the list", "Monsters by day in the map Sunken Garden: Bog Slime.", SDLK_ESCAPE);
     step_after("the chance by day", "Monsters and encounters for the map Sunken Garden. Day and night are set separately.")
         .after(0.3)
         .press(SDLK_DOWN);
@@ -196,7 +213,8 @@ TEST_F(MapByEar, a_new_map_set_up_by_keys_is_walked_into_heard_and_fought_in_and
     Json grass = my_builder::foot_dict()[7].sounds;
     std::sort(grass.begin(), grass.end());
     EXPECT_EQ(steps, grass);
-    EXPECT_EQ(*garden.find("monsters"), Json({"slime0"}));
+    EXPECT_EQ(*garden.find("monsters"), Json({"slime3"}));
+    expect_said("the new monster's name", "Bog Slime added as slime3. Set its numbers next.");
     EXPECT_EQ(*garden.find("monster_chance"), 0);
     expect_sound("through the exit", first_track());
     expect_sound("on the new ground", "footsteps/grass");
@@ -288,6 +306,11 @@ TEST_F(MapByEar, DISABLED_next_start) {
     EXPECT_EQ(play(90), 0);
     ASSERT_EQ(world_list.size(), 8u);
     EXPECT_EQ(world_list[7].name(), "Sunken Garden");
+    // The monster made in the builder came back with the exported monsters, and is the one met.
+    EXPECT_EQ(stuff::monsters_by_id.count("slime3"), 1u);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("bog slime") != std::string::npos && l.find("draw") != std::string::npos;
+    })) << "no bog slime drew near";
     expect_sound("through the exit", first_track());
     expect_sound("on the new ground", "footsteps/grass");
     EXPECT_TRUE(met_monster) << "no fight on the new map";

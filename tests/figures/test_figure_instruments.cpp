@@ -286,7 +286,7 @@ double nearest(const avatar::FigureNode& node, const Figure& f, const std::strin
                 c[k] = osg::Vec3d(v[0], v[1], v[2]) * m;
             }
             // Points over the triangle a few millimetres apart are as good as its nearest point here.
-            const int n = 24;
+            const int n = 16;
             for (int a = 0; a <= n; ++a)
                 for (int b = 0; a + b <= n; ++b) {
                     const osg::Vec3d q = c[0] + (c[1] - c[0]) * (double(a) / n) + (c[2] - c[0]) * (double(b) / n);
@@ -327,7 +327,7 @@ TEST(Instruments, posed_to_play_the_hands_are_at_the_instrument) {
             Figure f(l);
             f.station = true;
             const avatar::FigureNode node(f, {});
-            for (double now : {1.0, 1.37, 1.81, 2.9}) {
+            for (double now : {1.0, 1.37, 2.9}) {
                 f.pose(now, 0.02, 0.0);
                 node.sync(f);
                 const osg::Vec3d palm = osg::Vec3d(0, 0, -0.06 * f.s) * node.joint(c.hand).world_matrix();

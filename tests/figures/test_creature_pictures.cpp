@@ -2,7 +2,6 @@
 // contact sheets for a person to look at: build/pictures/creatures.png (every monster of the demo
 // world as the fight shows it, then every base type) and creature_moves.png (walking and striking
 // moments). The materials take the painted prop textures, as the renderer's cache would hand them out.
-#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,12 +12,12 @@
 #include "figures/creature_node.h"
 #include "figures/avatar.h"
 #include "figures/creatures.h"
+#include "tests/support/contact_sheet.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/picture_sheet.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/mesh_node.h"
 #include "view3d/view3d.h"
-#include "window/raster.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ struct Entry {
 };
 
 void draw_sheet(const std::vector<Entry>& entries, const std::string& file, int cols) {
-    const int w = 220, h = 220;
+    const int w = 220, h = w;
     test_support::ScratchFolder folder{"creatures3d"};
     osg::ref_ptr<osg::Group> world =
         test_support::sheet_world({w, h}, "creatures", kBackground, {0.35f, -0.75f, -0.8f});
@@ -41,12 +40,7 @@ void draw_sheet(const std::vector<Entry>& entries, const std::string& file, int 
     view3d::Engine& eng = *view3d::engine;
     const view3d::MaterialTextures textures = test_support::painted_prop_textures();
 
-    const int rows = int(entries.size() + cols - 1) / cols;
-    raster::Surface pic = raster::make_surface(cols * w, rows * h, false);
-    raster::fill(pic.get(), raster::rgb(20, 22, 28));
-    ASSERT_EQ(TTF_Init(), 0);
-    TTF_Font* font = TTF_OpenFont(test_support::font_path().c_str(), 12);
-    ASSERT_NE(font, nullptr);
+    test_support::SheetPicture pic(entries.size(), cols, w);
 
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
@@ -76,13 +70,10 @@ void draw_sheet(const std::vector<Entry>& entries, const std::string& file, int 
         std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
         ASSERT_EQ(frame->w, w);
         EXPECT_GT(test_support::drawn_pixels(frame.get(), kBackground), w * h / 15);
-        raster::blit(pic.get(), frame.get(), int(i % cols) * w, int(i / cols) * h);
-        raster::Surface label = raster::render_text(font, e.label, raster::rgb(235, 235, 225));
-        raster::blit(pic.get(), label.get(), int(i % cols) * w + 4, int(i / cols) * h + 3);
+        pic.put(i, frame.get());
+        pic.label(i, e.label);
     }
-    TTF_CloseFont(font);
-    TTF_Quit();
-    test_support::save_picture(pic.get(), file);
+    pic.save(file);
     view3d::stop();
 }
 

@@ -402,7 +402,10 @@ void Renderer3D::upload_overlay() {
     }
     osg::Image* img = overlay_tex->getImage();
     if (img->data() != s->pixels || img->s() != s->w || img->t() != s->h) {
-        img->setImage(s->w, s->h, 1, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, static_cast<unsigned char*>(s->pixels),
+        // The unsized internal format lets the driver keep the texture in the overlay's own byte
+        // order, so an upload is a plain copy; asked for RGBA8, Mesa's software renderer swizzles
+        // every pixel of every upload, more than twice the time.
+        img->setImage(s->w, s->h, 1, GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, static_cast<unsigned char*>(s->pixels),
                       osg::Image::NO_DELETE, 4, s->pitch / 4);
         overlay_surface_keep_ = view3d::overlay;
     }

@@ -486,6 +486,14 @@ MapRecord& Renderer3D::map_rec(grid_map& loc) {
     return kept;
 }
 
+void Renderer3D::prewarm(grid_map& loc) {
+    try {
+        map_rec(loc);
+    } catch (const std::exception& e) {
+        log("prewarm: " + describe(e));
+    }
+}
+
 void Renderer3D::switch_map(grid_map* loc) {
     if (cur) cur->root.detach();
     MapRecord& rec = map_rec(*loc);

@@ -211,6 +211,10 @@ class Renderer3D {
 
     // ---- Maps
     MapRecord& map_rec(grid_map& loc);
+    // The map's record built ahead of its first showing (the game asks as it puts the hero on a
+    // map), so the frame that shows it builds nothing. Never fails: a failed build is logged
+    // "prewarm: ..." and nothing is kept, so the map switch tries again.
+    void prewarm(grid_map& loc);
     void switch_map(grid_map* loc);
     void season_changed();
     void set_override(const std::optional<std::array<double, 5>>& ov);

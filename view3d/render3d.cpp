@@ -202,6 +202,8 @@ std::string slug(const std::string& name) {
     return out.substr(first, last - first + 1);
 }
 
+float texture_anisotropy = 4.0f;
+
 osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex, bool mipmap, bool wrap) {
     SDL_Surface* argb = surf->format->format == raster::alpha_format ? surf
                                                                      : SDL_ConvertSurfaceFormat(surf, raster::alpha_format, 0);
@@ -222,7 +224,7 @@ osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex,
         t->setResizeNonPowerOfTwoHint(false);
         if (mipmap) {
             t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
-            t->setMaxAnisotropy(4);
+            t->setMaxAnisotropy(texture_anisotropy);
         } else {
             t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
         }
@@ -239,6 +241,7 @@ osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex,
 
 Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now()), stage_t(gameclock::now()) {
     eng.renderer = this;
+    texture_anisotropy = eng.software_renderer() ? 1.0f : 4.0f;
     const Json cfg = view3d::load_config();
     fog_near = view3d::cfg_real(cfg, "fog_near", 9);
     fog_far = view3d::cfg_real(cfg, "fog_far", 26);

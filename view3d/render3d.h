@@ -310,8 +310,12 @@ class Renderer3D {
     int update_failures_unlogged_ = 0;
 };
 
+// The anisotropic filtering degree of the mipmapped textures surf_to_tex makes: 4, or 1 (off)
+// once a renderer finds itself on a software rasterizer, where filtering the ground seen at a
+// grazing angle four times over would take more than half of every frame.
+extern float texture_anisotropy;
 // The renderer's texture conversion: a texture holding the surface's pixels (made when `tex` is
-// null, with trilinear mipmaps and anisotropy 4 and repeat, or linear and clamped).
+// null, with trilinear mipmaps, texture_anisotropy and repeat, or linear and clamped).
 osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex = nullptr, bool mipmap = true,
                                          bool wrap = true);
 // A texture name as an archive file name: lower case, every non-letter-or-digit "_", trimmed.

@@ -289,3 +289,18 @@ TEST_F(RendererTest, page_up_in_the_window_counts_a_tap_the_next_frame_turns_int
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererTest, painted_textures_skip_anisotropic_filtering_only_on_a_software_rasterizer) {
+    // The tests' display is Mesa's llvmpipe, which filters on the CPU.
+    ASSERT_TRUE(view3d::engine->software_renderer());
+    EXPECT_FLOAT_EQ(r->tex("floor")->getMaxAnisotropy(), 1.0f);
+    render3d::texture_anisotropy = 4.0f;
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, raster::alpha_format);
+    EXPECT_FLOAT_EQ(render3d::surf_to_tex(pic)->getMaxAnisotropy(), 4.0f);
+    EXPECT_FLOAT_EQ(render3d::surf_to_tex(pic, nullptr, false)->getMaxAnisotropy(), 1.0f);
+    SDL_FreeSurface(pic);
+}
+
+}  // namespace

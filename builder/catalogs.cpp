@@ -584,8 +584,10 @@ bool rename_item(const Catalog& cat, Json& item) {
     const std::vector<EmbeddedPlace> places = embedded_places(cat, old_name);
     item["name"] = answer;
     for (const EmbeddedPlace& p : places) (*p.held)["name"] = answer;
-    replace_item_name(is_party(cat), old_name, answer);
+    // An obstacle a treasure clears holds the whole treasure as its key: it takes the renamed one
+    // before the names are replaced one by one.
     if (cat.key == "treasures") sync_treasure_keys(before, item);
+    replace_item_name(is_party(cat), old_name, answer);
     say("Renamed to " + answer + ".");
     return true;
 }

@@ -130,6 +130,26 @@ TEST_F(Catalogs, an_item_still_named_somewhere_stays_and_one_only_held_goes_with
     EXPECT_EQ(questions.back(), "Delete a club? Games already saved with it will no longer know it.");
 }
 
+TEST_F(Catalogs, by_keys_a_held_weapon_named_in_a_cutscene_is_refused_then_renamed_and_followed) {
+    chest& box = make_chest("Oak box", 0, {5, 5});
+    box.dict->at("type") = Json::array({*stuff::weapon_list[1], 1});
+    stuff::scenes_list = {make_record({{"name", "Gift"}, {"give", "a dagger"}})};
+    // Weapons, the dagger, "Delete it" (refused), then its name, typed and confirmed; out by Escape.
+    test_support::choose(*keys, 0);
+    test_support::choose(*keys, 0);
+    test_support::choose(*keys, 9);
+    test_support::choose(*keys, 0);
+    keys->after(0.5).type("a long knife").press(SDLK_RETURN);
+    test_support::choose(*keys, 0);
+    for (int i = 0; i < 4; ++i) test_support::leave(*keys);
+    EXPECT_FALSE(my_builder::items_menu());
+    EXPECT_TRUE(said("a dagger can't be removed yet, it is used by the cutscene Gift. Change those first."));
+    EXPECT_TRUE(said("Renamed to a long knife."));
+    EXPECT_EQ(stuff::weapon_list[1]->at("name"), "a long knife");
+    EXPECT_EQ(box.dict->at("type")[0].at("name"), "a long knife");
+    EXPECT_EQ(stuff::scenes_list[0]->at("give"), "a long knife");
+}
+
 TEST_F(Catalogs, the_sound_chooser_offers_only_sounds_of_the_table_plays_each_one_tried_and_can_give_none) {
     for (const char* p : {"sfx/zzw/zz chop.ogg", "sfx/zzw/zz thud.ogg", "sfx/zzw/deep/zz ring.ogg", "sfx/zz/bell.ogg"})
         zound::all_sfx.add(p, test_support::tone(p));

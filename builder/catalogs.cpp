@@ -298,6 +298,10 @@ Json sound_pick(const std::string& prompt, const Json& current, bool nullable, c
     std::vector<std::string> entries;
     for (const std::string& f : folders) entries.push_back(f + (!now.empty() && folder_of(now) == f ? ", current" : ""));
     if (nullable) entries.emplace_back("No sound");
+    if (entries.empty()) {
+        say("There are no sounds to choose from.");
+        return "cancel";
+    }
     const std::optional<std::size_t> chosen = menu(entries, prompt + " Which folder?");
     if (!chosen) return "cancel";
     if (*chosen >= folders.size()) return nullptr;

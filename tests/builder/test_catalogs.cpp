@@ -150,6 +150,43 @@ TEST_F(Catalogs, by_keys_a_held_weapon_named_in_a_cutscene_is_refused_then_renam
     EXPECT_EQ(stuff::scenes_list[0]->at("give"), "a long knife");
 }
 
+TEST_F(Catalogs, renamed_ally_gear_follows_into_the_allies_stock_and_the_story_allies_but_not_chests) {
+    stuff::party_weapons_list = {make_record({{"name", "a staff"}, {"class", "any"}, {"str", 2}, {"price", 20}})};
+    npc& gorm = shopkeeper();
+    gorm.dict->at("inv") = Json::array({{{"name", "a staff"}}});
+    (*gorm.dict)["ally_inv"] = Json::array({*stuff::party_weapons_list[0]});
+    chest& box = make_chest("Oak box", 0, {5, 5});
+    box.dict->at("type") = Json::array({{{"name", "a staff"}}, 1});
+    stuff::allies_list = {make_record({{"name", "Brom"}, {"weapon", "a staff"}})};
+    const my_builder::Catalog staffs = my_builder::catalogs()[6];
+    answer({});
+    answer_yes({true});
+    type("an oak staff");
+    EXPECT_TRUE(my_builder::rename_item(staffs, *stuff::party_weapons_list[0]));
+    EXPECT_EQ(gorm.dict->at("ally_inv")[0].at("name"), "an oak staff");
+    EXPECT_EQ(stuff::allies_list[0]->at("weapon"), "an oak staff");
+    EXPECT_EQ(gorm.dict->at("inv")[0].at("name"), "a staff") << "the hero's stock is another catalog's";
+    EXPECT_EQ(box.dict->at("type")[0].at("name"), "a staff") << "chests hold no ally gear";
+}
+
+TEST_F(Catalogs, a_renamed_or_edited_treasure_still_clears_the_obstacle_keyed_to_it) {
+    stuff::treasures_dicts = {make_record({{"name", "the harp"}, {"sfx", {"sound", "sfx/treasures/harp.ogg"}}, {"use_msg", "%n!"}})};
+    obstacle& rocks = make<obstacle>({{"id", "rocks"}, {"name", "rocks"}, {"world", 0}, {"coords", {2, 2}}, {"type", "cave"},
+                                      {"passable", 0}, {"msg", ""}, {"destroy_msg", "Gone."},
+                                      {"destroy_key", *stuff::treasures_dicts[0]}});
+    answer({});
+    answer_yes({true});
+    type("the silver harp");
+    EXPECT_TRUE(my_builder::rename_item(my_builder::catalogs()[5], *stuff::treasures_dicts[0]));
+    EXPECT_EQ(rocks.dict->at("destroy_key"), *stuff::treasures_dicts[0]);
+    // Its message changed on its page: nothing names the old text, yet the key must follow.
+    answer({3, std::nullopt});
+    type("You lift %n.");
+    EXPECT_FALSE(my_builder::item_page(my_builder::catalogs()[5], stuff::treasures_dicts[0]));
+    EXPECT_EQ(stuff::treasures_dicts[0]->at("use_msg"), "You lift %n.");
+    EXPECT_EQ(rocks.dict->at("destroy_key"), *stuff::treasures_dicts[0]);
+}
+
 TEST_F(Catalogs, the_sound_chooser_offers_only_sounds_of_the_table_plays_each_one_tried_and_can_give_none) {
     for (const char* p : {"sfx/zzw/zz chop.ogg", "sfx/zzw/zz thud.ogg", "sfx/zzw/deep/zz ring.ogg", "sfx/zz/bell.ogg"})
         zound::all_sfx.add(p, test_support::tone(p));

@@ -1,5 +1,6 @@
 #include "builder/my_builder.h"
 #include "builder/place_settings.h"
+#include "builder/catalogs.h"
 #include "builder/monsters.h"
 #include "builder/walls.h"
 
@@ -31,28 +32,6 @@ std::string joined_or_nothing(const std::vector<std::string>& names) {
     if (names.empty()) return "nothing";
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
-Json catalog_exports_plainly() {
-    const std::pair<const char*, const stuff::Table*> catalogs[] = {
-        {"weapons.json", &stuff::weapon_list},
-        {"armor.json", &stuff::armor_list},
-        {"shields.json", &stuff::shield_list},
-        {"trinkets.json", &stuff::trinkets_list},
-        {"bag_items.json", &stuff::bag_items_list},
-        {"treasures.json", &stuff::treasures_dicts},
-        {"party_weapons.json", &stuff::party_weapons_list},
-        {"party_armor.json", &stuff::party_armor_list},
-        {"party_shields.json", &stuff::party_shields_list},
-        {"party_trinkets.json", &stuff::party_trinkets_list},
-    };
-    Json out = Json::object();
-    for (const auto& [file, table] : catalogs) {
-        Json list = Json::array();
-        for (const Record& r : *table) list.push_back(*r);
-        out[file] = std::move(list);
-    }
     return out;
 }
 
@@ -109,7 +88,13 @@ void start_up() {
 
 Pages plain_pages() {
     Pages p;
-    p.catalog_exports = catalog_exports_plainly;
+    p.catalog_exports = catalog_exports;
+    p.items_menu = items_menu;
+    p.sound_pick = [](const std::string& prompt, const Json& current) -> std::optional<std::string> {
+        const Json picked = sound_pick(prompt, current, false);
+        if (!picked.is_string() || picked == "cancel") return std::nullopt;
+        return picked.get<std::string>();
+    };
     p.quests_for_export = quests_for_export_plainly;
     p.place_new = place_new;
     p.assets_menu = assets_menu;

@@ -64,10 +64,15 @@ TEST(Maze, every_open_tile_is_reached_and_the_route_walks_open_tiles_from_start_
         EXPECT_EQ(m.route.back(), m.end);
         for (std::size_t i = 0; i < m.route.size(); ++i) {
             EXPECT_TRUE(open.count(m.route[i]));
-            if (i > 0) EXPECT_EQ(std::abs(m.route[i][0] - m.route[i - 1][0]) + std::abs(m.route[i][1] - m.route[i - 1][1]), 1);
+            if (i > 0) {
+                EXPECT_EQ(std::abs(m.route[i][0] - m.route[i - 1][0]) + std::abs(m.route[i][1] - m.route[i - 1][1]), 1);
+            }
         }
-        if (c.border)
-            for (int x = c.b[0]; x <= c.b[1]; ++x) EXPECT_TRUE(wall.count({x, c.b[2]}) && wall.count({x, c.b[3]}));
+        if (c.border) {
+            for (int x = c.b[0]; x <= c.b[1]; ++x) {
+                EXPECT_TRUE(wall.count({x, c.b[2]}) && wall.count({x, c.b[3]}));
+            }
+        }
     }
 }
 

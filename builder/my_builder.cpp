@@ -2,6 +2,8 @@
 #include "builder/place_settings.h"
 #include "builder/monsters.h"
 #include "builder/walls.h"
+#include "builder/quests.h"
+#include "builder/cutscenes.h"
 
 #include <stdexcept>
 
@@ -55,18 +57,6 @@ Json catalog_exports_plainly() {
     return out;
 }
 
-// A quest as its file holds it: its name and, per stage, the stage number as text with its journal text.
-Json quests_for_export_plainly() {
-    Json out = Json::array();
-    for (const Record& quest : stuff::all_quests) {
-        Json q = Json::object();
-        for (const auto& [key, value] : quest->items())
-            if (key == "name" || py::int_of_text(key)) q[key] = value;
-        out.push_back(std::move(q));
-    }
-    return out;
-}
-
 void start_up() {
     // The footstep table names sounds the library must have; a missing one stops here, not mid-page.
     (void)foot_dict();
@@ -77,7 +67,6 @@ void start_up() {
 Pages plain_pages() {
     Pages p;
     p.catalog_exports = catalog_exports_plainly;
-    p.quests_for_export = quests_for_export_plainly;
     p.place_new = place_new;
     p.assets_menu = assets_menu;
     p.mark_corner = mark_corner;
@@ -87,6 +76,8 @@ Pages plain_pages() {
     p.cancel_exit_destination = cancel_exit_destination;
     install_settings_pages(p);
     install_wall_pages(p);
+    install_quest_pages(p);
+    install_cutscene_pages(p);
     p.monsters_manager = monsters_manager;
     return p;
 }

@@ -294,7 +294,7 @@ struct Pages {
     std::function<bool()> cutscenes_menu, quests_menu, confirm_teleport_spot, cancel_teleport_spot;
     std::function<Json()> quests_for_export;
 };
-// Filled at start-up: merge_patches, current_zone, catalog_exports and quests_for_export have their
+// Filled at start-up: merge_patches, current_zone and catalog_exports have their
 // plain forms here until their subsystems replace them.
 extern Pages pages;
 

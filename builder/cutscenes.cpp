@@ -323,6 +323,84 @@ void edit_data_only(Json&, Json&) {
     say("This kind of step is set up in the scenes data file for now. It plays fine, but it can not be changed here yet.");
 }
 
+// ---- Question steps
+
+std::string count_steps(const Json& answer) {
+    const Json& then = field(answer, "then");
+    return std::to_string(then.is_array() ? then.size() : 0) + " steps";
+}
+
+bool answer_actions(Json& opts, std::size_t i, Json& scene) {
+    while (true) {
+        Json& answer = opts[i];
+        const bool again = field(answer, "ask_again") == true;
+        const auto pick = menu({"Change the words", "What happens afterward, " + count_steps(answer),
+                                std::string("Asks the question again afterward: ") + (again ? "yes" : "no"), "Move up",
+                                "Move down", "Delete this answer", "Back"},
+                               "\"" + short_text(text_field(answer, "text"), 60) + "\"");
+        if (!pick || *pick == 6) return false;
+        switch (*pick) {
+            case 0: answer["text"] = ask_text("What does the player say?"); break;
+            case 1:
+                if (!field(answer, "then").is_array()) answer["then"] = Json::array();
+                if (steps_page(answer["then"], scene, "After \"" + short_text(text_field(answer, "text"), 30) + "\"")) return true;
+                break;
+            case 2: answer["ask_again"] = !again; break;
+            case 3:
+                if (i > 0) {
+                    std::swap(opts[i], opts[i - 1]);
+                    return false;
+                }
+                break;
+            case 4:
+                if (i + 1 < opts.size()) {
+                    std::swap(opts[i], opts[i + 1]);
+                    return false;
+                }
+                break;
+            case 5:
+                if (yes("Delete this answer?")) {
+                    opts.erase(opts.begin() + std::ptrdiff_t(i));
+                    return false;
+                }
+                break;
+        }
+    }
+}
+
+bool answers_page(Json& s, Json& scene) {
+    while (true) {
+        if (!field(s, "options").is_array()) s["options"] = Json::array();
+        Json& opts = s["options"];
+        std::vector<std::string> entries;
+        for (const Json& a : opts)
+            entries.push_back(text_field(a, "text") + ", " + count_steps(a) + (field(a, "ask_again") == true ? ", asks again" : ""));
+        const std::size_t n = entries.size();
+        entries.push_back("Add an answer");
+        entries.push_back("Back");
+        const auto pick = menu(entries, "Answers.");
+        if (!pick || *pick == n + 1) return false;
+        if (*pick == n) {
+            opts.push_back({{"text", ask_text("What does the player say?")}, {"then", Json::array()}, {"ask_again", false}});
+        } else if (answer_actions(opts, *pick, scene)) {
+            return true;
+        }
+    }
+}
+
+bool edit_choice(Json& s, Json& scene) {
+    while (true) {
+        const auto pick = menu({"Question: " + short_text(text_field(s, "prompt"), 50),
+                                "Answers: " + std::to_string(field(s, "options").is_array() ? s["options"].size() : 0), "Done"},
+                               "A question for the player.");
+        if (!pick || *pick == 2) return false;
+        if (*pick == 0)
+            s["prompt"] = ask_text("What is the question?");
+        else if (answers_page(s, scene))
+            return true;
+    }
+}
+
 StepEditor plain(void (*f)(Json&, Json&)) {
     return [f](Json& s, Json& scene) {
         f(s, scene);
@@ -338,7 +416,7 @@ const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS() {
             {"narrate", plain(edit_narrate)},   {"music", plain(edit_music)},   {"delay", edit_length("ms")},
             {"fadeout", edit_length("ms")},      {"press_key", plain(edit_nothing)}, {"give", plain(edit_give)},
             {"quest", plain(edit_quest_step)},   {"teleport", edit_teleport},    {"battle", plain(edit_battle)},
-            {"rank", plain(edit_rank)},          {"scene", plain(edit_scene_ref)}, {"concert", plain(edit_concert)},
+            {"rank", plain(edit_rank)},          {"choice", edit_choice},          {"scene", plain(edit_scene_ref)}, {"concert", plain(edit_concert)},
         };
         for (std::string_view kind : GAME_ONLY_KINDS) t.emplace(std::string(kind), plain(edit_data_only));
         return t;

@@ -5,6 +5,7 @@
 #include "builder/cutscenes.h"
 #include "builder_fixture.h"
 #include "core/story_scene_triggers.h"
+#include "core/story_scenes.h"
 
 namespace builder_test {
 namespace {
@@ -24,10 +25,13 @@ class Cutscenes : public Builder {
         stuff::all_quests = {make_record({{"name", "Chaos Rising"}, {"1", "Find the queen."}, {"2", "Go east."}}),
                              make_record({{"name", "Lost Cat"}, {"1", "Find the cat."}, {"3", "Bring it home."}})};
         stuff::scenes_list.clear();
+        // What the game's story start-up hands the builder for its previews.
+        hooks::play_scene = gravindor::play_scene;
     }
     static Json& add_scene(Json scene) { return *stuff::scenes_list.emplace_back(make_record(std::move(scene))); }
     static Json plays(const std::string& id) { return {{"type", "scene"}, {"scene", id}}; }
     static Json narrate(const std::string& text) { return {{"type", "narrate"}, {"text", text}}; }
+    static void handed_play(const Json& scene) { my_builder::handed().play_scene(scene); }
 };
 
 TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_play) {
@@ -122,6 +126,34 @@ TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
     EXPECT_EQ(player.location, &world_list[0]);
     EXPECT_EQ(player.coords, (Tile{2, 2}));
     EXPECT_TRUE(said("Teleport destination set to Cellar at 5, 6."));
+}
+
+TEST_F(Cutscenes, a_question_made_in_the_pages_leads_each_answer_to_its_own_steps) {
+    Json& scene = add_scene({{"id", "gate"}, {"name", "Gate"}, {"steps", Json::array()}});
+    answer({1, 8,                      // Add a step at the end: a question
+            1, 2,                      // the words; Answers
+            1, 2,                      // add Yes, add No
+            1, 2, 1, 2, 1, 2, 3, 3, 3, 7,  // Yes: afterward a narration; asks again: no, flipped twice; Back
+            2, 2, 1, 2, 1, 2, 3, 7,    // No: afterward a narration; Back
+            4, 3, 3});                 // Back, Done, Back
+    keys->type("Open the gate?").press(SDLK_RETURN).type("Yes").press(SDLK_RETURN).type("No").press(SDLK_RETURN);
+    keys->type("The gate opens.").press(SDLK_RETURN).type("You stay.").press(SDLK_RETURN);
+    EXPECT_FALSE(my_builder::steps_page(scene["steps"], scene, "Gate"));
+    EXPECT_EQ(shown.back().entries[0], "1: Question: Open the gate?, 2 answers");
+    bool titled = false;
+    for (const ShownMenu& m : shown) titled = titled || m.prompt == "After \"Yes\", 0 steps.";
+    EXPECT_TRUE(titled);
+    EXPECT_EQ(scene["steps"], Json::parse(R"([{"type": "choice", "prompt": "Open the gate?", "options": [
+        {"text": "Yes", "then": [{"type": "narrate", "text": "The gate opens."}], "ask_again": false},
+        {"text": "No", "then": [{"type": "narrate", "text": "You stay."}], "ask_again": false}]}])"));
+
+    // Played as the game plays it, once with each answer.
+    for (int pick : {0, 1}) {
+        test_support::choose(*keys, pick);
+        handed_play(scene);
+    }
+    EXPECT_TRUE(said("The gate opens."));
+    EXPECT_TRUE(said("You stay."));
 }
 
 TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_ones_stay) {

@@ -1,5 +1,6 @@
 #include "builder/cutscenes.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -401,6 +402,127 @@ bool edit_choice(Json& s, Json& scene) {
     }
 }
 
+// ---- Speech and sound steps
+
+struct Position {
+    const char* label;
+    double left, right;
+};
+constexpr Position POSITIONS[] = {{"In the middle", 1, 1}, {"From the left", 1, 0.5}, {"From the right", 0.5, 1}};
+constexpr Position SOUND_POSITIONS[] = {{"In the middle", 1, 1}, {"From the left", 1, 0}, {"From the right", 0, 1}};
+
+bool at_position(const Json& s, const Position& p) {
+    const Json &l = field(s, "left"), &r = field(s, "right");
+    return l.is_number() && r.is_number() && l.get<double>() == p.left && r.get<double>() == p.right;
+}
+
+template <std::size_t N>
+std::string position_label(const Json& s, const Position (&positions)[N]) {
+    for (const Position& p : positions)
+        if (at_position(s, p)) return p.label;
+    return "custom";
+}
+
+
+// Folder to sound paths, folders and paths each in plain text order; a path without a folder is in "sfx".
+std::map<std::string, std::vector<std::string>> sound_folders() {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& [path, sound] : zound::all_sfx) {
+        const auto slash = path.rfind('/');
+        out[slash == std::string::npos || slash == 0 ? std::string("sfx") : path.substr(0, slash)].push_back(path);
+    }
+    for (auto& [folder, paths] : out) std::sort(paths.begin(), paths.end());
+    return out;
+}
+
+// The sound chosen (heard once as it is chosen), or `current` when backed out of.
+std::optional<std::string> pick_sound(const std::optional<std::string>& current) {
+    const auto folders = sound_folders();
+    if (folders.empty()) {
+        say("There are no sounds to choose from.");
+        return current;
+    }
+    std::vector<const std::vector<std::string>*> lists;
+    std::vector<std::string> entries;
+    for (const auto& [folder, paths] : folders) {
+        lists.push_back(&paths);
+        entries.push_back(folder + ", " + std::to_string(paths.size()) + " sounds");
+    }
+    const auto f = menu(entries, "Which folder of sounds?");
+    if (!f) return current;
+    entries.clear();
+    for (const std::string& path : *lists[*f]) entries.push_back(track_name(path) + (current == path ? ", current" : ""));
+    const auto pick = menu(entries, "Which sound?");
+    if (!pick) return current;
+    const std::string& path = (*lists[*f])[*pick];
+    zound::sound_play(path, 1, 1);
+    return path;
+}
+
+template <std::size_t N>
+void pick_position(const Position (&positions)[N], Json& s) {
+    std::vector<std::string> entries;
+    for (const Position& p : positions) entries.push_back(std::string(p.label) + (at_position(s, p) ? ", current" : ""));
+    const auto pick = menu(entries, "Where is it heard from?");
+    if (!pick) return;
+    // Whole volumes are written as whole numbers, as a new step holds them.
+    const auto number = [](double v) { return v == double(std::int64_t(v)) ? Json(std::int64_t(v)) : Json(v); };
+    s["left"] = number(positions[*pick].left);
+    s["right"] = number(positions[*pick].right);
+}
+
+void edit_say(Json& s, Json&) {
+    while (true) {
+        const std::string name = text_field(s, "name");
+        const auto pick = menu({"Who speaks: " + voice_name(text_field(s, "voice")),
+                                "What is said: " + or_nothing_yet(text_field(s, "text"), 50),
+                                "Heard from: " + position_label(s, POSITIONS),
+                                "Shown name: " + (name.empty() ? std::string("automatic") : name), "Done"},
+                               "Someone speaks.");
+        if (!pick || *pick == 4) return;
+        if (*pick == 0) {
+            std::vector<std::string> keys, labels;
+            if (stuff::piper_npc_voices.is_object())
+                for (const auto& [key, value] : stuff::piper_npc_voices.items()) {
+                    keys.push_back(key);
+                    labels.push_back(voice_name(key) + (field(s, "voice") == key ? ", current" : ""));
+                }
+            if (labels.empty()) continue;
+            if (const auto v = menu(labels, "Who speaks?")) s["voice"] = keys[*v];
+        } else if (*pick == 1) {
+            s["text"] = ask_text("What is said?");
+        } else if (*pick == 2) {
+            pick_position(POSITIONS, s);
+        } else if (const auto how = menu({"Automatic", "Type a name"}, "What name is shown with the words?")) {
+            if (*how == 0)
+                s.erase("name");
+            else
+                s["name"] = ask_text("What name is shown?");
+        }
+    }
+}
+
+void edit_sound(Json& s, Json&) {
+    while (true) {
+        const Json& sound = field(s, "sound");
+        const auto pick = menu({"Sound: " + (py::truthy(sound) ? track_name(sound) : std::string("none yet")),
+                                "Heard from: " + position_label(s, SOUND_POSITIONS), "Hear it now", "Done"},
+                               "A sound effect.");
+        if (!pick || *pick == 3) return;
+        if (*pick == 0) {
+            const std::optional<std::string> current = sound.is_string() ? std::optional(sound.get<std::string>()) : std::nullopt;
+            const std::optional<std::string> chosen = pick_sound(current);
+            s["sound"] = chosen ? Json(*chosen) : Json();
+        } else if (*pick == 1) {
+            pick_position(SOUND_POSITIONS, s);
+        } else if (sound.is_string() && !sound.get_ref<const std::string&>().empty()) {
+            const double l = field(s, "left").is_number() ? field(s, "left").get<double>() : 1.0;
+            const double r = field(s, "right").is_number() ? field(s, "right").get<double>() : 1.0;
+            zound::sound_play(sound.get<std::string>(), l, r);
+        }
+    }
+}
+
 StepEditor plain(void (*f)(Json&, Json&)) {
     return [f](Json& s, Json& scene) {
         f(s, scene);
@@ -413,6 +535,7 @@ StepEditor plain(void (*f)(Json&, Json&)) {
 const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS() {
     static const std::map<std::string, StepEditor, std::less<>> table = [] {
         std::map<std::string, StepEditor, std::less<>> t = {
+            {"say", plain(edit_say)},            {"sound", plain(edit_sound)},
             {"narrate", plain(edit_narrate)},   {"music", plain(edit_music)},   {"delay", edit_length("ms")},
             {"fadeout", edit_length("ms")},      {"press_key", plain(edit_nothing)}, {"give", plain(edit_give)},
             {"quest", plain(edit_quest_step)},   {"teleport", edit_teleport},    {"battle", plain(edit_battle)},

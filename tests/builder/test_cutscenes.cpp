@@ -1,6 +1,7 @@
 // The builder's cutscene editor: the summary and the completeness check of every kind of step,
 // the steps list's safety net, what deleting and copying a cutscene does to the rest of the world,
 // and a cutscene made through the pages, started by a step on the map and played through.
+#include "audio/zound.h"
 #include "builder/cutscene_steps.h"
 #include "builder/cutscenes.h"
 #include "builder_fixture.h"
@@ -154,6 +155,40 @@ TEST_F(Cutscenes, a_question_made_in_the_pages_leads_each_answer_to_its_own_step
     }
     EXPECT_TRUE(said("The gate opens."));
     EXPECT_TRUE(said("You stay."));
+}
+
+TEST_F(Cutscenes, a_spoken_line_and_a_sound_are_set_with_their_voice_side_and_name) {
+    Json say = my_builder::default_step("say");
+    Json scene = {{"id", "x"}, {"name", "X"}, {"steps", Json::array()}};
+    answer({1, 2,     // Who speaks: a woman
+            2,        // What is said
+            3, 2,     // Heard from the left
+            4, 2,     // Shown name: typed
+            5});
+    keys->type("Hello there.").press(SDLK_RETURN).type("Mara").press(SDLK_RETURN);
+    my_builder::STEP_EDITORS().at("say")(say, scene);
+    EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"A man, random", "A woman, random", "A boy, random", "A girl, random"}));
+    EXPECT_EQ(shown.back().entries, (std::vector<std::string>{"Who speaks: A woman, random", "What is said: Hello there.",
+                                                              "Heard from: From the left", "Shown name: Mara", "Done"}));
+    EXPECT_EQ(say, Json({{"type", "say"}, {"voice", "females"}, {"text", "Hello there."}, {"left", 1}, {"right", 0.5}, {"name", "Mara"}}));
+    EXPECT_EQ(step_problem(say), std::nullopt);
+
+    // The sound chooser lists folders with their counts; the pick is heard once.
+    zound::all_sfx.add("zz/bell.ogg", test_support::tone("zz/bell.ogg"));
+    Json sound = my_builder::default_step("sound");
+    shown.clear();
+    answer({1, std::nullopt, 4});
+    my_builder::STEP_EDITORS().at("sound")(sound, scene);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1].prompt, "Which folder of sounds?");
+    EXPECT_EQ(shown[1].entries.back(), "zz, 1 sounds");
+    EXPECT_TRUE(sound["sound"].is_null());
+    answer({1, int(shown[1].entries.size()), 1, 2, 3, 4});
+    const std::size_t before = plays_of("zz/bell.ogg");
+    my_builder::STEP_EDITORS().at("sound")(sound, scene);
+    EXPECT_EQ(sound, Json({{"type", "sound"}, {"sound", "zz/bell.ogg"}, {"left", 0}, {"right", 1}}));
+    EXPECT_EQ(plays_of("zz/bell.ogg"), before + 1);
+    EXPECT_EQ(shown.back().entries[1], "Heard from: From the right");
 }
 
 TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_ones_stay) {

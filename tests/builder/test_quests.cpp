@@ -3,6 +3,7 @@
 // still relies on it.
 #include "builder/quests.h"
 #include "builder_fixture.h"
+#include "core/story_quests.h"
 
 namespace builder_test {
 namespace {
@@ -120,6 +121,25 @@ TEST_F(Quests, a_rename_rewrites_the_cutscenes_and_a_delete_takes_the_quest_out_
     my_builder::quest_page(cat());
     EXPECT_TRUE(said("Deleted."));
     EXPECT_EQ(stuff::all_quests.size(), 1u);
+}
+
+TEST_F(Quests, a_quest_made_in_the_pages_is_read_back_from_its_file_into_the_journal_at_its_stage) {
+    answer({3, 3, std::nullopt, std::nullopt});
+    keys->type("Sea Voyage").press(SDLK_RETURN).type("Find a ship.").press(SDLK_RETURN);
+    keys->type("Sail west.").press(SDLK_RETURN);
+    my_builder::quests_menu();
+    // The file as the export writes it, read back as the game's start-up reads it.
+    const Json file = Json::parse(my_builder::pages.quests_for_export().dump(4));
+    stuff::all_quests.clear();
+    for (const Json& q : file) stuff::all_quests.push_back(make_record(stuff::_int_keys(q)));
+    ASSERT_EQ(stuff::all_quests.size(), 3u);
+    EXPECT_EQ(quest_stages(*stuff::all_quests[2]), (std::vector<std::int64_t>{1, 2}));
+    player.quests = {{"Chaos Rising", 1}, {"Sea Voyage", 2}};
+    test_support::choose(*keys, 1);
+    keys->after(0.5).press(SDLK_RETURN);
+    test_support::leave(*keys);
+    quest_menu();
+    EXPECT_TRUE(said("Sail west."));
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ namespace {
 
 std::string literal_form(const Json& v) { return v.is_string() ? py::repr_text(v.get_ref<const std::string&>()) : text_form(v); }
 
+bool empty(const Json& v) {
+    return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()) || (v.is_array() && v.empty());
+}
+
+std::size_t count(const Json& v) { return v.is_array() ? v.size() : 0; }
+
+}  // namespace
+
 const Json& field(const Json& s, const char* key) {
     static const Json none;
     if (!s.is_object()) return none;
@@ -28,14 +36,6 @@ std::string text_field(const Json& s, const char* key) {
     const Json& v = field(s, key);
     return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : text_form(v);
 }
-
-bool empty(const Json& v) {
-    return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()) || (v.is_array() && v.empty());
-}
-
-std::size_t count(const Json& v) { return v.is_array() ? v.size() : 0; }
-
-}  // namespace
 
 std::string text_form(const Json& v) {
     if (v.is_string()) return v.get<std::string>();

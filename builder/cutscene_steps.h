@@ -68,5 +68,9 @@ Json concert_list();
 std::string concert_name(const Json& cid);
 // A value written into a spoken summary: texts as they stand, true as "True", null as "None".
 std::string text_form(const Json& v);
+// The value under `key` of a record; null when it is no record or lacks the key.
+const Json& field(const Json& s, const char* key);
+// That value as spoken text; the empty text for null.
+std::string text_field(const Json& s, const char* key);
 
 }  // namespace my_builder

@@ -21,18 +21,6 @@
 namespace my_builder {
 namespace {
 
-const Json& field(const Json& s, const char* key) {
-    static const Json none;
-    if (!s.is_object()) return none;
-    const auto it = s.find(key);
-    return it == s.end() ? none : *it;
-}
-
-std::string text_field(const Json& s, const char* key) {
-    const Json& v = field(s, key);
-    return v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : text_form(v);
-}
-
 bool has_trigger(const Json& scene) {
     const Json& t = field(scene, "trigger");
     return t.is_object() && !t.empty();

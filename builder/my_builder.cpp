@@ -3,6 +3,8 @@
 #include "builder/catalogs.h"
 #include "builder/monsters.h"
 #include "builder/walls.h"
+#include "builder/quests.h"
+#include "builder/cutscenes.h"
 
 #include <stdexcept>
 
@@ -35,14 +37,6 @@ std::string joined_or_nothing(const std::vector<std::string>& names) {
     return out;
 }
 
-// A quest as its file holds it: its name and, per stage, the stage number as text with its journal text.
-Json quests_for_export_plainly() {
-    Json out = Json::array();
-    for (const Record& quest : stuff::all_quests) {
-        Json q = Json::object();
-        for (const auto& [key, value] : quest->items())
-            if (key == "name" || py::int_of_text(key)) q[key] = value;
-        out.push_back(std::move(q));
     }
     return out;
 }
@@ -95,7 +89,6 @@ Pages plain_pages() {
         if (!picked.is_string() || picked == "cancel") return std::nullopt;
         return picked.get<std::string>();
     };
-    p.quests_for_export = quests_for_export_plainly;
     p.place_new = place_new;
     p.assets_menu = assets_menu;
     p.mark_corner = mark_corner;
@@ -110,6 +103,8 @@ Pages plain_pages() {
     p.hangings_menu = hangings_menu;
     install_settings_pages(p);
     install_wall_pages(p);
+    install_quest_pages(p);
+    install_cutscene_pages(p);
     p.monsters_manager = monsters_manager;
     return p;
 }

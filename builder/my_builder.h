@@ -298,8 +298,8 @@ struct Pages {
     std::function<bool()> cutscenes_menu, quests_menu, confirm_teleport_spot, cancel_teleport_spot;
     std::function<Json()> quests_for_export;
 };
-// Filled at start-up: merge_patches, current_zone, quests_for_export, pick_map and
-// pick_sound have their plain forms here until their subsystems replace them.
+// Filled at start-up: merge_patches, current_zone, pick_map and pick_sound have their plain
+// forms here until their subsystems replace them.
 extern Pages pages;
 
 // ---- Placing, the asset lists and corner walks

@@ -14,6 +14,7 @@
 #include "core/random_source.h"
 #include "core/setup_options.h"
 #include "holiday/holiday.h"
+#include "view3d/camera.h"
 #include "view3d/view3d.h"
 
 namespace holiday_fx {
@@ -36,30 +37,6 @@ const FlightKind& kind_of(const std::string& kind) { return kind == "santa" ? KI
 
 void set_tex_offset(const view3d::Node& n, double u, double v) {
     n.osg()->getOrCreateStateSet()->getUniform("gr_tex_offset")->set(osg::Vec3(float(u), float(v), 0.0f));
-}
-
-// The view may speak only with a hero on a shown map who is in no menu, map mode, cutscene or
-// fight; anything that cannot be read keeps it quiet.
-bool can_speak_view(const render3d::Renderer3D& r) {
-    try {
-        if (!r.g || !r.cur) return false;
-        const gravindor::hero& p = r.g->player;
-        if (p.in_menu || p.in_map || p.in_cutscene) return false;
-        if (!r.g->in_combat) return false;
-        return !r.g->in_combat();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-// Spoken as the narrator, without the dialogue box and without waiting.
-void say_view(const render3d::Renderer3D& r, const std::string& text) {
-    if (text.empty() || !r.g || !r.g->fasttalk) return;
-    try {
-        r.g->fasttalk(text);
-    } catch (const std::exception& e) {
-        render3d::log("view speech: " + holiday::repr_of(e));
-    }
 }
 
 std::string fill(const char* pattern, const std::string& words) {
@@ -207,7 +184,7 @@ void FX::start_flight(const std::string& kind) {
         if (!r.g || !r.g->bearing_words) throw std::runtime_error("the game has no bearing_words");
         const std::string words = r.g->bearing_words(flight->c[0] - cam.x(), flight->c[1] - cam.y());
         const std::string line = fill(k.announce, words);
-        if (can_speak_view(r)) say_view(r, line);
+        if (render3d::can_speak_view(r)) render3d::say_view(r, line);
     } catch (const std::exception& e) {
         log("announce: " + holiday::repr_of(e));
     }

@@ -3,7 +3,7 @@
 // with their candle flames drawn, the wall decorations on a piece of wall, and the hat and the
 // nine masks on a plain head of the figures' proportions.
 #include "tests/holiday/holiday_props_fixture.h"
-#include "tests/support/contact_sheet.h"
+#include "tests/support/picture_sheet.h"
 
 namespace {
 
@@ -12,10 +12,13 @@ using holiday_props_test::HolidayProps;
 TEST_F(HolidayProps, every_holiday_prop_in_the_3d_view_for_a_person_to_look_at) {
     const int cell = 240;
     test_support::ScratchFolder folder{"holiday3d"};
-    test_support::SheetStage stage(cell, "holiday props");
-    ASSERT_TRUE(stage.ok());
+    const osg::Vec3 background(0.18f, 0.2f, 0.25f);
+    // The sun's light travels from the front left and above towards the back right.
+    osg::ref_ptr<osg::Group> world = test_support::sheet_world({cell, cell}, "holiday props", background, {0.45f, 0.75f, -0.8f});
+    ASSERT_TRUE(world);
+    const view3d::MaterialTextures textures = test_support::painted_prop_textures();
     const auto sheet = holiday_props_test::holiday_sheet();
-    test_support::SheetPicture pic(sheet.size(), 7, cell);
+    test_support::LabelledSheet pic(sheet.size(), 7, cell);
     for (size_t i = 0; i < sheet.size(); ++i) {
         const auto& s = sheet[i];
         SCOPED_TRACE(s.label);
@@ -41,12 +44,18 @@ TEST_F(HolidayProps, every_holiday_prop_in_the_3d_view_for_a_person_to_look_at) 
             for (const auto& f : flames.fsrc) props::add_flame_cards(prop, f.x, f.y, f.z, f.size, f.colour);
             ground.box("plain", -0.8, 0.8, -0.8, 0.8, -0.02, 0, {0.46, 0.45, 0.42});
         }
-        const auto frame = stage.shoot(prop, ground, s.kind, towards_eye, 1.1);
-        EXPECT_GT(stage.drawn_pixels(frame.get()), cell * cell / 20);
-        pic.put(i, frame.get());
-        pic.label(i, s.label);
+        osg::ref_ptr<osg::MatrixTransform> node = view3d::mesh_node(prop, s.kind, textures);
+        world->removeChildren(0, world->getNumChildren());
+        world->addChild(view3d::mesh_node(ground, "floor", textures));
+        world->addChild(node);
+        test_support::frame_sphere(view3d::engine->camera(), node->getBound(), towards_eye, 1.1);
+        const std::shared_ptr<SDL_Surface> frame = view3d::engine->grab_frame();
+        ASSERT_EQ(frame->w, cell);
+        EXPECT_GT(test_support::drawn_pixels(frame.get(), background), cell * cell / 20);
+        pic.put(i, frame.get(), s.label);
     }
     pic.save("holiday_props.png");
+    view3d::stop();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,10 +19,12 @@
 #include "core/clock.h"
 #include "props/art.h"
 #include "tests/support/gl_display.h"
+#include "tests/support/scratch_folder.h"
 #include "view3d/mesh_node.h"
 #include "view3d/render3d.h"
 #include "view3d/view3d.h"
 #include "view3d/world_shader.h"
+#include "window/raster.h"
 
 namespace test_support {
 
@@ -72,5 +76,49 @@ inline void save_picture(SDL_Surface* pic, const std::string& file) {
     std::filesystem::create_directories(dir);
     ASSERT_EQ(IMG_SavePNG(pic, (dir / file).c_str()), 0) << IMG_GetError();
 }
+
+// The camera looking at `bound` from the direction `towards_eye`, the sphere filling a square view
+// with `margin` to spare.
+inline void frame_sphere(osg::Camera* camera, const osg::BoundingSphere& bound, osg::Vec3d towards_eye,
+                         double margin = 1.05) {
+    const double vfov = 32, dist = bound.radius() / std::sin(vfov / 2 * M_PI / 180) * margin;
+    towards_eye.normalize();
+    camera->setProjectionMatrixAsPerspective(vfov, 1.0, 0.02, 100);
+    camera->setViewMatrixAsLookAt(bound.center() + towards_eye * dist, bound.center(), {0, 0, 1});
+}
+
+// A sheet of square cells, `cols` to a row, each a frame with its label at the top left.
+class LabelledSheet {
+  public:
+    LabelledSheet(size_t count, int cols, int cell) : cols_(cols), cell_(cell) {
+        const int rows = int(count + size_t(cols) - 1) / cols;
+        pic_ = raster::make_surface(cols * cell, rows * cell, false);
+        raster::fill(pic_.get(), raster::rgb(20, 22, 28));
+        EXPECT_EQ(TTF_Init(), 0);
+        font_ = TTF_OpenFont(font_path().c_str(), 14);
+        EXPECT_NE(font_, nullptr);
+    }
+    ~LabelledSheet() {
+        if (font_) TTF_CloseFont(font_);
+        TTF_Quit();
+    }
+    LabelledSheet(const LabelledSheet&) = delete;
+    LabelledSheet& operator=(const LabelledSheet&) = delete;
+
+    void put(size_t i, SDL_Surface* frame, const std::string& label) {
+        const int x = int(i % size_t(cols_)) * cell_, y = int(i / size_t(cols_)) * cell_;
+        raster::blit(pic_.get(), frame, x, y);
+        if (!font_) return;
+        raster::Surface l = raster::render_text(font_, label, raster::rgb(235, 235, 225));
+        raster::blit(pic_.get(), l.get(), x + 6, y + 4);
+    }
+    // Written to build/pictures/<file>.
+    void save(const std::string& file) const { save_picture(pic_.get(), file); }
+
+  private:
+    int cols_, cell_;
+    raster::Surface pic_;
+    TTF_Font* font_ = nullptr;
+};
 
 }  // namespace test_support

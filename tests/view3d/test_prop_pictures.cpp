@@ -42,12 +42,7 @@ TEST(PropPictures, every_prop_kind_on_a_plain_floor_for_a_person_to_look_at) {
     props::clear_tables();
     props::register_furniture();
     const auto sheet = test_support::prop_sheet();
-    const int cols = 6, rows = int(sheet.size() + cols - 1) / cols;
-    raster::Surface pic = raster::make_surface(cols * kCell, rows * kCell, false);
-    raster::fill(pic.get(), raster::rgb(20, 22, 28));
-    ASSERT_EQ(TTF_Init(), 0);
-    TTF_Font* font = TTF_OpenFont(test_support::font_path().c_str(), 14);
-    ASSERT_NE(font, nullptr);
+    test_support::LabelledSheet pic(sheet.size(), 6, kCell);
 
     for (size_t i = 0; i < sheet.size(); ++i) {
         const auto& s = sheet[i];
@@ -63,23 +58,14 @@ TEST(PropPictures, every_prop_kind_on_a_plain_floor_for_a_person_to_look_at) {
         world->addChild(prop);
 
         // Framed from the front right and above, the prop's bounding sphere filling the view.
-        const osg::BoundingSphere bound = prop->getBound();
-        const double vfov = 32, dist = bound.radius() / std::sin(vfov / 2 * M_PI / 180) * 1.05;
-        osg::Vec3d towards_eye(0.5, -0.86, 0.55);
-        towards_eye.normalize();
-        eng.camera()->setProjectionMatrixAsPerspective(vfov, 1.0, 0.05, 100);
-        eng.camera()->setViewMatrixAsLookAt(bound.center() + towards_eye * dist, bound.center(), {0, 0, 1});
+        test_support::frame_sphere(eng.camera(), prop->getBound(), {0.5, -0.86, 0.55});
 
         std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
         ASSERT_EQ(frame->w, kCell);
         EXPECT_GT(test_support::drawn_pixels(frame.get(), kBackground), kCell * kCell / 20);
-        raster::blit(pic.get(), frame.get(), int(i % cols) * kCell, int(i / cols) * kCell);
-        raster::Surface label = raster::render_text(font, s.label, raster::rgb(235, 235, 225));
-        raster::blit(pic.get(), label.get(), int(i % cols) * kCell + 6, int(i / cols) * kCell + 4);
+        pic.put(i, frame.get(), s.label);
     }
-    TTF_CloseFont(font);
-    TTF_Quit();
-    test_support::save_picture(pic.get(), "props.png");
+    pic.save("props.png");
     props::clear_tables();
     view3d::stop();
 }

@@ -1,0 +1,890 @@
+#include "builder/cutscenes.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "builder/cutscene_steps.h"
+#include "builder/my_builder.h"
+#include "builder/place_settings.h"
+#include "builder/quests.h"
+#include "audio/zound.h"
+#include "core/hero.h"
+#include "core/maps.h"
+#include "core/npc.h"
+#include "core/pyrules.h"
+#include "core/world_lists.h"
+#include "core/world_objects.h"
+#include "tables/string_utilities.h"
+#include "tables/stuff.h"
+
+namespace my_builder {
+namespace {
+
+bool has_trigger(const Json& scene) {
+    const Json& t = field(scene, "trigger");
+    return t.is_object() && !t.empty();
+}
+
+std::string map_name(const Json& number) {
+    const auto n = py::int_of(number);
+    if (n && *n >= 0 && std::size_t(*n) < gravindor::world_list.size()) return gravindor::world_list[std::size_t(*n)].name();
+    return text_form(number);
+}
+
+std::int64_t typed_number(const std::string& prompt) { return handed().text_box(prompt, "int").as_int(); }
+
+// The typed name of a new cutscene; the text entry never gives an empty one.
+std::string typed_text(const std::string& prompt) { return handed().text_box(prompt, "str").as_text(); }
+
+std::string new_scene_id() { return "scene_" + handed().rand_code(6); }
+
+void finish_area_trigger(Json& scene, gravindor::grid_map& loc, Rect bounds) {
+    scene["trigger"] = {{"on", "step"}, {"map", loc.number()}, {"coords", {bounds[0], bounds[1], bounds[2], bounds[3]}}};
+    say("The cutscene now plays when the player steps in that area.");
+}
+
+// Exits or NPCs for a trigger: (id, label) of those on the map.
+std::vector<std::pair<std::string, std::string>> candidates(const std::string& kind, const gravindor::grid_map& loc) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (kind == "exit") {
+        for (gravindor::exit* e : gravindor::all_exits)
+            if (e->location == &loc) out.emplace_back(e->id, label(*e));
+    } else {
+        for (gravindor::npc* n : gravindor::npc_list)
+            if (n->location == &loc) out.emplace_back(n->id, label(*n));
+    }
+    return out;
+}
+
+bool plays_scene(const Json& v, const std::string& scene_id);
+
+// ---- Step editors
+
+std::string or_nothing_yet(const std::string& text, std::size_t n) { return text.empty() ? "nothing yet" : short_text(text, n); }
+
+void edit_narrate(Json& s, Json&) {
+    while (true) {
+        const auto pick = menu({"What is said: " + or_nothing_yet(text_field(s, "text"), 60), "Done"}, "Narration.");
+        if (!pick || *pick == 1) return;
+        s["text"] = ask_text("What is said?");
+    }
+}
+
+void edit_nothing(Json&, Json&) { say("There's nothing to set. It waits until the player presses a key."); }
+
+constexpr int PAUSES[] = {250, 500, 750, 1000, 1500, 2000, 2500, 3000, 5000};
+
+StepEditor edit_length(std::string key) {
+    return [key](Json& s, Json&) {
+        std::vector<Json> presets;
+        NumberOptions o;
+        o.current = field(s, key.c_str());
+        o.other = "Another length, in milliseconds";
+        for (int ms : PAUSES) {
+            presets.emplace_back(ms);
+            o.words.emplace_back(Json(ms), seconds(Json(ms)));
+        }
+        const auto n = pick_number("How long?", presets, o);
+        if (!n) return false;
+        const auto v = py::int_of(*n);
+        s[key] = std::max<std::int64_t>(0, v.value_or(0));
+        return false;
+    };
+}
+
+void edit_music(Json& s, Json&) {
+    std::vector<std::string> entries{"The music stops"};
+    for (const std::string& track : zound::all_music)
+        entries.push_back(track_name(track) + (field(s, "sound") == track ? ", current" : ""));
+    const auto pick = menu(entries, "Which music?");
+    if (!pick) return;
+    s["sound"] = *pick == 0 ? std::string("stop") : zound::all_music[*pick - 1];
+}
+
+void edit_give(Json& s, Json&) {
+    while (true) {
+        const auto pick = menu({"What: " + give_text(s), "Done"}, "Give the player something.");
+        if (!pick || *pick == 1) return;
+        const auto kind = menu({"Gold", "An item"}, "Gold or an item?");
+        if (!kind) continue;
+        if (*kind == 0) {
+            const auto n = pick_number("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000});
+            if (n) s = {{"type", "give"}, {"what", "gold"}, {"amount", *n}};
+            continue;
+        }
+        const Json item = pick_item_for_builder();
+        if (!item.is_object()) continue;
+        const auto n = pick_number("How many?", {1, 2, 3, 5, 10});
+        if (n) s = {{"type", "give"}, {"what", "item"}, {"item", field(item, "name")}, {"amount", *n}};
+    }
+}
+
+void edit_quest_step(Json& s, Json&) {
+    while (true) {
+        Record quest;
+        for (const Record& q : stuff::all_quests)
+            if (field(*q, "name") == field(s, "quest") && !field(s, "quest").is_null()) {
+                quest = q;
+                break;
+            }
+        const auto pick = menu({"Quest: " + text_form(field(s, "quest")), "Stage: " + text_form(field(s, "stage")), "Done"},
+                               "Advance a quest.");
+        if (!pick || *pick == 2) return;
+        if (*pick == 0) {
+            std::vector<std::string> names;
+            for (const Record& q : stuff::all_quests) names.push_back(text_field(*q, "name"));
+            if (names.empty()) continue;
+            if (const auto q = menu(names, "Which quest?")) s["quest"] = names[*q], s["stage"] = 1;
+        } else if (quest) {
+            const std::vector<std::int64_t> stages = quest_stages(*quest);
+            std::vector<std::string> entries;
+            for (std::int64_t k : stages)
+                entries.push_back("Stage " + std::to_string(k) + ": " + short_text(text_field(*quest, std::to_string(k).c_str()), 60));
+            if (entries.empty()) continue;
+            if (const auto k = menu(entries, "Which stage?")) s["stage"] = stages[*k];
+        }
+    }
+}
+
+// Where `target` stands inside `v`, as a pointer from `v`'s root.
+std::optional<Json::json_pointer> pointer_to(Json& v, const Json* target, const Json::json_pointer& here = {}) {
+    if (&v == target) return here;
+    if (v.is_object()) {
+        for (auto& [k, child] : v.items())
+            if (auto p = pointer_to(child, target, here / k)) return p;
+    } else if (v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (auto p = pointer_to(v[i], target, here / i)) return p;
+    }
+    return std::nullopt;
+}
+
+bool edit_teleport(Json& s, Json& scene) {
+    while (true) {
+        const std::string dest = field(s, "map").is_null()
+                                     ? std::string("not set")
+                                     : map_name(field(s, "map")) + " at " + spot_text(field(s, "coords"));
+        const auto pick = menu({"Destination: " + dest, "Done"}, "Teleport the player.");
+        if (!pick || *pick == 1) return false;
+        const auto m = pick_map("Teleport to which map?");
+        if (!m) continue;
+        gravindor::grid_map& g = gravindor::world_list[*m];
+        gravindor::hero& player = *handed().player;
+        const Tile start = start_tile(g);
+        s["map"] = *m;
+        s["coords"] = {start[0], start[1]};
+        std::vector<std::string> entries{"The start of the map"};
+        const bool here = player.location == &g;
+        if (here) entries.emplace_back("Where I am standing now");
+        entries.emplace_back("Walk there and confirm");
+        entries.emplace_back("Type the coordinates");
+        const auto where = menu(entries, "Where in " + g.name() + "?");
+        if (!where || *where == 0) continue;
+        const std::string& chosen = entries[*where];
+        if (chosen == "Where I am standing now") {
+            s["coords"] = {player.coords[0], player.coords[1]};
+        } else if (chosen == "Type the coordinates") {
+            const std::int64_t x = typed_number("Which x?");
+            s["coords"] = {x, typed_number("Which y?")};
+        } else {
+            Record held;
+            for (const Record& r : stuff::scenes_list)
+                if (r.get() == &scene) held = r;
+            const auto at = held ? pointer_to(*held, &s) : std::nullopt;
+            if (!at) {
+                say("This step's cutscene is not in the list of cutscenes, so its spot can't be walked to.");
+                continue;
+            }
+            TeleportWalk walk;
+            walk.scene = held;
+            walk.step = *at;
+            walk.dest_index = int(*m);
+            walk.origin = {player.location, player.coords};
+            scratch.pending_teleport = std::move(walk);
+            place_player(g, start);
+            say("Now walk to the exact spot in " + g.name() +
+                " to teleport to, then open the building manager and choose Confirm the teleport destination here.");
+            return true;
+        }
+    }
+}
+
+bool confirm_teleport_spot() {
+    if (!scratch.pending_teleport) return false;
+    TeleportWalk walk = std::move(*scratch.pending_teleport);
+    scratch.pending_teleport.reset();
+    gravindor::hero& player = *handed().player;
+    const Json coords = {player.coords[0], player.coords[1]};
+    std::string where;
+    if (walk.scene && walk.scene->contains(walk.step)) {
+        Json& step = walk.scene->at(walk.step);
+        step["map"] = walk.dest_index;
+        step["coords"] = coords;
+    }
+    if (walk.origin.loc) place_player(*walk.origin.loc, walk.origin.coords);
+    say("Teleport destination set to " + map_name(Json(walk.dest_index)) + " at " + spot_text(coords) + ".");
+    return true;
+}
+
+bool cancel_teleport_spot() {
+    if (!scratch.pending_teleport) return false;
+    const Origin origin = scratch.pending_teleport->origin;
+    scratch.pending_teleport.reset();
+    if (origin.loc) place_player(*origin.loc, origin.coords);
+    say("Cancelled. The teleport keeps the spot it had.");
+    return true;
+}
+
+void edit_monster_list(Json& mons) {
+    while (true) {
+        if (!mons.is_array()) mons = Json::array();
+        std::vector<std::string> entries;
+        for (const Json& id : mons) entries.push_back(monster_label(text_form(id)));
+        const std::size_t n = entries.size();
+        entries.push_back("Add a monster");
+        entries.push_back("Back");
+        const auto pick = menu(entries, "Monsters in the battle, " + std::to_string(n) + ".");
+        if (!pick || *pick == n + 1) return;
+        if (*pick < n) {
+            const auto r = menu({"Remove it from the battle", "Back"}, entries[*pick]);
+            if (r && *r == 0) mons.erase(mons.begin() + std::ptrdiff_t(*pick));
+            continue;
+        }
+        std::vector<std::string> families;
+        for (const auto& f : stuff::beastuary) families.push_back(py::capitalize(f.key));
+        if (families.empty()) continue;
+        const auto fam = menu(families, "Which kind of monster?");
+        if (!fam) continue;
+        const auto& family = stuff::beastuary[*fam];
+        std::vector<std::string> monsters;
+        for (const Record& m : family.monsters)
+            monsters.push_back(text_field(*m, "name") + ", " + text_form(field(*m, "hp")) + " hit points");
+        if (monsters.empty()) continue;
+        if (const auto which = menu(monsters, "Which one?")) mons.push_back(family.key + std::to_string(*which));
+    }
+}
+
+void edit_battle(Json& s, Json&) {
+    while (true) {
+        std::vector<std::string> names;
+        for (const Json& id : field(s, "monsters")) names.push_back(monster_label(text_form(id)));
+        const auto pick = menu({"Monsters: " + (names.empty() ? std::string("none yet") : string_utilities::english_list(names)), "Done"},
+                               "Start a battle.");
+        if (!pick || *pick == 1) return;
+        edit_monster_list(s["monsters"]);
+    }
+}
+
+void edit_rank(Json& s, Json&) {
+    const auto pick = menu({"Squire", "Knight", "No rank", "Type a rank"}, "What is the player's rank?");
+    if (!pick) return;
+    if (*pick == 0 || *pick == 1) s["rank"] = *pick == 0 ? "Squire" : "Knight";
+    if (*pick == 2) s["rank"] = "";
+    if (*pick == 3) s["rank"] = typed_text("What is the rank?");
+}
+
+void edit_scene_ref(Json& s, Json& scene) {
+    std::vector<Record> choices;
+    std::vector<std::string> names;
+    for (const Record& r : stuff::scenes_list)
+        if (r.get() != &scene) choices.push_back(r), names.push_back(text_field(*r, "name"));
+    if (names.empty()) return;
+    if (const auto pick = menu(names, "Play which cutscene?")) s["scene"] = field(*choices[*pick], "id");
+}
+
+void edit_concert(Json& s, Json&) {
+    const Json concerts = concert_list();
+    if (concerts.empty()) {
+        say("There are no concerts yet. They are described in concerts.json in assets.7z, with their stem files in sfx.7z "
+            "under sfx, concerts, and a folder for each concert.");
+        return;
+    }
+    std::vector<std::string> entries;
+    for (const Json& c : concerts)
+        entries.push_back(text_field(c, "name") + (field(c, "id") == field(s, "concert") ? ", current" : ""));
+    const auto pick = menu(entries, "Which concert? It plays only if the hero is on the map it is staged on, and only the "
+                                    "performers and stems of that concert are used.");
+    if (pick) s["concert"] = field(concerts[*pick], "id");
+}
+
+void edit_data_only(Json&, Json&) {
+    say("This kind of step is set up in the scenes data file for now. It plays fine, but it can not be changed here yet.");
+}
+
+// ---- Question steps
+
+std::string count_steps(const Json& answer) {
+    const Json& then = field(answer, "then");
+    return std::to_string(then.is_array() ? then.size() : 0) + " steps";
+}
+
+bool answer_actions(Json& opts, std::size_t i, Json& scene) {
+    while (true) {
+        Json& answer = opts[i];
+        const bool again = field(answer, "ask_again") == true;
+        const auto pick = menu({"Change the words", "What happens afterward, " + count_steps(answer),
+                                std::string("Asks the question again afterward: ") + (again ? "yes" : "no"), "Move up",
+                                "Move down", "Delete this answer", "Back"},
+                               "\"" + short_text(text_field(answer, "text"), 60) + "\"");
+        if (!pick || *pick == 6) return false;
+        switch (*pick) {
+            case 0: answer["text"] = ask_text("What does the player say?"); break;
+            case 1:
+                if (!field(answer, "then").is_array()) answer["then"] = Json::array();
+                if (steps_page(answer["then"], scene, "After \"" + short_text(text_field(answer, "text"), 30) + "\"")) return true;
+                break;
+            case 2: answer["ask_again"] = !again; break;
+            case 3:
+                if (i > 0) {
+                    std::swap(opts[i], opts[i - 1]);
+                    return false;
+                }
+                break;
+            case 4:
+                if (i + 1 < opts.size()) {
+                    std::swap(opts[i], opts[i + 1]);
+                    return false;
+                }
+                break;
+            case 5:
+                if (yes("Delete this answer?")) {
+                    opts.erase(opts.begin() + std::ptrdiff_t(i));
+                    return false;
+                }
+                break;
+        }
+    }
+}
+
+bool answers_page(Json& s, Json& scene) {
+    while (true) {
+        if (!field(s, "options").is_array()) s["options"] = Json::array();
+        Json& opts = s["options"];
+        std::vector<std::string> entries;
+        for (const Json& a : opts)
+            entries.push_back(text_field(a, "text") + ", " + count_steps(a) + (field(a, "ask_again") == true ? ", asks again" : ""));
+        const std::size_t n = entries.size();
+        entries.push_back("Add an answer");
+        entries.push_back("Back");
+        const auto pick = menu(entries, "Answers.");
+        if (!pick || *pick == n + 1) return false;
+        if (*pick == n) {
+            opts.push_back({{"text", ask_text("What does the player say?")}, {"then", Json::array()}, {"ask_again", false}});
+        } else if (answer_actions(opts, *pick, scene)) {
+            return true;
+        }
+    }
+}
+
+bool edit_choice(Json& s, Json& scene) {
+    while (true) {
+        const auto pick = menu({"Question: " + short_text(text_field(s, "prompt"), 50),
+                                "Answers: " + std::to_string(field(s, "options").is_array() ? s["options"].size() : 0), "Done"},
+                               "A question for the player.");
+        if (!pick || *pick == 2) return false;
+        if (*pick == 0)
+            s["prompt"] = ask_text("What is the question?");
+        else if (answers_page(s, scene))
+            return true;
+    }
+}
+
+// ---- Speech and sound steps
+
+struct Position {
+    const char* label;
+    double left, right;
+};
+constexpr Position POSITIONS[] = {{"In the middle", 1, 1}, {"From the left", 1, 0.5}, {"From the right", 0.5, 1}};
+constexpr Position SOUND_POSITIONS[] = {{"In the middle", 1, 1}, {"From the left", 1, 0}, {"From the right", 0, 1}};
+
+bool at_position(const Json& s, const Position& p) {
+    const Json &l = field(s, "left"), &r = field(s, "right");
+    return l.is_number() && r.is_number() && l.get<double>() == p.left && r.get<double>() == p.right;
+}
+
+template <std::size_t N>
+std::string position_label(const Json& s, const Position (&positions)[N]) {
+    for (const Position& p : positions)
+        if (at_position(s, p)) return p.label;
+    return "custom";
+}
+
+
+// Folder to sound paths, folders and paths each in plain text order; a path without a folder is in "sfx".
+std::map<std::string, std::vector<std::string>> sound_folders() {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& [path, sound] : zound::all_sfx) {
+        const auto slash = path.rfind('/');
+        out[slash == std::string::npos || slash == 0 ? std::string("sfx") : path.substr(0, slash)].push_back(path);
+    }
+    for (auto& [folder, paths] : out) std::sort(paths.begin(), paths.end());
+    return out;
+}
+
+// The sound chosen (heard once as it is chosen), or `current` when backed out of.
+std::optional<std::string> pick_sound(const std::optional<std::string>& current) {
+    const auto folders = sound_folders();
+    if (folders.empty()) {
+        say("There are no sounds to choose from.");
+        return current;
+    }
+    std::vector<const std::vector<std::string>*> lists;
+    std::vector<std::string> entries;
+    for (const auto& [folder, paths] : folders) {
+        lists.push_back(&paths);
+        entries.push_back(folder + ", " + std::to_string(paths.size()) + " sounds");
+    }
+    const auto f = menu(entries, "Which folder of sounds?");
+    if (!f) return current;
+    entries.clear();
+    for (const std::string& path : *lists[*f]) entries.push_back(track_name(path) + (current == path ? ", current" : ""));
+    const auto pick = menu(entries, "Which sound?");
+    if (!pick) return current;
+    const std::string& path = (*lists[*f])[*pick];
+    zound::sound_play(path, 1, 1);
+    return path;
+}
+
+template <std::size_t N>
+void pick_position(const Position (&positions)[N], Json& s) {
+    std::vector<std::string> entries;
+    for (const Position& p : positions) entries.push_back(std::string(p.label) + (at_position(s, p) ? ", current" : ""));
+    const auto pick = menu(entries, "Where is it heard from?");
+    if (!pick) return;
+    // Whole volumes are written as whole numbers, as a new step holds them.
+    const auto number = [](double v) { return v == double(std::int64_t(v)) ? Json(std::int64_t(v)) : Json(v); };
+    s["left"] = number(positions[*pick].left);
+    s["right"] = number(positions[*pick].right);
+}
+
+void edit_say(Json& s, Json&) {
+    while (true) {
+        const std::string name = text_field(s, "name");
+        const auto pick = menu({"Who speaks: " + voice_name(text_field(s, "voice")),
+                                "What is said: " + or_nothing_yet(text_field(s, "text"), 50),
+                                "Heard from: " + position_label(s, POSITIONS),
+                                "Shown name: " + (name.empty() ? std::string("automatic") : name), "Done"},
+                               "Someone speaks.");
+        if (!pick || *pick == 4) return;
+        if (*pick == 0) {
+            std::vector<std::string> keys, labels;
+            if (stuff::piper_npc_voices.is_object())
+                for (const auto& [key, value] : stuff::piper_npc_voices.items()) {
+                    keys.push_back(key);
+                    labels.push_back(voice_name(key) + (field(s, "voice") == key ? ", current" : ""));
+                }
+            if (labels.empty()) continue;
+            if (const auto v = menu(labels, "Who speaks?")) s["voice"] = keys[*v];
+        } else if (*pick == 1) {
+            s["text"] = ask_text("What is said?");
+        } else if (*pick == 2) {
+            pick_position(POSITIONS, s);
+        } else if (const auto how = menu({"Automatic", "Type a name"}, "What name is shown with the words?")) {
+            if (*how == 0)
+                s.erase("name");
+            else
+                s["name"] = ask_text("What name is shown?");
+        }
+    }
+}
+
+void edit_sound(Json& s, Json&) {
+    while (true) {
+        const Json& sound = field(s, "sound");
+        const auto pick = menu({"Sound: " + (py::truthy(sound) ? track_name(sound) : std::string("none yet")),
+                                "Heard from: " + position_label(s, SOUND_POSITIONS), "Hear it now", "Done"},
+                               "A sound effect.");
+        if (!pick || *pick == 3) return;
+        if (*pick == 0) {
+            const std::optional<std::string> current = sound.is_string() ? std::optional(sound.get<std::string>()) : std::nullopt;
+            const std::optional<std::string> chosen = pick_sound(current);
+            s["sound"] = chosen ? Json(*chosen) : Json();
+        } else if (*pick == 1) {
+            pick_position(SOUND_POSITIONS, s);
+        } else if (sound.is_string() && !sound.get_ref<const std::string&>().empty()) {
+            const double l = field(s, "left").is_number() ? field(s, "left").get<double>() : 1.0;
+            const double r = field(s, "right").is_number() ? field(s, "right").get<double>() : 1.0;
+            zound::sound_play(sound.get<std::string>(), l, r);
+        }
+    }
+}
+
+StepEditor plain(void (*f)(Json&, Json&)) {
+    return [f](Json& s, Json& scene) {
+        f(s, scene);
+        return false;
+    };
+}
+
+}  // namespace
+
+const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS() {
+    static const std::map<std::string, StepEditor, std::less<>> table = [] {
+        std::map<std::string, StepEditor, std::less<>> t = {
+            {"say", plain(edit_say)},            {"sound", plain(edit_sound)},
+            {"narrate", plain(edit_narrate)},   {"music", plain(edit_music)},   {"delay", edit_length("ms")},
+            {"fadeout", edit_length("ms")},      {"press_key", plain(edit_nothing)}, {"give", plain(edit_give)},
+            {"quest", plain(edit_quest_step)},   {"teleport", edit_teleport},    {"battle", plain(edit_battle)},
+            {"rank", plain(edit_rank)},          {"choice", edit_choice},          {"scene", plain(edit_scene_ref)}, {"concert", plain(edit_concert)},
+        };
+        for (std::string_view kind : GAME_ONLY_KINDS) t.emplace(std::string(kind), plain(edit_data_only));
+        return t;
+    }();
+    return table;
+}
+
+// ---- Choosers
+
+std::optional<std::size_t> pick_map(const std::string& prompt, const std::function<bool(gravindor::grid_map&)>& only) {
+    std::vector<std::size_t> numbers;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < gravindor::world_list.size(); ++i) {
+        gravindor::grid_map& m = gravindor::world_list[i];
+        if (only && !only(m)) continue;
+        numbers.push_back(i);
+        names.push_back(m.name());
+    }
+    if (names.empty()) {
+        say("There are no such maps.");
+        return std::nullopt;
+    }
+    const auto pick = menu(names, prompt);
+    if (!pick) return std::nullopt;
+    return numbers[*pick];
+}
+
+// ---- Trigger
+
+std::string trigger_text(const Json& scene) {
+    if (!has_trigger(scene)) return "no trigger";
+    const Json& t = scene["trigger"];
+    const std::string on = text_field(t, "on");
+    std::string out;
+    if (on == "map") {
+        out = "when entering " + map_name(field(t, "map"));
+    } else if (on == "zone") {
+        out = "when entering the zone " + text_field(t, "zone") + " of " + map_name(field(t, "map"));
+    } else if (on == "step") {
+        out = "when stepping on " + spot_text(field(t, "coords")) + " in " + map_name(field(t, "map"));
+    } else if (on == "exit") {
+        std::string name = "a missing exit";
+        for (gravindor::exit* e : gravindor::all_exits)
+            if (Json(e->id) == field(t, "id")) {
+                name = e->name;
+                break;
+            }
+        out = "when using " + name;
+    } else {
+        std::string name = "a missing NPC";
+        for (gravindor::npc* n : gravindor::npc_list)
+            if (Json(n->id) == field(t, "id")) {
+                name = n->name;
+                break;
+            }
+        out = "when talking to " + name;
+    }
+    if (field(t, "after") == "skip") out += ", skipping the usual action";
+    return out;
+}
+
+bool trigger_page(Json& scene) {
+    const auto kind = menu({"No trigger, it only plays when something else plays it", "When the player enters a map",
+                            "When the player enters a zone", "When the player steps on a tile of this map",
+                            "When the player steps in an area of this map", "When the player uses an exit",
+                            "When the player talks to an NPC"},
+                           text_field(scene, "name") + ". Currently " + trigger_text(scene) + ".");
+    if (!kind) return false;
+    gravindor::hero& player = *handed().player;
+    gravindor::grid_map* here = player.location;
+    const Json here_number = here ? Json(here->number()) : Json();
+    const std::string here_name = here ? here->name() : std::string();
+    switch (*kind) {
+        case 0:
+            scene["trigger"] = nullptr;
+            say("No trigger.");
+            break;
+        case 1:
+            if (const auto m = pick_map("Which map?")) scene["trigger"] = {{"on", "map"}, {"map", *m}};
+            break;
+        case 2: {
+            const auto with_zones = [](gravindor::grid_map& m) {
+                const Json* z = m.find("zone_dicts");
+                return z && z->is_array() && !z->empty();
+            };
+            const auto m = pick_map("Which map? Only maps with zones are listed.", with_zones);
+            if (!m) break;
+            const Json zones = *gravindor::world_list[*m].find("zone_dicts");
+            std::vector<std::string> names;
+            for (const Json& z : zones) names.push_back(text_field(z, "name"));
+            if (const auto z = menu(names, "Which zone?"))
+                scene["trigger"] = {{"on", "zone"}, {"map", *m}, {"zone", names[*z]}};
+            break;
+        }
+        case 3: {
+            const auto how = menu({"The tile I am standing on", "Type the coordinates"}, "Which tile of " + here_name + "?");
+            if (!how) break;
+            Json coords;
+            if (*how == 0) {
+                coords = {player.coords[0], player.coords[1]};
+            } else {
+                const std::int64_t x = typed_number("Which x?");
+                coords = {x, typed_number("Which y?")};
+            }
+            scene["trigger"] = {{"on", "step"}, {"map", here_number}, {"coords", coords}};
+            break;
+        }
+        case 4: {
+            const auto how = menu({"Walk to its four corners", "Type the area"}, "Which area of " + here_name + "?");
+            if (!how) break;
+            if (*how == 0 && here) {
+                // The record stays alive in scenes_list for as long as the walk can finish; a deleted
+                // cutscene's walk writes into a record nobody holds.
+                Record held;
+                for (const Record& r : stuff::scenes_list)
+                    if (r.get() == &scene) held = r;
+                if (!held) held = make_record(scene);
+                return start_corners("trigger area", [held, here](Rect b) {
+                    finish_area_trigger(*held, *here, b);
+                    return false;
+                });
+            }
+            Json coords = Json::array();
+            for (const char* p : {"Smallest x?", "Largest x?", "Smallest y?", "Largest y?"}) coords.push_back(typed_number(p));
+            scene["trigger"] = {{"on", "step"}, {"map", here_number}, {"coords", coords}};
+            break;
+        }
+        default: {
+            const std::string word = *kind == 5 ? "exit" : "npc";
+            const auto m = pick_map("Which map is it on?");
+            if (!m) break;
+            const auto found = candidates(word, gravindor::world_list[*m]);
+            if (found.empty()) {
+                say("There are none on that map.");
+                return false;
+            }
+            std::vector<std::string> labels;
+            for (const auto& c : found) labels.push_back(c.second);
+            const auto which = menu(labels, "Which one?");
+            if (!which) break;
+            const auto after = menu({"Then carry on as usual", "Then skip the usual action"}, "After the cutscene plays?");
+            if (!after) break;
+            scene["trigger"] = {{"on", word}, {"id", found[*which].first}, {"after", *after == 0 ? "continue" : "skip"}};
+        }
+    }
+    say("Trigger: " + trigger_text(scene) + ".");
+    return false;
+}
+
+// ---- Steps list
+
+bool steps_page(Json& steps, Json& scene, const std::string& title) {
+    while (true) {
+        if (!steps.is_array()) steps = Json::array();
+        std::vector<std::string> entries;
+        for (std::size_t i = 0; i < steps.size(); ++i) entries.push_back(std::to_string(i + 1) + ": " + step_text(steps[i]));
+        const std::size_t n = steps.size();
+        entries.push_back("Add a step at the end");
+        entries.push_back("Back");
+        const auto pick = menu(entries, title + ", " + std::to_string(n) + " steps.");
+        if (!pick || *pick == n + 1) return false;
+        if (*pick == n ? add_step(steps, n, scene) : step_actions(steps, *pick, scene)) return true;
+    }
+}
+
+bool step_actions(Json& steps, std::size_t i, Json& scene) {
+    const auto pick = menu({"Change it", "Add a step before it", "Add a step after it", "Move up", "Move down", "Delete it",
+                            "Preview from here", "Back"},
+                           step_text(steps[i]));
+    if (!pick) return false;
+    switch (*pick) {
+        case 0: return edit_step(steps, i, scene);
+        case 1: return add_step(steps, i, scene);
+        case 2: return add_step(steps, i + 1, scene);
+        case 3:
+            if (i > 0) std::swap(steps[i], steps[i - 1]);
+            return false;
+        case 4:
+            if (i + 1 < steps.size()) std::swap(steps[i], steps[i + 1]);
+            return false;
+        case 5:
+            if (yes("Delete this step?")) steps.erase(steps.begin() + std::ptrdiff_t(i));
+            return false;
+        case 6: {
+            Json preview = {{"id", "preview"}, {"name", "Preview"}, {"steps", Json::array()}};
+            for (std::size_t k = i; k < steps.size(); ++k) preview["steps"].push_back(steps[k]);
+            handed().play_scene(preview);
+            return false;
+        }
+        default: return false;
+    }
+}
+
+bool add_step(Json& steps, std::size_t at, Json& scene) {
+    std::vector<std::string> labels;
+    for (const StepType& t : STEP_TYPES) labels.emplace_back(t.label);
+    const auto pick = menu(labels, "What kind of step?");
+    if (!pick) return false;
+    at = std::min(at, steps.size());
+    steps.insert(steps.begin() + std::ptrdiff_t(at), default_step(STEP_TYPES[*pick].kind));
+    return edit_step(steps, at, scene, true);
+}
+
+bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating) {
+    const Json backup = steps[i];
+    const auto editor = STEP_EDITORS().find(text_field(steps[i], "type"));
+    if (editor == STEP_EDITORS().end()) {
+        // Only a hand-written scenes file holds such a step; it is left as it stands.
+        say("This kind of step can't be changed here.");
+    } else if (editor->second(steps[i], scene)) {
+        return true;
+    }
+    const std::optional<std::string> problem = step_problem(steps[i]);
+    if (!problem) return false;
+    if (creating) {
+        steps.erase(steps.begin() + std::ptrdiff_t(i));
+        say(*problem + " The new step was not added.");
+    } else {
+        steps[i] = backup;
+        say(*problem + " The step was left as it was.");
+    }
+    return false;
+}
+
+// ---- Cutscenes
+
+bool cutscenes_menu() {
+    while (true) {
+        std::vector<std::string> entries;
+        for (const Record& r : stuff::scenes_list)
+            entries.push_back(text_field(*r, "name") + ", " + trigger_text(*r) + ", " +
+                              std::to_string(field(*r, "steps").is_array() ? field(*r, "steps").size() : 0) + " steps");
+        const std::size_t n = entries.size();
+        entries.push_back("A new cutscene");
+        entries.push_back("Back");
+        const auto pick = menu(entries, "Cutscenes.");
+        if (!pick || *pick == n + 1) return false;
+        Record chosen;
+        if (*pick == n) {
+            const std::string name = typed_text("What is the cutscene called?");
+            chosen = make_record(
+                {{"id", new_scene_id()}, {"name", name}, {"trigger", nullptr}, {"once", true}, {"steps", Json::array()}});
+            stuff::scenes_list.push_back(chosen);
+        } else {
+            chosen = stuff::scenes_list[*pick];
+        }
+        if (scene_page(*chosen)) return true;
+    }
+}
+
+bool scene_page(Json& scene) {
+    while (true) {
+        if (!field(scene, "steps").is_array()) scene["steps"] = Json::array();
+        const bool triggered = has_trigger(scene);
+        std::vector<std::string> entries{"Steps: " + std::to_string(scene["steps"].size()), "Trigger: " + trigger_text(scene)};
+        if (triggered) entries.push_back(std::string("Plays: ") + (field(scene, "once") == false ? "every time" : "once per game"));
+        for (const char* e : {"Preview it now", "Rename it", "Duplicate it", "Delete it", "Back"}) entries.emplace_back(e);
+        const auto pick = menu(entries, text_field(scene, "name") + ".");
+        if (!pick) return false;
+        const std::string& chosen = entries[*pick];
+        if (chosen == "Back") return false;
+        if (*pick == 0) {
+            if (steps_page(scene["steps"], scene, text_field(scene, "name"))) return true;
+        } else if (*pick == 1) {
+            if (trigger_page(scene)) return true;
+        } else if (triggered && *pick == 2) {
+            const auto how = menu({"Once per game", "Every time"}, "How often should it play?");
+            if (how) scene["once"] = *how == 0;
+        } else if (chosen == "Preview it now") {
+            if (scene["steps"].empty())
+                say("It has no steps yet.");
+            else
+                handed().play_scene(scene);
+        } else if (chosen == "Rename it") {
+            const std::string name = ask_text("What is the cutscene called?", text_field(scene, "name"));
+            if (!name.empty()) scene["name"] = name;
+        } else if (chosen == "Duplicate it") {
+            duplicate_scene(scene);
+        } else if (chosen == "Delete it") {
+            const std::string id = text_field(scene, "id");
+            if (id.starts_with("opening_")) {
+                say("The game starts this one itself when a new game begins, so it can be edited but not deleted.");
+            } else if (yes("Delete " + text_field(scene, "name") + "? Steps in other cutscenes that play it are removed too.")) {
+                std::erase_if(stuff::scenes_list, [&](const Record& r) { return r.get() == &scene; });
+                purge_scene_references(id);
+                say("Deleted.");
+                // A map's or a fixture's trigger is known to saved games by its actions, so those
+                // are named for the developer to change rather than changed here.
+                std::vector<std::string> maps;
+                for (gravindor::grid_map* m : gravindor::world_list)
+                    if (plays_scene(world_for_export(*m), id)) maps.push_back(m->name());
+                if (!maps.empty())
+                    say("Triggers on " + string_utilities::english_list(maps) + " still play it and will now do nothing there. Change "
+                        "them in the triggers page.");
+                return false;
+            }
+        }
+    }
+}
+
+void duplicate_scene(const Json& scene) {
+    Json copy = scene;
+    copy["id"] = new_scene_id();
+    copy["name"] = text_field(scene, "name") + " copy";
+    copy["trigger"] = nullptr;
+    stuff::scenes_list.push_back(make_record(std::move(copy)));
+    say("Copied. The copy has no trigger, so it can't play twice at once.");
+}
+
+namespace {
+
+void clean(Json& steps, const std::string& scene_id) {
+    if (!steps.is_array()) return;
+    Json kept = Json::array();
+    for (Json& s : steps)
+        if (!(field(s, "type") == "scene" && field(s, "scene") == scene_id)) kept.push_back(std::move(s));
+    steps = std::move(kept);
+    for (Json& s : steps) {
+        if (field(s, "type") == "choice" && field(s, "options").is_array())
+            for (Json& answer : s["options"])
+                if (answer.is_object() && answer.contains("then")) clean(answer["then"], scene_id);
+        // A conditional step's branches would otherwise keep playing a cutscene that is gone.
+        if (field(s, "type") == "if")
+            for (const char* branch : {"then", "else"})
+                if (s.contains(branch)) clean(s[branch], scene_id);
+    }
+}
+
+bool plays_scene(const Json& v, const std::string& scene_id) {
+    if (v.is_object()) {
+        if (field(v, "type") == "scene" && field(v, "scene") == scene_id) return true;
+        for (const auto& [k, child] : v.items())
+            if (plays_scene(child, scene_id)) return true;
+    } else if (v.is_array()) {
+        for (const Json& child : v)
+            if (plays_scene(child, scene_id)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void purge_scene_references(const std::string& scene_id) {
+    for (const Record& r : stuff::scenes_list)
+        if (r && r->is_object() && r->contains("steps")) clean((*r)["steps"], scene_id);
+    for (gravindor::obstacle* o : gravindor::obstacles_list) {
+        if (!o->dict || !o->dict->is_object()) continue;
+        for (const char* key : {"intro_scene", "victory_scene"})
+            if (field(*o->dict, key) == scene_id) o->dict->erase(key);
+    }
+}
+
+void install_cutscene_pages(Pages& p) {
+    p.cutscenes_menu = cutscenes_menu;
+    p.confirm_teleport_spot = confirm_teleport_spot;
+    p.cancel_teleport_spot = cancel_teleport_spot;
+    p.edit_monster_list = edit_monster_list;
+}
+
+}  // namespace my_builder

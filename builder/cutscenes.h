@@ -1,0 +1,45 @@
+// The builder's cutscene editor: the list of cutscenes and each one's page, the steps list with
+// its safety net (a step its editor leaves unplayable is dropped or put back as it was), the
+// editors of the step kinds, the choosers they share, and the trigger that starts a cutscene.
+// Everything is changed in place in stuff::scenes_list; the export writes scenes.json.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/json.h"
+
+namespace gravindor {
+class grid_map;
+}
+
+namespace my_builder {
+
+// A step's editor changes the step in place; true when the developer must now walk in the game.
+using StepEditor = std::function<bool(Json& step, Json& scene)>;
+const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS();
+
+bool steps_page(Json& steps, Json& scene, const std::string& title);
+bool step_actions(Json& steps, std::size_t i, Json& scene);
+bool add_step(Json& steps, std::size_t at, Json& scene);
+bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating = false);
+
+// A map's number in world_list, chosen among the maps `only` keeps; nothing when backed out of.
+std::optional<std::size_t> pick_map(const std::string& prompt,
+                                    const std::function<bool(gravindor::grid_map&)>& only = nullptr);
+
+std::string trigger_text(const Json& scene);
+bool trigger_page(Json& scene);
+
+bool cutscenes_menu();
+bool scene_page(Json& scene);
+void duplicate_scene(const Json& scene);
+// Drops the steps that play the cutscene and the obstacles' intro and victory scenes naming it.
+void purge_scene_references(const std::string& scene_id);
+
+struct Pages;
+void install_cutscene_pages(Pages& p);
+
+}  // namespace my_builder

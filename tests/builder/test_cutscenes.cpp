@@ -1,0 +1,280 @@
+// The builder's cutscene editor: the summary and the completeness check of every kind of step,
+// the steps list's safety net, what deleting and copying a cutscene does to the rest of the world,
+// and a cutscene made through the pages, started by a step on the map and played through.
+#include "audio/zound.h"
+#include "builder/cutscene_steps.h"
+#include "builder/cutscenes.h"
+#include "builder_fixture.h"
+#include "core/story_scene_triggers.h"
+#include "core/story_scenes.h"
+
+namespace builder_test {
+namespace {
+
+using my_builder::step_problem;
+using my_builder::step_text;
+
+class Cutscenes : public Builder {
+  protected:
+    void SetUp() override {
+        Builder::SetUp();
+        add_map("Vale");
+        add_map("Cellar");
+        stand(0, {2, 2});
+        stuff::beastuary = {{"rat", {make_record({{"name", "Giant rat"}, {"hp", 12}}), make_record({{"name", "Rat king"}, {"hp", 40}})}}};
+        stuff::monsters_by_id = {{"rat0", stuff::beastuary[0].monsters[0]}, {"rat1", stuff::beastuary[0].monsters[1]}};
+        stuff::all_quests = {make_record({{"name", "Chaos Rising"}, {"1", "Find the queen."}, {"2", "Go east."}}),
+                             make_record({{"name", "Lost Cat"}, {"1", "Find the cat."}, {"3", "Bring it home."}})};
+        stuff::scenes_list.clear();
+        // What the game's story start-up hands the builder for its previews.
+        hooks::play_scene = gravindor::play_scene;
+    }
+    static Json& add_scene(Json scene) { return *stuff::scenes_list.emplace_back(make_record(std::move(scene))); }
+    static Json plays(const std::string& id) { return {{"type", "scene"}, {"scene", id}}; }
+    static Json narrate(const std::string& text) { return {{"type", "narrate"}, {"text", text}}; }
+    static void handed_play(const Json& scene) { my_builder::handed().play_scene(scene); }
+};
+
+TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_play) {
+    add_scene({{"id", "s1"}, {"name", "Intro"}, {"steps", Json::array()}});
+    const std::string seventy(70, 'a'), seventy_one(71, 'b');
+    struct Case {
+        Json step;
+        std::string text;
+        std::optional<std::string> problem;
+    };
+    const Case cases[] = {
+        {my_builder::default_step("say"), "The queen says: ", "Say something first."},
+        {{{"type", "say"}, {"voice", "queen"}, {"text", "Hi"}}, "The queen says: Hi", "Pick a voice."},
+        {{{"type", "say"}, {"voice", "males"}, {"text", seventy}}, "A man, random says: " + seventy, std::nullopt},
+        {{{"type", "narrate"}, {"text", seventy_one}}, "Narration: " + std::string(67, 'b') + "...", std::nullopt},
+        {{{"type", "music"}, {"sound", "stop"}}, "The music stops", std::nullopt},
+        {my_builder::default_step("music"), "Music: none", "Pick one first."},
+        {{{"type", "sound"}, {"sound", "sfx/doors/creak 2.ogg"}}, "Sound: creak 2", std::nullopt},
+        {{{"type", "delay"}, {"ms", 1000}}, "Pause for 1 second", std::nullopt},
+        {{{"type", "delay"}, {"ms", 1500}}, "Pause for 1.5 seconds", std::nullopt},
+        {{{"type", "fadeout"}, {"ms", 0}}, "Fade the music out over 0 seconds", std::nullopt},
+        {my_builder::default_step("press_key"), "Wait for a key press", std::nullopt},
+        {{{"type", "choice"}, {"prompt", "Well?"}, {"options", {{{"text", "Yes"}, {"then", Json::array()}}}}},
+         "Question: Well?, 1 answers", std::nullopt},
+        {{{"type", "choice"}, {"prompt", "Well?"}, {"options", {{{"text", "Yes"}}, {{"text", ""}}}}},
+         "Question: Well?, 2 answers", "Every answer needs some words."},
+        {my_builder::default_step("choice"), "Question: How do you respond?, 0 answers", "Add at least one answer."},
+        {my_builder::default_step("give"), "Give 50 gold", std::nullopt},
+        {{{"type", "give"}, {"what", "item"}, {"amount", 2}, {"item", ""}}, "Give 2 x ", "Pick an item."},
+        {my_builder::default_step("quest"), "Set the quest Chaos Rising to stage 1", std::nullopt},
+        {{{"type", "quest"}, {"quest", nullptr}, {"stage", 1}}, "Set the quest None to stage 1", "Pick a quest."},
+        {{{"type", "teleport"}, {"map", 0}, {"coords", {12, 7}}}, "Teleport to Vale at 12, 7", std::nullopt},
+        {my_builder::default_step("teleport"), "Teleport, destination not set", "Pick a destination map."},
+        {{{"type", "battle"}, {"monsters", {"rat1", "rat0", "bat4"}}}, "Battle: Rat king, Giant rat, and bat4", std::nullopt},
+        {my_builder::default_step("battle"), "Battle: no monsters yet", "Add at least one monster."},
+        {{{"type", "rank"}, {"rank", ""}}, "Rank becomes none", std::nullopt},
+        {plays("s1"), "Play the cutscene Intro", std::nullopt},
+        {plays("gone"), "Play the cutscene a cutscene that no longer exists", "Pick a cutscene."},
+        {{{"type", "dance"}}, "Play the cutscene a cutscene that no longer exists", std::nullopt},
+        {my_builder::default_step("concert"), "Concert: none chosen", "Pick a concert first."},
+        {{{"type", "flag"}}, "Clear the flag None", std::nullopt},
+        {{{"type", "flag"}, {"set", "a"}, {"clear", "b"}}, "Set the flag a", std::nullopt},
+        {{{"type", "if"}}, "If : 0 steps, otherwise 0 steps", std::nullopt},
+        {{{"type", "if"}, {"when", {{"night", true}, {"flag", "met"}}}, {"then", {narrate("a"), narrate("b")}}, {"else", {narrate("c")}}},
+         "If night True, flag met: 2 steps, otherwise 1 steps", std::nullopt},
+        {{{"type", "take"}, {"item", "Key"}}, "Take Key from the player", std::nullopt},
+        {{{"type", "xp"}, {"amount", 30}}, "Give 30 experience points", std::nullopt},
+        {{{"type", "remove_npc"}, {"npc", "bob"}}, "Remove the person bob for good", std::nullopt},
+        {{{"type", "npc_say"}, {"npc", "bob"}}, "bob says: ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step.dump());
+        EXPECT_EQ(step_text(c.step), c.text);
+        EXPECT_EQ(step_problem(c.step), c.problem);
+    }
+    // No two new records share a list.
+    Json a = my_builder::default_step("choice"), b = my_builder::default_step("choice");
+    a["options"].push_back({{"text", "x"}});
+    EXPECT_TRUE(b["options"].empty());
+}
+
+TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
+    Json& scene = add_scene({{"id", "s1"}, {"name", "Ambush"}, {"steps", {{{"type", "battle"}, {"monsters", {"rat0", "rat1"}}}}}});
+    Json& steps = scene["steps"];
+    // A new battle left without monsters; a rank left with Escape keeps its default; the old
+    // battle's monsters all removed; "Move up" on the first step; "Delete it" answered No.
+    answer({2, 12, 2,                      // add at the end: a battle, Done
+            2, 13, std::nullopt,            // add at the end: a rank, Escape
+            1, 1, 1, 1, 1, 1, 1, 2, 2,      // the battle: Change it, Monsters, remove both, Back, Done
+            1, 4, 1, 6, std::nullopt});     // Move up, Delete it (No), Back
+    answer_yes({false});
+    EXPECT_FALSE(my_builder::steps_page(steps, scene, "Ambush"));
+    EXPECT_EQ(shown[0].prompt, "Ambush, 1 steps.");
+    EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"1: Battle: Giant rat and Rat king", "Add a step at the end", "Back"}));
+    EXPECT_TRUE(said("Add at least one monster. The new step was not added."));
+    EXPECT_TRUE(said("Add at least one monster. The step was left as it was."));
+    EXPECT_EQ(questions, std::vector<std::string>{"Delete this step?"});
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0]["monsters"], Json({"rat0", "rat1"}));
+    EXPECT_EQ(steps[1], Json({{"type", "rank"}, {"rank", "Squire"}}));
+
+    // A teleport whose spot is to be walked to stays as it is and closes every page above it.
+    shown.clear();
+    answer({11, 1, 2, 2});
+    EXPECT_TRUE(my_builder::add_step(steps, 0, scene));
+    EXPECT_EQ(steps[0]["map"], 1);
+    ASSERT_TRUE(my_builder::scratch.pending_teleport);
+    EXPECT_EQ(player.location, &world_list[1]);
+    stand(1, {5, 6});
+    EXPECT_TRUE(my_builder::pages.confirm_teleport_spot());
+    EXPECT_EQ(steps[0]["coords"], Json({5, 6}));
+    EXPECT_EQ(player.location, &world_list[0]);
+    EXPECT_EQ(player.coords, (Tile{2, 2}));
+    EXPECT_TRUE(said("Teleport destination set to Cellar at 5, 6."));
+}
+
+TEST_F(Cutscenes, a_question_made_in_the_pages_leads_each_answer_to_its_own_steps) {
+    Json& scene = add_scene({{"id", "gate"}, {"name", "Gate"}, {"steps", Json::array()}});
+    answer({1, 8,                      // Add a step at the end: a question
+            1, 2,                      // the words; Answers
+            1, 2,                      // add Yes, add No
+            1, 2, 1, 2, 1, 2, 3, 3, 3, 7,  // Yes: afterward a narration; asks again: no, flipped twice; Back
+            2, 2, 1, 2, 1, 2, 3, 7,    // No: afterward a narration; Back
+            4, 3, 3});                 // Back, Done, Back
+    keys->type("Open the gate?").press(SDLK_RETURN).type("Yes").press(SDLK_RETURN).type("No").press(SDLK_RETURN);
+    keys->type("The gate opens.").press(SDLK_RETURN).type("You stay.").press(SDLK_RETURN);
+    EXPECT_FALSE(my_builder::steps_page(scene["steps"], scene, "Gate"));
+    EXPECT_EQ(shown.back().entries[0], "1: Question: Open the gate?, 2 answers");
+    bool titled = false;
+    for (const ShownMenu& m : shown) titled = titled || m.prompt == "After \"Yes\", 0 steps.";
+    EXPECT_TRUE(titled);
+    EXPECT_EQ(scene["steps"], Json::parse(R"([{"type": "choice", "prompt": "Open the gate?", "options": [
+        {"text": "Yes", "then": [{"type": "narrate", "text": "The gate opens."}], "ask_again": false},
+        {"text": "No", "then": [{"type": "narrate", "text": "You stay."}], "ask_again": false}]}])"));
+
+    // Played as the game plays it, once with each answer.
+    for (int pick : {0, 1}) {
+        test_support::choose(*keys, pick);
+        handed_play(scene);
+    }
+    EXPECT_TRUE(said("The gate opens."));
+    EXPECT_TRUE(said("You stay."));
+}
+
+TEST_F(Cutscenes, a_spoken_line_and_a_sound_are_set_with_their_voice_side_and_name) {
+    Json say = my_builder::default_step("say");
+    Json scene = {{"id", "x"}, {"name", "X"}, {"steps", Json::array()}};
+    answer({1, 2,     // Who speaks: a woman
+            2,        // What is said
+            3, 2,     // Heard from the left
+            4, 2,     // Shown name: typed
+            5});
+    keys->type("Hello there.").press(SDLK_RETURN).type("Mara").press(SDLK_RETURN);
+    my_builder::STEP_EDITORS().at("say")(say, scene);
+    EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"A man, random", "A woman, random", "A boy, random", "A girl, random"}));
+    EXPECT_EQ(shown.back().entries, (std::vector<std::string>{"Who speaks: A woman, random", "What is said: Hello there.",
+                                                              "Heard from: From the left", "Shown name: Mara", "Done"}));
+    EXPECT_EQ(say, Json({{"type", "say"}, {"voice", "females"}, {"text", "Hello there."}, {"left", 1}, {"right", 0.5}, {"name", "Mara"}}));
+    EXPECT_EQ(step_problem(say), std::nullopt);
+
+    // The sound chooser lists folders with their counts; the pick is heard once.
+    zound::all_sfx.add("zz/bell.ogg", test_support::tone("zz/bell.ogg"));
+    Json sound = my_builder::default_step("sound");
+    shown.clear();
+    answer({1, std::nullopt, 4});
+    my_builder::STEP_EDITORS().at("sound")(sound, scene);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[1].prompt, "Which folder of sounds?");
+    EXPECT_EQ(shown[1].entries.back(), "zz, 1 sounds");
+    EXPECT_TRUE(sound["sound"].is_null());
+    answer({1, int(shown[1].entries.size()), 1, 2, 3, 4});
+    const std::size_t before = plays_of("zz/bell.ogg");
+    my_builder::STEP_EDITORS().at("sound")(sound, scene);
+    EXPECT_EQ(sound, Json({{"type", "sound"}, {"sound", "zz/bell.ogg"}, {"left", 0}, {"right", 1}}));
+    EXPECT_EQ(plays_of("zz/bell.ogg"), before + 1);
+    EXPECT_EQ(shown.back().entries[1], "Heard from: From the right");
+}
+
+TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_ones_stay) {
+    add_scene({{"id", "opening_2"}, {"name", "Opening"}, {"steps", Json::array()}});
+    add_scene({{"id", "a"}, {"name", "A"}, {"trigger", {{"on", "map"}, {"map", 0}}}, {"once", false}, {"steps", {narrate("A")}}});
+    const Json answer_steps = {narrate("x"), plays("a"),
+                               {{"type", "choice"}, {"prompt", "Again?"}, {"options", {{{"text", "Yes"}, {"then", {plays("a"), narrate("y")}}}}}}};
+    add_scene({{"id", "b"}, {"name", "B"}, {"steps", {narrate("1"), narrate("2"), plays("a"), plays("opening_2"),
+                                                     {{"type", "choice"}, {"prompt", "Go?"}, {"options", {{{"text", "Go"}, {"then", answer_steps}}}}},
+                                                     {{"type", "if"}, {"when", {{"night", true}}}, {"then", {plays("a")}}, {"else", Json::array()}}}}});
+    obstacle& guard = make<obstacle>({{"name", "Warden"}, {"world", 0}, {"coords", {4, 4}}, {"passable", 0}, {"type", "guardian"}, {"intro_scene", "b"}, {"victory_scene", "a"}});
+    world_list[0].field("triggers") = Json::array({{{"coords", {1, 1}}, {"actions", {plays("a")}}}});
+
+    // The opening is refused; A is copied, then deleted.
+    answer({6, std::nullopt, 6, 7});
+    answer_yes({true});
+    my_builder::scene_page(*stuff::scenes_list[0]);
+    EXPECT_TRUE(said("The game starts this one itself when a new game begins, so it can be edited but not deleted."));
+    my_builder::scene_page(*stuff::scenes_list[1]);
+    EXPECT_EQ(shown[2].entries[2], "Plays: every time");
+    EXPECT_TRUE(said("Copied. The copy has no trigger, so it can't play twice at once."));
+    EXPECT_TRUE(said("Deleted."));
+    EXPECT_TRUE(said("Triggers on Vale still play it and will now do nothing there. Change them in the triggers page."));
+
+    ASSERT_EQ(stuff::scenes_list.size(), 3u);
+    const Json& b = *stuff::scenes_list[1];
+    const Json& copy = *stuff::scenes_list[2];
+    EXPECT_EQ(copy["name"], "A copy");
+    EXPECT_TRUE(copy["trigger"].is_null());
+    EXPECT_EQ(copy["once"], false);
+    EXPECT_EQ(copy["id"].get<std::string>().rfind("scene_MBS", 0), 0u);
+    EXPECT_EQ(copy["id"].get<std::string>().size(), 15u);
+    EXPECT_EQ(b["steps"].size(), 5u);
+    EXPECT_EQ(b["steps"][2], plays("opening_2"));
+    EXPECT_EQ(b["steps"][3]["options"][0]["then"].size(), 2u);
+    EXPECT_EQ(b["steps"][3]["options"][0]["then"][1]["options"][0]["then"], Json::array({narrate("y")}));
+    EXPECT_TRUE(b["steps"][4]["then"].empty());
+    EXPECT_FALSE(guard.dict->contains("victory_scene"));
+    EXPECT_EQ((*guard.dict)["intro_scene"], "b");
+}
+
+TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on) {
+    std::vector<std::vector<Json>> battles;
+    std::vector<Json> gold;
+    hooks::battle = [&](std::vector<Json> enemies) { battles.push_back(std::move(enemies)); };
+    hooks::do_reward = [&](const std::string& what, const Json& amt) {
+        if (what == "gold") gold.push_back(amt);
+    };
+    hooks::distribute_gold_to_party = [](const Json&) {};
+    answer({1,                       // A new cutscene
+            1, 1,                    // Steps, Add a step at the end
+            2, 1, 2,                 // narration: What is said, Done
+            2, 9, 1, 1, 4, 2,        // give: What, Gold, 100, Done
+            3, 10, 1, 2, 2, 2, 3,    // quest: Lost Cat, stage 3, Done
+            4, 13, 2,                // rank: Knight
+            5, 12, 1, 1, 1, 1, 3, 2,  // battle: Giant rat
+            6, 11, 1, 2, 3, 2,       // teleport: Cellar, typed 3, 4, Done
+            8,                       // Back
+            2, 4, 1,                 // Trigger: a tile of this map, the one stood on
+            8, 3});                  // Back, Back
+    keys->type("Gate").press(SDLK_RETURN).type("Halt!").press(SDLK_RETURN);
+    keys->type("3").press(SDLK_RETURN).type("4").press(SDLK_RETURN);
+    EXPECT_FALSE(my_builder::cutscenes_menu());
+    EXPECT_TRUE(said("Trigger: when stepping on 2, 2 in Vale."));
+    ASSERT_EQ(stuff::scenes_list.size(), 1u);
+    const Json& scene = *stuff::scenes_list[0];
+    EXPECT_EQ(shown.back().entries[0], "Gate, when stepping on 2, 2 in Vale, 6 steps");
+    EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {2, 2}}}));
+    EXPECT_EQ(scene["steps"], Json::parse(R"([{"type": "narrate", "text": "Halt!"},
+        {"type": "give", "what": "gold", "amount": 100}, {"type": "quest", "quest": "Lost Cat", "stage": 3},
+        {"type": "rank", "rank": "Knight"}, {"type": "battle", "monsters": ["rat0"]},
+        {"type": "teleport", "map": 1, "coords": [3, 4]}])"));
+
+    fire_scenes("step", {{"map", 0}, {"coords", {2, 2}}});
+    EXPECT_TRUE(said("Halt!"));
+    EXPECT_TRUE(said("You found 100 gold!"));
+    EXPECT_EQ(gold, std::vector<Json>{100});
+    EXPECT_TRUE(said("Your Quest Journal has been updated!"));
+    EXPECT_EQ(player.quests.back(), (QuestStage{"Lost Cat", 3}));
+    EXPECT_EQ(player.rank, std::optional<std::string>("Knight"));
+    ASSERT_EQ(battles.size(), 1u);
+    EXPECT_EQ(battles[0][0]["name"], "Giant rat");
+    EXPECT_EQ(player.location, &world_list[1]);
+    EXPECT_EQ(player.coords, (Tile{3, 4}));
+    EXPECT_EQ(player.seen_scenes, std::vector<std::string>{scene["id"].get<std::string>()});
+}
+
+}  // namespace
+}  // namespace builder_test

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "holiday/holiday.h"
+#include "holiday/holiday_detail.h"
 #include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
 #include "props/fixtures.h"
@@ -48,6 +49,9 @@ class Tour : public test_support::RendererTest {
         holiday::G = nullptr;
         holiday::cheat.reset();
         holiday::_last.reset();
+        // The plans are kept by map address, which the next test's maps may take over.
+        holiday::_memory.clear();
+        holiday::detail::clear_cache();
         gameclock::set_local_date(std::nullopt);
         props::clear_tables();
         RendererTest::TearDown();

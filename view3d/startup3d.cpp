@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/menus.h"
 #include "core/sensing.h"
+#include "view3d/items3d.h"
 #include "view3d/map_record.h"
 #include "view3d/render3d.h"
 #include "view3d/view3d.h"
@@ -16,7 +17,9 @@
 namespace view3d {
 
 std::function<void(Engine&)> make_renderer = [](Engine& eng) {
-    render3d::install_map_geometry(*new render3d::Renderer3D(eng));
+    auto* r = new render3d::Renderer3D(eng);
+    render3d::install_map_geometry(*r);
+    render3d::install_items(*r);
 };
 
 bool start_3d(int w, int h, const std::string& title, bool offscreen) {

@@ -236,14 +236,20 @@ void Figure::build() {
     const Json* hd = read.optional_record(read.entry("holds"), "holds");
     std::optional<std::string> kind_h;
     if (hd) {
-        figure_detail::HeldWear hw{
-            hd, read.colour(LookReader::get(hd, "colour"), {0.45, 0.32, 0.2}, "holds colour"),
-            LookReader::text(LookReader::get(hd, "kind"), "staff")};
+        // A colour given as nothing (null, an empty list) is no mistake: an instrument is then drawn in
+        // plain wood, a held thing in its usual brown.
+        const Json* hc = LookReader::get(hd, "colour");
+        const bool uncoloured = hc && (hc->is_null() || (hc->is_array() && hc->empty()));
+        const props::Colour brown{0.45, 0.32, 0.2};
+        figure_detail::HeldWear hw{hd, uncoloured ? brown : read.colour(hc, brown, "holds colour"),
+                                   LookReader::text(LookReader::get(hd, "kind"), "staff")};
         kind_h = hw.kind;
+        const std::optional<props::Colour> icol =
+            uncoloured ? std::nullopt : std::optional<props::Colour>(hw.hcol);
         if (figure_detail::is(kind_h, "guitar")) {
-            build_guitar(chest, hw.hcol);
+            build_guitar(chest, icol);
         } else if (is_instrument(kind_h)) {
-            build_instrument(*kind_h, chest, hw.hcol);
+            build_instrument(*kind_h, chest, icol);
         } else {
             const size_t h =
                 part("held", int(joints.at("hand_r")), [&](Builder& b) { figure_detail::held(x, hw, b); },

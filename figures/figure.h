@@ -41,6 +41,7 @@ struct Joint {
     props::Vec3 pos;  // in the parent's frame
     props::Vec3 hpr;  // heading, pitch, roll in degrees; the build sets the rest pose, the posing turns it
     props::Builder mesh;
+    props::Vec3 scale{1.0, 1.0, 1.0};  // the torso breathes along z
 };
 
 // A flat card under a hand joint that always faces the eye, shown and tinted while a spell is cast.
@@ -70,9 +71,31 @@ class Figure {
              double depth, double length, const props::Colour& colour, double tatter);
 
     // The instruments a figure plays: a guitar on the chest joint, or one of the other INSTRUMENTS as
-    // joints of their own. They draw nothing from `rng`.
-    void build_guitar(size_t chest, const props::Colour& colour);
-    void build_instrument(const std::string& kind, size_t chest, const props::Colour& colour);
+    // joints of their own, in `colour` (none: a plain wood). They draw nothing from `rng`. A kind
+    // without pieces of its own (a piano, a drum kit's player, a singer, a staff) adds nothing.
+    void build_guitar(size_t chest, const std::optional<props::Colour>& colour);
+    void build_instrument(const std::string& kind, size_t chest, const std::optional<props::Colour>& colour);
+    // The stool a cellist or harpist sits on, standing on the floor at the figure's own origin.
+    void build_stool();
+    // A bow for the strings, held at its frog by the right hand; `length` in units of s.
+    void build_bow(double length);
+    // A bent brass pipe as a row of overlapping beads along `pts` (in units of s), its radius flaring
+    // from r0 to r1 with the square of the way walked. Fewer than two points, or a path of no length,
+    // adds nothing.
+    void tube(props::Builder& b, const std::vector<props::Vec3>& pts, double r0, double r1,
+              const props::Colour& colour, const std::string& mat = "metal", int steps = 6) const;
+
+    // Lays the whole posture anew for one frame: the walk that fades in with the speed (`moved` tiles
+    // in `dt` seconds), breathing and glances on the clock `now`, the arms raised with glowing hands
+    // while `casting` (a spell's colour) is given; then sitting, strumming, playing and dancing as the
+    // fields below say, and last the bow. It keeps only phase, walk, groove and bow between frames.
+    // Throws std::out_of_range when a joint it needs is missing.
+    void pose(double now, double dt, double moved, const std::optional<props::Colour>& casting = std::nullopt);
+    // The sub-poses `pose` lays in that order; each sets or adds to what the steps before it left.
+    void pose_seated(double now);
+    void pose_strum(double now);
+    void pose_play(const std::string& kind, double now);
+    void pose_dance(double now, const std::optional<std::string>& kind = std::nullopt);
 
     // The joint of that name (the latest made), or null.
     Joint* find_joint(std::string_view name);

@@ -50,8 +50,7 @@ FigureNode::FigureNode(const Figure& figure, const view3d::MaterialTextures& tex
 void FigureNode::sync(const Figure& figure) const {
     for (size_t i = 0; i < joints.size() && i < figure.tree.size(); ++i) {
         const Joint& j = figure.tree[i];
-        joints[i].set_pos(vec(j.pos));
-        joints[i].set_hpr(j.hpr.x, j.hpr.y, j.hpr.z);
+        joints[i].set_pos_hpr_scale(vec(j.pos), vec(j.hpr), vec(j.scale));
     }
     for (size_t i = 0; i < hand_glows.size() && i < figure.hand_glows.size(); ++i) {
         const GlowCard& g = figure.hand_glows[i];

@@ -94,7 +94,17 @@ TEST(FigureTree, every_person_and_creature_builds_the_joints_in_build_order_at_t
         {"thigh_l", "hips"},      {"shin_l", "thigh_l"},        {"foot_l", "shin_l"},
         {"upper_arm_r", "torso"}, {"forearm_r", "upper_arm_r"}, {"hand_r", "forearm_r"},
         {"thigh_r", "hips"},      {"shin_r", "thigh_r"},        {"foot_r", "shin_r"},
-        {"held", "hand_r"},       {"shield", "forearm_l"},
+        {"held", "hand_r"},       {"shield", "forearm_l"},      {"guitar", "torso"},
+        {"flute", "torso"},       {"ocarina", "torso"},         {"panflute", "torso"},
+        {"violin", "torso"},      {"bow", "hand_r"},            {"trumpet", "torso"},
+        {"horn", "torso"},        {"stick_hand_r", "hand_r"},   {"stick_hand_l", "hand_l"},
+    };
+    // The cello, the harp and the stool stand on the floor: they hang on the body.
+    const std::map<std::string, std::vector<std::string>> pieces = {
+        {"guitar", {"guitar"}},        {"flute", {"flute"}},           {"ocarina", {"ocarina"}},
+        {"panflute", {"panflute"}},    {"violin", {"violin", "bow"}},  {"cello", {"stool", "cello", "bow"}},
+        {"harp", {"stool", "harp"}},   {"trumpet", {"trumpet"}},       {"horn", {"horn"}},
+        {"drumsticks", {"stick_hand_r", "stick_hand_l"}},
     };
     for (const auto& p : people) {
         SCOPED_TRACE(p.name);
@@ -110,6 +120,8 @@ TEST(FigureTree, every_person_and_creature_builds_the_joints_in_build_order_at_t
                            std::count(avatar::INSTRUMENTS.begin(), avatar::INSTRUMENTS.end(),
                                       holds["kind"].get<std::string>());
         if (py::truthy(holds) && !plays) want.push_back("held");
+        if (plays && pieces.count(holds["kind"].get<std::string>()))
+            for (const auto& piece : pieces.at(holds["kind"].get<std::string>())) want.push_back(piece);
         if (py::truthy(p.look.value("shield", Json()))) want.push_back("shield");
         EXPECT_EQ(figure_test::names(f), want);
         for (const auto& j : f.tree) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "core/clock.h"
@@ -33,14 +34,20 @@ const osg::Vec3 kBackground(0.18f, 0.2f, 0.25f);
 struct Entry {
     std::string label;
     Json look;
+    // Poses the figure before it is drawn (none: the rest pose).
+    std::function<void(avatar::Figure&)> pose = {};
+    // A joint's mesh alone instead of the whole figure (none: the sheet's choice).
+    std::string part = {};
+    // Where the eye is from the figure, in the world: the front and a little to its right unless said.
+    osg::Vec3d eye = {-0.35, 0.9, 0.3};
 };
 
 // One sheet: cells of w x h, each a figure on a floor seen from its front right, framed on the whole
 // figure or on its head; or, given a joint's name, that joint's mesh alone, framed on it.
 class Sheet {
   public:
-    Sheet(int w, int h, bool heads, std::string part = "")
-        : w_(w), h_(h), heads_(heads), part_(std::move(part)) {}
+    Sheet(int w, int h, bool heads, std::string part = "", int cols = 0)
+        : w_(w), h_(h), heads_(heads), part_(std::move(part)), cols_(cols) {}
 
     void draw(const std::vector<Entry>& entries, const std::string& file) {
         test_support::ScratchFolder folder{"figures3d"};
@@ -52,7 +59,7 @@ class Sheet {
 
         const view3d::MaterialTextures textures = test_support::painted_prop_textures();
 
-        const int cols = heads_ ? 8 : 9, rows = int(entries.size() + cols - 1) / cols;
+        const int cols = cols_ ? cols_ : heads_ ? 8 : 9, rows = int(entries.size() + cols - 1) / cols;
         raster::Surface pic = raster::make_surface(cols * w_, rows * h_, false);
         raster::fill(pic.get(), raster::rgb(20, 22, 28));
         ASSERT_EQ(TTF_Init(), 0);
@@ -62,19 +69,21 @@ class Sheet {
         for (size_t i = 0; i < entries.size(); ++i) {
             const Entry& e = entries[i];
             SCOPED_TRACE(e.label);
-            const avatar::Figure fig(e.look, e.label);
+            avatar::Figure fig(e.look, e.label);
+            if (e.pose) e.pose(fig);
             const avatar::FigureNode node(fig, textures);
+            const std::string& part = e.part.empty() ? part_ : e.part;
             props::Builder ground;
             ground.box("plain", -1.2, 1.2, -1.2, 1.2, -0.02, 0, {0.46, 0.45, 0.42});
             world->removeChildren(0, world->getNumChildren());
             osg::Vec3d centre;
             double radius = 1.0;
-            if (!part_.empty()) {
+            if (!part.empty()) {
                 // Turned to face +y like a whole figure, so the sun and the eye fall on its front: a held
                 // item's front is -y of its frame, a shield's face -x.
-                view3d::Node alone(part_);
-                alone.osg()->addChild(view3d::mesh_node(fig.joint(part_).mesh, part_, textures));
-                alone.set_h(part_ == "shield" ? -90 : 180);
+                view3d::Node alone(part);
+                alone.osg()->addChild(view3d::mesh_node(fig.joint(part).mesh, part, textures));
+                alone.set_h(part == "shield" ? -90 : 180);
                 world->addChild(alone.osg());
                 const osg::BoundingSphere bound = alone.osg()->getBound();
                 centre = bound.center();
@@ -83,7 +92,7 @@ class Sheet {
                 world->addChild(view3d::mesh_node(ground, "floor", textures));
                 world->addChild(node.root.osg());
             }
-            if (!part_.empty()) {
+            if (!part.empty()) {
             } else if (heads_) {
                 // Room above the head for the tall hats.
                 centre = node.joint("head").world_pos() + osg::Vec3d(0, 0, 0.07 * fig.s + 0.25 * fig.s);
@@ -96,9 +105,10 @@ class Sheet {
             // Figures are tall and thin: the bounding sphere fits the view's height, not its width.
             const double vfov = 30, aspect = double(w_) / h_;
             const double fit =
-                std::sin(vfov / 2 * M_PI / 180) * (heads_ || !part_.empty() ? std::min(1.0, aspect) : 1.0);
+                std::sin(vfov / 2 * M_PI / 180) * (heads_ || !part.empty() ? std::min(1.0, aspect) : 1.0);
             // From the front and a little to the figure's right, where it holds things.
-            osg::Vec3d towards_eye(-0.35, 0.9, heads_ ? 0.2 : 0.3);
+            osg::Vec3d towards_eye = e.eye;
+            if (heads_) towards_eye.z() = 0.2;
             towards_eye.normalize();
             eng.camera()->setProjectionMatrixAsPerspective(vfov, aspect, 0.05, 100);
             eng.camera()->setViewMatrixAsLookAt(centre + towards_eye * (radius / fit * 1.1), centre,
@@ -107,7 +117,7 @@ class Sheet {
             std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
             ASSERT_EQ(frame->w, w_);
             EXPECT_GT(test_support::drawn_pixels(frame.get(), kBackground),
-                      w_ * h_ / (part_.empty() ? 15 : 150));
+                      w_ * h_ / (part.empty() ? 15 : 150));
             raster::blit(pic.get(), frame.get(), int(i % cols) * w_, int(i / cols) * h_);
             raster::Surface label = raster::render_text(font, e.label, raster::rgb(235, 235, 225));
             raster::blit(pic.get(), label.get(), int(i % cols) * w_ + 4,
@@ -123,6 +133,7 @@ class Sheet {
     int w_, h_;
     bool heads_;
     std::string part_;
+    int cols_;
 };
 
 Json rec(const char* text) {
@@ -205,4 +216,115 @@ TEST(FigurePictures, every_held_item_and_shield_alone) {
                 {std::string(kind) + (colour[0] > 0.3 ? " wood" : " blue"),
                  avatar::merge(avatar::DEFAULT, Json{{"shield", {{"kind", kind}, {"colour", colour}}}})});
     Sheet(160, 200, false, "shield").draw(shields, "figure_shields.png");
+}
+
+namespace {
+
+// Poses a figure as the 3D view would, fifty frames a second for `lead` seconds up to `now`, moving
+// `speed` tiles a second, so every eased weight has settled; `each` sets its flags before every frame,
+// and `casting` holds a spell's colour up. The stride follows the way walked, so only a longer or
+// shorter walk changes where the legs are.
+std::function<void(avatar::Figure&)> posed(double now, double speed = 0.0,
+                                           std::function<void(avatar::Figure&)> each = {},
+                                           std::optional<props::Colour> casting = std::nullopt,
+                                           double lead = 2.0) {
+    return [=](avatar::Figure& f) {
+        const double dt = 0.02;
+        for (double t = now - lead; t < now + dt / 2; t += dt) {
+            if (each) each(f);
+            f.pose(t, dt, speed * dt, casting);
+        }
+    };
+}
+
+Json holding(const std::string& kind, const char* preset = "minstrel") {
+    return avatar::look_from(Json{{"preset", preset}, {"holds", {{"kind", kind}}}}, kind + " player");
+}
+
+const osg::Vec3d kSide{-1.0, 0.12, 0.15};  // from the figure's right
+
+}  // namespace
+
+TEST(FigurePictures, every_instrument_alone) {
+    std::vector<Entry> entries;
+    const osg::Vec3d above{-0.45, 0.75, 0.6};
+    for (const auto& [kind, part] : std::vector<std::pair<std::string, std::string>>{
+             {"guitar", "guitar"},
+             {"flute", "flute"},
+             {"ocarina", "ocarina"},
+             {"panflute", "panflute"},
+             {"violin", "violin"},
+             {"violin", "bow"},
+             {"cello", "cello"},
+             {"cello", "bow"},
+             {"harp", "harp"},
+             {"harp", "stool"},
+             {"trumpet", "trumpet"},
+             {"horn", "horn"},
+             {"drumsticks", "stick_hand_r"}}) {
+        Entry e{part == kind ? kind : kind + " " + part, holding(kind)};
+        e.part = part;
+        e.eye = above;
+        entries.push_back(e);
+    }
+    Sheet(200, 260, false, "", 7).draw(entries, "instruments.png");
+}
+
+TEST(FigurePictures, figures_in_each_pose) {
+    const Json plain = avatar::look_from(Json{{"preset", "villager"}}, "Posed villager");
+    auto dancer = [](int style) {
+        return [style](avatar::Figure& f) {
+            f.dancing = true;
+            f.beat = 1.75;
+            f.dance_style = style;
+        };
+    };
+    // At 5.3 s a dancer of tempo 1.75 is between beats, its knees bent and its arms out.
+    std::vector<Entry> entries = {
+        {"standing", plain, posed(3.0)},
+        {"walking", plain, posed(3.0, 1.6), {}, kSide},
+        {"walking, front", plain, posed(3.4, 1.6)},
+        {"weary walking", avatar::merge(plain, Json{{"posture", "weary"}}), posed(3.0, 1.2), {}, kSide},
+        {"casting", plain, posed(3.0, 0.0, {}, props::Colour{0.4, 0.7, 1.0})},
+        {"seated", avatar::merge(plain, Json{{"seated", true}}), posed(3.0), {}, kSide},
+        {"dancing, low arms", plain, posed(5.3, 0.0, dancer(0))},
+        {"dancing, arms up", plain, posed(5.3, 0.0, dancer(1))},
+        {"dancing, arms out", plain, posed(5.3, 0.0, dancer(2))},
+        {"bowing", plain, posed(3.0, 0.0, [](avatar::Figure& f) { f.bowing = true; }), {}, kSide},
+    };
+    for (const std::string kind : {"guitar", "flute", "ocarina", "panflute", "violin", "cello", "harp",
+                                   "trumpet", "horn", "piano", "drumsticks", "voice"})
+        entries.push_back({"playing " + kind, holding(kind),
+                           posed(3.0, 0.0, [](avatar::Figure& f) { f.station = true; })});
+    entries.push_back({"violinist, side", holding("violin"), posed(3.0), {}, kSide});
+    entries.push_back({"cellist, side", holding("cello"), posed(3.0), {}, kSide});
+    entries.push_back({"trumpeter, side", holding("trumpet"), posed(3.0), {}, kSide});
+    entries.push_back({"flautist dancing", holding("flute"), posed(5.3, 0.0, dancer(1))});
+    entries.push_back(
+        {"guitarist bowing", holding("guitar"), posed(3.0, 0.0, [](avatar::Figure& f) { f.bowing = true; })});
+    Sheet(200, 300, false, "", 9).draw(entries, "figure_poses.png");
+}
+
+TEST(FigurePictures, a_dancer_and_players_over_a_few_moments) {
+    // Each row spans one cycle in eight steps: the dance's four beats, the violin's bow stroke, the
+    // drummer's two strokes, the walk's stride.
+    const Json plain = avatar::look_from(Json{{"preset", "villager"}}, "Dancing villager");
+    std::vector<Entry> entries;
+    for (int i = 0; i < 8; ++i) {
+        const double now = 4.0 + i * (4 / 1.75) / 8;
+        entries.push_back({"dance " + std::to_string(i), plain, posed(now, 0.0, [](avatar::Figure& f) {
+                               f.dancing = true;
+                               f.beat = 1.75;
+                               f.dance_style = 1;
+                           })});
+    }
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({"violin " + std::to_string(i), holding("violin"), posed(4.0 + i / 0.45 / 8)});
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({"drums " + std::to_string(i), holding("drumsticks"),
+                           posed(4.0 + i / 2.6 / 8, 0.0, [](avatar::Figure& f) { f.station = true; }), {}, kSide});
+    for (int i = 0; i < 8; ++i)
+        entries.push_back(
+            {"walk " + std::to_string(i), plain, posed(4.0, 1.6, {}, std::nullopt, 2.0 + i * 0.125), {}, kSide});
+    Sheet(160, 240, false, "", 8).draw(entries, "figure_moments.png");
 }

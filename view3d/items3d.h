@@ -43,10 +43,8 @@ std::optional<double> door_heading(const MapInfo& info, const TileView& x);
 // Things on the map's west, east or south edge face into it; others face south.
 double facing_into_map(Renderer3D& r, const TileView& x);
 
-// Stand-ins for the parts not built yet. Posing turns the figure's joints for one frame (`moved`
-// tiles this frame); until it exists people keep their rest pose. Seasonal dress puts a mask or a hat
-// on a person's head by the season and seed; until the holiday props exist nobody wears one.
-extern std::function<void(avatar::Figure& fig, double now, double dt, double moved)> pose_figure;
+// Seasonal dress puts a mask or a hat on a person's head by the season and the seed; a stand-in that
+// dresses nobody until the holiday props exist.
 extern std::function<void(Person& p, const std::string& season, int seed)> seasonal_dress;
 
 // ---- Stages, seats and stations

@@ -17,8 +17,6 @@ namespace render3d {
 
 using gravindor::item;
 
-std::function<void(avatar::Figure&, double, double, double)> pose_figure = [](avatar::Figure&, double, double,
-                                                                               double) {};
 std::function<void(Person&, const std::string&, int)> seasonal_dress = [](Person&, const std::string&, int) {};
 
 namespace {

@@ -196,7 +196,7 @@ void pose_person(Renderer3D& r, ItemRecord& rec, double px, double py, double dt
         fig->station = seat && seat->station;
         set_dancing(r, *fig, rec, seat);
         if (seat && !fig->station) fig->seated = true;
-        pose_figure(*fig, now, dt, moved);
+        fig->pose(now, dt, moved);
         rec.person.nodes->sync(*fig);
     } catch (const std::exception& e) {
         log("pose: " + what(e));
@@ -287,7 +287,7 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
         rec.h += std::clamp(wrap(want - rec.h), -step, step);
         rec.node.set_pos({p[0], p[1], 0});
         rec.node.set_h(rec.h);
-        pose_figure(*rec.person.fig, now, dt, moved);
+        rec.person.fig->pose(now, dt, moved);
         rec.person.nodes->sync(*rec.person.fig);
     }
     for (auto it = r.followers.begin(); it != r.followers.end();) {

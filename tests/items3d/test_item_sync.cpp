@@ -203,3 +203,41 @@ TEST_F(Items, a_thing_whose_node_cannot_be_built_is_logged_and_left_out) {
 
 }  // namespace
 }  // namespace items_test
+
+namespace items_test {
+namespace {
+
+TEST_F(Items, a_new_season_dresses_the_people_anew_and_leaves_the_things_alone) {
+    yard();
+    play(0, {10, 10});
+    npc& ann = person("Ann", {11, 11});
+    chest& c = box("an oak chest", {9, 9});
+    std::optional<std::string> season;
+    r->seasons.mode = [&season] { return season; };
+    std::vector<std::pair<std::string, int>> dressed;
+    render3d::seasonal_dress = [&dressed](render3d::Person&, const std::string& s, int seed) {
+        dressed.emplace_back(s, seed);
+        if (s == "halloween") throw std::runtime_error("no masks");
+    };
+    frame();
+    EXPECT_TRUE(dressed.empty()) << "no season, no dress";
+    const view3d::Node person_node = rec(ann)->node, chest_node = rec(c)->node;
+    season = "christmas";
+    frame();
+    EXPECT_FALSE(rec(ann)->node == person_node);
+    EXPECT_TRUE(rec(c)->node == chest_node);
+    ASSERT_EQ(dressed.size(), 1u);
+    EXPECT_EQ(dressed[0].first, "christmas");
+    EXPECT_EQ(dressed[0].second, render3d::item_seed(render3d::TileView(ann)));
+
+    season = "halloween";
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[render3d] seasonal dress: "), std::string::npos);
+    ASSERT_NE(rec(ann), nullptr) << "undressed, but there";
+    EXPECT_EQ(rec(ann)->node.tag("fig"), "Ann");
+}
+
+}  // namespace
+}  // namespace items_test

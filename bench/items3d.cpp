@@ -83,22 +83,7 @@ double sync_median(render3d::Renderer3D& r, std::vector<npc*>& town) {
 int main() {
     const fs::path folder = bench_game_folder();
     testsupport::gl_display();
-    gameclock::use_virtual_clock();
-    mixer::use_recording_mixer();
-    screen::use_headless();
-    screen::keep_presented_frames(false);
-    myloader::use_screen_reader(screen_reader::make_silent());
-    myloader::speech_hooks.startup = nullptr;
-    myloader::load({.lock_port = 0});
-    zound::load();
-    stuff::load();
-    build_spell_tables();
-    reset_actions();
-    install_all_hooks();
-    load_maps(assets::load_json("worlds.json"));
-    player = hero(&world_list.at(0), world_list.at(0).name());
-    beacon = nav_beacon();
-    pop_game();
+    build_demo_game();
     props::register_furniture();
 
     if (!view3d::start({1280, 720}, "bench", std::nullopt, true)) {

@@ -13,6 +13,9 @@
 #include "core/sensing.h"
 #include "core/speaking.h"
 #include "core/world_objects.h"
+#include "holiday/holiday_props.h"
+#include "props/fixture_props.h"
+#include "props/hanging_props.h"
 #include "props/props.h"
 #include "speech/voice.h"
 #include "update/mbs_update.h"
@@ -67,6 +70,9 @@ void startup(const myloader::LoadOptions& options) {
     // The prop tables, before anything can draw a prop or list the kinds; later registrations
     // (wall hangings, fixtures, the seasons) extend them in this order.
     props::register_furniture();
+    props::register_hangings();
+    fixture_props::register_fixtures();
+    holiday_props::register_props();
     if (myloader::load(options) == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
     mixer::set_num_channels(128);
     install_fatal_hooks();

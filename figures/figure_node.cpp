@@ -50,7 +50,11 @@ FigureNode::FigureNode(const Figure& figure, const view3d::MaterialTextures& tex
 void FigureNode::sync(const Figure& figure) const {
     for (size_t i = 0; i < joints.size() && i < figure.tree.size(); ++i) {
         const Joint& j = figure.tree[i];
-        joints[i].set_pos_hpr_scale(vec(j.pos), vec(j.hpr), vec(j.scale));
+        // Hands, instruments and most of a standing figure keep their place from frame to frame; only
+        // a joint that moved dirties its part of the scene.
+        const osg::Vec3d p = vec(j.pos), hpr = vec(j.hpr), sc = vec(j.scale);
+        if (p != joints[i].pos() || hpr != joints[i].hpr() || sc != joints[i].scale())
+            joints[i].set_pos_hpr_scale(p, hpr, sc);
     }
     for (size_t i = 0; i < hand_glows.size() && i < figure.hand_glows.size(); ++i) {
         const GlowCard& g = figure.hand_glows[i];

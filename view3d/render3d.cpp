@@ -19,6 +19,7 @@
 #include "core/hero.h"
 #include "core/maps.h"
 #include "core/setup_options.h"
+#include "holiday/holiday_fx.h"
 #include "props/sky.h"
 #include "view3d/view3d.h"
 #include "window/myloader.h"
@@ -31,13 +32,6 @@ namespace {
 constexpr double deg = M_PI / 180.0;
 
 std::string describe(const std::exception& e) { return std::string("runtime_error('") + e.what() + "')"; }
-
-class StandInFx : public SeasonFx {
-  public:
-    void update(hero&, double, double) override {}
-    void on_map(const MapInfo&) override {}
-    void season_changed() override {}
-};
 
 class StandInBattle : public BattleScene {
   public:
@@ -111,13 +105,7 @@ osg::ref_ptr<osg::Geode> overlay_card() {
     osg::ref_ptr<osg::Geode> card = new osg::Geode;
     card->setName("overlay");
     card->addDrawable(quad);
-    osg::StateSet* ss = card->getOrCreateStateSet();
-    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
-    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
-    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
-    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
-    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
-    ss->setRenderBinDetails(100, "RenderBin");
+    layer_state(card->getOrCreateStateSet(), OVERLAY_BIN);
     return card;
 }
 
@@ -127,6 +115,15 @@ T clamp01(T v) {
 }
 
 }  // namespace
+
+void layer_state(osg::StateSet* ss, int bin) {
+    ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+    ss->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
+    ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    ss->setRenderBinDetails(bin, "RenderBin");
+}
 
 double heading_of(const std::string& facing) {
     static const std::map<std::string, double> HEADINGS = {
@@ -258,8 +255,7 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now())
         [this](const std::vector<std::string>& names) { return load_png ? load_png(names) : nullptr; });
     sky->root.reparent_to(scene3d);
     sky->root.hide();
-    fx = std::make_unique<StandInFx>();
-    fx->root.reparent_to(scene3d);
+    fx = std::make_unique<holiday_fx::FX>(*this);
     battle = std::make_unique<StandInBattle>();
     build_map = stand_in_map;
     eng.bridge.on_tilt_tap = [this](int n) { tilt_taps += n; };

@@ -41,6 +41,9 @@ struct GameContext;
 namespace view3d {
 class Engine;
 }
+namespace scenery {
+class Scenery;
+}
 
 namespace render3d {
 
@@ -143,6 +146,8 @@ class SeasonFx {
     virtual void update(hero& player, double dt, double now) = 0;
     virtual void on_map(const MapInfo& info) = 0;
     virtual void season_changed() = 0;
+    // What flies overhead just now: (spoken name, world position); empty when nothing does.
+    virtual std::vector<std::pair<std::string, std::array<double, 3>>> sky_targets() const { return {}; }
     view3d::Node root{"season fx"};
 };
 
@@ -156,6 +161,8 @@ class BattleScene {
 };
 
 class Renderer3D;
+// What the cameras, free look and the view reports keep (view3d/camera.h).
+struct ViewState;
 
 // Builds a map's record; the default stands in until the map geometry exists: an empty root
 // and the map's analysis.
@@ -291,11 +298,14 @@ class Renderer3D {
     std::unique_ptr<SkyDome> sky;
     std::unique_ptr<SeasonFx> fx;
     std::unique_ptr<BattleScene> battle;
+    // What stands on the maps; made with the map geometry, kept for the renderer's life.
+    std::shared_ptr<scenery::Scenery> scenery;
     view3d::WorldShader shader;
 
     // The plug-in points (see above).
     MapBuilder build_map;
     ViewParts view;
+    std::shared_ptr<ViewState> view_parts;  // set with the view slots
     SeasonParts seasons;
     Painter painter;
     Grader grade;
@@ -312,6 +322,11 @@ class Renderer3D {
     double last_update_failure_log_ = -1e9;
     int update_failures_unlogged_ = 0;
 };
+
+// What is laid flat over the view (the overlay of the 2D screens, free look's crosshair and label):
+// blended by alpha, unlit, drawn over everything without depth, in render bin `bin`.
+inline constexpr int OVERLAY_BIN = 100;
+void layer_state(osg::StateSet* ss, int bin);
 
 // The renderer's texture conversion: a texture holding the surface's pixels (made when `tex` is
 // null, with trilinear mipmaps and anisotropy 4 and repeat, or linear and clamped).

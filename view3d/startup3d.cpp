@@ -6,8 +6,11 @@
 #include "audio/concert.h"
 #include "core/game.h"
 #include "core/menus.h"
+#include "core/hero.h"
 #include "core/sensing.h"
+#include "view3d/camera.h"
 #include "view3d/items3d.h"
+#include "view3d/look.h"
 #include "view3d/map_record.h"
 #include "view3d/render3d.h"
 #include "view3d/view3d.h"
@@ -19,8 +22,51 @@ namespace view3d {
 std::function<void(Engine&)> make_renderer = [](Engine& eng) {
     auto* r = new render3d::Renderer3D(eng);
     render3d::install_map_geometry(*r);
+    render3d::install_view_parts(*r);
     render3d::install_items(*r);
 };
+
+namespace {
+
+render3d::Renderer3D* renderer() { return engine ? engine->renderer : nullptr; }
+
+// The main loop's free-look keys and the hero's room line reach the renderer through these; with
+// no 3D view they answer that free look is off and there is no room to tell.
+void install_view_slots() {
+    auto& v = gravindor::sensing_hooks::view3d;
+    v.free_on = [] {
+        render3d::Renderer3D* r = renderer();
+        return r && render3d::view_state(*r).free.has_value();
+    };
+    v.free_look_start = [] {
+        render3d::Renderer3D* r = renderer();
+        return r && render3d::free_look_start(*r);
+    };
+    v.free_look_stop = [] {
+        if (render3d::Renderer3D* r = renderer()) render3d::free_look_stop(*r);
+    };
+    v.free_look_describe = []() -> std::string {
+        render3d::Renderer3D* r = renderer();
+        return r ? render3d::free_look_describe(*r) : std::string();
+    };
+    v.free_look_reset = [] {
+        if (render3d::Renderer3D* r = renderer()) render3d::free_look_reset(*r);
+    };
+    v.free_hit = []() -> std::optional<gravindor::Thing> {
+        render3d::Renderer3D* r = renderer();
+        if (!r) return std::nullopt;
+        const auto& free = render3d::view_state(*r).free;
+        if (!free || !free->hit) return std::nullopt;
+        return free->hit->obj;
+    };
+    gravindor::hero_hooks::room_summary = []() -> std::string {
+        render3d::Renderer3D* r = renderer();
+        if (!r || !r->g || !r->cur || !r->cur->info || !r->cur->info->indoor || r->g->player.in_map) return {};
+        return look::room_summary(*r->g, r->g->player.location);
+    };
+}
+
+}  // namespace
 
 bool start_3d(int w, int h, const std::string& title, bool offscreen) {
     if (screen::is_headless()) return false;
@@ -56,6 +102,7 @@ void install_into_game() {
     static bool done = false;
     if (done) return;
     done = true;
+    install_view_slots();
     myloader::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
         return start_3d(w, h, title, offscreen);
     };

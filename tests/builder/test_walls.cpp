@@ -7,6 +7,7 @@
 #include "builder/walls.h"
 #include "builder_fixture.h"
 #include "core/maps.h"
+#include "core/sensing.h"
 
 namespace builder_test {
 namespace {
@@ -127,8 +128,13 @@ TEST_F(Walls, rings_of_flat_walls_are_found_and_merged_in_place) {
     }
     walls() = Json::parse(R"([["gate", [3, 3, 0, 0]], ["r", [0, 5, 0, 0]], ["r", [0, 5, 3, 3]],
                               ["r", [0, 0, 0, 3]], ["r", [5, 5, 0, 3]]])");
+    yard().field("wall_holes") = Json::parse("[[2, 0]]");
     answer({1});
     my_builder::merge_outlines(yard());
+    // The doorway left in the old bottom wall is still open in the outline.
+    EXPECT_EQ(*yard().find("wall_holes"), Json::parse("[[2, 0]]"));
+    EXPECT_TRUE(gravindor::tile_is_wall(yard(), {2, 0}) && gravindor::is_wall_hole(yard(), {2, 0}));
+    EXPECT_FALSE(gravindor::tile_is_wall(yard(), {2, 1}));  // the room's inside stays floor
     EXPECT_EQ(shown[0].prompt, "1 rectangles found. Choose one to merge into a single outline wall.");
     EXPECT_EQ(shown[0].entries[0], "r, x 0 to 5, y 0 to 3, made of 4 walls");
     EXPECT_EQ(walls(), Json::parse(R"([["gate", [3, 3, 0, 0]], ["r", [0, 5, 0, 3], {"outline": true}]])"));
@@ -205,6 +211,14 @@ TEST_F(Walls, the_page_adds_a_region_by_its_corners_and_acts_on_its_entries) {
     EXPECT_EQ(yard().field("regions").back(),
               (Json{"Dunes", {2, 6, 2, 5}, {{"announce", false}, {"surface", "sand"}, {"foot_sounds", my_builder::foot_dict()[8].sounds}}}));
     EXPECT_TRUE(said("Dunes added."));
+    // Its ground is heard at once: sand inside, the map's own ground outside.
+    auto steps_at = [](Tile t) {
+        stand(0, t);
+        const auto list = player.get_foot_list().list;
+        return std::holds_alternative<Json*>(list) ? *std::get<Json*>(list) : Json("built-in");
+    };
+    EXPECT_EQ(steps_at({3, 3}), Json(my_builder::foot_dict()[8].sounds));
+    EXPECT_NE(steps_at({12, 12}), Json(my_builder::foot_dict()[8].sounds));
     // A small wall is solid without a question.
     answer({1});
     EXPECT_TRUE(my_builder::add_shape("wall", yard()));

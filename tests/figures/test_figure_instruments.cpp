@@ -271,3 +271,68 @@ TEST(Instruments, every_shape_scales_with_the_figure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The nearest any vertex of the joint's mesh comes to the point, in the world of the figure's nodes.
+double nearest(const avatar::FigureNode& node, const Figure& f, const std::string& joint, const osg::Vec3d& p) {
+    const osg::Matrixd m = node.joint(joint).world_matrix();
+    double best = 1e9;
+    for (const auto& part : f.joint(joint).mesh.parts)
+        for (const auto& tri : part.tris) {
+            osg::Vec3d c[3];
+            for (int k = 0; k < 3; ++k) {
+                const auto& v = part.verts[tri[k]].p;
+                c[k] = osg::Vec3d(v[0], v[1], v[2]) * m;
+            }
+            // Points over the triangle a few millimetres apart are as good as its nearest point here.
+            const int n = 16;
+            for (int a = 0; a <= n; ++a)
+                for (int b = 0; a + b <= n; ++b) {
+                    const osg::Vec3d q = c[0] + (c[1] - c[0]) * (double(a) / n) + (c[2] - c[0]) * (double(b) / n);
+                    best = std::min(best, (q - p).length());
+                }
+        }
+    return best;
+}
+
+}  // namespace
+
+TEST(Instruments, posed_to_play_the_hands_are_at_the_instrument) {
+    // Through the figure's nodes as the 3D view draws them, at moments over two seconds of playing:
+    // how near the palm (a little below the hand joint) comes to the piece it plays.
+    struct Case {
+        const char* kind;
+        const char* hand;
+        const char* piece;
+        double within;  // times s
+    };
+    const Case cases[] = {
+        {"guitar", "hand_l", "guitar", 0.03},    {"guitar", "hand_r", "guitar", 0.12},
+        {"flute", "hand_l", "flute", 0.03},      {"flute", "hand_r", "flute", 0.03},
+        {"ocarina", "hand_l", "ocarina", 0.03},  {"ocarina", "hand_r", "ocarina", 0.03},
+        {"panflute", "hand_l", "panflute", 0.03}, {"panflute", "hand_r", "panflute", 0.06},
+        {"violin", "hand_l", "violin", 0.03},    {"violin", "hand_r", "bow", 0.01},
+        {"cello", "hand_l", "cello", 0.05},      {"cello", "hand_r", "bow", 0.01},
+        {"harp", "hand_l", "harp", 0.05},        {"harp", "hand_r", "harp", 0.06},
+        {"trumpet", "hand_l", "trumpet", 0.13},  {"trumpet", "hand_r", "trumpet", 0.07},
+        {"horn", "hand_l", "horn", 0.12},        {"horn", "hand_r", "horn", 0.07},
+        {"drumsticks", "hand_l", "stick_hand_l", 0.01}, {"drumsticks", "hand_r", "stick_hand_r", 0.01},
+    };
+    for (const double height : {2.3, 1.8}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.kind) + " " + c.hand);
+            Json l = holding(c.kind);
+            l["height"] = height;
+            Figure f(l);
+            f.station = true;
+            const avatar::FigureNode node(f, {});
+            for (double now : {1.0, 1.37, 2.9}) {
+                f.pose(now, 0.02, 0.0);
+                node.sync(f);
+                const osg::Vec3d palm = osg::Vec3d(0, 0, -0.06 * f.s) * node.joint(c.hand).world_matrix();
+                EXPECT_LT(nearest(node, f, c.piece, palm), c.within * f.s) << now;
+            }
+        }
+    }
+}

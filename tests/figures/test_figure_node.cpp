@@ -58,6 +58,7 @@ TEST(FigureNode, sync_carries_the_posed_joints_and_the_casting_glow_onto_the_nod
     const FigureNode node(f, {});
     f.joint("upper_arm_r").hpr = {10, -60, 5};
     f.joint("torso").pos.z += 0.1;
+    f.joint("torso").scale.z = 1.01;
     f.hand_glows[1].shown = true;
     f.hand_glows[1].tint = {0.2, 0.4, 1.0, 1.0};
     node.sync(f);
@@ -66,6 +67,8 @@ TEST(FigureNode, sync_carries_the_posed_joints_and_the_casting_glow_onto_the_nod
     EXPECT_NEAR(hpr.y(), -60, 1e-6);
     EXPECT_NEAR(hpr.z(), 5, 1e-6);
     EXPECT_NEAR(node.joint("torso").pos().z(), 0.14, 1e-9);
+    EXPECT_NEAR(node.joint("torso").scale().z(), 1.01, 1e-9);
+    EXPECT_NEAR(node.joint("torso").scale().x(), 1.0, 1e-9);
     EXPECT_TRUE(node.hand_glows[0].is_hidden());
     EXPECT_FALSE(node.hand_glows[1].is_hidden());
     EXPECT_NEAR(node.hand_glows[1].colour_scale().y(), 0.4, 1e-6);

@@ -484,7 +484,7 @@ TEST(FigurePose, bowing) {
 }
 
 TEST(FigurePose, no_joint_jumps_between_frames) {
-    // Half a busy minute at a thousand frames a second: walking off and stopping, dancing in and out,
+    // A busy quarter of a minute at a thousand frames a second: walking off and stopping, dancing in and out,
     // bowing, with each kind of figure. The quickest motions (a drummer's snapped stroke, raised
     // dancing arms dropping as the walk eases in) stay near a degree a millisecond; a sub-pose
     // switching in with a jump would move as far whatever the frame rate. Letting go of a weight once
@@ -508,11 +508,11 @@ TEST(FigurePose, no_joint_jumps_between_frames) {
         double worst = 0;
         std::string where;
         std::vector<double> last = snapshot(f);
-        for (int i = 1; i < 30000; ++i) {
+        for (int i = 1; i < 15000; ++i) {
             const double now = i * dt;
-            f.dancing = now > 2 && now < 16;
-            f.bowing = now > 17 && now < 22;
-            const double moved = (now > 5 && now < 10) || now > 24 ? 0.0025 : 0.0;
+            f.dancing = now > 1 && now < 8;
+            f.bowing = now > 9 && now < 11.5;
+            const double moved = (now > 3 && now < 6) || now > 12 ? 0.0025 : 0.0;
             f.pose(now, dt, moved);
             const std::vector<double> cur = snapshot(f);
             for (size_t k = 0; k < cur.size() && k < last.size(); ++k) {

@@ -1,0 +1,117 @@
+#include "builder/catalog_uses.h"
+
+#include "audio/assets.h"
+#include "builder/my_builder.h"
+#include "core/npc.h"
+#include "core/world_lists.h"
+#include "core/world_objects.h"
+#include "tables/stuff.h"
+
+namespace my_builder {
+
+bool deep_has(const Json& obj, const std::string& text) {
+    if (obj.is_string()) return obj.get_ref<const std::string&>() == text;
+    if (obj.is_object() || obj.is_array())
+        for (const Json& v : obj)
+            if (deep_has(v, text)) return true;
+    return false;
+}
+
+int deep_replace(Json& obj, const std::string& old, const std::string& replacement) {
+    int n = 0;
+    if (obj.is_object() || obj.is_array())
+        for (Json& v : obj) {
+            if (v.is_string() && v.get_ref<const std::string&>() == old) {
+                v = replacement;
+                ++n;
+            } else {
+                n += deep_replace(v, old, replacement);
+            }
+        }
+    return n;
+}
+
+namespace {
+
+std::string field_or(const Json* rec, const char* key, const std::string& fallback) {
+    if (rec && rec->is_object())
+        if (auto it = rec->find(key); it != rec->end() && it->is_string() && !it->get<std::string>().empty())
+            return it->get<std::string>();
+    return fallback;
+}
+
+}  // namespace
+
+std::vector<std::string> other_uses(const std::string& text, bool party) {
+    std::vector<std::string> out;
+    if (party) {
+        for (const Record& a : stuff::allies_list)
+            if (a && deep_has(*a, text)) out.push_back("the ally " + field_or(a.get(), "name", "?"));
+        if (stuff::party_classes.is_object())
+            for (const auto& [key, cls] : stuff::party_classes.items())
+                if (deep_has(cls, text)) out.push_back("the class " + key);
+        return out;
+    }
+    for (const Record& scene : stuff::scenes_list)
+        if (scene && deep_has(*scene, text))
+            out.push_back("the cutscene " + field_or(scene.get(), "name", field_or(scene.get(), "id", "?")));
+    for (const gravindor::npc* n : gravindor::npc_list) {
+        const Json* rec = n->dict.get();
+        if (!rec || !rec->is_object()) continue;
+        auto quest = rec->find("quest");
+        if (quest == rec->end() || quest->is_null() || quest->empty()) continue;
+        if (deep_has(*quest, text)) out.push_back("the quest giver " + field_or(rec, "name", n->id));
+    }
+    for (const gravindor::obstacle* o : gravindor::obstacles_list)
+        if (o->dict && deep_has(*o->dict, text)) out.push_back("the obstacle " + field_or(o->dict.get(), "name", o->id));
+    for (const gravindor::exit* e : gravindor::all_exits)
+        if (e->dict && deep_has(*e->dict, text)) out.push_back("the exit " + field_or(e->dict.get(), "name", "?"));
+    for (const Record& q : stuff::all_quests)
+        if (q && deep_has(*q, text)) out.push_back("the quest " + field_or(q.get(), "name", "?"));
+    return out;
+}
+
+void lines_editor(Json& item, const std::string& key, const std::string& label, const std::string& hint) {
+    if (!item.contains(key) || !item[key].is_array()) item[key] = Json::array();
+    for (;;) {
+        Json& lines = item[key];
+        std::vector<std::string> entries;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            entries.push_back(std::to_string(i + 1) + ". " + (lines[i].is_string() ? lines[i].get<std::string>() : lines[i].dump()));
+        const std::size_t count = entries.size();
+        entries.emplace_back("Add one");
+        entries.emplace_back("Back");
+        const std::optional<std::size_t> chosen = menu(entries, label + ", " + std::to_string(count) + ". " + hint);
+        if (!chosen || *chosen == count + 1) return;
+        if (*chosen == count) {
+            lines.push_back(handed().text_box("Type the new line.", "str").as_text());
+            continue;
+        }
+        const std::string line = lines[*chosen].is_string() ? lines[*chosen].get<std::string>() : lines[*chosen].dump();
+        const std::optional<std::size_t> act = menu({"Change it", "Remove it", "Back"}, line);
+        if (act == 0u) {
+            lines[*chosen] = handed().text_box("Type the new line.", "str").as_text();
+        } else if (act == 1u) {
+            if (lines.size() == 1 && !yes("That is the only one. Remove it anyway?")) continue;
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*chosen));
+        }
+    }
+}
+
+std::vector<std::string> spell_names() {
+    static std::vector<std::string> cache;
+    if (cache.empty()) {
+        try {
+            const Json spells = assets::load_json("spells.json");
+            for (const Json& s : spells)
+                if (s.is_object() && s.contains("name") && s["name"].is_string()) cache.push_back(s["name"].get<std::string>());
+        } catch (...) {
+            // No spells file to read: the pools hold the names the records have, and any name can
+            // still be typed.
+            cache.clear();
+        }
+    }
+    return cache;
+}
+
+}  // namespace my_builder

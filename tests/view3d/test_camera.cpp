@@ -1,0 +1,488 @@
+// The third-person hero and chase camera, free look with its keys, pull-in and probe timing, the
+// view's speech, and the tilt watching with its bands, rests and room notes, on the renderer's own
+// frames and the virtual clock.
+#include <cmath>
+
+#include "core/hero.h"
+#include "tests/view3d/camera_fixture.h"
+#include "view3d/startup3d.h"
+
+namespace {
+
+using test_support::CameraTest;
+using namespace render3d;
+
+struct RecordingFigure : HeroFigure {
+    std::vector<double>* moves = nullptr;
+    void pose(double, double, double moved) override { moves->push_back(moved); }
+};
+
+class Chase : public CameraTest {
+  protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        make_hero_figure = [this](const Json&, const FigureTextures&) {
+            ++built;
+            auto f = std::make_unique<RecordingFigure>();
+            f->moves = &moves;
+            return f;
+        };
+    }
+    // The chase camera alone, from (hx, hy) with a level view facing north.
+    osg::Vec3d chase(double hx, double hy, double dt = 1.0 / 60) {
+        r->cam_h = 0;
+        chase_camera(*r, r->camera, hx, hy, dt);
+        return r->camera.pos();
+    }
+    int built = 0;
+    std::vector<double> moves;
+};
+
+TEST_F(Chase, the_camera_settles_behind_and_above_the_hero_and_the_figure_follows_without_rebuilding) {
+    enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
+    ASSERT_EQ(built, 1);
+    EXPECT_EQ(moves, std::vector<double>{0.0}) << "the first frame stands still";
+    const osg::Vec3d c = chase(10, 10);
+    EXPECT_NEAR(c.y(), 10 - 5.65, 0.01);
+    EXPECT_NEAR(c.z(), 3.60, 0.01);
+    EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9);
+
+    HeroRecord& h = *state().hero;
+    update_hero(*r, gravindor::player, 10.1, 10, true, 1.0 / 60, gameclock::now());
+    update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, gameclock::now());
+    EXPECT_NEAR(moves[moves.size() - 2], 0.1, 1e-9);
+    EXPECT_EQ(moves.back(), 0.0) << "a jump of 3 tiles is no walk";
+    EXPECT_EQ(h.fig->root.pos(), osg::Vec3d(13.1, 10, 0));
+
+    update_hero(*r, gravindor::player, 13.1, 10, false, 1.0 / 60, gameclock::now());
+    EXPECT_TRUE(h.fig->root.is_hidden()) << "first person hides the figure";
+    update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, gameclock::now());
+    EXPECT_FALSE(h.fig->root.is_hidden());
+    EXPECT_EQ(built, 1) << "the same figure comes back";
+
+    for (auto change : std::vector<std::function<void()>>{
+             [] { gravindor::player.armor = "chain mail"; }, [] { gravindor::player.weapon = "sword"; },
+             [] { gravindor::player.shield = "buckler"; }, [] { gravindor::player.gender = "female"; },
+             [] { gravindor::player.name = "Ada"; }}) {
+        change();
+        update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, gameclock::now());
+    }
+    EXPECT_EQ(built, 6) << "every change of gear, gender or name rebuilds";
+    EXPECT_EQ(r->item_root.osg()->getNumChildren(), 1u) << "one hero figure in the scene";
+
+    // A map switch empties the branch of items and people: the figure goes back under it.
+    enter(make_map("Field", {{"border", nullptr}}), 5, 5);
+    EXPECT_EQ(built, 6);
+    EXPECT_TRUE(state().hero->fig->root.has_parent());
+}
+
+TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera_in_and_it_eases_out) {
+    enter(make_map("Yard", {{"border", nullptr},
+                            {"walls",
+                             {{"stone wall", {10, 10, 7, 7}},
+                              {"the counter", {14, 14, 7, 7}, {{"barrier", "counter"}}}}}}),
+          10, 10);
+    chase(10, 10);
+    EXPECT_NEAR(r->chase_d, 2.2, 1e-9) << "in at once to 0.4 short of the wall";
+    chase(10, 30);  // the way behind is clear again
+    r->chase_d = 2.2;
+    for (int i = 0; i < 60; ++i) chase(10, 30);
+    EXPECT_NEAR((r->chase_d - 2.2) / (CHASE_DIST - 2.2), 1 - std::exp(-3.0), 1e-6)
+        << "95 percent in a second";
+
+    r->chase_d = CHASE_DIST;
+    chase(14, 10);
+    EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9) << "a counter behind does not pull in";
+    r->cur->info->gates.insert({6, 7});
+    chase(6, 10);
+    EXPECT_NEAR(r->chase_d, 2.2, 1e-9) << "an exit's tile does";
+    r->chase_d = 0.6;
+    r->camera.set_pos({0, 0, 0});
+    chase(10, 7.4);
+    EXPECT_NEAR(r->chase_d, 0.5, 1e-9) << "never closer than 0.5";
+    EXPECT_TRUE(state().hero->fig->root.is_hidden()) << "under 1.1 the figure is hidden";
+    for (int i = 0; i < 120; ++i) chase(10, 30);
+    EXPECT_FALSE(state().hero->fig->root.is_hidden());
+
+    enter(make_map("Hall", {{"border", "wall"}}), 10, 10);
+    r->chase_d = CHASE_DIST;
+    chase(10, 10);
+    EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9) << "a level view stays under the ceiling at 4.2";
+    r->pitch = -4;
+    chase(10, 10);
+    EXPECT_LT(r->chase_d, CHASE_DIST) << "tilted down by 4 degrees the ceiling pulls it in";
+    r->pitch = 30;
+    r->chase_d = CHASE_DIST;
+    chase(10, 10);
+    EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9);
+    r->pitch = 34;
+    chase(10, 10);
+    EXPECT_LT(r->chase_d, CHASE_DIST) << "from about 34 degrees up the floor pulls it in";
+    EXPECT_GE(r->camera.pos().z(), 0.3);
+    r->pitch = 0;
+    r->chase_d = CHASE_DIST;
+    chase(10, 1);
+    EXPECT_NEAR(r->chase_d, 1.2, 1e-9) << "indoors the room's edge counts as a wall";
+    enter(make_map("Yard 2", {{"border", nullptr}}), 10, 1);
+    r->chase_d = CHASE_DIST;
+    chase(10, 1);
+    EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9) << "out of doors it does not";
+}
+
+TEST_F(Chase, a_failing_figure_falls_back_to_the_first_person_camera_for_that_frame) {
+    make_hero_figure = [](const Json&, const FigureTextures&) -> std::unique_ptr<HeroFigure> {
+        throw std::runtime_error("no body");
+    };
+    testing::internal::CaptureStderr();
+    enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[render3d] hero: runtime_error('no body')"), std::string::npos) << log;
+    EXPECT_NEAR(r->camera.pos().z(), EYE, 1e-9);
+}
+
+class FreeLookTest : public CameraTest {
+  protected:
+    // Open ground, a wall row along y 14 from x 0 to 20, a counter at (5, 7), the hero at (10, 10).
+    gravindor::grid_map& yard() {
+        return make_map(
+            "Yard",
+            {{"border", nullptr},
+             {"walls",
+              {{"stone wall", {0, 20, 14, 14}}, {"the counter", {5, 5, 7, 7}, {{"barrier", "counter"}}}}}});
+    }
+    FreeLook& fl() { return *state().free; }
+};
+
+TEST_F(FreeLookTest, starts_once_on_a_shown_map_from_the_tilt_of_the_first_person_view) {
+    EXPECT_FALSE(free_look_start(*r)) << "no map shown yet";
+    enter(yard(), 10, 10);
+    r->pitch = 30;
+    ASSERT_TRUE(free_look_start(*r));
+    EXPECT_DOUBLE_EQ(fl().pitch, 28);
+    EXPECT_DOUBLE_EQ(r->pitch, 0) << "the first-person view is level afterwards";
+    EXPECT_FALSE(free_look_start(*r));
+    EXPECT_TRUE(fl().cross->attached());
+    EXPECT_EQ(fl().cross->text(), "+");
+    EXPECT_EQ(fl().label->text(), "");
+    auto cross = fl().cross, label = fl().label;
+    free_look_stop(*r);
+    EXPECT_FALSE(state().free);
+    EXPECT_FALSE(cross->attached());
+    EXPECT_FALSE(label->attached());
+    free_look_stop(*r, false);  // a second call does nothing
+    EXPECT_EQ(free_look_describe(*r), "");
+    r->pitch = 88;
+    ASSERT_TRUE(free_look_start(*r));
+    EXPECT_DOUBLE_EQ(fl().pitch, 80);
+    EXPECT_EQ(free_look_describe(*r), "Nothing there.");
+}
+
+TEST_F(FreeLookTest, the_held_keys_turn_tilt_and_pull_the_view_at_their_rates_within_their_limits) {
+    enter(yard(), 10, 10);
+    ASSERT_TRUE(free_look_start(*r));
+    held = {SDLK_LEFT};
+    run(1.0);
+    EXPECT_NEAR(fl().yaw, 65, 1e-4);
+    held = {SDLK_LEFT, SDLK_LSHIFT};
+    run(1.0);
+    EXPECT_NEAR(fl().yaw, 77, 1e-4);
+    held = {SDLK_UP, SDLK_PAGEUP};
+    run(0.5);
+    EXPECT_NEAR(fl().pitch, -2 + 32.5, 1e-4) << "two tilt keys together tilt no faster than one";
+    run(2.0);
+    EXPECT_DOUBLE_EQ(fl().pitch, 86);
+    held = {SDLK_PAGEDOWN};
+    run(4.0);
+    EXPECT_DOUBLE_EQ(fl().pitch, -80);
+    free_look_reset(*r);
+    fl().yaw = 359;
+    held = {SDLK_LEFT, SDLK_RSHIFT};
+    run(10.0 / 60);
+    EXPECT_NEAR(fl().yaw, 1, 1e-4);
+    EXPECT_EQ(r->free_yaw, fl().yaw) << "the listener turns with the free view";
+    held = {SDLK_MINUS};
+    run(3.0);
+    EXPECT_DOUBLE_EQ(fl().dist, 9.0);
+    held = {SDLK_KP_PLUS};
+    run(3.0);
+    EXPECT_DOUBLE_EQ(fl().dist, 0.0);
+    held.clear();
+    frame();
+    EXPECT_NEAR(r->camera.pos().z(), EYE, 1e-9) << "with no pull-back the camera is at the eye";
+}
+
+TEST_F(FreeLookTest, the_pulled_back_camera_stops_short_of_walls_exits_floor_and_ceiling) {
+    enter(yard(), 10, 10, "down");
+    ASSERT_TRUE(free_look_start(*r));
+    r->cam_h = 180;
+    free_look_reset(*r);
+    fl().dist = 9;
+    frame();
+    // Looking south along the row, the wall at y 14 lies behind: the first blocked sample is 3.6 back.
+    EXPECT_NEAR(r->camera.pos().y(), 10 + 3.2, 1e-9);
+    EXPECT_NEAR(fl().dist, 9, 1e-9) << "the wanted distance stays";
+    fl().yaw = 0;
+    enter(yard(), 5, 9, "up");
+    frame();
+    // Backward over the counter at (5, 7) and on, out of the map: nothing stops it out of doors.
+    EXPECT_NEAR(r->camera.pos().y(), 9 - 9, 1e-9);
+    r->cur->info->gates.insert({5, 7});
+    frame();
+    EXPECT_NEAR(r->camera.pos().y(), 9 - 1.2, 1e-9) << "an exit's tile stops it";
+    r->cur->info->gates.clear();
+    fl().pitch = 40;
+    frame();
+    EXPECT_GE(r->camera.pos().z(), 0.3) << "the floor stops it";
+    EXPECT_LT(r->camera.pos().z(), 0.6);
+
+    enter(make_map("Hall", {{"border", "wall"}}), 10, 10);
+    fl().pitch = -40;
+    frame();
+    EXPECT_NEAR(r->camera.pos().z(), 1.9 + std::sin(40 * M_PI / 180) * 3.0, 1e-9)
+        << "the ceiling stops it 0.2 below";
+    enter(make_map("Hall 2", {{"border", "wall"}}), 10, 1);
+    fl().pitch = 0;
+    frame();
+    EXPECT_NEAR(r->camera.pos().y(), 1 - 9, 1e-9) << "the room's edge does not stop free look";
+}
+
+TEST_F(FreeLookTest, speaks_what_rests_under_the_crosshair_once_after_a_third_of_a_second) {
+    gravindor::grid_map& y = yard();
+    enter(y, 10, 10);
+    ASSERT_TRUE(free_look_start(*r));
+    frame();
+    EXPECT_TRUE(fl().idx) << "the first frame builds the index";
+    EXPECT_FALSE(fl().hit) << "and casts no ray";
+    frame();
+    ASSERT_TRUE(fl().hit);
+    EXPECT_EQ(fl().hit->kind, "wall");
+    EXPECT_EQ(fl().label->text(), "Stone wall, 4 paces, straight ahead.");
+    const double seen = gameclock::now();
+    EXPECT_TRUE(said.empty());
+    while (said.empty() && gameclock::now() < seen + 1) frame();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_GT(said[0].t - seen, 0.3);
+    EXPECT_LT(said[0].t - seen, 0.3 + 1.5 / 60);
+    EXPECT_TRUE(said[0].interrupt);
+    EXPECT_EQ(said[0].text, "Stone wall, 4 paces, straight ahead.");
+    run(1.0);
+    EXPECT_EQ(said.size(), 1u) << "said once while it stays";
+
+    // A quick sweep along the wall and back says nothing; resting on the first tile again says it.
+    held = {SDLK_LEFT};
+    run(0.4);
+    held = {SDLK_RIGHT};
+    run(0.4);
+    held.clear();
+    EXPECT_EQ(said.size(), 1u);
+    run(0.5);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].text, "Stone wall, 4 paces, straight ahead.");
+    EXPECT_EQ(free_look_describe(*r), "Stone wall, 4 paces, straight ahead.");
+
+    // The sky's label is written once; free look ends quietly on a failure.
+    held = {SDLK_UP};
+    run(1.0);
+    held.clear();
+    run(0.5);
+    EXPECT_EQ(fl().label->text(), "The sky");
+    EXPECT_EQ(said.back().text, "The sky");
+    r->view.update_free = [](Renderer3D&, gravindor::hero&, double, double, double, double, view3d::Node&) {
+        throw std::runtime_error("probe broke");
+    };
+    testing::internal::CaptureStderr();
+    const std::size_t before = said.size();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("free look: runtime_error('probe broke')"), std::string::npos) << log;
+    EXPECT_FALSE(state().free);
+    EXPECT_FALSE(r->free_on);
+    EXPECT_EQ(said.size(), before);
+}
+
+TEST_F(FreeLookTest, a_menu_or_a_fight_silences_the_probe_until_it_is_over) {
+    enter(yard(), 10, 10);
+    ASSERT_TRUE(free_look_start(*r));
+    gravindor::player.in_menu = true;
+    run(1.0);
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(fl().label->text(), "Stone wall, 4 paces, straight ahead.") << "the label still follows";
+    gravindor::player.in_menu = false;
+    frame();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, "Stone wall, 4 paces, straight ahead.");
+}
+
+class Speech : public CameraTest {};
+
+TEST_F(Speech, the_view_speaks_as_the_narrator_and_never_over_a_menu_a_map_a_scene_or_a_fight) {
+    EXPECT_FALSE(can_speak_view(*r)) << "no game handed over yet";
+    enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
+    EXPECT_TRUE(can_speak_view(*r));
+    for (bool* flag :
+         {&gravindor::player.in_menu, &gravindor::player.in_map, &gravindor::player.in_cutscene, &fighting}) {
+        *flag = true;
+        EXPECT_FALSE(can_speak_view(*r));
+        *flag = false;
+    }
+    gravindor::game_context().in_combat = []() -> bool { throw std::runtime_error("no party"); };
+    EXPECT_FALSE(can_speak_view(*r));
+
+    say_view(*r, "");
+    say_view(*r, "", true);
+    EXPECT_TRUE(said.empty());
+    say_view(*r, "A line.");
+    say_view(*r, "Cut in.", true);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_FALSE(said[0].interrupt);
+    EXPECT_TRUE(said[1].interrupt);
+    gravindor::game_context().say_line = nullptr;
+    say_view(*r, "No router.", true);
+    EXPECT_EQ(said.back().text, "No router.");
+    EXPECT_FALSE(said.back().interrupt) << "the narrator says it instead";
+    gravindor::game_context().say_line = [](const std::string&, const Json&, bool) -> bool {
+        throw std::runtime_error("router down");
+    };
+    testing::internal::CaptureStderr();
+    say_view(*r, "Still said.", true);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("view speech: runtime_error('router down')"),
+              std::string::npos);
+    EXPECT_EQ(said.back().text, "Still said.");
+}
+
+class Tilt : public CameraTest {};
+
+TEST_F(Tilt, the_bands_of_the_tilt) {
+    struct Case {
+        double pitch;
+        std::optional<std::string> band;
+    };
+    for (const Case& c : {Case{88, "overhead"}, Case{55, "overhead"}, Case{54.9, "up"}, Case{18, "up"},
+                          Case{17.9, std::nullopt}, Case{0, std::nullopt}, Case{-14.9, std::nullopt},
+                          Case{-15, "down"}, Case{-50, "down"}})
+        EXPECT_EQ(tilt_band(c.pitch), c.band) << c.pitch;
+}
+
+TEST_F(Tilt, a_band_is_reported_once_after_resting_more_than_045_seconds) {
+    enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
+    gravindor::player.time = {12, 0};
+    r->pitch = 30;
+    frame();
+    const double entered = state().look_t;
+    while (said.empty() && gameclock::now() < entered + 2) frame();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_GT(said[0].t - entered, 0.45);
+    EXPECT_LE(said[0].t - entered, 0.45 + 1.0 / 60 + 1e-9) << "the first frame after the rest";
+    EXPECT_EQ(said[0].text,
+              "You look up. A clear blue sky stretches above, with soft white clouds drifting across it.");
+    EXPECT_FALSE(said[0].interrupt);
+    run(2.0);
+    EXPECT_EQ(said.size(), 1u) << "holding the band says nothing more";
+
+    // Up, then overhead before the rest is over: only overhead is told.
+    r->pitch = 0;
+    frame();
+    r->pitch = 30;
+    run(0.2);
+    r->pitch = 70;
+    run(1.0);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].text.rfind("You look up. A clear blue sky", 0), 0u);
+    EXPECT_NE(said[1].text.find("almost straight overhead"), std::string::npos);
+
+    // A menu holds the report back; closing it while still tilted says it at once.
+    r->pitch = -30;
+    gravindor::player.in_menu = true;
+    run(1.0);
+    EXPECT_EQ(said.size(), 2u);
+    gravindor::player.in_menu = false;
+    frame();
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[2].text, "You look down. Underfoot is a plain floor.");
+
+    // Free look holds it back too; the band owed is told on the first frame after.
+    r->pitch = 0;
+    frame();
+    ASSERT_TRUE(free_look_start(*r));
+    r->pitch = 30;
+    run(1.0);
+    const std::size_t during = texts(false).size() - texts(true).size();
+    EXPECT_EQ(during, 3u) << "nothing but the probe's own words while free look is on";
+    free_look_stop(*r);
+    frame();
+    EXPECT_EQ(said.back().text.rfind("You look up.", 0), 0u);
+}
+
+TEST_F(Tilt, a_room_newly_entered_is_summed_up_once_per_season_unless_the_view_may_not_speak) {
+    std::optional<std::string> season;
+    r->seasons.mode = [&] { return season; };
+    gravindor::grid_map& hall =
+        make_map("Hall", {{"border", "wall"},
+                          {"hangings", {{{"type", "window"}, {"coords", {0, 5}}, {"face", "e"}}}},
+                          {"fixtures", {{{"kind", "fireplace"}, {"coords", {3, 3, 0, 0}}}}}});
+    gravindor::grid_map& yard = make_map("Yard", {{"border", nullptr}});
+    enter(hall, 10, 10);
+    ASSERT_TRUE(r->room_note);
+    const double due = r->room_note->first;
+    while (said.empty() && gameclock::now() < due + 1) frame();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_GE(said[0].t, due);
+    EXPECT_EQ(said[0].text, "The room has a window and a fireplace.");
+
+    enter(yard, 10, 10);
+    EXPECT_FALSE(r->room_note) << "out of season an open place has no note";
+    enter(hall, 10, 10);
+    EXPECT_FALSE(r->room_note) << "already told in this season";
+
+    season = "christmas";
+    r->season_changed();
+    enter(yard, 10, 10);
+    ASSERT_TRUE(r->room_note) << "in season every map has its note";
+    gravindor::player.in_cutscene = true;
+    run(3.0);
+    EXPECT_FALSE(r->room_note) << "spent when due";
+    gravindor::player.in_cutscene = false;
+    run(1.0);
+    EXPECT_EQ(said.size(), 1u) << "dropped, not postponed";
+    enter(hall, 10, 10);
+    run(3.0);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].text.rfind("The room has a window and a fireplace.", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Speech, the_heros_readout_and_the_free_look_keys_reach_the_renderer_through_the_games_slots) {
+    view3d::install_into_game();
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "no map shown";
+    gravindor::grid_map& hall = make_map(
+        "Hall",
+        {{"border", "wall"}, {"hangings", {{{"type", "window"}, {"coords", {0, 5}}, {"face", "e"}}}}});
+    enter(hall, 10, 10);
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "The room has a window.");
+    gravindor::player.in_map = true;
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "not in map mode";
+    gravindor::player.in_map = false;
+    enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "not out of doors";
+
+    auto& v = gravindor::sensing_hooks::view3d;
+    EXPECT_FALSE(v.free_on());
+    EXPECT_EQ(v.free_look_describe(), "");
+    ASSERT_TRUE(v.free_look_start());
+    EXPECT_TRUE(v.free_on());
+    gravindor::item door("The gate", gravindor::player.location, {10, 12});
+    gravindor::game_context().is_exit = [&](const gravindor::item& t) { return &t == &door; };
+    frame();
+    frame();
+    ASSERT_TRUE(v.free_hit());
+    EXPECT_EQ(v.free_hit()->object, &door) << "the lock-on key takes what the middle ray met";
+    v.free_look_reset();
+    v.free_look_stop();
+    EXPECT_FALSE(v.free_on());
+    EXPECT_FALSE(v.free_hit());
+}
+
+}  // namespace

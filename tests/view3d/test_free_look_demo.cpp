@@ -1,0 +1,217 @@
+// Free look in the demo world, played by scripted keys through the main loop's free-look keys on the
+// virtual clock: what is said after the view rests and only then, a menu that silences it, the
+// fuller line on Enter, and the transcript of a whole sweep around the throne room.
+#include <filesystem>
+#include <fstream>
+
+#include "core/speaking.h"
+#include "tests/support/headless.h"
+#include "tests/view3d/camera_fixture.h"
+#include "view3d/map_record.h"
+#include "view3d/startup3d.h"
+#include "window/myloader.h"
+#include "window/myloader_speech.h"
+
+namespace {
+
+using test_support::CameraTest;
+
+class FreeLookDemo : public CameraTest {
+  protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        // Everything said goes the game's own way, to a recording screen reader.
+        gravindor::GameContext& g = gravindor::game_context();
+        g.fasttalk = gravindor::fasttalk;
+        g.say_line = [](const std::string& x, const Json& role, bool interrupt) {
+            return myloader::say_line(x, role, interrupt);
+        };
+        g.in_combat = gravindor::in_combat;
+        myloader::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
+        myloader::piper_on = [] { return false; };
+        load_demo_world();
+        view3d::install_into_game();
+        gravindor::sensing_hooks::view3d.has_renderer = [] { return true; };
+        scripted_keys = true;
+        keys = &events::use_scripted_source();
+        on_key = [](const events::Event& e) { gravindor::free_look_key(e); };
+    }
+    // The lines heard, with their times from the first, for people to read.
+    void write_transcript(const std::string& name) const {
+        const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "transcripts";
+        std::filesystem::create_directories(dir);
+        std::ofstream out(dir / name);
+        for (const Said& s : heard) out << s.t - heard.front().t << "\t" << s.text << "\n";
+    }
+    // Frames until `seconds` have passed, each line heard kept with its time.
+    void play(double seconds) {
+        const int n = static_cast<int>(std::lround(seconds * 60));
+        for (int i = 0; i < n; ++i) {
+            frame();
+            for (; seen < lines.size(); ++seen) heard.push_back({gameclock::now(), lines[seen], false});
+        }
+    }
+    std::vector<std::string> heard_since(double t) const {
+        std::vector<std::string> out;
+        for (const Said& s : heard)
+            if (s.t >= t) out.push_back(s.text);
+        return out;
+    }
+
+    std::vector<std::string> lines;
+    std::vector<Said> heard;
+    std::size_t seen = 0;
+    events::ScriptedSource* keys = nullptr;
+};
+
+TEST_F(FreeLookDemo, in_the_town_the_view_rests_before_it_speaks_and_a_menu_silences_it) {
+    gravindor::player.time = {12, 0};
+    enter(demo("Emberwick"), 16, 13, "down");
+    keys->press(SDLK_v);
+    play(0.1);
+    ASSERT_TRUE(r->free_on);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].text.rfind("Free look. The arrow keys sweep the view", 0), 0u) << heard[0].text;
+    play(0.5);
+    auto transcript = [this] {
+        std::string all;
+        for (const Said& h : heard) all += std::to_string(h.t) + " " + h.text + "\n";
+        return all;
+    };
+    ASSERT_EQ(heard.size(), 2u) << transcript();
+    EXPECT_EQ(heard[1].text, "The south gate, 13 paces, straight ahead.")
+        << "a level view passes over the fountain";
+    EXPECT_GT(heard[1].t - heard[0].t, 0.3) << "said only once the view has rested";
+
+    // Turning says nothing while it moves; the thing it rests on is said after the rest.
+    const double turned = gameclock::now();
+    keys->hold(SDLK_LEFT, 0.7);
+    play(0.7);
+    EXPECT_TRUE(heard_since(turned).empty()) << transcript();
+    play(0.6);
+    ASSERT_EQ(heard_since(turned).size(), 1u) << transcript();
+    const std::string rested = heard_since(turned)[0];
+    EXPECT_NE(rested.find("ahead and to the left."), std::string::npos) << rested;
+    keys->press(SDLK_RETURN);
+    play(0.1);
+    EXPECT_EQ(heard.back().text.rfind(rested, 0), 0u) << "Enter gives the fuller line: " << transcript();
+
+    // Back to the gate and down at the fountain.
+    keys->hold(SDLK_RIGHT, 0.7);
+    play(1.2);
+    keys->hold(SDLK_PAGEDOWN, 0.35);
+    play(0.9);
+    EXPECT_EQ(heard.back().text, "The Ember fountain, 2 paces, straight ahead.") << transcript();
+
+    // A menu opened meanwhile silences the probe; the view speaks again once it closes.
+    const double menu = gameclock::now();
+    gravindor::player.in_menu = true;
+    keys->hold(SDLK_PAGEUP, 0.35);
+    play(1.5);
+    EXPECT_TRUE(heard_since(menu).empty()) << transcript();
+    gravindor::player.in_menu = false;
+    play(0.1);
+    ASSERT_EQ(heard_since(menu).size(), 1u) << transcript();
+    EXPECT_EQ(heard_since(menu)[0], "The south gate, 13 paces, straight ahead.");
+
+    keys->press(SDLK_ESCAPE);
+    play(0.1);
+    write_transcript("emberwick_free_look.txt");
+    EXPECT_FALSE(r->free_on);
+    EXPECT_EQ(heard.back().text, "Free look off.");
+}
+
+TEST_F(FreeLookDemo, a_whole_sweep_around_the_throne_room) {
+    gravindor::player.time = {9, 0};
+    enter(demo("Throne room"), 5, 7, "up");
+    keys->press(SDLK_v);
+    play(0.6);
+    // Sixteen turns of a little over 22 degrees to the left, each followed by a rest.
+    for (int i = 0; i < 16; ++i) {
+        keys->hold(SDLK_LEFT, 22.5 / 65);
+        play(22.5 / 65 + 0.7);
+    }
+    keys->hold(SDLK_PAGEUP, 1.2);
+    play(1.8);
+    keys->press(SDLK_RETURN);
+    play(0.2);
+    keys->press(SDLK_v);
+    play(1.0);
+
+    write_transcript("throne_room_sweep.txt");
+
+    auto any = [&](const std::string& part) {
+        for (const Said& s : heard)
+            if (s.text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    std::string all;
+    for (const Said& s : heard) all += s.text + "\n";
+    EXPECT_TRUE(any("Queen Elowen, 3 paces, straight ahead.")) << all;
+    EXPECT_TRUE(any("The tapestry of Corwin, 5 paces, to your left.")) << all;
+    EXPECT_TRUE(any("The great doors, 7 paces, directly behind you.")) << all;
+    EXPECT_TRUE(any("The banner of Gravindor, 5 paces, to your right.")) << all;
+    EXPECT_TRUE(any("The Brandkeep throne, 4 paces, straight ahead.")) << all;
+    EXPECT_TRUE(any("Window, 5 paces, ahead and to the left.")) << all;
+    EXPECT_TRUE(any("Stone wall, ")) << all;
+    EXPECT_TRUE(any("The room has two windows, a tapestry, a banner, a throne, a rug and a chandelier."))
+        << all;
+    EXPECT_TRUE(any("The ceiling, ")) << all;
+    // The first-person tilt moved with Page Up meanwhile: its report is owed and told after free look.
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[heard.size() - 2].text, "Free look off.") << all;
+    EXPECT_EQ(heard.back().text.rfind("You look up. High stone vaults arch overhead.", 0), 0u) << all;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FreeLookDemo, the_crosshair_and_the_label_show_over_the_drawn_throne_room) {
+    render3d::install_map_geometry(*r);
+    gravindor::player.time = {9, 0};
+    enter(demo("Throne room"), 5, 7, "up");
+    keys->press(SDLK_v);
+    play(0.6);
+    ASSERT_TRUE(r->free_on);
+    const auto& label = render3d::view_state(*r).free->label;
+    EXPECT_EQ(label->text(), "Queen Elowen, 3 paces, straight ahead.");
+    std::shared_ptr<SDL_Surface> pic = picture("free_look_throne_room");
+    // The crosshair's bar through the middle is near white; the label under it is a pale yellow.
+    int white = 0, yellow = 0;
+    for (int y = 0; y < pic->h; ++y)
+        for (int x = 0; x < pic->w; ++x) {
+            const SDL_Color c = at(pic, x, y);
+            const bool middle = std::abs(x - pic->w / 2) < 8 && std::abs(y - pic->h / 2) < 10;
+            if (middle && c.r > 200 && c.g > 200 && c.b > 200) ++white;
+            if (y > pic->h * 0.8 && c.r > 220 && c.g > 220 && c.b < 210 && c.b + 30 < c.r) ++yellow;
+        }
+    EXPECT_GT(white, 3);
+    EXPECT_GT(yellow, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FreeLookDemo, the_chase_camera_looks_over_the_heros_shoulder_in_the_drawn_throne_room) {
+    render3d::install_map_geometry(*r);
+    gravindor::player.time = {9, 0};
+    enter(demo("Throne room"), 5, 4, "up");
+    play(1.0);
+    ASSERT_TRUE(render3d::view_state(*r).hero);
+    // Behind the hero the great doors, and past them the room's edge: the camera comes in a little.
+    EXPECT_LT(r->chase_d, render3d::CHASE_DIST);
+    EXPECT_GT(r->chase_d, 1.1) << "not so near that the figure is hidden";
+    std::shared_ptr<SDL_Surface> pic = picture("chase_camera_throne_room");
+    // The stand-in figure stands in the lower middle of the view, its head about the middle.
+    int figure = 0;
+    for (int y = pic->h / 2; y < pic->h; ++y)
+        for (int x = pic->w * 2 / 5; x < pic->w * 3 / 5; ++x) {
+            const SDL_Color c = at(pic, x, y);
+            if (c.r > 200 && c.g > 190) ++figure;  // the pale coat against the grey stone
+        }
+    EXPECT_GT(figure, 40);
+}
+
+}  // namespace

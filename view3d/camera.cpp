@@ -1,0 +1,407 @@
+#include "view3d/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/game.h"
+#include "core/hero.h"
+#include "core/maps.h"
+#include "core/pyrules.h"
+#include "core/setup_options.h"
+#include "figures/figure.h"
+#include "figures/figure_node.h"
+#include "figures/gear_look.h"
+#include "holiday/holiday.h"
+#include "view3d/camera_hud.h"
+#include "view3d/look.h"
+#include "view3d/render3d.h"
+#include "view3d/view3d.h"
+#include "window/events.h"
+
+namespace render3d {
+
+namespace {
+
+constexpr double deg = M_PI / 180.0;
+constexpr double FREE_PITCH_LOW = -80.0, FREE_PITCH_HIGH = 86.0;
+constexpr double FREE_DIST_MAX = 9.0, FREE_DIST_RATE = 3.5;
+constexpr double FREE_RATE = 65.0, FREE_FINE_RATE = 12.0;
+constexpr double SPEAK_REST = 0.3;  // how long a thing stays under the crosshair before it is said
+constexpr double BAND_REST = 0.45;  // how long a tilt rests in a band before its report
+
+std::string describe(const std::exception& e) {
+    return std::string("runtime_error('") + e.what() + "')";
+}
+
+osg::Vec3d view_vec(double h, double p) {
+    const double hr = h * deg, pr = p * deg;
+    return {-std::sin(hr) * std::cos(pr), std::cos(hr) * std::cos(pr), std::sin(pr)};
+}
+
+Tile tile_at(double x, double y) {
+    return {static_cast<int>(py::round(x)), static_cast<int>(py::round(y))};
+}
+
+bool walled(const MapInfo& info, const Tile& t) {
+    return (info.solid.contains(t) && !info.barrier.contains(t)) || info.gates.contains(t);
+}
+
+// The hero's figure as the figure assembly builds it from the look, posed each frame from the
+// distance walked and its nodes brought up to date.
+class AssembledFigure : public HeroFigure {
+  public:
+    AssembledFigure(const Json& look, const FigureTextures& textures)
+        : figure_(look, "the hero"), node_(figure_, material_textures(textures)) {
+        root = node_.root;
+    }
+    void pose(double now, double dt, double moved) override {
+        figure_.pose(now, dt, moved);
+        node_.sync(figure_);
+    }
+
+  private:
+    static view3d::MaterialTextures material_textures(const FigureTextures& textures) {
+        if (!textures) return {};
+        return [textures](const std::string& mat) { return osg::ref_ptr<osg::Texture2D>(textures(mat)); };
+    }
+    avatar::Figure figure_;
+    avatar::FigureNode node_;
+};
+
+double free_rate(const events::KeyState& keys) {
+    return keys[SDLK_LSHIFT] || keys[SDLK_RSHIFT] ? FREE_FINE_RATE : FREE_RATE;
+}
+
+}  // namespace
+
+std::function<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
+    make_hero_figure = [](const Json& look, const FigureTextures& textures) -> std::unique_ptr<HeroFigure> {
+    return std::make_unique<AssembledFigure>(look, textures);
+};
+
+ViewState& view_state(Renderer3D& r) {
+    if (!r.view_parts) {
+        r.view_parts = std::make_shared<ViewState>();
+        r.view_parts->terrain.game = game_map_game();
+    }
+    return *r.view_parts;
+}
+
+const ViewWorld& view_world(Renderer3D& r) {
+    ViewState& s = view_state(r);
+    ViewWorld& w = s.world;
+    if (!w.game_hour) {
+        w.game_hour = [&r] { return r.game_hour(); };
+        w.terrain_key = [&s](const MapInfo& info, int x, int y) {
+            return info.loc ? s.terrain.terrain_key(*info.loc, x, y) : std::string("floor");
+        };
+        w.sky_targets = [&r] {
+            std::vector<SkyTarget> out;
+            if (r.fx)
+                for (const auto& [name, p] : r.fx->sky_targets()) out.push_back({name, p});
+            return out;
+        };
+        w.season = [&r] { return r.seasons.mode ? r.seasons.mode() : std::nullopt; };
+        w.entry_line = [](gravindor::grid_map& loc) {
+            return loc.info ? holiday::entry_line(*loc.info) : std::string();
+        };
+    }
+    w.g = r.g;
+    w.loc = r.cur_loc;
+    w.info = r.cur ? r.cur->info.get() : nullptr;
+    w.test_hour = r.test_hour;
+    const osg::Vec3d c = r.camera.pos();
+    w.camera = {c.x(), c.y(), c.z()};
+    return w;
+}
+
+// ---- Third person
+
+void update_hero(Renderer3D& r, gravindor::hero& player, double hx, double hy, bool third, double dt,
+                 double now) {
+    ViewState& s = view_state(r);
+    if (!third) {
+        if (s.hero) s.hero->fig->root.hide();
+        return;
+    }
+    const std::array<std::optional<std::string>, 5> key{player.weapon, player.armor, player.shield,
+                                                        player.gender, player.name};
+    if (!s.hero || s.hero->key != key) {
+        if (s.hero) s.hero->fig->root.detach();
+        s.hero.reset();
+        gear_look::HeroGear gear{player.weapon, player.armor, player.shield, player.gender, player.name};
+        std::unique_ptr<HeroFigure> fig = make_hero_figure(
+            gear_look::hero_look(gear), [&r](const std::string& mat) { return r.prop_tex(mat); });
+        s.hero = HeroRecord{std::move(fig), key, hx, hy};
+    }
+    HeroRecord& h = *s.hero;
+    // A map switch empties the branch of items and people; the figure goes back under it.
+    if (!h.fig->root.has_parent()) h.fig->root.reparent_to(r.item_root);
+    double moved = std::hypot(hx - h.lx, hy - h.ly);
+    h.lx = hx;
+    h.ly = hy;
+    if (moved > 2.5) moved = 0.0;  // a jump is no walk
+    h.fig->root.set_pos({hx, hy, 0});
+    h.fig->root.set_hpr(r.cam_h, 0, 0);
+    h.fig->pose(now, dt, moved);
+    h.fig->root.show();
+}
+
+void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
+    const double p = CHASE_PITCH + r.pitch, h = r.cam_h;
+    const osg::Vec3d f = view_vec(h, p);
+    const osg::Vec3d T(hx, hy, CHASE_TARGET);
+    double d = CHASE_DIST;
+    if (r.cur && r.cur->info) {
+        const MapInfo& info = *r.cur->info;
+        const double top = info.indoor ? info.ceiling_h - 0.25 : 40.0;
+        for (double t = 0.0; t < d;) {
+            t += 0.2;
+            const osg::Vec3d P = T - f * t;
+            const Tile tile = tile_at(P.x(), P.y());
+            const bool out = info.indoor && !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y &&
+                                              tile.y <= info.y2);
+            if (walled(info, tile) || P.z() > top || P.z() < 0.25 || out) {
+                d = std::max(0.5, t - 0.4);
+                break;
+            }
+        }
+    }
+    if (d < r.chase_d)
+        r.chase_d = d;  // pulled in at once, eased back out
+    else
+        r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
+    const double c = r.chase_d;
+    cam.set_pos({hx - f.x() * c, hy - f.y() * c, std::max(0.3, CHASE_TARGET - f.z() * c)});
+    cam.set_hpr(h, p, 0);
+    ViewState& s = view_state(r);
+    if (s.hero) {
+        if (c < 1.1)
+            s.hero->fig->root.hide();
+        else
+            s.hero->fig->root.show();
+    }
+}
+
+// ---- Free look
+
+bool free_look_start(Renderer3D& r) {
+    ViewState& s = view_state(r);
+    if (s.free || !r.cur) return false;
+    FreeLook fl;
+    fl.yaw = r.cam_h;
+    fl.pitch = std::clamp(r.pitch - 2.0, -60.0, 80.0);
+    view3d::Engine* eng = &r.eng;
+    HudText::ScreenSize screen = [eng] { return eng->size(); };
+    fl.cross = std::make_shared<HudText>(r.overlay_camera.get(), screen, "crosshair", "+",
+                                         HudText::Style{0.09, 0, -0.03, osg::Vec4(1, 1, 1, 0.85f), false});
+    fl.label = std::make_shared<HudText>(r.overlay_camera.get(), screen, "probe label", "",
+                                         HudText::Style{0.07, 0, -0.78, osg::Vec4(1, 1, 0.7f, 1), true});
+    s.free = std::move(fl);
+    r.free_on = true;
+    r.free_yaw = s.free->yaw;
+    r.pitch = 0.0;  // the first-person view is level when free look ends
+    return true;
+}
+
+void free_look_stop(Renderer3D& r, bool) {
+    ViewState& s = view_state(r);
+    if (!s.free) return;
+    std::shared_ptr<HudText> cross = std::move(s.free->cross), label = std::move(s.free->label);
+    s.free.reset();
+    r.free_on = false;
+    for (const auto& piece : {cross, label}) {
+        try {
+            if (piece) piece->remove();
+        } catch (const std::exception&) {
+            // Free look is over already; a piece that will not go leaves nothing to undo.
+        }
+    }
+}
+
+void free_look_reset(Renderer3D& r) {
+    ViewState& s = view_state(r);
+    if (!s.free) return;
+    s.free->yaw = r.cam_h;
+    s.free->pitch = 0.0;
+    s.free->dist = 0.0;
+}
+
+std::string free_look_describe(Renderer3D& r) {
+    ViewState& s = view_state(r);
+    if (!s.free) return {};
+    if (!r.g) throw std::runtime_error("free look has no game to read");
+    return probe::describe(*r.g, s.free->hit);
+}
+
+void update_free(Renderer3D& r, gravindor::hero&, double hx, double hy, double dt, double now,
+                 view3d::Node& cam) {
+    ViewState& s = view_state(r);
+    if (!s.free) return;
+    FreeLook& fl = *s.free;
+    const events::KeyState keys = events::key_state();
+    const double step = free_rate(keys) * dt;
+    if (keys[SDLK_LEFT]) fl.yaw += step;
+    if (keys[SDLK_RIGHT]) fl.yaw -= step;
+    if (keys[SDLK_UP] || keys[SDLK_PAGEUP]) fl.pitch += step;
+    if (keys[SDLK_DOWN] || keys[SDLK_PAGEDOWN]) fl.pitch -= step;
+    fl.pitch = std::clamp(fl.pitch, FREE_PITCH_LOW, FREE_PITCH_HIGH);
+    fl.yaw = py::mod(fl.yaw, 360.0);
+    if (fl.yaw >= 360.0) fl.yaw = 0.0;  // a hair below zero comes back as 360 itself
+    if (keys[SDLK_MINUS] || keys[SDLK_KP_MINUS])
+        fl.dist = std::min(FREE_DIST_MAX, fl.dist + FREE_DIST_RATE * dt);
+    if (keys[SDLK_EQUALS] || keys[SDLK_KP_PLUS]) fl.dist = std::max(0.0, fl.dist - FREE_DIST_RATE * dt);
+    r.free_yaw = fl.yaw;
+
+    const osg::Vec3d f = view_vec(fl.yaw, fl.pitch);
+    const osg::Vec3d E(hx, hy, EYE);
+    double d = fl.dist;
+    if (fl.dist > 0.05 && r.cur && r.cur->info) {
+        const MapInfo& info = *r.cur->info;
+        for (double t = 0.0; t < d;) {
+            t += 0.2;
+            const osg::Vec3d P = E - f * t;
+            if (walled(info, tile_at(P.x(), P.y())) || P.z() < 0.3 ||
+                (info.indoor && P.z() > info.ceiling_h - 0.2)) {
+                d = std::max(0.0, t - 0.4);
+                break;
+            }
+        }
+    }
+    const osg::Vec3d eye(hx - f.x() * d, hy - f.y() * d, std::max(0.3, EYE - f.z() * d));
+    cam.set_pos(eye);
+    cam.set_hpr(fl.yaw, fl.pitch, 0);
+
+    // In the first-person setting the figure stays hidden: it would stand where third person left it.
+    const bool third = r.g && r.g->setup.camera_view == "third";
+    if (third && s.hero) {
+        if (d < 1.0)
+            s.hero->fig->root.hide();
+        else
+            s.hero->fig->root.show();
+    }
+
+    ++fl.frame;
+    if (!fl.idx || now - fl.idx_t > 0.5) {
+        fl.idx = probe::scene_index(view_world(r));
+        fl.idx_t = now;
+    }
+    if (fl.frame % 2 == 0) {
+        std::optional<probe::Hit> hit =
+            probe::probe(view_world(r), *fl.idx, {eye.x(), eye.y(), eye.z()}, fl.yaw, fl.pitch);
+        if (hit) hit->dist = std::hypot(hit->x - hx, hit->y - hy);  // paces from the hero, not the camera
+        fl.hit = hit;
+        if (hit) {
+            const probe::Hit::Key k = hit->key();
+            if (k != fl.key) {
+                fl.key = k;
+                fl.t = now;
+                fl.told = false;
+                fl.label->set_text(probe::words(*r.g, hit));
+            } else if (hit->kind != "sky" && hit->kind != "far") {
+                fl.label->set_text(probe::words(*r.g, hit));
+            }
+        }
+    }
+    // Free look may outlast the opening of a menu or a scene: the probe waits, as the view's other
+    // lines do, and speaks once the view may speak again.
+    if (!fl.told && fl.hit && now - fl.t > SPEAK_REST && can_speak_view(r)) {
+        fl.told = true;
+        say_view(r, probe::words(*r.g, fl.hit), true);
+    }
+}
+
+// ---- View speech
+
+bool can_speak_view(Renderer3D& r) {
+    if (!r.g || !r.attached || !r.cur) return false;
+    try {
+        const gravindor::hero& p = r.g->player;
+        if (p.in_menu || p.in_map || p.in_cutscene) return false;
+        return !(r.g->in_combat && r.g->in_combat());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void say_view(Renderer3D& r, const std::string& text, bool interrupt) {
+    if (text.empty() || !r.g) return;
+    if (interrupt && r.g->say_line) {
+        try {
+            r.g->say_line(text, Json(), true);
+            return;
+        } catch (const std::exception& e) {
+            log("view speech: " + describe(e));
+        }
+    }
+    if (!r.g->fasttalk) return;
+    try {
+        r.g->fasttalk(text);
+    } catch (const std::exception& e) {
+        log("view speech: " + describe(e));
+    }
+}
+
+// ---- Tilt watching
+
+std::optional<std::string> tilt_band(double pitch) {
+    if (pitch >= 55) return "overhead";
+    if (pitch >= 18) return "up";
+    if (pitch <= -15) return "down";
+    return std::nullopt;
+}
+
+void watch_look(Renderer3D& r, double now) {
+    ViewState& s = view_state(r);
+    const std::optional<std::string> band = tilt_band(r.pitch);
+    if (band != s.look_band) {
+        s.look_band = band;
+        s.look_t = now;
+        s.look_told = false;
+    }
+    if (band && !s.look_told && now - s.look_t > BAND_REST && can_speak_view(r) && !s.free) {
+        s.look_told = true;
+        try {
+            say_view(r, look::report(view_world(r), *band));
+        } catch (const std::exception& e) {
+            log("look report: " + describe(e));
+        }
+    }
+    if (r.room_note && now >= r.room_note->first) {
+        gravindor::grid_map* loc = r.room_note->second;
+        r.room_note.reset();  // spent when due, said or not
+        if (loc == r.cur_loc && can_speak_view(r)) {
+            try {
+                std::vector<std::string> parts;
+                if (r.cur && r.cur->info && r.cur->info->indoor)
+                    parts.push_back(look::room_summary(*r.g, loc));
+                const ViewWorld& w = view_world(r);
+                parts.push_back(w.entry_line ? w.entry_line(*loc) : std::string());
+                std::string line;
+                for (const std::string& p : parts) {
+                    if (p.empty()) continue;
+                    if (!line.empty()) line += " ";
+                    line += p;
+                }
+                say_view(r, line);
+            } catch (const std::exception& e) {
+                log("room summary: " + describe(e));
+            }
+        }
+    }
+}
+
+void install_view_parts(Renderer3D& r) {
+    view_state(r);
+    r.view.watch_look = [](Renderer3D& rr, double now) { watch_look(rr, now); };
+    r.view.update_hero = [](Renderer3D& rr, gravindor::hero& p, double hx, double hy, bool third, double dt,
+                            double now) { update_hero(rr, p, hx, hy, third, dt, now); };
+    r.view.chase_camera = [](Renderer3D& rr, view3d::Node& cam, double hx, double hy, double dt) {
+        chase_camera(rr, cam, hx, hy, dt);
+    };
+    r.view.update_free = [](Renderer3D& rr, gravindor::hero& p, double hx, double hy, double dt, double now,
+                            view3d::Node& cam) { update_free(rr, p, hx, hy, dt, now, cam); };
+    r.view.free_look_stop = [](Renderer3D& rr, bool announce) { free_look_stop(rr, announce); };
+}
+
+}  // namespace render3d

@@ -1,0 +1,120 @@
+// The 3D view's cameras and its voice: the hero's figure and the chase camera of the third-person
+// view, free look (the player sweeps the view with the keys and hears what the middle ray meets),
+// the view's speech, and the tilt watching that speaks what a tilted view shows and sums up a room
+// newly entered. The renderer's per-frame world update calls these through its `view` slots, in the
+// order tilt watching, hero, camera, free look; the main loop's free-look keys reach free look
+// through the sensing's `view3d` slots. Main thread only.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <osg/Texture2D>
+#include <string>
+
+#include "core/json.h"
+#include "view3d/map_build.h"
+#include "view3d/node.h"
+#include "view3d/probe.h"
+#include "view3d/view_world.h"
+
+namespace render3d {
+
+class Renderer3D;
+
+// ---- The hero's figure
+
+// What the third-person view needs of a figure: a root to place (it stands on the root's origin
+// facing the root's heading) and a pose for each frame (`moved`: tiles walked since the last).
+class HeroFigure {
+  public:
+    virtual ~HeroFigure() = default;
+    virtual void pose(double now, double dt, double moved) = 0;
+    view3d::Node root{"hero"};
+};
+using FigureTextures = std::function<osg::Texture2D*(const std::string& mat)>;
+// Builds the hero's figure from the hero's look: the figure assembly's, by default.
+extern std::function<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
+    make_hero_figure;
+
+// The hero record: the figure and the gear, gender and name it was built for (none when the hero
+// has no such field), and where it stood on the last third-person frame.
+struct HeroRecord {
+    std::unique_ptr<HeroFigure> fig;
+    std::array<std::optional<std::string>, 5> key;
+    double lx = 0, ly = 0;
+};
+
+// ---- Free look
+
+// A line of text on the 2D layer over the view (the crosshair, the probe's label).
+class HudText;
+
+struct FreeLook {
+    double yaw = 0;                      // degrees, 0 to 360
+    double pitch = 0;                    // degrees, -80 to 86
+    double dist = 0;                     // the wanted pull-back from the eye, 0 to 9
+    std::optional<probe::Hit::Key> key;  // what was last under the crosshair
+    double t = 0;                        // when that was first seen
+    bool told = true;
+    std::optional<probe::Hit> hit;
+    std::optional<probe::SceneIndex> idx;
+    double idx_t = 0;
+    std::shared_ptr<HudText> cross;
+    std::shared_ptr<HudText> label;
+    int frame = 0;
+};
+
+// Everything of the renderer that these parts own.
+struct ViewState {
+    std::optional<HeroRecord> hero;
+    std::optional<FreeLook> free;
+    std::optional<std::string> look_band;
+    double look_t = 0;
+    bool look_told = false;
+    MapBuild terrain;  // the footstep terrain of tiles, remembered by footstep list
+    ViewWorld world;   // what view_world hands out, its functions made once
+};
+ViewState& view_state(Renderer3D& r);
+
+// What the probe and the reports read of the renderer now (kept in the view state, refreshed on
+// each call).
+const ViewWorld& view_world(Renderer3D& r);
+
+// ---- Third person
+
+void update_hero(Renderer3D& r, gravindor::hero& player, double hx, double hy, bool third, double dt,
+                 double now);
+void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt);
+
+// ---- Free look (every call but update_free comes from the main loop's keys, which speak for it)
+
+// False, with nothing changed, when free look is on already or no map is shown.
+bool free_look_start(Renderer3D& r);
+// `announce` is accepted and changes nothing; a second call does nothing.
+void free_look_stop(Renderer3D& r, bool announce = true);
+void free_look_reset(Renderer3D& r);
+// "" while free look is off, else the fuller line for what the middle ray last met.
+std::string free_look_describe(Renderer3D& r);
+void update_free(Renderer3D& r, gravindor::hero& player, double hx, double hy, double dt, double now,
+                 view3d::Node& cam);
+
+// ---- View speech
+
+// Never over a menu, map mode, a cutscene or a fight, nor before a hero and a map are there.
+bool can_speak_view(Renderer3D& r);
+// As the narrator without waiting; `interrupt` cuts off what is being said (and writes no
+// transcript). An empty text is never said.
+void say_view(Renderer3D& r, const std::string& text, bool interrupt = false);
+
+// ---- Tilt watching
+
+// "overhead" from 55 degrees up, "up" from 18, "down" from -15 down, else none.
+std::optional<std::string> tilt_band(double pitch);
+void watch_look(Renderer3D& r, double now);
+
+// Puts these parts into the renderer's view slots.
+void install_view_parts(Renderer3D& r);
+
+}  // namespace render3d

@@ -1,0 +1,381 @@
+#include "view3d/look.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/game.h"
+#include "core/hero.h"
+#include "core/maps.h"
+#include "core/pyrules.h"
+#include "core/sensing.h"
+#include "core/world_objects.h"
+#include "core/world_sound.h"
+#include "props/fixtures.h"
+#include "props/hangings.h"
+#include "props/sky_model.h"
+#include "tables/string_utilities.h"
+#include "view3d/map_build.h"
+
+namespace look {
+
+using gravindor::GameContext;
+
+const std::map<std::string, std::string, std::less<>> GROUND = {
+    {"grasslands", "green grass"},
+    {"sand", "pale sand"},
+    {"water", "water"},
+    {"snow", "white snow"},
+    {"forest", "a forest floor of leaves and roots"},
+    {"stone", "bare stone"},
+    {"wood", "wooden planks"},
+    {"cobbles", "cobblestones"},
+    {"flagstones", "flagstone paving"},
+    {"earth", "packed earth"},
+    {"floor", "a plain floor"},
+    {"temple floor", "polished temple floor"},
+    {"marble", "smooth marble"},
+    {"shore", "wet sand"},
+    {"brick", "brick paving"},
+};
+
+namespace {
+
+constexpr double deg = M_PI / 180.0;
+
+GameContext& game(const ViewWorld& w) {
+    if (!w.g) throw std::runtime_error("the view has no game to read");
+    return *w.g;
+}
+
+const std::string* ground_of(std::string_view key) {
+    auto it = GROUND.find(key);
+    return it == GROUND.end() || it->second.empty() ? nullptr : &it->second;
+}
+
+double elevation(const render3d::SkyVec& v) {
+    return std::asin(std::clamp(v[2], -1.0, 1.0)) / deg;
+}
+
+bool season_mark(const Json& d) {
+    auto it = d.find("season");
+    return it != d.end() && py::truthy(*it);
+}
+
+std::string strip_stops(std::string text) {
+    while (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+std::string map_name(const MapInfo& info) {
+    if (!info.loc) return {};
+    auto it = info.loc->find("name");
+    return it != info.loc->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y) {
+    const std::string terr = w.terrain_key ? w.terrain_key(info, x, y) : std::string("floor");
+    const std::string tex = render3d::ground_texture_name(info, terr);
+    if (const std::string* words = ground_of(tex)) return *words;
+    if (const std::string* words = ground_of(terr)) return *words;
+    return "the ground";
+}
+
+// ---- The sky
+
+std::string sky_report(const ViewWorld& w, bool overhead) {
+    GameContext& g = game(w);
+    const double rise = g.NIGHT_ENDS, set = g.NIGHT_STARTS, hour = w.hour();
+    const render3d::SkyVec s = render3d::sun_vector(hour, rise, set);
+    const render3d::SkyVec m = render3d::moon_vector(hour, rise, set);
+    const double es = elevation(s), em = elevation(m);
+    std::vector<std::string> bits;
+    if (s[2] > 0 && es > 4) {
+        if (es < 14 && hour < 12)
+            bits.push_back("The sky glows rose and gold with the dawn");
+        else if (es < 14)
+            bits.push_back("The sky glows rose and gold with the sunset");
+        else
+            bits.push_back("A clear blue sky stretches above, with soft white clouds drifting across it");
+        const bool ahead = std::abs(_rel(g, s[0], s[1])) < 60;
+        if ((overhead && es > 55) || (!overhead && ahead && es > 14))
+            bits.push_back("the sun blazes " + (es > 55 ? std::string("almost straight overhead")
+                                                        : "high " + g.bearing_words(s[0], s[1])));
+        else if (ahead)
+            bits.push_back("the sun hangs low " + g.bearing_words(s[0], s[1]));
+    } else {
+        bits.push_back("The night sky is deep and dark, scattered with stars");
+        if (em > 3) {
+            const bool ahead = std::abs(_rel(g, m[0], m[1])) < 60;
+            if (overhead && em > 50)
+                bits.push_back("a full moon shines almost straight overhead");
+            else if (ahead)
+                bits.push_back("a full moon rides " + g.bearing_words(m[0], m[1]));
+            else
+                bits.push_back("a full moon shines somewhere to the side");
+        }
+        // Said while the moon is down too: the clouds are there all night.
+        bits.push_back("dark clouds slide slowly past");
+    }
+    return _list_sentence(bits);
+}
+
+std::string seasonal_sky(const ViewWorld& w) {
+    std::vector<std::string> bits;
+    const std::optional<std::string> mode = w.season ? w.season() : std::nullopt;
+    if (mode == "christmas")
+        bits.push_back("snowflakes drift down all around");
+    else if (mode == "halloween")
+        bits.push_back("a sickly fog hangs low over the ground and everything feels eerie");
+    try {
+        if (w.sky_targets) {
+            const auto& c = w.camera;
+            for (const render3d::SkyTarget& t : w.sky_targets()) {
+                const std::string way = game(w).bearing_words(t.pos[0] - c[0], t.pos[1] - c[1]);
+                if (t.name.find("sleigh") != std::string::npos)
+                    bits.push_back(
+                        "Santa Claus himself is sailing across the sky " + way +
+                        " in his sleigh, nine reindeer pulling it, the first with a glowing red nose");
+                else
+                    bits.push_back("a witch on a broomstick is flying " + way + ", her cackle ringing out");
+            }
+        }
+    } catch (const std::exception&) {
+        // A fly-past that cannot be placed is left out; the season's weather is still told.
+    }
+    if (bits.empty()) return {};
+    std::string out = " ";
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (i) out += ". ";
+        out += upper_first(bits[i]);
+    }
+    return out + ".";
+}
+
+// ---- Wording helpers
+
+double _rel(const GameContext& g, double dx, double dy) {
+    double f = 0;
+    for (std::size_t i = 0; i < g.HEAD8.size(); ++i)
+        if (g.HEAD8[i] == g.player.facing) f = 45.0 * static_cast<double>(i);
+    const double b = std::atan2(dx, dy) / deg;
+    return py::mod(b - f + 540.0, 360.0) - 180.0;
+}
+
+std::string _where(const GameContext& g, double x, double y) {
+    return g.bearing_words(x - g.player.coords[0], y - g.player.coords[1]);
+}
+
+std::string _list(const std::vector<std::string>& words) {
+    std::vector<std::string> kept;
+    for (const std::string& w : words)
+        if (!w.empty()) kept.push_back(w);
+    if (kept.empty()) return {};
+    if (kept.size() == 1) return kept[0];
+    std::string out;
+    for (std::size_t i = 0; i + 1 < kept.size(); ++i) out += (i ? ", " : "") + kept[i];
+    return out + " and " + kept.back();
+}
+
+std::string _plural(long n, std::string_view word) {
+    static const std::map<long, std::string> WORDS = {
+        {2, "two"}, {3, "three"}, {4, "four"}, {5, "five"}, {6, "six"}};
+    if (n == 1) return string_utilities::a_or_an(word);
+    auto it = WORDS.find(n);
+    const std::string count = it == WORDS.end() ? std::to_string(n) : it->second;
+    return count + " " + string_utilities::plural(word, 2);
+}
+
+std::string _list_sentence(const std::vector<std::string>& bits) {
+    std::vector<std::string> kept;
+    for (const std::string& b : bits)
+        if (!b.empty()) kept.push_back(b);
+    if (kept.empty()) return {};
+    std::string out = kept[0];
+    if (kept.size() == 2) {
+        out += ", and " + kept[1];
+    } else if (kept.size() > 2) {
+        for (std::size_t i = 1; i + 1 < kept.size(); ++i) out += ", " + kept[i];
+        out += ", and " + kept.back();
+    }
+    return upper_first(out) + ".";
+}
+
+std::string upper_first(std::string_view text) {
+    std::string out(text);
+    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
+}
+
+std::string with_article(std::string_view name) {
+    const std::string low = py::lower(name);
+    if (low.empty()) return low;
+    return string_utilities::a_or_an(low);
+}
+
+// ---- The tilted view and the room
+
+std::string report(const ViewWorld& w, std::string_view band) {
+    if (!w.loc || !w.info) return {};
+    const MapInfo& info = *w.info;
+    if (band == "down") return "You look down. " + ground_report(w, info);
+    if (info.indoor) {
+        if (band == "overhead") return "You look up. " + ceiling_report(w, info);
+        const std::string wall = band == "up" ? wall_report(w, info) : std::string();
+        return "You look up the wall. " + (wall.empty() ? ceiling_report(w, info) : wall);
+    }
+    return "You look up. " + sky_report(w, band == "overhead") + seasonal_sky(w);
+}
+
+std::string ceiling_report(const ViewWorld& w, const MapInfo& info) {
+    GameContext& g = game(w);
+    std::string text;
+    if (info.loc)
+        if (auto it = info.loc->find("ceiling_text"); it != info.loc->end() && it->is_string())
+            text = py::strip(it->get<std::string>());
+    std::string base;
+    if (!text.empty()) {
+        base = text;
+    } else if (info.cave) {
+        base = "A rough ceiling of dark rock hangs overhead";
+    } else {
+        const std::string name = py::lower(map_name(info));
+        static const std::array<std::string_view, 4> GRAND = {"throne", "tower", "castle", "temple"};
+        const bool grand = std::any_of(GRAND.begin(), GRAND.end(), [&](std::string_view word) {
+            return name.find(word) != std::string::npos;
+        });
+        base = grand ? "High stone vaults arch overhead" : "Wooden beams cross the ceiling overhead";
+    }
+    base = strip_stops(base) + ".";
+    std::vector<std::string> parts;
+    for (const auto& f : g.fixtures_of(w.loc)) {
+        if (!fixtures::is_ceiling(f->dict)) continue;
+        const gravindor::Tile c = f->coords();
+        const double dx = c[0] - g.player.coords[0], dy = c[1] - g.player.coords[1];
+        if (dx * dx + dy * dy > 100) continue;
+        parts.push_back(with_article(f->name) + " hangs " + _where(g, c[0], c[1]));
+    }
+    return parts.empty() ? base : base + " " + _list_sentence(parts);
+}
+
+std::string wall_report(const ViewWorld& w, const MapInfo&) {
+    GameContext& g = game(w);
+    struct Seen {
+        double d2;
+        const gravindor::wall_hanging* h;
+    };
+    std::vector<Seen> seen;
+    for (const auto& h : g.hangings_of(w.loc)) {
+        if (season_mark(h->dict)) continue;
+        const double dx = h->coords[0] - g.player.coords[0], dy = h->coords[1] - g.player.coords[1];
+        const double d2 = dx * dx + dy * dy;
+        if (d2 > 144 || std::abs(_rel(g, dx, dy)) >= 55) continue;
+        if (!gravindor::can_see(gravindor::Thing(h))) continue;
+        seen.push_back({d2, h.get()});
+    }
+    if (seen.empty()) return {};
+    std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.d2 < b.d2; });
+    if (seen.size() > 4) seen.resize(4);
+    std::vector<std::string> parts;
+    for (const Seen& s : seen)
+        parts.push_back(with_article(s.h->name) + " " + _where(g, s.h->coords[0], s.h->coords[1]));
+    return _list_sentence(parts);
+}
+
+std::string ground_report(const ViewWorld& w, const MapInfo& info) {
+    GameContext& g = game(w);
+    static const std::map<std::string, std::array<int, 2>, std::less<>> STEPS = {
+        {"up", {0, 1}},      {"down", {0, -1}},   {"left", {-1, 0}},      {"right", {1, 0}},
+        {"upleft", {-1, 1}}, {"upright", {1, 1}}, {"downleft", {-1, -1}}, {"downright", {1, -1}},
+    };
+    const int px = g.player.coords[0], py_ = g.player.coords[1];
+    auto step_it = STEPS.find(g.player.facing);
+    const std::array<int, 2> step = step_it == STEPS.end() ? std::array<int, 2>{0, 1} : step_it->second;
+    const std::string here = ground_words(w, info, px, py_);
+    std::vector<std::string> parts{"Underfoot is " + here};
+    std::optional<std::string> turns;
+    for (int k : {2, 4}) {
+        const std::string there = ground_words(w, info, px + k * step[0], py_ + k * step[1]);
+        if (there != here) {
+            turns = "ahead it turns to " + there;
+            break;
+        }
+    }
+    std::vector<std::string> lying;
+    const gravindor::fixture* stood_on = nullptr;
+    for (const auto& f : g.fixtures_of(w.loc)) {
+        if (f->solid || fixtures::is_ceiling(f->dict)) continue;
+        if (gravindor::in_rect({px, py_}, f->rect)) {
+            stood_on = f.get();
+            continue;
+        }
+        const gravindor::Tile c = f->coords();
+        const double dx = c[0] - px, dy = c[1] - py_;
+        if (dx * dx + dy * dy <= 16 && std::abs(_rel(g, dx, dy)) < 70)
+            lying.push_back(with_article(f->name) + " lies " + _where(g, c[0], c[1]));
+    }
+    if (stood_on) parts.push_back("you are standing on " + with_article(stood_on->name));
+    if (turns) parts.push_back(*turns);
+    parts.insert(parts.end(), lying.begin(), lying.end());
+    const std::vector<gravindor::item*> things = w.things ? w.things() : g.workout_items();
+    for (gravindor::item* t : things) {
+        if (!t || !g.is_chest(*t) || t->location != w.loc) continue;
+        const gravindor::Tile c = t->coords();
+        const double dx = c[0] - px, dy = c[1] - py_;
+        if (dx * dx + dy * dy <= 12 && std::abs(_rel(g, dx, dy)) < 60)
+            parts.push_back(py::lower(t->name) + " sits " + _where(g, c[0], c[1]));
+    }
+    return _list_sentence(parts);
+}
+
+std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_view place) {
+    std::vector<std::pair<std::string, long>> hang_counts;
+    auto count = [](std::vector<std::pair<std::string, long>>& counts, const std::string& key) {
+        for (auto& [k, n] : counts)
+            if (k == key) {
+                ++n;
+                return;
+            }
+        counts.emplace_back(key, 1);
+    };
+    for (const auto& h : g.hangings_of(loc))
+        if (!season_mark(h->dict)) count(hang_counts, h->kind);
+    std::vector<std::string> words;
+    for (const auto& [kind, n] : hang_counts)
+        if (kind == "window") words.push_back(_plural(n, "window"));
+    for (const auto& [kind, n] : hang_counts) {
+        if (kind == "window") continue;
+        auto it = hangings::LABEL.find(kind);
+        words.push_back(_plural(n, py::lower(it == hangings::LABEL.end() ? kind : it->second)));
+    }
+    std::vector<std::pair<std::string, long>> fix_counts;
+    static const std::array<std::string_view, 4> NOT_COUNTED = {"plate", "lever", "candle", "lantern"};
+    for (const auto& f : g.fixtures_of(loc)) {
+        const std::string kind = fixtures::kind_of(f->dict);
+        if (std::find(NOT_COUNTED.begin(), NOT_COUNTED.end(), kind) != NOT_COUNTED.end() ||
+            season_mark(f->dict))
+            continue;
+        auto it = fixtures::LABEL.find(f->kind);
+        count(fix_counts, py::lower(it == fixtures::LABEL.end() ? f->kind : it->second));
+    }
+    for (const auto& [label, n] : fix_counts) words.push_back(_plural(n, label));
+    if (words.empty()) return {};
+    return "The " + std::string(place) + " has " + _list(words) + ".";
+}
+
+}  // namespace look
+
+namespace render3d {
+
+SkyVec sun_vector(double hour, double rise, double set) {
+    const props::Vec3 v = sky::sun_dir(hour, rise, set);
+    return {v.x, v.y, v.z};
+}
+
+SkyVec moon_vector(double hour, double rise, double set) {
+    const props::Vec3 v = sky::moon_dir(hour, rise, set);
+    return {v.x, v.y, v.z};
+}
+
+}  // namespace render3d

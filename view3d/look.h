@@ -1,0 +1,63 @@
+// The spoken words for what a tilted 3D view shows: the sky, the ceiling, a wall or the ground by
+// the tilt band, and a room's notable things on entering it; plus the wording helpers these share.
+// The tilt watching (view3d/camera.h) speaks `report` once the view rests in a band and
+// `room_summary` when a room is newly entered; the hero's readout of the surroundings asks for
+// `room_summary` too. Every function only reads the game and returns sentences ("" for nothing).
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view3d/view_world.h"
+
+namespace look {
+
+using render3d::MapInfo;
+using render3d::ViewWorld;
+
+// Terrain or ground-texture name to the words said for it.
+extern const std::map<std::string, std::string, std::less<>> GROUND;
+
+// The ground words of a tile: by its ground texture, else by its terrain, else "the ground".
+std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y);
+
+// ---- The sky
+
+// One sentence about the sky, the sun and the moon; `overhead` for the steepest band.
+std::string sky_report(const ViewWorld& w, bool overhead);
+// "" or sentences about the season's weather and fly-pasts, each after a blank.
+std::string seasonal_sky(const ViewWorld& w);
+
+// ---- Wording helpers
+
+// Degrees to the right (+) or left (-) of the hero's facing of the offset (dx east, dy north),
+// in -180..180; a facing outside the eight counts as north.
+double _rel(const gravindor::GameContext& g, double dx, double dy);
+// The bearing words of a map position from the hero's tile.
+std::string _where(const gravindor::GameContext& g, double x, double y);
+// "x", "x and y", "x, y and z"; empty phrases left out.
+std::string _list(const std::vector<std::string>& words);
+// "a window", "an urn", "three windows", "7 windows", "0 windows".
+std::string _plural(long n, std::string_view word);
+// "X.", "X, and y.", "X, y, and z."; empty clauses left out, "" when none is left.
+std::string _list_sentence(const std::vector<std::string>& bits);
+// The text with its first letter in upper case and the rest as it is.
+std::string upper_first(std::string_view text);
+// A thing's name lower-cased with "a" or "an" as it is spoken ("a red rug", "an iron gate").
+std::string with_article(std::string_view name);
+
+// ---- The tilted view and the room
+
+// The whole report for a band ("overhead", "up" or "down"); "" while no map is on show.
+std::string report(const ViewWorld& w, std::string_view band);
+std::string ceiling_report(const ViewWorld& w, const MapInfo& info);
+std::string wall_report(const ViewWorld& w, const MapInfo& info);
+std::string ground_report(const ViewWorld& w, const MapInfo& info);
+
+// "The room has two windows, a tapestry and a fireplace." or "" when nothing counts.
+std::string room_summary(gravindor::GameContext& g, gravindor::grid_map* loc,
+                         std::string_view place = "room");
+
+}  // namespace look

@@ -1,0 +1,284 @@
+#include "view3d/probe.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/game.h"
+#include "core/hero.h"
+#include "core/pyrules.h"
+#include "core/world_objects.h"
+#include "core/world_sound.h"
+#include "props/fixtures.h"
+#include "props/props.h"
+#include "tables/string_utilities.h"
+#include "view3d/look.h"
+
+namespace probe {
+
+using gravindor::GameContext;
+
+const std::map<std::string, double, std::less<>> FIXTURE_H = {
+    {"fireplace", 2.4},  {"campfire", 0.6}, {"fountain", 1.4}, {"statue", 2.4},    {"table", 0.95},
+    {"bed", 0.7},        {"counter", 1.1},  {"bar", 1.2},      {"tombstone", 1.0}, {"sundial", 1.2},
+    {"lantern", 0.55},   {"torch", 1.7},    {"candle", 0.25},  {"throne", 2.7},    {"cushions", 1.4},
+    {"rug", 0.05},       {"piano", 1.5},    {"drums", 1.3},    {"stage", 0.6},     {"seating", 0.9},
+    {"chandelier", 3.3}, {"lever", 1.0},    {"plate", 0.05},
+};
+
+namespace {
+
+constexpr double deg = M_PI / 180.0;
+
+long nearest(double v) {
+    return static_cast<long>(py::round(v));
+}
+
+// A text that reads whole as a number, as Python's float() reads it (white space around allowed).
+std::optional<double> number_text(const std::string& s) {
+    const std::string t = py::strip(s);
+    if (t.empty()) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(t, &used);
+        if (used == t.size()) return v;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<double> number_of(const Json& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return number_text(v.get<std::string>());
+    return std::nullopt;
+}
+
+// A fixture's "lift": nothing, none, zero or empty is no lift; anything else must be a number.
+double lift_of(const Json& d) {
+    auto it = d.find("lift");
+    if (it == d.end() || !py::truthy(*it)) return 0.0;
+    if (std::optional<double> v = number_of(*it)) return *v;
+    throw std::runtime_error("fixture lift is not a number: " + it->dump());
+}
+
+std::string kind_of(const GameContext& g, const gravindor::item& t) {
+    if (g.is_npc && g.is_npc(t)) return "person";
+    if (g.is_chest && g.is_chest(t)) return "chest";
+    if (g.is_exit && g.is_exit(t)) return "exit";
+    return "thing";
+}
+
+double height_of(std::string_view kind) {
+    if (kind == "person") return 2.3;
+    if (kind == "chest") return 1.0;
+    if (kind == "exit") return 2.6;
+    return 1.6;
+}
+
+bool outside(const MapInfo& info, const Tile& t) {
+    return !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2);
+}
+
+}  // namespace
+
+Hit::Key Hit::key() const {
+    const bool flat = kind == "sky" || kind == "ground" || kind == "ceiling";
+    return {kind, name, nearest(x), flat ? 0 : nearest(y)};
+}
+
+SceneIndex scene_index(const ViewWorld& w) {
+    SceneIndex idx;
+    idx.info = w.info;
+    idx.loc = w.loc;
+    if (!w.loc || !w.info) return idx;
+    if (!w.g) throw std::runtime_error("the view has no game to read");
+    GameContext& g = *w.g;
+    const std::vector<gravindor::item*> things = w.things ? w.things() : g.workout_items();
+    for (gravindor::item* t : things) {
+        if (!t || t->location != w.loc || t->name.empty() || t->destroyed) continue;
+        const std::string kind = kind_of(g, *t);
+        std::vector<Tile> tiles;
+        if (t->rect) {
+            for (const gravindor::Tile& c : t->tiles()) {
+                if (tiles.size() == MAX_FOOTPRINT) break;
+                tiles.push_back({c[0], c[1]});
+            }
+        }
+        if (tiles.empty()) {
+            const gravindor::Tile c = t->coords();
+            tiles.push_back({c[0], c[1]});
+        }
+        for (const Tile& c : tiles) idx.tiles[c].push_back({kind, t, height_of(kind)});
+    }
+    for (const auto& f : g.fixtures_of(w.loc)) {
+        auto [x1, x2, y1, y2] = f->rect;
+        auto top_it = FIXTURE_H.find(f->kind);
+        double bottom = 0.0,
+               top = (top_it == FIXTURE_H.end() ? FIXTURE_TOP : top_it->second) + lift_of(f->dict);
+        if (fixtures::is_ceiling(f->dict)) {
+            bottom = CEILING_FIX_LOW;
+            top = CEILING_FIX_HIGH;
+        }
+        idx.fix.push_back({x1 - 0.5, x2 + 0.5, y1 - 0.5, y2 + 0.5, bottom, top, f});
+    }
+    for (const auto& h : g.hangings_of(w.loc)) {
+        idx.hang.push_back(h);
+        idx.hang_at[Tile{h->coords[0], h->coords[1]}].push_back(h);
+    }
+    return idx;
+}
+
+double hang_height(const gravindor::wall_hanging& hg) {
+    if (auto it = hg.dict.find("height"); it != hg.dict.end() && !it->is_null())
+        return number_of(*it).value_or(1.8);
+    const double* h = props::try_hanging_height(hg.kind);
+    return h ? *h : 1.8;
+}
+
+std::shared_ptr<gravindor::wall_hanging> pick_hanging(
+    const std::vector<std::shared_ptr<gravindor::wall_hanging>>& hangs, double z) {
+    static const std::array<std::string_view, 6> SMALL = {"garland", "lights", "web",
+                                                          "ribbon",  "wreath", "bat"};
+    std::shared_ptr<gravindor::wall_hanging> choice;
+    double best = 99.0;
+    for (const auto& h : hangs) {
+        const double reach = std::find(SMALL.begin(), SMALL.end(), h->kind) != SMALL.end() ? 0.55 : 0.9;
+        const double d = std::abs(hang_height(*h) - z);
+        if (d <= reach && d < best) {
+            choice = h;
+            best = d;
+        }
+    }
+    return choice;
+}
+
+std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::array<double, 3>& eye,
+                         double yaw, double pitch) {
+    if (!idx.info) return std::nullopt;
+    const MapInfo& info = *idx.info;
+    const double hr = yaw * deg, pr = pitch * deg;
+    const double dx = -std::sin(hr) * std::cos(pr), dy = std::cos(hr) * std::cos(pr), dz = std::sin(pr);
+    const auto [ex, ey, ez] = eye;
+    const std::optional<double> ceiling = info.indoor ? std::optional<double>(info.ceiling_h) : std::nullopt;
+
+    std::unordered_map<Tile, std::vector<std::shared_ptr<gravindor::wall_hanging>>, render3d::TileHash>
+        by_wall;
+    for (const auto& h : idx.hang) by_wall[Tile{h->coords[0], h->coords[1]}].push_back(h);
+    static const std::vector<std::shared_ptr<gravindor::wall_hanging>> none;
+    auto hangings_at = [&](const Tile& t) -> const std::vector<std::shared_ptr<gravindor::wall_hanging>>& {
+        auto it = by_wall.find(t);
+        return it == by_wall.end() ? none : it->second;
+    };
+
+    for (double t = FIRST_SAMPLE; t < MAX_DIST; t += STEP) {
+        const double x = ex + dx * t, y = ey + dy * t, z = ez + dz * t;
+        const double hd = std::hypot(x - ex, y - ey);
+        const Tile tile{static_cast<int>(nearest(x)), static_cast<int>(nearest(y))};
+        auto hit = [&](std::string kind, std::string name, double hz,
+                       std::optional<gravindor::Thing> obj = {}) {
+            return Hit{std::move(kind), std::move(name), hd, x, y, hz, std::move(obj), {}};
+        };
+        if (z <= 0) return hit("ground", look::ground_words(w, info, tile.x, tile.y), 0.0);
+        if (ceiling && z >= *ceiling) return hit("ceiling", "the ceiling", z);
+        if (auto it = idx.tiles.find(tile); it != idx.tiles.end())
+            for (const TileEntry& e : it->second)
+                if (z <= e.height) return hit(e.kind, e.thing->name, z, gravindor::Thing(e.thing));
+        for (const FixtureBox& b : idx.fix)
+            if (b.x0 <= x && x <= b.x1 && b.y0 <= y && y <= b.y1 && b.z0 <= z && z <= b.z1)
+                return hit("fixture", b.fix->name, z, gravindor::Thing(b.fix));
+        if (const std::string* key = info.solid.find(tile); key && !info.barrier.contains(tile)) {
+            if (auto h = pick_hanging(hangings_at(tile), z))
+                return hit("hanging", h->name, z, gravindor::Thing(h));
+            if (z <= WALL_TOP) return hit("wall", *key, z);
+        }
+        // An indoor map's edge has no top: it stops the ray at any height below the ceiling.
+        if (info.indoor && outside(info, tile)) {
+            if (auto h = pick_hanging(hangings_at(tile), z))
+                return hit("hanging", h->name, z, gravindor::Thing(h));
+            return hit("wall", "the wall", z);
+        }
+    }
+    const double fx = ex + dx * MAX_DIST, fy = ey + dy * MAX_DIST;
+    if (!info.indoor && pitch > 4.0)
+        return Hit{"sky", sky_name(w, yaw, pitch), MAX_DIST, fx, fy, ez + dz * MAX_DIST, std::nullopt, {}};
+    return Hit{"far", "open distance", MAX_DIST, fx, fy, ez, std::nullopt, {}};
+}
+
+std::string sky_name(const ViewWorld& w, double yaw, double pitch) {
+    const double rise = w.g ? w.g->NIGHT_ENDS : 6, set = w.g ? w.g->NIGHT_STARTS : 18;
+    const double hour = w.hour();
+    const double yr = yaw * deg, pr = pitch * deg;
+    const std::array<double, 3> d{-std::sin(yr) * std::cos(pr), std::cos(yr) * std::cos(pr), std::sin(pr)};
+    auto dot = [&](const std::array<double, 3>& v) { return d[0] * v[0] + d[1] * v[1] + d[2] * v[2]; };
+    try {
+        if (w.sky_targets) {
+            const auto& c = w.camera;
+            for (const render3d::SkyTarget& t : w.sky_targets()) {
+                const std::array<double, 3> v{t.pos[0] - c[0], t.pos[1] - c[1], t.pos[2] - c[2]};
+                double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+                if (n == 0) n = 1.0;
+                if (dot(v) / n > 0.985) return t.name;
+            }
+        }
+    } catch (const std::exception&) {
+        // A fly-past that cannot be placed is passed over; the sun and the moon are still named.
+    }
+    const render3d::SkyVec s = render3d::sun_vector(hour, rise, set);
+    const render3d::SkyVec m = render3d::moon_vector(hour, rise, set);
+    if (s[2] > 0 && dot(s) > 0.992) return "the sun";
+    if (m[2] > 0 && dot(m) > 0.992) return "the moon";
+    return "the sky";
+}
+
+// ---- Words
+
+std::string wall_words(std::string_view key) {
+    if (!key.empty() && key.front() == '~') key.remove_prefix(1);
+    return std::string(key);
+}
+
+std::string words(const GameContext& g, const std::optional<Hit>& hit) {
+    if (!hit) return {};
+    if (hit->kind == "sky" || hit->kind == "far") return look::upper_first(hit->name);
+    const long p = nearest(hit->dist);
+    const std::string spoken = hit->kind == "ground" ? "Ground, " + hit->name
+                               : hit->kind == "wall" ? look::upper_first(wall_words(hit->name))
+                                                     : look::upper_first(hit->name);
+    if (p <= 0) return spoken + ", right here.";
+    const std::string bearing = g.bearing_words(hit->x - g.player.coords[0], hit->y - g.player.coords[1]);
+    return spoken + ", " + std::to_string(p) + (p == 1 ? " pace, " : " paces, ") + bearing + ".";
+}
+
+std::string describe(const GameContext& g, const std::optional<Hit>& hit) {
+    if (!hit) return "Nothing there.";
+    const std::string line = words(g, hit);
+    const std::string& kind = hit->kind;
+    if (kind == "fixture" && hit->obj && hit->obj->fix) {
+        std::string t;
+        try {
+            t = fixtures::text_of(hit->obj->fix->dict);
+        } catch (const std::exception&) {
+            // A fixture whose text cannot be made is told by its short line.
+        }
+        if (!t.empty()) return line + " " + t;
+    }
+    if (kind == "hanging" && hit->obj && hit->obj->hang) {
+        const std::string t = hit->obj->hang->text();
+        if (!t.empty()) return line + " " + t;
+    }
+    if (kind == "person") return line + " A person. Walk up to them and press ENTER to talk.";
+    if (kind == "exit") return line + " A way out. Walk up to it to use it.";
+    if (kind == "chest") return line + " Something that can be opened.";
+    // The short line of the sky is only a name; said alone it needs its sentence.
+    if (kind == "sky") return line + " is high above.";
+    return line;
+}
+
+std::string _a(std::string_view name) {
+    const std::string low = py::lower(name);
+    for (std::string_view art : {"a ", "an ", "the "})
+        if (low.starts_with(art)) return low;
+    return low.empty() ? low : string_utilities::a_or_an(low);
+}
+
+}  // namespace probe

@@ -43,8 +43,8 @@ std::optional<double> door_heading(const MapInfo& info, const TileView& x);
 // Things on the map's west, east or south edge face into it; others face south.
 double facing_into_map(Renderer3D& r, const TileView& x);
 
-// Seasonal dress puts a mask or a hat on a person's head by the season and the seed; a stand-in that
-// dresses nobody until the holiday props exist.
+// Puts a mask (Halloween) or, on seven seeds in ten, a hat (Christmas) on a person's head; a slot so
+// tests can watch it.
 extern std::function<void(Person& p, const std::string& season, int seed)> seasonal_dress;
 
 // ---- Stages, seats and stations

@@ -9,6 +9,7 @@
 #include "core/pyrules.h"
 #include "core/world_objects.h"
 #include "figures/avatar.h"
+#include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
 #include "view3d/items3d.h"
 #include "view3d/mesh_node.h"
@@ -17,7 +18,16 @@ namespace render3d {
 
 using gravindor::item;
 
-std::function<void(Person&, const std::string&, int)> seasonal_dress = [](Person&, const std::string&, int) {};
+std::function<void(Person&, const std::string&, int)> seasonal_dress = [](Person& p, const std::string& season,
+                                                                           int seed) {
+    // At Halloween everyone wears a mask; at Christmas seven in ten a hat, the same ones every time.
+    if (season != "halloween" && !(season == "christmas" && seed % 10 < 7)) return;
+    const holiday_props::Wearer w{p.fig->s, p.fig->dims.head_r, p.nodes->textures, p.nodes->joint("head")};
+    if (season == "halloween")
+        holiday_props::mask(w, seed);
+    else
+        holiday_props::santa_hat(w, seed);
+};
 
 namespace {
 

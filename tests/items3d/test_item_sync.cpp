@@ -241,3 +241,43 @@ TEST_F(Items, a_new_season_dresses_the_people_anew_and_leaves_the_things_alone) 
 
 }  // namespace
 }  // namespace items_test
+
+namespace items_test {
+namespace {
+
+// The names of the nodes hung under a person's head.
+std::vector<std::string> on_head(const render3d::ItemRecord& rec) {
+    std::vector<std::string> out;
+    const view3d::Node head = rec.person.nodes->joint("head");
+    for (unsigned i = 0; i < head.osg()->getNumChildren(); ++i) out.push_back(head.osg()->getChild(i)->getName());
+    return out;
+}
+
+bool wears(const render3d::ItemRecord& rec, const std::string& piece) {
+    const std::vector<std::string> names = on_head(rec);
+    return std::find(names.begin(), names.end(), piece) != names.end();
+}
+
+TEST_F(Items, at_halloween_everyone_wears_a_mask_and_at_christmas_seven_in_ten_a_hat) {
+    yard();
+    play(0, {10, 10});
+    std::vector<npc*> folk;
+    for (int i = 0; i < 10; ++i) folk.push_back(&person("Person " + std::to_string(i), {6 + i, 12}));
+    std::optional<std::string> season = "halloween";
+    r->seasons.mode = [&season] { return season; };
+    frame();
+    for (npc* p : folk) EXPECT_TRUE(wears(*rec(*p), "mask")) << p->name;
+    season = "christmas";
+    frame();
+    for (npc* p : folk) {
+        const bool hat = render3d::item_seed(render3d::TileView(*p)) % 10 < 7;
+        EXPECT_EQ(wears(*rec(*p), "santa hat"), hat) << p->name;
+        EXPECT_FALSE(wears(*rec(*p), "mask"));
+    }
+    season.reset();
+    frame();
+    for (npc* p : folk) EXPECT_FALSE(wears(*rec(*p), "santa hat"));
+}
+
+}  // namespace
+}  // namespace items_test

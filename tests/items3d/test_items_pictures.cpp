@@ -4,6 +4,8 @@
 // come out over the view.
 #include <SDL2/SDL_image.h>
 
+#include "props/fixture_props.h"
+#include "props/hanging_props.h"
 #include "props/props.h"
 #include "tests/items3d/items_fixture.h"
 #include "window/myloader.h"
@@ -19,6 +21,8 @@ class Pictures : public Items {
         Items::SetUp();
         render3d::install_map_geometry(*r);
         props::register_furniture();
+        props::register_hangings();
+        fixture_props::register_fixtures();
         load_demo_world();
     }
     // The view from the hero's eyes at noon, through the screenshot, written as <name>.png and read

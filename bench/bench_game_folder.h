@@ -10,7 +10,19 @@
 #include <sstream>
 #include <string>
 
+#include "audio/assets.h"
+#include "audio/mixer.h"
+#include "audio/zound.h"
+#include "core/clock.h"
+#include "core/combatant.h"
+#include "core/game.h"
+#include "core/maps.h"
+#include "core/sensing.h"
+#include "speech/screen_reader.h"
 #include "window/events.h"
+#include "window/myloader.h"
+#include "window/myloader_speech.h"
+#include "window/screen.h"
 
 inline std::filesystem::path bench_game_folder() {
     namespace fs = std::filesystem;
@@ -39,4 +51,29 @@ inline void press_at_start_prompt(events::ScriptedSource& keys) {
             return s.str().find("Press any key to start.") != std::string::npos;
         })
         .press(SDLK_SPACE);
+}
+
+// The demo world built as the start-up builds it (tables, sounds, hooks, maps, the hero on the first
+// map, every placed thing), on the virtual clock with the recording mixer, a headless screen and a
+// silent screen reader.
+inline void build_demo_game() {
+    using namespace gravindor;
+    gameclock::use_virtual_clock();
+    mixer::use_recording_mixer();
+    screen::use_headless();
+    screen::keep_presented_frames(false);
+    myloader::use_screen_reader(screen_reader::make_silent());
+    myloader::speech_hooks.startup = nullptr;
+    myloader::load({.lock_port = 0});
+    mixer::set_num_channels(128);
+    zound::load();
+    stuff::load();
+    build_spell_tables();
+    reset_actions();
+    install_all_hooks();
+    sort_spell_lists(stuff::spell_list);
+    load_maps(assets::load_json("worlds.json"));
+    player = hero(&world_list.at(0), world_list.at(0).name());
+    beacon = nav_beacon();
+    pop_game();
 }

@@ -42,24 +42,7 @@ double cpu_seconds() {
 int main() {
     const fs::path folder = bench_game_folder();
 
-    gameclock::use_virtual_clock();
-    mixer::use_recording_mixer();
-    screen::use_headless();
-    screen::keep_presented_frames(false);
-    myloader::use_screen_reader(screen_reader::make_silent());
-    myloader::speech_hooks.startup = nullptr;
-    myloader::load({.lock_port = 0});
-    mixer::set_num_channels(128);
-    zound::load();
-    stuff::load();
-    build_spell_tables();
-    reset_actions();
-    install_all_hooks();
-    sort_spell_lists(stuff::spell_list);
-    load_maps(assets::load_json("worlds.json"));
-    player = hero(&world_list.at(0), world_list.at(0).name());
-    beacon = nav_beacon();
-    pop_game();
+    build_demo_game();
     menu_hooks::game_started = 1;
 
     player.map = 2;  // Emberwick

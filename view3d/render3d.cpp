@@ -493,6 +493,8 @@ void Renderer3D::switch_map(grid_map* loc) {
     cur_loc = loc;
     // The items' and followers' own part rebuilds them over the next frames.
     item_root.osg()->removeChildren(0, item_root.osg()->getNumChildren());
+    items.clear();
+    followers.clear();
     set_atmosphere(*cur->info);
     try {
         fx->on_map(*cur->info);
@@ -524,6 +526,9 @@ void Renderer3D::season_changed() {
     cur = nullptr;
     cur_loc = nullptr;
     item_root.osg()->removeChildren(0, item_root.osg()->getNumChildren());
+    // The followers hang under the item root too: dropped with it, built again next frame.
+    items.clear();
+    followers.clear();
     room_told.clear();
     try {
         fx->season_changed();

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "view3d/item_records.h"
 #include "view3d/map_info.h"
 #include "view3d/node.h"
 #include "view3d/world_shader.h"
@@ -268,6 +269,10 @@ class Renderer3D {
     view3d::Node scene3d{"scene"};  // what the 3D camera draws; hidden is the camera off
     view3d::Node world{"world"};
     view3d::Node item_root{"items"};
+    // The drawn things and the party followers (view3d/items3d.h); emptied with the item root.
+    std::map<RecordKey, ItemRecord> items;
+    std::map<std::string, FollowerRecord> followers;
+    long item_frame = 0;
     view3d::Node camera{"camera"};
     osg::Vec3 ambient{0.5f, 0.5f, 0.5f};
     PointLight sun;                 // pos unused; sun_dir is where its light comes from

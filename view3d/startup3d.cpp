@@ -9,6 +9,7 @@
 #include "core/hero.h"
 #include "core/sensing.h"
 #include "view3d/camera.h"
+#include "view3d/items3d.h"
 #include "view3d/look.h"
 #include "view3d/map_record.h"
 #include "view3d/render3d.h"
@@ -22,6 +23,7 @@ std::function<void(Engine&)> make_renderer = [](Engine& eng) {
     auto* r = new render3d::Renderer3D(eng);
     render3d::install_map_geometry(*r);
     render3d::install_view_parts(*r);
+    render3d::install_items(*r);
 };
 
 namespace {

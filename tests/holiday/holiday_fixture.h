@@ -92,17 +92,6 @@ class Season : public World {
         if (!extra.contains("border")) extra["border"] = nullptr;
         return World::add_map(name, std::move(extra));
     }
-
-    // Every table, map and thing of the demo world, as the start-up builds them.
-    static void load_demo_world() {
-        stuff::load([](const std::string& name) { return demo_world::file(name); });
-        const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
-        load_maps(demo_world::file("worlds.json"));
-        static const Json chests = demo_world::file("chests.json");
-        sensing_hooks::load_json = [](const std::string&) { return chests; };
-        pop_game();
-    }
 };
 
 }  // namespace holiday_test

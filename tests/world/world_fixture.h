@@ -22,10 +22,13 @@
 #include "core/json.h"
 #include "core/maps.h"
 #include "core/random_source.h"
+#include "core/sensing.h"
 #include "core/speaking.h"
 #include "core/world_lists.h"
 #include "core/world_objects.h"
 #include "speech/screen_reader.h"
+#include "tables/stuff.h"
+#include "tests/support/demo_world.h"
 #include "tests/support/headless.h"
 #include "window/events.h"
 #include "window/myloader.h"
@@ -69,6 +72,16 @@ class World : public ::testing::Test {
         player.map = map;
         player.coords = at;
         player.facing = facing;
+    }
+    // Every table, map and thing of the demo world, as the start-up builds them.
+    static void load_demo_world() {
+        stuff::load([](const std::string& name) { return demo_world::file(name); });
+        const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
+        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        load_maps(demo_world::file("worlds.json"));
+        static const Json chests = demo_world::file("chests.json");
+        sensing_hooks::load_json = [](const std::string&) { return chests; };
+        pop_game();
     }
     template <class T>
     static T& make(Json record) {

@@ -37,10 +37,6 @@ std::string joined_or_nothing(const std::vector<std::string>& names) {
     return out;
 }
 
-    }
-    return out;
-}
-
 std::optional<int> pick_map_plainly(const std::string& prompt) {
     std::vector<std::string> names;
     for (const grid_map* loc : gravindor::world_list) names.push_back(loc->name());

@@ -12,7 +12,7 @@
 #include "figures/creature_node.h"
 #include "figures/avatar.h"
 #include "figures/creatures.h"
-#include "tests/support/contact_sheet.h"
+#include "tests/support/picture_sheet.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/picture_sheet.h"
 #include "tests/support/scratch_folder.h"
@@ -40,7 +40,7 @@ void draw_sheet(const std::vector<Entry>& entries, const std::string& file, int 
     view3d::Engine& eng = *view3d::engine;
     const view3d::MaterialTextures textures = test_support::painted_prop_textures();
 
-    test_support::SheetPicture pic(entries.size(), cols, w);
+    test_support::LabelledSheet pic(entries.size(), cols, w);
 
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
@@ -70,8 +70,7 @@ void draw_sheet(const std::vector<Entry>& entries, const std::string& file, int 
         std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
         ASSERT_EQ(frame->w, w);
         EXPECT_GT(test_support::drawn_pixels(frame.get(), kBackground), w * h / 15);
-        pic.put(i, frame.get());
-        pic.label(i, e.label);
+        pic.put(i, frame.get(), e.label);
     }
     pic.save(file);
     view3d::stop();

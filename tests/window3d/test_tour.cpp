@@ -15,7 +15,7 @@
 #include "props/hanging_props.h"
 #include "props/hangings.h"
 #include "props/props.h"
-#include "tests/support/contact_sheet.h"
+#include "tests/support/picture_sheet.h"
 #include "tests/support/demo_world.h"
 #include "tests/view3d/renderer_fixture.h"
 #include "view3d/camera.h"
@@ -148,10 +148,9 @@ TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
         }
     }
     EXPECT_GE(shots.size(), gravindor::world_list.size() * 3);
-    test_support::SheetPicture sheet(shots.size(), 6, 320);
+    test_support::LabelledSheet sheet(shots.size(), 6, 320);
     for (size_t i = 0; i < shots.size(); ++i) {
-        sheet.put(i, shots[i].pic.get());
-        sheet.label(i, shots[i].label);
+        sheet.put(i, shots[i].pic.get(), shots[i].label);
     }
     sheet.save("tour.png");
 }

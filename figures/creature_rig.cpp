@@ -1,0 +1,197 @@
+// The rig, the shared eye pieces, the base types and the factory.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/errlog.h"
+#include "core/pyrules.h"
+#include "figures/avatar.h"
+#include "figures/creatures.h"
+
+namespace creatures {
+
+namespace {
+
+constexpr Colour rgb(double r, double g, double b) {
+    return {r / 255.0, g / 255.0, b / 255.0};
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, Colour>> GROUND = {
+    {"jelly", rgb(60, 190, 120)},      {"ghost", rgb(235, 235, 240)},  {"scorpion", rgb(130, 75, 30)},
+    {"spider", rgb(35, 30, 38)},       {"wyrm", rgb(40, 100, 45)},     {"dragon", rgb(190, 35, 50)},
+    {"sea serpent", rgb(60, 120, 180)}, {"cobra", rgb(215, 170, 50)},  {"wolf", rgb(105, 105, 110)},
+    {"rat", rgb(120, 80, 55)},         {"bat", rgb(60, 75, 80)},       {"bird", rgb(190, 125, 70)},
+    {"plant", rgb(50, 150, 55)},       {"mushroom", rgb(200, 90, 90)}, {"eyeball", rgb(150, 120, 230)},
+};
+
+const std::map<std::string, std::string, std::less<>> ARCHETYPE = {
+    {"jelly", "jelly"},      {"ghost", "ghost"},     {"scorpion", "insect"}, {"spider", "insect"},
+    {"wyrm", "serpent"},     {"dragon", "serpent"},  {"sea serpent", "serpent"}, {"cobra", "serpent"},
+    {"wolf", "beast"},       {"rat", "beast"},       {"bat", "flyer"},       {"bird", "flyer"},
+    {"plant", "plant"},      {"mushroom", "mushroom"}, {"eyeball", "eye"},
+};
+
+const Colour* ground(std::string_view base) {
+    for (const auto& [key, c] : GROUND)
+        if (key == base) return &c;
+    return nullptr;
+}
+
+Colour shade(const Colour& c, double k) {
+    const avatar::Colour s = avatar::shade(Json::array({c.r, c.g, c.b}), k);
+    return {s[0], s[1], s[2]};
+}
+
+const std::map<std::string, ArchetypeBuilder, std::less<>>& builders() {
+    static const std::map<std::string, ArchetypeBuilder, std::less<>> table = {
+        {"jelly", jelly}, {"ghost", ghost},   {"insect", insect},     {"serpent", serpent}, {"beast", beast},
+        {"flyer", flyer}, {"plant", plant}, {"mushroom", mushroom}, {"eye", eye}};
+    return table;
+}
+
+// ---- The rig ----------------------------------------------------------------------------------------
+
+size_t Rig::part(const std::string& name, int parent, const std::function<void(props::Builder&)>& fill,
+                 props::Vec3 pos) {
+    RigJoint j;
+    j.name = name;
+    j.parent = parent;
+    j.pos = pos;
+    j.mesh = props::Builder(seed + 7 * int64_t(joints.size()));
+    fill(j.mesh);
+    tree.push_back(std::move(j));
+    joints[name] = tree.size() - 1;
+    return tree.size() - 1;
+}
+
+size_t Rig::empty(const std::string& name, int parent, props::Vec3 pos) {
+    RigJoint j;
+    j.name = name;
+    j.parent = parent;
+    j.pos = pos;
+    tree.push_back(std::move(j));
+    joints[name] = tree.size() - 1;
+    return tree.size() - 1;
+}
+
+void Rig::pose(double now, double dt, double moved, const std::optional<Colour>&) {
+    const double speed = moved / std::max(dt, 0.001);
+    walk += ((speed > 0.4 ? 1.0 : 0.0) - walk) * std::min(1.0, 8.0 * dt);
+    phase += moved * M_PI * 1.4;
+    if (anim) anim(now, dt);
+}
+
+RigJoint& Rig::joint(std::string_view name) {
+    auto it = joints.find(name);
+    if (it == joints.end()) throw std::out_of_range("creature has no joint " + std::string(name));
+    return tree[it->second];
+}
+
+const RigJoint& Rig::joint(std::string_view name) const {
+    return const_cast<Rig*>(this)->joint(name);
+}
+
+// ---- Eyes -------------------------------------------------------------------------------------------
+
+void eyes(props::Builder& b, double y, double z, double sep, double w, double h, const Colour& colour,
+          const Colour& pupil) {
+    for (int s : {-1, 1}) {
+        b.box("plain", s * sep - w, s * sep + w, y, y + 0.03, z, z + h, colour);
+        b.box("plain", s * sep - 0.45 * w, s * sep + 0.45 * w, y + 0.02, y + 0.05, z + 0.15 * h, z + 0.85 * h,
+              pupil);
+    }
+}
+
+void glow_eyes(props::Builder& b, double y, double z, double sep, double w, double h, const Colour& colour) {
+    for (int s : {-1, 1})
+        b.box("glow", s * sep - w, s * sep + w, y, y + 0.03, z, z + h, colour.with_alpha(1.0));
+}
+
+// ---- Base types and the factory ---------------------------------------------------------------------
+
+std::optional<std::string> base_type(std::string_view name) {
+    const std::string n = py::lower(py::strip(name));
+    if (n.empty()) return std::nullopt;
+    if (ground(n) || avatar::CREATURE_LOOKS.contains(n)) return n;
+    for (const auto& [key, c] : GROUND)
+        if (n.find(key) != std::string::npos) return key;
+    for (auto it = avatar::CREATURE_LOOKS.begin(); it != avatar::CREATURE_LOOKS.end(); ++it)
+        if (n.find(it.key()) != std::string::npos) return it.key();
+    return std::nullopt;
+}
+
+Json options_for(const std::string& base) {
+    Json o = Json::object();
+    o["kind"] = base;
+    if (base == "scorpion") {
+        o["legs"] = 6;
+        o["tail"] = true;
+    } else if (base == "spider") {
+        o["legs"] = 8;
+    } else if (base == "rat") {
+        o["small"] = true;
+    }
+    return o;
+}
+
+namespace {
+
+Creature build_rig(const std::string& base, double scale, int64_t seed) {
+    Creature c;
+    c.rig = std::make_unique<Rig>(seed);
+    const std::string& archetype = ARCHETYPE.at(base);
+    builders().at(archetype)(*c.rig, *ground(base), options_for(base));
+    c.rig->archetype = archetype;
+    c.rig->root_scale = scale;
+    c.rig->height *= scale;
+    return c;
+}
+
+}  // namespace
+
+std::optional<Creature> make(std::string_view name, double scale, int64_t seed) {
+    const std::optional<std::string> t = base_type(name);
+    if (!t) return std::nullopt;
+    if (avatar::CREATURE_LOOKS.contains(*t)) {
+        Creature c;
+        c.person = std::make_unique<Person>(*t, scale);
+        return c;
+    }
+    return build_rig(*t, scale, seed);
+}
+
+Creature make_for_fight(std::string_view name, double scale, int64_t seed) {
+    if (std::optional<Creature> c = make(name, scale, seed)) return std::move(*c);
+    if (std::optional<Json> look = avatar::monster_look(name)) {
+        errlog::log("creatures", "no base type in \"" + std::string(name) + "\"; shown in its monster look");
+        Creature c;
+        c.person = std::make_unique<Person>(std::move(*look), py::lower(py::strip(name)), scale);
+        return c;
+    }
+    errlog::log("creatures", "no base type in \"" + std::string(name) + "\"; shown as the default creature");
+    return build_rig(std::string(DEFAULT_BASE), scale, seed);
+}
+
+// ---- The contract over both kinds -------------------------------------------------------------------
+
+void Creature::pose(double now, double dt, double moved, const std::optional<Colour>& casting) {
+    if (rig) rig->pose(now, dt, moved, casting);
+    if (person) person->pose(now, dt, moved, casting);
+}
+
+void Creature::set_atk(double a) {
+    if (rig) rig->atk = a;
+    if (person) person->atk = a;
+}
+
+double Creature::atk() const {
+    return rig ? rig->atk : person ? person->atk : 0.0;
+}
+
+double Creature::height() const {
+    return rig ? rig->height : person ? person->height : 0.0;
+}
+
+}  // namespace creatures

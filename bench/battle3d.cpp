@@ -16,6 +16,7 @@
 #include "tests/support/demo_world.h"
 #include "tests/support/gl_display.h"
 #include "view3d/battle3d.h"
+#include "view3d/map_record.h"
 #include "view3d/view3d.h"
 
 int main() {
@@ -27,6 +28,7 @@ int main() {
     }
     view3d::new_overlay(view3d::engine->size());
     auto* r = new render3d::Renderer3D(*view3d::engine);
+    render3d::install_map_geometry(*r);
     stuff::load([](const std::string& name) { return demo_world::file(name); });
     gravindor::load_maps(demo_world::file("worlds.json"));
     gravindor::grid_map* vale = nullptr;

@@ -105,6 +105,7 @@ void Battle3D::begin(gravindor::hero& player) {
     player_hp = player.hp[0];
     hit_alpha = 0.0;
     act = fighter();
+    fallen.clear();
     r.cam_pos.reset();
     set_hit_colour();
     hit->setNodeMask(view3d::shown_mask);
@@ -114,6 +115,7 @@ void Battle3D::end() {
     active = false;
     for (auto& [id, a] : actors) a->remove();
     actors.clear();
+    fallen.clear();
     if (hero) {
         hero->fig->root.remove();
         hero.reset();
@@ -132,7 +134,7 @@ void Battle3D::sync(gravindor::hero& player, double now) {
         enemy_slots(std::max(enemy_count, static_cast<int>(player.enemies.size())));
     const auto enemies = player.enemies;
     for (const auto& c : enemies) {
-        if (!c || actors.count(c.get()) || layout.empty()) continue;
+        if (!c || actors.count(c.get()) || fallen.count(c.get()) || layout.empty()) continue;
         const int i = slots_used["enemy"]++;
         const Slot slot = layout[static_cast<size_t>(i) % layout.size()];
         std::unique_ptr<Body> thing;
@@ -146,7 +148,7 @@ void Battle3D::sync(gravindor::hero& player, double now) {
     }
     const auto allies = player.allies;
     for (const auto& c : allies) {
-        if (!c || actors.count(c.get())) continue;
+        if (!c || actors.count(c.get()) || fallen.count(c.get())) continue;
         const int i = slots_used["ally"]++;
         const Slot slot = ALLY_SLOTS[static_cast<size_t>(i) % ALLY_SLOTS.size()];
         std::unique_ptr<Body> thing;
@@ -176,6 +178,7 @@ void Battle3D::update(gravindor::hero& player, double dt, double now) {
         a.update(now, dt, act, still_there);
         if (enemy) a.root.set_h(180.0);
         if (a.gone) {
+            if (a.c.monster_handle()) fallen[it->first] = a.c.monster_handle();
             a.remove();
             it = actors.erase(it);
         } else {

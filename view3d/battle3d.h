@@ -172,6 +172,9 @@ class Battle3D : public render3d::BattleScene, public gravindor::CombatScene3D {
     double hit_alpha = 0.0;
     std::optional<int> player_hp;
     const render3d::MapInfo* info = nullptr;
+    // The combatants whose fall has played out in this battle. The combat keeps the fallen in its
+    // lists until the battle ends, so without this each would come back and fall again and again.
+    std::map<const monster*, std::shared_ptr<monster>> fallen;
     int arenas_built = 0;  // for the tests: how many builds the cache did not spare
 
     // The shared scenery shapes the arenas copy, made on first use.

@@ -190,6 +190,43 @@ TEST_F(BattleTest, ADemoFightFromTheTransitionToTheMapView) {
     picture("battle_end");
 }
 
+// A killing blow on its own turn: the blow stops at once, it trembles while it topples back home
+// untinted, and it never stands up or strikes again; one already fallen when it comes on the stage
+// falls at once.
+TEST_F(BattleTest, FallingOnItsOwnTurnAndFallenFromTheStart) {
+    enter(demo("The Vale of Gravindor"), 30, 30);
+    battle3d::Battle3D& b = battle();
+    auto wolf = add_enemy("Grey Wolf");
+    auto dead = add_enemy("Grey Wolf");
+    dead->hp[0] = 0;
+    run(1.0 / 60);
+    EXPECT_TRUE(actor_of(dead)->dying.has_value());
+    b.set_act(gravindor::fighter(dead));
+    b.set_act(gravindor::fighter(wolf));
+    run(0.6);
+    battle3d::Actor& w = *actor_of(wolf);
+    ASSERT_GT(w.last_atk, 0.0);
+    wolf->hp[0] = 0;
+    run(1.0 / 60);
+    EXPECT_EQ(w.last_atk, 0.0);
+    EXPECT_GT(w.shake, 0.3);
+    EXPECT_EQ(w.root.colour_scale().g(), 1.0f) << "no red tint while it falls";
+    const double fwd = w.fwd;
+    run(0.3);
+    EXPECT_LT(w.fwd, fwd);
+    EXPECT_GT(w.root.hpr().z(), 5.0) << "a beast rolls onto its side";
+    wolf->hp[0] = 10;
+    run(0.3);
+    EXPECT_TRUE(w.dying.has_value());
+    EXPECT_EQ(w.last_atk, 0.0);
+    run(0.6);
+    EXPECT_EQ(actor_of(dead), nullptr) << "its fall is over";
+    // The combat keeps the fallen in its list until the end: it does not come back to fall again.
+    run(0.5);
+    EXPECT_EQ(actor_of(dead), nullptr);
+    EXPECT_EQ(b.slots_used["enemy"], 2);
+}
+
 TEST_F(BattleTest, LateComersTakeTheNextPlacesOfTheGrownLayout) {
     enter(demo("The Vale of Gravindor"), 30, 30);
     battle3d::Battle3D& b = battle();

@@ -68,6 +68,16 @@ void load(unsigned decode_threads = 0);
 // is decoded on `decode_threads` threads and filed in all_sfx; music paths go to all_music.
 void extract_all(unsigned decode_threads = 0);
 
+// Reading and decoding the archive is most of the start-up's work, and none of it needs the
+// window: begin_load starts it on a background thread, for the mixer open now, so that it runs
+// while the window and its OpenGL context open. extract_all then takes its result (or rethrows
+// what it failed with) when the mixer is still open at that format, and decodes afresh otherwise;
+// the mixer's sounds are still made there, on the main thread. Without an open signed 16-bit
+// mixer, or while one load is under way, it does nothing. drop_load waits for one under way and
+// forgets it (a start-up that ends before its sounds are loaded).
+void begin_load(unsigned decode_threads = 0);
+void drop_load();
+
 // One member's bytes, read exactly by path. A path the archive lacks throws
 // assets::MemberNotFound; an unreadable archive throws sevenz::Error.
 assets::Bytes unzip(const std::string& what);

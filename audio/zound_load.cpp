@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "audio/zound.h"
@@ -125,7 +126,75 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
     return decoded;
 }
 
+// The archive read and its sounds decoded, before any mixer sound is made of them.
+struct Decoded {
+    std::vector<std::string> music;
+    std::vector<std::string> names;
+    std::vector<std::vector<std::int16_t>> samples;
+};
+
+// The members to decode and the music to list, read from the archive.
+std::vector<assets::Member> read_sound_members(sevenz::Reader& archive, std::vector<std::string>& music) {
+    // Music is only listed: its bytes are read again whenever a track starts, so they are not
+    // read here at all.
+    std::vector<std::string> sounds;
+    for (const auto& entry : archive.entries()) {
+        if (entry.is_dir || is_concert_stem(entry.name) || !is_audio(entry.name)) continue;
+        if (starts_with(entry.name, "sfx/music/"))
+            music.push_back(entry.name);
+        else
+            sounds.push_back(entry.name);
+    }
+    return assets::read_members(archive, sounds);
+}
+
+Decoded read_and_decode(const mixer::Format& format, unsigned decode_threads) {
+    Decoded out;
+    sevenz::Reader archive = open_sound_archive();
+    std::vector<assets::Member> members = read_sound_members(archive, out.music);
+    out.samples = decode_in_parallel(members, format, thread_count(decode_threads, members.size()));
+    for (auto& member : members) out.names.push_back(std::move(member.name));
+    return out;
+}
+
+struct Prefetch {
+    mixer::Format format;
+    std::thread thread;
+    Decoded result;
+    std::exception_ptr failure;
+};
+std::unique_ptr<Prefetch> prefetch;
+
+bool same_format(const mixer::Format& a, const mixer::Format& b) {
+    return a.frequency == b.frequency && a.size == b.size && a.channels == b.channels;
+}
+
+// The background load, finished and taken out; null when none was begun.
+std::unique_ptr<Prefetch> take_prefetch() {
+    std::unique_ptr<Prefetch> p = std::move(prefetch);
+    if (p && p->thread.joinable()) p->thread.join();
+    return p;
+}
+
 }  // namespace
+
+void begin_load(unsigned decode_threads) {
+    const std::optional<mixer::Format> open = mixer::get_init();
+    // Samples are made ahead only for a signed 16-bit mixer, as extract_all makes them.
+    if (prefetch || !open || open->size != -16) return;
+    prefetch = std::make_unique<Prefetch>();
+    prefetch->format = *open;
+    Prefetch* p = prefetch.get();
+    p->thread = threads::start("zound-load", [p, decode_threads] {
+        try {
+            p->result = read_and_decode(p->format, decode_threads);
+        } catch (...) {
+            p->failure = std::current_exception();
+        }
+    });
+}
+
+void drop_load() { take_prefetch(); }
 
 const std::filesystem::path& archive_location() {
     static const std::filesystem::path path = std::filesystem::path("data") / "sfx.7z";
@@ -171,35 +240,30 @@ void load(unsigned decode_threads) {
 }
 
 void extract_all(unsigned decode_threads) {
+    std::unique_ptr<Prefetch> ahead = take_prefetch();
     const std::optional<mixer::Format> open = mixer::get_init();
     if (!open) throw mixer::Error("mixer not initialized");
     const mixer::Format format = *open;
-    sevenz::Reader archive = open_sound_archive();
-
-    // Music is only listed: its bytes are read again whenever a track starts, so they are not
-    // read here at all.
-    std::vector<std::string> sounds;
-    for (const auto& entry : archive.entries()) {
-        if (entry.is_dir || is_concert_stem(entry.name) || !is_audio(entry.name)) continue;
-        if (starts_with(entry.name, "sfx/music/"))
-            all_music.push_back(entry.name);
-        else
-            sounds.push_back(entry.name);
-    }
-    std::vector<assets::Member> members = assets::read_members(archive, sounds);
 
     if (format.size != -16) {
         // Samples are made for a signed 16-bit mixer only; any other format decodes as the mixer
         // itself does, one member after the other.
-        for (auto& member : members)
+        sevenz::Reader archive = open_sound_archive();
+        for (auto& member : read_sound_members(archive, all_music))
             all_sfx.add(member.name, mixer::Sound::from_bytes(member.bytes, member.name));
         return;
     }
-    auto decoded = decode_in_parallel(members, format, thread_count(decode_threads, members.size()));
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        all_sfx.add(members[i].name,
-                    mixer::Sound::from_samples(std::move(decoded[i]), format.channels, members[i].name));
+    Decoded decoded;
+    if (ahead && same_format(ahead->format, format)) {
+        if (ahead->failure) std::rethrow_exception(ahead->failure);
+        decoded = std::move(ahead->result);
+    } else {
+        decoded = read_and_decode(format, decode_threads);
     }
+    all_music.insert(all_music.end(), decoded.music.begin(), decoded.music.end());
+    for (std::size_t i = 0; i < decoded.names.size(); ++i)
+        all_sfx.add(decoded.names[i],
+                    mixer::Sound::from_samples(std::move(decoded.samples[i]), format.channels, decoded.names[i]));
 }
 
 assets::Bytes unzip(const std::string& what) {

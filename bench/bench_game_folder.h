@@ -27,7 +27,11 @@ inline std::filesystem::path bench_game_folder() {
 }
 
 // The key at the start prompt, as soon as the prompt has begun, so none of its waiting is counted.
+// An earlier run's transcript goes first: its prompt line would press the key before the game had
+// even cleared the transcript, the title cards would swallow it, and the run would wait out the
+// whole intro music with a frame drawn every 60th of a second.
 inline void press_at_start_prompt(events::ScriptedSource& keys) {
+    std::filesystem::remove("data/text output.txt");
     keys.when([] {
             std::ifstream t("data/text output.txt");
             std::stringstream s;

@@ -276,6 +276,10 @@ struct Pages {
     std::function<std::string(const std::string& id)> monster_label;
     // Quests and cutscenes: the list of a battle's monster ids, changed in place.
     std::function<void(Json& ids)> edit_monster_list;
+    // Quests and cutscenes: a map's number, and a sound of the game's table (the current one when
+    // backed out of).
+    std::function<std::optional<int>(const std::string& prompt)> pick_map;
+    std::function<Json(const Json& current)> pick_sound;
     // Hangings, fixtures and triggers.
     std::function<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
     // Map and zone settings. current_zone: the zone record holding the hero, or null.
@@ -294,8 +298,8 @@ struct Pages {
     std::function<bool()> cutscenes_menu, quests_menu, confirm_teleport_spot, cancel_teleport_spot;
     std::function<Json()> quests_for_export;
 };
-// Filled at start-up: merge_patches, current_zone, catalog_exports and quests_for_export have their
-// plain forms here until their subsystems replace them.
+// Filled at start-up: merge_patches, current_zone, catalog_exports, quests_for_export, pick_map and
+// pick_sound have their plain forms here until their subsystems replace them.
 extern Pages pages;
 
 // ---- Placing, the asset lists and corner walks
@@ -310,6 +314,8 @@ item& create(const std::string& kind, Json d);
 void maybe_close_gap(grid_map& loc, Tile c);
 // Why nothing may be put on the tile (off the map, inside a wall, another thing there), or nothing.
 std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item* ignore = nullptr);
+// Why the hero may not be put on a tile of the map: inside a wall, or where a thing stands.
+std::optional<std::string> jump_refusal(const grid_map& loc, Tile c);
 
 // "Assets on ...": the kinds with their counts; `loc` null for every map.
 bool assets_menu(grid_map* loc);
@@ -338,6 +344,11 @@ std::string chest_contents_text(const Json& t);
 std::string hours_text(const Json& d);
 std::string role_of(const Json& d);
 std::string role_name(std::string_view key);
+// A stored value as the pages speak it: whole numbers in digits, other numbers as Python writes them,
+// text as it is.
+std::string number_text(const Json& v);
+// The text under `key`, or the empty text when there is none.
+std::string text_field(const Json& d, std::string_view key);
 // At most n characters: a longer text is cut to n - 3 and "..." added.
 std::string short_text(const std::string& text, std::size_t n = 60);
 // The one-line summary of a placed asset.
@@ -365,6 +376,12 @@ bool handle_common(const std::string& text, Json& d, const item* replace);
 
 // An item of the game's catalogs (the catalog's own entry), or nothing when backed out of.
 Json pick_item_for_builder();
+// The allies' starter gear a shop with this stock offers them: each starter list whose kind of gear
+// the stock sells (weapons, armour, shields, trinkets, in that order), whole and at most once.
+Json ally_inventory_for(const Json& inv);
+// After a treasure record changed from `before` to `after`: every obstacle whose key was the old
+// record takes the new one, so the treasure still clears it. Answers how many obstacles changed.
+std::size_t sync_treasure_keys(const Json& before, const Json& after);
 // The chest page ("Chest."): "done" or "cancel" with the edited copy; `d` is left as it was.
 EditResult edit_chest(const Json& d, item* replace = nullptr);
 Json pick_chest_contents(const Json& current);
@@ -422,6 +439,184 @@ std::string boss_music_text(const Json& v);
 void edit_boss_music(Json& d);
 std::string scene_name_for(const Json& scene_id);
 void pick_scene_for(Json& d, const std::string& key, const std::string& prompt);
+
+// ---- The NPC page and its editors
+
+struct VoiceKind {
+    std::string_view label, pool;  // an empty pool: the game picks the voice
+};
+inline constexpr std::array<VoiceKind, 5> VOICES = {{
+    {"Automatic", ""}, {"A man", "males"}, {"A woman", "females"}, {"A boy", "boys"}, {"A girl", "girls"},
+}};
+struct Fade {
+    double value;
+    std::string_view words;
+};
+inline constexpr std::array<Fade, 4> HOLD_TEXT = {{
+    {0, "steadily from the person to the edge of the range"},
+    {0.5, "full volume for the first half of the range, then fades"},
+    {0.8, "full volume almost to the edge of the range, then fades"},
+    {1, "full volume everywhere in range, then stops"},
+}};
+struct GapPreset {
+    int low, high;
+    std::string_view label;
+};
+inline constexpr std::array<GapPreset, 4> GAP_PRESETS = {{
+    {8, 20, "Often, every 8 to 20 seconds"},
+    {20, 50, "Now and then, every 20 to 50 seconds"},
+    {45, 100, "Rarely, every 45 to 100 seconds"},
+    {90, 240, "Very rarely, every 2 to 4 minutes"},
+}};
+struct WanderPace {
+    std::string_view label, word;
+};
+inline constexpr std::array<WanderPace, 3> WANDER_PACES = {{
+    {"Slow, a step about every 45 seconds", "slow"},
+    {"Normal, a step about every 30 seconds", "normal"},
+    {"Lively, a step about every 10 seconds", "lively"},
+}};
+inline constexpr std::array<int, 9> QUEST_COUNTS = {1, 2, 3, 5, 8, 10, 15, 20, 30};
+inline constexpr std::array<int, 7> QUEST_ITEM_PRICES = {0, 5, 10, 25, 50, 100, 200};
+struct InstrumentLabel {
+    std::string_view kind, label;
+};
+inline constexpr std::array<InstrumentLabel, 12> INSTRUMENT_LABELS = {{
+    {"guitar", "Guitar"},
+    {"flute", "Flute"},
+    {"ocarina", "Ocarina"},
+    {"panflute", "Pan flute"},
+    {"violin", "Violin"},
+    {"cello", "Cello, sitting on a stool"},
+    {"harp", "Harp, sitting on a stool"},
+    {"trumpet", "Trumpet"},
+    {"horn", "Horn"},
+    {"piano", "Piano, played at a piano fixture next to them"},
+    {"drumsticks", "Drums, played at a drum kit fixture next to them"},
+    {"voice", "No instrument, just singing"},
+}};
+
+// The NPC page ("NPC."): "done" or "cancel" with the edited copy; `d` is left as it was.
+EditResult edit_npc(const Json& d, item* replace = nullptr);
+
+// A list of spoken lines edited in its own menu; answers the edited copy (there is no cancel).
+Json edit_lines(const Json& lines);
+// "often", "now and then", ... or "every 10 to 30 seconds".
+std::string mutter_gap_text(const Json& d);
+
+// Gives the record the role: its role words first in `types`, and the keys the role goes with.
+void set_role(Json& d, std::string_view key);
+// A shop's stock edited in its own menu; answers the edited copy.
+Json edit_stock(const Json& inv);
+std::string voice_text(const Json& d);
+std::string gender_text(const Json& d);
+
+std::string dance_text(const Json& d);
+void edit_dances(Json& d);
+std::string wander_text(const Json& d);
+void edit_wander(Json& d);
+std::string reach_text(const Json& d);
+
+// The NPC's quest: made through a few questions when there is none, then its own page.
+void edit_quest(Json& d);
+std::string quest_text(const Json& d);
+// A monster's name from the monster families; `current` when backed out of.
+Json pick_quest_monster(const Json& current);
+// The bag item of that name, or null.
+Record quest_item_entry(const std::string& name);
+// Makes the quest a fetch of the item, finding, renaming or making its bag item at once.
+void set_quest_item(Json& q, const std::string& name, const Json& price);
+// Takes the quest's item out of the bag items unless something else still uses it (said then).
+void remove_quest_item(const Json& q);
+std::string quest_reward_text(const Json& r);
+void edit_quest_reward(Json& q);
+
+// "custom" when the record has changes over its automatic look, else "automatic".
+std::string avatar_summary(const Json& d);
+// The appearance page: the record's `look` changed in place; an empty one is removed on leaving.
+void edit_appearance(Json& d);
+
+// A minstrel's songs: the non-empty `songs`, else its first non-empty ground sound alone.
+std::vector<std::string> songs_of(const Json& d);
+std::string songs_text(const Json& d);
+// The instrument the full look holds, or nothing.
+std::optional<std::string> instrument_of(const Json& d);
+std::string instrument_text(const Json& d);
+void edit_instrument(Json& d);
+void edit_songs(Json& d);
+
+// ---- Triggers, fixtures and wall hangings (edited in place in the live map data)
+
+// The trigger page: true when the trigger still has an action to run. `allow_when` false keeps a
+// map trigger firing by steps.
+bool edit_trigger(Json& trigger, bool allow_when = true);
+void edit_actions(Json& trigger);
+void edit_flag_list(Json& trigger, const std::string& key, const std::string& prompt);
+// A new action of the kind through its questions, or null when the developer gave up.
+Json new_action(const std::string& kind);
+// The id of a chest, exit or obstacle (of `kinds`, in gathering order), or nothing.
+std::optional<std::string> pick_target(const std::string& prompt, const std::vector<std::string>& kinds);
+// The map's list under `key` ("triggers", "fixtures", "hangings"), made an empty list when it has none.
+Json& map_list(grid_map& loc, std::string_view key);
+// The map's invisible triggers, made an empty list when it has none.
+Json& tr_list(grid_map& loc);
+std::string tr_label(const Json& trigger);
+bool triggers_menu(grid_map& loc);
+std::string fix_trigger_text(const Json& fixture);
+void edit_fixture_trigger(grid_map& loc, Json& fixture);
+
+// A flag any trigger uses, or a typed one made a clean flag name; nothing when backed out of.
+std::optional<std::string> pick_flag(const std::string& prompt);
+// Every flag any trigger on any map tests or sets, once each, sorted.
+std::vector<std::string> known_flags();
+// After a catalog item was renamed: the hidden finds and the triggers' item actions that named it
+// name the new one. Answers how many records changed.
+std::size_t rename_item_refs(const std::string& old_name, const std::string& new_name);
+
+struct Level {
+    std::string_view name;
+    double value;
+};
+inline constexpr std::array<Level, 5> GLOWS = {
+    {{"Soft", 0.6}, {"Usual", 1.0}, {"Bright", 1.5}, {"Blazing", 2.5}, {"Dazzling", 3.5}}};
+inline constexpr std::array<Level, 5> LIFTS = {{{"The floor", 0},
+                                               {"Knee height", 0.45},
+                                               {"Table height", 0.8},
+                                               {"Counter height", 1.05},
+                                               {"Shoulder height", 1.5}}};
+
+// The map's fixtures, made an empty list when it has none.
+Json& fix_list(grid_map& loc);
+// "Fireplace, 2 by 1, at x 10, y 6".
+std::string fix_label(const Json& fixture);
+// After a change: the walls of solid fixtures made again, and the 3D view told to rebuild.
+void fix_apply(grid_map& loc);
+// The rectangle starting at the tile the hero faces and running away, w wide and d deep, and the
+// facing letter that looks back at the hero; nothing unless the hero faces straight.
+std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d);
+// (width across, depth away), or nothing when backed out of.
+std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind,
+                                                 const std::optional<std::pair<int, int>>& current = std::nullopt);
+std::string glow_text(const Json& fixture);
+std::string lift_text(const Json& fixture);
+std::string flame_text(const Json& d);
+void pick_flame(Json& d);
+// The fixture's page: true when the hero was moved beside it.
+bool edit_fixture(grid_map& loc, Json& fixture);
+void add_fixture_here(grid_map& loc);
+bool fixtures_menu(grid_map& loc);
+
+// The map's wall hangings, made an empty list when it has none.
+Json& hang_list(grid_map& loc);
+// "Mounted trophy at 12, 7".
+std::string hanging_label(const Json& hanging);
+// A wall tile to the builder: some wall covers it and it is no wall hole.
+bool wall_here(const grid_map& loc, Tile t);
+std::string ask_description(const std::string& kind, const std::optional<std::string>& current = std::nullopt);
+void add_hanging_here(grid_map& loc);
+// The hanging's page: true when the hero was moved before it.
+bool edit_hanging(grid_map& loc, Json& hanging);
+bool hangings_menu(grid_map& loc);
 
 // ---- Hidden finds
 

@@ -144,6 +144,14 @@ std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item*
     return std::nullopt;
 }
 
+std::optional<std::string> jump_refusal(const grid_map& loc, Tile c) {
+    const std::string at = std::to_string(c[0]) + ", " + std::to_string(c[1]);
+    if (!hole_at(loc, c) && walled(loc, c)) return at + " is inside a wall, so you stay where you are.";
+    if (const std::vector<item*> there = items_at(loc, c); !there.empty())
+        return there.front()->name + " stands at " + at + ", so you stay where you are.";
+    return std::nullopt;
+}
+
 // ---- The asset lists
 
 bool assets_menu(grid_map* loc) {
@@ -302,8 +310,6 @@ std::string area_text(const std::string& name, Rect b) {
 
 // ---- Summaries
 
-namespace {
-
 std::string number_text(const Json& v) {
     if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
     if (v.is_number()) return py::str(v.get<double>());
@@ -311,7 +317,11 @@ std::string number_text(const Json& v) {
     return v.dump();
 }
 
-}  // namespace
+std::string text_field(const Json& d, std::string_view key) {
+    if (!d.is_object()) return "";
+    auto it = d.find(std::string(key));
+    return it != d.end() && it->is_string() ? it->get<std::string>() : "";
+}
 
 std::string chest_contents_text(const Json& t) {
     if (!t.is_array() || t.empty()) return "nothing";

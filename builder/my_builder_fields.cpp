@@ -10,6 +10,8 @@
 #include "core/maps.h"
 #include "core/pyrules.h"
 #include "core/pyvalue.h"
+#include "core/world_lists.h"
+#include "core/world_objects.h"
 #include "tables/stuff.h"
 
 namespace my_builder {
@@ -197,6 +199,38 @@ Json pick_item_for_builder() {
     const std::optional<std::size_t> which = menu(names, "Which item?");
     if (!which) return nullptr;
     return *table[*which];
+}
+
+Json ally_inventory_for(const Json& inv) {
+    const std::pair<const stuff::Table*, const stuff::Table*> kinds[] = {
+        {&stuff::weapon_list, &stuff::ally_starter_weapons},
+        {&stuff::armor_list, &stuff::ally_starter_armor},
+        {&stuff::shield_list, &stuff::ally_starter_shields},
+        {&stuff::trinkets_list, &stuff::ally_starter_trinkets},
+    };
+    Json out = Json::array();
+    if (!inv.is_array()) return out;
+    for (const auto& [catalog, starters] : kinds) {
+        // A stocked item counts only while it still equals its catalog entry.
+        const bool sold = std::any_of(inv.begin(), inv.end(), [&](const Json& stocked) {
+            return std::any_of(catalog->begin(), catalog->end(), [&](const Record& r) { return py_equal(stocked, *r); });
+        });
+        if (!sold) continue;
+        for (const Record& r : *starters) out.push_back(*r);
+    }
+    return out;
+}
+
+std::size_t sync_treasure_keys(const Json& before, const Json& after) {
+    std::size_t changed = 0;
+    for (gravindor::obstacle* o : gravindor::obstacles_list) {
+        if (!o->dict) continue;
+        auto key = o->dict->find("destroy_key");
+        if (key == o->dict->end() || key->is_null() || !py_equal(*key, before)) continue;
+        *key = after;
+        ++changed;
+    }
+    return changed;
 }
 
 // ---- The chest page

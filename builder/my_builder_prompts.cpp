@@ -28,16 +28,6 @@ std::string ask_text(const std::string& prompt, const std::optional<std::string>
     return handed().text_box(question, "str").as_text();
 }
 
-namespace {
-
-std::string number_text(const Json& n) {
-    if (n.is_number_integer()) return py::str(n.get<std::int64_t>());
-    if (n.is_number()) return py::str(n.get<double>());
-    return n.dump();
-}
-
-}  // namespace
-
 std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,
                                 const NumberOptions& options) {
     std::vector<std::string> entries;

@@ -70,6 +70,11 @@ bool go_to_coordinates() {
     const std::int64_t y = ask_int("Which y?");
     const Rect b = bounds_of(*loc);
     if (b[0] <= x && x <= b[1] && b[2] <= y && y <= b[3]) {
+        // A hero put inside a wall or on a thing could not walk or be reached.
+        if (const std::optional<std::string> why = jump_refusal(*loc, {static_cast<int>(x), static_cast<int>(y)})) {
+            say(*why);
+            return false;
+        }
         place_player(*loc, {static_cast<int>(x), static_cast<int>(y)});
         say("At " + py::str(x) + ", " + py::str(y) + ".");
         return true;

@@ -14,6 +14,8 @@
 #include "core/speaking.h"
 #include "core/world_objects.h"
 #include "holiday/holiday_props.h"
+#include "props/fixture_props.h"
+#include "props/hanging_props.h"
 #include "props/props.h"
 #include "speech/voice.h"
 #include "update/mbs_update.h"
@@ -68,8 +70,17 @@ void startup(const myloader::LoadOptions& options) {
     // The prop tables, before anything can draw a prop or list the kinds; later registrations
     // (wall hangings, fixtures, the seasons) extend them in this order.
     props::register_furniture();
+    props::register_hangings();
+    fixture_props::register_fixtures();
     holiday_props::register_props();
-    if (myloader::load(options) == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
+    // The sound archive is read and decoded while the window and its OpenGL context open; the
+    // sound tables' load below takes the result. A start-up that ends before then waits for it.
+    struct DropSoundLoad {
+        ~DropSoundLoad() { zound::drop_load(); }
+    } drop_sound_load;
+    myloader::LoadOptions load_options = options;
+    load_options.once_locked = [] { zound::begin_load(); };
+    if (myloader::load(load_options) == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
     mixer::set_num_channels(128);
     install_fatal_hooks();
 

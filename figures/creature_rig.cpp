@@ -162,8 +162,9 @@ std::optional<Creature> make(std::string_view name, double scale, int64_t seed) 
     return build_rig(*t, scale, seed);
 }
 
-Creature make_for_fight(std::string_view name, double scale, int64_t seed) {
+Creature make_for_fight(std::string_view name, double scale, int64_t seed, std::string_view family) {
     if (std::optional<Creature> c = make(name, scale, seed)) return std::move(*c);
+    if (std::optional<Creature> c = make(family, scale, seed)) return std::move(*c);
     if (std::optional<Json> look = avatar::monster_look(name)) {
         errlog::log("creatures", "no base type in \"" + std::string(name) + "\"; shown in its monster look");
         Creature c;

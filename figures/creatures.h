@@ -143,10 +143,12 @@ Json options_for(const std::string& base);
 // The creature for a monster's name, or nothing when the name holds no base type.
 std::optional<Creature> make(std::string_view name, double scale = 1.0, int64_t seed = 1);
 
-// Never nothing, so no fight shows an empty place: a name that holds no base type becomes a person
-// in the monster's look when the name marks one (goblins, bandits...), else the default creature; one
-// line in the errors log says which.
-Creature make_for_fight(std::string_view name, double scale = 1.0, int64_t seed = 1);
+// Never nothing, so no fight shows an empty place. A name that holds no base type takes the one its
+// family's key holds (the monster table's "unholy", "ghost"...), else becomes a person in the
+// monster's look when the name marks one (goblins, bandits...), else the default creature; but for
+// the family, one line in the errors log says which.
+Creature make_for_fight(std::string_view name, double scale = 1.0, int64_t seed = 1,
+                        std::string_view family = {});
 
 // The base type the default creature is built as.
 inline constexpr std::string_view DEFAULT_BASE = "jelly";

@@ -6,6 +6,7 @@
 #include "core/world_lists.h"
 #include "props/art.h"
 #include "props/hanging_props.h"
+#include "props/scenery.h"
 #include "view3d/map_build.h"
 #include "view3d/map_node.h"
 
@@ -55,12 +56,14 @@ MapBuilder map_record_builder(int workers) {
         rec->root = view3d::Node(nodes.root.get());
         if (nodes.water) rec->water = view3d::Node(nodes.water.get());
         rec->info = std::move(g.info);
+        if (r.scenery) scenery::dress(*r.scenery, *loc.info, *rec, g.ring, r.fog_far);
         return rec;
     };
 }
 
 void install_map_geometry(Renderer3D& r) {
     r.build_map = map_record_builder();
+    if (!r.scenery) r.scenery = std::make_shared<scenery::Scenery>(r);
     r.painter = [](const std::string& name) { return shared(art::paint(name)); };
     r.grade = [](std::shared_ptr<SDL_Surface> pic, const std::string& name) -> std::shared_ptr<SDL_Surface> {
         // grade hands back the very surface when it leaves it as painted; the copy keeps the

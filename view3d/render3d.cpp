@@ -172,6 +172,8 @@ std::string slug(const std::string& name) {
     return out.substr(first, last - first + 1);
 }
 
+float texture_anisotropy = 4.0f;
+
 osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex, bool mipmap, bool wrap) {
     SDL_Surface* argb = surf->format->format == raster::alpha_format ? surf
                                                                      : SDL_ConvertSurfaceFormat(surf, raster::alpha_format, 0);
@@ -192,7 +194,7 @@ osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex,
         t->setResizeNonPowerOfTwoHint(false);
         if (mipmap) {
             t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
-            t->setMaxAnisotropy(4);
+            t->setMaxAnisotropy(texture_anisotropy);
         } else {
             t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
         }
@@ -213,6 +215,7 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now())
     my_builder::drop_map_view = [](gravindor::grid_map& loc) {
         if (view3d::engine && view3d::engine->renderer) view3d::engine->renderer->forget_map(loc);
     };
+    texture_anisotropy = eng.software_renderer() ? 1.0f : 4.0f;
     const Json cfg = view3d::load_config();
     fog_near = view3d::cfg_real(cfg, "fog_near", 9);
     fog_far = view3d::cfg_real(cfg, "fog_far", 26);
@@ -384,7 +387,10 @@ void Renderer3D::upload_overlay() {
     }
     osg::Image* img = overlay_tex->getImage();
     if (img->data() != s->pixels || img->s() != s->w || img->t() != s->h) {
-        img->setImage(s->w, s->h, 1, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, static_cast<unsigned char*>(s->pixels),
+        // The unsized internal format lets the driver keep the texture in the overlay's own byte
+        // order, so an upload is a plain copy; asked for RGBA8, Mesa's software renderer swizzles
+        // every pixel of every upload, more than twice the time.
+        img->setImage(s->w, s->h, 1, GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, static_cast<unsigned char*>(s->pixels),
                       osg::Image::NO_DELETE, 4, s->pitch / 4);
         overlay_surface_keep_ = view3d::overlay;
     }
@@ -463,6 +469,14 @@ MapRecord& Renderer3D::map_rec(grid_map& loc) {
         maps.erase(oldest);
     }
     return kept;
+}
+
+void Renderer3D::prewarm(grid_map& loc) {
+    try {
+        map_rec(loc);
+    } catch (const std::exception& e) {
+        log("prewarm: " + describe(e));
+    }
 }
 
 void Renderer3D::switch_map(grid_map* loc) {

@@ -40,6 +40,9 @@ struct GameContext;
 namespace view3d {
 class Engine;
 }
+namespace scenery {
+class Scenery;
+}
 
 namespace render3d {
 
@@ -215,6 +218,10 @@ class Renderer3D {
 
     // ---- Maps
     MapRecord& map_rec(grid_map& loc);
+    // The map's record built ahead of its first showing (the game asks as it puts the hero on a
+    // map), so the frame that shows it builds nothing. Never fails: a failed build is logged
+    // "prewarm: ..." and nothing is kept, so the map switch tries again.
+    void prewarm(grid_map& loc);
     void switch_map(grid_map* loc);
     // Throws away the built scene of a map the builder changed; the next frame builds it again.
     void forget_map(const grid_map& loc);
@@ -290,6 +297,8 @@ class Renderer3D {
     std::unique_ptr<SkyDome> sky;
     std::unique_ptr<SeasonFx> fx;
     std::unique_ptr<BattleScene> battle;
+    // What stands on the maps; made with the map geometry, kept for the renderer's life.
+    std::shared_ptr<scenery::Scenery> scenery;
     view3d::WorldShader shader;
 
     // The plug-in points (see above).
@@ -318,8 +327,12 @@ class Renderer3D {
 inline constexpr int OVERLAY_BIN = 100;
 void layer_state(osg::StateSet* ss, int bin);
 
+// The anisotropic filtering degree of the mipmapped textures surf_to_tex makes: 4, or 1 (off)
+// once a renderer finds itself on a software rasterizer, where filtering the ground seen at a
+// grazing angle four times over would take more than half of every frame.
+extern float texture_anisotropy;
 // The renderer's texture conversion: a texture holding the surface's pixels (made when `tex` is
-// null, with trilinear mipmaps and anisotropy 4 and repeat, or linear and clamped).
+// null, with trilinear mipmaps, texture_anisotropy and repeat, or linear and clamped).
 osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex = nullptr, bool mipmap = true,
                                          bool wrap = true);
 // A texture name as an archive file name: lower case, every non-letter-or-digit "_", trimmed.

@@ -88,6 +88,9 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
     v.has_renderer = [] { return engine && engine->renderer; };
     v.announce_turns = [] { return !engine || cfg_truth(engine->cfg, "announce_turns", true); };
     v.clear_overlay = clear_overlay;
+    v.prewarm = [](gravindor::grid_map* loc) {
+        if (loc && engine && engine->renderer) engine->renderer->prewarm(*loc);
+    };
     gravindor::window_3d.set_fullscreen = [](bool on) {
         if (engine) engine->set_fullscreen(on);
     };

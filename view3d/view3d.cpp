@@ -89,6 +89,11 @@ Engine::Engine(int w, int h, const std::string& title, const std::optional<std::
     }
     if (!window_ || !context_) throw std::runtime_error(std::string("no OpenGL window: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window_, context_);
+    if (const GLubyte* name = glGetString(GL_RENDERER)) {
+        const std::string driver = reinterpret_cast<const char*>(name);
+        for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+            if (driver.find(soft) != std::string::npos) software_ = true;
+    }
     // The game paces its own frames; waiting for the display's refresh would only add delay.
     SDL_GL_SetSwapInterval(0);
     if (icon && !icon->empty() && std::filesystem::exists(*icon)) {

@@ -73,6 +73,9 @@ class Engine {
     bool offscreen() const { return offscreen_; }
     SDL_Window* window() const { return window_; }
     bool multisampled() const { return multisampled_; }
+    // The OpenGL driver rasterizes on the CPU (Mesa's llvmpipe, softpipe or swrast), where what
+    // a graphics card does for free, such as anisotropic filtering, costs a large part of a frame.
+    bool software_renderer() const { return software_; }
     osgViewer::Viewer* viewer() const { return viewer_.get(); }
     // The scene root: what the camera draws (3D parts and the overlay's camera).
     osg::Group* root() const { return root_.get(); }
@@ -89,6 +92,7 @@ class Engine {
   private:
     bool offscreen_ = false;
     bool multisampled_ = false;
+    bool software_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     osg::ref_ptr<osgViewer::Viewer> viewer_;

@@ -79,6 +79,9 @@ enum class LoadResult {
 };
 struct LoadOptions {
     int lock_port = single_instance_port;
+    // Run once the lock is held, before the window opens: work the rest of the start-up needs and
+    // that can go on beside the window's opening starts here.
+    std::function<void()> once_locked;
 };
 // The whole start-up of the window module. The lock is taken first: a copy that is turned away
 // says so (without opening a window or touching the transcript's old lines), waits 3 s and

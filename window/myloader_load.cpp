@@ -215,6 +215,7 @@ LoadResult load(const LoadOptions& options) {
         return LoadResult::already_running;
     }
 
+    if (options.once_locked) options.once_locked();
     game_window_size = {1200, 1200};
     use_3d = false;
     game_icon = load_icon();

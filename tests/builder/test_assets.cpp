@@ -169,6 +169,34 @@ TEST_F(Assets, moving_refuses_walls_other_things_and_tiles_off_the_map) {
     EXPECT_EQ(again.coords(), (Tile{4, 4})) << "its own tile is allowed";
 }
 
+TEST_F(Assets, jumping_to_an_asset_skips_walls_other_things_and_tiles_off_the_map_or_says_why_it_cannot) {
+    grid_map& hall = add_map("Hall", {{"walls", Json::parse(R"([["stone", [0, 0, 1, 1]]])")}, {"coords", {0, 4, 0, 4}}}, 4);
+    add_map("Yard");
+    chest& box = make_chest("box", 0, {0, 2});
+    make_chest("crate", 0, {1, 2});
+    stand(1, {5, 5});
+    // South of the box is a wall, east the crate, west off the map: the hero lands north, facing it.
+    answer({1});
+    EXPECT_TRUE(my_builder::asset_actions(box));
+    EXPECT_EQ(player.location, &hall);
+    EXPECT_EQ(player.coords, (std::array<int, 2>{0, 3}));
+    EXPECT_EQ(player.facing, "down");
+    EXPECT_TRUE(said("Standing at 0, 3 near box, in Hall."));
+
+    // Walled in on every side within reach of the search: the hero stays and the actions show again.
+    grid_map& cell = add_map("Cell", {{"walls", Json::parse(R"([["stone", [0, 20, 0, 20]]])")},
+                                      {"wall_holes", Json::parse("[[10, 10]]")}});
+    chest& locked_in = make_chest("relic", 2, {10, 10});
+    stand(1, {5, 5});
+    answer({1, 5});
+    EXPECT_FALSE(my_builder::asset_actions(locked_in));
+    EXPECT_EQ(player.location, &world_list[1]);
+    EXPECT_EQ(player.coords, (std::array<int, 2>{5, 5}));
+    EXPECT_TRUE(said("I couldn't find a safe spot near relic. Try going to coordinates instead."));
+    EXPECT_EQ(shown.back().prompt, my_builder::describe(locked_in));
+    (void)cell;
+}
+
 TEST_F(Assets, a_corner_walk_spans_closings_of_the_manager_and_ends_in_its_finish) {
     add_map("Hall");
     add_map("Cellar");

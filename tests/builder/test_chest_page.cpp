@@ -170,6 +170,84 @@ TEST_F(ChestPage, a_chest_placed_through_its_page_stands_in_the_game_with_its_co
     EXPECT_TRUE(said("Chest placed."));
 }
 
+TEST_F(ChestPage, a_shops_ally_stock_is_each_starter_list_its_gear_kinds_call_for_once_in_kind_order) {
+    const auto rec = [](const char* name) { return make_record({{"name", name}, {"price", 10}}); };
+    stuff::weapon_list = {rec("a sword")};
+    stuff::armor_list = {rec("chain mail")};
+    stuff::shield_list = {rec("a buckler")};
+    stuff::trinkets_list = {rec("a ring")};
+    stuff::bag_items_list = {rec("a potion")};
+    stuff::treasures_dicts = {rec("the Earth Emerald")};
+    stuff::ally_starter_weapons = {rec("a club"), rec("a staff")};
+    stuff::ally_starter_armor = {rec("a leather vest")};
+    stuff::ally_starter_shields = {rec("a targe")};
+    stuff::ally_starter_trinkets = {rec("a charm")};
+    const auto item = [](const stuff::Table& t) { return *t[0]; };
+    Json changed = item(stuff::weapon_list);
+    changed["price"] = 12;
+    struct Case {
+        const char* why;
+        Json stock;
+        std::vector<std::string> starters;
+    };
+    const Case cases[] = {
+        {"an empty stock", Json::array(), {}},
+        {"bag items and treasures only", {item(stuff::bag_items_list), item(stuff::treasures_dicts)}, {}},
+        {"armour before a weapon", {item(stuff::armor_list), item(stuff::weapon_list)},
+         {"a club", "a staff", "a leather vest"}},
+        {"two swords and a potion", {item(stuff::weapon_list), item(stuff::weapon_list), item(stuff::bag_items_list)},
+         {"a club", "a staff"}},
+        {"a shield and a trinket", {item(stuff::shield_list), item(stuff::trinkets_list)}, {"a targe", "a charm"}},
+        {"a sword changed since it was stocked", {changed}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (const Json& e : my_builder::ally_inventory_for(c.stock)) names.push_back(e.at("name"));
+        EXPECT_EQ(names, c.starters) << c.why;
+    }
+}
+
+TEST_F(ChestPage, the_item_picker_reads_the_catalogs_afresh_and_escape_on_either_menu_gives_nothing) {
+    stuff::shield_list = {make_record({{"name", "a buckler"}}), make_record({{"name", "a buckler"}, {"ac", 2}})};
+    answer({3, 2});
+    EXPECT_EQ(my_builder::pick_item_for_builder(), Json({{"name", "a buckler"}, {"ac", 2}}));
+    EXPECT_EQ(shown[0].entries,
+              (std::vector<std::string>{"Weapon", "Armor", "Shield", "Trinket", "Bag item", "Treasure"}));
+    EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"a buckler", "a buckler"}));
+    stuff::shield_list.insert(stuff::shield_list.begin(), make_record({{"name", "a kite shield"}}));
+    answer({3, 1, std::nullopt, 3, std::nullopt});
+    EXPECT_EQ(my_builder::pick_item_for_builder(), Json({{"name", "a kite shield"}}));
+    EXPECT_TRUE(my_builder::pick_item_for_builder().is_null());
+    EXPECT_TRUE(my_builder::pick_item_for_builder().is_null());
+    EXPECT_EQ(shown.size(), 7u) << "escape on the items does not go back to the kinds";
+    EXPECT_EQ(shown.back().prompt, "Which item?");
+}
+
+TEST_F(ChestPage, a_treasure_changed_in_its_catalog_still_clears_the_obstacles_keyed_to_it) {
+    const Record emerald = make_record({{"name", "the Earth Emerald"},
+                                        {"sfx", {"sound", "sfx/puzzle_correct.ogg"}},
+                                        {"use_msg", "You raise %n."}});
+    stuff::treasures_dicts = {emerald};
+    treasure& stone = place<treasure>(emerald);
+    const auto blocker = [](const char* id, Tile at, Json key) -> obstacle& {
+        return make<obstacle>({{"id", id}, {"name", id}, {"world", 0}, {"coords", {at[0], at[1]}},
+                               {"type", "cave"}, {"passable", 0}, {"msg", ""}, {"destroy_msg", "Gone."},
+                               {"destroy_key", std::move(key)}});
+    };
+    obstacle& rocks = blocker("rocks", {1, 2}, *emerald);
+    obstacle& other = blocker("other", {6, 6}, Json({{"name", "a feather"}}));
+    stand(0, {1, 1}, "up");
+    ASSERT_EQ(stone.is_valid(), &rocks);
+
+    const Json before = *emerald;
+    (*emerald)["use_msg"] = "You hold up %n, and it glows.";
+    EXPECT_EQ(stone.is_valid(), nullptr) << "a key that is a stale copy clears nothing";
+    EXPECT_EQ(my_builder::sync_treasure_keys(before, *emerald), 1u);
+    EXPECT_EQ(stone.is_valid(), &rocks);
+    EXPECT_EQ(my_builder::obstacle_for_export(rocks).at("destroy_key"), *emerald);
+    EXPECT_EQ(other.dict->at("destroy_key"), Json({{"name", "a feather"}}));
+}
+
 TEST(Containers, the_kind_of_a_record_and_the_words_of_opening_it) {
     const std::pair<const char*, const char*> kinds[] = {
         {"{}", "chest"}, {R"({"style": null})", "chest"}, {R"({"style": ""})", "chest"},

@@ -91,6 +91,26 @@ TEST_F(Registry, a_rebuilt_person_keeps_the_place_in_the_roster_the_export_write
     EXPECT_EQ(all_npcs[1].name, "Bea");
 }
 
+TEST_F(Registry, a_replaced_or_deleted_person_leaves_no_copy_in_any_list_that_held_it) {
+    add_map("Hall");
+    item& first = my_builder::classes().at("npc")(make_record({{"name", "Ola"}, {"id", "ola"}, {"world", 0},
+                                                                {"coords", {1, 1}}, {"types", {"chatty"}},
+                                                                {"talk", Json::array()}, {"inv", nullptr}}));
+    Json edited = *first.dict;
+    edited["name"] = "Ola the Elder";
+    item& made = my_builder::rebuild(first, edited);
+    const auto count = [](const auto& list, const std::string& id) {
+        return std::count_if(list.begin(), list.end(), [&](const npc* n) { return n->id == id; });
+    };
+    EXPECT_EQ(count(npc_list, "ola"), 1);
+    EXPECT_EQ(count(all_npcs, "ola"), 1);
+    EXPECT_EQ(count(chatty_list, "ola"), 1);
+    EXPECT_EQ(std::count(item_list.begin(), item_list.end(), &first), 0);
+    my_builder::drop(made);
+    EXPECT_EQ(count(npc_list, "ola") + count(all_npcs, "ola") + count(chatty_list, "ola"), 0);
+    EXPECT_FALSE(item_list.contains(&made));
+}
+
 TEST_F(Registry, refreshing_the_view_drops_the_map_and_never_fails) {
     grid_map& hall = add_map("Hall");
     my_builder::refresh_view(hall);  // no 3D view: nothing

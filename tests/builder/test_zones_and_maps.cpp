@@ -118,9 +118,11 @@ TEST_F(Zones, redoing_an_area_finds_its_zone_even_after_the_list_grew) {
 
 class Maps : public Zones {};
 
-TEST_F(Maps, travel_to_coordinates_takes_the_bounds_inclusively) {
+TEST_F(Maps, travel_to_coordinates_takes_the_bounds_inclusively_and_refuses_walls_and_things) {
+    make_chest("box", 1, {3, 3});
     for (const auto& [x, y, inside] : std::vector<std::tuple<std::string, std::string, bool>>{
-             {"20", "20", true}, {"21", "3", false}, {"0", "-1", false}, {"0", "0", true}}) {
+             {"20", "20", true}, {"21", "3", false}, {"0", "-1", false}, {"0", "0", false}, {"3", "3", false},
+             {"0", "1", true}}) {
         answer({});
         stand(1, {5, 5});
         keys->type(x).press(SDLK_RETURN).type(y).press(SDLK_RETURN);
@@ -129,6 +131,8 @@ TEST_F(Maps, travel_to_coordinates_takes_the_bounds_inclusively) {
         EXPECT_EQ(player.coords, expected);
     }
     EXPECT_TRUE(said("That's outside Cellar, which runs x 0 to 20, y 0 to 20."));
+    EXPECT_TRUE(said("0, 0 is inside a wall, so you stay where you are."));
+    EXPECT_TRUE(said("box stands at 3, 3, so you stay where you are."));
     // Any map, the first safe tile: the wall row of the cellar is passed over.
     answer({1, 2});
     EXPECT_TRUE(my_builder::maps_menu());

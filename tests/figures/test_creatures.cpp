@@ -120,8 +120,9 @@ TEST(CreaturePerson, wears_its_look_sized_by_the_scale_and_stands_a_little_under
     EXPECT_THROW(creatures::Person("wolf"), std::out_of_range);
 }
 
-// Every monster of the demo world shows as something: its base type's creature, a person in its
-// monster look, or the default creature, and the last two say so in the errors log.
+// Every monster of the demo world shows as something: the creature of the base type its name or its
+// family holds, a person in its monster look, or the default creature; the last two say so in the
+// errors log.
 TEST(CreatureFactory, every_demo_monster_builds_and_a_name_without_a_base_type_is_logged) {
     std::ifstream in(std::filesystem::path(GRAVINDOR_SOURCE_DIR) / "content/world/assets/monsters.json");
     ASSERT_TRUE(in);
@@ -133,16 +134,16 @@ TEST(CreatureFactory, every_demo_monster_builds_and_a_name_without_a_base_type_i
         {"Cave Bat", "rig flyer"},         {"Vampire Bat", "rig flyer"},       {"Shrieking Bat", "rig flyer"},
         {"Skeleton", "person skeleton"},   {"Skeleton Archer", "person skeleton"},
         {"Skeleton Knight", "person knight"},
-        {"Wisp", "rig jelly"},             {"Wailing Ghost", "rig ghost"},     {"Barrow Wight", "rig jelly"},
-        {"Grave Acolyte", "rig jelly"},    {"Bone Priest", "rig jelly"},       {"The Hollow Warden", "rig jelly"},
+        {"Wisp", "rig ghost"},             {"Wailing Ghost", "rig ghost"},     {"Barrow Wight", "rig ghost"},
+        {"Grave Acolyte", "person unholy"}, {"Bone Priest", "person unholy"},  {"The Hollow Warden", "person unholy"},
     };
     size_t seen = 0;
     for (auto family = table.begin(); family != table.end(); ++family) {
         for (const Json& m : family.value()) {
             const std::string name = m.at("name").get<std::string>();
-            const bool known = creatures::base_type(name).has_value();
+            const bool known = creatures::base_type(name) || creatures::base_type(family.key());
             testing::internal::CaptureStderr();
-            const Creature c = creatures::make_for_fight(name);
+            const Creature c = creatures::make_for_fight(name, 1.0, 1, family.key());
             const std::string log = testing::internal::GetCapturedStderr();
             std::string got = c.rig ? "rig " + c.rig->archetype : "person";
             if (c.person && known) got += " " + c.person->base;

@@ -188,6 +188,40 @@ TEST_F(RendererTest, map_switching_keeps_eight_maps_and_notes_an_arrival_once_a_
     EXPECT_TRUE(r->room_note);
 }
 
+TEST_F(RendererTest, prewarm_builds_a_map_ahead_of_its_showing_and_a_failed_build_is_logged_and_tried_again) {
+    int builds = 0;
+    bool fail = true;
+    r->build_map = [&](render3d::Renderer3D&, gravindor::grid_map& loc) -> std::unique_ptr<render3d::MapRecord> {
+        ++builds;
+        if (fail) throw std::runtime_error("no geometry");
+        return bare_record(loc);
+    };
+    gravindor::grid_map& room = make_map("Test Room");
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(r->prewarm(room));
+    EXPECT_TRUE(r->maps.empty());
+    fail = false;
+    r->prewarm(room);
+    r->prewarm(room);  // built already: nothing more
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[render3d] prewarm: runtime_error('no geometry')"), std::string::npos) << log;
+    EXPECT_EQ(log.find("built Test Room"), log.rfind("built Test Room")) << log;
+    EXPECT_EQ(builds, 2);
+    ASSERT_TRUE(r->maps.count(&room));
+    render3d::MapRecord* ready = r->maps.at(&room).get();
+    EXPECT_FALSE(ready->root.has_parent());  // built, not shown
+    EXPECT_EQ(r->cur, nullptr);
+
+    // The frame that puts the hero there shows the record made ahead and builds nothing.
+    play_on(room);
+    transparent_overlay();
+    gameclock::advance(1.0);
+    r->draw();
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(r->cur, ready);
+    EXPECT_EQ(r->cur->root.parent(), r->world);
+}
+
 TEST_F(RendererTest, the_camera_snaps_on_arrival_glides_a_step_turns_the_short_way_and_tilts_on_page_keys) {
     gravindor::grid_map& room = make_map("Test Room");
     play_on(room, 10, 10, "up");
@@ -252,6 +286,21 @@ TEST_F(RendererTest, page_up_in_the_window_counts_a_tap_the_next_frame_turns_int
     transparent_overlay();
     r->update(gameclock::now());
     EXPECT_DOUBLE_EQ(r->pitch, 40.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, painted_textures_skip_anisotropic_filtering_only_on_a_software_rasterizer) {
+    // The tests' display is Mesa's llvmpipe, which filters on the CPU.
+    ASSERT_TRUE(view3d::engine->software_renderer());
+    EXPECT_FLOAT_EQ(r->tex("floor")->getMaxAnisotropy(), 1.0f);
+    render3d::texture_anisotropy = 4.0f;
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, raster::alpha_format);
+    EXPECT_FLOAT_EQ(render3d::surf_to_tex(pic)->getMaxAnisotropy(), 4.0f);
+    EXPECT_FLOAT_EQ(render3d::surf_to_tex(pic, nullptr, false)->getMaxAnisotropy(), 1.0f);
+    SDL_FreeSurface(pic);
 }
 
 }  // namespace

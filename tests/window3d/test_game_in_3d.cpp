@@ -232,6 +232,12 @@ TEST_F(GameIn3d, the_renderer_is_handed_every_name_of_the_live_game) {
         npcs += g.is_npc(*it);
         obstacles += g.is_obstacle(*it);
     }
+    // The game's ask to have the hero's map ready (as the main loop starts, after travel) builds
+    // its 3D record there and then.
+    EXPECT_FALSE(r.maps.count(player.location));
+    prewarm_screen();
+    EXPECT_TRUE(r.maps.count(player.location));
+    EXPECT_EQ(r.cur, nullptr);
     EXPECT_EQ(chests, static_cast<int>(chest_list.size()));
     EXPECT_EQ(exits, static_cast<int>(all_exits.size()));
     EXPECT_EQ(obstacles, static_cast<int>(obstacles_list.size()));

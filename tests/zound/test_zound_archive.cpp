@@ -94,6 +94,48 @@ TEST_F(SoundArchive, a_missing_or_locked_archive_stops_the_load) {
     EXPECT_THROW(zound::extract_all(), sevenz::Error);
 }
 
+TEST_F(SoundArchive, a_load_begun_ahead_gives_what_a_load_at_once_gives_and_fails_where_it_would) {
+    std::vector<Member> members = {{"sfx/music/theme.ogg", real_ogg()}, {"sfx/step.ogg", real_ogg()}};
+    for (int i = 0; i < 6; ++i) members.push_back({"sfx/tone" + std::to_string(i) + ".wav", wav(0.05, 200.0 + 90 * i)});
+    write_sounds(members);
+    zound::begin_load(3);
+    zound::extract_all();
+    EXPECT_EQ(zound::all_music, std::vector<std::string>{"sfx/music/theme.ogg"});
+    ASSERT_EQ(zound::all_sfx.size(), members.size() - 1);
+    for (std::size_t k = 1; k < members.size(); ++k) {
+        const mixer::Sound* got = zound::all_sfx.find(members[k].name);
+        ASSERT_NE(got, nullptr) << members[k].name;
+        EXPECT_EQ(samples_of(*got), mixer::decode_samples(members[k].bytes, *mixer::get_init())) << members[k].name;
+        EXPECT_EQ(got->name(), members[k].name);
+    }
+
+    // What the background read met is met by the load, on this thread, as the same error.
+    fs::remove(zound::archive_location());
+    zound::begin_load();
+    zound::all_sfx = zound::SoundTable{};
+    EXPECT_THROW(zound::extract_all(), sevenz::Error);
+
+    // A load begun for a mixer since opened at another rate is not taken: its samples would play
+    // at the wrong speed.
+    write_sounds({{"sfx/cue.wav", wav(0.1)}});
+    zound::begin_load();
+    mixer::quit();
+    mixer::init(22050, -16, 2, 1024);
+    zound::all_sfx = zound::SoundTable{};
+    zound::extract_all();
+    ASSERT_NE(zound::all_sfx.find("sfx/cue.wav"), nullptr);
+    EXPECT_NEAR(zound::all_sfx.find("sfx/cue.wav")->get_length(), 0.1, 0.001);
+    EXPECT_EQ(samples_of(*zound::all_sfx.find("sfx/cue.wav")), mixer::decode_samples(wav(0.1), *mixer::get_init()));
+
+    // A dropped load is forgotten: the next load reads the archive as it is then.
+    zound::begin_load();
+    zound::drop_load();
+    write_sounds({{"sfx/other.wav", wav(0.2)}});
+    zound::all_sfx = zound::SoundTable{};
+    zound::extract_all();
+    EXPECT_EQ(paths_of(zound::all_sfx), std::vector<std::string>{"sfx/other.wav"});
+}
+
 TEST_F(SoundArchive, soundzip_keeps_what_it_read_and_knows_the_tables_own_sounds) {
     write_sounds({{"sfx/cue.wav", wav(0.1)}, {"sfx/music/intro.ogg", real_ogg()}});
     zound::extract_all();

@@ -1,0 +1,191 @@
+// What the builder puts into a map by keys works in play and outlasts a restart: a step trigger that
+// says a line and sets a flag, a campfire and a wall torch heard from where they are, the campfire
+// moved; a fresh game on the exported archive has them all, and deleting them there leaves the
+// export without them.
+#include "builder/my_builder.h"
+#include "core/hero.h"
+#include "core/maps.h"
+#include "core/story_flags.h"
+#include "tests/builder/builder_journey.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gravindor;
+using test_support::choose;
+using test_support::in_menu;
+using builder_journey::read_file;
+
+const char* const kArchive = "GRAVINDOR_BUILDER_WORLD_ARCHIVE";
+const Json kCampfireHere = Json::parse(R"({"kind": "campfire", "coords": [8, 8, 3, 3], "facing": "w"})");
+const Json kCampfireMoved = Json::parse(R"({"kind": "campfire", "coords": [7, 7, 4, 4], "facing": "w"})");
+const Json kTorch = Json::parse(
+    R"({"type": "torch", "coords": [0, 4], "face": "e", "description": "A torch sputters in its bracket."})");
+
+bool holds(const Json& list, const Json& record) {
+    return list.is_array() && std::find(list.begin(), list.end(), record) != list.end();
+}
+
+// The throne room as the export wrote it.
+Json exported_throne_room() {
+    const Json worlds = Json::parse(read_file(fs::path("data") / "builder_export" / "worlds.json"));
+    return worlds.at(0);
+}
+
+class WorldJourney : public builder_journey::Journey {
+  protected:
+    // Opens the builder where the hero was just put and goes to the manager's line `line`.
+    void open_at(const std::string& step_name, int line) {
+        keys->after(0.5).press(SDLK_l);
+        step_after(step_name, "Building manager.").after(0.3).press(SDLK_DOWN);
+        choose(*keys, line - 1);
+    }
+    // Whether a sound named like `part` started before the step began, and since.
+    std::pair<bool, bool> played_around(const std::string& step_name, const std::string& part) const {
+        std::size_t at = 0;
+        for (const Mark& m : marks)
+            if (m.step == step_name) at = m.sound;
+        bool before = false, since = false;
+        const std::vector<mixer::Action>& all = mixer::recorded();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].kind == mixer::Action::Kind::play && all[i].sound.find(part) != std::string::npos)
+                (i < at ? before : since) = true;
+        return {before, since};
+    }
+    static std::function<bool()> out_of_menus() {
+        return [] { return myloader::menu_mode_depth == 0; };
+    }
+    // Steps up from (2, 5) onto the trigger's tile.
+    void walk_onto_the_trigger(const std::string& step_name) {
+        place(step_name, 0, 2, 5, "up", out_of_menus());
+        keys->after(0.5).hold(SDLK_UP, 0.6);
+    }
+};
+
+TEST_F(WorldJourney, a_trigger_a_campfire_and_a_torch_made_by_keys_work_in_play_and_survive_a_restart) {
+    new_game("aria");
+    // Invisible triggers: place one, 1 by 1, on the tile ahead; it says a line and sets a new flag.
+    place("standing below the trigger", 0, 2, 5, "up", [this] { return said_since("Throne room", npos); });
+    open_at("placing the trigger", 6);
+    choose(*keys, 0);
+    choose(*keys, 0);
+    choose(*keys, 0);
+    choose(*keys, 3);
+    choose(*keys, 0);
+    choose(*keys, 0);
+    type_line("The floor creaks.");
+    choose(*keys, 1);
+    choose(*keys, 2);
+    choose(*keys, 0);
+    choose_last();
+    type_line("floor creaked");
+    choose_last();
+    choose_last();
+    choose_last();
+    in_menu(*keys, SDLK_ESCAPE);
+
+    // Furniture and features: a campfire on the tile ahead, with the usual name and text.
+    place("standing by the campfire's place", 0, 7, 3, "right", out_of_menus());
+    open_at("placing the campfire", 5);
+    choose(*keys, 3);
+    choose(*keys, 1);
+    choose(*keys, 0);
+    choose(*keys, 0);
+    type_line("  ");
+    type_line("  ");
+    choose_last();
+    in_menu(*keys, SDLK_ESCAPE);
+
+    // Wall hangings: a wall torch on the west wall, then save and export.
+    place("facing the west wall", 0, 1, 4, "left", out_of_menus());
+    open_at("hanging the torch", 4);
+    choose(*keys, 4);
+    choose(*keys, 10);
+    type_line("  ");
+    type_line("A torch sputters in its bracket.");
+    choose_last();
+    save_and_export("back by the torch");
+    step("reading the torch", out_of_menus()).after(2.0).press(SDLK_RETURN);
+
+    walk_onto_the_trigger("walking onto the trigger");
+    // Move the campfire to the tile ahead of (7, 3) facing up, then save and export again.
+    place("moving the campfire", 0, 7, 3, "up", [this] { return said_since("The floor creaks.", npos); });
+    open_at("opening the builder to move it", 5);
+    choose(*keys, 3);
+    choose(*keys, 11);
+    choose_last();
+    choose_last();
+    save_and_export("closing after the second export");
+    step("quitting", out_of_menus()).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(150), 0);
+    grid_map& hall = world_list[0];
+    ASSERT_EQ(hall.info->at("triggers").size(), 1u);
+    EXPECT_EQ(hall.info->at("triggers")[0].at("coords"), Json({2, 2, 6, 6}));
+    EXPECT_EQ(hall.info->at("triggers")[0].at("actions"),
+              Json::parse(R"([{"type": "message", "text": "The floor creaks."}, {"type": "flag", "set": "floor_creaked"}])"));
+    // Each is heard once it is there, and not before.
+    EXPECT_EQ(played_around("placing the campfire", "campfire loop"), (std::pair{false, true}));
+    EXPECT_EQ(played_around("hanging the torch", "torch loop"), (std::pair{false, true}));
+    expect_said("reading the torch", "A torch sputters in its bracket.");
+    expect_said("walking onto the trigger", "The floor creaks.");
+    EXPECT_TRUE(has_flag("floor_creaked"));
+    EXPECT_TRUE(holds(hall.info->at("fixtures"), kCampfireMoved)) << hall.info->at("fixtures");
+    EXPECT_TRUE(holds(hall.info->at("hangings"), kTorch)) << hall.info->at("hangings");
+    const Json exported = exported_throne_room();
+    EXPECT_EQ(exported.at("triggers"), hall.info->at("triggers"));
+    EXPECT_TRUE(holds(exported.at("fixtures"), kCampfireMoved));
+    EXPECT_FALSE(holds(exported.at("fixtures"), kCampfireHere));
+    EXPECT_TRUE(holds(exported.at("hangings"), kTorch));
+
+    EXPECT_TRUE(next_start(kArchive, "WorldJourney.DISABLED_next_start"));
+}
+
+// Only run by the journey above, which names the new archive.
+TEST_F(WorldJourney, DISABLED_next_start) {
+    ASSERT_TRUE(take_archive(kArchive));
+    new_game("aria");
+    place("beside the campfire", 0, 6, 3, "right", [this] { return said_since("Throne room", npos); });
+    keys->after(2.0).press(SDLK_UNKNOWN);
+    place("facing the torch", 0, 1, 4, "left", out_of_menus());
+    keys->after(2.0).press(SDLK_RETURN);
+    walk_onto_the_trigger("walking onto the trigger");
+
+    // Delete the trigger, the campfire and the torch, then save and export.
+    place("deleting the trigger", 0, 3, 5, "up", [this] { return said_since("The floor creaks.", npos); });
+    open_at("deleting the trigger", 6);
+    choose(*keys, 0);
+    choose(*keys, 2);
+    in_menu(*keys, SDLK_RETURN);
+    choose_last();
+    choose(*keys, 5);
+    choose(*keys, 3);
+    choose(*keys, 13);
+    in_menu(*keys, SDLK_RETURN);
+    choose_last();
+    choose(*keys, 4);
+    choose(*keys, 4);
+    choose(*keys, 7);
+    in_menu(*keys, SDLK_RETURN);
+    choose_last();
+    save_and_export("closing after the export");
+    step("quitting", out_of_menus()).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    EXPECT_NE(played_around("beside the campfire", "campfire loop"), (std::pair{false, false}));
+    expect_said("facing the torch", "A torch sputters in its bracket.");
+    expect_said("walking onto the trigger", "The floor creaks.");
+    EXPECT_TRUE(has_flag("floor_creaked"));
+    grid_map& hall = world_list[0];
+    EXPECT_TRUE(hall.info->at("triggers").empty());
+    EXPECT_FALSE(holds(hall.info->at("fixtures"), kCampfireMoved));
+    EXPECT_FALSE(holds(hall.info->at("hangings"), kTorch));
+    const Json exported = exported_throne_room();
+    EXPECT_TRUE(exported.at("triggers").empty());
+    EXPECT_FALSE(holds(exported.at("fixtures"), kCampfireMoved));
+    EXPECT_FALSE(holds(exported.at("hangings"), kTorch));
+    EXPECT_EQ(exported.at("fixtures").size(), 3u);
+    EXPECT_EQ(exported.at("hangings").size(), 4u);
+}
+
+}  // namespace

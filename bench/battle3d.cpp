@@ -1,6 +1,8 @@
 // What the fight transition has to hide when a battle starts in the 3D view: building the arena of
 // the demo Vale (open ground, the largest kind) and the bodies of a demo fight of four monsters,
 // a party member and the hero. Prints the median against its goal.
+#include "view3d/battle3d.h"
+
 #include <cstdio>
 
 #include "bench/bench_game_folder.h"
@@ -15,7 +17,6 @@
 #include "tables/stuff.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/gl_display.h"
-#include "view3d/battle3d.h"
 #include "view3d/map_record.h"
 #include "view3d/view3d.h"
 
@@ -47,26 +48,35 @@ int main() {
         for (const auto& rec : stuff::monster_list)
             if (rec && rec->value("name", "") == name)
                 fight.push_back(std::make_shared<gravindor::monster>(*rec, "enemy", false));
-    Json friend_rec = {{"name", "Isolde"},   {"descriptions", {"A friend."}}, {"hp", 30},
-                       {"ap", 3},            {"as", 3},                      {"def", 1},
-                       {"spells", Json::array()}, {"abilities", Json::array()}};
+    Json friend_rec = {{"name", "Isolde"},
+                       {"descriptions", {"A friend."}},
+                       {"hp", 30},
+                       {"ap", 3},
+                       {"as", 3},
+                       {"def", 1},
+                       {"spells", Json::array()},
+                       {"abilities", Json::array()}};
     auto ally = std::make_shared<gravindor::monster>(friend_rec, "ally", false);
     const battle3d::ArenaKey key = b.arena_key(gravindor::player);
     // The first build also makes the shared scenery shapes and paints the textures it asks for.
     const double first = median_ms([&] { b.build_arena(key).remove(); }, 1);
     std::printf("first arena build of the run (shapes and textures made): %.1f ms\n", first);
 
-    const double ms = median_ms([&] {
-        view3d::Node arena = b.build_arena(key);
-        std::vector<std::unique_ptr<battle3d::Body>> bodies;
-        for (const auto& m : fight) bodies.push_back(b.monster_thing(*m, 0));
-        bodies.push_back(b.ally_thing(*ally));
-        bodies.push_back(battle3d::person_body(gear_look::hero_look({}), "hero",
-                                               [r](const std::string& mat) { return r->prop_tex(mat); }));
-        arena.remove();
-    }, 11);
-    std::printf("battle start (Vale arena, 4 monsters, a party member, the hero): median %.1f ms (goal: under 100 ms)\n",
-                ms);
+    const double ms = median_ms(
+        [&] {
+            view3d::Node arena = b.build_arena(key);
+            std::vector<std::unique_ptr<battle3d::Body>> bodies;
+            for (const auto& m : fight) bodies.push_back(b.monster_thing(*m, 0));
+            bodies.push_back(b.ally_thing(*ally));
+            bodies.push_back(battle3d::person_body(gear_look::hero_look({}), "hero",
+                                                   [r](const std::string& mat) { return r->prop_tex(mat); }));
+            arena.remove();
+        },
+        11);
+    std::printf(
+        "battle start (Vale arena, 4 monsters, a party member, the hero): median %.1f ms (goal: under 100 "
+        "ms)\n",
+        ms);
     view3d::stop();
     return ms < 100.0 ? 0 : 1;
 }

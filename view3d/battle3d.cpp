@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
-
 #include <osg/Depth>
 #include <osg/Geometry>
+#include <set>
 
 #include "core/game.h"
 #include "core/hero.h"
@@ -18,7 +17,9 @@ namespace battle3d {
 
 namespace {
 
-std::string describe(const std::exception& e) { return std::string("runtime_error('") + e.what() + "')"; }
+std::string describe(const std::exception& e) {
+    return std::string("runtime_error('") + e.what() + "')";
+}
 
 osg::ref_ptr<osg::Geode> hit_card() {
     osg::ref_ptr<osg::Geometry> quad = new osg::Geometry;
@@ -212,7 +213,8 @@ void Battle3D::update(gravindor::hero& player, double dt, double now) {
     }
 
     const double f = 1 + 0.04 * std::sin(13 * now) + 0.03 * std::sin(7.3 * now);
-    r.lantern.colour = osg::Vec3(static_cast<float>(f), static_cast<float>(0.82 * f), static_cast<float>(0.6 * f));
+    r.lantern.colour =
+        osg::Vec3(static_cast<float>(f), static_cast<float>(0.82 * f), static_cast<float>(0.6 * f));
     r.update_sky(&player, now);
 }
 

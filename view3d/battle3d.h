@@ -11,13 +11,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <osg/Geode>
+#include <osg/ref_ptr>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
-
-#include <osg/Geode>
-#include <osg/ref_ptr>
 
 #include "core/combat_screen.h"
 #include "core/combatant.h"
@@ -74,7 +73,8 @@ struct Body {
 // The body of a monster's base name (the jelly for a name no creature is known by).
 std::unique_ptr<Body> creature_body(const std::string& base, double scale, int64_t seed,
                                     const view3d::MaterialTextures& textures);
-std::unique_ptr<Body> person_body(const Json& look, const std::string& who, const view3d::MaterialTextures& textures);
+std::unique_ptr<Body> person_body(const Json& look, const std::string& who,
+                                  const view3d::MaterialTextures& textures);
 
 class Battle3D;
 
@@ -115,7 +115,9 @@ struct ArenaKey {
     bool forest = false;
     std::string name;
     const render3d::MapInfo* info = nullptr;
-    std::tuple<bool, bool, std::string, bool, std::string> look() const { return {indoor, cave, tex, forest, name}; }
+    std::tuple<bool, bool, std::string, bool, std::string> look() const {
+        return {indoor, cave, tex, forest, name};
+    }
 };
 
 // What the arena builder places: (kind, x, y, z, heading, sxy, sz), kind "tuft", "flower 3",

@@ -1,7 +1,6 @@
 // The stage places, the combatants' bodies and the actors that move them.
 #include <algorithm>
 #include <cmath>
-
 #include <osg/BlendFunc>
 
 #include "core/game.h"
@@ -82,7 +81,8 @@ std::unique_ptr<Body> creature_body(const std::string& base, double scale, int64
     return body;
 }
 
-std::unique_ptr<Body> person_body(const Json& look, const std::string& who, const view3d::MaterialTextures& textures) {
+std::unique_ptr<Body> person_body(const Json& look, const std::string& who,
+                                  const view3d::MaterialTextures& textures) {
     auto body = std::make_unique<Body>();
     body->fig = std::make_unique<avatar::Figure>(look, who);
     body->fnode = std::make_unique<avatar::FigureNode>(*body->fig, textures);
@@ -94,7 +94,8 @@ std::unique_ptr<Body> Battle3D::monster_thing(const monster& c, double) {
     std::string base = c.name;
     if (c.dict.is_object()) {
         auto it = c.dict.find("name");
-        if (it != c.dict.end() && it->is_string() && !it->get<std::string>().empty()) base = it->get<std::string>();
+        if (it != c.dict.end() && it->is_string() && !it->get<std::string>().empty())
+            base = it->get<std::string>();
     }
     bool no_banish = c.no_banish;
     if (c.dict.is_object()) {
@@ -102,7 +103,8 @@ std::unique_ptr<Body> Battle3D::monster_thing(const monster& c, double) {
         if (it != c.dict.end() && it->is_boolean()) no_banish = no_banish || it->get<bool>();
     }
     const double scale = monster_scale(c.hp[1], no_banish);
-    return creature_body(base, scale, name_seed(c.name), [this](const std::string& m) { return r.prop_tex(m); });
+    return creature_body(base, scale, name_seed(c.name),
+                         [this](const std::string& m) { return r.prop_tex(m); });
 }
 
 std::unique_ptr<Body> Battle3D::ally_thing(const monster& c) {
@@ -123,7 +125,8 @@ std::unique_ptr<Body> Battle3D::ally_thing(const monster& c) {
 
 // ---- Actors
 
-Actor::Actor(Battle3D& battle_, fighter c_, std::string side_, Slot slot, std::unique_ptr<Body> thing_, double now)
+Actor::Actor(Battle3D& battle_, fighter c_, std::string side_, Slot slot, std::unique_ptr<Body> thing_,
+             double now)
     : battle(battle_),
       c(std::move(c_)),
       side(std::move(side_)),
@@ -215,6 +218,8 @@ void Actor::update(double now, double dt, const fighter& active, bool still_ther
     }
 }
 
-void Actor::remove() { root.remove(); }
+void Actor::remove() {
+    root.remove();
+}
 
 }  // namespace battle3d

@@ -20,7 +20,9 @@ namespace {
 constexpr int ROOM_W = 9, ROOM_D = 17;
 constexpr double ROOM_H = 4.6;
 
-std::pair<int, int> centre() { return {static_cast<int>(ARENA.first), static_cast<int>(ARENA.second)}; }
+std::pair<int, int> centre() {
+    return {static_cast<int>(ARENA.first), static_cast<int>(ARENA.second)};
+}
 
 std::string map_name(const render3d::MapInfo& info) {
     if (!info.loc) return {};
@@ -36,8 +38,8 @@ std::string lower(std::string s) {
 }  // namespace
 
 uint32_t arena_seed(const ArenaKey& key) {
-    const std::string text = std::to_string(key.indoor) + "|" + std::to_string(key.cave) + "|" + key.tex + "|" +
-                             std::to_string(key.forest) + "|" + key.name;
+    const std::string text = std::to_string(key.indoor) + "|" + std::to_string(key.cave) + "|" + key.tex +
+                             "|" + std::to_string(key.forest) + "|" + key.name;
     uint32_t h = 2166136261u;
     for (unsigned char ch : text) h = (h ^ ch) * 16777619u;
     return h & 0xffffu;
@@ -125,8 +127,8 @@ osg::Node* Battle3D::shape(const std::string& kind) {
     const std::string base = kind.substr(0, kind.find(' '));
     const int variant = kind.find(' ') == std::string::npos ? 0 : std::stoi(kind.substr(kind.find(' ') + 1));
     props::Builder b(static_cast<int64_t>(variant) * 31 + static_cast<int64_t>(base.size()));
-    static const props::Colour petals[5] = {{0.9, 0.2, 0.25}, {0.95, 0.85, 0.2}, {0.6, 0.35, 0.85},
-                                            {0.95, 0.95, 0.95}, {0.95, 0.5, 0.15}};
+    static const props::Colour petals[5] = {
+        {0.9, 0.2, 0.25}, {0.95, 0.85, 0.2}, {0.6, 0.35, 0.85}, {0.95, 0.95, 0.95}, {0.95, 0.5, 0.15}};
     if (base == "tuft") {
         props::grass_tuft(b, 0, 0, 0, b.rng);
     } else if (base == "flower") {
@@ -148,7 +150,8 @@ osg::Node* Battle3D::shape(const std::string& kind) {
         b.lathe("wood", 0, 0, -1.2, {{0.16, 0}, {0.12, 2.4}}, {0.38, 0.26, 0.16});
         b.blob("plain", 0, 0, 1.9, 1.3, 1.3, 1.1, {0.2 + 0.05 * variant, 0.45, 0.18});
     }
-    osg::ref_ptr<osg::Node> n = view3d::mesh_node(b, kind, [this](const std::string& m) { return r.prop_tex(m); });
+    osg::ref_ptr<osg::Node> n =
+        view3d::mesh_node(b, kind, [this](const std::string& m) { return r.prop_tex(m); });
     shapes_[kind] = n;
     return n.get();
 }
@@ -185,9 +188,9 @@ view3d::Node Battle3D::build_arena(const ArenaKey& key) {
                     b.lathe("stone", cx + side * (ROOM_W - 1.2), cy + 3 + 2.6 * i, 0,
                             {{0.5, 0}, {0.38, 0.4}, {0.34, ROOM_H - 0.5}, {0.5, ROOM_H}}, {0.62, 0.6, 0.58},
                             {10, true});
-                    view3d::Node(view3d::mesh_node(b, "pillar", [this](const std::string& m) {
-                                     return r.prop_tex(m);
-                                 }).get())
+                    view3d::Node(
+                        view3d::mesh_node(b, "pillar", [this](const std::string& m) { return r.prop_tex(m); })
+                            .get())
                         .reparent_to(a);
                 }
         }

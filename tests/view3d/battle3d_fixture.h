@@ -39,7 +39,8 @@ class BattleTest : public CameraTest {
     // A demo monster by its record's name, made as the combat makes an enemy.
     static gravindor::monster_ptr demo_monster(const std::string& name, const std::string& side = "enemy") {
         for (const auto& rec : stuff::monster_list)
-            if (rec && rec->value("name", "") == name) return std::make_shared<gravindor::monster>(*rec, side, false);
+            if (rec && rec->value("name", "") == name)
+                return std::make_shared<gravindor::monster>(*rec, side, false);
         throw std::runtime_error("no demo monster " + name);
     }
     gravindor::monster_ptr add_enemy(const std::string& name) {
@@ -56,8 +57,13 @@ class BattleTest : public CameraTest {
         e.cls = std::optional<std::string>(cls);
         e.weapon = "a short sword";
         gravindor::player.roster.set(name, e);
-        Json rec = {{"name", name},        {"descriptions", {"A friend."}}, {"hp", 30}, {"ap", 3},
-                    {"as", 3},             {"def", 1},                      {"spells", Json::array()},
+        Json rec = {{"name", name},
+                    {"descriptions", {"A friend."}},
+                    {"hp", 30},
+                    {"ap", 3},
+                    {"as", 3},
+                    {"def", 1},
+                    {"spells", Json::array()},
                     {"abilities", Json::array()}};
         auto m = std::make_shared<gravindor::monster>(rec, "ally", false);
         gravindor::player.allies.push_back(m);

@@ -31,7 +31,14 @@ TEST(Battle3DLayout, EnemyPlacesForOneToEight) {
         {6, {{-3.4, 7.2}, {0.0, 7.2}, {3.4, 7.2}, {-3.4, 11.0}, {0.0, 11.0}, {3.4, 11.0}}},
         {7, {{-5.1, 7.2}, {-1.7, 7.2}, {1.7, 7.2}, {5.1, 7.2}, {-3.4, 11.0}, {0.0, 11.0}, {3.4, 11.0}}},
         {8,
-         {{-5.1, 7.2}, {-1.7, 7.2}, {1.7, 7.2}, {5.1, 7.2}, {-5.1, 11.0}, {-1.7, 11.0}, {1.7, 11.0}, {5.1, 11.0}}},
+         {{-5.1, 7.2},
+          {-1.7, 7.2},
+          {1.7, 7.2},
+          {5.1, 7.2},
+          {-5.1, 11.0},
+          {-1.7, 11.0},
+          {1.7, 11.0},
+          {5.1, 11.0}}},
     };
     for (const auto& [n, want] : cases) expect_slots(battle3d::enemy_slots(n), want, n);
 }
@@ -42,7 +49,8 @@ TEST(Battle3DLayout, MonsterSizeByHitPoints) {
         {330, false, 1.7}, {900, false, 1.7}, {100, true, 1.4},  {300, true, 1.6},  {0, false, 1.0},
     };
     for (const auto& [hp, no_banish, want] : cases)
-        EXPECT_NEAR(battle3d::monster_scale(hp, no_banish), want, 1e-9) << hp << " hp, no banish " << no_banish;
+        EXPECT_NEAR(battle3d::monster_scale(hp, no_banish), want, 1e-9)
+            << hp << " hp, no banish " << no_banish;
     EXPECT_EQ(battle3d::name_seed("a grey wolf"), battle3d::name_seed("a grey wolf"));
     EXPECT_LT(battle3d::name_seed("a grey wolf"), 256);
 }
@@ -55,14 +63,16 @@ TEST(Battle3DArena, LayoutsKeepTheLaneBareAndFollowTheKind) {
     battle3d::ArenaKey hall{true, false, "flagstones", false, "throne room", nullptr};
 
     auto count = [](const std::vector<battle3d::Piece>& ps, const std::string& prefix) {
-        return std::count_if(ps.begin(), ps.end(), [&](const auto& p) { return p.kind.rfind(prefix, 0) == 0; });
+        return std::count_if(ps.begin(), ps.end(),
+                             [&](const auto& p) { return p.kind.rfind(prefix, 0) == 0; });
     };
     const auto o = battle3d::arena_pieces(open);
     EXPECT_EQ(count(o, "tree") + count(o, "pine") + count(o, "boulder"), 26);
     EXPECT_GT(count(o, "tuft"), 50);
     for (const auto& p : o)
         if (p.kind == "tuft" || p.kind == "pebble" || p.kind.rfind("flower", 0) == 0)
-            EXPECT_FALSE(std::abs(p.x - cx) < 5.0 && p.y - cy > 1.0 && p.y - cy < 13) << p.kind << " in the lane";
+            EXPECT_FALSE(std::abs(p.x - cx) < 5.0 && p.y - cy > 1.0 && p.y - cy < 13)
+                << p.kind << " in the lane";
     const auto f = battle3d::arena_pieces(forest);
     EXPECT_EQ(count(f, "tree") + count(f, "pine"), 60);
     EXPECT_EQ(count(f, "boulder"), 0);
@@ -79,7 +89,8 @@ TEST(Battle3DArena, LayoutsKeepTheLaneBareAndFollowTheKind) {
     const auto again = battle3d::arena_pieces(open);
     ASSERT_EQ(again.size(), o.size());
     for (size_t i = 0; i < o.size(); ++i) EXPECT_EQ(again[i].x, o[i].x);
-    EXPECT_NE(battle3d::arena_seed(cave), battle3d::arena_seed({true, true, "earth", false, "other cave", nullptr}));
+    EXPECT_NE(battle3d::arena_seed(cave),
+              battle3d::arena_seed({true, true, "earth", false, "other cave", nullptr}));
 }
 
 TEST_F(BattleTest, AFreshSceneIsIdle) {
@@ -127,7 +138,8 @@ TEST_F(BattleTest, ADemoFightFromTheTransitionToTheMapView) {
     }
     EXPECT_NEAR(actor_of(wolf)->root.hpr().x(), 180.0, 1e-6);
     run(0.6);
-    for (const auto& [m, slot] : places) EXPECT_NEAR(actor_of(m)->root.scale().x(), actor_of(m)->own_size, 1e-9);
+    for (const auto& [m, slot] : places)
+        EXPECT_NEAR(actor_of(m)->root.scale().x(), actor_of(m)->own_size, 1e-9);
     picture("battle_start");
 
     // The wolf's turn: it steps toward the camera and strikes; the hero it bites flashes the view.
@@ -302,8 +314,9 @@ TEST_F(BattleTest, TheHerosHurtTheCameraSettingAndWhereLabelsGo) {
 TEST_F(BattleTest, ArenasAreKeptForFourLooksAndReused) {
     battle3d::Battle3D& b = battle();
     gravindor::grid_map& vale = demo("The Vale of Gravindor");
-    const std::vector<std::string> places = {"The Vale of Gravindor", "Glimmerdeep Cave", "Hollowmere Crypt",
-                                             "Throne room", "Brandkeep Castle", "Vault of the Emerald"};
+    const std::vector<std::string> places = {"The Vale of Gravindor", "Glimmerdeep Cave",
+                                             "Hollowmere Crypt",      "Throne room",
+                                             "Brandkeep Castle",      "Vault of the Emerald"};
     for (const std::string& place : places) {
         enter(demo(place), 5, 5);
         add_enemy("Grey Wolf");
@@ -335,7 +348,8 @@ TEST_F(BattleTest, ArenasAreKeptForFourLooksAndReused) {
 // cave's monsters and a party member on the stage.
 TEST_F(BattleTest, IndoorArenasPictured) {
     render3d::install_map_geometry(*r);
-    for (const auto& [place, shot] : {std::pair{"Glimmerdeep Cave", "battle_cave"}, {"Throne room", "battle_hall"}}) {
+    for (const auto& [place, shot] :
+         {std::pair{"Glimmerdeep Cave", "battle_cave"}, {"Throne room", "battle_hall"}}) {
         enter(demo(place), 5, 5);
         add_enemy("Cave Bat");
         add_enemy("Green Slime");

@@ -179,11 +179,7 @@ class Battle3D : public render3d::BattleScene, public gravindor::CombatScene3D {
     std::map<const monster*, std::shared_ptr<monster>> fallen;
     int arenas_built = 0;  // for the tests: how many builds the cache did not spare
 
-    // The shared scenery shapes the arenas copy, made on first use.
-    osg::Node* shape(const std::string& kind);
-
   private:
-    std::map<std::string, osg::ref_ptr<osg::Node>> shapes_;
     void set_hit_colour() const;
 };
 

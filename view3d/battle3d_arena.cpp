@@ -5,8 +5,8 @@
 #include "core/hero.h"
 #include "core/maps.h"
 #include "core/pyrandom.h"
-#include "props/hanging_props.h"
 #include "props/props.h"
+#include "props/scenery.h"
 #include "view3d/battle3d.h"
 #include "view3d/map_build.h"
 #include "view3d/map_mesh.h"
@@ -120,42 +120,6 @@ std::vector<Piece> arena_pieces(const ArenaKey& key) {
     return out;
 }
 
-// The shapes the arenas place: made once each and shared by every copy.
-osg::Node* Battle3D::shape(const std::string& kind) {
-    auto it = shapes_.find(kind);
-    if (it != shapes_.end()) return it->second.get();
-    const std::string base = kind.substr(0, kind.find(' '));
-    const int variant = kind.find(' ') == std::string::npos ? 0 : std::stoi(kind.substr(kind.find(' ') + 1));
-    props::Builder b(static_cast<int64_t>(variant) * 31 + static_cast<int64_t>(base.size()));
-    static const props::Colour petals[5] = {
-        {0.9, 0.2, 0.25}, {0.95, 0.85, 0.2}, {0.6, 0.35, 0.85}, {0.95, 0.95, 0.95}, {0.95, 0.5, 0.15}};
-    if (base == "tuft") {
-        props::grass_tuft(b, 0, 0, 0, b.rng);
-    } else if (base == "flower") {
-        b.box("plain", -0.015, 0.015, -0.015, 0.015, 0, 0.3, {0.25, 0.5, 0.2});
-        b.blob("plain", 0, 0, 0.32, 0.07, 0.07, 0.04, petals[variant % 5]);
-    } else if (base == "pebble") {
-        b.blob("stone", 0, 0, 0.04, 0.1, 0.08, 0.06, {0.55, 0.55, 0.55});
-    } else if (base == "boulder") {
-        b.blob("stone", 0, 0, 0.2, 0.6, 0.5, 0.35, {0.5, 0.5, 0.52}, {0.25, 10, 7, true});
-    } else if (base == "stalagmite") {
-        props::stalagmite(b, 0, 0, 0, 1.2, b.rng);
-        props::stalagmite(b, 0.35, 0.1, 0, 0.6, b.rng);
-    } else if (base == "pine") {
-        b.lathe("wood", 0, 0, -1.2, {{0.12, 0}, {0.1, 2.0}}, {0.35, 0.24, 0.15});
-        for (int i = 0; i < 3; ++i)
-            b.lathe("plain", 0, 0, 0.2 + i * 0.9, {{1.3 - i * 0.3, 0}, {0.0, 1.6}},
-                    {0.15, 0.35 + 0.04 * variant, 0.2});
-    } else {  // a broadleaf tree
-        b.lathe("wood", 0, 0, -1.2, {{0.16, 0}, {0.12, 2.4}}, {0.38, 0.26, 0.16});
-        b.blob("plain", 0, 0, 1.9, 1.3, 1.3, 1.1, {0.2 + 0.05 * variant, 0.45, 0.18});
-    }
-    osg::ref_ptr<osg::Node> n =
-        view3d::mesh_node(b, kind, [this](const std::string& m) { return r.prop_tex(m); });
-    shapes_[kind] = n;
-    return n.get();
-}
-
 view3d::Node Battle3D::build_arena(const ArenaKey& key) {
     view3d::Node a("arena");
     const auto [cx, cy] = centre();
@@ -197,10 +161,21 @@ view3d::Node Battle3D::build_arena(const ArenaKey& key) {
     } else {
         flat("ground", cx - 70, cx + 70, cy - 40, cy + 100, 0.0, true, key.tex);
     }
+    // The shapes are the maps' own templates, shared with them.
+    if (!r.scenery) r.scenery = std::make_shared<scenery::Scenery>(r);
+    scenery::Scenery& sc = *r.scenery;
     for (const Piece& p : arena_pieces(key)) {
-        view3d::Node n = a.attach_new(p.kind);
-        n.osg()->addChild(shape(p.kind));
-        n.set_pos_hpr_scale({p.x, p.y, p.z}, {p.h, 0, 0}, {p.sxy, p.sxy, p.sz});
+        const size_t sp = p.kind.find(' ');
+        const std::string base = p.kind.substr(0, sp);
+        const int v = sp == std::string::npos ? 0 : std::stoi(p.kind.substr(sp + 1));
+        view3d::Node shape = base == "tuft"      ? sc.tuft()
+                             : base == "flower"  ? sc.flower(v)
+                             : base == "pebble"  ? sc.pebble()
+                             : base == "pine"    ? sc.tree_pine(v)
+                             : base == "tree"    ? sc.tree_round(v)
+                             : base == "boulder" ? sc.boulder(v)
+                                                 : sc.stalagmite(v);
+        sc.put(a, shape, p.x, p.y, p.z, p.h, p.sxy, p.sz);
     }
     view3d::refresh_colour_scales(a.osg());
     a.reparent_to(root);

@@ -59,6 +59,17 @@ osg::ref_ptr<osg::StateSet> ground_state(osg::Texture2D* texture) {
 
 }  // namespace
 
+osg::ref_ptr<osg::MatrixTransform> mesh_node_of(const Mesh& m, osg::Texture2D* texture) {
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->setName(m.name);
+    geode->addDrawable(geometry_of(m));
+    geode->setStateSet(ground_state(texture).get());
+    osg::ref_ptr<osg::MatrixTransform> t = new osg::MatrixTransform;
+    t->setName(m.name);
+    t->addChild(geode);
+    return t;
+}
+
 MapNodes map_nodes(const MapGeometry& g, const TextureLookup& tex) {
     MapNodes out;
     out.root = new osg::MatrixTransform;

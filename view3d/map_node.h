@@ -28,4 +28,7 @@ struct MapNodes {
 
 MapNodes map_nodes(const MapGeometry& g, const TextureLookup& tex);
 
+// One quad mesh as a transform named after it, drawn like a map's ground (lit, front faces only).
+osg::ref_ptr<osg::MatrixTransform> mesh_node_of(const Mesh& m, osg::Texture2D* texture);
+
 }  // namespace render3d

@@ -21,6 +21,7 @@
 #include "core/setup_options.h"
 #include "holiday/holiday_fx.h"
 #include "props/sky.h"
+#include "view3d/battle3d.h"
 #include "view3d/view3d.h"
 #include "window/myloader.h"
 #include "window/raster.h"
@@ -32,13 +33,6 @@ namespace {
 constexpr double deg = M_PI / 180.0;
 
 std::string describe(const std::exception& e) { return std::string("runtime_error('") + e.what() + "')"; }
-
-class StandInBattle : public BattleScene {
-  public:
-    void begin(hero&) override { active = true; }
-    void update(hero&, double, double) override {}
-    void end() override { active = false; }
-};
 
 std::unique_ptr<MapRecord> stand_in_map(Renderer3D&, grid_map& loc) {
     auto rec = std::make_unique<MapRecord>();
@@ -259,7 +253,7 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now())
     sky->root.reparent_to(scene3d);
     sky->root.hide();
     fx = std::make_unique<holiday_fx::FX>(*this);
-    battle = std::make_unique<StandInBattle>();
+    battle = std::make_unique<battle3d::Battle3D>(*this);
     build_map = stand_in_map;
     eng.bridge.on_tilt_tap = [this](int n) { tilt_taps += n; };
     push_state();

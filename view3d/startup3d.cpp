@@ -4,6 +4,7 @@
 
 #include "audio/audio3d.h"
 #include "audio/concert.h"
+#include "core/combat_screen.h"
 #include "core/game.h"
 #include "core/menus.h"
 #include "core/hero.h"
@@ -108,6 +109,11 @@ void install_into_game() {
     install_view_slots();
     myloader::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
         return start_3d(w, h, title, offscreen);
+    };
+    // The combat screen's heads-up layer marks the turn on the 3D battle and places its labels by it.
+    gravindor::combat_hooks::battle_scene = []() -> gravindor::CombatScene3D* {
+        render3d::Renderer3D* r = renderer();
+        return r ? dynamic_cast<gravindor::CombatScene3D*>(r->battle.get()) : nullptr;
     };
     gravindor::handover::renderer_attach = [](gravindor::GameContext& g) {
         if (engine && engine->renderer) engine->renderer->attach(g);

@@ -1,0 +1,368 @@
+// The 3D combat scene: where combatants stand, how the actors follow the fight, the battle's life
+// from the fight transition to the map view coming back, the camera and the hero's hurt, the arena
+// cache and layouts, and screenshots of a demo fight at set moments.
+#include <cmath>
+
+#include "core/errlog.h"
+#include "tests/view3d/battle3d_fixture.h"
+#include "view3d/map_record.h"
+
+namespace {
+
+using battle3d::Slot;
+using test_support::BattleTest;
+
+void expect_slots(const std::vector<Slot>& got, const std::vector<Slot>& want, int n) {
+    ASSERT_EQ(got.size(), want.size()) << n << " enemies";
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].first, want[i].first, 1e-9) << n << " enemies, place " << i;
+        EXPECT_NEAR(got[i].second, want[i].second, 1e-9) << n << " enemies, place " << i;
+    }
+}
+
+TEST(Battle3DLayout, EnemyPlacesForOneToEight) {
+    const std::vector<std::pair<int, std::vector<Slot>>> cases = {
+        {0, {}},
+        {1, {{0.0, 7.0}}},
+        {2, {{-2.4, 7.5}, {2.4, 7.5}}},
+        {3, {{-3.8, 8.0}, {0.0, 7.0}, {3.8, 8.0}}},
+        {4, {{-4.2, 8.8}, {-1.5, 7.2}, {1.5, 7.2}, {4.2, 8.8}}},
+        {5, {{-3.4, 7.2}, {0.0, 7.2}, {3.4, 7.2}, {-1.7, 11.0}, {1.7, 11.0}}},
+        {6, {{-3.4, 7.2}, {0.0, 7.2}, {3.4, 7.2}, {-3.4, 11.0}, {0.0, 11.0}, {3.4, 11.0}}},
+        {7, {{-5.1, 7.2}, {-1.7, 7.2}, {1.7, 7.2}, {5.1, 7.2}, {-3.4, 11.0}, {0.0, 11.0}, {3.4, 11.0}}},
+        {8,
+         {{-5.1, 7.2},
+          {-1.7, 7.2},
+          {1.7, 7.2},
+          {5.1, 7.2},
+          {-5.1, 11.0},
+          {-1.7, 11.0},
+          {1.7, 11.0},
+          {5.1, 11.0}}},
+    };
+    for (const auto& [n, want] : cases) expect_slots(battle3d::enemy_slots(n), want, n);
+}
+
+TEST(Battle3DLayout, MonsterSizeByHitPoints) {
+    const std::vector<std::tuple<int, bool, double>> cases = {
+        {10, false, 1.0},  {120, false, 1.0}, {150, false, 1.1}, {270, false, 1.5}, {300, false, 1.6},
+        {330, false, 1.7}, {900, false, 1.7}, {100, true, 1.4},  {300, true, 1.6},  {0, false, 1.0},
+    };
+    for (const auto& [hp, no_banish, want] : cases)
+        EXPECT_NEAR(battle3d::monster_scale(hp, no_banish), want, 1e-9)
+            << hp << " hp, no banish " << no_banish;
+    EXPECT_EQ(battle3d::name_seed("a grey wolf"), battle3d::name_seed("a grey wolf"));
+    EXPECT_LT(battle3d::name_seed("a grey wolf"), 256);
+}
+
+TEST(Battle3DArena, LayoutsKeepTheLaneBareAndFollowTheKind) {
+    const auto [cx, cy] = std::pair{3000.0, 3000.0};
+    battle3d::ArenaKey open{false, false, "grass", false, "", nullptr};
+    battle3d::ArenaKey forest{false, false, "grass", true, "", nullptr};
+    battle3d::ArenaKey cave{true, true, "earth", false, "glimmerdeep cave", nullptr};
+    battle3d::ArenaKey hall{true, false, "flagstones", false, "throne room", nullptr};
+
+    auto count = [](const std::vector<battle3d::Piece>& ps, const std::string& prefix) {
+        return std::count_if(ps.begin(), ps.end(),
+                             [&](const auto& p) { return p.kind.rfind(prefix, 0) == 0; });
+    };
+    const auto o = battle3d::arena_pieces(open);
+    EXPECT_EQ(count(o, "tree") + count(o, "pine") + count(o, "boulder"), 26);
+    EXPECT_GT(count(o, "tuft"), 50);
+    for (const auto& p : o)
+        if (p.kind == "tuft" || p.kind == "pebble" || p.kind.rfind("flower", 0) == 0)
+            EXPECT_FALSE(std::abs(p.x - cx) < 5.0 && p.y - cy > 1.0 && p.y - cy < 13)
+                << p.kind << " in the lane";
+    const auto f = battle3d::arena_pieces(forest);
+    EXPECT_EQ(count(f, "tree") + count(f, "pine"), 60);
+    EXPECT_EQ(count(f, "boulder"), 0);
+    const auto c = battle3d::arena_pieces(cave);
+    ASSERT_EQ(c.size(), 34u);
+    for (const auto& p : c) {
+        EXPECT_GE(std::abs(p.x - cx), 5.5);
+        EXPECT_LE(std::abs(p.x - cx), 8.6);
+        EXPECT_GE(p.y - cy, 1.0);
+        EXPECT_LE(p.y - cy, 16.0);
+    }
+    EXPECT_TRUE(battle3d::arena_pieces(hall).empty());
+    // The same look gives the same layout; another look another one.
+    const auto again = battle3d::arena_pieces(open);
+    ASSERT_EQ(again.size(), o.size());
+    for (size_t i = 0; i < o.size(); ++i) EXPECT_EQ(again[i].x, o[i].x);
+    EXPECT_NE(battle3d::arena_seed(cave),
+              battle3d::arena_seed({true, true, "earth", false, "other cave", nullptr}));
+}
+
+TEST_F(BattleTest, AFreshSceneIsIdle) {
+    battle3d::Battle3D& b = battle();
+    EXPECT_FALSE(b.active);
+    EXPECT_TRUE(b.root.is_hidden());
+    EXPECT_EQ(b.hit->getNodeMask(), view3d::hidden_mask);
+    EXPECT_TRUE(b.actors.empty());
+    EXPECT_TRUE(b.arenas.empty());
+}
+
+// A whole demo fight in the Vale: it waits for the transition, stands everyone on the stage, plays a
+// turn, a hurt, a fall and the end, and gives the map back.
+TEST_F(BattleTest, ADemoFightFromTheTransitionToTheMapView) {
+    render3d::install_map_geometry(*r);  // painted textures and the map's own geometry, for the pictures
+    gravindor::grid_map& vale = demo("The Vale of Gravindor");
+    enter(vale, 24, 30);  // on the grass beside the road
+    battle3d::Battle3D& b = battle();
+    ASSERT_NE(r->cur, nullptr);
+    auto wolf = add_enemy("Grey Wolf");
+    auto goblin = add_enemy("Goblin Scout");
+    auto slime = add_enemy("Green Slime");
+    auto mage = add_party_member("Isolde", "mage");
+
+    myloader::fight_transition = true;
+    run(0.3);
+    EXPECT_FALSE(b.active) << "the scene waits while the battle-start flash plays";
+    EXPECT_TRUE(b.root.is_hidden());
+
+    myloader::fight_transition = false;
+    run(1.0 / 60);
+    ASSERT_TRUE(b.active);
+    EXPECT_FALSE(b.root.is_hidden());
+    EXPECT_TRUE(r->cur->root.is_hidden());
+    EXPECT_TRUE(r->item_root.is_hidden());
+    ASSERT_EQ(b.actors.size(), 4u);
+    const std::vector<std::pair<gravindor::monster_ptr, Slot>> places = {
+        {wolf, {-3.8, 8.0}}, {goblin, {0.0, 7.0}}, {slime, {3.8, 8.0}}, {mage, {-2.7, 5.0}}};
+    for (const auto& [m, slot] : places) {
+        battle3d::Actor* a = actor_of(m);
+        ASSERT_NE(a, nullptr) << m->name;
+        EXPECT_NEAR(stage_pos(*a).first, slot.first, 1e-6) << m->name;
+        EXPECT_NEAR(stage_pos(*a).second, slot.second, 1e-6) << m->name;
+        EXPECT_NEAR(a->root.scale().x(), 0.25 * a->own_size, 0.05 * a->own_size) << m->name << " grows in";
+    }
+    EXPECT_NEAR(actor_of(wolf)->root.hpr().x(), 180.0, 1e-6);
+    run(0.6);
+    for (const auto& [m, slot] : places)
+        EXPECT_NEAR(actor_of(m)->root.scale().x(), actor_of(m)->own_size, 1e-9);
+    picture("battle_start");
+
+    // The wolf's turn: it steps toward the camera and strikes; the hero it bites flashes the view.
+    b.set_act(gravindor::fighter(wolf));
+    run(0.65);
+    battle3d::Actor& w = *actor_of(wolf);
+    EXPECT_LT(stage_pos(w).second, 8.0 - 1.4);
+    EXPECT_GT(w.last_atk, 0.3);
+    EXPECT_LT(w.last_atk, 0.7);
+    gravindor::player.hp[0] -= 6;
+    run(1.0 / 60);
+    EXPECT_NEAR(b.hit_alpha, 0.45 - 1.2 / 60, 1e-9);
+    EXPECT_NEAR(b.shake, 0.5 - 1.0 / 60, 1e-9);
+    picture("battle_strike");
+    run(0.5);
+    EXPECT_EQ(b.hit_alpha, 0.0);
+    EXPECT_EQ(w.last_atk, 0.0) << "one blow a turn";
+
+    // The mage's turn: she steps toward the enemies; the goblin she hits flinches and flashes red.
+    b.set_act(gravindor::fighter(mage));
+    run(0.4);
+    EXPECT_GT(stage_pos(*actor_of(mage)).second, 5.0 + 1.0);
+    goblin->hp[0] -= 3;
+    run(1.0 / 60);
+    battle3d::Actor& gob = *actor_of(goblin);
+    EXPECT_GT(gob.shake, 0.0);
+    EXPECT_LT(gob.root.colour_scale().g(), 0.6f) << "a hurt goblin is tinted red";
+    run(0.5);
+    EXPECT_EQ(gob.root.colour_scale(), osg::Vec4(1, 1, 1, 1));
+    EXPECT_NEAR(stage_pos(*actor_of(wolf)).second, 8.0, 0.01) << "the wolf is back home";
+
+    // The slime falls: it topples and fades, and the scene forgets it once its fall is over.
+    b.set_act({});
+    slime->hp[0] = 0;
+    run(1.0);
+    ASSERT_NE(actor_of(slime), nullptr);
+    EXPECT_TRUE(actor_of(slime)->dying.has_value());
+    EXPECT_LT(actor_of(slime)->root.colour_scale().a(), 1.0f);
+    gravindor::player.enemies.erase(gravindor::player.enemies.begin() + 2);
+    run(0.9);
+    EXPECT_EQ(actor_of(slime), nullptr);
+    EXPECT_EQ(b.actors.size(), 3u);
+    picture("battle_fallen");
+
+    // The fight is over: the scene goes and the map comes back.
+    gravindor::player.enemies.clear();
+    gravindor::player.allies.clear();
+    run(1.0 / 60);
+    EXPECT_FALSE(b.active);
+    EXPECT_TRUE(b.actors.empty());
+    EXPECT_FALSE(b.hero.has_value());
+    EXPECT_TRUE(b.root.is_hidden());
+    EXPECT_EQ(b.hit->getNodeMask(), view3d::hidden_mask);
+    EXPECT_FALSE(r->item_root.is_hidden());
+    run(1.0 / 60);
+    ASSERT_NE(r->cur, nullptr);
+    EXPECT_FALSE(r->cur->root.is_hidden());
+    EXPECT_EQ(r->cur_loc, &vale);
+    EXPECT_GT(std::abs(r->camera.pos().x() - battle3d::ARENA.first), 2900) << "the camera is back on the map";
+    picture("battle_end");
+}
+
+// A killing blow on its own turn: the blow stops at once, it trembles while it topples back home
+// untinted, and it never stands up or strikes again; one already fallen when it comes on the stage
+// falls at once.
+TEST_F(BattleTest, FallingOnItsOwnTurnAndFallenFromTheStart) {
+    enter(demo("The Vale of Gravindor"), 30, 30);
+    battle3d::Battle3D& b = battle();
+    auto wolf = add_enemy("Grey Wolf");
+    auto dead = add_enemy("Grey Wolf");
+    dead->hp[0] = 0;
+    run(1.0 / 60);
+    EXPECT_TRUE(actor_of(dead)->dying.has_value());
+    b.set_act(gravindor::fighter(dead));
+    b.set_act(gravindor::fighter(wolf));
+    run(0.6);
+    battle3d::Actor& w = *actor_of(wolf);
+    ASSERT_GT(w.last_atk, 0.0);
+    wolf->hp[0] = 0;
+    run(1.0 / 60);
+    EXPECT_EQ(w.last_atk, 0.0);
+    EXPECT_GT(w.shake, 0.3);
+    EXPECT_EQ(w.root.colour_scale().g(), 1.0f) << "no red tint while it falls";
+    const double fwd = w.fwd;
+    run(0.3);
+    EXPECT_LT(w.fwd, fwd);
+    EXPECT_GT(w.root.hpr().z(), 5.0) << "a beast rolls onto its side";
+    wolf->hp[0] = 10;
+    run(0.3);
+    EXPECT_TRUE(w.dying.has_value());
+    EXPECT_EQ(w.last_atk, 0.0);
+    run(0.6);
+    EXPECT_EQ(actor_of(dead), nullptr) << "its fall is over";
+    // The combat keeps the fallen in its list until the end: it does not come back to fall again.
+    run(0.5);
+    EXPECT_EQ(actor_of(dead), nullptr);
+    EXPECT_EQ(b.slots_used["enemy"], 2);
+}
+
+TEST_F(BattleTest, LateComersTakeTheNextPlacesOfTheGrownLayout) {
+    enter(demo("The Vale of Gravindor"), 30, 30);
+    battle3d::Battle3D& b = battle();
+    auto a = add_enemy("Grey Wolf");
+    auto c = add_enemy("Grey Wolf");
+    run(1.0 / 60);
+    EXPECT_NEAR(stage_pos(*actor_of(a)).first, -2.4, 1e-6);
+    EXPECT_NEAR(stage_pos(*actor_of(c)).first, 2.4, 1e-6);
+    EXPECT_NE(actor_of(a), actor_of(c)) << "two of a name are two actors";
+    auto summoned = add_enemy("Cave Bat");
+    run(1.0 / 60);
+    EXPECT_NEAR(stage_pos(*actor_of(summoned)).first, 3.8, 1e-6);
+    EXPECT_NEAR(stage_pos(*actor_of(summoned)).second, 8.0, 1e-6);
+
+    // Six allies: the sixth shares the first place.
+    std::vector<gravindor::monster_ptr> party;
+    for (int i = 0; i < 6; ++i) party.push_back(add_party_member("Friend " + std::to_string(i), "fighter"));
+    run(1.0 / 60);
+    EXPECT_NEAR(stage_pos(*actor_of(party[5])).first, -2.7, 1e-6);
+    EXPECT_NEAR(stage_pos(*actor_of(party[5])).second, 5.0, 1e-6);
+    EXPECT_EQ(b.slots_used["ally"], 6);
+}
+
+TEST_F(BattleTest, TheHerosHurtTheCameraSettingAndWhereLabelsGo) {
+    enter(demo("The Vale of Gravindor"), 30, 30);
+    battle3d::Battle3D& b = battle();
+    auto left = add_enemy("Grey Wolf");
+    auto middle = add_enemy("Grey Wolf");
+    auto right = add_enemy("Grey Wolf");
+    run(0.6);
+    // Third person by default: the hero's own figure stands left of the centre line.
+    ASSERT_TRUE(b.hero.has_value());
+    EXPECT_NEAR(b.hero->fig->root.pos().x(), battle3d::ARENA.first - 1.5, 1e-6);
+    EXPECT_NEAR(r->camera.pos().y(), battle3d::ARENA.second - 3.2, 1e-6);
+
+    // Labels follow the figures across the view and stay on it.
+    const auto xl = b.screen_x(gravindor::fighter(left)), xm = b.screen_x(gravindor::fighter(middle)),
+               xr = b.screen_x(gravindor::fighter(right));
+    ASSERT_TRUE(xl && xm && xr);
+    EXPECT_LT(*xl, *xm);
+    EXPECT_LT(*xm, *xr);
+    EXPECT_NEAR(*xm, 0.5, 0.05);
+    EXPECT_FALSE(b.screen_x(gravindor::fighter(demo_monster("Grey Wolf"))).has_value());
+    EXPECT_FALSE(b.screen_x(gravindor::fighter(gravindor::player)).has_value());
+
+    // Hit points falling flash once; rising do nothing.
+    gravindor::player.hp[0] = 30;
+    run(1.0 / 60);
+    EXPECT_GT(b.hit_alpha, 0.4);
+    run(0.5);
+    gravindor::player.hp[0] = 35;
+    run(1.0 / 60);
+    EXPECT_EQ(b.hit_alpha, 0.0);
+
+    // First person hides the same figure; back in third person it shows again unbuilt.
+    const view3d::Node fig = b.hero->fig->root;
+    gravindor::game_context().setup.camera_view = "first";
+    run(1.0 / 60);
+    EXPECT_TRUE(fig.is_hidden());
+    EXPECT_NEAR(r->camera.pos().z(), 1.9, 0.1);
+    gravindor::game_context().setup.camera_view = "third";
+    run(1.0 / 60);
+    EXPECT_FALSE(fig.is_hidden());
+    EXPECT_TRUE(b.hero->fig->root == fig);
+    // New gear rebuilds it in the same place.
+    gravindor::player.weapon = "a long sword";
+    run(1.0 / 60);
+    EXPECT_FALSE(b.hero->fig->root == fig);
+    EXPECT_NEAR(b.hero->fig->root.pos().x(), battle3d::ARENA.first - 1.5, 1e-6);
+    gravindor::player.weapon = "nothing";
+}
+
+TEST_F(BattleTest, ArenasAreKeptForFourLooksAndReused) {
+    battle3d::Battle3D& b = battle();
+    gravindor::grid_map& vale = demo("The Vale of Gravindor");
+    const std::vector<std::string> places = {"The Vale of Gravindor", "Glimmerdeep Cave",
+                                             "Hollowmere Crypt",      "Throne room",
+                                             "Brandkeep Castle",      "Vault of the Emerald"};
+    for (const std::string& place : places) {
+        enter(demo(place), 5, 5);
+        add_enemy("Grey Wolf");
+        run(1.0 / 60);
+        ASSERT_TRUE(b.active) << place;
+        gravindor::player.enemies.clear();
+        run(1.0 / 60);
+        // The castle's yard is open ground with the Vale's grass: the same arena.
+        if (place == "Brandkeep Castle") EXPECT_EQ(b.arenas_built, 4);
+    }
+    EXPECT_EQ(b.arenas_built, 5);
+    EXPECT_EQ(b.arenas.size(), 4u);
+    // The cave was built second and is kept: a fight there again builds nothing.
+    enter(demo("Glimmerdeep Cave"), 5, 5);
+    add_enemy("Cave Bat");
+    run(1.0 / 60);
+    EXPECT_EQ(b.arenas_built, 5);
+    EXPECT_TRUE(b.info && b.info->cave);
+    gravindor::player.enemies.clear();
+    run(1.0 / 60);
+    // The first one built, the Vale's, was dropped: a fight there builds it again.
+    enter(vale, 30, 30);
+    add_enemy("Grey Wolf");
+    run(1.0 / 60);
+    EXPECT_EQ(b.arenas_built, 6);
+}
+
+// The indoor kinds, painted: a cave with its stalagmites and a hall with its pillars, the demo
+// cave's monsters and a party member on the stage.
+TEST_F(BattleTest, IndoorArenasPictured) {
+    render3d::install_map_geometry(*r);
+    for (const auto& [place, shot] :
+         {std::pair{"Glimmerdeep Cave", "battle_cave"}, {"Throne room", "battle_hall"}}) {
+        enter(demo(place), 5, 5);
+        add_enemy("Cave Bat");
+        add_enemy("Green Slime");
+        add_enemy("Skeleton");
+        add_party_member("Bram", "fighter", "male");
+        run(0.7);
+        ASSERT_TRUE(battle().active) << place;
+        EXPECT_EQ(battle().actors.size(), 4u) << place;
+        picture(shot);
+        gravindor::player.enemies.clear();
+        gravindor::player.allies.clear();
+        run(1.0 / 60);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The scene record, its life from one battle to the next, and the per-frame update with the camera.
+#include "view3d/battle3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <osg/Depth>
+#include <osg/Geometry>
+#include <set>
+
+#include "core/game.h"
+#include "core/hero.h"
+#include "core/setup_options.h"
+#include "figures/gear_look.h"
+#include "view3d/view3d.h"
+
+namespace battle3d {
+
+namespace {
+
+std::string describe(const std::exception& e) {
+    return std::string("runtime_error('") + e.what() + "')";
+}
+
+osg::ref_ptr<osg::Geode> hit_card() {
+    osg::ref_ptr<osg::Geometry> quad = new osg::Geometry;
+    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
+    for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) v->push_back(osg::Vec3(x, y, 0));
+    osg::ref_ptr<osg::Vec4Array> c = new osg::Vec4Array;
+    c->push_back({0.8f, 0.05f, 0.05f, 0.0f});
+    quad->setVertexArray(v);
+    quad->setColorArray(c, osg::Array::BIND_OVERALL);
+    quad->addPrimitiveSet(new osg::DrawArrays(GL_QUADS, 0, 4));
+    quad->setUseDisplayList(false);
+    quad->setDataVariance(osg::Object::DYNAMIC);
+    osg::ref_ptr<osg::Geode> card = new osg::Geode;
+    card->setName("hit flash");
+    card->addDrawable(quad);
+    // Under the overlay of the 2D screens, over the 3D view.
+    render3d::layer_state(card->getOrCreateStateSet(), render3d::OVERLAY_BIN - 10);
+    card->getOrCreateStateSet()->setTextureMode(0, GL_TEXTURE_2D, osg::StateAttribute::OFF);
+    card->setNodeMask(view3d::hidden_mask);
+    return card;
+}
+
+}  // namespace
+
+Battle3D::Battle3D(render3d::Renderer3D& r_) : r(r_) {
+    root.reparent_to(r.world);
+    root.hide();
+    actors_root = root.attach_new("actors");
+    hit = hit_card();
+    if (r.overlay_camera) r.overlay_camera->addChild(hit);
+    set_hit_colour();
+}
+
+Battle3D::~Battle3D() {
+    if (r.overlay_camera && hit) r.overlay_camera->removeChild(hit);
+    root.remove();
+}
+
+void Battle3D::set_hit_colour() const {
+    auto* quad = static_cast<osg::Geometry*>(hit->getDrawable(0));
+    auto* c = static_cast<osg::Vec4Array*>(quad->getColorArray());
+    (*c)[0] = osg::Vec4(0.8f, 0.05f, 0.05f, static_cast<float>(hit_alpha));
+    c->dirty();
+}
+
+bool Battle3D::third_person() const {
+    if (!r.g) return true;
+    return r.g->setup.camera_view == "third";
+}
+
+// ---- Lifecycle
+
+void Battle3D::begin(gravindor::hero& player) {
+    active = true;
+    const ArenaKey key = arena_key(player);
+    if (!arena.is_empty()) arena.detach();
+    const auto look = key.look();
+    auto it = std::find_if(arenas.begin(), arenas.end(), [&](const auto& e) { return e.first == look; });
+    if (it == arenas.end()) {
+        arenas.emplace_back(look, build_arena(key));
+        ++arenas_built;
+        while (arenas.size() > MAX_ARENAS) {
+            arenas.front().second.remove();
+            arenas.erase(arenas.begin());
+        }
+        it = arenas.end() - 1;
+    }
+    arena = it->second;
+    arena.reparent_to(root);
+    info = key.info;
+    if (r.cur) r.cur->root.hide();
+    r.item_root.hide();
+    root.show();
+    if (info) r.set_atmosphere(*info);
+    if (info && info->indoor) {
+        r.fog.near_d = 14;
+        r.fog.far_d = 34;
+    } else {
+        r.fog.near_d = 24;
+        r.fog.far_d = 80;
+    }
+    slots_used = {{"enemy", 0}, {"ally", 0}};
+    enemy_count = static_cast<int>(player.enemies.size());
+    player_hp = player.hp[0];
+    hit_alpha = 0.0;
+    act = fighter();
+    fallen.clear();
+    r.cam_pos.reset();
+    set_hit_colour();
+    hit->setNodeMask(view3d::shown_mask);
+}
+
+void Battle3D::end() {
+    active = false;
+    for (auto& [id, a] : actors) a->remove();
+    actors.clear();
+    fallen.clear();
+    if (hero) {
+        hero->fig->root.remove();
+        hero.reset();
+    }
+    root.hide();
+    hit->setNodeMask(view3d::hidden_mask);
+    if (r.cur) r.cur->root.show();
+    r.item_root.show();
+    if (r.cur && r.cur->info) r.set_atmosphere(*r.cur->info);
+    r.cam_pos.reset();
+    r.cur_loc = nullptr;
+}
+
+void Battle3D::sync(gravindor::hero& player, double now) {
+    const std::vector<Slot> layout =
+        enemy_slots(std::max(enemy_count, static_cast<int>(player.enemies.size())));
+    const auto enemies = player.enemies;
+    for (const auto& c : enemies) {
+        if (!c || actors.count(c.get()) || fallen.count(c.get()) || layout.empty()) continue;
+        const int i = slots_used["enemy"]++;
+        const Slot slot = layout[static_cast<size_t>(i) % layout.size()];
+        std::unique_ptr<Body> thing;
+        try {
+            thing = monster_thing(*c, now);
+        } catch (const std::exception& e) {
+            render3d::log("monster " + c->name + ": " + describe(e));
+            continue;
+        }
+        actors[c.get()] = std::make_unique<Actor>(*this, fighter(c), "enemy", slot, std::move(thing), now);
+    }
+    const auto allies = player.allies;
+    for (const auto& c : allies) {
+        if (!c || actors.count(c.get()) || fallen.count(c.get())) continue;
+        const int i = slots_used["ally"]++;
+        const Slot slot = ALLY_SLOTS[static_cast<size_t>(i) % ALLY_SLOTS.size()];
+        std::unique_ptr<Body> thing;
+        try {
+            thing = ally_thing(*c);
+        } catch (const std::exception& e) {
+            render3d::log("ally " + c->name + ": " + describe(e));
+            continue;
+        }
+        auto a = std::make_unique<Actor>(*this, fighter(c), "ally", slot, std::move(thing), now);
+        a->root.set_h(0.0);
+        actors[c.get()] = std::move(a);
+    }
+}
+
+// ---- The frame
+
+void Battle3D::update(gravindor::hero& player, double dt, double now) {
+    sync(player, now);
+    std::set<const monster*> enemy_ids, ally_ids;
+    for (const auto& c : player.enemies) enemy_ids.insert(c.get());
+    for (const auto& c : player.allies) ally_ids.insert(c.get());
+    for (auto it = actors.begin(); it != actors.end();) {
+        Actor& a = *it->second;
+        const bool enemy = a.side == "enemy";
+        const bool still_there = enemy ? enemy_ids.count(it->first) > 0 : ally_ids.count(it->first) > 0;
+        a.update(now, dt, act, still_there);
+        if (enemy) a.root.set_h(180.0);
+        if (a.gone) {
+            if (a.c.monster_handle()) fallen[it->first] = a.c.monster_handle();
+            a.remove();
+            it = actors.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    const int hp = player.hp[0];
+    if (player_hp && hp < *player_hp) {
+        shake = 0.5;
+        hit_alpha = 0.45;
+    }
+    player_hp = hp;
+    hit_alpha = std::max(0.0, hit_alpha - 1.2 * dt);
+    set_hit_colour();
+    shake = std::max(0.0, shake - dt);
+    const double jx = 0.12 * std::sin(55 * now) * (shake / 0.5);
+    const double jz = 0.08 * std::sin(47 * now) * (shake / 0.5);
+
+    const double sway_x = jx + 0.05 * std::sin(0.7 * now), sway_z = jz + 0.03 * std::sin(1.3 * now);
+    const double sway_h = 0.8 * std::sin(0.4 * now);
+    if (third_person()) {
+        update_hero(player, dt, now);
+        r.camera.set_pos({ARENA.first + sway_x, ARENA.second - HERO_BACK, 3.3 + sway_z});
+        r.camera.set_hpr(sway_h, -11.0, 0.0);
+    } else {
+        if (hero) hero->fig->root.hide();
+        const double lean = act && act.is_hero() && act.as_hero() == &player ? 0.15 : 0.0;
+        r.camera.set_pos({ARENA.first + sway_x, ARENA.second - 0.4 + lean, 1.9 + sway_z});
+        r.camera.set_hpr(sway_h, -3.0, 0.0);
+    }
+
+    const double f = 1 + 0.04 * std::sin(13 * now) + 0.03 * std::sin(7.3 * now);
+    r.lantern.colour =
+        osg::Vec3(static_cast<float>(f), static_cast<float>(0.82 * f), static_cast<float>(0.6 * f));
+    r.update_sky(&player, now);
+}
+
+void Battle3D::update_hero(gravindor::hero& player, double dt, double now) {
+    const auto key = std::make_tuple(player.weapon, player.armor, player.shield, player.gender, player.name);
+    if (!hero || hero->key != key) {
+        if (hero) hero->fig->root.remove();
+        gear_look::HeroGear gear{player.weapon, player.armor, player.shield, player.gender, player.name};
+        auto fig = person_body(gear_look::hero_look(gear), player.name,
+                               [this](const std::string& m) { return r.prop_tex(m); });
+        fig->root.reparent_to(actors_root);
+        fig->root.set_h(0.0);
+        hero = HeroFigure{std::move(fig), key, now};
+    }
+    hero->fig->root.show();
+    const bool mine = act && act.is_hero() && act.as_hero() == &player;
+    const double old = hero_fwd;
+    hero_fwd += ((mine ? 1.6 : 0.0) - hero_fwd) * (1.0 - std::exp(-8.0 * dt));
+    if (!mine) hero->t = now;
+    const double t = now - hero->t;
+    double atk = 0.0;
+    if (mine && t > 0.3) {
+        atk = std::max(0.0, std::min(1.0, (t - 0.3) / 0.7));
+        if (atk >= 1.0) atk = 0.0;
+    }
+    hero->fig->root.set_pos({ARENA.first + HERO_X, ARENA.second + HERO_Y + hero_fwd, 0.0});
+    hero->fig->pose(now, dt, std::abs(hero_fwd - old), atk);
+}
+
+std::optional<double> Battle3D::screen_x(const fighter& c) {
+    const monster* m = c.as_monster();
+    auto it = m ? actors.find(m) : actors.end();
+    if (it == actors.end()) return std::nullopt;
+    const osg::Vec3d p = it->second->root.world_pos() + osg::Vec3d(0, 0, 1.2);
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Vec4d eye = osg::Vec4d(p, 1.0) * view;
+    if (eye.z() >= 0) return std::nullopt;  // behind the camera
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    if (clip.w() <= 0) return std::nullopt;
+    const double x = clip.x() / clip.w(), y = clip.y() / clip.w();
+    if (x < -1 || x > 1 || y < -1 || y > 1) return std::nullopt;
+    return std::max(0.04, std::min(0.96, (x + 1) / 2));
+}
+
+}  // namespace battle3d

@@ -1,0 +1,186 @@
+// The 3D combat scene: while a fight is on, the 3D view leaves the map for an arena built far from
+// every map in the look of the place where the fight began, stands the enemies ahead of the camera
+// and the allies just ahead of it to either side, and from then on only watches the combat code.
+// The one whose turn it is steps forward and strikes, whoever is hurt flinches and flashes, whoever
+// falls topples and fades. It decides nothing about the fight and changes no game state.
+// The renderer owns the one scene and drives it from its frame; the combat screen's heads-up layer
+// marks whose turn it is and asks where each enemy stands across the view. Main thread only.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <osg/Geode>
+#include <osg/ref_ptr>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/combat_screen.h"
+#include "core/combatant.h"
+#include "core/json.h"
+#include "figures/creature_node.h"
+#include "figures/creatures.h"
+#include "figures/figure.h"
+#include "figures/figure_node.h"
+#include "view3d/render3d.h"
+
+namespace battle3d {
+
+using gravindor::fighter;
+using gravindor::hero;
+using gravindor::monster;
+using Slot = std::pair<double, double>;
+
+// The arena's centre, far outside every map; every stage place is an offset from it.
+inline constexpr std::pair<double, double> ARENA{3000.0, 3000.0};
+inline constexpr double HERO_Y = 1.4;     // the hero's own figure, ahead of the centre...
+inline constexpr double HERO_X = -1.5;    // ...and left of the centre line
+inline constexpr double HERO_BACK = 3.2;  // how far behind the centre the chase camera stands
+extern const std::map<int, std::vector<Slot>> ENEMY_SLOTS;
+extern const std::array<Slot, 5> ALLY_SLOTS;
+// The arena cache's bound.
+inline constexpr size_t MAX_ARENAS = 4;
+
+// Where n enemies stand, in order of assignment: the table for one to four, else two centred rows.
+std::vector<Slot> enemy_slots(int n);
+
+// A monster's size by its maximum hit points; one that cannot be banished is at least 1.4.
+double monster_scale(int max_hp, bool no_banish);
+// The creature seed of a display name: a stable hash's low eight bits.
+int64_t name_seed(const std::string& display_name);
+
+// A figure on the stage: a creature (a jointed rig or a person in a monster's look) or a party
+// member's person figure, with its scene nodes.
+struct Body {
+    std::unique_ptr<creatures::Creature> creature;
+    std::unique_ptr<creatures::CreatureNode> cnode;
+    std::unique_ptr<avatar::Figure> fig;
+    std::unique_ptr<avatar::FigureNode> fnode;
+    view3d::Node root;
+
+    // A person figure of its own or a person-shaped creature: these pitch over when they fall.
+    bool person() const { return fig || (creature && creature->person); }
+    bool jointed() const { return creature && creature->rig; }
+    // The posed figure: the party member's, or the person-shaped creature's.
+    avatar::Figure* figure() const;
+    // One frame's pose with the blow at `atk`, copied onto the nodes.
+    void pose(double now, double dt, double moved, double atk);
+};
+
+// The body of a monster's base name (the jelly for a name no creature is known by).
+std::unique_ptr<Body> creature_body(const std::string& base, double scale, int64_t seed,
+                                    const view3d::MaterialTextures& textures);
+std::unique_ptr<Body> person_body(const Json& look, const std::string& who,
+                                  const view3d::MaterialTextures& textures);
+
+class Battle3D;
+
+// One combatant on the stage; it only shows what its combatant's hit points and the turn marker say.
+class Actor {
+  public:
+    Actor(Battle3D& battle, fighter c, std::string side, Slot slot, std::unique_ptr<Body> thing, double now);
+    void update(double now, double dt, const fighter& active, bool still_there);
+    void pose(double now, double dt, double moved, double atk);
+    void remove();
+
+    Battle3D& battle;
+    fighter c;
+    std::string side;
+    std::unique_ptr<Body> thing;
+    view3d::Node root;
+    Slot home;
+    int hp;
+    double flash = 0.0;
+    std::array<double, 3> flash_c{1, 1, 1};
+    double fwd = 0.0;
+    bool was_active = false;
+    double act_start = 0.0;
+    std::optional<double> dying;
+    double born;
+    bool gone = false;
+    double shake = 0.0;
+    double reach;
+    double own_size;  // the body's own scale when the actor took it over
+    double last_atk = 0.0;
+};
+
+// What an arena looks like (the first five fields are its identity) and the place it was made for.
+struct ArenaKey {
+    bool indoor = false;
+    bool cave = false;
+    std::string tex;
+    bool forest = false;
+    std::string name;
+    const render3d::MapInfo* info = nullptr;
+    std::tuple<bool, bool, std::string, bool, std::string> look() const {
+        return {indoor, cave, tex, forest, name};
+    }
+};
+
+// What the arena builder places: (kind, x, y, z, heading, sxy, sz), kind "tuft", "flower 3",
+// "pebble", "pine 1", "tree 2", "boulder 0" or "stalagmite 1"; world coordinates.
+struct Piece {
+    std::string kind;
+    double x, y, z, h, sxy, sz;
+};
+// The scatter, ring or stalagmites of an arena, drawn from its seed in a fixed order.
+std::vector<Piece> arena_pieces(const ArenaKey& key);
+uint32_t arena_seed(const ArenaKey& key);
+
+class Battle3D : public render3d::BattleScene, public gravindor::CombatScene3D {
+  public:
+    explicit Battle3D(render3d::Renderer3D& r);
+    ~Battle3D() override;
+
+    void begin(hero& player) override;
+    void update(hero& player, double dt, double now) override;
+    void end() override;
+    void sync(hero& player, double now);
+    void update_hero(hero& player, double dt, double now);
+
+    ArenaKey arena_key(hero& player);
+    view3d::Node build_arena(const ArenaKey& key);
+    std::unique_ptr<Body> monster_thing(const monster& c, double now);
+    std::unique_ptr<Body> ally_thing(const monster& c);
+
+    // The combat screen's side.
+    void set_act(const fighter& active) override { act = active; }
+    std::optional<double> screen_x(const fighter& c) override;
+
+    // The camera setting read each frame: true for the chase camera (the default).
+    bool third_person() const;
+
+    render3d::Renderer3D& r;
+    view3d::Node root{"battle"};
+    std::vector<std::pair<std::tuple<bool, bool, std::string, bool, std::string>, view3d::Node>> arenas;
+    view3d::Node arena;
+    view3d::Node actors_root;
+    std::map<const monster*, std::unique_ptr<Actor>> actors;
+    struct HeroFigure {
+        std::unique_ptr<Body> fig;
+        std::tuple<std::string, std::string, std::string, std::string, std::string> key;
+        double t = 0.0;
+    };
+    std::optional<HeroFigure> hero;
+    double hero_fwd = 0.0;
+    std::map<std::string, int> slots_used{{"enemy", 0}, {"ally", 0}};
+    int enemy_count = 0;
+    fighter act;
+    double shake = 0.0;
+    osg::ref_ptr<osg::Geode> hit;
+    double hit_alpha = 0.0;
+    std::optional<int> player_hp;
+    const render3d::MapInfo* info = nullptr;
+    // The combatants whose fall has played out in this battle. The combat keeps the fallen in its
+    // lists until the battle ends, so without this each would come back and fall again and again.
+    std::map<const monster*, std::shared_ptr<monster>> fallen;
+    int arenas_built = 0;  // for the tests: how many builds the cache did not spare
+
+  private:
+    void set_hit_colour() const;
+};
+
+}  // namespace battle3d

@@ -337,7 +337,8 @@ TEST(FigureHips, carry_skirts_belts_and_satchels_as_asked) {
     EXPECT_NEAR(figure_test::bounds(strips.joint("hips").mesh).z0, 0.06 - 0.4, 1e-6);
     // A belt's buckle is the accent when there is one, else the belt brightened to 1.6 and clamped.
     const auto buckle = [](const char* patch) {
-        const auto& v = Figure(look(patch)).joint("hips").mesh.parts[0].verts;
+        const Figure figure(look(patch));
+        const auto& v = figure.joint("hips").mesh.parts[0].verts;
         const auto& c = v[v.size() - 1].c;
         return props::Colour{c[0], c[1], c[2]};
     };

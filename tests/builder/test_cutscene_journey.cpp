@@ -101,12 +101,7 @@ class CutsceneJourney : public builder_journey::Journey {
 
 TEST_F(CutsceneJourney, a_scene_of_every_step_kind_made_by_keys_plays_on_its_tile_and_again_in_a_fresh_game) {
     new_game("aria");
-    step("the 3D sound starts", [this] {
-        if (!said_since("Throne room", npos)) return false;
-        audio3d::start(game_context(), [] { return audio3d::Device::open_loopback(44100, true); });
-        concert::install(game_context());
-        return true;
-    }).press(SDLK_UNKNOWN);
+    start_concerts();
     place("on the harbour tile", kTown, kX, kHarbourY, "up");
     keys->after(0.5).press(SDLK_l);
 

@@ -7,7 +7,6 @@
 
 #include "audio/audio3d.h"
 #include "audio/concert.h"
-#include "audio/mixer.h"
 #include "builder/my_builder.h"
 #include "core/bag.h"
 #include "core/combatant.h"
@@ -48,11 +47,18 @@ class CutsceneJourney : public builder_journey::Journey {
         in_menu(*keys, SDLK_RETURN);
         choose(*keys, kind);
     }
-    // From the building manager: the cutscenes list, "A new cutscene" and its name.
-    void new_cutscene(const std::string& name) {
+    // From the building manager: the cutscenes list.
+    void open_cutscenes() {
         in_menu(*keys, SDLK_END);
         for (int i = 0; i < 6; ++i) in_menu(*keys, SDLK_UP);
         in_menu(*keys, SDLK_RETURN);
+    }
+    // From the building manager: the cutscenes list, "A new cutscene" and its name.
+    void new_cutscene(const std::string& name) {
+        open_cutscenes();
+        new_in_list(name);
+    }
+    void new_in_list(const std::string& name) {
         in_menu(*keys, SDLK_END);
         in_menu(*keys, SDLK_UP);
         in_menu(*keys, SDLK_RETURN);
@@ -76,7 +82,7 @@ class CutsceneJourney : public builder_journey::Journey {
     // The journal read by keys: J, "Quest information", the quest below the main one, its entry
     // with the key its "Press any key" waits for, and out of the quests list.
     void read_journal(const std::string& name) {
-        step(name, [] { return myloader::menu_mode_depth == 0 && !player.in_cutscene; }).after(0.5).press(SDLK_j);
+        step(name, [] { return scene_over(); }).after(0.5).press(SDLK_j);
         press_after("quest information", "What information would you like to see?");
         step_after("the quest", "Select a quest").after(0.3).press(SDLK_DOWN);
         in_menu(*keys, SDLK_RETURN);
@@ -117,7 +123,15 @@ TEST_F(CutsceneJourney, a_scene_of_every_step_kind_made_by_keys_plays_on_its_til
     in_menu(*keys, SDLK_ESCAPE);
     in_menu(*keys, SDLK_ESCAPE);
 
-    new_cutscene("Harbour");
+    // The hall of names: its last step, a flag only the scenes file sets, is explained and kept.
+    open_cutscenes();
+    choose(*keys, 7);
+    choose(*keys, 0);
+    choose(*keys, 2);
+    choose(*keys, 0);
+    choose_last();
+    choose_last();
+    new_in_list("Harbour");
     choose(*keys, 0);
     // Someone speaks: the words, Done.
     add_kind(0);
@@ -265,6 +279,9 @@ TEST_F(CutsceneJourney, a_scene_of_every_step_kind_made_by_keys_plays_on_its_til
                                                "give", "quest", "rank", "choice", "scene", "concert"}));
     EXPECT_EQ(harbour->at("trigger"), Json({{"on", "step"}, {"map", kTown}, {"coords", {kX, kHarbourY}}}));
     EXPECT_EQ(harbour->at("once"), false);
+    expect_said("a new quest",
+                "This kind of step is set up in the scenes data file for now. It plays fine, but it can not be changed here yet.");
+    EXPECT_EQ(scene_named("The hall of names")->at("steps").back(), Json({{"type", "flag"}, {"set", "saw_tovrins_name"}}));
     const std::string sound = harbour->at("steps")[2].at("sound");
     const std::string track = harbour->at("steps")[3].at("sound");
 

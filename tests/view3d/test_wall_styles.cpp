@@ -77,7 +77,7 @@ TEST(WallStyle, dresses_every_wall_of_the_demo_world) {
         {"Emberwick", 6, "canvas", 2.2},                  // the mustering tent
         {"The Vale of Gravindor", 1, "stone wall", 3.0},  // a thicket matches no word
         {"Hollowmere Crypt", 0, "stone wall", 3.4},       // "crypt wall" ends in "wall"
-        {"Glimmerdeep Cave", 0, "stone wall", 3.4},
+        {"Glimmerdeep Cave", 0, "cave rock", 3.4},        // "cave wall": rough rock, not cut stone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.map) + " wall " + std::to_string(c.wall));

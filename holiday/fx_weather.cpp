@@ -131,6 +131,28 @@ view3d::Node shell_node(const std::string& name, osg::Vec3Array* v, osg::Vec2Arr
 
 osg::StateSet* geode_state(const view3d::Node& n) { return n.osg()->getChild(0)->getOrCreateStateSet(); }
 
+osg::Geometry* shell_geometry(const view3d::Node& n) {
+    return n.osg()->getChild(0)->asGeode()->getDrawable(0)->asGeometry();
+}
+
+// A mist wall thins out upward, from its full opacity at the ground to clear at its top: from the
+// raised view behind the hero a wall with a hard rim reads as a pane of green glass standing in the
+// street, cutting across the houses and the hero's legs, not as mist lying on the ground.
+void fade_to_top(const view3d::Node& wall) {
+    osg::Geometry* g = shell_geometry(wall);
+    const auto* v = static_cast<const osg::Vec3Array*>(g->getVertexArray());
+    osg::ref_ptr<osg::Vec4Array> c = new osg::Vec4Array;
+    // The cylinder's vertices come in pairs, the ground one first.
+    for (size_t i = 0; i < v->size(); ++i) c->push_back(osg::Vec4(1, 1, 1, i % 2 == 0 ? 1.0f : 0.0f));
+    g->setColorArray(c, osg::Array::BIND_PER_VERTEX);
+}
+
+// How far round the viewer the horizon haze stands: past where the fog is complete even at the
+// sides of the view, whose depth is less than their distance.
+constexpr double HAZE_R = 26.0;
+// How high above the eye the haze has faded out, at HAZE_R: about twelve degrees.
+constexpr double HAZE_TOP = 5.5;
+
 }  // namespace
 
 std::vector<std::uint8_t> noise_image(const std::string& kind, int size, std::int64_t seed) {
@@ -227,6 +249,7 @@ view3d::Node FX::make_mist() {
         c.reparent_to(node);
         mist_layers.push_back({c, w.sp, "wall"});
     }
+    for (const MistLayer& l : mist_layers) fade_to_top(l.c);
     const double heights[] = {0.25, 0.9}, rates[] = {0.01, -0.007};
     for (int i = 0; i < 2; ++i) {
         view3d::Node p = _plane("ground mist " + std::to_string(i), 40.0, heights[i], 10);
@@ -234,7 +257,53 @@ view3d::Node FX::make_mist() {
         p.reparent_to(node);
         mist_layers.push_back({p, rates[i], "plane"});
     }
+    haze = make_haze();
+    haze.reparent_to(node);
     return node;
+}
+
+// The fog's colour standing all round beyond the fog's far end, up to the eye and fading out above
+// it: the fogged ground meets the sky without a hard grey band along the horizon. Untextured; the
+// controller gives it the fog's colour every frame and lifts it to the eye.
+view3d::Node FX::make_haze() {
+    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec4Array> c = new osg::Vec4Array;
+    constexpr int segs = 28;
+    const float zs[] = {-40.0f, 0.0f, float(HAZE_TOP)}, alphas[] = {1.0f, 1.0f, 0.0f};
+    for (int j = 0; j <= segs; ++j) {
+        const double a = 2 * M_PI * j / segs;
+        for (int k = 0; k < 3; ++k) {
+            v->push_back(osg::Vec3(float(HAZE_R * std::cos(a)), float(HAZE_R * std::sin(a)), zs[k]));
+            c->push_back(osg::Vec4(1, 1, 1, alphas[k]));
+        }
+    }
+    osg::ref_ptr<osg::DrawElementsUInt> tris = new osg::DrawElementsUInt(GL_TRIANGLES);
+    for (unsigned j = 0; j < unsigned(segs); ++j)
+        for (unsigned k = 0; k < 2; ++k) {
+            const unsigned a = 3 * j + k, b = a + 3;
+            for (unsigned i : {a, b, a + 1, a + 1, b, b + 1}) tris->push_back(i);
+        }
+    osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
+    g->setName("horizon haze");
+    g->setUseDisplayList(false);
+    g->setUseVertexBufferObjects(true);
+    g->setVertexArray(v);
+    g->setColorArray(c, osg::Array::BIND_PER_VERTEX);
+    g->addPrimitiveSet(tris);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->setName("horizon haze");
+    geode->addDrawable(g);
+    osg::StateSet* ss = geode->getOrCreateStateSet();
+    ss->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+    view3d::set_unlit(ss, true);
+    view3d::set_texture(ss, nullptr);
+    ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);
+    ss->setAttributeAndModes(new osg::Depth(osg::Depth::LESS, 0.0, 1.0, false), osg::StateAttribute::ON);
+    // Farthest of the shells, so drawn first of them.
+    ss->setRenderBinDetails(SHELL_BIN_BASE + 19, "RenderBin");
+    view3d::Node n("horizon haze");
+    n.osg()->addChild(geode);
+    return n;
 }
 
 }  // namespace holiday_fx

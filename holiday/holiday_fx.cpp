@@ -97,6 +97,10 @@ void FX::update(render3d::hero&, double, double now) {
     }
 
     if (out && m) tint_fog(*m);
+    if (m == "halloween" && out && !haze.is_empty()) {
+        haze.set_pos({0.0, 0.0, cam.z()});
+        haze.set_colour_scale(osg::Vec4(r.fog.colour, 1.0f));
+    }
 
     const std::array<double, 4> want =
         (m == "halloween" && out) ? std::array<double, 4>{0.7, 0.78, 0.76, 1.0} : std::array<double, 4>{1, 1, 1, 1};

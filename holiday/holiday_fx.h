@@ -157,6 +157,7 @@ class FX : public render3d::SeasonFx {
 
     view3d::Node make_snow();
     view3d::Node make_mist();
+    view3d::Node make_haze();
 
     void fly(const std::optional<std::string>& m, bool out, double now);
     void start_flight(const std::string& kind);
@@ -171,6 +172,7 @@ class FX : public render3d::SeasonFx {
     render3d::Renderer3D& r;
     view3d::Node snow;
     view3d::Node mist;
+    view3d::Node haze;  // under the mist, not one of its layers
     std::vector<SnowLayer> layers;
     std::vector<MistLayer> mist_layers;
     std::optional<Flight> flight;

@@ -28,6 +28,10 @@ constexpr double FREE_DIST_MAX = 9.0, FREE_DIST_RATE = 3.5;
 constexpr double FREE_RATE = 65.0, FREE_FINE_RATE = 12.0;
 constexpr double SPEAK_REST = 0.3;  // how long a thing stays under the crosshair before it is said
 constexpr double BAND_REST = 0.45;  // how long a tilt rests in a band before its report
+// The chase camera pulled in closer than this to the head point (a wall a tile and a half behind the
+// hero, as in a small room) would have the back of the hero's head fill the lower part of the view
+// and hide what the hero faces; the figure is left out until the camera is back out.
+constexpr double CHASE_HIDE = 1.5;
 
 std::string describe(const std::exception& e) {
     return std::string("runtime_error('") + e.what() + "')";
@@ -42,8 +46,10 @@ Tile tile_at(double x, double y) {
     return {static_cast<int>(py::round(x)), static_cast<int>(py::round(y))};
 }
 
+// An exit stops the cameras wherever it stands: one in a wall opens a hole there, and a camera let
+// through it would look at the room from behind the door or from outside the wall.
 bool walled(const MapInfo& info, const Tile& t) {
-    return (info.solid.contains(t) && !info.barrier.contains(t)) || info.gates.contains(t);
+    return (info.solid.contains(t) && !info.barrier.contains(t)) || info.exit_tiles.contains(t);
 }
 
 // The hero's figure as the figure assembly builds it from the look, posed each frame from the
@@ -176,7 +182,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     cam.set_hpr(h, p, 0);
     ViewState& s = view_state(r);
     if (s.hero) {
-        if (c < 1.1)
+        if (c < CHASE_HIDE)
             s.hero->fig->root.hide();
         else
             s.hero->fig->root.show();

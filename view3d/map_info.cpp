@@ -164,6 +164,7 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
     for (const PlacedExit& exit : exits) {
         if (exit.location != &map) continue;
         Tile t = read.tile(exit.coords, "exit coords", true);
+        exit_tiles.insert(t);
         if (!(x1 <= t.x && t.x <= x2 && y1 <= t.y && t.y <= y2)) gates.insert(t);
     }
 }

@@ -103,6 +103,7 @@ struct MapInfo {
     TileMap<std::string> solid;                   // the walls that are neither holes nor water
     TileSet bays;                                 // the wall tiles that are water
     TileSet gates;                                // this map's exits outside the bounds
+    TileSet exit_tiles;                           // the tiles of every exit of this map, gates included
     TileMap<std::optional<std::string>> terrain;  // filled by the map build, empty here
 };
 

@@ -337,6 +337,39 @@ TEST_F(SeasonPictures, mist_lies_green_grey_over_the_ground_at_halloween) {
     EXPECT_GT(misty[1], 320L * 90 * 20) << "and is not black";
 }
 
+TEST_F(SeasonPictures, at_halloween_the_fogged_land_fades_into_the_sky_without_a_band_at_the_horizon) {
+    render3d::install_map_geometry(*r);
+    demo_town();
+    gravindor::grid_map* vale = nullptr;
+    for (gravindor::grid_map* m : gravindor::world_list)
+        if (m->name() == "The Vale of Gravindor") vale = m;
+    ASSERT_NE(vale, nullptr);
+    gravindor::player.time = {12, 0};
+    play_on(*vale, 30, 15, "up");
+    transparent_overlay();
+    season("halloween");
+    frame();
+    const auto pic = picture("season_mist_horizon");
+    // Row by row down the left of the view, from the sky through the horizon to the near ground:
+    // the fog ends at 19 and the sky is never fogged, so a bare fog would meet the bright sky in one
+    // step of about 200 (the three channels' sum).
+    double step = 0;
+    auto row = [&](int y) {
+        std::array<double, 3> m{0, 0, 0};
+        for (int x = 10; x < 60; ++x) {
+            const SDL_Color c = at(pic, x, y);
+            m[0] += c.r / 50.0, m[1] += c.g / 50.0, m[2] += c.b / 50.0;
+        }
+        return m;
+    };
+    for (int y = 15; y < 110; ++y) {
+        const auto a = row(y), b = row(y + 1);
+        step = std::max(step, std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]));
+    }
+    EXPECT_LT(step, 80) << "no hard band where the fogged land meets the sky";
+    EXPECT_GT(row(20)[2], row(100)[2] + 20) << "and the sky above is still bluer than the misty ground";
+}
+
 TEST_F(SeasonPictures, the_sleigh_team_crosses_the_sky_by_day) {
     season("christmas");
     gravindor::player.time = {12, 0};

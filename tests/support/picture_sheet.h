@@ -87,12 +87,14 @@ inline void frame_sphere(osg::Camera* camera, const osg::BoundingSphere& bound, 
     camera->setViewMatrixAsLookAt(bound.center() + towards_eye * dist, bound.center(), {0, 0, 1});
 }
 
-// A sheet of square cells, `cols` to a row, each a frame with its label at the top left.
+// A sheet of cells, `cols` to a row, each a frame with its label at the top left; the cells are
+// square unless given a height of their own.
 class LabelledSheet {
   public:
-    LabelledSheet(size_t count, int cols, int cell) : cols_(cols), cell_(cell) {
+    LabelledSheet(size_t count, int cols, int cell, int cell_h = 0)
+        : cols_(cols), cell_(cell), cell_h_(cell_h > 0 ? cell_h : cell) {
         const int rows = int(count + size_t(cols) - 1) / cols;
-        pic_ = raster::make_surface(cols * cell, rows * cell, false);
+        pic_ = raster::make_surface(cols * cell, rows * cell_h_, false);
         raster::fill(pic_.get(), raster::rgb(20, 22, 28));
         EXPECT_EQ(TTF_Init(), 0);
         font_ = TTF_OpenFont(font_path().c_str(), 14);
@@ -106,7 +108,7 @@ class LabelledSheet {
     LabelledSheet& operator=(const LabelledSheet&) = delete;
 
     void put(size_t i, SDL_Surface* frame, const std::string& label) {
-        const int x = int(i % size_t(cols_)) * cell_, y = int(i / size_t(cols_)) * cell_;
+        const int x = int(i % size_t(cols_)) * cell_, y = int(i / size_t(cols_)) * cell_h_;
         raster::blit(pic_.get(), frame, x, y);
         if (!font_) return;
         raster::Surface l = raster::render_text(font_, label, raster::rgb(235, 235, 225));
@@ -116,7 +118,7 @@ class LabelledSheet {
     void save(const std::string& file) const { save_picture(pic_.get(), file); }
 
   private:
-    int cols_, cell_;
+    int cols_, cell_, cell_h_;
     raster::Surface pic_;
     TTF_Font* font_ = nullptr;
 };

@@ -93,16 +93,22 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     r->chase_d = CHASE_DIST;
     chase(14, 10);
     EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9) << "a counter behind does not pull in";
-    r->cur->info->gates.insert({6, 7});
+    r->cur->info->exit_tiles.insert({6, 7});
     chase(6, 10);
     EXPECT_NEAR(r->chase_d, 2.2, 1e-9) << "an exit's tile does";
     r->chase_d = 0.6;
     r->camera.set_pos({0, 0, 0});
     chase(10, 7.4);
     EXPECT_NEAR(r->chase_d, 0.5, 1e-9) << "never closer than 0.5";
-    EXPECT_TRUE(state().hero->fig->root.is_hidden()) << "under 1.1 the figure is hidden";
+    EXPECT_TRUE(state().hero->fig->root.is_hidden()) << "so close the figure is hidden";
     for (int i = 0; i < 120; ++i) chase(10, 30);
     EXPECT_FALSE(state().hero->fig->root.is_hidden());
+    chase(10, 9);
+    EXPECT_NEAR(r->chase_d, 1.2, 1e-9);
+    EXPECT_TRUE(state().hero->fig->root.is_hidden()) << "a wall a tile and a half behind: the head would fill the view";
+    r->chase_d = CHASE_DIST;
+    chase(10, 10);
+    EXPECT_FALSE(state().hero->fig->root.is_hidden()) << "at 2.2 the hero shows";
 
     enter(make_map("Hall", {{"border", "wall"}}), 10, 10);
     r->chase_d = CHASE_DIST;
@@ -226,10 +232,10 @@ TEST_F(FreeLookTest, the_pulled_back_camera_stops_short_of_walls_exits_floor_and
     frame();
     // Backward over the counter at (5, 7) and on, out of the map: nothing stops it out of doors.
     EXPECT_NEAR(r->camera.pos().y(), 9 - 9, 1e-9);
-    r->cur->info->gates.insert({5, 7});
+    r->cur->info->exit_tiles.insert({5, 7});
     frame();
     EXPECT_NEAR(r->camera.pos().y(), 9 - 1.2, 1e-9) << "an exit's tile stops it";
-    r->cur->info->gates.clear();
+    r->cur->info->exit_tiles.clear();
     fl().pitch = 40;
     frame();
     EXPECT_GE(r->camera.pos().z(), 0.3) << "the floor stops it";

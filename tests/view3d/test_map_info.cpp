@@ -115,12 +115,14 @@ TEST(MapInfo, keeps_water_and_holes_out_of_the_solid_tiles) {
     EXPECT_EQ(info.solid.size(), 3u);
 }
 
-TEST(MapInfo, finds_the_gates_of_its_own_exits_outside_the_bounds) {
+TEST(MapInfo, finds_the_gates_of_its_own_exits_outside_the_bounds_and_every_exit_tile) {
     const Json map = map_of("Yard", nullptr);
     const Json other = map_of("Elsewhere", nullptr);
     const PlacedExit exits[] = {{&map, {10, 4}}, {&map, {9, 4}}, {&map, {-1, 0}}, {&other, {12, 12}}};
     MapInfo info(map, exits);
     EXPECT_EQ(info.gates, (render3d::TileSet{{10, 4}, {-1, 0}}));
+    // A door inside the bounds (in the hole it opens in its wall) still stops the cameras.
+    EXPECT_EQ(info.exit_tiles, (render3d::TileSet{{10, 4}, {9, 4}, {-1, 0}}));
 }
 
 TEST(MapInfo, refuses_a_malformed_map_naming_what_is_wrong) {

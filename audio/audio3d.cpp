@@ -222,7 +222,11 @@ void Spatial::resume_all() {
 // ---- Start-up and the module's entry points
 
 Spatial* start(gravindor::GameContext& g) {
-    return start(g, [] { return Device::open_output(); });
+    // The copies are made at the mixer's rate, so the device mixes at it too.
+    return start(g, [] {
+        std::optional<mixer::Format> fmt = mixer::get_init();
+        return Device::open_output(fmt ? fmt->frequency : 0);
+    });
 }
 
 Spatial* start(gravindor::GameContext& g, const DeviceOpener& open) {

@@ -6,7 +6,8 @@
 // 1. 96 live voices on OpenAL Soft's loopback device with HRTF, the listener walking and turning
 //    60 frames a second: CPU time of the mixing thread per second of audio, median of the rounds.
 //    Goal: under 30 ms on one core. For comparison the same with a third of the voices behind a
-//    wall (so their muffled copies play too), with a third too faint to hear, and with HRTF off.
+//    wall (so their muffled copies play too), with a third turned down to nothing (silent voices
+//    that keep their time without a source playing), and with HRTF off.
 // 2. The demo sound archive's longest sound: its plain mono copy and its muffled copy. Goals:
 //    plain under 50 ms, muffled under 250 ms, so that even the longest is ready a few frames
 //    after it is first asked for.
@@ -63,7 +64,7 @@ mixer::Sound noise(double seconds, std::uint32_t seed) {
 
 struct Mix {
     double ms = 0;      // median CPU per second of audio
-    std::size_t voices = 0, sources = 0;
+    std::size_t voices = 0, sources = 0;  // sources: those playing
     bool hrtf = false;
 };
 
@@ -72,8 +73,9 @@ struct Scene {
     const char* what;
     bool hrtf;
     bool wall;  // a wall between the listener and every third voice
-    // Every third voice (not those behind the wall) this quiet; the rest at 0.3.
-    double faint_gain;
+    // Every third voice (not those behind the wall) turned down to nothing once started, as the
+    // world sounds are beyond their range; the rest stay at 0.3.
+    bool quiet;
 };
 
 Mix mix(int rounds, const Scene& scene) {
@@ -93,14 +95,12 @@ Mix mix(int rounds, const Scene& scene) {
     sp->update(30, 30, 0);
     std::vector<mixer::Sound> sounds;
     std::vector<WorldPoint> places;
-    std::vector<double> gains;
     for (std::size_t i = 0; i < audio3d::MAX_VOICES; ++i) {
         // Around the listener at 2 to 14 tiles; every third east of the wall line.
         double angle = static_cast<double>(i) * 2.399963;
         double r = 2.0 + static_cast<double>(i % 13);
         double x = i % 3 == 0 ? 36.0 + static_cast<double>(i % 7) : 30.0 - r * std::abs(std::cos(angle));
         places.push_back({x, 30.0 + r * std::sin(angle)});
-        gains.push_back(i % 3 == 1 ? scene.faint_gain : 0.3);
         sounds.push_back(noise(rounds + 2.0, static_cast<std::uint32_t>(i + 1)));
     }
     // Sounds this long are made ready in the background before they can be placed.
@@ -109,11 +109,13 @@ Mix mix(int rounds, const Scene& scene) {
     sp->update(30, 30, 0);
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         WorldPoint at = places[i];
-        if (!sp->play(
-                sounds[i], [at]() -> std::optional<WorldPoint> { return at; }, gains[i])) {
+        auto v = sp->play(
+            sounds[i], [at]() -> std::optional<WorldPoint> { return at; }, 0.3);
+        if (!v) {
             std::fprintf(stderr, "voice %zu could not be placed\n", i);
             std::exit(1);
         }
+        if (scene.quiet && i % 3 == 1) v->set_volume(0.0, std::nullopt);
     }
     // The muffled copies are made in the background too; the next frame attaches them.
     while (sp->copies_in_flight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -122,7 +124,8 @@ Mix mix(int rounds, const Scene& scene) {
     Mix out;
     out.hrtf = sp->device()->hrtf();
     out.voices = sp->voices.size();
-    for (const auto& v : sp->voices) out.sources += v->wet ? 2 : 1;
+    for (const auto& v : sp->voices)
+        for (const audio3d::Sound3D* sound : v->sounds()) out.sources += sound->playing() ? 1 : 0;
     std::vector<std::int16_t> block(735 * 2);  // one 60th of a second
     std::vector<double> per_second;
     for (int round = 0; round < rounds; ++round) {
@@ -162,22 +165,22 @@ int main(int argc, char** argv) {
     reset_game_state();
 
     const Scene scenes[] = {
-        {"open air", true, false, 0.3},
-        {"a third behind a wall, with their muffled copies", true, true, 0.3},
-        {"a third too faint to hear (gain 0.001)", true, false, 0.001},
-        {"HRTF off", false, false, 0.3},
+        {"open air", true, false, false},
+        {"a third behind a wall, with their muffled copies", true, true, false},
+        {"a third turned down to nothing, as beyond their range", true, false, true},
+        {"HRTF off", false, false, false},
     };
     bool goal_met = false;
     for (const Scene& scene : scenes) {
         const Mix m = mix(rounds, scene);
         if (&scene == &scenes[0]) {
             std::printf(
-                "mixing %zu voices (%zu sources), HRTF %s: median %.1f ms CPU per second of audio over %d "
+                "mixing %zu voices (%zu sources playing), HRTF %s: median %.1f ms CPU per second of audio over %d "
                 "rounds; goal under 30 ms on one core\n",
                 m.voices, m.sources, m.hrtf ? "on" : "OFF", m.ms, rounds);
             goal_met = m.hrtf && m.ms < 30.0;
         } else {
-            std::printf("  %s (%zu sources): %.1f ms\n", scene.what, m.sources, m.ms);
+            std::printf("  %s (%zu sources playing): %.1f ms\n", scene.what, m.sources, m.ms);
         }
     }
 

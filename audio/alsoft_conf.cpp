@@ -73,8 +73,8 @@ std::string conf_text(const std::string& mode, const std::string& latency) {
         lines += "hrtf = false\nstereo-mode = speakers\nstereo-encoding = panpot\n";
     }
     lines += "period_size = " + std::to_string(period_of(latency)) + "\n";
-    // The near-field filters would bend the bass of every source by its distance, on every
-    // source; the game's own gains already say how near a sound is.
+    // Near-field filters would colour each source by its distance, at a cost per source; the
+    // game's own gains already say how near a sound is.
     if (mode == "headphones") lines += "[decoder]\nnfc = false\n";
     return lines;
 }

@@ -63,7 +63,7 @@ mixer::Sound noise(double seconds, std::uint32_t seed) {
 }
 
 struct Mix {
-    double ms = 0;      // median CPU per second of audio
+    double ms = 0;                        // median CPU per second of audio
     std::size_t voices = 0, sources = 0;  // sources: those playing
     bool hrtf = false;
 };
@@ -175,8 +175,8 @@ int main(int argc, char** argv) {
         const Mix m = mix(rounds, scene);
         if (&scene == &scenes[0]) {
             std::printf(
-                "mixing %zu voices (%zu sources playing), HRTF %s: median %.1f ms CPU per second of audio over %d "
-                "rounds; goal under 30 ms on one core\n",
+                "mixing %zu voices (%zu sources playing), HRTF %s: median %.1f ms CPU per second of audio "
+                "over %d rounds; goal under 30 ms on one core\n",
                 m.voices, m.sources, m.hrtf ? "on" : "OFF", m.ms, rounds);
             goal_met = m.hrtf && m.ms < 30.0;
         } else {

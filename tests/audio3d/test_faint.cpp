@@ -13,9 +13,9 @@ TEST_F(Placed, a_voice_too_faint_to_hear_goes_silent_keeps_its_time_and_comes_ba
     struct Case {
         const char* what;
         double start_gain;
-        double heard_for;   // seconds mixed before the game turns it down to nothing
-        double paused_for;  // seconds of a whole-mixer pause while it is silent
-        double silent_for;  // further seconds silent before the game turns it up
+        double heard_for;               // seconds mixed before the game turns it down to nothing
+        double paused_for;              // seconds of a whole-mixer pause while it is silent
+        double silent_for;              // further seconds silent before the game turns it up
         std::optional<double> back_at;  // where it plays again; nothing: it ended unheard
     };
     for (const Case& c : {
@@ -64,7 +64,8 @@ TEST_F(Placed, a_silent_voice_still_counts_for_the_cap_and_a_running_shows_stems
     audio3d::Spatial& sp = start();
     mixer::Sound s = noise("crowd", 2.0);
     std::vector<std::shared_ptr<audio3d::Voice>> heard;
-    for (std::size_t i = 0; i + 1 < audio3d::MAX_VOICES; ++i) heard.push_back(audio3d::play(s, at(12, 12), 0.3));
+    for (std::size_t i = 0; i + 1 < audio3d::MAX_VOICES; ++i)
+        heard.push_back(audio3d::play(s, at(12, 12), 0.3));
     auto faint = audio3d::play(s, at(12, 12), 0.0005);
     ASSERT_TRUE(faint);
     EXPECT_FALSE(faint->asnd->playing());

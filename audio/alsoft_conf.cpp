@@ -63,13 +63,19 @@ std::pair<std::string, std::string> audio_choices() {
 std::string conf_text(const std::string& mode, const std::string& latency) {
     std::string lines = "[general]\n";
     if (mode == "headphones") {
-        lines += "hrtf = true\nstereo-mode = headphones\nhrtf-mode = full\n";
+        // Head-related filtering of the whole mix rather than of every source: OpenAL Soft 1.19's
+        // full mode convolves each source on its own, several times the cost for a full set of
+        // voices.
+        lines += "hrtf = true\nstereo-mode = headphones\nhrtf-mode = basic\n";
     } else if (mode == "speakers") {
         lines += "hrtf = false\nstereo-mode = speakers\nstereo-encoding = uhj\n";
     } else {
         lines += "hrtf = false\nstereo-mode = speakers\nstereo-encoding = panpot\n";
     }
     lines += "period_size = " + std::to_string(period_of(latency)) + "\n";
+    // Near-field filters would colour each source by its distance, at a cost per source; the
+    // game's own gains already say how near a sound is.
+    if (mode == "headphones") lines += "[decoder]\nnfc = false\n";
     return lines;
 }
 

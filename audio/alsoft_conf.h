@@ -20,7 +20,7 @@ inline constexpr std::array<std::pair<const char*, int>, 3> LATENCIES{
 // unreadable or not one of the names above.
 std::pair<std::string, std::string> audio_choices();
 
-// The five lines of the settings file for a mode and a latency name (unknown names as above).
+// The lines of the settings file for a mode and a latency name (unknown names as above).
 std::string conf_text(const std::string& mode, const std::string& latency);
 
 // Writes data/alsoft_user.ini from the choices and returns its absolute path. When it cannot be

@@ -129,6 +129,7 @@ void Spatial::update(double x, double y, double heading, double floor) {
         v->place();
         occlude(*v);
         v->apply_volume();
+        v->follow_loudness();
     }
 }
 
@@ -173,8 +174,13 @@ std::shared_ptr<Voice> Spatial::play(const mixer::Sound& psound, VoiceAnchor anc
     v->place();
     occlude(*v, true);
     v->apply_volume();
-    v->asnd->play();
-    if (v->wet) v->wet->play();
+    if (v->faint()) {
+        // Too faint to hear from the start: it keeps time without a sound until it is heard.
+        v->silence(0.0);
+    } else {
+        v->asnd->play();
+        if (v->wet) v->wet->play();
+    }
     voices.push_back(v);
     return v;
 }
@@ -201,7 +207,13 @@ void Spatial::stop_all() {
 
 void Spatial::pause_all() {
     for (auto& v : voices) {
-        if (v->paused_at || !v->asnd || !v->asnd->playing()) continue;
+        if (v->paused_at || !v->asnd) continue;
+        if (v->silent_from) {
+            // Nothing of it plays, but its time stops with the mixer's, unless it is over.
+            if (const double at = v->position(); at < v->length) v->paused_at = at;
+            continue;
+        }
+        if (!v->asnd->playing()) continue;
         v->paused_at = v->asnd->get_time();
         for (Sound3D* s : v->sounds()) s->stop();
     }
@@ -212,6 +224,11 @@ void Spatial::resume_all() {
         if (!v->paused_at) continue;
         double at = *v->paused_at;
         v->paused_at.reset();
+        if (v->silent_from) {
+            // Still silent; the next frame starts it if it is loud enough by then.
+            v->silence(at);
+            continue;
+        }
         for (Sound3D* s : v->sounds()) {
             s->set_time(at);
             s->play();
@@ -222,7 +239,11 @@ void Spatial::resume_all() {
 // ---- Start-up and the module's entry points
 
 Spatial* start(gravindor::GameContext& g) {
-    return start(g, [] { return Device::open_output(); });
+    // The copies are made at the mixer's rate, so the device mixes at it too.
+    return start(g, [] {
+        std::optional<mixer::Format> fmt = mixer::get_init();
+        return Device::open_output(fmt ? fmt->frequency : 0);
+    });
 }
 
 Spatial* start(gravindor::GameContext& g, const DeviceOpener& open) {

@@ -46,6 +46,9 @@ inline constexpr double RAIL_MUFFLE = 0.3;
 inline constexpr double WET_BOOST = 1.4;
 // A sound longer than this is prepared in the background before it is placed.
 inline constexpr double LONG_SOUND = 6.0;
+// A voice quieter than this (its gain times the walls' factor) is not heard: its sounds stop and
+// it goes on in time alone, so that it comes back where it would be when it grows loud enough.
+inline constexpr double INAUDIBLE = 0.001;
 // Every source gets this reference distance, so nothing fades by distance in OpenAL.
 inline constexpr double MIN_DISTANCE = 1000.0;
 // Workers making plain copies of long sounds and muffled copies.
@@ -76,6 +79,15 @@ class Voice : public gravindor::PlacedVoice {
     void stop() override;
     void apply_volume();
     void place();
+    // Too faint to hear at its gain and behind its walls (a running show's stems never are).
+    bool faint() const;
+    // Seconds into the sound, counted on by the clock while the voice is silent.
+    double position() const;
+    // Stops its sounds and goes on from `at` seconds in time alone.
+    void silence(double at);
+    // Silences a faint voice that is playing, or starts a silent one that is loud enough again
+    // where it would be by now.
+    void follow_loudness();
     // Gives its OpenAL sources back once the service has dropped it; it is stopped for good.
     void release();
 
@@ -96,6 +108,9 @@ class Voice : public gravindor::PlacedVoice {
     std::optional<WorldPoint> point;
     // A stem of a show that is running: the voice cap never evicts it.
     bool held = false;
+    // While silent: the position it went silent at (see INAUDIBLE) and the clock then.
+    std::optional<double> silent_from;
+    double silent_clock = 0.0;
 };
 
 // A thing's place, or a rectangle [x1, x2, y1, y2].

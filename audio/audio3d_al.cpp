@@ -40,11 +40,11 @@ ALCcontext* make_context(ALCdevice* device, const ALCint* attrs) {
 Device::Device(ALCdevice* device, ALCcontext* context, bool loopback)
     : device_(device), context_(context), loopback_(loopback) {}
 
-std::unique_ptr<Device> Device::open_output() {
+std::unique_ptr<Device> Device::open_output(int frequency) {
     alsoft_conf::point_openal_at_settings();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return nullptr;
-    const ALCint attrs[] = {ALC_MONO_SOURCES, MONO_SOURCES, 0};
+    const ALCint attrs[] = {ALC_MONO_SOURCES, MONO_SOURCES, frequency > 0 ? ALC_FREQUENCY : 0, frequency, 0};
     ALCcontext* context = make_context(device, attrs);
     if (!context) return nullptr;
     return std::unique_ptr<Device>(new Device(device, context, false));

@@ -21,8 +21,9 @@ inline constexpr int MONO_SOURCES = 256;
 class Device {
   public:
     // The system's sound output, opened after ALSOFT_CONF names the game's settings file; null
-    // when OpenAL cannot be opened.
-    static std::unique_ptr<Device> open_output();
+    // when OpenAL cannot be opened. It mixes at `frequency` (0: the system's choice); at the rate
+    // of the sounds it plays, nothing is resampled.
+    static std::unique_ptr<Device> open_output(int frequency = 0);
     // A device that mixes only when asked: stereo 16-bit frames at `frequency`, head-related
     // filtering on or off. Null when the library lacks the loopback device.
     static std::unique_ptr<Device> open_loopback(int frequency, bool hrtf);

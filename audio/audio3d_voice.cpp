@@ -35,6 +35,7 @@ std::vector<Sound3D*> Voice::sounds() const {
 
 bool Voice::get_busy() const {
     if (paused_at) return true;
+    if (silent_from) return !stopped && position() < length;
     if (asnd && asnd->playing()) {
         idle_since.reset();
         return true;
@@ -76,8 +77,41 @@ void Voice::place() {
     for (Sound3D* s : sounds()) s->set_position((*at)[0], (*at)[1], height);
 }
 
+bool Voice::faint() const {
+    return !held && gain * occ_gain < INAUDIBLE;
+}
+
+double Voice::position() const {
+    if (silent_from) return *silent_from + (gameclock::now() - silent_clock);
+    return asnd ? asnd->get_time() : 0.0;
+}
+
+void Voice::silence(double at) {
+    silent_from = at;
+    silent_clock = gameclock::now();
+    for (Sound3D* s : sounds()) s->stop();
+}
+
+void Voice::follow_loudness() {
+    if (stopped || paused_at || !asnd) return;
+    if (!silent_from) {
+        if (faint() && asnd->playing()) silence(asnd->get_time());
+        return;
+    }
+    if (faint()) return;
+    const double at = position();
+    // Ended unheard: it stays silent, and get_busy says it is over.
+    if (at >= length) return;
+    silent_from.reset();
+    for (Sound3D* s : sounds()) {
+        s->set_time(at);
+        s->play();
+    }
+}
+
 void Voice::stop() {
     paused_at.reset();
+    silent_from.reset();
     stopped = true;
     held = false;
     for (Sound3D* s : sounds()) s->stop();

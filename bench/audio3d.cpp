@@ -1,10 +1,13 @@
 // The positional audio's two costs: mixing a full set of placed sounds with head-related
 // filtering, and making the plain and muffled copies of a long sound.
 //   bench_audio3d [ROUNDS]   default 7
+// OpenAL Soft reads the settings file the game writes (data/alsoft_user.ini of a scratch game
+// folder), unless ALSOFT_CONF already names another, which is how other settings are tried.
 // 1. 96 live voices on OpenAL Soft's loopback device with HRTF, the listener walking and turning
 //    60 frames a second: CPU time of the mixing thread per second of audio, median of the rounds.
 //    Goal: under 30 ms on one core. For comparison the same with a third of the voices behind a
-//    wall (so their muffled copies play too), and with HRTF off.
+//    wall (so their muffled copies play too), with a third turned down to nothing (silent voices
+//    that keep their time without a source playing), and with HRTF off.
 // 2. The demo sound archive's longest sound: its plain mono copy and its muffled copy. Goals:
 //    plain under 50 ms, muffled under 250 ms, so that even the longest is ready a few frames
 //    after it is first asked for.
@@ -19,9 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/alsoft_conf.h"
 #include "audio/mixer.h"
 #include "audio/zound.h"
 #include "bench_game_folder.h"
@@ -56,18 +63,29 @@ mixer::Sound noise(double seconds, std::uint32_t seed) {
 }
 
 struct Mix {
-    double ms = 0;  // median CPU per second of audio
-    std::size_t voices = 0, sources = 0;
+    double ms = 0;                        // median CPU per second of audio
+    std::size_t voices = 0, sources = 0;  // sources: those playing
     bool hrtf = false;
 };
 
-Mix mix(int rounds, bool hrtf, bool wall) {
+// One way of filling the scene.
+struct Scene {
+    const char* what;
+    bool hrtf;
+    bool wall;  // a wall between the listener and every third voice
+    // Every third voice (not those behind the wall) turned down to nothing once started, as the
+    // world sounds are beyond their range; the rest stay at 0.3.
+    bool quiet;
+};
+
+Mix mix(int rounds, const Scene& scene) {
     Json walls = Json::array();
-    if (wall) walls.push_back(Json::array({"Wall", {34, 34, 0, 60}}));
+    if (scene.wall) walls.push_back(Json::array({"Wall", {34, 34, 0, 60}}));
     grid_map& yard = place<grid_map>(
         std::make_shared<Json>(Json{{"name", "Yard"}, {"coords", {0, 60, 0, 60}}, {"walls", walls}}));
     player.location = &yard;
     player.coords = {30, 30};
+    const bool hrtf = scene.hrtf;
     audio3d::Spatial* sp =
         audio3d::start(game_context(), [hrtf] { return audio3d::Device::open_loopback(44100, hrtf); });
     if (!sp->ok()) {
@@ -91,11 +109,13 @@ Mix mix(int rounds, bool hrtf, bool wall) {
     sp->update(30, 30, 0);
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         WorldPoint at = places[i];
-        if (!sp->play(
-                sounds[i], [at]() -> std::optional<WorldPoint> { return at; }, 0.3)) {
+        auto v = sp->play(
+            sounds[i], [at]() -> std::optional<WorldPoint> { return at; }, 0.3);
+        if (!v) {
             std::fprintf(stderr, "voice %zu could not be placed\n", i);
             std::exit(1);
         }
+        if (scene.quiet && i % 3 == 1) v->set_volume(0.0, std::nullopt);
     }
     // The muffled copies are made in the background too; the next frame attaches them.
     while (sp->copies_in_flight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -104,7 +124,8 @@ Mix mix(int rounds, bool hrtf, bool wall) {
     Mix out;
     out.hrtf = sp->device()->hrtf();
     out.voices = sp->voices.size();
-    for (const auto& v : sp->voices) out.sources += v->wet ? 2 : 1;
+    for (const auto& v : sp->voices)
+        for (const audio3d::Sound3D* sound : v->sounds()) out.sources += sound->playing() ? 1 : 0;
     std::vector<std::int16_t> block(735 * 2);  // one 60th of a second
     std::vector<double> per_second;
     for (int round = 0; round < rounds; ++round) {
@@ -121,25 +142,47 @@ Mix mix(int rounds, bool hrtf, bool wall) {
     return out;
 }
 
+// The first line of the settings file that names how head-related filtering is done.
+std::string hrtf_mode_of(const char* conf) {
+    std::ifstream in(conf ? conf : "");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("hrtf-mode", 0) == 0) return line;
+    return "no hrtf-mode line";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::filesystem::path folder = bench_game_folder();
+    // The settings file the game writes for OpenAL Soft, unless the caller named another.
+    alsoft_conf::point_openal_at_settings();
+    const char* conf = std::getenv("ALSOFT_CONF");
+    std::printf("OpenAL Soft settings: %s (%s)\n", conf ? conf : "its own", hrtf_mode_of(conf).c_str());
     gameclock::use_virtual_clock();
     mixer::use_recording_mixer();
     mixer::init(44100, -16, 2, 2048);
     reset_game_state();
 
-    const Mix open_air = mix(rounds, true, false);
-    const Mix walled = mix(rounds, true, true);
-    const Mix plain = mix(rounds, false, false);
-    std::printf(
-        "mixing %zu voices (%zu sources), HRTF %s: median %.1f ms CPU per second of audio over %d rounds; "
-        "goal under 30 ms on one core\n",
-        open_air.voices, open_air.sources, open_air.hrtf ? "on" : "OFF", open_air.ms, rounds);
-    std::printf("  a third behind a wall (%zu sources with the muffled copies): %.1f ms; HRTF off: %.1f ms\n",
-                walled.sources, walled.ms, plain.ms);
+    const Scene scenes[] = {
+        {"open air", true, false, false},
+        {"a third behind a wall, with their muffled copies", true, true, false},
+        {"a third turned down to nothing, as beyond their range", true, false, true},
+        {"HRTF off", false, false, false},
+    };
+    bool goal_met = false;
+    for (const Scene& scene : scenes) {
+        const Mix m = mix(rounds, scene);
+        if (&scene == &scenes[0]) {
+            std::printf(
+                "mixing %zu voices (%zu sources playing), HRTF %s: median %.1f ms CPU per second of audio "
+                "over %d rounds; goal under 30 ms on one core\n",
+                m.voices, m.sources, m.hrtf ? "on" : "OFF", m.ms, rounds);
+            goal_met = m.hrtf && m.ms < 30.0;
+        } else {
+            std::printf("  %s (%zu sources playing): %.1f ms\n", scene.what, m.sources, m.ms);
+        }
+    }
 
     zound::extract_all();
     const mixer::Sound* longest = nullptr;
@@ -173,7 +216,7 @@ int main(int argc, char** argv) {
         "ms "
         "(goal under 250 ms)\n",
         longest_path.c_str(), longest->get_length(), p, m);
-    const bool met = open_air.hrtf && open_air.ms < 30.0 && p < 50.0 && m < 250.0;
+    const bool met = goal_met && p < 50.0 && m < 250.0;
     std::printf("%s\n", met ? "met" : "MISSED");
     std::error_code ec;
     std::filesystem::current_path(folder.parent_path(), ec);

@@ -4,14 +4,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/alsoft_conf.h"
 #include "audio/audio3d.h"
 #include "audio/mixer.h"
 #include "core/clock.h"
@@ -23,6 +28,23 @@
 namespace audio3d_test {
 
 using namespace gravindor;
+
+// The tests mix with the settings file the game writes for headphones, named before the program's
+// first OpenAL call (OpenAL Soft reads it then, once).
+struct GameOpenalSettings {
+    GameOpenalSettings() {
+        path = std::filesystem::temp_directory_path() /
+               ("gravindor-audio3d-" + std::to_string(::getpid()) + ".ini");
+        std::ofstream(path) << alsoft_conf::conf_text("headphones", "normal");
+        ::setenv("ALSOFT_CONF", path.c_str(), 1);
+    }
+    ~GameOpenalSettings() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    std::filesystem::path path;
+};
+inline const GameOpenalSettings game_openal_settings;
 
 // White noise of `seconds`, seeded, filed under `name`.
 inline mixer::Sound noise(const std::string& name, double seconds, std::uint32_t seed = 1) {

@@ -36,7 +36,8 @@ TEST(AlsoftConf, the_settings_file_follows_the_players_choices_with_defaults_for
         const char* text;
     };
     const char* headphones512 =
-        "[general]\nhrtf = true\nstereo-mode = headphones\nhrtf-mode = full\nperiod_size = 512\n";
+        "[general]\nhrtf = true\nstereo-mode = headphones\nhrtf-mode = basic\nperiod_size = 512\n"
+        "[decoder]\nnfc = false\n";
     for (const Case& c :
          {Case{std::nullopt, headphones512},
           Case{std::make_pair(PyValue("speakers"), PyValue("low")),
@@ -45,7 +46,8 @@ TEST(AlsoftConf, the_settings_file_follows_the_players_choices_with_defaults_for
                "[general]\nhrtf = false\nstereo-mode = speakers\nstereo-encoding = panpot\nperiod_size = "
                "1024\n"},
           Case{std::make_pair(PyValue("surround"), PyValue("relaxed")),
-               "[general]\nhrtf = true\nstereo-mode = headphones\nhrtf-mode = full\nperiod_size = 1024\n"},
+               "[general]\nhrtf = true\nstereo-mode = headphones\nhrtf-mode = basic\nperiod_size = 1024\n"
+               "[decoder]\nnfc = false\n"},
           Case{std::make_pair(PyValue("speakers"), PyValue(3)),
                "[general]\nhrtf = false\nstereo-mode = speakers\nstereo-encoding = uhj\nperiod_size = "
                "512\n"}}) {

@@ -2,9 +2,13 @@
 // walls, the voice cap, long sounds, and the whole-mixer stop, pause and resume.
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include "audio/zound.h"
 #include "audio3d_fixture.h"
+#include "core/pyvalue.h"
+#include "tests/support/scratch_folder.h"
+#include "window/myloader.h"
 
 namespace audio3d_test {
 namespace {
@@ -58,6 +62,28 @@ TEST_F(Placed, the_listener_stands_at_ear_height_facing_its_heading_with_z_up) {
         EXPECT_EQ((std::array<float, 3>{ori[3], ori[4], ori[5]}), (std::array<float, 3>{0, 0, 1}));
         EXPECT_EQ(sp.listener_pos(), (std::array<double, 3>{10, 4, c.heading}));
     }
+}
+
+TEST_F(Placed, for_speakers_the_output_device_mixes_at_the_mixers_rate_so_no_copy_is_resampled) {
+    // The game's own way in: the player's choice of plain stereo, the settings file written from
+    // it, and OpenAL Soft's silent output standing in for a sound card. (With headphones the
+    // head-related data set decides the rate, and the game's mixer rate is the data set's.)
+    test_support::ScratchFolder folder("audio3d-rate");
+    PyValue settings = PyValue::dict();
+    settings.as_dict().set(PyValue("sound_3d"), PyValue("stereo"));
+    myloader::pack(settings, "/data/settings.mbs");
+    ::unsetenv("ALSOFT_CONF");
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    mixer::quit();
+    mixer::init(48000, -16, 2, 2048);
+    audio3d::Spatial* sp = audio3d::start(game_context());
+    ASSERT_TRUE(sp && sp->ok());
+    EXPECT_FALSE(sp->device()->loopback());
+    EXPECT_FALSE(sp->device()->hrtf());
+    ALCint frequency = 0;
+    alcGetIntegerv(alcGetContextsDevice(alcGetCurrentContext()), ALC_FREQUENCY, 1, &frequency);
+    EXPECT_EQ(frequency, 48000);
+    audio3d::spatial.reset();
 }
 
 TEST_F(Placed, a_sound_to_the_heros_left_is_louder_on_the_left_until_the_hero_turns_about) {

@@ -217,30 +217,6 @@ void prefer_huge_pages(void* data, std::size_t size) {
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Room for a member's bytes, taken so that they can lie in huge pages, which cost a quarter of what
-// the same memory costs in 4 KiB pages to fault in. The allocator maps a request of whole huge pages
-// (less its few bytes of bookkeeping) on a huge-page boundary, so each huge page the member reaches
-// into is its own; the last is used too when it is nearly full. The first huge page already holds
-// the allocator's bookkeeping in a small page, so it is collapsed into a huge one at once.
-void reserve_output(Bytes& out, std::size_t bytes) {
-    constexpr std::size_t huge = std::size_t{2} << 20, bookkeeping = 32;
-    if (bytes + bookkeeping < huge - huge / 8) {
-        out.reserve(bytes);
-        return;
-    }
-    out.reserve((bytes + bookkeeping + huge - 1) / huge * huge - bookkeeping);
-    const auto data = reinterpret_cast<std::uintptr_t>(out.data());
-    const auto base = data & ~std::uintptr_t{huge - 1};
-    if (data - base >= 4096) return;  // not a mapping of its own
-    auto end = (data + bytes) & ~std::uintptr_t{huge - 1};
-    if (const auto tail = data + bytes - end; tail > 0 && huge - tail <= bytes / 8) end += huge;
-    if (end <= base || ::madvise(reinterpret_cast<void*>(base), end - base, MADV_HUGEPAGE) != 0) return;
-#ifndef MADV_COLLAPSE
-    constexpr int MADV_COLLAPSE = 25;
-#endif
-    ::madvise(reinterpret_cast<void*>(base), huge, MADV_COLLAPSE);
-}
-
 // Faults in the pages of a stretch about to be written, in one call rather than one fault each.
 void populate(std::uint8_t* data, std::size_t size) {
     constexpr std::uintptr_t page = 4096;
@@ -335,7 +311,8 @@ class LzmaStage : public Stage {
             lzma_options_.dict_size < size || !lending_works.load(std::memory_order_relaxed))
             return false;
         const std::size_t bytes = (static_cast<std::size_t>(size) + 15) & ~std::size_t{15};
-        reserve_output(out, bytes);
+        out.reserve(bytes);
+        if (bytes >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), bytes);
         // The cached decoder lets go of its own dictionary now, and of this one afterwards, so
         // that it never hands a finished member's buffer to the next block.
         lzma_end(&cache_->stream);
@@ -625,7 +602,8 @@ Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded, std::uint32_t*
     // A decompressor's declared size may be a lie; the buffer grows only as real output arrives,
     // but room for a member of ordinary size is taken at once, so that it is never moved.
     constexpr std::uint64_t reserved_at_once = std::uint64_t{64} << 20;
-    reserve_output(out, static_cast<std::size_t>(bounded ? size : std::min(size, reserved_at_once)));
+    out.reserve(static_cast<std::size_t>(bounded ? size : std::min(size, reserved_at_once)));
+    if (out.capacity() >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), out.capacity());
     std::uint32_t sum = 0;
     for (std::uint64_t done = 0; done < size;) {
         const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, output_slice));
@@ -856,9 +834,13 @@ struct Reader::Impl {
 
         // Blocks are independent, so a non-solid archive decodes on several threads at once. Small
         // reads stay on the caller's thread, where starting threads would cost more than it saves.
+        // Each further thread makes every thread slower (they share the memory bus and the last
+        // cache level), so a larger read takes two threads, and one more for each further 24 MiB.
         constexpr std::uint64_t parallel_threshold = std::uint64_t{8} << 20;
+        constexpr std::uint64_t work_per_thread = std::uint64_t{24} << 20;
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t workers = std::min<std::size_t>({jobs.size(), hardware, 8});
+        const auto by_work = std::max<std::size_t>(2, (work + work_per_thread / 2) / work_per_thread);
+        const std::size_t workers = std::min<std::size_t>({by_work, jobs.size(), hardware, 8});
         if (workers < 2 || work < parallel_threshold) {
             DecoderCache cache;
             for (auto& job : jobs) decode_block(job, indices, results, cache);

@@ -136,22 +136,27 @@ TEST(Sevenz, reads_a_large_non_solid_archive_on_several_threads_identically) {
         else
             write_file(path, wordy_text(sizes[i], 20 + static_cast<unsigned>(i)).substr(0, sizes[i]));
     }
-    ASSERT_EQ(
-        run({seven, "a", "-bd", "-p" + test_password, "-ms=off", "-mx=1", (dir / "big.7z").string(), "."},
-            dir / "tree"),
-        0);
-    sevenz::Reader archive = sevenz::Reader::open(dir / "big.7z", test_password);
     const auto expected = snapshot(dir / "tree");
-    EXPECT_EQ(snapshot(archive), expected);
+    // A dictionary as large as the members (7-Zip's fastest level would declare a smaller one).
+    for (const char* method : {"-m0=LZMA2:d=4m", "-m0=LZMA:d=4m"}) {
+        const fs::path made = dir / (std::string(method).substr(4, 5) + ".7z");
+        ASSERT_EQ(run({seven, "a", "-bd", "-p" + test_password, "-ms=off", "-mx=1", method, made.string(), "."},
+                      dir / "tree"),
+                  0);
+        sevenz::Reader archive = sevenz::Reader::open(made, test_password);
+        EXPECT_EQ(snapshot(archive), expected) << method;
 
-    // Fewer bytes than start threads: one thread's decoder goes from member to member, from large
-    // ones to small ones, and an entry asked for twice comes back twice.
-    const std::vector<std::string> names = {"part4.txt", "part0.txt", "part6.txt", "part0.txt", "part9.txt"};
-    std::vector<std::size_t> wanted;
-    for (const auto& name : names) wanted.push_back(*archive.find(name));
-    const std::vector<sevenz::Bytes> got = archive.read_many(wanted);
-    ASSERT_EQ(got.size(), names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(got[i], expected.at(names[i])) << names[i];
+        // Fewer bytes than start threads: one thread's decoder goes from member to member, from
+        // large ones to small ones, and an entry asked for twice comes back twice.
+        const std::vector<std::string> names = {"part4.txt", "part0.txt", "part6.txt", "part0.txt",
+                                                "part9.txt"};
+        std::vector<std::size_t> wanted;
+        for (const auto& name : names) wanted.push_back(*archive.find(name));
+        const std::vector<sevenz::Bytes> got = archive.read_many(wanted);
+        ASSERT_EQ(got.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(got[i], expected.at(names[i])) << method << " " << names[i];
+    }
 }
 
 TEST(Sevenz, a_writer_that_is_not_committed_leaves_the_old_archive_alone) {

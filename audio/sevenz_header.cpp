@@ -1,5 +1,3 @@
-#include <lzma.h>
-
 #include <string>
 
 #include "audio/sevenz_detail.h"
@@ -406,10 +404,6 @@ void put_u32(Bytes& out, std::uint32_t value) {
 
 void put_u64(Bytes& out, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
-    return lzma_crc32(data.data(), data.size(), crc);
 }
 
 std::string utf16le_to_utf8(std::span<const std::uint8_t> data) {

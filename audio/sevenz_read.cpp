@@ -23,7 +23,11 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t io_block = std::size_t{1} << 20;
+// Data moves through the decoders a slice at a time, small enough to stay in a core's own cache:
+// packed bytes are read, decrypted and decompressed while hot, and a member's output is faulted in,
+// filled and checksummed slice by slice instead of in passes over memory that has gone cold.
+constexpr std::size_t packed_slice = std::size_t{64} << 10;
+constexpr std::size_t output_slice = std::size_t{128} << 10;
 constexpr int max_header_nesting = 4;
 
 class Source {
@@ -221,16 +225,32 @@ void populate(std::uint8_t* data, std::size_t size) {
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
-void* allocate_for_lzma(void*, std::size_t count, std::size_t size) {
+// A member's own buffer lent to liblzma as its dictionary: its one allocation of exactly `bytes`.
+struct DictionaryLoan {
+    std::uint8_t* buffer = nullptr;
+    std::size_t bytes = 0;
+    bool taken = false;
+};
+
+void* allocate_for_lzma(void* opaque, std::size_t count, std::size_t size) {
     const std::size_t bytes = count * size;
+    if (auto* loan = static_cast<DictionaryLoan*>(opaque); loan && loan->buffer && !loan->taken &&
+                                                            bytes == loan->bytes) {
+        loan->taken = true;
+        return loan->buffer;
+    }
     void* p = std::malloc(bytes);
     if (p && bytes >= (std::size_t{4} << 20)) prefer_huge_pages(p, bytes);
     return p;
 }
-void free_for_lzma(void*, void* p) {
+void free_for_lzma(void* opaque, void* p) {
+    if (auto* loan = static_cast<DictionaryLoan*>(opaque); loan && loan->buffer && p == loan->buffer) return;
     std::free(p);
 }
 const lzma_allocator huge_page_allocator{allocate_for_lzma, free_for_lzma, nullptr};
+
+// Cleared once a liblzma is seen that does not lay its dictionary out as the lending expects.
+std::atomic<bool> lending_works{true};
 
 // One thread's decoder, kept from block to block: liblzma keeps its dictionary when it is started
 // again with one of the same size, and the input buffer stays, so a non-solid archive does not
@@ -243,7 +263,14 @@ struct DecoderCache {
     lzma_stream stream = LZMA_STREAM_INIT;
     std::uint32_t dictionary = 0;
     Bytes input;
+    Bytes scratch;
+    DictionaryLoan loan;
+    lzma_allocator allocator{allocate_for_lzma, free_for_lzma, &loan};
 };
+
+// Thrown when the member decoded into a lent dictionary is not what its CRC says: the member is
+// decoded again the ordinary way, whose answer is the one that counts.
+struct LendingFailed {};
 
 class LzmaStage : public Stage {
   public:
@@ -270,9 +297,66 @@ class LzmaStage : public Stage {
         filters_.insert(filters_.begin(), lzma_filter{id, options});
     }
 
+    // A member that is the whole of its block is decoded with its own buffer as liblzma's
+    // dictionary, so there is no second copy of it in memory: liblzma's copy out of the dictionary
+    // lands in a small scratch slice that stays in the cache. This leans on how liblzma lays out its
+    // dictionary, and an LZMA2 stream may reset its dictionary part way (which would write over the
+    // start), so only a member with a CRC is read this way, and LendingFailed says it must be read
+    // again. False, with nothing read, when the member does not qualify.
+    bool read_lending(Bytes& out, std::uint32_t expected_crc) {
+        const std::uint64_t size = left();
+        constexpr std::uint64_t smallest = std::uint64_t{1} << 20, largest = std::uint64_t{64} << 20;
+        // An encoder that declared a dictionary smaller than the member will have reset it.
+        if (started_ || !cache_ || filters_.size() != 1 || size < smallest || size > largest ||
+            lzma_options_.dict_size < size || !lending_works.load(std::memory_order_relaxed))
+            return false;
+        const std::size_t bytes = (static_cast<std::size_t>(size) + 15) & ~std::size_t{15};
+        out.reserve(bytes);
+        if (bytes >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), bytes);
+        // The cached decoder lets go of its own dictionary now, and of this one afterwards, so
+        // that it never hands a finished member's buffer to the next block.
+        lzma_end(&cache_->stream);
+        cache_->stream = LZMA_STREAM_INIT;
+        cache_->dictionary = 0;
+        cache_->loan = DictionaryLoan{out.data(), bytes, false};
+        struct Release {
+            DecoderCache& cache;
+            ~Release() {
+                lzma_end(&cache.stream);
+                cache.stream = LZMA_STREAM_INIT;
+                cache.dictionary = 0;
+                cache.loan = DictionaryLoan{};
+            }
+        } release{*cache_};
+        lzma_options_.dict_size = static_cast<std::uint32_t>(bytes);
+        start(&cache_->allocator);
+        if (!cache_->loan.taken) {
+            lending_works = false;
+            throw LendingFailed{};
+        }
+        Bytes& scratch = cache_->scratch;
+        scratch.resize(output_slice);
+        std::uint32_t crc = 0;
+        for (std::size_t at = 0; at < size;) {
+            const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(size - at, output_slice));
+            populate(out.data() + at, step);
+            out.resize(at + step);
+            read(scratch.data(), step);
+            // A liblzma that keeps its dictionary some other way shows it at once.
+            if (at == 0 && std::memcmp(scratch.data(), out.data(), step) != 0) {
+                lending_works = false;
+                throw LendingFailed{};
+            }
+            crc = crc32(std::span<const std::uint8_t>(out.data() + at, step), crc);
+            at += step;
+        }
+        if (crc != expected_crc) throw LendingFailed{};
+        return true;
+    }
+
   protected:
     void produce(std::uint8_t* out, std::size_t n) override {
-        if (!started_) start();
+        if (!started_) start(&huge_page_allocator);
         lzma_stream& stream_ = *stream_ptr_;
         Bytes& input_ = *input_ptr_;
         stream_.next_out = out;
@@ -301,11 +385,11 @@ class LzmaStage : public Stage {
     }
 
   private:
-    void start() {
+    void start(const lzma_allocator* allocator) {
         started_ = true;
         filters_.push_back({LZMA_VLI_UNKNOWN, nullptr});
         const auto wanted = static_cast<std::size_t>(
-            std::min<std::uint64_t>(io_block, std::max<std::uint64_t>(child_->left(), 1)));
+            std::min<std::uint64_t>(packed_slice, std::max<std::uint64_t>(child_->left(), 1)));
         if (cache_) {
             // A larger dictionary decodes the same bytes; the one already allocated is reused.
             if (cache_->dictionary > lzma_options_.dict_size) lzma_options_.dict_size = cache_->dictionary;
@@ -317,7 +401,7 @@ class LzmaStage : public Stage {
             own_input_.resize(wanted);
         }
         lzma_stream& stream = *stream_ptr_;
-        stream.allocator = &huge_page_allocator;
+        stream.allocator = allocator;
         stream.next_in = nullptr;
         stream.avail_in = 0;
         if (lzma_raw_decoder(&stream, filters_.data()) != LZMA_OK) fail("unsupported compression settings");
@@ -512,31 +596,30 @@ class FolderBuilder {
     fail(what + ": " + message + (encrypted ? " (wrong password or damaged archive)" : ""));
 }
 
-Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded) {
+// The CRC, when asked for, is taken of each slice as it arrives.
+Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded, std::uint32_t* crc = nullptr) {
     Bytes out;
-    if (bounded) {
-        out.resize(static_cast<std::size_t>(size));
-        if (size) stage.read(out.data(), out.size());
-        return out;
-    }
     // A decompressor's declared size may be a lie; the buffer grows only as real output arrives,
     // but room for a member of ordinary size is taken at once, so that it is never moved.
     constexpr std::uint64_t reserved_at_once = std::uint64_t{64} << 20;
-    out.reserve(static_cast<std::size_t>(std::min(size, reserved_at_once)));
+    out.reserve(static_cast<std::size_t>(bounded ? size : std::min(size, reserved_at_once)));
     if (out.capacity() >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), out.capacity());
-    std::uint64_t done = 0;
-    while (done < size) {
-        const std::uint64_t step = std::min(size - done, std::max<std::uint64_t>(io_block, done));
-        if (out.capacity() >= done + step) populate(out.data() + done, static_cast<std::size_t>(step));
-        out.resize(static_cast<std::size_t>(done + step));
-        stage.read(out.data() + done, static_cast<std::size_t>(step));
+    std::uint32_t sum = 0;
+    for (std::uint64_t done = 0; done < size;) {
+        const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, output_slice));
+        const auto at = static_cast<std::size_t>(done);
+        if (out.capacity() >= at + step) populate(out.data() + at, step);
+        out.resize(at + step);
+        stage.read(out.data() + at, step);
+        if (crc) sum = crc32(std::span<const std::uint8_t>(out.data() + at, step), sum);
         done += step;
     }
+    if (crc) *crc = sum;
     return out;
 }
 
 void skip_stream(Stage& stage, std::uint64_t size, Bytes& scratch) {
-    scratch.resize(io_block);
+    scratch.resize(output_slice);
     while (size > 0) {
         const std::size_t c = static_cast<std::size_t>(std::min<std::uint64_t>(size, scratch.size()));
         stage.read(scratch.data(), c);
@@ -579,12 +662,13 @@ struct Reader::Impl {
         const auto offsets = place_packs(info, source->size());
         FolderDecoder decoder = FolderBuilder(*source, folder, offsets, info.pack_sizes, password).build();
         Bytes bytes;
+        std::uint32_t crc = 0;
         try {
-            bytes = read_stream(*decoder.top, folder.size(), decoder.bounded);
+            bytes = read_stream(*decoder.top, folder.size(), decoder.bounded, &crc);
         } catch (const Error& e) {
             fail_in_block("cannot read the packed header", e.what(), decoder.encrypted);
         }
-        if (folder.crc && crc32(bytes) != *folder.crc)
+        if (folder.crc && crc != *folder.crc)
             fail_in_block("cannot read the packed header", "CRC mismatch", decoder.encrypted);
         return bytes;
     }
@@ -669,14 +753,16 @@ struct Reader::Impl {
                       DecoderCache& cache) {
         std::sort(job.requests.begin(), job.requests.end());
         const std::size_t f = job.folder;
-        FolderDecoder decoder;
-        try {
-            decoder =
-                FolderBuilder(*source, streams.folders[f], pack_offsets, streams.pack_sizes, password, &cache)
+        auto build = [&] {
+            try {
+                return FolderBuilder(*source, streams.folders[f], pack_offsets, streams.pack_sizes, password,
+                                     &cache)
                     .build();
-        } catch (const Error& e) {
-            fail_here(e.what());
-        }
+            } catch (const Error& e) {
+                fail_here(e.what());
+            }
+        };
+        FolderDecoder decoder = build();
         Bytes scratch;
         std::size_t r = 0, sub = 0;
         while (r < job.requests.size()) {
@@ -690,9 +776,21 @@ struct Reader::Impl {
                     ++sub;
                     continue;
                 }
-                Bytes bytes = read_stream(*decoder.top, size, decoder.bounded);
                 const auto& crc = streams.substream_crcs[s];
-                if (crc && crc32(bytes) != *crc) fail("CRC mismatch");
+                std::uint32_t actual = 0;
+                Bytes bytes;
+                bool lent = false;
+                auto* lzma = dynamic_cast<LzmaStage*>(decoder.top.get());
+                if (lzma && crc && sub == 0 && size == lzma->left()) {
+                    try {
+                        lent = lzma->read_lending(bytes, *crc);
+                        actual = *crc;
+                    } catch (const LendingFailed&) {
+                        decoder = build();
+                    }
+                }
+                if (!lent) bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr);
+                if (crc && actual != *crc) fail("CRC mismatch");
                 // The same entry asked for twice gets its own copy each time.
                 while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
                     results[job.requests[++r].second] = bytes;
@@ -729,12 +827,20 @@ struct Reader::Impl {
             work += job.work;
             jobs.push_back(std::move(job));
         }
+        // The largest blocks first: the threads end together, and each thread's decoder takes its
+        // largest dictionary at once instead of freeing and faulting in a larger one later.
+        std::stable_sort(jobs.begin(), jobs.end(),
+                         [](const BlockJob& a, const BlockJob& b) { return a.work > b.work; });
 
         // Blocks are independent, so a non-solid archive decodes on several threads at once. Small
         // reads stay on the caller's thread, where starting threads would cost more than it saves.
+        // Each further thread makes every thread slower (they share the memory bus and the last
+        // cache level), so a larger read takes two threads, and one more for each further 24 MiB.
         constexpr std::uint64_t parallel_threshold = std::uint64_t{8} << 20;
+        constexpr std::uint64_t work_per_thread = std::uint64_t{24} << 20;
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t workers = std::min<std::size_t>({jobs.size(), hardware, 8});
+        const auto by_work = std::max<std::size_t>(2, (work + work_per_thread / 2) / work_per_thread);
+        const std::size_t workers = std::min<std::size_t>({by_work, jobs.size(), hardware, 8});
         if (workers < 2 || work < parallel_threshold) {
             DecoderCache cache;
             for (auto& job : jobs) decode_block(job, indices, results, cache);

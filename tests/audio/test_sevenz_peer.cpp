@@ -124,14 +124,39 @@ TEST(Sevenz, an_archive_with_no_members_round_trips) {
 TEST(Sevenz, reads_a_large_non_solid_archive_on_several_threads_identically) {
     REQUIRE_7ZZ(seven);
     TempDir dir;
-    for (int i = 0; i < 12; ++i)
-        write_file(dir / "tree" / ("part" + std::to_string(i) + ".txt"), wordy_text(1 << 20, 20 + i));
-    ASSERT_EQ(
-        run({seven, "a", "-bd", "-p" + test_password, "-ms=off", "-mx=1", (dir / "big.7z").string(), "."},
-            dir / "tree"),
-        0);
-    sevenz::Reader archive = sevenz::Reader::open(dir / "big.7z", test_password);
-    EXPECT_EQ(snapshot(archive), snapshot(dir / "tree"));
+    // Sizes on either side of where the reader changes its way: members from 1 MiB up are decoded
+    // into their own buffer, output moves in 128 KiB slices, and dictionaries are whole 16 bytes.
+    const std::size_t sizes[] = {1 << 20,         (1 << 20) - 1,   (1 << 20) + 5, (1 << 20) + 16,
+                                 (3 << 20) + 77,  (2 << 20) + 15,  128 << 10,     (128 << 10) + 1,
+                                 (1 << 20) + 3,   5000};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const fs::path path = dir / "tree" / ("part" + std::to_string(i) + ".txt");
+        if (i == 8)  // incompressible: LZMA2 stores it in uncompressed chunks
+            write_file(path, random_bytes(sizes[i], 40));
+        else
+            write_file(path, wordy_text(sizes[i], 20 + static_cast<unsigned>(i)).substr(0, sizes[i]));
+    }
+    const auto expected = snapshot(dir / "tree");
+    // A dictionary as large as the members (7-Zip's fastest level would declare a smaller one).
+    for (const char* method : {"-m0=LZMA2:d=4m", "-m0=LZMA:d=4m"}) {
+        const fs::path made = dir / (std::string(method).substr(4, 5) + ".7z");
+        ASSERT_EQ(run({seven, "a", "-bd", "-p" + test_password, "-ms=off", "-mx=1", method, made.string(), "."},
+                      dir / "tree"),
+                  0);
+        sevenz::Reader archive = sevenz::Reader::open(made, test_password);
+        EXPECT_EQ(snapshot(archive), expected) << method;
+
+        // Fewer bytes than start threads: one thread's decoder goes from member to member, from
+        // large ones to small ones, and an entry asked for twice comes back twice.
+        const std::vector<std::string> names = {"part4.txt", "part0.txt", "part6.txt", "part0.txt",
+                                                "part9.txt"};
+        std::vector<std::size_t> wanted;
+        for (const auto& name : names) wanted.push_back(*archive.find(name));
+        const std::vector<sevenz::Bytes> got = archive.read_many(wanted);
+        ASSERT_EQ(got.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(got[i], expected.at(names[i])) << method << " " << names[i];
+    }
 }
 
 TEST(Sevenz, a_writer_that_is_not_committed_leaves_the_old_archive_alone) {

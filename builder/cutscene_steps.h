@@ -9,13 +9,13 @@
 #include <string_view>
 #include <utility>
 
+#include "builder/labelled.h"
 #include "core/json.h"
 
 namespace my_builder {
 
-struct StepType {
-    std::string_view label, kind;
-};
+// The key is the step's `type`.
+using StepType = Labelled;
 inline constexpr std::array<StepType, 15> STEP_TYPES = {{
     {"Someone speaks", "say"},
     {"Narration", "narrate"},

@@ -727,7 +727,7 @@ bool add_step(Json& steps, std::size_t at, Json& scene) {
     const auto pick = menu(labels, "What kind of step?");
     if (!pick) return false;
     at = std::min(at, steps.size());
-    steps.insert(steps.begin() + std::ptrdiff_t(at), default_step(STEP_TYPES[*pick].kind));
+    steps.insert(steps.begin() + std::ptrdiff_t(at), default_step(STEP_TYPES[*pick].key));
     return edit_step(steps, at, scene, true);
 }
 
@@ -885,6 +885,15 @@ void install_cutscene_pages(Pages& p) {
     p.confirm_teleport_spot = confirm_teleport_spot;
     p.cancel_teleport_spot = cancel_teleport_spot;
     p.edit_monster_list = edit_monster_list;
+    // The triggers' actions choose their maps and sounds as the steps do.
+    p.pick_map = [](const std::string& prompt) -> std::optional<int> {
+        const auto m = pick_map(prompt);
+        return m ? std::optional<int>(int(*m)) : std::nullopt;
+    };
+    p.pick_sound = [](const Json& current) -> Json {
+        const auto chosen = pick_sound(current.is_string() ? std::optional(current.get<std::string>()) : std::nullopt);
+        return chosen ? Json(*chosen) : Json();
+    };
 }
 
 }  // namespace my_builder

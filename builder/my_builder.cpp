@@ -37,38 +37,6 @@ std::string joined_or_nothing(const std::vector<std::string>& names) {
     return out;
 }
 
-std::optional<int> pick_map_plainly(const std::string& prompt) {
-    std::vector<std::string> names;
-    for (const grid_map* loc : gravindor::world_list) names.push_back(loc->name());
-    const std::optional<std::size_t> chosen = menu(names, prompt);
-    if (!chosen) return std::nullopt;
-    return static_cast<int>(*chosen);
-}
-
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash);
-}
-
-Json pick_sound_plainly(const Json& current) {
-    std::map<std::string, std::vector<std::string>> folders;
-    for (const auto& [path, sound] : zound::all_sfx) folders[folder_of(path)].push_back(path);
-    std::vector<std::string> names, labels;
-    for (const auto& [folder, paths] : folders) {
-        names.push_back(folder);
-        labels.push_back(folder + ", " + std::to_string(paths.size()) + " sounds");
-    }
-    const std::optional<std::size_t> folder = menu(labels, "Which folder of sounds?");
-    if (!folder) return current;
-    const std::vector<std::string>& paths = folders.at(names[*folder]);
-    std::vector<std::string> entries;
-    for (const std::string& p : paths) entries.push_back(track_name(std::string_view(p)) + (current == p ? ", current" : ""));
-    const std::optional<std::size_t> which = menu(entries, "Which sound?");
-    if (!which) return current;
-    zound::sound_play(std::string_view(paths[*which]), 1.0, 1.0, false);
-    return paths[*which];
-}
-
 void start_up() {
     // The footstep table names sounds the library must have; a missing one stops here, not mid-page.
     (void)foot_dict();
@@ -92,8 +60,6 @@ Pages plain_pages() {
     p.confirm_exit_destination = confirm_exit_destination;
     p.place_hidden = place_hidden;
     p.cancel_exit_destination = cancel_exit_destination;
-    p.pick_map = pick_map_plainly;
-    p.pick_sound = pick_sound_plainly;
     p.triggers_menu = triggers_menu;
     p.fixtures_menu = fixtures_menu;
     p.hangings_menu = hangings_menu;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "builder/labelled.h"
 #include "core/json.h"
 #include "core/world_objects.h"
 
@@ -136,9 +137,7 @@ inline constexpr std::array<SoundSlot, 2> SOUND_SLOTS = {{
 // The path of `pair` that `slot` takes.
 std::string_view slot_path(const SoundPair& pair, const SoundSlot& slot);
 
-struct Role {
-    std::string_view label, key;
-};
+using Role = Labelled;
 inline constexpr std::array<Role, 7> ROLES = {{
     {"Just a person", "chatty"},
     {"Minstrel, plays a song", "minstrel"},
@@ -276,8 +275,8 @@ struct Pages {
     std::function<std::string(const std::string& id)> monster_label;
     // Quests and cutscenes: the list of a battle's monster ids, changed in place.
     std::function<void(Json& ids)> edit_monster_list;
-    // Quests and cutscenes: a map's number, and a sound of the game's table (the current one when
-    // backed out of).
+    // Quests and cutscenes, for the triggers' actions too: a map's number, and a sound of the game's
+    // table (the current one when backed out of).
     std::function<std::optional<int>(const std::string& prompt)> pick_map;
     std::function<Json(const Json& current)> pick_sound;
     // Hangings, fixtures and triggers.
@@ -298,8 +297,7 @@ struct Pages {
     std::function<bool()> cutscenes_menu, quests_menu, confirm_teleport_spot, cancel_teleport_spot;
     std::function<Json()> quests_for_export;
 };
-// Filled at start-up: merge_patches, current_zone, pick_map and pick_sound have their plain
-// forms here until their subsystems replace them.
+// Filled at start-up, each subsystem installing its own pages.
 extern Pages pages;
 
 // ---- Placing, the asset lists and corner walks
@@ -403,9 +401,7 @@ bool cancel_exit_destination();
 
 // ---- The obstacle page
 
-struct ObstacleKind {
-    std::string_view label, key;
-};
+using ObstacleKind = Labelled;
 inline constexpr std::array<ObstacleKind, 8> OBSTACLE_KINDS = {{
     {"Cave blockage, cleared by the Earth emerald", "cave"},
     {"Wall of ice, melted by the Sun ruby", "ice"},

@@ -18,7 +18,7 @@ std::string amount_text(const Json& reward, int fallback) {
     return a.is_number_integer() ? std::to_string(a.get<std::int64_t>()) : a.is_number() ? py::str(a.get<double>()) : a.dump();
 }
 
-std::string xy(int x, int y) {
+std::string find_xy(int x, int y) {
     return std::to_string(x) + ", " + std::to_string(y);
 }
 
@@ -31,7 +31,7 @@ Tile tile_of(const Json& find) {
     return {c.at(0).get<int>(), c.at(1).get<int>()};
 }
 
-grid_map* map_of(const Json& find) {
+grid_map* find_map_of(const Json& find) {
     const int n = map_index(find);
     if (n < 0 || static_cast<std::size_t>(n) >= gravindor::world_list.size()) return nullptr;
     return &gravindor::world_list[static_cast<std::size_t>(n)];
@@ -59,16 +59,16 @@ std::string reward_text(const Json& reward) {
 
 std::string hidden_label(const Json& find, bool with_map) {
     const Tile c = tile_of(find);
-    std::string out = reward_text(find.value("reward", Json())) + " at " + xy(c[0], c[1]);
+    std::string out = reward_text(find.value("reward", Json())) + " at " + find_xy(c[0], c[1]);
     if (with_map)
-        if (const grid_map* m = map_of(find)) out += ", in " + m->name();
+        if (const grid_map* m = find_map_of(find)) out += ", in " + m->name();
     return out;
 }
 
 std::vector<Record> hidden_on(const grid_map* loc) {
     std::vector<Record> out;
     for (const Record& r : stuff::hidden_list)
-        if (!loc || map_of(*r) == loc) out.push_back(r);
+        if (!loc || find_map_of(*r) == loc) out.push_back(r);
     std::stable_sort(out.begin(), out.end(), [](const Record& a, const Record& b) {
         const Tile ta = tile_of(*a), tb = tile_of(*b);
         return std::tuple(map_index(*a), ta[1], ta[0]) < std::tuple(map_index(*b), tb[1], tb[0]);
@@ -128,13 +128,13 @@ Json pick_hidden_reward(const Json& current) {
 EditResult edit_hidden(const Json& find, const Record& replace) {
     Json copy = find;
     for (;;) {
-        const grid_map* loc = map_of(copy);
+        const grid_map* loc = find_map_of(copy);
         const Tile c = tile_of(copy);
         const bool outside = !loc || outside_warning(*loc, c[0], c[1]);
         const std::string name = loc ? loc->name() : std::string();
         const std::optional<std::size_t> chosen =
             menu({"Finds: " + reward_text(copy.value("reward", Json())),
-                  "Position: " + xy(c[0], c[1]) + (outside ? ", outside the map" : ""), "Done"},
+                  "Position: " + find_xy(c[0], c[1]) + (outside ? ", outside the map" : ""), "Done"},
                  "Hidden find on " + name + ". The player searches this tile to turn it up.");
         if (!chosen) return {"cancel", copy};
         if (*chosen == 0) {
@@ -145,12 +145,12 @@ EditResult edit_hidden(const Json& find, const Record& replace) {
             const std::optional<int> y = ask_coordinate("Which y?");
             if (!y) continue;
             if (!loc || outside_warning(*loc, *x, *y)) {
-                say(xy(*x, *y) + " is outside " + name + ", so the player could never stand there to search.");
+                say(find_xy(*x, *y) + " is outside " + name + ", so the player could never stand there to search.");
                 continue;
             }
             const Record there = hidden_at(map_index(copy), {*x, *y});
             if (there && there != replace) {
-                say("There is already a hidden find at " + xy(*x, *y) + ".");
+                say("There is already a hidden find at " + find_xy(*x, *y) + ".");
                 continue;
             }
             copy["coords"] = {*x, *y};
@@ -177,7 +177,7 @@ bool place_hidden() {
     }
     stuff::hidden_list.push_back(make_record(r.record));
     const Tile c = tile_of(r.record);
-    say("Hidden find placed at " + xy(c[0], c[1]) + ".");
+    say("Hidden find placed at " + find_xy(c[0], c[1]) + ".");
     return false;
 }
 
@@ -186,7 +186,7 @@ bool hidden_actions(const Record& h) {
         const std::optional<std::size_t> chosen =
             menu({"Jump to it", "Edit it", "Move it to where I'm standing", "Delete it", "Back"}, hidden_label(*h, true));
         if (!chosen || *chosen == 4) return false;
-        grid_map* loc = map_of(*h);
+        grid_map* loc = find_map_of(*h);
         if (*chosen == 0) {
             if (loc && go_to_spot(*loc, find_spot(*loc, tile_of(*h)), "the hidden find")) return true;
         } else if (*chosen == 1) {
@@ -207,7 +207,7 @@ bool hidden_actions(const Record& h) {
                 say("There is already a hidden find here.");
             } else {
                 (*h)["coords"] = {here[0], here[1]};
-                say("Moved to " + xy(here[0], here[1]) + ".");
+                say("Moved to " + find_xy(here[0], here[1]) + ".");
             }
         } else if (yes("Delete this hidden find? It will no longer be in the game.")) {
             std::erase(stuff::hidden_list, h);

@@ -141,7 +141,7 @@ void edit_actions(Json& t) {
         for (const triggers::ActionKind& k : triggers::ACTIONS) labels.emplace_back(k.label);
         const std::optional<std::size_t> kind = menu(labels, "What should happen?");
         if (!kind) continue;
-        Json action = new_action(std::string(triggers::ACTIONS[*kind].type));
+        Json action = new_action(std::string(triggers::ACTIONS[*kind].key));
         if (!action.is_null()) t["actions"].push_back(std::move(action));
     }
 }

@@ -148,7 +148,7 @@ bool quests_menu() {
             quest_page(*q);
             continue;
         }
-        const std::string name = ask_text("What is the quest called?");
+        const std::string name = ask_text("What is the new quest called?");
         if (name.empty() || name_taken(name, nullptr)) {
             say("Cancelled. It needs a name no other quest has.");
             continue;

@@ -16,7 +16,7 @@ std::string tracks_word(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " track" : " tracks");
 }
 
-Json list_or_empty(const Json& v) {
+Json sound_list_or_empty(const Json& v) {
     return v.is_array() ? v : Json::array();
 }
 
@@ -83,7 +83,7 @@ void music_page(const Place& place) {
 }
 
 std::string combat_music_text(const Place& place) {
-    const Json own = list_or_empty(place.own("combat_music"));
+    const Json own = sound_list_or_empty(place.own("combat_music"));
     if (!own.empty()) return tracks_word(own.size());
     if (!place.zone) return "the default battle music";
     const Json from_map = place.map_value("combat_music");
@@ -113,7 +113,7 @@ void preview_track(const Place& place, const std::string& track) {
 
 void combat_music_page(const Place& place) {
     for (;;) {
-        Json list = list_or_empty(place.own("combat_music"));
+        Json list = sound_list_or_empty(place.own("combat_music"));
         std::vector<std::string> entries;
         for (const Json& t : list) entries.push_back(track_name(t));
         const std::size_t add_at = entries.size();

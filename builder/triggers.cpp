@@ -29,7 +29,7 @@ std::string or_else(const std::string& s, const char* fallback) {
 
 std::optional<std::string_view> WHEN_LABEL(const Json& when) {
     for (const Moment& m : WHEN)
-        if (when == m.when) return m.label;
+        if (when == m.key) return m.label;
     return std::nullopt;
 }
 

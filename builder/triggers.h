@@ -9,35 +9,34 @@
 #include <string>
 #include <string_view>
 
+#include "builder/labelled.h"
 #include "core/json.h"
 #include "core/story_actions.h"
 
 namespace triggers {
 
-struct ActionKind {
-    std::string_view type, label;
-};
+// The key is the action's `type`.
+using ActionKind = my_builder::Labelled;
 inline constexpr std::array<ActionKind, 12> ACTIONS = {{
-    {"message", "Say something"},
-    {"sound", "Play a sound"},
-    {"flag", "Set or clear a flag"},
-    {"unlock", "Unlock a door or chest"},
-    {"remove", "Remove an obstacle, opening the way"},
-    {"teleport", "Teleport the hero"},
-    {"monster", "Start a fight"},
-    {"scene", "Play a cutscene"},
-    {"trap", "Spring a trap that hurts"},
-    {"gold", "Give or take gold"},
-    {"item", "Give an item"},
-    {"script", "Run a script"},
+    {"Say something", "message"},
+    {"Play a sound", "sound"},
+    {"Set or clear a flag", "flag"},
+    {"Unlock a door or chest", "unlock"},
+    {"Remove an obstacle, opening the way", "remove"},
+    {"Teleport the hero", "teleport"},
+    {"Start a fight", "monster"},
+    {"Play a cutscene", "scene"},
+    {"Spring a trap that hurts", "trap"},
+    {"Give or take gold", "gold"},
+    {"Give an item", "item"},
+    {"Run a script", "script"},
 }};
 
-struct Moment {
-    std::string_view when, label;
-};
+// The key is the trigger's `when`.
+using Moment = my_builder::Labelled;
 inline constexpr std::array<Moment, 2> WHEN = {{
-    {"step", "When the hero steps on it"},
-    {"interact", "When the hero uses it"},
+    {"When the hero steps on it", "step"},
+    {"When the hero uses it", "interact"},
 }};
 // The label of a moment, or nothing for a value that is none of the two.
 std::optional<std::string_view> WHEN_LABEL(const Json& when);

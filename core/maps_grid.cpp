@@ -33,7 +33,7 @@ const Json* options_of(const Json& entry) {
     return &entry[2];
 }
 
-std::string entry_name(const Json& entry) {
+std::string grid_entry_name(const Json& entry) {
     if (!entry.is_array() || entry.empty()) return {};
     return entry[0].is_string() ? entry[0].get<std::string>() : number_text(entry[0]);
 }
@@ -113,7 +113,7 @@ std::optional<std::string> grid_map::in_region() const {
             if (announce != options->end() && !py::truthy(*announce)) continue;
         }
         auto r = rect_of_entry(region);
-        if (r && in_rect(player.coords, *r)) return entry_name(region);
+        if (r && in_rect(player.coords, *r)) return grid_entry_name(region);
     }
     return std::nullopt;
 }
@@ -125,9 +125,9 @@ bool grid_map::wall_talk(const std::function<void(const std::string&)>& talker) 
     for (const Json& wall : list_or_empty(find("walls"))) {
         if (!in_wall(ahead, wall) || is_hole(holes, ahead)) continue;
         if (talker)
-            talker(entry_name(wall));
+            talker(grid_entry_name(wall));
         else
-            fasttalk(entry_name(wall));
+            fasttalk(grid_entry_name(wall));
         return true;
     }
     return false;
@@ -151,7 +151,7 @@ std::vector<exit*> grid_map::workout_exits() const {
 
 std::optional<std::string> grid_map::workout_terrain(Tile coordinates) const {
     for (const Json& wall : list_or_empty(find("walls")))
-        if (in_wall(coordinates, wall)) return py::lower(entry_name(wall));
+        if (in_wall(coordinates, wall)) return py::lower(grid_entry_name(wall));
 
     // Footsteps from the data name their sounds; only the built-in lists hold loaded sounds.
     std::variant<const Json*, const zound::SoundList*> current = find("foot_sounds");

@@ -14,6 +14,11 @@ namespace gravindor {
 
 using namespace fighter_detail;
 
+double fighter_detail::hp_ratio(const fighter& f) {
+    const auto& hp = f.hp();
+    return hp[1] != 0 ? static_cast<double>(hp[0]) / hp[1] : 1.0;
+}
+
 namespace {
 
 constexpr int INTIMIDATE_DURATION = 3;
@@ -54,10 +59,6 @@ const Lines kBulkOrder = {
     "Have you heard about our loyalty punch-card program? It's very detailed."};
 const Lines kFreeSample = {"Here, on the house!", "First one's always free!", "Refreshments for the team!"};
 
-double hp_ratio(const fighter& f) {
-    const auto& hp = f.hp();
-    return hp[1] != 0 ? static_cast<double>(hp[0]) / hp[1] : 1.0;
-}
 
 // The least healthy by current / maximum, the first in list order on a tie.
 fighter neediest(const std::vector<fighter>& list) {

@@ -29,5 +29,7 @@ bool contains(const std::vector<std::string>& list, const std::string& what);
 void speak_as(const monster& m, const std::vector<std::string>& lines);
 // A uniform whole number from 0 to 99: "a chance of N in 100" is percent() < N.
 int percent();
+// Hit points left as a share of the most, 1 for a fighter without a most.
+double hp_ratio(const fighter& f);
 
 }  // namespace gravindor::fighter_detail

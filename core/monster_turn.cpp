@@ -31,10 +31,6 @@ int& status_of(const fighter& f, const std::string& spell) {
     return f.poison();
 }
 
-double hp_ratio(const fighter& f) {
-    const auto& hp = f.hp();
-    return hp[1] != 0 ? static_cast<double>(hp[0]) / hp[1] : 1.0;
-}
 
 bool is_tree_spell(const std::string& name) {
     return ALL_MAGE_SPELLS.contains(name) || ALL_ARCHER_SPELLS.contains(name);

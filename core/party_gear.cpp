@@ -43,7 +43,7 @@ double worn_value(const ally_entry& entry, const GearSlot& slot) {
     return num(catalog_record(*slot.catalog, entry.slot(slot.slot)), slot.stat.c_str(), 0);
 }
 
-std::optional<int64_t> price_of(const Json& item) {
+std::optional<int64_t> gear_price(const Json& item) {
     auto it = item.find("price");
     if (it == item.end() || !it->is_number()) return std::nullopt;
     return static_cast<int64_t>(it->get<double>());
@@ -158,7 +158,7 @@ std::vector<character_line> ally_shop_upgrade_gear(ally_entry& entry, const Json
             for (const Json& item : shop_ally_inv) {
                 if (!item.is_object() || which_party_slot(item) != slot.slot) continue;
                 if (class_of(item) != entry.class_name()) continue;
-                std::optional<int64_t> price = price_of(item);
+                std::optional<int64_t> price = gear_price(item);
                 double stat = num(&item, slot.stat.c_str(), 0);
                 if (!price || stat <= worn_stat || *price > purse(entry)) continue;
                 if (!best || stat > num(best, slot.stat.c_str(), 0)) best = &item;
@@ -166,10 +166,10 @@ std::vector<character_line> ally_shop_upgrade_gear(ally_entry& entry, const Json
         }
         if (!best) continue;
 
-        int64_t price = *price_of(*best);
+        int64_t price = *gear_price(*best);
         int64_t refund = 0;
         if (worn_record)
-            if (std::optional<int64_t> worn_price = price_of(*worn_record)) refund = *worn_price / 2;
+            if (std::optional<int64_t> worn_price = gear_price(*worn_record)) refund = *worn_price / 2;
         entry.gold = entry.gold.value_or(Number(0)) - Number(price) + Number(refund);
         std::string bought = best->value("name", std::string());
         entry.set_slot(slot.slot, bought);
@@ -193,7 +193,7 @@ std::vector<character_line> ally_shop_stock_potions(ally_entry& entry, const Jso
             if (r && r->is_object() && r->value("name", Json()) == potion) return r;
         return nullptr;
     }();
-    std::optional<int64_t> price = record ? price_of(*record) : std::nullopt;
+    std::optional<int64_t> price = record ? gear_price(*record) : std::nullopt;
     if (!price) {
         errlog::log("party", "bag_items.json has no price for \"a green potion\"; allies buy none");
         return {};

@@ -21,7 +21,7 @@ using containers::style_of;
 
 namespace {
 
-constexpr std::string_view kKind = "chest";
+constexpr std::string_view kChestKind = "chest";
 
 bool first_is(const Json& type, std::string_view word) {
     return type.is_array() && !type.empty() && type[0].is_string() &&
@@ -31,12 +31,12 @@ bool first_is(const Json& type, std::string_view word) {
 }  // namespace
 
 chest::chest(Record d)
-    : lockable_item(text(kKind, *d, "name"), &map_number(kKind, *d, "world"), tile(kKind, *d, "coords")) {
+    : lockable_item(text(kChestKind, *d, "name"), &map_number(kChestKind, *d, "world"), tile(kChestKind, *d, "coords")) {
     const Json& r = *d;
     auto it = r.find("size");
     set_footprint(it != r.end() ? *it : Json());
-    small_key = py::truthy(need(kKind, r, "small_key"));
-    type = need(kKind, r, "type");
+    small_key = py::truthy(need(kChestKind, r, "small_key"));
+    type = need(kChestKind, r, "type");
     ground1_sound = zound::chest_below;
     ground2_sound = zound::chest_above;
     locked_sound = zound::door_locked;
@@ -53,7 +53,7 @@ chest::chest(Record d)
     pickable = pick == r.end() || py::truthy(*pick);
     destroyed = false;
     chest_list.add(this);
-    id = text(kKind, r, "id");
+    id = text(kChestKind, r, "id");
 
     const std::string style = style_of(r);
     if (style != "chest") {
@@ -108,7 +108,7 @@ void chest::press_enter() {
 void chest::reward_stuff() {
     if (type.is_array() && type.empty()) return;
     if (!type.is_array() || type.size() < 2) {
-        errlog::log(kTag, label(kKind, *dict) + ": contents " + type.dump() +
+        errlog::log(kTag, label(kChestKind, *dict) + ": contents " + type.dump() +
                               " are not [what, amount]; nothing given");
         return;
     }
@@ -120,7 +120,7 @@ void chest::reward_stuff() {
     } else if (first_is(type, "key")) {
         hooks::do_reward("key", amount);
     } else if (first_is(type, "monster")) {
-        if (!known_monster_ids(Json::array({amount}), label(kKind, *dict)).empty())
+        if (!known_monster_ids(Json::array({amount}), label(kChestKind, *dict)).empty())
             hooks::do_reward("monster", amount);
     } else {
         hooks::reward_item(type[0], amount);

@@ -16,6 +16,11 @@ namespace gravindor::world_detail {
 
 inline constexpr std::string_view kTag = "world";
 
+// Whether a record value is the text `word` exactly.
+inline bool is_word(const Json& kind, std::string_view word) {
+    return kind.is_string() && kind.get_ref<const std::string&>() == word;
+}
+
 // `kind` "exit" and the record give: exit "th_exit" (the great doors).
 std::string label(std::string_view kind, const Json& d);
 [[noreturn]] void bad(std::string_view kind, const Json& d, std::string_view key, const Json* value,

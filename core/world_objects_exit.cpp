@@ -14,49 +14,46 @@ using namespace world_detail;
 
 namespace {
 
-constexpr std::string_view kKind = "exit";
+constexpr std::string_view kExitKind = "exit";
 
-bool is_word(const Json& kind, std::string_view word) {
-    return kind.is_string() && kind.get_ref<const std::string&>() == word;
-}
 
 // The map a record's "dest" number names, reported once at load when it names none.
 std::optional<std::string> destination(const Json& d) {
-    const Json& v = need(kKind, d, "dest");
+    const Json& v = need(kExitKind, d, "dest");
     auto n = v.is_boolean() ? std::nullopt : try_whole(v);
     if (n && *n >= 0 && static_cast<std::size_t>(*n) < world_list.size())
         return world_list[static_cast<std::size_t>(*n)].name();
     errlog::log(
-        kTag, label(kKind, d) + ": \"dest\" is " + v.dump() + ", which names no map; it cannot be travelled");
+        kTag, label(kExitKind, d) + ": \"dest\" is " + v.dump() + ", which names no map; it cannot be travelled");
     return std::nullopt;
 }
 
 }  // namespace
 
-exit::exit(Record d) : lockable_item(text(kKind, *d, "name"), nullptr, {0, 0}) {
+exit::exit(Record d) : lockable_item(text(kExitKind, *d, "name"), nullptr, {0, 0}) {
     const Json& r = *d;
     dest = destination(r);
-    dx = whole(kKind, r, "dx");
-    dy = whole(kKind, r, "dy");
-    location = &map_number(kKind, r, "world");
-    set_coords(tile(kKind, r, "coords"));
+    dx = whole(kExitKind, r, "dx");
+    dy = whole(kExitKind, r, "dy");
+    location = &map_number(kExitKind, r, "world");
+    set_coords(tile(kExitKind, r, "coords"));
     auto size = r.find("size");
     set_footprint(size != r.end() ? *size : Json());
-    lock_msg = text(kKind, r, "lock_msg");
+    lock_msg = text(kExitKind, r, "lock_msg");
     ground1_sound = zound::door_below;
     ground2_sound = zound::door_above;
     range = OBJECT_DETECTION_RANGE;
     passable = 0;
-    enter_msg = text(kKind, r, "msg");
+    enter_msg = text(kExitKind, r, "msg");
     reward = 1;
     silent = 0;
     sound_time = {0.0, 2.0};
     locked_sound = zound::door_locked;
     unlocked_sound = zound::unlock_sound;
     exit_sound = mixer::Sound{};
-    small_key = py::truthy(need(kKind, r, "small_key"));
-    type = need(kKind, r, "type");
-    id = text(kKind, r, "id");
+    small_key = py::truthy(need(kExitKind, r, "small_key"));
+    type = need(kExitKind, r, "type");
+    id = text(kExitKind, r, "id");
     auto curse = r.find("curse_lock");
     curse_lock = curse != r.end() && !curse->is_null() ? *curse : Json(0);
     auto pick = r.find("pickable");

@@ -27,9 +27,6 @@ constexpr double kFacingCosine = 0.7070989999999999;
 std::atomic<std::uint64_t> next_object_id{1};
 
 
-bool is_word(const Json& kind, std::string_view word) {
-    return kind.is_string() && kind.get_ref<const std::string&>() == word;
-}
 
 }  // namespace
 

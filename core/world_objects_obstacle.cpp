@@ -13,7 +13,7 @@ using namespace world_detail;
 
 namespace {
 
-constexpr std::string_view kKind = "obstacle";
+constexpr std::string_view kObstacleKind = "obstacle";
 
 // A message key as the obstacle keeps it: empty text when the key is missing, nothing when it
 // holds no value (the swamp tiles are built that way).
@@ -34,16 +34,16 @@ struct BattleFlagsReset {
 }  // namespace
 
 obstacle::obstacle(Record d)
-    : item(text(kKind, *d, "name"), &map_number(kKind, *d, "world"), tile(kKind, *d, "coords")) {
+    : item(text(kObstacleKind, *d, "name"), &map_number(kObstacleKind, *d, "world"), tile(kObstacleKind, *d, "coords")) {
     Json& r = *d;
     set_footprint(r.contains("size") ? r["size"] : Json());
-    passable = whole(kKind, r, "passable");
+    passable = whole(kObstacleKind, r, "passable");
     enter_msg = message(r, "msg");
     destroy_msg = message(r, "destroy_msg");
     if (!r.contains("destroy_key")) r["destroy_key"] = nullptr;
     reward = 0;
     silent = 0;
-    type = text(kKind, r, "type");
+    type = text(kObstacleKind, r, "type");
     workout_sounds(Json(type));
     obstacles_list.add(this);
     const Json* given = r.contains("id") ? &r["id"] : nullptr;

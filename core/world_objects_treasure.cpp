@@ -19,19 +19,19 @@ using namespace world_detail;
 
 namespace {
 
-constexpr std::string_view kKind = "treasure";
+constexpr std::string_view kTreasureKind = "treasure";
 
 }  // namespace
 
 treasure::treasure(Record d) {
     const Json& r = *d;
-    name = text(kKind, r, "name");
-    const Json& sfx = need(kKind, r, "sfx");
+    name = text(kTreasureKind, r, "name");
+    const Json& sfx = need(kTreasureKind, r, "sfx");
     if (!sfx.is_array() || sfx.size() < 2 || !sfx[0].is_string() || !sfx[1].is_string())
-        bad(kKind, r, "sfx", &sfx, "a pair [kind, path]");
+        bad(kTreasureKind, r, "sfx", &sfx, "a pair [kind, path]");
     sound_type = sfx[0].get<std::string>();
     sound = sfx[1].get<std::string>();
-    use_msg = text(kKind, r, "use_msg");
+    use_msg = text(kTreasureKind, r, "use_msg");
     dict = std::move(d);
     treasures_list.add(this);
     id = name;

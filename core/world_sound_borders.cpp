@@ -34,11 +34,6 @@ std::string step_key(Tile v) {
     return std::to_string(v[0]) + "," + std::to_string(v[1]);
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::vector<mixer::Sound> sounds_of(const std::vector<std::string>& paths) {
     std::vector<mixer::Sound> out;
@@ -132,7 +127,7 @@ std::optional<std::vector<mixer::Sound>> border_sound_choice() {
             if (name == k) return sounds_of(paths);
     }
     if (!border->is_string()) return std::nullopt;
-    const std::string text = lower(border->get<std::string>());
+    const std::string text = py::lower(border->get<std::string>());
     std::optional<std::vector<mixer::Sound>> found;
     for (const auto& entry : stuff::borders_list)
         if (std::find(entry.texts.begin(), entry.texts.end(), text) != entry.texts.end())
@@ -222,7 +217,7 @@ void soundscape2() {
             const auto& entry = stuff::borders_list[i];
             std::optional<VolumePair> vol;
             if (sc && sc->second != VolumePair{0, 0}) {
-                const std::string name = lower(sc->first);
+                const std::string name = py::lower(sc->first);
                 if (std::find(entry.texts.begin(), entry.texts.end(), name) != entry.texts.end())
                     vol = sc->second;
             }

@@ -117,16 +117,11 @@ std::string text_of_value(const Json& d, const char* key) {
     return it->dump();
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string lower_name(const Json& d) {
     auto it = d.find("name");
     if (it == d.end()) return "";
-    return lower(text_of_value(d, "name"));
+    return py::lower(text_of_value(d, "name"));
 }
 
 bool has_minstrel_type(const Json& d) {

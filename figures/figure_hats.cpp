@@ -8,7 +8,7 @@ namespace avatar::figure_detail {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
+constexpr double HAT_PI = 3.14159265358979323846;
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void crown(Ctx& x, Builder& b, double r, double hz) {
     const double z = hz + 1.55 * r;
     b.lathe("metal", 0, 0, z, {{0.9 * r, 0}, {0.92 * r, 0.05 * s}}, *cr, {12});
     for (int k = 0; k < 9; ++k) {
-        const double a = 2 * PI * k / 9;
+        const double a = 2 * HAT_PI * k / 9;
         const double px = std::cos(a) * r * 0.85, py = std::sin(a) * r * 0.85;
         const bool odd = k % 2 == 1;
         const double ht = (odd ? 0.1 : 0.16) * s * (0.8 + 0.4 * x.f.rng.random());

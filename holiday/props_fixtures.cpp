@@ -13,7 +13,7 @@ namespace {
 
 using props::Vec3;
 
-props::BlobOpts ball(double rough, int segs, int rings) { return {rough, segs, rings, false}; }
+props::BlobOpts fixture_ball(double rough, int segs, int rings) { return {rough, segs, rings, false}; }
 
 // Python's float() of a record value: numbers, and text that spells one.
 double as_real(const Json& v, const char* key) {
@@ -74,7 +74,7 @@ void xmas_tree(Builder& b, double, double, Builder&) {
         const double f = rng.uniform(0.08, 0.5), a = rng.uniform(0, 6.283);
         const double r = sp.R * (1 - f);
         const Colour c = rng.choice(BALLS);
-        b.blob("metal", std::cos(a) * r, std::sin(a) * r, sp.z0 + f * sp.h, 0.04 * k, 0.04 * k, 0.04 * k, c, ball(0, 6, 4));
+        b.blob("metal", std::cos(a) * r, std::sin(a) * r, sp.z0 + f * sp.h, 0.04 * k, 0.04 * k, 0.04 * k, c, fixture_ball(0, 6, 4));
     }
     for (int n = 0; n < 60; ++n) {
         const Spot& sp = spots[size_t(rng.randrange(tiers))];
@@ -82,7 +82,7 @@ void xmas_tree(Builder& b, double, double, Builder&) {
         const double r = sp.R * (1 - f) + 0.02;
         const double x = std::cos(a) * r, y = std::sin(a) * r;
         const Colour c = rng.choice(BULBS);
-        b.blob("glow", x, y, sp.z0 + f * sp.h, 0.035 * k, 0.035 * k, 0.035 * k, c, ball(0, 6, 4));
+        b.blob("glow", x, y, sp.z0 + f * sp.h, 0.035 * k, 0.035 * k, 0.035 * k, c, fixture_ball(0, 6, 4));
     }
     const double top = (0.14 + (tiers - 1) * 0.37 + 0.62) * k;
     const Colour star{1.0, 0.9, 0.4, 1};
@@ -158,7 +158,7 @@ void jack(Builder& b, double, double, Builder& flames) {
     const double r = 0.2, cz = 0.9 * r, y = -0.222;
     const Colour G{1.0, 0.72, 0.18, 1};
     const Colour stalk{0.2, 0.35, 0.1};
-    b.blob("plain", 0, 0, cz, r * 1.12, r * 1.05, r * 0.88, props::vary(ORANGE, rng, 0.03), ball(0.025, 14, 8));
+    b.blob("plain", 0, 0, cz, r * 1.12, r * 1.05, r * 0.88, props::vary(ORANGE, rng, 0.03), fixture_ball(0.025, 14, 8));
     b.box("plain", -0.018, 0.018, -0.018, 0.018, cz + 0.8 * r, cz + 1.05 * r, stalk);
     b.box("plain", 0.0, 0.05, -0.014, 0.014, cz + r, cz + 1.1 * r, stalk);
     auto tri = [&](double cx, double cz_, double s) {
@@ -200,7 +200,7 @@ void jack(Builder& b, double, double, Builder& flames) {
 
 void _snow_lump(Builder& b, double z, double r, pyrandom::PyRandom& rng) {
     const Colour c = props::vary(SNOW, rng, 0.015);
-    b.blob("plain", 0, 0, z, r, r, 0.95 * r, c, ball(0.035, 14, 9));
+    b.blob("plain", 0, 0, z, r, r, 0.95 * r, c, fixture_ball(0.035, 14, 9));
 }
 
 void snowman(Builder& b, double, double, Builder&) {
@@ -225,15 +225,15 @@ void snowman(Builder& b, double, double, Builder&) {
     _snow_lump(b, z2, r2, rng);
     _snow_lump(b, z3, r3, rng);
     for (double sx : {-1.0, 1.0})
-        b.blob("plain", sx * 0.38 * r3, -0.88 * r3, z3 + 0.2 * r3, 0.022 * k, 0.014, 0.022 * k, COAL, ball(0, 6, 4));
+        b.blob("plain", sx * 0.38 * r3, -0.88 * r3, z3 + 0.2 * r3, 0.022 * k, 0.014, 0.022 * k, COAL, fixture_ball(0, 6, 4));
     b.box("plain", -0.018 * k, 0.018 * k, -r3 - 0.16 * k, -0.85 * r3, z3 - 0.01, z3 + 0.03 * k, CARROT);
     for (int i = 0; i < 5; ++i) {
         const double a = (i - 2) * 0.32;
         b.blob("plain", std::sin(a) * 0.55 * r3, -0.82 * r3, z3 - 0.3 * r3 + 0.012 * std::abs(i - 2), 0.012 * k, 0.01,
-               0.012 * k, COAL, ball(0, 5, 3));
+               0.012 * k, COAL, fixture_ball(0, 5, 3));
     }
     for (int i = 0; i < 3; ++i)
-        b.blob("plain", 0, -0.95 * r2, z2 + (0.07 - 0.1 * i) * k, 0.02 * k, 0.012, 0.02 * k, COAL, ball(0, 6, 4));
+        b.blob("plain", 0, -0.95 * r2, z2 + (0.07 - 0.1 * i) * k, 0.02 * k, 0.012, 0.02 * k, COAL, fixture_ball(0, 6, 4));
     const double zs = z3 - 0.85 * r3;
     b.lathe("plain", 0, 0, zs, {{0.88 * r3, 0}, {0.98 * r3, 0.04 * k}, {0.88 * r3, 0.09 * k}}, scarf, {12, true});
     b.box("plain", 0.2 * r3, 0.55 * r3, -r3, -0.88 * r3, zs - 0.18 * k, zs + 0.05 * k, scarf);
@@ -247,7 +247,7 @@ void snowman(Builder& b, double, double, Builder&) {
         b.box("wood", x1 - 0.01, x1 + 0.01, -0.01, 0.01, arm_z + 0.02, arm_z + 0.14 * k, props::WALNUT);
         if (who == "man")
             b.blob("plain", x1 + 0.03 * sx, 0, arm_z + 0.05 * k, 0.05 * k, 0.045 * k, 0.05 * k, {0.2, 0.4, 0.8},
-                   ball(0, 8, 5));
+                   fixture_ball(0, 8, 5));
     }
     if (who == "man") {
         const double zh = z3 + 0.72 * r3;
@@ -261,19 +261,19 @@ void snowman(Builder& b, double, double, Builder&) {
         b.lathe("plain", 0, 0, zh, {{1.55 * r3, 0}, {1.5 * r3, 0.025}, {0.8 * r3, 0.07}}, straw, {16, true});
         b.lathe("plain", 0, 0, zh + 0.05, {{0.8 * r3, 0}, {0.72 * r3, 0.1}, {0.0, 0.13}}, straw, {14, true});
         b.lathe("plain", 0, 0, zh + 0.05, {{0.81 * r3, 0.02}, {0.81 * r3, 0.05}}, {0.5, 0.2, 0.65}, {14, false});
-        b.blob("plain", 0.6 * r3, -0.55 * r3, zh + 0.1, 0.045, 0.035, 0.045, {1.0, 0.45, 0.6}, ball(0.05, 8, 5));
+        b.blob("plain", 0.6 * r3, -0.55 * r3, zh + 0.1, 0.045, 0.035, 0.045, {1.0, 0.45, 0.6}, fixture_ball(0.05, 8, 5));
         for (double sx : {-1.0, 1.0}) {
             b.box("plain", sx * 0.38 * r3 - 0.02, sx * 0.38 * r3 + 0.02, -0.9 * r3, -0.86 * r3, z3 + 0.34 * r3,
                   z3 + 0.37 * r3, COAL);
             b.blob("plain", sx * 0.62 * r3, -0.74 * r3, z3 - 0.05 * r3, 0.03, 0.012, 0.025, {1.0, 0.55, 0.6},
-                   ball(0, 6, 4));
+                   fixture_ball(0, 6, 4));
         }
     } else {
         const double zh = z3 + 0.62 * r3;
         b.lathe("plain", 0, 0, zh, {{0.95 * r3, 0}, {0.88 * r3, 0.1 * k}, {0.5 * r3, 0.17 * k}, {0.0, 0.2 * k}},
                 {0.25, 0.45, 0.85}, {12, true});
         b.lathe("plain", 0, 0, zh, {{0.98 * r3, 0}, {0.98 * r3, 0.05 * k}}, {0.95, 0.95, 0.98}, {12, false});
-        b.blob("plain", 0, 0, zh + 0.22 * k, 0.045, 0.045, 0.045, {0.97, 0.97, 1.0}, ball(0.1, 7, 5));
+        b.blob("plain", 0, 0, zh + 0.22 * k, 0.045, 0.045, 0.045, {0.97, 0.97, 1.0}, fixture_ball(0.1, 7, 5));
     }
 }
 
@@ -287,12 +287,12 @@ void ghost(Builder& b, double, double, Builder&) {
             W, {16, true});
     for (int i = 0; i < 7; ++i) {
         const double a = i * 6.2832 / 7;
-        b.blob("glow", 0.26 * std::cos(a), 0.26 * std::sin(a), 0.03, 0.055, 0.055, 0.07, W, ball(0.05, 7, 4));
+        b.blob("glow", 0.26 * std::cos(a), 0.26 * std::sin(a), 0.03, 0.055, 0.055, 0.07, W, fixture_ball(0.05, 7, 4));
     }
     for (double sx : {-1.0, 1.0}) {
-        b.blob("glow", sx * 0.25, -0.02, 0.33, 0.08, 0.05, 0.05, W, ball(0.05, 6, 4));
-        b.blob("glow", sx * 0.1, -0.17, 0.5, 0.04, 0.02, 0.06, dark, ball(0, 8, 5));
-        b.blob("glow", sx * 0.15, -0.16, 0.42, 0.035, 0.01, 0.02, blush, ball(0, 6, 4));
+        b.blob("glow", sx * 0.25, -0.02, 0.33, 0.08, 0.05, 0.05, W, fixture_ball(0.05, 6, 4));
+        b.blob("glow", sx * 0.1, -0.17, 0.5, 0.04, 0.02, 0.06, dark, fixture_ball(0, 8, 5));
+        b.blob("glow", sx * 0.15, -0.16, 0.42, 0.035, 0.01, 0.02, blush, fixture_ball(0, 6, 4));
     }
     std::vector<Vec3> mouth;
     for (auto [x, z] : {std::pair{-0.06, 0.4}, {-0.03, 0.375}, {0.0, 0.365}, {0.03, 0.375}, {0.06, 0.4}, {0.03, 0.385},

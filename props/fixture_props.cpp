@@ -77,23 +77,23 @@ Colour shade(const Colour& c, double k) {
 Vec3 sun_dir(double hour, double rise, double set) { return sky::sun_dir(hour, rise, set); }
 
 namespace {
-Colour jitter(Builder& b, const Colour& c) { return vary(c, b.rng, 0.03); }
+Colour fixture_jitter(Builder& b, const Colour& c) { return vary(c, b.rng, 0.03); }
 }  // namespace
 
 // ---- Fireplace
 
 void fireplace(Builder& b, double w, double d, Builder& fl) {
     const double W = std::max(w, 1.2), D = std::max(d, 0.7), hd = D / 2;
-    const Colour stone = jitter(b, STONE_COL);
-    b.box("stone", -W / 2, W / 2, -D / 2, D / 2, 0, 0.1, jitter(b, STONE_COL), {.uv = 0.5});
+    const Colour stone = fixture_jitter(b, STONE_COL);
+    b.box("stone", -W / 2, W / 2, -D / 2, D / 2, 0, 0.1, fixture_jitter(b, STONE_COL), {.uv = 0.5});
     b.box("stone", -W / 2, -W / 2 + 0.3, hd - 0.55, hd, 0.1, 1.5, stone, {.uv = 0.5});
     b.box("stone", W / 2 - 0.3, W / 2, hd - 0.55, hd, 0.1, 1.5, stone, {.uv = 0.5});
-    b.box("stone", -W / 2, W / 2, hd - 0.6, hd, 1.5, 1.7, jitter(b, STONE_COL), {.uv = 0.5});
+    b.box("stone", -W / 2, W / 2, hd - 0.6, hd, 1.5, 1.7, fixture_jitter(b, STONE_COL), {.uv = 0.5});
     b.box("stone", -W / 2 + 0.2, W / 2 - 0.2, hd - 0.35, hd, 1.7, 3.0, stone, {.uv = 0.5});
     b.box("plain", -W / 2 + 0.3, W / 2 - 0.3, hd - 0.05, hd, 0.1, 1.5, {0.05, 0.04, 0.04});
     for (int i = 0; i < 3; ++i) {
         const double cx = -0.25 + 0.25 * i;
-        b.box("wood", cx - 0.07, cx + 0.07, hd - 0.45, hd - 0.12, 0.12, 0.27, jitter(b, WALNUT));
+        b.box("wood", cx - 0.07, cx + 0.07, hd - 0.45, hd - 0.12, 0.12, 0.27, fixture_jitter(b, WALNUT));
     }
     b.box("plain", -W / 2 + 0.3, W / 2 - 0.3, hd - 0.5, hd - 0.46, 0.12, 0.6, IRON);
     flames(fl, 0.0, hd - 0.28, 0.22, 3, 3.2, 0.14);
@@ -141,15 +141,15 @@ void campfire(Builder& b, double, double, Builder& fl) {
                {.rough = 0.3, .segs = 12, .rings = 8});
     }
     b.box("plain", -0.3, 0.3, -0.3, 0.3, 0.0, 0.02, {0.06, 0.05, 0.05});
-    b.box("wood", -0.32, 0.32, -0.05, 0.05, 0.04, 0.14, jitter(b, WALNUT));
-    b.box("wood", -0.05, 0.05, -0.32, 0.32, 0.04, 0.14, jitter(b, WALNUT));
-    b.box("wood", -0.26, 0.26, -0.22, -0.14, 0.04, 0.14, jitter(b, WALNUT));
+    b.box("wood", -0.32, 0.32, -0.05, 0.05, 0.04, 0.14, fixture_jitter(b, WALNUT));
+    b.box("wood", -0.05, 0.05, -0.32, 0.32, 0.04, 0.14, fixture_jitter(b, WALNUT));
+    b.box("wood", -0.26, 0.26, -0.22, -0.14, 0.04, 0.14, fixture_jitter(b, WALNUT));
     flames(fl, 0.0, 0.0, 0.1, 3, 2.8, 0.1);
 }
 
 void torch(Builder& b, double, double, Builder& fl) {
     b.lathe("plain", 0, 0, 0, {{0.2, 0}, {0.2, 0.05}, {0.06, 0.1}}, {0.2, 0.2, 0.22}, {.segs = 10});
-    b.box("wood", -0.03, 0.03, -0.03, 0.03, 0.05, 1.5, jitter(b, WALNUT));
+    b.box("wood", -0.03, 0.03, -0.03, 0.03, 0.05, 1.5, fixture_jitter(b, WALNUT));
     b.box("plain", -0.06, 0.06, -0.06, 0.06, 1.5, 1.64, {0.1, 0.07, 0.05});
     flames(fl, 0.0, 0.0, 1.66, 2, 3.0, 0.03);
 }
@@ -231,7 +231,7 @@ Builder sundial_shadow(double) {
 // ---- Lever, pressure plate, tombstone, statue, fountain
 
 void lever(Builder& b, double, double, Builder&) {
-    b.box("stone", -0.3, 0.3, -0.22, 0.22, 0, 0.5, jitter(b, {0.52, 0.5, 0.48}), {.uv = 0.5});
+    b.box("stone", -0.3, 0.3, -0.22, 0.22, 0, 0.5, fixture_jitter(b, {0.52, 0.5, 0.48}), {.uv = 0.5});
     b.box("plain", -0.04, 0.04, -0.04, 0.04, 0.5, 0.58, IRON);
     b.box("plain", -0.025, 0.025, -0.02, 0.3, 0.55, 0.6, IRON);
     b.box("plain", -0.03, 0.03, -0.3, 0.02, 0.58, 0.64, IRON);
@@ -240,12 +240,12 @@ void lever(Builder& b, double, double, Builder&) {
 
 void plate(Builder& b, double w, double d, Builder&) {
     const double W = std::max(w - 0.15, 0.5), D = std::max(d - 0.15, 0.5);
-    b.box("stone", -W / 2, W / 2, -D / 2, D / 2, 0.0, 0.03, jitter(b, {0.5, 0.48, 0.46}), {.uv = 0.5});
+    b.box("stone", -W / 2, W / 2, -D / 2, D / 2, 0.0, 0.03, fixture_jitter(b, {0.5, 0.48, 0.46}), {.uv = 0.5});
     b.box("plain", -W / 2 + 0.12, W / 2 - 0.12, -D / 2 + 0.12, D / 2 - 0.12, 0.0, 0.04, {0.4, 0.38, 0.36});
 }
 
 void tombstone(Builder& b, double, double, Builder&) {
-    const Colour s = jitter(b, {0.62, 0.62, 0.6});
+    const Colour s = fixture_jitter(b, {0.62, 0.62, 0.6});
     b.blob("plain", 0, 0.05, 0.0, 0.34, 0.5, 0.1, {0.22, 0.34, 0.16}, {.rough = 0.2});
     b.box("stone", -0.28, 0.28, 0.1, 0.2, 0.0, 0.85, s, {.uv = 0.5});
     b.blob("stone", 0, 0.15, 0.85, 0.28, 0.07, 0.2, s, {.rough = 0.03, .flat_bottom = false});

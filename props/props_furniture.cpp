@@ -9,7 +9,7 @@
 namespace props {
 
 namespace {
-constexpr double PI = std::numbers::pi;
+constexpr double FURNITURE_PI = std::numbers::pi;
 }
 
 void clock(Builder& b, double, double, double H, const std::string&) {
@@ -27,7 +27,7 @@ void clock(Builder& b, double, double, double H, const std::string&) {
     const uint32_t centre = paper.vert({0, -0.31, fz}, {0, -1, 0}, PAPER, {0.5, 0.5});
     std::array<uint32_t, 21> rim;
     for (int j = 0; j <= 20; ++j) {
-        const double a = 2 * PI * j / 20;
+        const double a = 2 * FURNITURE_PI * j / 20;
         rim[size_t(j)] = paper.vert({0.27 * std::cos(a), -0.31, fz + 0.27 * std::sin(a)}, {0, -1, 0}, PAPER,
                                     {0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a)});
     }
@@ -45,7 +45,7 @@ void safe(Builder& b, double w, double d, double, const std::string&) {
     b.box("metal", -w2 / 2, w2 / 2, y - 0.08, y, 0.4, 2.7, {0.62, 0.62, 0.66});
     b.lathe("plain", 0, y - 0.08, 1.4, {{0.0, 0}, {0.22, 0}}, {0.2, 0.2, 0.22}, {.segs = 18});
     for (int j = 0; j < 12; ++j) {
-        const double a = 2 * PI * j / 12;
+        const double a = 2 * FURNITURE_PI * j / 12;
         const double cx = 0.26 * std::cos(a), cz = 1.4 + 0.26 * std::sin(a);
         b.box("plain", cx - 0.01, cx + 0.01, y - 0.1, y - 0.08, cz - 0.01, cz + 0.01, BRASS);
     }

@@ -11,7 +11,7 @@ namespace props {
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
+constexpr double STONES_PI = std::numbers::pi;
 
 // A colour of three or four channels as the world data writes it.
 Colour colour_of(const Json& v) {
@@ -133,7 +133,7 @@ void shattered_statue(Builder& b, double, double, double, const std::string&) {
     }
     b.lathe("plain", 0, 0, 0.45, {{0.42, 0}, {0.4, 0.18}, {0.36, 0.42}}, AMETHYST, {.segs = 10});
     for (int i = 0; i < 7; ++i) {
-        const double a = 2 * PI * i / 7;
+        const double a = 2 * STONES_PI * i / 7;
         const double h = rng.uniform(0.1, 0.45);
         const Colour c = vary(AMETHYST, rng, 0.05);
         const double cx = 0.28 * std::cos(a), cy = 0.28 * std::sin(a);
@@ -183,7 +183,7 @@ void column(Builder& b, double x, double y, double H, pyrandom::PyRandom& rng, b
         return;
     }
     for (int i = 0; i < 5; ++i) {
-        const double a = 2 * PI * i / 5;
+        const double a = 2 * STONES_PI * i / 5;
         const double cx = x + 0.2 * std::cos(a), cy = y + 0.2 * std::sin(a);
         b.box("stone", cx - 0.06, cx + 0.06, cy - 0.06, cy + 0.06, top - 0.2, top - 0.2 + rng.uniform(0.05, 0.25), c);
     }

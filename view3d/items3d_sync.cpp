@@ -21,7 +21,7 @@ namespace {
 // A thing of more than this many tiles is drawn over its first ones only.
 constexpr std::size_t MAX_TILE_VIEWS = 80;
 
-std::string what(const std::exception& e) { return std::string("error('") + e.what() + "')"; }
+std::string error_text(const std::exception& e) { return std::string("error('") + e.what() + "')"; }
 
 void drop(ItemRecord& rec) {
     if (!rec.node.is_empty()) rec.node.remove();
@@ -67,7 +67,7 @@ void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc
             try {
                 built = build_item_node(r, view, kind);
             } catch (const std::exception& e) {
-                log("item " + thing.name + ": " + what(e));
+                log("item " + thing.name + ": " + error_text(e));
                 return;
             }
             built.node.reparent_to(r.item_root);
@@ -150,7 +150,7 @@ void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc
     try {
         sync_followers(r, player, dt, now);
     } catch (const std::exception& e) {
-        log("followers: " + what(e));
+        log("followers: " + error_text(e));
     }
 }
 

@@ -8,11 +8,11 @@ namespace myloader {
 
 namespace {
 
-int fdiv(int a, int b) {
+int menu_fdiv(int a, int b) {
     return static_cast<int>(py::floordiv(int64_t{a}, int64_t{b}));
 }
 
-constexpr SDL_Color white{255, 255, 255, 255};
+constexpr SDL_Color menu_white{255, 255, 255, 255};
 
 void drop_last_code_point(std::string& s) {
     while (!s.empty()) {
@@ -44,7 +44,7 @@ std::string cut_row(TTF_Font* font, std::string full, const std::string& prefix,
 }
 
 void draw_centred(SDL_Surface* s, TTF_Font* font, const std::string& text, int center_x, int top) {
-    raster::Surface t = raster::render_text(font, text, white);
+    raster::Surface t = raster::render_text(font, text, menu_white);
     raster::blit(s, t.get(), center_x - t->w / 2, top);
 }
 
@@ -70,7 +70,7 @@ MenuLayout layout_menu_screen(const std::vector<std::string>& items, int counter
     m.content_bottom = m.border.y + m.border.h - 50;
     m.content_left = m.border.x + 40;
     m.content_right = m.border.x + m.border.w - 40;
-    m.center_x = fdiv(m.content_left + m.content_right, 2);
+    m.center_x = menu_fdiv(m.content_left + m.content_right, 2);
     m.title_right = m.content_right;
     if (portrait) {
         int right = m.border.x + m.border.w - 30;
@@ -82,7 +82,7 @@ MenuLayout layout_menu_screen(const std::vector<std::string>& items, int counter
     m.prompt_top = y;
     if (msg && !msg->empty()) {
         int char_w = std::max(raster::text_width(fonts.title, "M"), 1);
-        int wrap_chars = std::max(20, fdiv(m.title_right - m.content_left, char_w));
+        int wrap_chars = std::max(20, menu_fdiv(m.title_right - m.content_left, char_w));
         m.prompt_lines = py::wrap(*msg, wrap_chars);
         y += static_cast<int>(m.prompt_lines.size()) * raster::line_height(fonts.title);
         y += 10;
@@ -94,7 +94,7 @@ MenuLayout layout_menu_screen(const std::vector<std::string>& items, int counter
     if (m.portrait) m.list_top = std::max(y, m.portrait->y + m.portrait->h + 20);
     m.row_h = raster::line_height(fonts.row) + 14;
     int available_h = std::max(m.row_h, m.content_bottom - m.list_top);
-    m.visible_rows = std::max(3, std::min({8, fdiv(available_h, m.row_h), n}));
+    m.visible_rows = std::max(3, std::min({8, menu_fdiv(available_h, m.row_h), n}));
     if (n <= m.visible_rows)
         m.window_start = 0;
     else
@@ -130,27 +130,27 @@ void render_menu_screen(const std::vector<std::string>& items, int counter,
     MenuLayout m = layout_menu_screen(items, counter, msg, portrait);
 
     raster::fill(win, color_mirthwick);
-    raster::rect(win, white, m.border, 4);
+    raster::rect(win, menu_white, m.border, 4);
     if (portrait) raster::blit(win, portrait, m.portrait->x, m.portrait->y);
 
     int y = m.prompt_top;
     for (const std::string& line : m.prompt_lines) {
-        raster::Surface t = raster::render_text(fonts.title, line, white);
+        raster::Surface t = raster::render_text(fonts.title, line, menu_white);
         raster::blit(win, t.get(), m.content_left, y);
         y += raster::line_height(fonts.title);
     }
     if (m.separator_y)
-        raster::line(win, white, {m.content_left, *m.separator_y}, {m.content_right, *m.separator_y}, 2);
+        raster::line(win, menu_white, {m.content_left, *m.separator_y}, {m.content_right, *m.separator_y}, 2);
 
     if (m.more_above_y) draw_centred(win, fonts.small, "^ more above", m.center_x, *m.more_above_y);
     for (const MenuLayout::Row& row : m.rows) {
-        if (row.selected) raster::rect(win, white, row.rect, 0, 6);
-        raster::Surface t = raster::render_text(fonts.row, row.text, row.selected ? color_mirthwick : white);
+        if (row.selected) raster::rect(win, menu_white, row.rect, 0, 6);
+        raster::Surface t = raster::render_text(fonts.row, row.text, row.selected ? color_mirthwick : menu_white);
         raster::blit(win, t.get(), row.rect.x + 8, row.rect.y + 3);
     }
     if (m.more_below_y) draw_centred(win, fonts.small, "v more below", m.center_x, *m.more_below_y);
 
-    raster::Surface c = raster::render_text(fonts.small, m.counter_text, white);
+    raster::Surface c = raster::render_text(fonts.small, m.counter_text, menu_white);
     raster::blit(win, c.get(), m.center_x - c->w / 2, m.counter_bottom - c->h);
     screen::present();
 }

@@ -129,6 +129,56 @@ TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
     EXPECT_TRUE(said("Teleport destination set to Cellar at 5, 6."));
 }
 
+TEST_F(Cutscenes, a_question_emptied_of_its_answers_gets_them_back_whole_with_their_own_steps) {
+    const Json question = {{"type", "choice"},
+                           {"prompt", "Open?"},
+                           {"options",
+                            {{{"text", "Yes"}, {"then", {narrate("y1"), narrate("y2")}}, {"ask_again", false}},
+                             {{"text", "No"}, {"then", {narrate("n")}}, {"ask_again", true}}}}};
+    Json& scene = add_scene({{"id", "gate"}, {"name", "Gate"}, {"steps", {narrate("a"), question}}});
+    Json& steps = scene["steps"];
+    answer({3, std::nullopt,              // add at the end, Escape at the kind
+            2, 1, 2,                      // the question: Change it, Answers
+            1, 2, 2, 7, 4,                // Yes: its steps, the second previewed, Back
+            6, 1, 6,                      // delete Yes, then No
+            2, 3,                         // Back, Done
+            2, 5,                         // Move down on the last step
+            2, 2, 2, 1, 2,                // a narration added before it
+            std::nullopt});
+    answer_yes({true, true});
+    // Typed only once the preview is over, which drops the keys waiting when it starts.
+    keys->when([this] { return said("y2"); }).type("b").press(SDLK_RETURN);
+    EXPECT_FALSE(my_builder::steps_page(steps, scene, "Gate"));
+    EXPECT_EQ(shown[2].prompt, "Gate, 2 steps.");
+    EXPECT_EQ(questions, (std::vector<std::string>{"Delete this answer?", "Delete this answer?"}));
+    EXPECT_TRUE(said("Add at least one answer. The step was left as it was."));
+    // The preview plays the rest of the answer's own list, nothing before it and nothing after.
+    EXPECT_TRUE(said("y2"));
+    EXPECT_FALSE(said("y1"));
+    EXPECT_FALSE(said("a"));
+    EXPECT_EQ(shown.back().prompt, "Gate, 3 steps.");
+    EXPECT_EQ(shown.back().entries, (std::vector<std::string>{"1: Narration: a", "2: Narration: b",
+                                                              "3: Question: Open?, 2 answers", "Add a step at the end", "Back"}));
+    EXPECT_EQ(steps[2], question);
+}
+
+TEST_F(Cutscenes, a_walk_asked_for_inside_an_answer_closes_every_page_and_its_spot_lands_in_that_answer) {
+    Json& scene = add_scene({{"id", "road"}, {"name", "Road"}, {"steps", Json::array()}});
+    answer({1, 8,             // add at the end: a question
+            2, 1,             // Answers, Add an answer
+            1, 2,             // Go: its steps
+            1, 11, 1, 2, 2}); // a teleport to Cellar, walked to
+    keys->type("Go").press(SDLK_RETURN);
+    EXPECT_TRUE(my_builder::steps_page(scene["steps"], scene, "Road"));
+    ASSERT_TRUE(my_builder::scratch.pending_teleport);
+    EXPECT_EQ(player.location, &world_list[1]);
+    stand(1, {5, 6});
+    EXPECT_TRUE(my_builder::pages.confirm_teleport_spot());
+    EXPECT_EQ(scene["steps"], Json::parse(R"([{"type": "choice", "prompt": "How do you respond?", "options": [
+        {"text": "Go", "then": [{"type": "teleport", "map": 1, "coords": [5, 6]}], "ask_again": false}]}])"));
+    EXPECT_EQ(player.location, &world_list[0]);
+}
+
 TEST_F(Cutscenes, a_question_made_in_the_pages_leads_each_answer_to_its_own_steps) {
     Json& scene = add_scene({{"id", "gate"}, {"name", "Gate"}, {"steps", Json::array()}});
     answer({1, 8,                      // Add a step at the end: a question
@@ -201,6 +251,8 @@ TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_
                                                      {{"type", "if"}, {"when", {{"night", true}}}, {"then", {plays("a")}}, {"else", Json::array()}}}}});
     obstacle& guard = make<obstacle>({{"name", "Warden"}, {"world", 0}, {"coords", {4, 4}}, {"passable", 0}, {"type", "guardian"}, {"intro_scene", "b"}, {"victory_scene", "a"}});
     world_list[0].field("triggers") = Json::array({{{"coords", {1, 1}}, {"actions", {plays("a")}}}});
+    world_list[1].field("fixtures") =
+        Json::array({{{"kind", "lever"}, {"coords", {3, 3, 3, 3}}, {"trigger", {{"when", "interact"}, {"actions", {plays("a")}}}}}});
 
     // The opening is refused; A is copied, then deleted.
     answer({6, std::nullopt, 6, 7});
@@ -211,7 +263,7 @@ TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_
     EXPECT_EQ(shown[2].entries[2], "Plays: every time");
     EXPECT_TRUE(said("Copied. The copy has no trigger, so it can't play twice at once."));
     EXPECT_TRUE(said("Deleted."));
-    EXPECT_TRUE(said("Triggers on Vale still play it and will now do nothing there. Change them in the triggers page."));
+    EXPECT_TRUE(said("Triggers on Vale and Cellar still play it and will now do nothing there. Change them in the triggers page."));
 
     ASSERT_EQ(stuff::scenes_list.size(), 3u);
     const Json& b = *stuff::scenes_list[1];

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace gravindor;
 
-const char* const kNewArchive = "GRAVINDOR_BUILDER_NEW_ASSETS";
+const char* const kRoundTripArchive = "GRAVINDOR_BUILDER_NEW_ASSETS";
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -94,7 +94,7 @@ TEST_F(BuilderJourney, a_chest_placed_by_keys_and_exported_is_found_with_its_gol
     command << "'" << fs::read_symlink("/proc/self/exe").string()
             << "' --gtest_also_run_disabled_tests --gtest_filter=BuilderJourney.DISABLED_next_start > '"
             << (fs::current_path() / "next_start.log").string() << "' 2>&1";
-    ::setenv(kNewArchive, archive.c_str(), 1);
+    ::setenv(kRoundTripArchive, archive.c_str(), 1);
     ::setenv("GRAVINDOR_BUILDER_CHEST_AT", (std::to_string(tile[0]) + "," + std::to_string(tile[1])).c_str(), 1);
     const int status = std::system(command.str().c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fresh game did not find the chest:\n"
@@ -103,7 +103,7 @@ TEST_F(BuilderJourney, a_chest_placed_by_keys_and_exported_is_found_with_its_gol
 
 // Only run by the journey above, which names the new archive and the chest's tile.
 TEST_F(BuilderJourney, DISABLED_next_start) {
-    const char* archive = std::getenv(kNewArchive);
+    const char* archive = std::getenv(kRoundTripArchive);
     const char* at = std::getenv("GRAVINDOR_BUILDER_CHEST_AT");
     ASSERT_TRUE(archive && at) << "run by the builder journey only";
     fs::copy_file(archive, "data/assets.7z", fs::copy_options::overwrite_existing);

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace gravindor;
 
-const char* const kNewArchive = "GRAVINDOR_SETTINGS_NEW_ASSETS";
+const char* const kSettingsArchive = "GRAVINDOR_SETTINGS_NEW_ASSETS";
 // An open stretch of Emberwick's main street, and where the exit to the new map stands on it.
 constexpr int kTown = 2;
 constexpr std::array<int, 2> kExitTile = {20, 15};
@@ -222,7 +222,7 @@ TEST_F(MapByEar, a_new_map_set_up_by_keys_is_walked_into_heard_and_fought_in_and
 
     const fs::path archive = fs::current_path() / "data" / "new_assets.7z";
     ASSERT_TRUE(fs::exists(archive)) << "no new archive";
-    ::setenv(kNewArchive, archive.c_str(), 1);
+    ::setenv(kSettingsArchive, archive.c_str(), 1);
     const fs::path log = fs::current_path() / "next_start.log";
     const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() +
                                 "' --gtest_also_run_disabled_tests --gtest_filter=MapByEar.DISABLED_next_start > '" +
@@ -297,7 +297,7 @@ TEST_F(MapByEar, a_maze_made_by_keys_on_a_new_map_is_walked_through) {
 
 // Only run by the journey above, which names the exported archive.
 TEST_F(MapByEar, DISABLED_next_start) {
-    const char* archive = std::getenv(kNewArchive);
+    const char* archive = std::getenv(kSettingsArchive);
     ASSERT_TRUE(archive) << "run by the journey only";
     fs::copy_file(archive, "data/assets.7z", fs::copy_options::overwrite_existing);
     new_game("aria");

@@ -10,7 +10,7 @@
 
 namespace {
 
-const Json& table(const char* name) {
+const Json& random_table(const char* name) {
     static const Json all = [] {
         std::ifstream in(GRAVINDOR_SOURCE_DIR "/tests/fixtures/pyrules/python_random.json");
         return Json::parse(in);
@@ -26,7 +26,7 @@ std::string text(double x) {
 }  // namespace
 
 TEST(PyRandom, integer_seeds_give_pythons_draws_for_every_operation) {
-    for (const auto& c : table("python_int_seeds")) {
+    for (const auto& c : random_table("python_int_seeds")) {
         SCOPED_TRACE("seed " + c["seed"].dump());
         pyrandom::PyRandom r(c["seed"].get<int64_t>());
         for (const auto& want : c["random"]) EXPECT_EQ(text(r.random()), want.get<std::string>());
@@ -76,11 +76,11 @@ TEST(PyRandom, reseeding_forgets_the_cached_gauss_value) {
     pyrandom::PyRandom r(3);
     r.gauss();
     r.seed(3);
-    EXPECT_EQ(text(r.gauss()), table("python_gauss_after_reseed").get<std::string>());
+    EXPECT_EQ(text(r.gauss()), random_table("python_gauss_after_reseed").get<std::string>());
 }
 
 TEST(PyRandom, text_seeds_hash_the_text_as_python_does) {
-    for (const auto& c : table("python_text_seeds")) {
+    for (const auto& c : random_table("python_text_seeds")) {
         SCOPED_TRACE(c["seed"].dump());
         pyrandom::PyRandom r(c["seed"].get<std::string>());
         for (const auto& want : c["random"]) EXPECT_EQ(text(r.random()), want.get<std::string>());
@@ -102,7 +102,7 @@ TEST(PyRandom, empty_ranges_are_refused) {
 }
 
 TEST(NpRandomState, integer_seeds_give_numpys_draws_for_every_operation) {
-    for (const auto& c : table("numpy_seeds")) {
+    for (const auto& c : random_table("numpy_seeds")) {
         SCOPED_TRACE("seed " + c["seed"].dump());
         pyrandom::NpRandomState rs(c["seed"].get<int64_t>());
         auto six = rs.rand(6);
@@ -127,18 +127,18 @@ TEST(NpRandomState, integer_seeds_give_numpys_draws_for_every_operation) {
 }
 
 TEST(NpRandomState, array_seeds_grids_and_the_held_normal_value) {
-    const auto& a = table("numpy_array_seed");
+    const auto& a = random_table("numpy_array_seed");
     const std::vector<uint32_t> key = a["key"].get<std::vector<uint32_t>>();
     pyrandom::NpRandomState from_array(key);
     for (const auto& want : a["rand"]) EXPECT_EQ(text(from_array.rand()), want.get<std::string>());
 
-    const auto& g = table("numpy_grid");
+    const auto& g = random_table("numpy_grid");
     pyrandom::NpRandomState grid_rs(g["seed"].get<int64_t>());
     auto grid = grid_rs.rand(g["rows"].get<size_t>(), g["cols"].get<size_t>());
     ASSERT_EQ(grid.size(), g["values"].size());
     for (size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(text(grid[i]), g["values"][i].get<std::string>());
 
-    const auto& h = table("numpy_held_normal");
+    const auto& h = random_table("numpy_held_normal");
     pyrandom::NpRandomState held(h["seed"].get<int64_t>());
     EXPECT_EQ(text(held.standard_normal()), h["values"][0].get<std::string>());
     EXPECT_EQ(text(held.rand()), h["values"][1].get<std::string>());

@@ -9,7 +9,7 @@
 
 namespace {
 
-const Json& table(const char* name) {
+const Json& rules_table(const char* name) {
     static const Json all = [] {
         std::ifstream in(GRAVINDOR_SOURCE_DIR "/tests/fixtures/pyrules/python_rules.json");
         return Json::parse(in);
@@ -28,7 +28,7 @@ double num(const Json& text) {
 }  // namespace
 
 TEST(Pyrules, round_takes_halves_to_the_even_neighbour_and_keeps_the_sign) {
-    for (const auto& row : table("round")) {
+    for (const auto& row : rules_table("round")) {
         EXPECT_EQ(py::repr(py::round(num(row[0]))), row[1].get<std::string>()) << row[0];
     }
 }
@@ -36,7 +36,7 @@ TEST(Pyrules, round_takes_halves_to_the_even_neighbour_and_keeps_the_sign) {
 TEST(Pyrules, round_with_digits_matches_python_for_every_tabled_value) {
     EXPECT_EQ(py::round(2.675, 2), 2.67);
     EXPECT_EQ(py::round(0.125, 2), 0.12);
-    for (const auto& row : table("round_ndigits")) {
+    for (const auto& row : rules_table("round_ndigits")) {
         double x = num(row[0]);
         int digits = row[1].get<int>();
         const std::string& want = row[2].get_ref<const std::string&>();
@@ -49,7 +49,7 @@ TEST(Pyrules, round_with_digits_matches_python_for_every_tabled_value) {
 }
 
 TEST(Pyrules, integer_floor_division_and_modulo_follow_the_divisor_sign) {
-    for (const auto& row : table("int_divmod")) {
+    for (const auto& row : rules_table("int_divmod")) {
         int64_t a = row[0].get<int64_t>(), b = row[1].get<int64_t>();
         EXPECT_EQ(py::floordiv(a, b), row[2].get<int64_t>()) << row;
         EXPECT_EQ(py::mod(a, b), row[3].get<int64_t>()) << row;
@@ -61,7 +61,7 @@ TEST(Pyrules, integer_floor_division_and_modulo_follow_the_divisor_sign) {
 }
 
 TEST(Pyrules, float_floor_division_and_modulo_match_python_including_zero_signs) {
-    for (const auto& row : table("float_divmod")) {
+    for (const auto& row : rules_table("float_divmod")) {
         double a = num(row[0]), b = num(row[1]);
         EXPECT_EQ(py::repr(py::floordiv(a, b)), row[2].get<std::string>()) << row;
         EXPECT_EQ(py::repr(py::mod(a, b)), row[3].get<std::string>()) << row;
@@ -80,7 +80,7 @@ TEST(Pyrules, trunc_int_drops_the_fraction_and_refuses_what_has_no_integer) {
 }
 
 TEST(Pyrules, int_of_text_accepts_what_python_int_accepts) {
-    for (const auto& row : table("int_of_text")) {
+    for (const auto& row : rules_table("int_of_text")) {
         auto got = py::int_of_text(row[0].get<std::string>());
         if (row[1].is_null()) {
             EXPECT_FALSE(got.has_value()) << row;
@@ -111,7 +111,7 @@ TEST(Pyrules, int_of_a_data_value_is_python_int_or_nothing) {
 }
 
 TEST(Pyrules, float_repr_is_the_shortest_round_trip_text_in_python_layout) {
-    for (const auto& row : table("repr")) {
+    for (const auto& row : rules_table("repr")) {
         uint64_t bits = row[0].get<uint64_t>();
         double x;
         std::memcpy(&x, &bits, sizeof x);
@@ -122,7 +122,7 @@ TEST(Pyrules, float_repr_is_the_shortest_round_trip_text_in_python_layout) {
 }
 
 TEST(Pyrules, text_repr_chooses_quotes_and_escapes_as_python) {
-    for (const auto& row : table("text_repr")) {
+    for (const auto& row : rules_table("text_repr")) {
         EXPECT_EQ(py::repr_text(row[0].get<std::string>()), row[1].get<std::string>()) << row[0];
     }
 }
@@ -138,13 +138,13 @@ TEST(Pyrules, truthiness_of_json_values) {
 }
 
 TEST(Pyrules, crc32_equals_zlib) {
-    for (const auto& row : table("crc32")) {
+    for (const auto& row : rules_table("crc32")) {
         EXPECT_EQ(py::crc32(row[0].get<std::string>()), row[1].get<uint32_t>()) << row[0];
     }
 }
 
 TEST(Pyrules, wrap_matches_textwrap_on_every_tabled_text) {
-    for (const auto& row : table("wrap")) {
+    for (const auto& row : rules_table("wrap")) {
         auto got = py::wrap(row[0].get<std::string>(), row[1].get<int>());
         EXPECT_EQ(Json(got), row[2]) << Json(row[0]) << " at width " << row[1];
     }
@@ -152,7 +152,7 @@ TEST(Pyrules, wrap_matches_textwrap_on_every_tabled_text) {
 }
 
 TEST(Pyrules, str_methods_match_python) {
-    for (const auto& row : table("str_methods")) {
+    for (const auto& row : rules_table("str_methods")) {
         const std::string s = row["s"].get<std::string>();
         EXPECT_EQ(py::strip(s), row["strip"].get<std::string>()) << Json(s);
         EXPECT_EQ(py::lstrip(s), row["lstrip"].get<std::string>()) << Json(s);

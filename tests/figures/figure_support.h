@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/json.h"
 #include "figures/avatar.h"
 #include "figures/figure.h"
+#include "tests/support/mesh_bounds.h"
 
 namespace figure_test {
 
@@ -46,21 +48,9 @@ inline props::Colour first_colour(const props::Builder& b, const std::string& ma
     return {c[0], c[1], c[2], c[3]};
 }
 
-struct Bounds {
-    double x0 = std::numeric_limits<double>::max(), x1 = -std::numeric_limits<double>::max();
-    double y0 = x0, y1 = x1, z0 = x0, z1 = x1;
-};
+using Bounds = test_support::Box3;
 inline Bounds bounds(const props::Builder& b, const std::string& mat = "") {
-    Bounds r;
-    for (const auto& p : b.parts) {
-        if (!mat.empty() && p.name != mat) continue;
-        for (const auto& v : p.verts) {
-            r.x0 = std::min<double>(r.x0, v.p[0]), r.x1 = std::max<double>(r.x1, v.p[0]);
-            r.y0 = std::min<double>(r.y0, v.p[1]), r.y1 = std::max<double>(r.y1, v.p[1]);
-            r.z0 = std::min<double>(r.z0, v.p[2]), r.z1 = std::max<double>(r.z1, v.p[2]);
-        }
-    }
-    return r;
+    return test_support::bounds_of(b, mat);
 }
 
 // How far the build moved the figure's generator: the count n at which a fresh generator of the same
@@ -80,5 +70,12 @@ inline double tris(const props::Builder& b, const std::string& mat = "") {
     const props::Part* p = b.find_part(mat);
     return p ? double(p->tris.size()) : 0.0;
 }
+
+// Two colours the same to within eps in every channel.
+inline bool near(const props::Colour& a, const props::Colour& b, double eps = 1e-6) {
+    return std::fabs(a.r - b.r) < eps && std::fabs(a.g - b.g) < eps && std::fabs(a.b - b.b) < eps;
+}
+
+inline Json rec(const char* text) { return Json::parse(text); }
 
 }  // namespace figure_test

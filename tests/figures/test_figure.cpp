@@ -39,9 +39,7 @@ Json reversed(const Json& v) {
     return out;
 }
 
-bool near(const props::Colour& a, const props::Colour& b) {
-    return std::abs(a.r - b.r) < 1e-6 && std::abs(a.g - b.g) < 1e-6 && std::abs(a.b - b.b) < 1e-6;
-}
+using figure_test::near;
 
 props::Colour col(const Json& c) {
     return {c[0].get<double>(), c[1].get<double>(), c[2].get<double>()};

@@ -45,9 +45,7 @@ std::string parent_name(const Figure& f, const std::string& joint) {
     return p < 0 ? "body" : f.tree[size_t(p)].name;
 }
 
-bool near(const props::Colour& a, const props::Colour& b, double eps = 1e-6) {
-    return std::fabs(a.r - b.r) < eps && std::fabs(a.g - b.g) < eps && std::fabs(a.b - b.b) < eps;
-}
+using figure_test::near;
 
 // Every distinct colour of a mesh's material, with how many vertices carry it.
 std::map<std::vector<float>, int> colours(const props::Builder& b, const std::string& mat) {

@@ -26,6 +26,7 @@
 #include "view3d/view3d.h"
 #include "view3d/world_shader.h"
 #include "window/raster.h"
+#include "tests/figures/figure_support.h"
 
 namespace {
 
@@ -136,9 +137,7 @@ class Sheet {
     int cols_;
 };
 
-Json rec(const char* text) {
-    return Json::parse(text);
-}
+using figure_test::rec;
 
 }  // namespace
 

@@ -2,14 +2,13 @@
 
 #include "figures/gear_look.h"
 #include "tests/support/demo_world.h"
+#include "tests/figures/figure_support.h"
 
 using avatar::C;
 
 namespace {
 
-Json rec(const char* text) {
-    return Json::parse(text);
-}
+using figure_test::rec;
 
 Json colour(const avatar::Colour& c) {
     return Json(c);

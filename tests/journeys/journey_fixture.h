@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/audio3d.h"
+#include "audio/concert.h"
 #include "audio/mixer.h"
 #include "core/game.h"
 #include "core/maps.h"
@@ -81,6 +83,16 @@ class Journey : public ::testing::Test {
     // Presses `key` once the game has said `prompt`, as the first key of a new step.
     void press_after(const std::string& name, const std::string& prompt, SDL_Keycode key = SDLK_RETURN) {
         step_after(name, prompt).after(0.3).press(key);
+    }
+    // The 3D view would start the positional audio and the concerts at start-up; a flat journey
+    // that hears a concert starts them in a step of its own, once the throne room is reached.
+    void start_concerts() {
+        step("the 3D sound starts", [this] {
+            if (!said_since("Throne room", npos)) return false;
+            audio3d::start(game_context(), [] { return audio3d::Device::open_loopback(44100, true); });
+            concert::install(game_context());
+            return true;
+        }).press(SDLK_UNKNOWN);
     }
     // The hero set down on a tile by hand, for the stretches a journey does not walk.
     void place(const std::string& name, int map, int x, int y, const std::string& facing,

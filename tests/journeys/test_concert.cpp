@@ -10,12 +10,7 @@ namespace {
 
 TEST_F(Journey, walking_up_to_finn_at_the_inn_starts_the_emberwick_reel_from_its_stems) {
     new_game("aria");
-    step("the 3D sound starts", [this] {
-        if (!said_since("Throne room", npos)) return false;
-        audio3d::start(game_context(), [] { return audio3d::Device::open_loopback(44100, true); });
-        concert::install(game_context());
-        return true;
-    }).press(SDLK_UNKNOWN);
+    start_concerts();
     place("before Finn at the inn", 2, 4, 15, "up");
     keys->after(1.0).press(SDLK_RETURN);
     press_after("asking for the reel", "What do you say to Finn?");

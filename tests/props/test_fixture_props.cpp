@@ -7,6 +7,7 @@
 #include "props/fixture_props.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"
+#include "tests/support/mesh_bounds.h"
 #include "tests/support/same_geometry.h"
 
 namespace {
@@ -18,19 +19,8 @@ using props::Vec3;
 
 using test_support::same_geometry;
 
-struct Bounds {
-    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9, z0 = 1e9, z1 = -1e9;
-};
-Bounds bounds_of(const Builder& b) {
-    Bounds o;
-    for (const auto& p : b.parts)
-        for (const auto& v : p.verts) {
-            o.x0 = std::min(o.x0, double(v.p[0])), o.x1 = std::max(o.x1, double(v.p[0]));
-            o.y0 = std::min(o.y0, double(v.p[1])), o.y1 = std::max(o.y1, double(v.p[1]));
-            o.z0 = std::min(o.z0, double(v.p[2])), o.z1 = std::max(o.z1, double(v.p[2]));
-        }
-    return o;
-}
+using Bounds = test_support::Box3;
+using test_support::bounds_of;
 
 size_t boxes(const Builder& b, const std::string& mat) {
     const props::Part* p = b.find_part(mat);

@@ -14,8 +14,8 @@ Json rec(const char* text) {
     return Json::parse(text);
 }
 
-struct SeasonGuard {
-    ~SeasonGuard() { fixtures::set_extra_fixtures(nullptr); }
+struct ExtraFixturesGuard {
+    ~ExtraFixturesGuard() { fixtures::set_extra_fixtures(nullptr); }
 };
 
 }  // namespace
@@ -167,7 +167,7 @@ TEST(FixtureRecord, tells_the_player_about_it_by_the_first_rule_that_fits) {
 }
 
 TEST(FixtureRecord, adds_the_seasons_decorations_after_the_maps_own) {
-    SeasonGuard guard;
+    ExtraFixturesGuard guard;
     const Json hall = rec(R"({"fixtures": [{"kind": "table", "coords": [1, 2, 1, 1]}]})");
     const Json tree = rec(R"({"kind": "xmas_tree", "coords": [5, 5], "season": true})");
     EXPECT_EQ(fixtures::data_of(hall), (std::vector<const Json*>{&hall["fixtures"][0]}));
@@ -218,7 +218,7 @@ TEST(FixtureWalls, leave_the_list_alone_when_a_wall_has_unreadable_options) {
 }
 
 TEST(FixtureWalls, follow_the_season_in_and_out) {
-    SeasonGuard guard;
+    ExtraFixturesGuard guard;
     Json map = rec(R"({"walls": [], "fixtures": []})");
     const Json tree = rec(R"({"kind": "xmas_tree", "coords": [5, 5], "season": true})");
     fixtures::set_extra_fixtures([&](const Json&) { return std::vector<const Json*>{&tree}; });

@@ -4,31 +4,15 @@
 #include <set>
 
 #include "props/props.h"
+#include "tests/support/mesh_bounds.h"
 
 using props::Builder;
 using props::Colour;
 
 namespace {
 
-struct Box3 {
-    double x0, x1, y0, y1, z0, z1;
-};
-
-Box3 bounds_of(const Builder& b, std::string_view only = {}) {
-    Box3 r{1e9, -1e9, 1e9, -1e9, 1e9, -1e9};
-    for (const auto& p : b.parts) {
-        if (!only.empty() && p.name != only) continue;
-        for (const auto& v : p.verts) {
-            r.x0 = std::min<double>(r.x0, v.p[0]);
-            r.x1 = std::max<double>(r.x1, v.p[0]);
-            r.y0 = std::min<double>(r.y0, v.p[1]);
-            r.y1 = std::max<double>(r.y1, v.p[1]);
-            r.z0 = std::min<double>(r.z0, v.p[2]);
-            r.z1 = std::max<double>(r.z1, v.p[2]);
-        }
-    }
-    return r;
-}
+using test_support::Box3;
+using test_support::bounds_of;
 
 struct Registered : ::testing::Test {
     void SetUp() override {

@@ -16,8 +16,8 @@ std::function<bool(int, int)> walls_at(std::set<std::pair<int, int>> tiles) {
 const std::array<int, 4> kBounds = {0, 9, 0, 9};
 
 // Each test runs in its own process, but the hook is module state: leave none behind.
-struct SeasonGuard {
-    ~SeasonGuard() { hangings::set_extra_hangings(nullptr); }
+struct ExtraHangingsGuard {
+    ~ExtraHangingsGuard() { hangings::set_extra_hangings(nullptr); }
 };
 
 }  // namespace
@@ -92,7 +92,7 @@ TEST(Hangings, refuses_to_work_out_a_face_without_a_tile) {
 }
 
 TEST(Hangings, adds_the_seasons_decorations_after_the_maps_own) {
-    SeasonGuard guard;
+    ExtraHangingsGuard guard;
     const Json bare = {{"name", "Yard"}};
     const Json hall = Json::parse(R"({"hangings": [{"type": "clock", "coords": [1, 9]}]})");
     EXPECT_TRUE(hangings::data_of(bare).empty());

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "props/props.h"
+#include "tests/support/mesh_bounds.h"
 
 using props::Builder;
 using props::Colour;
@@ -19,20 +20,6 @@ void expect_vec(const std::array<float, 3>& got, Vec3 want, const char* what) {
     EXPECT_NEAR(got[2], want.z, 1e-6) << what;
 }
 
-struct Bounds {
-    Vec3 lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
-};
-
-Bounds bounds_of(const props::Part& p) {
-    Bounds b;
-    for (const auto& v : p.verts) {
-        b.lo = {std::min<double>(b.lo.x, v.p[0]), std::min<double>(b.lo.y, v.p[1]),
-                std::min<double>(b.lo.z, v.p[2])};
-        b.hi = {std::max<double>(b.hi.x, v.p[0]), std::max<double>(b.hi.y, v.p[1]),
-                std::max<double>(b.hi.z, v.p[2])};
-    }
-    return b;
-}
 
 }  // namespace
 
@@ -183,12 +170,12 @@ TEST(MeshBuilder, lathe_closes_its_bottom_faces_ledges_up_and_wraps_once) {
     expect_vec(v.back().n, {0, 0, 1}, "cap");
     EXPECT_FLOAT_EQ(v[0].uv[0], 0.0f);
     EXPECT_FLOAT_EQ(v[15 * 4 + 1].uv[0], 1.0f);
-    const Bounds bb = bounds_of(b.parts.front());
-    EXPECT_NEAR(bb.lo.x, 0.5, 1e-6);
-    EXPECT_NEAR(bb.hi.x, 1.5, 1e-6);
-    EXPECT_NEAR(bb.lo.y, 1.5, 1e-6);
-    EXPECT_NEAR(bb.lo.z, 0.5, 1e-6);
-    EXPECT_NEAR(bb.hi.z, 1.9, 1e-6);
+    const test_support::Box3 bb = test_support::bounds_of(b.parts.front());
+    EXPECT_NEAR(bb.x0, 0.5, 1e-6);
+    EXPECT_NEAR(bb.x1, 1.5, 1e-6);
+    EXPECT_NEAR(bb.y0, 1.5, 1e-6);
+    EXPECT_NEAR(bb.z0, 0.5, 1e-6);
+    EXPECT_NEAR(bb.z1, 1.9, 1e-6);
 }
 
 TEST(MeshBuilder, squashed_lathe_keeps_round_normals) {

@@ -55,7 +55,7 @@ class ViewTest : public ::testing::Test {
         loc = &m;
     }
     item& place(const std::string& name, int x, int y, std::set<const item*>* kind = nullptr) {
-        owned.push_back(std::make_unique<item>(name, loc, Tile{x, y}));
+        owned.push_back(std::make_unique<item>(name, loc, gravindor::Tile{x, y}));
         if (kind) kind->insert(owned.back().get());
         return *owned.back();
     }

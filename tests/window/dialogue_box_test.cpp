@@ -7,9 +7,9 @@ namespace {
 
 using test_support::same_colour;
 
-constexpr SDL_Color blue{42, 82, 190, 255};
-constexpr SDL_Color white{255, 255, 255, 255};
-constexpr SDL_Color black{0, 0, 0, 255};
+using test_support::blue;
+using test_support::white;
+using test_support::black;
 
 bool rect_is(const SDL_Rect& r, int x, int y, int w, int h) {
     return r.x == x && r.y == y && r.w == w && r.h == h;

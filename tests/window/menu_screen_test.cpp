@@ -8,8 +8,8 @@ namespace {
 using test_support::anything_drawn;
 using test_support::same_colour;
 
-constexpr SDL_Color blue{42, 82, 190, 255};
-constexpr SDL_Color white{255, 255, 255, 255};
+using test_support::blue;
+using test_support::white;
 
 std::vector<std::string> entries(int n) {
     std::vector<std::string> out;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr SDL_Color red{255, 0, 0, 255};
-constexpr SDL_Color white{255, 255, 255, 255};
+using test_support::red;
+using test_support::white;
 
 bool is(const SDL_Surface* s, int x, int y, SDL_Color c) {
     SDL_Color p = raster::get_pixel(s, x, y);

@@ -12,7 +12,7 @@ namespace {
 using test_support::anything_drawn;
 using test_support::same_colour;
 
-constexpr SDL_Color black{0, 0, 0, 255};
+using test_support::black;
 
 class TitleCard : public ::testing::Test {
   protected:

@@ -8,7 +8,7 @@ namespace {
 using test_support::anything_drawn;
 using test_support::same_colour;
 
-constexpr SDL_Color black{0, 0, 0, 255};
+using test_support::black;
 constexpr SDL_Color blood_red{120, 0, 0, 255};
 
 // A small window keeps the recorded frames cheap.

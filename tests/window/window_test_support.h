@@ -31,6 +31,12 @@ struct InitTtf {
     ~InitTtf() { TTF_Quit(); }
 };
 
+// The plain colours the window tests paint with and look for.
+inline constexpr SDL_Color blue{42, 82, 190, 255};
+inline constexpr SDL_Color white{255, 255, 255, 255};
+inline constexpr SDL_Color black{0, 0, 0, 255};
+inline constexpr SDL_Color red{255, 0, 0, 255};
+
 // The logo picture of the tests: a plain green block, so where it lands can be read off.
 inline constexpr SDL_Color logo_green{0, 200, 0, 255};
 inline constexpr int logo_w = 100;

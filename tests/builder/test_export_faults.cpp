@@ -18,7 +18,8 @@
 #include "tests/builder/builder_journey.h"
 
 namespace builder_test {
-namespace {
+// Named apart: the test files of a folder are compiled together.
+namespace export_faults {
 
 namespace fs = std::filesystem;
 using builder_journey::read_file;
@@ -234,5 +235,5 @@ TEST_F(ExportFaults, an_export_into_a_read_only_folder_says_so_keeps_the_edits_a
     EXPECT_EQ(run.report, "said so, untouched, kept; exported with the edit");
 }
 
-}  // namespace
+}  // namespace export_faults
 }  // namespace builder_test

@@ -21,7 +21,8 @@
 #include "view3d/view3d.h"
 #include "window/screen.h"
 
-namespace {
+// Named apart: the test files of a folder are compiled together.
+namespace whole_world_journey {
 
 namespace fs = std::filesystem;
 using namespace gravindor;
@@ -105,6 +106,8 @@ class WholeWorld : public builder_journey::Journey {
     }
     bool fought = false;
     std::array<int, 2> stopped_at{};
+    // Real seconds a half of the journey may take before it counts as stuck.
+    double patience = 200;
     // What the player would see here, where there is something to see; the flat window has nothing.
     virtual void look_at(const std::string& /*what*/) {}
 
@@ -205,7 +208,7 @@ class WholeWorld : public builder_journey::Journey {
         save_and_export("back to play");
         step("quitting", out_of_menus()).after(1.0).chord(SDLK_LALT, SDLK_F4);
 
-        EXPECT_EQ(play(150), 0);
+        EXPECT_EQ(play(patience), 0);
         ASSERT_EQ(world_list.size(), 8u);
         const grid_map& garden = world_list[kGarden];
         EXPECT_EQ(garden.name(), "Bog Garden");
@@ -271,7 +274,7 @@ class WholeWorld : public builder_journey::Journey {
             .down(SDLK_UP);
         step("back in town", [] { return player.map == kTown; }).up(SDLK_UP).after(1.0).chord(SDLK_LALT, SDLK_F4);
 
-        EXPECT_EQ(play(180), 0);
+        EXPECT_EQ(play(patience), 0);
         EXPECT_FALSE(said_since("Building manager.", npos)) << "the builder opened without developer mode";
         expect_sound("through the exit", zound::all_music.front());
         expect_sound("onto the sand", "footsteps/sand");
@@ -301,6 +304,8 @@ class WholeWorld3d : public WholeWorld {
         ::setenv("GRAVINDOR_W", "320", 1);
         ::setenv("GRAVINDOR_H", "200", 1);
         WholeWorld::SetUp();
+        // Every frame is drawn by the software renderer, several times slower than the flat window.
+        patience = 900;
         // The game's own window instead of the double: opening one leaves the double behind.
         screen::open_window("journey", 64, 64);
         screen::close();
@@ -359,4 +364,4 @@ TEST_F(WholeWorld3d, DISABLED_next_start) {
 
 
 // Only run by the journey above, which names the exported archive.
-}  // namespace
+}  // namespace whole_world_journey

@@ -362,6 +362,12 @@ void Writer::commit() {
     std::filesystem::rename(w.partial, w.path, error);
     if (error) w.fail_here("cannot move the new archive into place: " + error.message());
     w.committed = true;
+    // The rename itself lasts a crash only once its folder is synced.
+    const std::filesystem::path folder = w.path.has_parent_path() ? w.path.parent_path() : ".";
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 }  // namespace sevenz

@@ -1,16 +1,23 @@
 // "Save and export": the world as it stands, written as loose JSON files in data/builder_export and
 // inside a rebuilt copy of the data archive, data/new_assets.7z. data/assets.7z is only read. The
-// archive is rebuilt in memory: its decrypted members never touch the disk.
+// archive is rebuilt in memory: its decrypted members never touch the disk. Both the folder and the
+// archive are written under other names, synced and renamed into place.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <unistd.h>
 
 #include "audio/assets.h"
 #include "audio/sevenz.h"
+#include "builder/export_seam.h"
 #include "builder/my_builder.h"
 #include "core/build_settings.h"
 #include "core/maps.h"
@@ -152,26 +159,121 @@ Bytes bytes_of(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-// The text is complete before the file is touched; it replaces the old file only once written.
-void write_replacing(const fs::path& path, const std::string& text) {
-    const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp);
-            throw std::runtime_error("could not write " + path.string());
+[[noreturn]] void fail_writing(const fs::path& path, int error) {
+    throw std::runtime_error("could not write " + path.string() + ": " + std::strerror(error));
+}
+
+// Writes the whole text and makes it durable before anything is renamed over an earlier copy.
+void write_durably(const fs::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail_writing(path, errno);
+    const char* at = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, at, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            const int error = put < 0 ? errno : ENOSPC;
+            ::close(fd);
+            fail_writing(path, error);
         }
+        at += put;
+        left -= static_cast<std::size_t>(put);
     }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail_writing(path, error);
+    }
+    if (::close(fd) != 0) fail_writing(path, errno);
+}
+
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail_writing(folder, errno);
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0) fail_writing(folder, error);
+}
+
+constexpr const char* kPartial = ".partial-";
+
+// Clears what an export killed part way left beside `final_path` under its partial names. Another
+// game exporting into the same folder right now keeps its own.
+void clear_leftovers(const fs::path& final_path) {
     std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp);
-        throw std::runtime_error("could not write " + path.string() + ": " + ec.message());
+    const std::string stem = final_path.filename().string() + kPartial;
+    for (const fs::directory_entry& e : fs::directory_iterator(final_path.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(stem)) continue;
+        const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + stem.size()));
+        if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) == 0) continue;
+        fs::remove_all(e.path(), ec);
     }
 }
+
+fs::path partial_name(const fs::path& final_path) {
+    fs::path out = final_path;
+    out += kPartial + std::to_string(::getpid());
+    return out;
+}
+
+// The loose copies are written into a new folder beside data/builder_export and swapped in whole,
+// so a game killed or a disk filled part way leaves the last export's folder as it was, never half
+// of each.
+class LooseFolder {
+  public:
+    explicit LooseFolder(fs::path final_path) : final_(std::move(final_path)), partial_(partial_name(final_)) {
+        clear_leftovers(final_);
+        fs::remove_all(partial_);
+        fs::create_directories(partial_);
+    }
+    ~LooseFolder() {
+        std::error_code ignored;
+        if (!partial_.empty()) fs::remove_all(partial_, ignored);
+    }
+    LooseFolder(const LooseFolder&) = delete;
+    LooseFolder& operator=(const LooseFolder&) = delete;
+
+    void write(const std::string& name, const std::string& text) { write_durably(partial_ / name, text); }
+
+    // Files of the old folder that the export does not write stay, as hard links where they can.
+    void commit() {
+        std::error_code ec;
+        if (fs::is_directory(final_, ec)) {
+            for (const fs::directory_entry& e : fs::directory_iterator(final_)) {
+                const fs::path to = partial_ / e.path().filename();
+                if (fs::exists(to)) continue;
+                if (e.is_regular_file()) {
+                    fs::create_hard_link(e.path(), to, ec);
+                    if (!ec) continue;
+                }
+                fs::copy(e.path(), to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            }
+        }
+        sync_folder(partial_);
+        if (!fs::exists(final_)) {
+            fs::rename(partial_, final_);
+        } else if (::renameat2(AT_FDCWD, partial_.c_str(), AT_FDCWD, final_.c_str(), RENAME_EXCHANGE) != 0) {
+            // A file system that cannot swap two folders in one step: the old one steps aside first.
+            if (errno != EINVAL && errno != ENOSYS) fail_writing(final_, errno);
+            fs::path aside = final_;
+            aside += ".old-" + std::to_string(::getpid());
+            fs::remove_all(aside);
+            fs::rename(final_, aside);
+            fs::rename(partial_, final_);
+            partial_ = aside;
+        }
+        sync_folder(final_.parent_path());
+        fs::remove_all(partial_, ec);
+        partial_.clear();
+    }
+
+  private:
+    fs::path final_;
+    fs::path partial_;
+};
 
 Json records_of(const auto& list) {
     Json out = Json::array();
@@ -187,6 +289,8 @@ Json table_of(const stuff::Table& table) {
 }
 
 }  // namespace
+
+std::function<void(const std::string&)> export_seam;
 
 std::string json_text(const Json& content) {
     return pickle::to_json_text(PyValue::from_json(content));
@@ -281,9 +385,15 @@ void save_world_data() {
     std::vector<std::string> texts;
     for (const auto& [name, content] : set) texts.push_back(json_text(content));
 
-    const fs::path loose = myloader::rel_path("/data/builder_export");
-    fs::create_directories(loose);
-    for (std::size_t i = 0; i < set.size(); ++i) write_replacing(loose / set[i].first, texts[i]);
+    // Nothing replaces the last export until everything of this one is written and synced: the
+    // loose folder and the archive are made under partial names and swapped in together at the end.
+    const fs::path loose_path = myloader::rel_path("/data/builder_export");
+    fs::create_directories(loose_path.parent_path());
+    LooseFolder loose(loose_path);
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        loose.write(set[i].first, texts[i]);
+        if (export_seam) export_seam(set[i].first);
+    }
 
     Staging staging = read_staging(assets::archive_location());
     const std::vector<std::string> doubled = tidy_staging(staging);
@@ -303,6 +413,7 @@ void save_world_data() {
         staging.files[*place] = bytes_of(texts[i]);
     }
     if (!missing.empty()) {
+        loose.commit();
         say("Your assets.7z doesn't contain " + string_utilities::english_list(missing) +
             ", so new_assets.7z was not created. That usually means assets.7z is older than the game's code -- "
             "make sure assets.7z and stuff come from the same version. Your changes were still saved as loose "
@@ -310,14 +421,31 @@ void save_world_data() {
         return;
     }
 
-    // The writer builds the archive beside its place and renames it in, so a failure part way leaves
-    // an earlier new_assets.7z as it was.
-    sevenz::WriteOptions options;
-    options.password = build_settings::archive_password();
-    options.encrypt_headers = true;
-    sevenz::Writer writer(myloader::rel_path("/data/new_assets.7z"), options);
-    add_tree(writer, staging, "");
-    writer.commit();
+    const fs::path archive_path = myloader::rel_path("/data/new_assets.7z");
+    clear_leftovers(archive_path);
+    const fs::path archive_partial = partial_name(archive_path);
+    struct Unlink {
+        const fs::path& path;
+        bool keep = false;
+        ~Unlink() {
+            std::error_code ignored;
+            if (!keep) fs::remove(path, ignored);
+        }
+    } unlink_partial{archive_partial};
+    {
+        sevenz::WriteOptions options;
+        options.password = build_settings::archive_password();
+        options.encrypt_headers = true;
+        // The writer syncs the whole archive before it takes the partial name.
+        sevenz::Writer writer(archive_partial, options);
+        add_tree(writer, staging, "");
+        if (export_seam) export_seam("new_assets.7z");
+        writer.commit();
+    }
+    loose.commit();
+    fs::rename(archive_partial, archive_path);
+    unlink_partial.keep = true;
+    sync_folder(archive_path.parent_path());
 
     if (!doubled.empty())
         say("Your assets.7z kept " + string_utilities::english_list(doubled) +

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/pyrules.h"
 #include "core/world_objects.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/menu_keys.h"
@@ -66,6 +67,39 @@ class Journey : public journeys::Journey {
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the fresh game:\n" << read_file(log);
     }
+
+    // ---- Choosing by ear: what a designer who cannot see the menu does.
+
+    // Chooses the entry of the open menu that begins with `label`: Down until that entry is heard,
+    // then Enter. A menu without such an entry ends the journey in the step it is in.
+    void pick(const std::string& label) {
+        struct Listening {
+            std::size_t heard = 0;
+            int presses = 0;
+        };
+        auto state = std::make_shared<Listening>();
+        const std::string wanted = py::lower(label);
+        keys->after_reads(3)
+            .when([this, wanted, state] {
+                if (myloader::menu_mode_depth == 0 || lines.empty()) return false;
+                const std::string last = py::lower(lines.back());
+                const std::size_t of = last.rfind(" of ");
+                if (!last.ends_with(")") || of == std::string::npos) return false;
+                if (last.starts_with(wanted)) return true;
+                if (state->heard == lines.size()) return false;
+                if (++state->presses > std::atoi(last.c_str() + of + 4))
+                    throw events::ScriptExhausted{"no entry \"" + wanted + "\" in the menu"};
+                state->heard = lines.size();
+                events::post(events::Event::key_down(SDLK_DOWN, KMOD_NONE, ""));
+                events::post(events::Event::key_up(SDLK_DOWN));
+                return false;
+            })
+            .press(SDLK_RETURN);
+    }
+    void pick_all(std::initializer_list<const char*> labels) {
+        for (const char* label : labels) pick(label);
+    }
+
     // The disabled case's start: the archive the first run exported becomes the game's.
     static ::testing::AssertionResult take_archive(const char* variable) {
         const char* archive = std::getenv(variable);

@@ -39,7 +39,7 @@ constexpr std::array<MonsterVisual, 24> MONSTER_VISUALS{{
 
 namespace {
 
-constexpr std::string_view tag = "portraits";
+constexpr std::string_view kPortraitsTag = "portraits";
 constexpr MonsterVisual unknown_monster{"", "blob", "gray", {}};
 
 using Picture = std::shared_ptr<SDL_Surface>;
@@ -161,7 +161,7 @@ raster::Surface generate_person_portrait(std::string_view color_name, bool femal
 // Nothing is remembered of a miss, so a picture dropped in during play is found at the next
 // request; the archive's index stays in memory, so asking again costs a file check.
 std::optional<raster::Surface> _load_override(const std::string& name) {
-    return sprites::find_picture(PORTRAITS_DIR, ARCHIVE_FOLDER, name, tag);
+    return sprites::find_picture(PORTRAITS_DIR, ARCHIVE_FOLDER, name, kPortraitsTag);
 }
 
 SDL_Surface* _scaled(const std::string& name, int size) {

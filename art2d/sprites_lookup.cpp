@@ -32,7 +32,7 @@ constexpr std::array<FollowerLook, 10> FOLLOWER_LOOKS{{
 
 namespace {
 
-constexpr std::string_view tag = "sprites";
+constexpr std::string_view kSpritesTag = "sprites";
 
 // Shared pictures: a scaled entry may be the base picture itself.
 using Picture = std::shared_ptr<SDL_Surface>;
@@ -41,7 +41,7 @@ std::map<std::string, Picture, std::less<>> sprite_cache;
 std::map<std::pair<std::string, int>, Picture> scaled_cache;
 std::set<std::string, std::less<>> missing_overrides;
 
-Picture share(raster::Surface s) {
+Picture share_sprite(raster::Surface s) {
     return Picture(s.release(), SDL_FreeSurface);
 }
 
@@ -54,7 +54,7 @@ const FollowerLook* follower_look(std::string_view key) {
 // Looks the name up in the cache, or stores what `make` gives, and hands back the sized picture.
 template <class Make>
 SDL_Surface* cached(const std::string& name, int size, Make&& make) {
-    if (!sprite_cache.contains(name)) sprite_cache.emplace(name, share(make()));
+    if (!sprite_cache.contains(name)) sprite_cache.emplace(name, share_sprite(make()));
     return _scaled(name, size);
 }
 
@@ -157,7 +157,7 @@ std::string follower_sprite_name(std::string_view key) {
 
 std::optional<raster::Surface> _load_override(const std::string& name) {
     if (missing_overrides.contains(name)) return std::nullopt;
-    auto picture = find_picture(SPRITES_DIR, ARCHIVE_FOLDER, name, tag);
+    auto picture = find_picture(SPRITES_DIR, ARCHIVE_FOLDER, name, kSpritesTag);
     if (!picture) missing_overrides.insert(name);
     return picture;
 }
@@ -167,7 +167,7 @@ SDL_Surface* _scaled(const std::string& name, int size) {
     if (auto hit = scaled_cache.find(key); hit != scaled_cache.end()) return hit->second.get();
     const Picture& base = sprite_cache.at(name);
     Picture sized =
-        base->w == size && base->h == size ? base : share(raster::smooth_scale(base.get(), size, size));
+        base->w == size && base->h == size ? base : share_sprite(raster::smooth_scale(base.get(), size, size));
     return scaled_cache.emplace(std::move(key), std::move(sized)).first->second.get();
 }
 
@@ -201,7 +201,7 @@ SDL_Surface* get_follower_sprite(const std::vector<std::optional<std::string>>& 
         const std::string name = follower_sprite_name(key);
         if (sprite_cache.contains(name)) return _scaled(name, size);
         if (auto picture = _load_override(name)) {
-            sprite_cache.emplace(name, share(std::move(*picture)));
+            sprite_cache.emplace(name, share_sprite(std::move(*picture)));
             return _scaled(name, size);
         }
     }

@@ -26,7 +26,7 @@ struct Pcm {
     std::vector<Sample> samples;
 };
 
-std::uint32_t le32(const std::uint8_t* p) {
+std::uint32_t read_le32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 std::uint16_t le16(const std::uint8_t* p) {
@@ -52,14 +52,14 @@ WavLayout read_wav_layout(std::span<const std::uint8_t> b) {
     bool have_format = false;
     std::size_t at = 12;
     while (at + 8 <= b.size()) {
-        std::uint32_t size = le32(b.data() + at + 4);
+        std::uint32_t size = read_le32(b.data() + at + 4);
         const std::uint8_t* body = b.data() + at + 8;
         std::size_t left = b.size() - (at + 8);
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
             if (size < 16 || left < 16) throw Error("WAV format chunk is too short");
             w.format = le16(body);
             w.channels = le16(body + 2);
-            w.rate = static_cast<int>(le32(body + 4));
+            w.rate = static_cast<int>(read_le32(body + 4));
             w.block = le16(body + 12);
             w.bits = le16(body + 14);
             // The extensible form names the real format in the first two bytes of its GUID.
@@ -111,7 +111,7 @@ Pcm<float> decode_wav_float(const WavLayout& w) {
     for (std::size_t i = 0; i < count; ++i, p += width) {
         float v = 0.0f;
         if (w.format == 3) {
-            std::uint32_t bits = le32(p);
+            std::uint32_t bits = read_le32(p);
             std::memcpy(&v, &bits, sizeof v);
             if (!std::isfinite(v)) v = 0.0f;
         } else if (width == 1) {
@@ -120,7 +120,7 @@ Pcm<float> decode_wav_float(const WavLayout& w) {
             std::int32_t s = (p[0] << 8) | (p[1] << 16) | (static_cast<std::int32_t>(p[2]) << 24);
             v = static_cast<float>(s / 2147483648.0);
         } else {
-            v = static_cast<float>(static_cast<std::int32_t>(le32(p)) / 2147483648.0);
+            v = static_cast<float>(static_cast<std::int32_t>(read_le32(p)) / 2147483648.0);
         }
         pcm.samples[i] = v;
     }

@@ -14,7 +14,7 @@ namespace gravindor {
 
 namespace {
 
-std::uint64_t next_object_id = 0;
+std::uint64_t next_fixture_sound_id = 0;
 
 template <class T>
 struct CacheEntry {
@@ -109,7 +109,7 @@ fixture::fixture(grid_map* loc, const Json& d)
       name(fixtures::name_of(d)),
       solid(fixtures::solid_of(d)),
       sound_kind(fixtures::sound_of(d)),
-      object_id_(++next_object_id) {}
+      object_id_(++next_fixture_sound_id) {}
 
 Tile fixture::coords() const {
     Tile from = player.location == location ? player.coords : Tile{0, 0};
@@ -158,7 +158,7 @@ void clear_fixture_cache() {
 // ---- Wall hangings
 
 wall_hanging::wall_hanging(grid_map* loc, const Json& d)
-    : location(loc), dict(d), object_id_(++next_object_id) {
+    : location(loc), dict(d), object_id_(++next_fixture_sound_id) {
     const Json& c = d.at("coords");
     if (!c.is_array() || c.size() < 2) throw std::invalid_argument("a hanging needs [x, y] coords");
     coords = {as_int(c[0]), as_int(c[1])};

@@ -11,7 +11,7 @@ namespace avatar {
 
 namespace {
 
-bool set(const Json& record, const char* key) {
+bool is_set(const Json& record, const char* key) {
     auto it = record.find(key);
     return it != record.end() && py::truthy(*it);
 }
@@ -64,7 +64,7 @@ Json look_from(const Json& data, std::string_view name, const std::vector<std::s
     const Json copy = py::truthy(data) ? data : Json::object();
 
     std::string preset_name;
-    if (set(copy, "preset")) {
+    if (is_set(copy, "preset")) {
         const Json& p = copy.at("preset");
         preset_name = p.is_string() ? p.get<std::string>() : p.dump();
     } else {
@@ -74,7 +74,7 @@ Json look_from(const Json& data, std::string_view name, const std::vector<std::s
     const Json& preset = PRESETS.contains(preset_name) ? PRESETS.at(preset_name) : empty;
 
     Json look = merge(DEFAULT, preset);
-    if (gender == "female" && !preset.contains("female") && !set(look, "skeleton")) look["female"] = true;
+    if (gender == "female" && !preset.contains("female") && !is_set(look, "skeleton")) look["female"] = true;
 
     // The draws depend on the preset alone, never on the data, so data laid on top cannot shift them.
     pyrandom::PyRandom rng{std::string(name)};
@@ -83,7 +83,7 @@ Json look_from(const Json& data, std::string_view name, const std::vector<std::s
     if (!preset.contains("hair")) {
         static const std::array<const char*, 3> women = {"long", "ponytail", "short"};
         static const std::array<const char*, 3> men = {"short", "cropped", "short"};
-        const char* style = set(look, "female") ? rng.choice(women) : rng.choice(men);
+        const char* style = is_set(look, "female") ? rng.choice(women) : rng.choice(men);
         const Colour& colour = HAIR_COLOURS[rng.choice_index(5)].second;
         variety["hair"] = Json{{"style", style}, {"colour", colour}};
     }

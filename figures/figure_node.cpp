@@ -7,7 +7,7 @@ namespace avatar {
 
 namespace {
 
-osg::Vec3d vec(const props::Vec3& v) {
+osg::Vec3d to_osg(const props::Vec3& v) {
     return {v.x, v.y, v.z};
 }
 
@@ -52,13 +52,13 @@ void FigureNode::sync(const Figure& figure) const {
         const Joint& j = figure.tree[i];
         // Hands, instruments and most of a standing figure keep their place from frame to frame; only
         // a joint that moved dirties its part of the scene.
-        const osg::Vec3d p = vec(j.pos), hpr = vec(j.hpr), sc = vec(j.scale);
+        const osg::Vec3d p = to_osg(j.pos), hpr = to_osg(j.hpr), sc = to_osg(j.scale);
         if (p != joints[i].pos() || hpr != joints[i].hpr() || sc != joints[i].scale())
             joints[i].set_pos_hpr_scale(p, hpr, sc);
     }
     for (size_t i = 0; i < hand_glows.size() && i < figure.hand_glows.size(); ++i) {
         const GlowCard& g = figure.hand_glows[i];
-        hand_glows[i].set_pos(vec(g.pos));
+        hand_glows[i].set_pos(to_osg(g.pos));
         if (g.shown) {
             hand_glows[i].set_colour_scale(
                 {float(g.tint.r), float(g.tint.g), float(g.tint.b), float(g.tint.a)});

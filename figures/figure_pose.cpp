@@ -15,7 +15,7 @@ namespace avatar {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPosePi = 3.14159265358979323846;
 
 template <class Table>
 bool among(const Table& table, const std::optional<std::string>& kind) {
@@ -42,7 +42,7 @@ void Figure::pose(double now, double dt, double moved, const std::optional<props
 
     const double speed = moved / std::max(dt, 0.001);
     walk += ((speed > 0.4 ? 1.0 : 0.0) - walk) * std::min(1.0, 8 * dt);
-    phase += moved * kPi * (weary ? 1.1 : 1.25);
+    phase += moved * kPosePi * (weary ? 1.1 : 1.25);
     const double w = walk;
     const double sp = std::sin(phase);
     const double stride = weary ? 22 : 28;
@@ -50,7 +50,7 @@ void Figure::pose(double now, double dt, double moved, const std::optional<props
     for (const auto& [side, name] : {std::pair{1.0, "l"}, std::pair{-1.0, "r"}}) {
         const std::string n = name;
         const double swing = sp * side;
-        const double offset = side > 0 ? 0.0 : kPi;
+        const double offset = side > 0 ? 0.0 : kPosePi;
         joint("thigh_" + n).hpr.y = -stride * swing * w;
         joint("shin_" + n).hpr.y = std::max(0.0, -std::cos(phase + offset)) * 45 * w + 4;
         joint("foot_" + n).hpr.y = 8 * swing * w;
@@ -125,7 +125,7 @@ void Figure::pose(double now, double dt, double moved, const std::optional<props
 }
 
 void Figure::pose_strum(double now) {
-    const double beat = now * 2 * kPi * 2.1;
+    const double beat = now * 2 * kPosePi * 2.1;
     const double strum = std::sin(beat) + 0.35 * std::sin(2.0 * beat);
     const double tap = std::max(0.0, std::sin(beat / 2));
 
@@ -181,7 +181,7 @@ void Figure::pose_play(const std::string& kind, double now) {
     };
     for (const Arm& arm : {Arm{"l", poses.l, poses.l2, feel.left_tempo, 0.0},
                            Arm{"r", poses.r, poses.r2, feel.right_tempo, feel.right_phase}}) {
-        double u = 0.5 + 0.5 * std::sin(now * 2 * kPi * arm.rate + arm.offset);
+        double u = 0.5 + 0.5 * std::sin(now * 2 * kPosePi * arm.rate + arm.offset);
         double lift = 0.0;
         if (strike) {
             // A drummer's stick lingers at either end and snaps through the middle, the elbow dipping.
@@ -195,7 +195,7 @@ void Figure::pose_play(const std::string& kind, double now) {
         joint("forearm_" + side).hpr.y = blend(arm.a.elbow, arm.b.elbow) - 16 * lift;
     }
 
-    const double beat = now * 2 * kPi * 1.1;
+    const double beat = now * 2 * kPosePi * 1.1;
     Joint& torso = joint("torso");
     torso.hpr.y = feel.lean + 0.8 * std::sin(beat);
     torso.hpr.z = 1.5 * std::sin(beat / 2);
@@ -217,7 +217,7 @@ void Figure::pose_play(const std::string& kind, double now) {
 void Figure::pose_dance(double now, const std::optional<std::string>& kind) {
     const double g = groove;
     const int64_t st = py::mod(int64_t(dance_style), 3);
-    const double t = now * beat * kPi + dance_seed;
+    const double t = now * beat * kPosePi + dance_seed;
     const double still = (1.0 - walk) * g;
     const double sway = std::sin(0.5 * t);
     const double bounce = std::fabs(std::sin(t));
@@ -249,11 +249,11 @@ void Figure::pose_dance(double now, const std::optional<std::string>& kind) {
 
         double p, r, fp;
         if (st == 0) {
-            p = -18 + 22 * std::sin(0.5 * t + (side > 0 ? 0.0 : kPi));
+            p = -18 + 22 * std::sin(0.5 * t + (side > 0 ? 0.0 : kPosePi));
             r = side * (14 + 6 * bounce);
             fp = -30 - 18 * bounce;
         } else if (st == 1) {
-            p = -125 + 22 * std::sin(t + (side > 0 ? 0.0 : kPi / 2));
+            p = -125 + 22 * std::sin(t + (side > 0 ? 0.0 : kPosePi / 2));
             r = side * 22;
             fp = -40 - 30 * bounce;
         } else {

@@ -9,7 +9,7 @@
 namespace props {
 
 namespace {
-constexpr double PI = std::numbers::pi;
+constexpr double CHEST_PI = std::numbers::pi;
 }
 
 void chest(Builder& b, double w, double d, double, const std::string& name) {
@@ -30,7 +30,7 @@ void chest(Builder& b, double w, double d, double, const std::string& name) {
     // at both ends by a fan triangle from the middle of the lid's base line.
     Part& wood = b.part("wood");
     for (int j = 0; j < 8; ++j) {
-        const double a0 = PI * j / 8, a1 = PI * (j + 1) / 8;
+        const double a0 = CHEST_PI * j / 8, a1 = CHEST_PI * (j + 1) / 8;
         const double ya = -std::cos(a0) * d / 2, za = std::sin(a0) * d * 0.35;
         const double yb = -std::cos(a1) * d / 2, zb = std::sin(a1) * d * 0.35;
         const Vec3 n = norm({0, -std::cos((a0 + a1) / 2), std::sin((a0 + a1) / 2)});
@@ -98,7 +98,7 @@ void tube_x(Builder& b, double x0, double x1, double ro, double ri, double zc, c
     Part& inn = b.part("plain");
     auto P = [&](double r, double a, double x) { return Vec3{x, yc + r * std::cos(a), zc + r * std::sin(a)}; };
     for (int j = 0; j < segs; ++j) {
-        const double a0 = 2 * PI * j / segs, a1 = 2 * PI * (j + 1) / segs, am = (a0 + a1) / 2;
+        const double a0 = 2 * CHEST_PI * j / segs, a1 = 2 * CHEST_PI * (j + 1) / segs, am = (a0 + a1) / 2;
         const double v0 = double(j) / segs, v1 = double(j + 1) / segs;
         struct Wall {
             double r;

@@ -9,7 +9,7 @@ namespace sky {
 
 namespace {
 constexpr double deg = M_PI / 180.0;
-double clamp01(double x) {
+double sky_clamp01(double x) {
     return std::clamp(x, 0.0, 1.0);
 }
 std::array<float, 3> on_sphere(double r, double el, double az) {
@@ -97,7 +97,7 @@ std::vector<Cloud> cloud_ring() {
 
 SkyTints sky_tints(double h, double moon_h, double now) {
     SkyTints t;
-    const double D = clamp01((h + 0.08) / 0.2), N = clamp01((-h - 0.02) / 0.2);
+    const double D = sky_clamp01((h + 0.08) / 0.2), N = sky_clamp01((-h - 0.02) / 0.2);
     const double L = std::max(0.0, 1 - std::max(0.0, h) / 0.35);
     t.day = D, t.night = N, t.low = L;
     // The disc goes at once below the horizon; the halo a little after it.

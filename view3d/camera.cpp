@@ -33,7 +33,7 @@ constexpr double BAND_REST = 0.45;  // how long a tilt rests in a band before it
 // and hide what the hero faces; the figure is left out until the camera is back out.
 constexpr double CHASE_HIDE = 1.5;
 
-std::string describe(const std::exception& e) {
+std::string describe_camera_error(const std::exception& e) {
     return std::string("runtime_error('") + e.what() + "')";
 }
 
@@ -337,14 +337,14 @@ void say_view(Renderer3D& r, const std::string& text, bool interrupt) {
             r.g->say_line(text, Json(), true);
             return;
         } catch (const std::exception& e) {
-            log("view speech: " + describe(e));
+            log("view speech: " + describe_camera_error(e));
         }
     }
     if (!r.g->fasttalk) return;
     try {
         r.g->fasttalk(text);
     } catch (const std::exception& e) {
-        log("view speech: " + describe(e));
+        log("view speech: " + describe_camera_error(e));
     }
 }
 
@@ -370,7 +370,7 @@ void watch_look(Renderer3D& r, double now) {
         try {
             say_view(r, look::report(view_world(r), *band));
         } catch (const std::exception& e) {
-            log("look report: " + describe(e));
+            log("look report: " + describe_camera_error(e));
         }
     }
     if (r.room_note && now >= r.room_note->first) {
@@ -391,7 +391,7 @@ void watch_look(Renderer3D& r, double now) {
                 }
                 say_view(r, line);
             } catch (const std::exception& e) {
-                log("room summary: " + describe(e));
+                log("room summary: " + describe_camera_error(e));
             }
         }
     }

@@ -20,7 +20,7 @@ namespace render3d {
 
 namespace {
 
-constexpr double deg = M_PI / 180.0;
+constexpr double kPeopleDeg = M_PI / 180.0;
 
 // The floored remainder: a difference of 180 either way becomes -180.
 double wrap(double a) {
@@ -29,7 +29,7 @@ double wrap(double a) {
     return m - 180.0;
 }
 
-double heading_toward(double vx, double vy) { return std::atan2(-vx, vy) / deg; }
+double heading_toward(double vx, double vy) { return std::atan2(-vx, vy) / kPeopleDeg; }
 
 const Json* map_fixtures(gravindor::grid_map* loc) {
     if (!loc) return nullptr;
@@ -108,7 +108,7 @@ std::optional<Seat> station_for(Renderer3D& r, gravindor::grid_map* loc, const T
             const double H = fixture_props::HEADING.at(fixtures::default_face(d, kind, info));
             // The bench in front of the keys; the stool behind the kit.
             const double ox = 0.0, oy = kind == "piano" ? -0.38 : 0.5;
-            const double a = H * deg;
+            const double a = H * kPeopleDeg;
             const double cx = (x1 + x2) / 2.0 + ox * std::cos(a) - oy * std::sin(a);
             const double cy = (y1 + y2) / 2.0 + ox * std::sin(a) + oy * std::cos(a);
             // The pianist faces the keys, against the piano's front; the drummer the way the kit faces.
@@ -279,7 +279,7 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
             want = heading_toward(mx, my);
         } else {
             const double fx = p[0] - player.coords[0], fy = p[1] - player.coords[1];
-            const double d = std::hypot(fx, fy), a = heading * deg;
+            const double d = std::hypot(fx, fy), a = heading * kPeopleDeg;
             // Within about 45 degrees of straight ahead of the hero: it looks back at the hero.
             if (0 < d && d < 4 && (-std::sin(a) * fx + std::cos(a) * fy) / d > 0.7) want = heading_toward(-fx, -fy);
         }

@@ -27,7 +27,7 @@ bool one_of(std::string_view text, const std::array<std::string_view, N>& words)
     return false;
 }
 
-bool holds(std::string_view text, std::string_view word) {
+bool name_holds(std::string_view text, std::string_view word) {
     return text.find(word) != std::string_view::npos;
 }
 
@@ -110,12 +110,12 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
     const bool dungeon = read.flag("dungeon");
 
     indoor = one_of(border, INDOOR_BORDERS) || dungeon;
-    for (size_t i = 0; !indoor && i < ROOM_KEYWORDS.size(); ++i) indoor = holds(name, ROOM_KEYWORDS[i]);
+    for (size_t i = 0; !indoor && i < ROOM_KEYWORDS.size(); ++i) indoor = name_holds(name, ROOM_KEYWORDS[i]);
     sea = one_of(border, kSeaWords);
     forest = border == kForestBorder;
     if (read.flag("overworld") || sea || forest) indoor = false;
-    cave = dungeon || holds(name, "grotto") || holds(name, "cave") || holds(name, "catacomb");
-    ceiling_h = holds(name, "tower") ? 5.0 : 4.2;
+    cave = dungeon || name_holds(name, "grotto") || name_holds(name, "cave") || name_holds(name, "catacomb");
+    ceiling_h = name_holds(name, "tower") ? 5.0 : 4.2;
 
     if (auto it = map.find("wall_holes"); it != map.end() && !it->is_null()) {
         if (!it->is_array()) read.fail("wall_holes", *it, "a list of tiles");

@@ -30,9 +30,9 @@ namespace render3d {
 
 namespace {
 
-constexpr double deg = M_PI / 180.0;
+constexpr double kRenderDeg = M_PI / 180.0;
 
-std::string describe(const std::exception& e) { return std::string("runtime_error('") + e.what() + "')"; }
+std::string describe_failure(const std::exception& e) { return std::string("runtime_error('") + e.what() + "')"; }
 
 std::unique_ptr<MapRecord> stand_in_map(Renderer3D&, grid_map& loc) {
     auto rec = std::make_unique<MapRecord>();
@@ -70,7 +70,7 @@ std::shared_ptr<SDL_Surface> archive_png(const std::vector<std::string>& names) 
             if (!conv) throw std::runtime_error(SDL_GetError());
             return std::shared_ptr<SDL_Surface>(conv, SDL_FreeSurface);
         } catch (const std::exception& e) {
-            log("picture " + path + ": " + describe(e));
+            log("picture " + path + ": " + describe_failure(e));
         }
     }
     return nullptr;
@@ -302,7 +302,7 @@ void Renderer3D::draw(bool force) {
         // A frame that fails every frame would fill the log 60 lines a second: one line a second,
         // with the count of the ones left out.
         if (now - last_update_failure_log_ >= 1.0) {
-            std::string line = "update: " + describe(e);
+            std::string line = "update: " + describe_failure(e);
             if (update_failures_unlogged_ > 0)
                 line += " (and " + std::to_string(update_failures_unlogged_) + " more since the last line)";
             log(line);
@@ -341,7 +341,7 @@ void Renderer3D::update(double now) {
             try {
                 battle->begin(player);
             } catch (const std::exception& e) {
-                log("battle begin: " + describe(e));
+                log("battle begin: " + describe_failure(e));
                 battle->active = false;
             }
         } else if (!fight && battle->active) {
@@ -475,7 +475,7 @@ void Renderer3D::prewarm(grid_map& loc) {
     try {
         map_rec(loc);
     } catch (const std::exception& e) {
-        log("prewarm: " + describe(e));
+        log("prewarm: " + describe_failure(e));
     }
 }
 
@@ -493,7 +493,7 @@ void Renderer3D::switch_map(grid_map* loc) {
     try {
         fx->on_map(*cur->info);
     } catch (const std::exception& e) {
-        log("season fx map: " + describe(e));
+        log("season fx map: " + describe_failure(e));
     }
     const std::optional<std::string> season = seasons.mode ? seasons.mode() : std::nullopt;
     const std::pair<const grid_map*, std::string> key{loc, season.value_or("")};
@@ -527,7 +527,7 @@ void Renderer3D::season_changed() {
     try {
         fx->season_changed();
     } catch (const std::exception& e) {
-        log("season fx: " + describe(e));
+        log("season fx: " + describe_failure(e));
     }
 }
 
@@ -589,7 +589,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
 
     if (view.watch_look) view.watch_look(*this, now);
     auto hero_point = [this] {
-        const double a = cam_h * deg;
+        const double a = cam_h * kRenderDeg;
         return std::array<double, 2>{(*cam_pos)[0] - std::sin(a) * CAM_BACK, (*cam_pos)[1] + std::cos(a) * CAM_BACK};
     };
     const auto [hx, hy] = hero_point();
@@ -599,7 +599,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         try {
             view.update_hero(*this, player, hx, hy, third, dt, now);
         } catch (const std::exception& e) {
-            log("hero: " + describe(e));
+            log("hero: " + describe_failure(e));
             third_ok = false;
         }
     }
@@ -613,7 +613,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         try {
             view.update_free(*this, player, hx, hy, dt, now, camera);
         } catch (const std::exception& e) {
-            log("free look: " + describe(e));
+            log("free look: " + describe_failure(e));
             if (view.free_look_stop) view.free_look_stop(*this, false);
             free_on = false;
         }
@@ -634,7 +634,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     try {
         fx->update(player, dt, now);
     } catch (const std::exception& e) {
-        log("season fx: " + describe(e));
+        log("season fx: " + describe_failure(e));
     }
     update_timed(now);
     if (auto it = maps.find(loc); it != maps.end() && !it->second->water.is_empty()) {
@@ -798,7 +798,7 @@ void Renderer3D::set_sundials(const std::vector<view3d::Node>& pivots, double ho
         }
         const double sx = -0.34 * d.x() / d.z(), sy = -0.34 * d.y() / d.z();
         const double length = std::min(std::hypot(sx, sy), 0.82);
-        p.set_hpr(std::atan2(-sx, sy) / deg, 0, 0);
+        p.set_hpr(std::atan2(-sx, sy) / kRenderDeg, 0, 0);
         p.set_scale(osg::Vec3d(1, length, 1));
         p.show();
     }
@@ -869,7 +869,7 @@ void Renderer3D::place_camera_view() {
     const view3d::Size s = eng.size();
     const double aspect = static_cast<double>(s.first) / s.second;
     // The field of view is given across; the projection wants it from top to bottom.
-    const double vfov = 2.0 * std::atan(std::tan(FOV * deg / 2.0) / aspect) / deg;
+    const double vfov = 2.0 * std::atan(std::tan(FOV * kRenderDeg / 2.0) / aspect) / kRenderDeg;
     eng.camera()->setProjectionMatrixAsPerspective(vfov, aspect, NEAR_PLANE, FAR_PLANE);
     const osg::Vec3d hpr = camera.hpr();
     eng.camera()->setViewMatrix(view3d::view_matrix(camera.pos(), hpr.x(), hpr.y(), hpr.z()));

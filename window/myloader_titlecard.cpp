@@ -11,7 +11,7 @@ namespace myloader {
 
 namespace {
 
-constexpr SDL_Color white{255, 255, 255, 255};
+constexpr SDL_Color card_white{255, 255, 255, 255};
 constexpr SDL_Color gold{255, 200, 60, 255};
 
 // Draws `t` with the middle of its top edge at (x, top).
@@ -35,7 +35,7 @@ void render_title_card(const std::string& kind, double elapsed) {
         int y = h / 2 - 40 - logo->h / 2;
         raster::blit(win, logo.get(), x, y);
         raster::Surface caption =
-            raster::render_text(get_font(36), "Mirthwick Blue Software presents", white);
+            raster::render_text(get_font(36), "Mirthwick Blue Software presents", card_white);
         blit_midtop(win, caption.get(), w / 2, y + logo->h + 30);
     } else if (kind == "title" || kind == "prompt") {
         TTF_Font* title_font = get_font(60);
@@ -51,7 +51,7 @@ void render_title_card(const std::string& kind, double elapsed) {
         if (kind == "prompt") {
             double pulse = (std::sin(elapsed / 300.0) + 1.0) / 2.0;
             auto alpha = static_cast<Uint8>(static_cast<int>(120 + 135 * pulse));
-            raster::Surface t = raster::render_text(get_font(30), "Press any key to start", white);
+            raster::Surface t = raster::render_text(get_font(30), "Press any key to start", card_white);
             raster::set_alpha(t.get(), alpha);
             blit_midtop(win, t.get(), w / 2, y + 40);
         }

@@ -10,7 +10,7 @@ namespace myloader {
 
 namespace {
 
-constexpr SDL_Color black{0, 0, 0, 255};
+constexpr SDL_Color fade_black{0, 0, 0, 255};
 
 Uint8 opacity(double value) {
     return static_cast<Uint8>(std::clamp(static_cast<int>(value), 0, 255));
@@ -55,13 +55,13 @@ void fight_flat(SDL_Surface* win, gameclock::FrameClock& clock) {
         events::pump();
         clock.tick(20);
     }
-    raster::fill(win, black);
+    raster::fill(win, fade_black);
     screen::present();
 
     raster::Surface word = raster::render_text(get_font(120), "FIGHT!", SDL_Color{200, 0, 0, 255});
     int y = h / 2 - word->h / 2;
     timed_phase(clock, 900, 60, [&](long long, double progress) {
-        raster::fill(win, black);
+        raster::fill(win, fade_black);
         raster::blit(win, word.get(), sweep_x(w, word->w, progress), y);
     });
     do_wait(250);
@@ -89,7 +89,7 @@ void fight_3d(SDL_Surface* win, gameclock::FrameClock& clock) {
     }
     // The 3D view brings its combat scene up behind the still opaque veil from here on.
     raster::Surface word = raster::render_text(get_font(120), "FIGHT!", SDL_Color{210, 20, 20, 255});
-    raster::Surface shadow = raster::render_text(get_font(120), "FIGHT!", black);
+    raster::Surface shadow = raster::render_text(get_font(120), "FIGHT!", fade_black);
     int y = h / 2 - word->h / 2 - h / 6;
     timed_phase(clock, 1100, 60, [&](long long, double progress) {
         raster::fill(win, SDL_Color{0, 0, 0, opacity(std::max(0.0, 255 * (1 - 4 * progress)))});
@@ -134,7 +134,7 @@ void play_game_over_transition() {
     screen::present();
 
     TTF_Font* font = get_font(100);
-    raster::Surface black_text = raster::render_text(font, "GAME OVER", black);
+    raster::Surface black_text = raster::render_text(font, "GAME OVER", fade_black);
     int text_x = w / 2 - black_text->w / 2;
     int target_y = h / 2 - black_text->h / 2;
     int start_y = -black_text->h;
@@ -156,7 +156,7 @@ void play_game_over_transition() {
         raster::fill(win, SDL_Color{channel(blood_red.r), channel(blood_red.g), channel(blood_red.b), 255});
         raster::blit(win, progress < 0.5 ? black_text.get() : red_text.get(), text_x, target_y);
     });
-    raster::fill(win, black);
+    raster::fill(win, fade_black);
     raster::blit(win, red_text.get(), text_x, target_y);
     screen::present();
     if (remaining > 0) do_wait(remaining);

@@ -239,6 +239,9 @@ ItemUses item_uses(const Catalog& cat, const std::string& name) {
     ItemUses uses;
     for (const EmbeddedPlace& p : embedded_places(cat, name)) uses.held.push_back(p.description);
     uses.other = other_uses(name, is_party(cat));
+    // A find or a trigger that gives a deleted item would hand the player nothing, or fail.
+    if (!is_party(cat))
+        for (std::string& use : item_ref_uses(name)) uses.other.push_back(std::move(use));
     return uses;
 }
 

@@ -599,7 +599,7 @@ bool trigger_page(Json& scene) {
     gravindor::hero& player = *handed().player;
     gravindor::grid_map* here = player.location;
     const Json here_number = here ? Json(here->number()) : Json();
-    const std::string here_name = here ? here->name() : std::string();
+    const std::string of_here = here ? " of " + here->name() : std::string();
     switch (*kind) {
         case 0:
             scene["trigger"] = nullptr;
@@ -623,7 +623,8 @@ bool trigger_page(Json& scene) {
             break;
         }
         case 3: {
-            const auto how = menu({"The tile I am standing on", "Type the coordinates"}, "Which tile of " + here_name + "?");
+            const auto how =
+                menu({"The tile I am standing on", "Type the coordinates"}, "Which tile" + of_here + "?");
             if (!how) break;
             Json coords;
             if (*how == 0) {
@@ -636,9 +637,13 @@ bool trigger_page(Json& scene) {
             break;
         }
         case 4: {
-            const auto how = menu({"Walk to its four corners", "Type the area"}, "Which area of " + here_name + "?");
+            const auto how =
+                menu({"Walk to its four corners", "Type the area"}, "Which area" + of_here + "?");
             if (!how) break;
-            if (*how == 0 && here) {
+            if (*how == 0 && !here) {
+                if (!yes("You are not on a map, so there are no corners to walk. Type the area instead?"))
+                    break;
+            } else if (*how == 0) {
                 // The record stays alive in scenes_list for as long as the walk can finish; a deleted
                 // cutscene's walk writes into a record nobody holds.
                 Record held;
@@ -817,11 +822,22 @@ bool scene_page(Json& scene) {
                 // A map's or a fixture's trigger is known to saved games by its actions, so those
                 // are named for the developer to change rather than changed here.
                 std::vector<std::string> maps;
-                for (gravindor::grid_map* m : gravindor::world_list)
-                    if (plays_scene(world_for_export(*m), id)) maps.push_back(m->name());
+                bool invisible = false, furniture = false;
+                for (gravindor::grid_map* m : gravindor::world_list) {
+                    const Json record = world_for_export(*m);
+                    if (!plays_scene(record, id)) continue;
+                    maps.push_back(m->name());
+                    invisible = invisible || plays_scene(record.value("triggers", Json()), id);
+                    furniture = furniture || plays_scene(record.value("fixtures", Json()), id);
+                }
+                std::vector<std::string> pages;
+                if (invisible) pages.emplace_back("the triggers page");
+                if (furniture) pages.emplace_back("the furniture page");
                 if (!maps.empty())
-                    say("Triggers on " + string_utilities::english_list(maps) + " still play it and will now do nothing there. Change "
-                        "them in the triggers page.");
+                    say("Triggers on " + string_utilities::english_list(maps) +
+                        " still play it and will now do nothing there." +
+                        (pages.empty() ? std::string()
+                                       : " Change them in " + string_utilities::english_list(pages) + "."));
                 return false;
             }
         }

@@ -176,6 +176,9 @@ void say(const std::string& msg);
 // A typed text, never empty and never a number; " Currently: " and `current` follow the prompt
 // when there is a current text.
 std::string ask_text(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+// The same for a question that offers leaving it empty: Enter on an empty or blank entry answers "".
+std::string ask_text_or_blank(const std::string& prompt,
+                              const std::optional<std::string>& current = std::nullopt);
 
 struct NumberOptions {
     Json current;  // null: no current value
@@ -568,6 +571,9 @@ std::vector<std::string> known_flags();
 // After a catalog item was renamed: the hidden finds and the triggers' item actions that named it
 // name the new one. Answers how many records changed.
 std::size_t rename_item_refs(const std::string& old_name, const std::string& new_name);
+// The hidden finds and the triggers (invisible or of furniture) that give the item of that name,
+// each as "the hidden find ..." or "the trigger ... on <map>".
+std::vector<std::string> item_ref_uses(const std::string& name);
 
 struct Level {
     std::string_view name;

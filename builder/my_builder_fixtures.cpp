@@ -162,8 +162,9 @@ void pick_flame(Json& d) {
         return;
     }
     for (;;) {
-        const std::string typed = py::strip(ask_text("Type a colour name, such as firebrick, teal or lavender. Leave it empty to cancel.",
-                                                   current_text(d, "flame")));
+        const std::string typed = py::strip(ask_text_or_blank(
+            "Type a colour name, such as firebrick, teal or lavender. Leave it empty to cancel.",
+            current_text(d, "flame")));
         if (typed.empty()) return;
         if (fixtures::flame_known(Json(typed))) {
             std::string stored = py::lower(typed);
@@ -205,10 +206,14 @@ bool edit_fixture(grid_map& loc, Json& d) {
         if (!chosen || *chosen == lines.size() - 1) return false;
         const std::string& line = lines[*chosen];
         if (line.starts_with("Name")) {
-            set_or_clear(d, "name", ask_text("What is it called? Leave it empty for the usual name.", current_text(d, "name")));
+            set_or_clear(d, "name",
+                         ask_text_or_blank("What is it called? Leave it empty for the usual name.",
+                                           current_text(d, "name")));
         } else if (line.starts_with("Description")) {
-            set_or_clear(d, "description", ask_text("Describe it for the player. Leave it empty for the usual description.",
-                                                    current_text(d, "description")));
+            set_or_clear(
+                d, "description",
+                ask_text_or_blank("Describe it for the player. Leave it empty for the usual description.",
+                                  current_text(d, "description")));
         } else if (line.starts_with("Kind")) {
             std::vector<std::string> labels;
             for (const std::string& k : fixtures::ORDER)
@@ -292,10 +297,11 @@ void add_fixture_here(grid_map& loc) {
     if (!here) return;
     const Rect& r = here->first;
     Json d = {{"kind", kind}, {"coords", {r[0], r[1], r[2], r[3]}}, {"facing", here->second}};
-    const std::string name = py::strip(
-        ask_text("What is it called? Leave it empty for the usual name, " + fixtures::LABEL.at(kind) + "."));
+    const std::string name = py::strip(ask_text_or_blank(
+        "What is it called? Leave it empty for the usual name, " + fixtures::LABEL.at(kind) + "."));
     if (!name.empty()) d["name"] = name;
-    const std::string text = py::strip(ask_text("Describe it for the player. Leave it empty for the usual description."));
+    const std::string text =
+        py::strip(ask_text_or_blank("Describe it for the player. Leave it empty for the usual description."));
     if (!text.empty()) d["description"] = text;
     fix_list(loc).push_back(d);
     fix_apply(loc);
@@ -378,7 +384,8 @@ void add_hanging_here(grid_map& loc) {
     const auto& [kind, label] = hangings::KINDS[*chosen];
     Json d = {{"type", kind}, {"coords", tile}};
     if (face) d["face"] = *face;
-    const std::string name = py::strip(ask_text("What is it called? Leave it empty for the usual name, " + label + "."));
+    const std::string name =
+        py::strip(ask_text_or_blank("What is it called? Leave it empty for the usual name, " + label + "."));
     if (!name.empty()) d["name"] = name;
     d["description"] = ask_description(kind);
     hang_list(loc).push_back(d);

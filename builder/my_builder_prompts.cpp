@@ -23,9 +23,22 @@ void say(const std::string& msg) {
     handed().talk(msg, {});
 }
 
-std::string ask_text(const std::string& prompt, const std::optional<std::string>& current) {
+namespace {
+
+std::string typed_in_mode(const std::string& mode, const std::string& prompt,
+                          const std::optional<std::string>& current) {
     const std::string question = current && !current->empty() ? prompt + " Currently: " + *current : prompt;
-    return handed().text_box(question, "str").as_text();
+    return handed().text_box(question, mode).as_text();
+}
+
+}  // namespace
+
+std::string ask_text(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_in_mode("str", prompt, current);
+}
+
+std::string ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_in_mode("optional", prompt, current);
 }
 
 std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,

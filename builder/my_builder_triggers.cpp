@@ -425,4 +425,41 @@ std::size_t rename_item_refs(const std::string& old_name, const std::string& new
     return changed;
 }
 
+namespace {
+
+bool gives_item(const Json& trigger, const std::string& name) {
+    const Json actions = trigger.is_object() ? trigger.value("actions", Json()) : Json();
+    if (!actions.is_array()) return false;
+    return std::any_of(actions.begin(), actions.end(), [&](const Json& a) {
+        return a.is_object() && a.value("type", Json()) == "item" && a.value("item", Json()) == name;
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> item_ref_uses(const std::string& name) {
+    std::vector<std::string> out;
+    for (const Record& h : stuff::hidden_list) {
+        const Json reward = h->value("reward", Json());
+        if (reward.is_object() && reward.value("kind", Json()) == "item" &&
+            reward.value("name", Json()) == name)
+            out.push_back("the hidden find " + hidden_label(*h, true));
+    }
+    for (grid_map* loc : gravindor::world_list) {
+        const Json& info = *loc->info;
+        if (const Json list = info.value("triggers", Json()); list.is_array())
+            for (const Json& t : list)
+                if (gives_item(t, name)) {
+                    const fixtures::Rect r = fixtures::rect_of(t);
+                    out.push_back("the trigger at x " + std::to_string(r[0]) + ", y " + std::to_string(r[2]) +
+                                  " on " + loc->name());
+                }
+        if (const Json list = info.value("fixtures", Json()); list.is_array())
+            for (const Json& f : list)
+                if (f.is_object() && gives_item(f.value("trigger", Json()), name))
+                    out.push_back("the trigger of " + fixtures::name_of(f) + " on " + loc->name());
+    }
+    return out;
+}
+
 }  // namespace my_builder

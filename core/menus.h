@@ -43,7 +43,8 @@ void holdup(int x);
 std::string get_name();
 
 // Typed entry in a mode ("alpha", "str", "int", "float"): the accepted entry converted (text, int or
-// float). It never returns an empty entry and cannot be cancelled.
+// float). It never returns an empty entry and cannot be cancelled. "optional" is "alpha" that
+// answers the empty text for an entry left empty or blank.
 PyValue text_box(const std::string& msg, const std::string& mode);
 std::string alpha_menu(const std::string& msg);
 std::int64_t num_menu(const std::string& msg);

@@ -61,7 +61,9 @@ bool is_number(const std::string& text) {
 }
 
 PyValue text_box(const std::string& msg, const std::string& given_mode) {
-    const std::string mode = given_mode == "str" ? "alpha" : given_mode;
+    // "optional" is "alpha" that also takes an empty entry, for questions that offer leaving it empty.
+    const bool may_be_empty = given_mode == "optional";
+    const std::string mode = given_mode == "str" || may_be_empty ? "alpha" : given_mode;
     for (;;) {
         gameclock::FrameClock clock;
         std::string field;
@@ -93,6 +95,10 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
                     field.clear();
                 }
                 const bool enter = e.key == SDLK_RETURN || e.key == SDLK_KP_ENTER;
+                if (enter && may_be_empty && py::strip(field).empty()) {
+                    zound::sound_play(zound::mComm, 0.05, 0.05);
+                    return PyValue(std::string());
+                }
                 if (enter && (field.empty() || field == " ")) {
                     error("You must enter something.");
                     start_over = true;

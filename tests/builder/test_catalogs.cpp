@@ -2,6 +2,7 @@
 // every copy and every record that names it following; deleting an item that is in use; the sound
 // chooser; the catalogs' starting records, export and field texts.
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "audio/zound.h"
@@ -128,6 +129,60 @@ TEST_F(Catalogs, an_item_still_named_somewhere_stays_and_one_only_held_goes_with
     answer_yes({true});
     EXPECT_TRUE(my_builder::delete_item(weapons(), stuff::weapon_list.back()));
     EXPECT_EQ(questions.back(), "Delete a club? Games already saved with it will no longer know it.");
+}
+
+TEST_F(Catalogs, an_item_a_find_a_trigger_a_give_step_or_a_quest_hands_out_is_refused_with_what_uses_it) {
+    const Record dagger = stuff::weapon_list[1];
+    const Json gives = {{"type", "item"}, {"item", "a dagger"}};
+    struct Case {
+        const char* place;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"the hidden find 1 x a dagger at 2, 3, in Hall",
+         [] {
+             stuff::hidden_list.push_back(make_record(
+                 {{"map", 0}, {"coords", {2, 3}}, {"reward", {{"kind", "item"}, {"name", "a dagger"}}}}));
+         }},
+        {"the trigger at x 6, y 7 on Hall",
+         [&] {
+             world_list[0].field("triggers") =
+                 Json::array({{{"coords", {6, 6, 7, 7}}, {"actions", {gives}}}});
+         }},
+        {"the trigger of Oak lever on Hall",
+         [&] {
+             world_list[0].field("fixtures") =
+                 Json::array({{{"kind", "lever"},
+                               {"name", "Oak lever"},
+                               {"coords", {3, 3, 3, 3}},
+                               {"trigger", {{"when", "interact"}, {"actions", {gives}}}}}});
+         }},
+        {"the cutscene Gift",
+         [] {
+             stuff::scenes_list.push_back(
+                 make_record({{"id", "gift"},
+                              {"name", "Gift"},
+                              {"steps", {{{"type", "give"}, {"what", "item"}, {"item", "a dagger"}}}}}));
+         }},
+        {"the quest giver Gorm",
+         [this] {
+             shopkeeper().dict->merge_patch(
+                 {{"quest", {{"name", "Lost blade"}, {"reward", {{"item", "a dagger"}}}}}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        c.make();
+        EXPECT_FALSE(my_builder::delete_item(weapons(), dagger));
+        EXPECT_TRUE(said(std::string("a dagger can't be removed yet, it is used by ") + c.place +
+                         ". Change those first."));
+        EXPECT_EQ(stuff::weapon_list.size(), 2u);
+        stuff::hidden_list.clear();
+        stuff::scenes_list.clear();
+        world_list[0].field("triggers") = Json::array();
+        world_list[0].field("fixtures") = Json::array();
+        for (npc* n : npc_list) n->dict->erase("quest");
+    }
 }
 
 TEST_F(Catalogs, by_keys_a_held_weapon_named_in_a_cutscene_is_refused_then_renamed_and_followed) {

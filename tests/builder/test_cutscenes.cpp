@@ -263,7 +263,9 @@ TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_
     EXPECT_EQ(shown[2].entries[2], "Plays: every time");
     EXPECT_TRUE(said("Copied. The copy has no trigger, so it can't play twice at once."));
     EXPECT_TRUE(said("Deleted."));
-    EXPECT_TRUE(said("Triggers on Vale and Cellar still play it and will now do nothing there. Change them in the triggers page."));
+    EXPECT_TRUE(
+        said("Triggers on Vale and Cellar still play it and will now do nothing there. Change them in the "
+             "triggers page and the furniture page."));
 
     ASSERT_EQ(stuff::scenes_list.size(), 3u);
     const Json& b = *stuff::scenes_list[1];
@@ -280,6 +282,61 @@ TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_
     EXPECT_TRUE(b["steps"][4]["then"].empty());
     EXPECT_FALSE(guard.dict->contains("victory_scene"));
     EXPECT_EQ((*guard.dict)["intro_scene"], "b");
+}
+
+TEST_F(Cutscenes, the_line_about_triggers_left_playing_a_deleted_cutscene_names_the_page_that_holds_them) {
+    struct Case {
+        bool invisible, lever;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {true, false,
+         "Triggers on Vale still play it and will now do nothing there. Change them in the triggers page."},
+        {false, true,
+         "Triggers on Cellar still play it and will now do nothing there. Change them in the furniture "
+         "page."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        stuff::scenes_list.clear();
+        add_scene({{"id", "a"},
+                   {"name", "A"},
+                   {"trigger", {{"on", "map"}, {"map", 0}}},
+                   {"once", false},
+                   {"steps", {narrate("A")}}});
+        world_list[0].field("triggers") =
+            c.invisible ? Json::array({{{"coords", {1, 1}}, {"actions", {plays("a")}}}}) : Json::array();
+        world_list[1].field("fixtures") =
+            c.lever ? Json::array({{{"kind", "lever"},
+                                    {"coords", {3, 3, 3, 3}},
+                                    {"trigger", {{"when", "interact"}, {"actions", {plays("a")}}}}}})
+                    : Json::array();
+        answer({7});
+        answer_yes({true});
+        my_builder::scene_page(*stuff::scenes_list[0]);
+        EXPECT_TRUE(said(c.line));
+    }
+}
+
+TEST_F(Cutscenes, an_area_trigger_asked_for_off_every_map_offers_typing_instead_of_a_walk) {
+    my_builder::handed().player->location = nullptr;
+    const Json before = {{"on", "map"}, {"map", 1}};
+    Json& scene = add_scene({{"id", "a"}, {"name", "A"}, {"trigger", before}, {"steps", {narrate("A")}}});
+    const char* offer = "You are not on a map, so there are no corners to walk. Type the area instead?";
+
+    answer({5, 1});
+    answer_yes({false});
+    EXPECT_FALSE(my_builder::trigger_page(scene));
+    EXPECT_EQ(shown.back().prompt, "Which area?");
+    EXPECT_EQ(questions, std::vector<std::string>{offer});
+    EXPECT_EQ(scene["trigger"], before);
+
+    answer({5, 1});
+    answer_yes({true});
+    for (const char* n : {"1", "4", "2", "5"}) keys->type(n).press(SDLK_RETURN);
+    EXPECT_FALSE(my_builder::trigger_page(scene));
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(scene["trigger"]["coords"], Json({1, 4, 2, 5}));
 }
 
 TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on) {

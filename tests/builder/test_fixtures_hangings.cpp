@@ -133,6 +133,25 @@ TEST_F(Fixtures, the_fixture_page_shows_flame_and_sound_lines_by_kind_and_stores
     EXPECT_TRUE(my_builder::is_standable(hall(), 12, 12));
 }
 
+TEST_F(Fixtures, questions_that_offer_leaving_the_answer_empty_take_enter_alone) {
+    // A rug placed with the usual name and text.
+    answer({1, 9, 3, 2, 3});
+    keys->press(SDLK_RETURN).press(SDLK_RETURN);
+    EXPECT_FALSE(my_builder::fixtures_menu(hall()));
+    EXPECT_EQ(hall().info->at("fixtures"),
+              Json::parse(R"([{"kind": "rug", "coords": [9, 11, 6, 7], "facing": "s"}])"));
+
+    // On the page: the name and the description go back to the usual ones; the typed colour is
+    // left as it was.
+    Json& fire = my_builder::fix_list(hall()).emplace_back(Json::parse(
+        R"({"kind": "campfire", "coords": [4, 4, 7, 7], "name": "Old fire", "description": "Smoky.", "flame": "teal"})"));
+    answer({1, 2, 8, 16, 15});
+    keys->press(SDLK_RETURN).press(SDLK_RETURN).press(SDLK_RETURN);
+    my_builder::edit_fixture(hall(), fire);
+    EXPECT_EQ(fire, Json::parse(R"({"kind": "campfire", "coords": [4, 4, 7, 7], "flame": "teal"})"));
+    EXPECT_FALSE(said("You must enter something."));
+}
+
 TEST_F(Fixtures, a_fixture_moves_to_the_faced_tiles_jumps_beside_and_deletes_to_an_empty_list) {
     Json& bench = my_builder::fix_list(hall()).emplace_back(Json::parse(R"({"kind": "counter", "coords": [2, 4, 2, 2]})"));
     stand(0, {20, 20}, "left");

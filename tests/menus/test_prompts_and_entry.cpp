@@ -78,6 +78,9 @@ TEST_F(Menus, text_box_tests_and_converts_the_entry_by_its_mode) {
         {"float", {"2.5.1", "2.5"}, 2.5, "That is not a valid number."},
         {"float", {"-1_0e-1"}, -1.0, ""},
         {"other", {"5"}, "5", ""},
+        {"optional", {""}, "", ""},
+        {"optional", {"   "}, "", ""},
+        {"optional", {"7", " Rug "}, " Rug ", "Invalid entry! Please try again!"},
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.attempts.back());

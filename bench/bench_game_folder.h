@@ -2,13 +2,18 @@
 // made the working directory, with SDL on its dummy drivers, and the key the start prompt waits for.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "audio/assets.h"
 #include "audio/mixer.h"
@@ -17,6 +22,7 @@
 #include "core/combatant.h"
 #include "core/game.h"
 #include "core/maps.h"
+#include "core/pyvalue.h"
 #include "core/sensing.h"
 #include "speech/screen_reader.h"
 #include "window/events.h"
@@ -76,4 +82,57 @@ inline void build_demo_game() {
     player = hero(&world_list.at(0), world_list.at(0).name());
     beacon = nav_beacon();
     pop_game();
+}
+
+// The settings file of a game that never checks for an update: the network is no part of what a
+// benchmark times.
+inline void write_no_update_settings() {
+    PyValue settings = PyValue::dict();
+    settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
+    myloader::pack(settings, "/data/settings.mbs");
+}
+
+// One start-up of the whole game in a child process, so every run starts from fresh module state:
+// in `folder`, on the virtual clock (the designed waits cost nothing), with the recording mixer and
+// a silent screen reader, the key at the start prompt pressed. `prepare` runs first in the child
+// (the window it starts in); once the title menu is up, `at_title` is given the real seconds since
+// the start and its answer is written back, and the game is told to quit. Nothing when the child
+// wrote nothing back.
+template <class T>
+std::optional<T> start_up_in_child(const std::filesystem::path& folder, const std::function<void()>& prepare,
+                                   const std::function<T(double seconds)>& at_title) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::filesystem::current_path(folder);
+        gameclock::use_virtual_clock();
+        mixer::use_recording_mixer();
+        myloader::use_screen_reader(screen_reader::make_silent());
+        myloader::speech_hooks.startup = nullptr;
+        prepare();
+        events::ScriptedSource& keys = events::use_scripted_source();
+        press_at_start_prompt(keys);
+        std::optional<T> out;
+        const auto start = std::chrono::steady_clock::now();
+        keys.when([&] {
+                if (myloader::menu_mode_depth == 0) return false;
+                if (!out) out = at_title(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                return true;
+            })
+            .quit();
+        gravindor::run({.lock_port = 0});
+        const bool wrote = out && ::write(fds[1], &*out, sizeof(T)) == static_cast<ssize_t>(sizeof(T));
+        ::_exit(wrote ? 0 : 1);
+    }
+    ::close(fds[1]);
+    T got{};
+    const bool read = child > 0 && ::read(fds[0], &got, sizeof got) == static_cast<ssize_t>(sizeof got);
+    ::close(fds[0]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (!read) return std::nullopt;
+    return got;
 }

@@ -8,6 +8,7 @@
 #include <osg/Image>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -296,6 +297,7 @@ void Renderer3D::draw(bool force) {
         ~Guard() { flag = false; }
     } guard{in_draw};
     in_draw = true;
+    const auto started = std::chrono::steady_clock::now();
     try {
         update(now);
     } catch (const std::exception& e) {
@@ -312,6 +314,7 @@ void Renderer3D::draw(bool force) {
             ++update_failures_unlogged_;
         }
     }
+    update_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // A picture that cannot have changed (no 3D scene on show, the overlay as it was) is not drawn
     // again: the window keeps showing it. A few frames a second still go out, so a window the
     // system uncovered is painted again.
@@ -371,6 +374,8 @@ bool Renderer3D::overlay_covers() const {
 }
 
 void Renderer3D::upload_overlay() {
+    // A blank overlay would cost a blend of every pixel of the window for nothing.
+    overlay->setNodeMask(view3d::overlay_blank ? 0u : ~0u);
     SDL_Surface* s = view3d::overlay.get();
     if (!view3d::overlay_dirty || !s) return;
     view3d::overlay_dirty = false;

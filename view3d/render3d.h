@@ -258,6 +258,8 @@ class Renderer3D {
     double cam_h = 0.0;
     double last_frame;
     bool in_draw = false;
+    // The real seconds the updates of all frames took (the GL work left out), for the benchmarks.
+    double update_seconds = 0.0;
     // The positional audio's listener, set when it starts: (x, y, heading).
     std::function<void(double, double, double)> audio;
     osg::ref_ptr<osg::Texture2D> overlay_tex;

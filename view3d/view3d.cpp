@@ -94,6 +94,20 @@ Engine::Engine(int w, int h, const std::string& title, const std::optional<std::
         for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
             if (driver.find(soft) != std::string::npos) software_ = true;
     }
+    // A rasterizer on the CPU keeps four samples of every pixel by hand, which costs it more of a
+    // frame than anything it draws: there the window is made again with one sample.
+    if (software_ && multisampled_) {
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        context_ = nullptr;
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (!window_ || !context_) throw std::runtime_error(std::string("no OpenGL window: ") + SDL_GetError());
+        multisampled_ = false;
+        SDL_GL_MakeCurrent(window_, context_);
+    }
     // The game paces its own frames; waiting for the display's refresh would only add delay.
     SDL_GL_SetSwapInterval(0);
     if (icon && !icon->empty() && std::filesystem::exists(*icon)) {

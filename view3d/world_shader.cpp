@@ -38,6 +38,7 @@ uniform vec3 gr_sun_colour;
 uniform vec3 gr_point_pos[8];
 uniform vec3 gr_point_colour[8];
 uniform vec3 gr_point_atten[8];
+uniform int gr_point_count;
 uniform int gr_fog_on;
 uniform vec3 gr_fog_colour;
 uniform vec2 gr_fog_range;
@@ -55,7 +56,9 @@ void main() {
         vec3 n = normalize(v_world_normal);
         if (dot(n, osg_ViewMatrixInverse[3].xyz - v_world_pos) < 0.0) n = -n;
         light = gr_ambient.rgb + gr_sun_colour * max(dot(n, -gr_sun_dir), 0.0);
-        for (int i = 0; i < 8; ++i) {
+        // Only the lights that shine are in the arrays, first: a software rasterizer runs every
+        // turn of the loop for every pixel, and a dark light would add nothing.
+        for (int i = 0; i < gr_point_count; ++i) {
             vec3 to = gr_point_pos[i] - v_world_pos;
             float d = length(to);
             vec3 a = gr_point_atten[i];
@@ -98,10 +101,12 @@ WorldShader::WorldShader()
       point_pos_(vec3_array("gr_point_pos")),
       point_colour_(vec3_array("gr_point_colour")),
       point_atten_(vec3_array("gr_point_atten")),
+      point_count_(new osg::Uniform("gr_point_count", 0)),
       fog_on_(new osg::Uniform("gr_fog_on", 0)),
       fog_colour_(new osg::Uniform("gr_fog_colour", osg::Vec3(0, 0, 0))),
       fog_range_(new osg::Uniform("gr_fog_range", osg::Vec2(10, 100))) {
-    for (int i = 0; i < point_light_count; ++i) point_atten_->setElement(i, osg::Vec3(1, 0, 0));
+    for (Point& p : points_) p.atten = osg::Vec3(1, 0, 0);
+    pack_points();
 }
 
 void WorldShader::install(osg::StateSet* ss) const {
@@ -112,7 +117,7 @@ void WorldShader::install(osg::StateSet* ss) const {
     ss->addUniform(new osg::Uniform("gr_colour_scale", osg::Vec4(1, 1, 1, 1)));
     ss->addUniform(new osg::Uniform("gr_tex_offset", osg::Vec3(0, 0, 0)));
     for (osg::Uniform* u : {ambient_.get(), sun_dir_.get(), sun_colour_.get(), point_pos_.get(), point_colour_.get(),
-                            point_atten_.get(), fog_on_.get(), fog_colour_.get(), fog_range_.get()})
+                            point_atten_.get(), point_count_.get(), fog_on_.get(), fog_colour_.get(), fog_range_.get()})
         ss->addUniform(u);
 }
 
@@ -126,13 +131,44 @@ void WorldShader::set_sun(const osg::Vec3& dir, const osg::Vec3& rgb) {
 }
 
 void WorldShader::set_point(int i, const osg::Vec3& pos, const osg::Vec3& rgb, const osg::Vec3& atten) {
-    set_point_pos(i, pos);
-    set_point_colour(i, rgb);
-    set_point_atten(i, atten);
+    if (i < 0 || i >= point_light_count) return;
+    points_[static_cast<std::size_t>(i)] = {pos, rgb, atten};
+    pack_points();
 }
-void WorldShader::set_point_colour(int i, const osg::Vec3& rgb) { point_colour_->setElement(i, rgb); }
-void WorldShader::set_point_pos(int i, const osg::Vec3& pos) { point_pos_->setElement(i, pos); }
-void WorldShader::set_point_atten(int i, const osg::Vec3& atten) { point_atten_->setElement(i, atten); }
+void WorldShader::set_point_colour(int i, const osg::Vec3& rgb) {
+    if (i < 0 || i >= point_light_count) return;
+    points_[static_cast<std::size_t>(i)].colour = rgb;
+    pack_points();
+}
+void WorldShader::set_point_pos(int i, const osg::Vec3& pos) {
+    if (i < 0 || i >= point_light_count) return;
+    points_[static_cast<std::size_t>(i)].pos = pos;
+    pack_points();
+}
+void WorldShader::set_point_atten(int i, const osg::Vec3& atten) {
+    if (i < 0 || i >= point_light_count) return;
+    points_[static_cast<std::size_t>(i)].atten = atten;
+    pack_points();
+}
+
+void WorldShader::pack_points() {
+    // The shining lights in their own order, so the sum the shader makes is the one it made over
+    // all eight (a black light adds exactly nothing); the rest of the arrays stay dark.
+    int n = 0;
+    for (const Point& p : points_) {
+        if (p.colour == osg::Vec3(0, 0, 0)) continue;
+        point_pos_->setElement(n, p.pos);
+        point_colour_->setElement(n, p.colour);
+        point_atten_->setElement(n, p.atten);
+        ++n;
+    }
+    for (int i = n; i < point_light_count; ++i) {
+        point_pos_->setElement(i, osg::Vec3(0, 0, 0));
+        point_colour_->setElement(i, osg::Vec3(0, 0, 0));
+        point_atten_->setElement(i, osg::Vec3(1, 0, 0));
+    }
+    point_count_->set(n);
+}
 void WorldShader::set_fog(bool on) { fog_on_->set(on ? 1 : 0); }
 void WorldShader::set_fog_colour(const osg::Vec3& rgb) { fog_colour_->set(rgb); }
 void WorldShader::set_fog_range(float near_d, float far_d) { fog_range_->set(osg::Vec2(near_d, far_d)); }

@@ -15,6 +15,8 @@
 //   vec3  gr_point_pos[8]   world positions of the point lights: 0 the lantern, 1..4 the fires,
 //   vec3  gr_point_colour[8]  5..7 the stage lights; colours may exceed 1; black is off
 //   vec3  gr_point_atten[8] constant, linear, quadratic: 1 / (c + l d + q d^2)
+//   int   gr_point_count    how many of the arrays' lights shine; WorldShader keeps the eight by
+//                           their numbers below and hands the shader only the shining ones, first
 //   vec3  gr_tex_offset     added to texture coordinates (x, y): the water's drift
 //   int   gr_fog_on         1: linear fog by eye depth from gr_fog_range.x to .y into gr_fog_colour
 // Lighting is per pixel: ambient plus each light's Lambert term, times texture and vertex colour.
@@ -26,6 +28,8 @@
 #include <osg/Vec3>
 #include <osg/Vec4>
 #include <osg/ref_ptr>
+
+#include <array>
 
 namespace view3d {
 
@@ -58,8 +62,13 @@ class WorldShader {
     void set_fog_range(float near_d, float far_d);
 
   private:
-    osg::ref_ptr<osg::Uniform> ambient_, sun_dir_, sun_colour_, point_pos_, point_colour_, point_atten_, fog_on_,
-        fog_colour_, fog_range_;
+    struct Point {
+        osg::Vec3 pos{0, 0, 0}, colour{0, 0, 0}, atten{1, 0, 0};
+    };
+    void pack_points();
+    std::array<Point, point_light_count> points_;
+    osg::ref_ptr<osg::Uniform> ambient_, sun_dir_, sun_colour_, point_pos_, point_colour_, point_atten_, point_count_,
+        fog_on_, fog_colour_, fog_range_;
 };
 
 // Per-material switches of the contract, for the mesh adapter and the overlay-free test scenes.

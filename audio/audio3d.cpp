@@ -221,8 +221,10 @@ void Spatial::resume_all() {
 
 // ---- Start-up and the module's entry points
 
+DeviceOpener open_device = [] { return Device::open_output(); };
+
 Spatial* start(gravindor::GameContext& g) {
-    return start(g, [] { return Device::open_output(); });
+    return start(g, open_device);
 }
 
 Spatial* start(gravindor::GameContext& g, const DeviceOpener& open) {

@@ -238,12 +238,14 @@ void Spatial::resume_all() {
 
 // ---- Start-up and the module's entry points
 
+// The copies are made at the mixer's rate, so the device mixes at it too.
+DeviceOpener open_device = [] {
+    std::optional<mixer::Format> fmt = mixer::get_init();
+    return Device::open_output(fmt ? fmt->frequency : 0);
+};
+
 Spatial* start(gravindor::GameContext& g) {
-    // The copies are made at the mixer's rate, so the device mixes at it too.
-    return start(g, [] {
-        std::optional<mixer::Format> fmt = mixer::get_init();
-        return Device::open_output(fmt ? fmt->frequency : 0);
-    });
+    return start(g, open_device);
 }
 
 Spatial* start(gravindor::GameContext& g, const DeviceOpener& open) {

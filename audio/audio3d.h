@@ -44,6 +44,8 @@ inline constexpr double THROUGH_WALL = 0.5;
 inline constexpr double MIN_THROUGH_WALLS = 0.15;
 inline constexpr double RAIL_MUFFLE = 0.3;
 inline constexpr double WET_BOOST = 1.4;
+// A source farther than this from the listener, in tiles along either axis, is off every map.
+inline constexpr double FAR_OFF = 10000.0;
 // A sound longer than this is prepared in the background before it is placed.
 inline constexpr double LONG_SOUND = 6.0;
 // A voice quieter than this (its gain times the walls' factor) is not heard: its sounds stop and
@@ -221,9 +223,12 @@ extern std::function<const Json*()> settings;
 extern std::function<void(Spatial* service)> attach;
 }  // namespace view_link
 
-// Makes the service over the system's output, hands it to the renderer, hooks the mixer's
-// whole-mixer stop, pause and resume, and fills the world sounds' slots. Start-up calls it once,
-// only with the 3D view up.
+// How start(g) opens OpenAL: the system's output. Replaceable, so a whole game run in a test hears
+// its positional sound on a loopback device.
+extern DeviceOpener open_device;
+// Makes the service over open_device, hands it to the renderer, hooks the mixer's whole-mixer
+// stop, pause and resume, and fills the world sounds' slots. Start-up calls it once, only with the
+// 3D view up.
 Spatial* start(gravindor::GameContext& g);
 // The same over a device of the caller's choosing (a loopback device; null: OpenAL unavailable).
 Spatial* start(gravindor::GameContext& g, const DeviceOpener& open);

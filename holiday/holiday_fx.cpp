@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "audio/audio3d.h"
 #include "core/clock.h"
 #include "core/game.h"
 #include "core/hero.h"
-#include "core/random_source.h"
 #include "core/setup_options.h"
 #include "holiday/holiday.h"
 #include "view3d/camera.h"
@@ -50,7 +50,8 @@ std::string fill(const char* pattern, const std::string& words) {
 
 double distance_gain(double d) { return std::max(0.25, std::min(1.0, 1.25 - d / 120.0)); }
 
-FX::FX(render3d::Renderer3D& renderer) : r(renderer), t0(gameclock::now()) {
+FX::FX(render3d::Renderer3D& renderer)
+    : r(renderer), t0(gameclock::now()), dice_(static_cast<std::int64_t>(std::random_device{}())) {
     root.reparent_to(r.scene3d);
     // Not under the world: its shade and fog never reach the weather.
     osg::StateSet* ss = root.osg()->getOrCreateStateSet();
@@ -136,7 +137,7 @@ void FX::tint_fog(const std::string& m) {
 
 void FX::on_map(const render3d::MapInfo&) {
     stop_flight();
-    next_flight = gameclock::now() + rng::uniform(12.0, 24.0);
+    next_flight = gameclock::now() + dice_.uniform(12.0, 24.0);
 }
 
 void FX::season_changed() {
@@ -154,13 +155,13 @@ std::vector<std::pair<std::string, std::array<double, 3>>> FX::sky_targets() con
 void FX::start_flight(const std::string& kind) {
     const FlightKind& k = kind_of(kind);
     const osg::Vec3d cam = r.camera.pos();
-    const double a = rng::uniform(0.0, 2 * M_PI);
+    const double a = dice_.uniform(0.0, 2 * M_PI);
     Flight f;
     f.kind = k.kind;
     f.name = k.name;
     f.c = {cam.x() + k.R * std::cos(a), cam.y() + k.R * std::sin(a)};
     f.t = {-std::sin(a), std::cos(a)};
-    if (rng::random() < 0.5) f.t = {std::sin(a), -std::cos(a)};
+    if (dice_.random() < 0.5) f.t = {std::sin(a), -std::cos(a)};
 
     std::unique_ptr<Model>& kept = kind == "santa" ? sleigh_model : witch_model;
     if (!kept) {
@@ -181,7 +182,7 @@ void FX::start_flight(const std::string& kind) {
     f.t0 = gameclock::now();
     f.dur = k.dur;
     *f.pos = {f.c[0], f.c[1], 25.0};
-    f.which = static_cast<int>(rng::below(2));
+    f.which = static_cast<int>(dice_.randrange(2));
     flight = std::move(f);
 
     try {
@@ -226,7 +227,7 @@ void FX::fly(const std::optional<std::string>& m, bool out, double now) {
     const double u = (t - f.t0) / f.dur;
     if (u >= 1.0) {
         stop_flight();
-        next_flight = t + rng::uniform(110.0, 190.0);
+        next_flight = t + dice_.uniform(110.0, 190.0);
         return;
     }
     const double s = -f.L + 2 * f.L * u;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "core/pyrandom.h"
 #include "core/threads.h"
 #include "props/props.h"
 #include "view3d/mesh_node.h"
@@ -184,6 +185,10 @@ class FX : public render3d::SeasonFx {
     std::array<double, 4> shade{1.0, 1.0, 1.0, 1.0};
 
   private:
+    // The fly-pasts' times, ways and sounds draw on a source of their own, never on the game's:
+    // the view's show must not move the game's dice, or a game played with the view up would roll
+    // other fights than the same game played flat.
+    pyrandom::PyRandom dice_;
     // The shells' own uniforms: unlit and never fogged, whatever the world's fog does.
     view3d::WorldShader shells_shader_;
     std::map<std::string, std::future<std::vector<std::int16_t>>> pending_;

@@ -2,6 +2,9 @@
 // process (virtual clock, seeded random source, recording mixer, scripted keys, recording screen
 // reader). A journey is a list of named steps; each step waits for what the game must have said
 // before its keys go in, so a journey that breaks names the step and the line it was waiting for.
+// Every journey is played in two views: flat on the headless screen (test_journeys), and with the
+// 3D view up on the test's X display and the positional sound on a loopback device, mixed as the
+// game's clock runs (test_window3d, which compiles the same journeys).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,7 +30,9 @@
 #include "core/pyvalue.h"
 #include "core/random_source.h"
 #include "core/speaking.h"
+#include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
+#include "view3d/view3d.h"
 #include "window/events.h"
 #include "window/myloader.h"
 #include "window/myloader_speech.h"
@@ -37,17 +42,46 @@ namespace journeys {
 using namespace gravindor;
 namespace fs = std::filesystem;
 
+// The view the journeys of a test program are played in: the window3d program, which compiles the
+// journeys again, builds them for the 3D view.
+enum class View { flat, in_3d };
+#ifdef GRAVINDOR_JOURNEYS_IN_3D
+inline constexpr View journey_view = View::in_3d;
+#else
+inline constexpr View journey_view = View::flat;
+#endif
+
+inline bool in_3d() {
+    return journey_view == View::in_3d;
+}
+
 class Journey : public ::testing::Test {
   protected:
     void SetUp() override {
-        game_.start("journey", lines, 4000);
-        keys = game_.keys;
+        if (in_3d()) {
+            testsupport::gl_display();
+            ::unsetenv("GRAVINDOR_FLAT");
+            // A small window and few rasteriser threads: Mesa's software renderer draws every frame
+            // of the game's clock, and several test programs share the machine's cores.
+            ::setenv("GRAVINDOR_W", "320", 0);
+            ::setenv("GRAVINDOR_H", "200", 0);
+            ::setenv("LP_NUM_THREADS", "2", 0);
+            audio3d::open_device = [] { return audio3d::Device::open_loopback(kLoopbackRate, false); };
+            start_in_3d();
+        } else {
+            game_.start("journey", lines, 4000);
+            keys = game_.keys;
+        }
+        events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
+            listen();
+            return previous(read);
+        });
         rng::seed(24);
         const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
         ASSERT_TRUE(fs::exists(staged / "assets.7z") && fs::exists(staged / "sfx.7z"))
             << "the staged game folder has no archives; build the content first: " << staged;
         for (const char* name : {"assets.7z", "sfx.7z", "mirthwickBlue.png"})
-            fs::copy_file(staged / name, game_.root() / "data" / name, fs::copy_options::overwrite_existing);
+            fs::copy_file(staged / name, root() / "data" / name, fs::copy_options::overwrite_existing);
         // No update check reaches the network.
         PyValue settings = PyValue::dict();
         settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
@@ -56,7 +90,11 @@ class Journey : public ::testing::Test {
         myloader::speech_hooks.startup = nullptr;
         myloader::piper_on = [] { return false; };
     }
-    void TearDown() override { game_.stop(); }
+    void TearDown() override {
+        if (in_3d()) view3d::stop();
+        game_.stop();
+        folder_3d_.reset();
+    }
 
     // Where the spoken lines and the played sounds stood when a step began.
     struct Mark {
@@ -89,8 +127,11 @@ class Journey : public ::testing::Test {
     void start_concerts() {
         step("the 3D sound starts", [this] {
             if (!said_since("Throne room", npos)) return false;
-            audio3d::start(game_context(), [] { return audio3d::Device::open_loopback(44100, true); });
-            concert::install(game_context());
+            // With the 3D view up the game has started them already, on the loopback device.
+            if (!audio3d::spatial) {
+                audio3d::start(game_context(), [] { return audio3d::Device::open_loopback(44100, true); });
+                concert::install(game_context());
+            }
             return true;
         }).press(SDLK_UNKNOWN);
     }
@@ -125,6 +166,8 @@ class Journey : public ::testing::Test {
             std::shared_ptr<std::atomic<bool>> flag;
             ~Done() { *flag = true; }
         } done{over};
+        // Every frame of the 3D run is drawn by the software renderer.
+        if (in_3d()) seconds *= 4;
         std::thread([this, seconds, over] {
             const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
             while (!*over && std::chrono::steady_clock::now() < end)
@@ -136,7 +179,12 @@ class Journey : public ::testing::Test {
             std::_Exit(1);
         }).detach();
         try {
-            return run({.lock_port = 0});
+            const int status = run({.lock_port = 0});
+            if (in_3d()) {
+                EXPECT_TRUE(heard_3d_) << "the journey was to be played in the 3D view with positional sound, "
+                                          "but the view or its loopback sound never came up";
+            }
+            return status;
         } catch (const events::ScriptExhausted& e) {
             ADD_FAILURE() << "the game waited for keys the journey never gave, in step \""
                           << (marks.empty() ? std::string("start") : marks.back().step) << "\"; said since:\n"
@@ -209,12 +257,61 @@ class Journey : public ::testing::Test {
         step_after("the opening ends", "Press any key to continue.").after(0.3).press(SDLK_RETURN);
     }
 
+    // The loudest sample the loopback device gave since `loudest` was last set to 0.
+    int loudest = 0;
+
     std::vector<std::string> lines;
     std::vector<Mark> marks;
     events::ScriptedSource* keys = nullptr;
 
   private:
+    static constexpr int kLoopbackRate = 44100;
+
+    // What the headless game sets up, but for the screen: the game opens its 3D window itself.
+    void start_in_3d() {
+        folder_3d_.emplace("journey3d");
+        fs::copy_file(test_support::font_path(), root() / "data" / "Cascadia.ttf");
+        gameclock::use_virtual_clock();
+        mixer::use_recording_mixer();
+        mixer::init();
+        mixer::set_num_channels(64);
+        TTF_Init();
+        keys = &events::use_scripted_source();
+        keys->fail_when_exhausted_after(4000);
+        myloader::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
+    }
+    const fs::path& root() const { return folder_3d_ ? folder_3d_->root() : game_.root(); }
+
+    // A loopback device mixes only when asked: it is asked for as much sound as the game's clock
+    // has moved on since the last read, so placed sounds play out and end as on a sound card.
+    void listen() {
+        audio3d::Spatial* sp = audio3d::spatial.get();
+        if (!sp || !sp->device() || !sp->device()->loopback()) return;
+        const double now = gameclock::now();
+        if (sp->device() != device_) {
+            device_ = sp->device();
+            heard_to_ = now;
+            heard_3d_ = heard_3d_ || view3d::active;
+            return;
+        }
+        auto frames = static_cast<std::size_t>((now - heard_to_) * kLoopbackRate);
+        heard_to_ += static_cast<double>(frames) / kLoopbackRate;
+        std::vector<std::int16_t> block;
+        while (frames > 0) {
+            const std::size_t n = std::min<std::size_t>(frames, 4096);
+            block.assign(n * 2, 0);
+            device_->render(block);
+            for (std::int16_t v : block) loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+            frames -= n;
+        }
+    }
+
+    audio3d::Device* device_ = nullptr;
+    double heard_to_ = 0;
+    bool heard_3d_ = false;
+
     test_support::HeadlessGame game_;
+    std::optional<test_support::ScratchFolder> folder_3d_;
     std::size_t scheduled_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // A concert heard by walking up to the band: at the Singing Kettle, Finn offers the Emberwick Reel,
-// and the whole band plays it from its stems, each from its player. The 3D view would start the
-// positional audio and the concerts at start-up; the journey's first step does it in its place.
+// and the whole band plays it from its stems, each from its player, as positional voices heard on
+// the loopback device. The 3D view starts the positional audio and the concerts at start-up; in the
+// flat run the journey's first step does it in its place.
 #include "audio/audio3d.h"
 #include "audio/concert.h"
 #include "tests/journeys/journey_fixture.h"
@@ -15,14 +16,21 @@ TEST_F(Journey, walking_up_to_finn_at_the_inn_starts_the_emberwick_reel_from_its
     keys->after(1.0).press(SDLK_RETURN);
     press_after("asking for the reel", "What do you say to Finn?");
     std::vector<WorldPoint> heard_from;
+    int band_level = -1;
     step("the band plays",
-         [&heard_from] {
+         [this, &heard_from] {
              if (!concert::show || concert::show->state.load() != concert::State::playing) return false;
              for (const auto& v : concert::show->voices)
                  if (v->asnd && v->asnd->playing() && v->point) heard_from.push_back(*v->point);
+             loudest = 0;
              return true;
          })
         .after(0.5)
+        .press(SDLK_UNKNOWN);
+    keys->when([this, &band_level] {
+            band_level = loudest;
+            return true;
+        })
         .chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(120), 0);
@@ -30,6 +38,7 @@ TEST_F(Journey, walking_up_to_finn_at_the_inn_starts_the_emberwick_reel_from_its
     expect_said("asking for the reel", "One!");
     // Finn's fiddle, Wren's drums and the bass from the middle of the stage.
     EXPECT_EQ(heard_from, (std::vector<WorldPoint>{{4, 16}, {7, 17}, {6, 17}}));
+    EXPECT_GT(band_level, 1000) << "half a second of the band gave no sound on the positional output";
     concert::show.reset();
     audio3d::spatial.reset();
 }

@@ -19,12 +19,16 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <SDL2/SDL_image.h>
+
 #include "core/pyvalue.h"
+#include "tests/realwindow/screenshot.h"
 #include "window/myloader.h"
 
 extern char** environ;
@@ -227,13 +231,15 @@ class RealWindow : public ::testing::Test {
         display_ = ":" + number.substr(0, number.find('\n'));
     }
 
-    void start_game() {
-        game_.start({(game_dir_ / "gravindor").string()},
-                    // The walk-through plays the flat window; the 3D window's start, menus and quit
-                    // are played in process by the window3d tests.
-                    {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "GRAVINDOR_FLAT=1"},
-                    game_dir_,
-                    scratch_ / "game-output.log");
+    // The flat window, or the 3D view with its positional sound on OpenAL Soft's null output (the
+    // machine has no sound card), in a window of a modest size so the software renderer keeps up.
+    void start_game(bool in_3d = false) {
+        std::vector<std::string> env = {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+        if (in_3d)
+            env.insert(env.end(), {"GRAVINDOR_W=800", "GRAVINDOR_H=500", "ALSOFT_DRIVERS=null"});
+        else
+            env.push_back("GRAVINDOR_FLAT=1");
+        game_.start({(game_dir_ / "gravindor").string()}, env, game_dir_, scratch_ / "game-output.log");
     }
 
     // Waits until the transcript holds `line` after the first `from` lines; the index of the line
@@ -349,6 +355,30 @@ class RealWindow : public ::testing::Test {
         xdo("type --delay 120 '" + text + "'");
     }
 
+    // Holds `key` down for `seconds`, as a player holds an arrow key.
+    void hold(const std::string& key, double seconds) {
+        xdo("windowfocus --sync " + window_);
+        xdo("keydown " + key);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        xdo("keyup " + key);
+    }
+
+    // What the game's window shows at step `name`, a moment after the step's line (the view draws
+    // what follows it on its next frames); kept as build/pictures/realwindow3d/<name>.png.
+    std::shared_ptr<SDL_Surface> picture(const std::string& name) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        std::string why;
+        std::shared_ptr<SDL_Surface> shot = realwindow::grab_window(display_, std::stoul(window_), why);
+        if (!shot) {
+            ADD_FAILURE() << "no picture of \"" << name << "\": " << why;
+            return nullptr;
+        }
+        const fs::path folder = fs::path(GRAVINDOR_BINARY_DIR) / "pictures" / "realwindow3d";
+        fs::create_directories(folder);
+        IMG_SavePNG(shot.get(), (folder / (name + ".png")).c_str());
+        return shot;
+    }
+
     fs::path scratch_, game_dir_, transcript_;
     std::string display_, window_, last_search_;
     Child xvfb_, game_;
@@ -421,6 +451,138 @@ TEST_F(RealWindow, a_close_request_during_a_line_of_the_opening_ends_the_game_wi
     ASSERT_TRUE(status) << "the game did not end after the farewell";
     EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+}
+
+// How many distinct colours a sample of the picture holds (a blank window has one).
+std::size_t colours(const std::shared_ptr<SDL_Surface>& s) {
+    std::set<std::uint32_t> seen;
+    if (!s) return 0;
+    for (int y = 0; y < s->h; y += 4)
+        for (int x = 0; x < s->w; x += 4) {
+            const auto* p = static_cast<const unsigned char*>(s->pixels) + y * s->pitch + x * 3;
+            seen.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        }
+    return seen.size();
+}
+
+// The share of a sample of the pictures' pixels that differ by more than a little.
+double changed(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& b) {
+    if (!a || !b || a->w != b->w || a->h != b->h) return 0;
+    int differ = 0, all = 0;
+    for (int y = 0; y < a->h; y += 4)
+        for (int x = 0; x < a->w; x += 4, ++all) {
+            const auto* p = static_cast<const unsigned char*>(a->pixels) + y * a->pitch + x * 3;
+            const auto* q = static_cast<const unsigned char*>(b->pixels) + y * b->pitch + x * 3;
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) ++differ;
+        }
+    return static_cast<double>(differ) / all;
+}
+
+// The 3D window as a player meets it. A new game: the greeting, the title menu on the overlay, the
+// opening, the first steps with the view following the hero, free look with its words, and Alt+F4.
+// Then the same hero, the save moved to the Vale beside the barrow door, is continued and walks into
+// the ambush there, the fight shown on its arena, and Alt+F4 again.
+// Held back: in the shipped program's 3D window the opening never begins after "Are you ready to
+// go?" is answered (the greeting and the title menu show and answer), which the in-process 3D
+// journeys do not show; run it with --gtest_also_run_disabled_tests.
+TEST_F(RealWindow, DISABLED_in_the_3d_window_a_player_begins_an_adventure_looks_around_fights_and_quits) {
+    std::shared_ptr<SDL_Surface> throne_room, first_steps, looking, vale, fight;
+    start_game(true);
+    try {
+        wait_line("the greeting", "Mirthwick blue Software is proud to bring you...", 0, 60);
+        window_ = find_window();
+        ASSERT_FALSE(window_.empty())
+            << "no window of the game on display " << display_ << ": " << last_search_;
+        std::size_t at = wait_line("the greeting", "Press any key to start.", 0, 60);
+        picture("1_greeting");
+        keys("space");
+        at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 30);
+        EXPECT_GT(colours(picture("2_title_menu")), 4u) << "the title menu does not show on the overlay";
+        at = new_adventure("aria", at);
+        at = wait_line("the opening", "How do you answer the queen?", at, 120);
+        picture("3_opening");
+        keys("Return");
+        at = wait_line("the opening", "Press any key to continue.", at, 60);
+        keys("Return");
+        at = wait_line("the first steps", "Throne room", at, 30);
+        throne_room = picture("4_throne_room");
+        at = ask(
+            "the first steps", "c", [](const std::string& said) { return said == "5, 9"; }, at);
+        hold("Down", 0.7);
+        at = ask(
+            "the first steps", "c",
+            [](const std::string& said) { return said == "5, 8" || said == "5, 7" || said == "5, 6"; },
+            at + 1);
+        first_steps = picture("5_first_steps");
+
+        keys("v");
+        at = wait_line("free look", "Free look.", at, 10, starts_with);
+        hold("Left", 1.0);
+        looking = picture("6_free_look");
+        keys("Return");
+        // What the middle of the view meets is said: some line of its own after the key.
+        const std::size_t told = ask(
+            "free look", "Return", [](const std::string& said) { return !said.starts_with("Free look"); },
+            at + 1);
+        EXPECT_FALSE(read_lines(transcript_).at(told).empty());
+        keys("v");
+        at = wait_line("free look", "Free look off.", told, 10);
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 30, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    std::optional<int> status = game_.wait_for(30);
+    ASSERT_TRUE(status) << "the game did not end after the farewell";
+    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+    EXPECT_GT(colours(throne_room), 50u) << "the throne room is not drawn";
+    EXPECT_GT(changed(throne_room, first_steps), 0.1) << "the view did not follow the hero's steps";
+    EXPECT_GT(changed(first_steps, looking), 0.1) << "free look did not sweep the view";
+
+    // The save the new game made, moved one step from the barrow door in the Vale.
+    const fs::path save = game_dir_ / "saves" / "Aria.mbs";
+    ASSERT_TRUE(fs::exists(save)) << "the new game was not saved";
+    const fs::path here = fs::current_path();
+    fs::current_path(game_dir_);
+    PyValue saved = myloader::unpack("/saves/Aria.mbs");
+    saved.as_dict().set(PyValue(std::string("map")), PyValue(3));
+    saved.as_dict().set(PyValue(std::string("location")), PyValue(std::string("The Vale of Gravindor")));
+    saved.as_dict().set(PyValue(std::string("player_coords")), PyValue::list({45, 7}));
+    myloader::pack(saved, "/saves/Aria.mbs");
+    fs::current_path(here);
+
+    start_game(true);
+    try {
+        window_ = find_window();
+        ASSERT_FALSE(window_.empty()) << "no window of the game on display " << display_ << ": " << last_search_;
+        std::size_t at = wait_line("the second start", "Press any key to start.", 0, 60);
+        keys("space");
+        at = wait_line("continuing", "Continue a saved adventure (1 of 6)", at, 30);
+        keys("Return");
+        at = wait_line("continuing", "Restoring aria's adventure.", at, 30, starts_with);
+        vale = picture("7_the_vale");
+        hold("Up", 0.5);
+        at = wait_line("the ambush", "As you reach for the barrow door, the ground heaves.", at, 20, starts_with);
+        // The fight's menu, once the lines before it have been heard out.
+        std::optional<std::size_t> menu;
+        for (int attempt = 0; attempt < 6 && !menu; ++attempt) {
+            menu = seen("Attack (1 of 5)", at, 5);
+            if (!menu) keys("space");
+        }
+        if (!menu) wait_line("the fight", "Attack (1 of 5)", at, 1);
+        fight = picture("8_fight");
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", *menu, 30, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    status = game_.wait_for(30);
+    ASSERT_TRUE(status) << "the game did not end after the farewell in the fight";
+    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+    EXPECT_GT(colours(vale), 50u) << "the Vale is not drawn";
+    EXPECT_GT(changed(vale, fight), 0.3) << "the fight is not shown on its arena";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/world_lists.h"
 #include "figures/gear_look.h"
 #include "tables/stuff.h"
+#include "tests/support/demo_fighters.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/gl_display.h"
 #include "view3d/map_record.h"
@@ -45,18 +46,8 @@ int main() {
     auto& b = static_cast<battle3d::Battle3D&>(*r->battle);
     std::vector<gravindor::monster_ptr> fight;
     for (const char* name : {"Grey Wolf", "Goblin Scout", "Green Slime", "Cave Bat"})
-        for (const auto& rec : stuff::monster_list)
-            if (rec && rec->value("name", "") == name)
-                fight.push_back(std::make_shared<gravindor::monster>(*rec, "enemy", false));
-    Json friend_rec = {{"name", "Isolde"},
-                       {"descriptions", {"A friend."}},
-                       {"hp", 30},
-                       {"ap", 3},
-                       {"as", 3},
-                       {"def", 1},
-                       {"spells", Json::array()},
-                       {"abilities", Json::array()}};
-    auto ally = std::make_shared<gravindor::monster>(friend_rec, "ally", false);
+        fight.push_back(test_support::demo_monster(name));
+    auto ally = test_support::party_fighter("Isolde");
     const battle3d::ArenaKey key = b.arena_key(gravindor::player);
     // The first build also makes the shared scenery shapes and paints the textures it asks for.
     const double first = median_ms([&] { b.build_arena(key).remove(); }, 1);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "props/art.h"
+#include "tests/support/data_footsteps.h"
 #include "view3d/map_node.h"
 
 using Clock = std::chrono::steady_clock;
@@ -22,16 +23,7 @@ using namespace render3d;
 int main() {
     std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
     const Json worlds = Json::parse(in);
-    MapGame game;
-    game.footstep_dicts = stuff::footstep_dicts;
-    game.foot_list_at = [](const Json& loc, Tile) -> std::optional<FootSteps> {
-        auto it = loc.find("foot_sounds");
-        if (it == loc.end() || !it->is_array() || it->empty())
-            return FootSteps{false, stuff::footstep_dicts[6].sounds};
-        FootSteps steps{true, {}};
-        for (const Json& s : *it) steps.entries.push_back(s.is_string() ? s.get<std::string>() : s.dump());
-        return steps;
-    };
+    const MapGame game = test_support::data_footsteps();
     double worst = 0;
     std::string worst_name;
     std::set<std::string> painted;

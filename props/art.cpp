@@ -251,6 +251,23 @@ void draw_ellipse(SDL_Surface* s, Colour c, double x, double y, double w, double
     raster::ellipse(s, sdl(c), SDL_Rect{px(x), px(y), px(w), px(h)}, width);
 }
 
+void strew_leaves(SDL_Surface* s, pyrandom::PyRandom& rng, std::span<const Colour> leaves, const LeafLitter& litter) {
+    const int size = s->w;
+    const int offsets[] = {-size, 0, size};
+    std::span<const int> rows(offsets);
+    if (!litter.wrap_rows) rows = rows.subspan(1, 1);
+    for (int i = 0; i < litter.count; ++i) {
+        double x = double(rng.randrange(size));
+        double y = double(rng.randrange(size));
+        Colour colour = rng.choice(leaves);
+        double r = double(rng.randint(litter.radius[0], litter.radius[1]));
+        for (int ox : {-size, 0, size})
+            for (int oy : rows)
+                draw_ellipse(s, shade(colour, double(rng.randint(-litter.spread, litter.spread))), x + ox, y + oy,
+                             2 * r, r);
+    }
+}
+
 void draw_arc(SDL_Surface* s, Colour c, double x, double y, double w, double h, double a0, double a1,
               int width) {
     if (!touches(s, x, y, w, h)) return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "props/art.h"
@@ -61,5 +62,17 @@ void draw_line(SDL_Surface* s, Colour c, double x0, double y0, double x1, double
 void draw_lines(SDL_Surface* s, Colour c, bool closed, const std::vector<std::array<double, 2>>& pts,
                 int width);
 void draw_polygon(SDL_Surface* s, Colour c, const std::vector<std::array<double, 2>>& pts, int width = 0);
+
+// Leaves strewn over a square tiling texture: `count` ellipses twice as wide as high, of radius
+// radius[0]..radius[1], each one of `leaves` shaded by up to +-`spread`, drawn again one texture
+// width to either side (and one height above and below when `wrap_rows`) so the texture still
+// tiles across its seams.
+struct LeafLitter {
+    int count;
+    std::array<int, 2> radius;
+    int spread;
+    bool wrap_rows;
+};
+void strew_leaves(SDL_Surface* s, pyrandom::PyRandom& rng, std::span<const Colour> leaves, const LeafLitter& litter);
 
 }  // namespace art::detail

@@ -80,15 +80,7 @@ Surface paint_forest_floor(int size, int64_t seed) {
     Surface s = to_surface(img);
     static constexpr std::array<Colour, 5> leaves{
         {{120, 84, 36}, {98, 64, 28}, {74, 88, 36}, {140, 110, 50}, {60, 70, 30}}};
-    for (int i = 0; i < 900; ++i) {
-        double x = double(rng.randrange(size));
-        double y = double(rng.randrange(size));
-        Colour colour = rng.choice(leaves);
-        double r = double(rng.randint(2, 5));
-        for (int ox : {-size, 0, size})
-            for (int oy : {-size, 0, size})
-                draw_ellipse(s.get(), shade(colour, double(rng.randint(-20, 20))), x + ox, y + oy, 2 * r, r);
-    }
+    strew_leaves(s.get(), rng, leaves, {.count = 900, .radius = {2, 5}, .spread = 20, .wrap_rows = true});
     return s;
 }
 

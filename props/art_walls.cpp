@@ -177,14 +177,7 @@ Surface paint_foliage_wall(int size, int64_t seed) {
     }
     static constexpr std::array<Colour, 5> leaves{
         {{34, 72, 30}, {46, 96, 38}, {28, 58, 26}, {64, 110, 44}, {22, 44, 22}}};
-    for (int i = 0; i < 2600; ++i) {
-        double x = double(rng.randrange(size));
-        double y = double(rng.randrange(size));
-        Colour colour = rng.choice(leaves);
-        double r = double(rng.randint(4, 9));
-        for (int ox : {-size, 0, size})
-            draw_ellipse(s.get(), shade(colour, double(rng.randint(-14, 14))), x + ox, y, 2 * r, r);
-    }
+    strew_leaves(s.get(), rng, leaves, {.count = 2600, .radius = {4, 9}, .spread = 14, .wrap_rows = false});
     return s;
 }
 

@@ -7,29 +7,6 @@ namespace view3d {
 
 namespace {
 
-std::uint16_t modifier_flag(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LSHIFT:
-            return KMOD_LSHIFT;
-        case SDLK_RSHIFT:
-            return KMOD_RSHIFT;
-        case SDLK_LCTRL:
-            return KMOD_LCTRL;
-        case SDLK_RCTRL:
-            return KMOD_RCTRL;
-        case SDLK_LALT:
-            return KMOD_LALT;
-        case SDLK_RALT:
-            return KMOD_RALT;
-        case SDLK_LGUI:
-            return KMOD_LGUI;
-        case SDLK_RGUI:
-            return KMOD_RGUI;
-        default:
-            return KMOD_NONE;
-    }
-}
-
 bool is_held(const std::vector<SDL_Keycode>& held, SDL_Keycode k) {
     return std::find(held.begin(), held.end(), k) != held.end();
 }
@@ -171,7 +148,7 @@ events::KeyState InputBridge::key_state() const {
 
 std::uint16_t InputBridge::mods() const {
     std::uint16_t m = 0;
-    for (SDL_Keycode k : held_) m |= modifier_flag(k);
+    for (SDL_Keycode k : held_) m |= events::modifier_flag(k);
     return m;
 }
 
@@ -192,7 +169,7 @@ void InputBridge::press(const std::string& name) {
         else
             text = name;
     }
-    const std::uint16_t mod = static_cast<std::uint16_t>(mods() | modifier_flag(key));
+    const std::uint16_t mod = static_cast<std::uint16_t>(mods() | events::modifier_flag(key));
     events::post(events::Event::key_down(key, mod, events::key_text(key, mod, text)));
 }
 

@@ -22,31 +22,6 @@ std::uint16_t lock_flags = KMOD_NONE;
 
 constexpr std::uint16_t lock_mask = KMOD_NUM | KMOD_CAPS | KMOD_SCROLL;
 
-std::uint16_t modifier_flag(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LSHIFT:
-            return KMOD_LSHIFT;
-        case SDLK_RSHIFT:
-            return KMOD_RSHIFT;
-        case SDLK_LCTRL:
-            return KMOD_LCTRL;
-        case SDLK_RCTRL:
-            return KMOD_RCTRL;
-        case SDLK_LALT:
-            return KMOD_LALT;
-        case SDLK_RALT:
-            return KMOD_RALT;
-        case SDLK_LGUI:
-            return KMOD_LGUI;
-        case SDLK_RGUI:
-            return KMOD_RGUI;
-        case SDLK_MODE:
-            return KMOD_MODE;
-        default:
-            return KMOD_NONE;
-    }
-}
-
 void note_read(const Event& e) {
     if (e.type == Type::key_down) {
         held_keys.insert(e.key);
@@ -242,6 +217,31 @@ Event from_keyboard(const SDL_KeyboardEvent& k, Type type) {
 }
 
 }  // namespace
+
+std::uint16_t modifier_flag(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LSHIFT:
+            return KMOD_LSHIFT;
+        case SDLK_RSHIFT:
+            return KMOD_RSHIFT;
+        case SDLK_LCTRL:
+            return KMOD_LCTRL;
+        case SDLK_RCTRL:
+            return KMOD_RCTRL;
+        case SDLK_LALT:
+            return KMOD_LALT;
+        case SDLK_RALT:
+            return KMOD_RALT;
+        case SDLK_LGUI:
+            return KMOD_LGUI;
+        case SDLK_RGUI:
+            return KMOD_RGUI;
+        case SDLK_MODE:
+            return KMOD_MODE;
+        default:
+            return KMOD_NONE;
+    }
+}
 
 Event Event::key_down(SDL_Keycode key, std::uint16_t mod, std::string text) {
     Event e;

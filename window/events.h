@@ -56,6 +56,10 @@ struct Event {
 // control character into a typed name. Every other key carries what the system typed for it.
 std::string key_text(SDL_Keycode key, std::uint16_t mod, std::string_view typed);
 
+// The modifier flag a held modifier key sets (KMOD_LSHIFT for the left Shift...); KMOD_NONE for
+// any other key.
+std::uint16_t modifier_flag(SDL_Keycode key);
+
 // Where events come from. pump() appends what the system has to the queue, in arrival order.
 class Source {
   public:

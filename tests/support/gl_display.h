@@ -43,7 +43,11 @@ inline void stop_xvfb() {
 inline std::string start_xvfb() {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error(std::string("gl_display: pipe: ") + std::strerror(errno));
-    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr};
+    // -noreset: an X server starts over when its last client goes, and refuses connections while it
+    // does; a test that closes its last window (a game's quit) and opens the next at once would find
+    // no display for as long as the reset takes on a busy machine.
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24",
+                          "-nolisten", "tcp", "-noreset", nullptr};
     const pid_t parent = ::getpid();
     const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t pid = ::fork();

@@ -8,6 +8,7 @@
 
 #include "core/combatant.h"
 #include "core/party_entry.h"
+#include "tests/support/demo_fighters.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/battle3d.h"
 #include "window/myloader.h"
@@ -36,12 +37,8 @@ class BattleTest : public CameraTest {
 
     battle3d::Battle3D& battle() { return static_cast<battle3d::Battle3D&>(*r->battle); }
 
-    // A demo monster by its record's name, made as the combat makes an enemy.
     static gravindor::monster_ptr demo_monster(const std::string& name, const std::string& side = "enemy") {
-        for (const auto& rec : stuff::monster_list)
-            if (rec && rec->value("name", "") == name)
-                return std::make_shared<gravindor::monster>(*rec, side, false);
-        throw std::runtime_error("no demo monster " + name);
+        return test_support::demo_monster(name, side);
     }
     gravindor::monster_ptr add_enemy(const std::string& name) {
         auto m = demo_monster(name);
@@ -57,15 +54,7 @@ class BattleTest : public CameraTest {
         e.cls = std::optional<std::string>(cls);
         e.weapon = "a short sword";
         gravindor::player.roster.set(name, e);
-        Json rec = {{"name", name},
-                    {"descriptions", {"A friend."}},
-                    {"hp", 30},
-                    {"ap", 3},
-                    {"as", 3},
-                    {"def", 1},
-                    {"spells", Json::array()},
-                    {"abilities", Json::array()}};
-        auto m = std::make_shared<gravindor::monster>(rec, "ally", false);
+        auto m = party_fighter(name);
         gravindor::player.allies.push_back(m);
         return m;
     }

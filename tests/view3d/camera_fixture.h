@@ -82,16 +82,6 @@ class CameraTest : public RendererTest {
     }
     render3d::ViewState& state() { return render3d::view_state(*r); }
 
-    // Every table, map and thing of the demo world, as the start-up builds them.
-    static void load_demo_world() {
-        stuff::load([](const std::string& name) { return demo_world::file(name); });
-        const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
-        gravindor::load_maps(demo_world::file("worlds.json"));
-        static const Json chests = demo_world::file("chests.json");
-        gravindor::sensing_hooks::load_json = [](const std::string&) { return chests; };
-        gravindor::pop_game();
-    }
     static gravindor::grid_map& demo(const std::string& name) {
         for (gravindor::grid_map* m : gravindor::world_list)
             if (m->name() == name) return *m;

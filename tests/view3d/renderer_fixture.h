@@ -20,6 +20,8 @@
 #include "core/maps.h"
 #include "core/menus.h"
 #include "core/sensing.h"
+#include "tables/stuff.h"
+#include "tests/support/demo_world.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/render3d.h"
@@ -46,6 +48,16 @@ class RendererTest : public ::testing::Test {
     }
     void TearDown() override { view3d::stop(); }
 
+    // Every table, map and thing of the demo world, as the start-up builds them.
+    static void load_demo_world() {
+        stuff::load([](const std::string& name) { return demo_world::file(name); });
+        const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
+        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        gravindor::load_maps(demo_world::file("worlds.json"));
+        static const Json chests = demo_world::file("chests.json");
+        gravindor::sensing_hooks::load_json = [](const std::string&) { return chests; };
+        gravindor::pop_game();
+    }
     // A map record made for the hero to stand on; `extra` adds or replaces fields.
     gravindor::grid_map& make_map(const std::string& name, Json extra = Json::object()) {
         Json m = {{"name", name}, {"coords", {0, 20, 0, 20}}, {"border", "wall"}, {"walls", Json::array()}};

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "props/art.h"
+#include "tests/support/data_footsteps.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_build.h"
 #include "view3d/map_node.h"
@@ -19,21 +20,6 @@ namespace {
 int quads(const MapGeometry& g, std::string_view mesh_name) {
     const MapPiece* p = g.piece(mesh_name);
     return p ? p->mesh.count / 4 : 0;
-}
-
-// The map's own footstep names where it has them, else the game's basic floor list.
-MapGame data_footsteps() {
-    MapGame game;
-    game.footstep_dicts = stuff::footstep_dicts;
-    game.foot_list_at = [](const Json& loc, Tile) -> std::optional<FootSteps> {
-        auto it = loc.find("foot_sounds");
-        if (it == loc.end() || !it->is_array() || it->empty())
-            return FootSteps{false, stuff::footstep_dicts[6].sounds};
-        FootSteps steps{true, {}};
-        for (const Json& s : *it) steps.entries.push_back(s.is_string() ? s.get<std::string>() : s.dump());
-        return steps;
-    };
-    return game;
 }
 
 // Grass west of x = 3, stone from there east.
@@ -334,7 +320,7 @@ TEST(MapBuildDemo, every_demo_map_builds_within_its_bounds) {
     ASSERT_FALSE(worlds.empty());
     for (const Json& m : worlds) {
         MapBuild b;
-        b.game = data_footsteps();
+        b.game = test_support::data_footsteps();
         MapGeometry g = b.build_map(m);
         const MapInfo& info = *g.info;
         EXPECT_EQ(g.name, "map " + m.at("name").get<std::string>());

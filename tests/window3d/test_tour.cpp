@@ -107,15 +107,9 @@ int colours_in(const std::shared_ptr<SDL_Surface>& pic) {
 }  // namespace
 
 TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
-    // Every table, map and thing of the demo world, as the start-up builds them: the people stand
-    // in the pictures, and the seasons' plans keep clear of the things and doors as in the game.
-    stuff::load([](const std::string& name) { return demo_world::file(name); });
-    const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-    stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
-    gravindor::load_maps(demo_world::file("worlds.json"));
-    static const Json chests = demo_world::file("chests.json");
-    gravindor::sensing_hooks::load_json = [](const std::string&) { return chests; };
-    gravindor::pop_game();
+    // The whole demo world: the people stand in the pictures, and the seasons' plans keep clear of
+    // the things and doors as in the game.
+    load_demo_world();
     auto& g = gravindor::game_context();
     holiday::install(g);
     const double dusk = g.NIGHT_STARTS + 0.5;

@@ -210,7 +210,7 @@ class RealWindow : public ::testing::Test {
     void start_display() {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        xvfb_.start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1280x24", "-nolisten", "tcp"}, {},
+        xvfb_.start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1280x24", "-nolisten", "tcp", "-noreset"}, {},
                     scratch_, scratch_ / "xvfb.log", fds[1]);
         ::close(fds[1]);
         std::string number;
@@ -297,9 +297,11 @@ class RealWindow : public ::testing::Test {
         at = wait_line("the new game", "What is your name?", at);
         at = type_echoed("the new game", name, at);
         keys("Return");
-        at = wait_line("the new game", "Select your gender", at);
+        // Each menu takes keys once its first choice is read out; a key before that only cuts the
+        // question short.
+        at = wait_line("the new game", "Male (1 of 3)", at);
         keys("Return");
-        at = wait_line("the new game", "Are you ready to go?", at);
+        at = wait_line("the new game", "Yes (1 of 2)", at);
         keys("Return");
         return at;
     }

@@ -181,7 +181,7 @@ void key_table(const events::Event& event, MoveState& move);
 // One key-up of an arrow: another arrow still held carries the walk or the cursor on.
 void key_up(const events::Event& event, MoveState& move);
 // After the frame's events: free look, strafing and held turns from the snapshot taken at the
-// frame's start.
+// frame's start; a walk whose key is no longer held (its let-go read elsewhere) stops.
 void movement_from_keys(const events::KeyState& pressed2, MoveState& move);
 
 // Seconds of the wall clock of the last slow-frame report.

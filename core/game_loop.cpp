@@ -104,6 +104,12 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
             player.moving = true;
         }
     }
+    // A let-go that a menu, a scene or a wait read while the hero walked never came to key_up, and
+    // the walk would go on with nothing held: the keys held now decide.
+    if (!player.in_map && move.axis == "walk" && player.moving) {
+        const SDL_Keycode walking = move.rate == 1 ? SDLK_UP : SDLK_DOWN;
+        if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
+    }
     const double wall = gameclock::wall_time();
     if (!player.in_map && !shift2 && !locked && !free && one_side && wall >= move.turn_next &&
         !player.in_menu) {

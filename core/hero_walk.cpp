@@ -64,6 +64,8 @@ void hero::update(const std::string& axis, int rate) {
 
     if (!in_map && wall_at(location, coords) && !is_hole(location, coords)) taken = false;
 
+    const grid_map* const walked_on = location;
+    const Tile stepped_to = taken ? coords : Tile{x, y};
     if (!taken) {
         coords = {x, y};
         moving = false;
@@ -81,7 +83,9 @@ void hero::update(const std::string& axis, int rate) {
         _post_move_effects();
     }
 
-    find_exit();
+    // A step whose trigger carried the hero off has already arrived: the exit that happens to be
+    // in front of the landing tile is not walked into.
+    if (location == walked_on && coords == stepped_to) find_exit();
 
     if (!taken) {
         _previous_update = gameclock::wall_time() + std::min(0.15, speed * speed_offset(location));

@@ -79,6 +79,23 @@ TEST_F(MainLoop, releasing_one_walk_key_walks_on_with_the_other_and_the_last_rel
     EXPECT_LT(last_step, now() - 0.4) << "no step after Up was let go";
 }
 
+TEST_F(MainLoop, a_walk_key_let_go_while_a_menu_reads_the_keys_ends_the_walk_when_the_menu_closes) {
+    keys->after(0.2).down(SDLK_UP).after(0.3).press(SDLK_F9).after(0.2).up(SDLK_UP).after(0.5).quit();
+    double back = 0;
+    on_cheat_menu = [&] {
+        // The menu reads the keys, the let-go of Up among them, as every menu and wait does.
+        while (events::key_state()[SDLK_UP]) {
+            events::get();
+            gameclock::sleep(0.01);
+        }
+        back = now();
+    };
+    ASSERT_TRUE(run_main_until_quit());
+    ASSERT_GT(back, 0);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_LT(steps.back().at, back) << "the hero walked on after the menu with no key held";
+}
+
 TEST_F(MainLoop, shift_with_left_strafes_and_letting_shift_go_walks_on_forward_in_the_same_frame) {
     keys->after(0.2).down(SDLK_LSHIFT).down(SDLK_LEFT).after(0.3).down(SDLK_UP).after(0.3).up(SDLK_LSHIFT);
     keys->up(SDLK_LEFT).after(0.3).up(SDLK_UP).after(0.2).quit();

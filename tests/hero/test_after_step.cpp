@@ -74,6 +74,18 @@ TEST_F(AfterStep, a_step_trigger_that_moves_the_hero_takes_the_place_of_that_ste
     EXPECT_EQ(std::count(spoken().begin(), spoken().end(), "<battle>"), 1);
 }
 
+TEST_F(AfterStep, a_step_trigger_that_moves_the_hero_leaves_the_exit_before_the_landing_tile_alone) {
+    world_list[0].field("triggers") = {
+        {{"coords", {2, 3}}, {"actions", {{{"type", "teleport"}, {"world", 0}, {"x", 8}, {"y", 5}}}}}};
+    make<gravindor::exit>({{"name", "a trapdoor"}, {"msg", ""}, {"id", "trapdoor"}, {"world", 0},
+                           {"coords", {8, 6}}, {"dest", 0}, {"dx", 1}, {"dy", 9}, {"lock_msg", ""},
+                           {"small_key", false}, {"type", Json::array()}});
+    walk();
+    EXPECT_EQ(player.coords, (Tile{8, 5})) << "the landing faces the trapdoor, which stays shut";
+    walk();
+    EXPECT_EQ(player.coords, (Tile{1, 9})) << "the next step goes through it";
+}
+
 TEST_F(AfterStep, poison_and_swamp_hurt_before_healing_gear_mends) {
     world_list[0].field("monsters") = Json::array();
     swamp({2, 3});

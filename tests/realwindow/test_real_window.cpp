@@ -484,9 +484,9 @@ double changed(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_
 // opening, the first steps with the view following the hero, free look with its words, and Alt+F4.
 // Then the same hero, the save moved to the Vale beside the barrow door, is continued and walks into
 // the ambush there, the fight shown on its arena, and Alt+F4 again.
-// Held back: in the shipped program's 3D window the opening never begins after "Are you ready to
-// go?" is answered (the greeting and the title menu show and answer), which the in-process 3D
-// journeys do not show; run it with --gtest_also_run_disabled_tests.
+// Held back: in the shipped program's 3D window the first Return on "Are you ready to go?" is lost
+// (a second press goes on to the opening), which the in-process 3D journeys do not show; run it
+// with --gtest_also_run_disabled_tests.
 TEST_F(RealWindow, DISABLED_in_the_3d_window_a_player_begins_an_adventure_looks_around_fights_and_quits) {
     std::shared_ptr<SDL_Surface> throne_room, first_steps, looking, vale, fight;
     start_game(true);

@@ -253,6 +253,7 @@ TEST(LookWords, describe_every_person_of_the_demo_world) {
         {"Tamsin the peddler",
          "average height, medium build, woman, blond long hair, green tunic, wearing a cap"},
         {"a frightened pilgrim", "average height, medium build, woman, blond long hair, orange shirt"},
+        {"Ysolde the lantern-keeper", "average height, broad build, woman, grey ponytail hair, white shirt"},
         {"the ghost of Sir Aldwin", "average height, medium build, man, brown short hair, pink shirt"},
         {"Brother Arbourne",
          "average height, broad build, man, black short hair, grey cuirass, holding a sword"},

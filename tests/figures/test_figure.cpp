@@ -85,7 +85,7 @@ TEST(FigureTree, every_person_and_creature_builds_the_joints_in_build_order_at_t
     auto people = demo_world::people();
     const auto creatures = demo_world::creatures();
     people.insert(people.end(), creatures.begin(), creatures.end());
-    ASSERT_EQ(people.size(), 27u + 10u);
+    ASSERT_EQ(people.size(), 28u + 10u);
     const std::map<std::string, std::string> parent_of = {
         {"torso", "hips"},        {"cloak", "torso"},           {"head", "torso"},
         {"upper_arm_l", "torso"}, {"forearm_l", "upper_arm_l"}, {"hand_l", "forearm_l"},

@@ -1,18 +1,22 @@
-// The demo world's main quest as a player sets out on it, from a new game: the three chests of the
-// throne room opened and the sword taken up, out through the great doors, Oswin's letter, the
-// journal read, down the great hall and out of the castle gate into Emberwick, across the town to
-// the chronicler to save, the save restored from the pause menu, two companions hired from Captain
-// Rowan, wolfsbane bought at Odo's counter, out of the south gate into the Vale and down the King's
-// road through the wolf pack to the Thornwood crossroads. The hero walks by the arrow keys as a
-// player does (turning, then holding the up arrow) and reads down each menu to the entry wanted;
-// every fight is fought by keys, healing or running when health runs low.
+// The demo world's main quest as a player plays it, from a new game to the queen's last scene: the
+// three chests of the throne room and the sword, Oswin's letter and the journal, the chronicler's
+// save restored from the pause menu, two companions from Captain Rowan, wolfsbane, holy water and
+// an antidote at Odo's counter, a jerkin from Greta, the King's road and its wolf pack, Brother
+// Arbourne and the key in Glimmerdeep, a night at the crossroads, the barrow, the Hollow Warden,
+// the iron door, the emerald and its light, a second night at the crossroads, and home to the
+// throne room. The hero walks by the arrow keys (turning, then holding the up arrow), reads down
+// each menu to the entry wanted, fights every fight by keys and, between fights, cures poison and
+// heals when hurt, as a player does.
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <regex>
 
 #include "core/bag.h"
 #include "core/clock.h"
+#include "core/story_flags.h"
+#include "core/world_objects.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -87,11 +91,50 @@ class DemoQuest : public Journey {
         }).press(SDLK_UNKNOWN);
     }
 
+    // Turns the hero where it stands to face `direction`.
+    void face(const std::string& direction) {
+        keys->when([this, direction] {
+            facing_ = direction;
+            if (player.facing != direction || !settled()) return false;
+            facing_.reset();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+
+    // Once `ready` holds, uses `item` from the bag if `needed` holds, as a player does who notices
+    // a curse.
+    void use_if(const std::string& name, std::function<bool()> ready, std::function<bool()> needed,
+                const std::string& item) {
+        step(name, [this, ready, needed, item] {
+            if (!ready() || !settled()) return false;
+            if (needed()) {
+                picks_ = {"Items", item, "Use"};
+                post(SDLK_i);
+            }
+            return true;
+        }).press(SDLK_UNKNOWN);
+        keys->when([this] { return picks_.empty() && settled(); }).press(SDLK_UNKNOWN);
+    }
+
     // From here on every "Press any key to continue." is answered.
     void read_on() {
         step("reading on", [this] { return continue_all_ = true; }).press(SDLK_UNKNOWN);
     }
 
+    // Notes the two quests' journal stages as they stand when the steps before have ended.
+    void journal_at(const std::string& moment) {
+        step(moment, [this, moment] {
+            auto stage = [](const std::string& quest) -> int {
+                for (const QuestStage& q : player.quests)
+                    if (q.name == quest) return q.stage;
+                return 0;
+            };
+            journal[moment] = {stage("Chaos Rising"), stage("The Prince's Trail")};
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+
+    std::map<std::string, std::pair<int, int>> journal;
     int key_presses = 0;
     int purse_at_the_gate = -1;
 
@@ -122,28 +165,22 @@ class DemoQuest : public Journey {
             return;
         }
         answer();
-        // A key let go while a wait of the game reads the keys is lost to the walk, which goes on.
-        if (!up_held_ && player.moving) events::post(events::Event::key_up(SDLK_UP));
-        if (!goal_) return;
+        if (!goal_) {
+            if (facing_ && player.facing != *facing_) turn_towards(*facing_);
+            return;
+        }
         if (player.map != goal_->map || player.coords == goal_->tile) {
             let_go_of_up();
             goal_.reset();
             return;
         }
+        if (tend()) return;
         const int dx = goal_->tile[0] - player.coords[0];
         const int dy = goal_->tile[1] - player.coords[1];
         const std::string want = dx > 0 ? "right" : dx < 0 ? "left" : dy > 0 ? "up" : "down";
         if (player.facing != want) {
             if (up_held_) return let_go_of_up();
-            if (gameclock::now() - last_key_at_ < 0.25) return;
-            int from = 0, to = 0;
-            for (int i = 0; i < 8; ++i) {
-                if (HEAD8[static_cast<std::size_t>(i)] == player.facing) from = i;
-                if (HEAD8[static_cast<std::size_t>(i)] == want) to = i;
-            }
-            const int clockwise = ((to - from) % 8 + 8) % 8;
-            post(clockwise <= 4 ? SDLK_RIGHT : SDLK_LEFT);
-            return;
+            return turn_towards(want);
         }
         // A key pressed while a wait of the game reads the keys is lost too: press it again.
         if (!up_held_ || (!player.moving && gameclock::now() - up_at_ > 0.1)) {
@@ -151,6 +188,55 @@ class DemoQuest : public Journey {
             up_held_ = true;
             up_at_ = gameclock::now();
         }
+    }
+
+    // One press of the left or right arrow, the shorter way round, once the last key has settled.
+    void turn_towards(const std::string& want) {
+        if (gameclock::now() - last_key_at_ < 0.25) return;
+        int from = 0, to = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (HEAD8[static_cast<std::size_t>(i)] == player.facing) from = i;
+            if (HEAD8[static_cast<std::size_t>(i)] == want) to = i;
+        }
+        const int clockwise = ((to - from) % 8 + 8) % 8;
+        post(clockwise <= 4 ? SDLK_RIGHT : SDLK_LEFT);
+    }
+
+    static bool holds(const std::string& item) {
+        return std::find(bag.items.begin(), bag.items.end(), item) != bag.items.end();
+    }
+    static bool living_allies() {
+        return std::any_of(player.party.begin(), player.party.end(), [](const std::string& name) {
+            const ally_entry* entry = player.roster.find(name);
+            return entry && entry->is_alive();
+        });
+    }
+
+    // On the way between fights the hero sees to itself as a player does: an antidote for poison,
+    // the heal spell or else a red potion below half health. True when it has opened a menu.
+    bool tend() {
+        if (!picks_.empty() || gameclock::now() - last_key_at_ < 0.25) return false;
+        std::deque<std::string> care;
+        SDL_Keycode key = SDLK_UNKNOWN;
+        if (player.poison != 0 && holds("an antidote")) {
+            care = {"Items", "an antidote", "Use"};
+            key = SDLK_i;
+        } else if (player.hp[0] * 2 < player.hp[1]) {
+            const std::vector<std::string> castable = player.workout_spells();
+            if (std::find(castable.begin(), castable.end(), "heal") != castable.end()) {
+                care = {"heal"};
+                key = SDLK_s;
+            } else if (holds("a red potion")) {
+                care = {"Items", "a red potion", "Use"};
+                key = SDLK_i;
+            }
+            if (key != SDLK_UNKNOWN && living_allies()) care.push_back(player.name);
+        }
+        if (key == SDLK_UNKNOWN) return false;
+        let_go_of_up();
+        picks_ = std::move(care);
+        post(key);
+        return true;
     }
 
     // The hero's turn: attack, unless health is low and there is a way to heal. Allies fight on
@@ -210,6 +296,7 @@ class DemoQuest : public Journey {
     }
 
     std::optional<Goal> goal_;
+    std::optional<std::string> facing_;
     std::deque<std::string> picks_;
     std::deque<std::string> plan_;
     bool up_held_ = false;
@@ -226,7 +313,7 @@ int journal_stage(const std::string& quest) {
     return 0;
 }
 
-TEST_F(DemoQuest, a_new_hero_sets_out_on_the_quest_by_the_keys_saves_and_restores_hires_help_and_beats_the_wolf_pack_on_the_kings_road) {
+TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_room_to_the_queens_last_scene) {
     new_game("aria");
     // Walking there leaves the hero facing each of the first two chests.
     walk("the oak chest", 0, {3, 9});
@@ -270,22 +357,57 @@ TEST_F(DemoQuest, a_new_hero_sets_out_on_the_quest_by_the_keys_saves_and_restore
     enter("hiring two companions", {"Recruit a party member", " fighter (", "Yes", "Recruit a party member",
                                     " healer (", "Yes", "Cancel"});
     walk("to Odo's counter", 2, {{28, 13}, {16, 13}, {16, 16}});
-    enter("wolfsbane for the road", {"Buy", "wolfsbane", "#2", "Yes", "Cancel"});
-    walk("to the south gate", 2, {{16, 13}, {12, 13}, {12, 4}, {16, 4}});
+    enter("wolfsbane, holy water and an antidote for the road",
+          {"Buy", "wolfsbane", "#2", "Yes", "Buy", "holy water", "#1", "Yes", "Buy", "antidote", "#1", "Yes", "Cancel"});
+    walk("to Greta's counter", 2, {{16, 13}, {24, 13}, {24, 9}});
+    enter("a leather jerkin", {"Buy", "leather jerkin", "#1", "Yes", "Cancel"});
+    press_and_choose("wearing the jerkin", SDLK_e, {"Armor", "a leather jerkin", "Equip"});
+    walk("to the south gate", 2, {{24, 13}, {12, 13}, {12, 4}, {16, 4}});
     walk_through("out into the Vale", 2, {16, 0}, 3);
     step("counting the purse", [this] {
         purse_at_the_gate = bag.gold;
         return true;
     }).press(SDLK_UNKNOWN);
     walk("down the King's road", 3, {30, 30});
-    step_after("quitting at the crossroads",
-               "You reach the crossroads in the heart of the Thornwood. A lantern creaks on its post.")
+    walk_through("west to Glimmerdeep", 3, {6, 30}, 5);
+    walk("to Brother Arbourne", 5, {{5, 1}, {5, 3}});
+    enter("the letter for Arbourne");
+    journal_at("the letter read");
+    walk("to the crevice", 5, {{1, 3}, {1, 5}});
+    enter("the crevice");
+    walk("to the cave mouth", 5, {12, 5});
+    walk_through("out of the cave", 5, {12, 0}, 3);
+    walk("to the lantern-keeper", 3, {28, 30});
+    face("up");
+    enter("a night at the crossroads", {"Yes"});
+    walk("down to the Ashen hills", 3, {30, 8});
+    walk_through("to the barrow door", 3, {45, 8}, 4);
+    walk("to the Hollow Warden", 4, {10, 15});
+    enter("the Hollow Warden");
+    use_if(
+        "lifting the Warden's curse", [] { return has_flag("warden_defeated"); },
+        [] { return hooks::is_cursed(player) != 0; }, "holy water");
+    journal_at("the Warden fallen");
+    walk_through("through the iron door", 4, {10, 21}, 6);
+    walk("to the sarcophagus", 6, {5, 6});
+    enter("the sarcophagus");
+    journal_at("the emerald taken");
+    walk_and_choose("into the emerald's light", 6, {5, 3}, {"Let the light"});
+    press_and_choose("wolfsbane for the way home", SDLK_i, {"Items", "wolfsbane", "Use"});
+    walk("back to the lantern-keeper", 3, {{45, 11}, {30, 11}, {30, 30}, {28, 30}});
+    face("up");
+    enter("a second night at the crossroads", {"Yes"});
+    walk_through("up the King's road to Emberwick", 3, {30, 56}, 2);
+    walk("up through the town", 2, {{16, 4}, {12, 4}, {12, 13}, {16, 13}, {20, 13}, {20, 25}, {16, 25}});
+    walk_through("up to the castle", 2, {16, 26}, 1);
+    walk_through("up the stair to the throne room", 1, {10, 14}, 0);
+    step("quitting in the throne room", [] { return has_flag("emerald_returned"); })
         .after(1.0)
         .chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(120), 0);
     RecordProperty("key_presses", key_presses);
-    expect_said("the oak chest", "You found 50 gold!");
+    expect_said("the oak chest", "You found 150 gold!");
     expect_said("the painted chest", "You gained a red potion! (3)");
     expect_said("the iron-bound chest", "You gained a short sword!");
     expect_said("taking up the sword", "Aria equipped a short sword.");
@@ -296,20 +418,47 @@ TEST_F(DemoQuest, a_new_hero_sets_out_on_the_quest_by_the_keys_saves_and_restore
     expect_said("down the great hall and out of the castle gate", "Entering the gatehouse");
     expect_said("saving", "Squire aria's adventure has been saved.");
     expect_said("the save to load", "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.");
-    expect_said("wolfsbane for the road", "You paid 30 gold.");
-    expect_said("wolfsbane for the road", "You gained a sprig of wolfsbane! (2)");
+    for (const char* line : {"You paid 30 gold.", "You gained a sprig of wolfsbane! (2)", "You paid 40 gold.",
+                             "You gained a bottle of holy water!", "You paid 12 gold."})
+        expect_said("wolfsbane, holy water and an antidote for the road", line);
+    expect_said("a leather jerkin", "You paid 45 gold.");
     expect_said("out into the Vale", "You leave emberwick by the south gate and come out into the vale of gravindor.");
     expect_said("down the King's road",
                 "Yellow eyes glint between the trees on both sides of the road. the pack has found you!");
-    EXPECT_NE(std::find(player.flags.begin(), player.flags.end(), "wolf_pack_routed"), player.flags.end())
-        << "the hero and two companions beat the wolf pack";
-    EXPECT_GT(player.level, 1);
-    EXPECT_EQ(journal_stage("Chaos Rising"), 1);
-    EXPECT_EQ(journal_stage("The Prince's Trail"), 1);
+    expect_said("down the King's road",
+                "You reach the crossroads in the heart of the Thornwood. A lantern creaks on its post.");
+    expect_said("the letter for Arbourne", "A letter from Oswin? Let me see. Oh. Oh, that foolish boy.");
+    for (const char* night : {"a night at the crossroads", "a second night at the crossroads"})
+        expect_said(night, "You head down the hall and find your room.");
+    expect_said("to the barrow door",
+                "As you reach for the barrow door, the ground heaves. Bony hands claw up through the grave dirt!");
+    expect_said("the Hollow Warden", "Another child of Corwin. The last one begged.");
+    expect_said("the Hollow Warden",
+                "The green fire in the empty helm gutters and goes out. Somewhere to the east, iron bars groan and "
+                "bend.");
+    expect_said("through the iron door",
+                "The iron door swings open on silent hinges, and you enter the Vault of the Emerald.");
+    expect_said("the sarcophagus", "You gained the Earth Emerald!");
+    expect_said("into the emerald's light", "The light closes around you, warm as a hearth.");
+    expect_said("up the stair to the throne room", "You have found it. The Earth Emerald, after three hundred years.");
+    expect_said("up the stair to the throne room",
+                "You have done what none of my soldiers could. I name you a knight of Gravindor, Knight Aria.");
+
+    EXPECT_EQ(purse_at_the_gate, 3) << "150 gold from the oak chest; 20 for the companions, 82 at Odo's, 45 at Greta's";
+    using Stages = std::pair<int, int>;  // Chaos Rising, The Prince's Trail
+    EXPECT_EQ(journal["the letter read"], Stages(1, 2));
+    EXPECT_EQ(journal["the Warden fallen"], Stages(1, 3));
+    EXPECT_EQ(journal["the emerald taken"], Stages(2, 3));
+    EXPECT_EQ(Stages(journal_stage("Chaos Rising"), journal_stage("The Prince's Trail")), Stages(3, 3));
+    for (const char* flag : {"wolf_pack_routed", "read_oswins_letter", "warden_defeated", "emerald_returned"})
+        EXPECT_TRUE(has_flag(flag)) << flag;
+    EXPECT_EQ(player.rank, std::optional<std::string>("Knight"));
+    EXPECT_GE(player.level, 5);
     EXPECT_EQ(player.weapon, "a short sword");
-    EXPECT_EQ(player.party.size(), 2u) << "a fighter and a healer hired";
-    EXPECT_EQ(purse_at_the_gate, 0) << "50 gold from the oak chest, 20 for the companions and 30 for the wolfsbane";
-    EXPECT_EQ(player.map, 3);
+    EXPECT_EQ(player.armor, "a leather jerkin");
+    EXPECT_GE(player.party.size(), 1u) << "a companion came home";
+    EXPECT_NE(std::find(bag.treasures.begin(), bag.treasures.end(), "the Earth Emerald"), bag.treasures.end());
+    EXPECT_EQ(player.map, 0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     place("the oak chest", 0, 3, 9, "left", [this] { return said_since("5, 9", marks.size() - 1); });
     keys->after(0.3).press(SDLK_RETURN);
     place("the painted chest", 0, 7, 9, "right",
-          [this] { return said_since("You found 50 gold!", marks.size() - 1); });
+          [this] { return said_since("You found 150 gold!", marks.size() - 1); });
     keys->after(0.3).press(SDLK_RETURN);
     place("the iron-bound chest", 0, 3, 2, "left",
           [this] { return said_since("You gained a red potion! (3)", marks.size() - 1); });
@@ -52,7 +52,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     keys->after(0.3).press(SDLK_RETURN);
     press_after("buying", "Buy (1 of 3)");
     press_after("choosing red potions", "A red potion, 10 gold. (1 of 9)");
-    step_after("saying how many", "How many a red potion would you like? you can afford up to 5.")
+    step_after("saying how many", "How many a red potion would you like? you can afford up to 15.")
         .after(0.3)
         .type("2");
     keys->after(0.2).press(SDLK_RETURN);
@@ -89,7 +89,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
 
     EXPECT_EQ(play(), 0);
     expect_said("the throne room", "5, 9");
-    expect_said("the oak chest", "You found 50 gold!");
+    expect_said("the oak chest", "You found 150 gold!");
     expect_said("walking out through the great doors",
                 "Ah, Squire Aria! Her Majesty said you would come down. I am Oswin, the Lord Chamberlain.");
     expect_said("walking out through the great doors", "You gained a sealed letter!");

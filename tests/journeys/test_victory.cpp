@@ -55,16 +55,15 @@ TEST_F(Victory, a_seasoned_hero_walks_the_fields_until_an_encounter_wins_it_and_
         .chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(90), 0);
-    expect_said("walking the fields", "A wobbling green slime and a glistening green slime draw near!");
+    expect_said("walking the fields", "A wobbling green slime draws near!");
     expect_said("walking the fields", "Attack (1 of 5)");
     expect_said("walking the fields", "a wobbling Green Slime is DEAD!");
-    expect_said("walking the fields", "a glistening Green Slime is DEAD!");
     expect_said("walking the fields", "You have advanced to level 2!");
-    expect_said("walking the fields", "You gained 4 experience points and 6 gold coins.");
+    expect_said("walking the fields", "You gained 2 experience points and 3 gold coins.");
     expect_sound("walking the fields", "sfx/music/");
     expect_sound("walking the fields", "sfx/levelup.ogg");
     EXPECT_EQ(player.level, 2);
-    EXPECT_EQ(player.xp, 10);
+    EXPECT_EQ(player.xp, 8);
     EXPECT_EQ(player.map, 3) << "a won fight leaves the hero where it was fought";
 }
 

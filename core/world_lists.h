@@ -37,7 +37,11 @@ class Registry {
         items_.push_back(x);
         return true;
     }
-    void remove(const T* x) { std::erase(items_, x); }
+    // Objects that outlive the list at exit (static owners destroyed after it) leave it alone.
+    ~Registry() { gone_ = true; }
+    void remove(const T* x) {
+        if (!gone_) std::erase(items_, x);
+    }
     // Puts `x` at position `i` (the end when `i` is past it), taking it from where it stood.
     void insert(std::size_t i, T* x) {
         remove(x);
@@ -63,6 +67,7 @@ class Registry {
 
   private:
     std::vector<T*> items_;
+    bool gone_ = false;
 };
 
 extern Registry<grid_map> world_list;

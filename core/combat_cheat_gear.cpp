@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/combat.h"
 #include "core/combat_cheats.h"
 #include "core/game_state.h"
 #include "core/party.h"
@@ -10,11 +11,6 @@
 namespace gravindor {
 
 namespace {
-
-std::string text_of(const Json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 double stat_of(const Json& record, const std::string& stat) {
     auto it = record.find(stat);
@@ -35,9 +31,9 @@ void cheat_gear() {
     for (auto& [catalogue, list] : pairs) {
         for (const Record& r : *catalogue) {
             if (!r || !r->is_object()) continue;
-            std::string name = text_of(*r, "name");
+            std::string name = record_text(*r, "name");
             if (name == "nothing" || std::find(list->begin(), list->end(), name) != list->end()) continue;
-            if (list == &bag.items && text_of(*r, "type") == "quest") continue;
+            if (list == &bag.items && record_text(*r, "type") == "quest") continue;
             list->push_back(name);
         }
     }
@@ -57,7 +53,7 @@ void cheat_gear_party() {
                 if (!fits) continue;
                 if (!best || stat_of(*r, slot.stat) > stat_of(*best, slot.stat)) best = r.get();
             }
-            if (best) entry->set_slot(slot.slot, text_of(*best, "name"));
+            if (best) entry->set_slot(slot.slot, record_text(*best, "name"));
         }
     }
 }

@@ -24,11 +24,6 @@ namespace {
 constexpr std::array<std::string_view, 6> kItemSpellsOnUser = {"repel",     "outside",  "return",
                                                                "anticurse", "magiheal", "magimore"};
 
-std::string reward_text_of(const Json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool holds(const stuff::Table& catalogue, const Json& item) {
     return std::any_of(catalogue.begin(), catalogue.end(), [&](const Record& r) { return r && *r == item; });
 }
@@ -102,7 +97,7 @@ void reward_item(const Json& item, int amt) {
         for (int i = 0; i < amt; ++i) give_party_item_reward(item);
         return;
     }
-    const std::string name = reward_text_of(item, "name");
+    const std::string name = record_text(item, "name");
     for (int i = 0; i < amt; ++i)
         for (auto& [catalogue, list] : catalogues())
             if (holds(*catalogue, item)) list->push_back(name);
@@ -120,7 +115,7 @@ void do_item(const std::string& item, const fighter& caster, const fighter& targ
         errlog::log("combat", "no bag item named '" + item + "' to use");
         return;
     }
-    const std::string type = reward_text_of(*record, "type");
+    const std::string type = record_text(*record, "type");
     if (type == "quest") {
         error("That isn't something you can use.");
         if (in_combat()) battle_menu();
@@ -131,13 +126,13 @@ void do_item(const std::string& item, const fighter& caster, const fighter& targ
         battle_menu();
         return;
     }
-    const std::string spell = reward_text_of(*record, "spell");
+    const std::string spell = record_text(*record, "spell");
     fighter target = target_in;
     if (std::find(kItemSpellsOnUser.begin(), kItemSpellsOnUser.end(), spell) != kItemSpellsOnUser.end())
         target = caster;
 
-    const std::string name = reward_text_of(*record, "name");
-    std::string line = py::replace(reward_text_of(*record, "use"), "%n", name);
+    const std::string name = record_text(*record, "name");
+    std::string line = py::replace(record_text(*record, "use"), "%n", name);
     line = py::replace(line, "%p", target.name());
     line = py::replace(line, "%c", caster.name());
     talk(line);
@@ -154,7 +149,7 @@ int is_cursed(const fighter& who) {
     if (who.cursed() != 0) return 1;
     if (!who.is_hero()) return 0;
     for (const Record& r : stuff::cursed_list) {
-        if (r && reward_text_of(*r, "name") == player.trinket) {
+        if (r && record_text(*r, "name") == player.trinket) {
             player.cursed = 1;
             return 1;
         }

@@ -12,12 +12,12 @@
 
 namespace gravindor {
 
-namespace {
-
-std::string text_of(const Json& record, const char* key) {
+std::string record_text(const Json& record, const char* key) {
     auto it = record.find(key);
     return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
+
+namespace {
 
 }  // namespace
 
@@ -46,7 +46,7 @@ bool do_run(const fighter& who) {
 
 bool harp_useful_now() {
     if (!stuff::harp_dict) return false;
-    std::string harp = text_of(*stuff::harp_dict, "name");
+    std::string harp = record_text(*stuff::harp_dict, "name");
     if (std::find(bag.treasures.begin(), bag.treasures.end(), harp) == bag.treasures.end()) return false;
     std::vector<fighter> enemies = living_enemies();
     return std::any_of(enemies.begin(), enemies.end(),
@@ -55,8 +55,8 @@ bool harp_useful_now() {
 
 void play_harp_in_combat() {
     const Json harp = stuff::harp_dict ? *stuff::harp_dict : Json::object();
-    std::string name = text_of(harp, "name");
-    talk(py::replace(text_of(harp, "use_msg"), "%n", name) + ".");
+    std::string name = record_text(harp, "name");
+    talk(py::replace(record_text(harp, "use_msg"), "%n", name) + ".");
     auto sfx = harp.find("sfx");
     if (sfx != harp.end() && sfx->is_array() && sfx->size() > 1 && (*sfx)[1].is_string())
         zound::sound_play((*sfx)[1].get<std::string>(), 1, 1);

@@ -50,13 +50,8 @@ Effect effect_of(const Json& spell) {
     return out;
 }
 
-std::string spell_text(const Json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 void play_sfx_of(const Json& spell) {
-    std::string sfx = spell_text(spell, "sfx");
+    std::string sfx = record_text(spell, "sfx");
     if (!sfx.empty()) zound::sound_play(sfx, 1, 1);
 }
 
@@ -156,7 +151,7 @@ void do_spell(const fighter& caster_in, const fighter& target_in, const std::str
         return;
     }
     const Json& s = *record;
-    const std::string name = spell_text(s, "name");
+    const std::string name = record_text(s, "name");
     const Json effect_pair = s.contains("effects") ? s["effects"] : Json::array();
     Effect effect = effect_of(s);
     const bool silent = mode && *mode == "silent";
@@ -199,11 +194,11 @@ void do_spell(const fighter& caster_in, const fighter& target_in, const std::str
 
     if (kind == "curse" && effect.amount == 0 && target.is_hero()) {
         for (const Record& cursed : stuff::cursed_list) {
-            if (!cursed || spell_text(*cursed, "name") != player.trinket) continue;
+            if (!cursed || record_text(*cursed, "name") != player.trinket) continue;
             // Taken off before the line: speaking the hero's title while it is still worn would
             // curse the hero at that very moment.
             player.trinket = "nothing";
-            talk(spell_text(*cursed, "name") + " is destroyed as the curse upon it is lifted!");
+            talk(record_text(*cursed, "name") + " is destroyed as the curse upon it is lifted!");
         }
     }
 

@@ -17,10 +17,6 @@ namespace battle3d {
 
 namespace {
 
-std::string describe(const std::exception& e) {
-    return std::string("runtime_error('") + e.what() + "')";
-}
-
 osg::ref_ptr<osg::Geode> hit_card() {
     osg::ref_ptr<osg::Geometry> quad = new osg::Geometry;
     osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
@@ -142,7 +138,7 @@ void Battle3D::sync(gravindor::hero& player, double now) {
         try {
             thing = monster_thing(*c, now);
         } catch (const std::exception& e) {
-            render3d::log("monster " + c->name + ": " + describe(e));
+            render3d::log("monster " + c->name + ": " + view3d::describe_error(e));
             continue;
         }
         actors[c.get()] = std::make_unique<Actor>(*this, fighter(c), "enemy", slot, std::move(thing), now);
@@ -156,7 +152,7 @@ void Battle3D::sync(gravindor::hero& player, double now) {
         try {
             thing = ally_thing(*c);
         } catch (const std::exception& e) {
-            render3d::log("ally " + c->name + ": " + describe(e));
+            render3d::log("ally " + c->name + ": " + view3d::describe_error(e));
             continue;
         }
         auto a = std::make_unique<Actor>(*this, fighter(c), "ally", slot, std::move(thing), now);

@@ -33,10 +33,6 @@ constexpr double BAND_REST = 0.45;  // how long a tilt rests in a band before it
 // and hide what the hero faces; the figure is left out until the camera is back out.
 constexpr double CHASE_HIDE = 1.5;
 
-std::string describe_camera_error(const std::exception& e) {
-    return std::string("runtime_error('") + e.what() + "')";
-}
-
 osg::Vec3d view_vec(double h, double p) {
     const double hr = h * deg, pr = p * deg;
     return {-std::sin(hr) * std::cos(pr), std::cos(hr) * std::cos(pr), std::sin(pr)};
@@ -337,14 +333,14 @@ void say_view(Renderer3D& r, const std::string& text, bool interrupt) {
             r.g->say_line(text, Json(), true);
             return;
         } catch (const std::exception& e) {
-            log("view speech: " + describe_camera_error(e));
+            log("view speech: " + view3d::describe_error(e));
         }
     }
     if (!r.g->fasttalk) return;
     try {
         r.g->fasttalk(text);
     } catch (const std::exception& e) {
-        log("view speech: " + describe_camera_error(e));
+        log("view speech: " + view3d::describe_error(e));
     }
 }
 
@@ -370,7 +366,7 @@ void watch_look(Renderer3D& r, double now) {
         try {
             say_view(r, look::report(view_world(r), *band));
         } catch (const std::exception& e) {
-            log("look report: " + describe_camera_error(e));
+            log("look report: " + view3d::describe_error(e));
         }
     }
     if (r.room_note && now >= r.room_note->first) {
@@ -391,7 +387,7 @@ void watch_look(Renderer3D& r, double now) {
                 }
                 say_view(r, line);
             } catch (const std::exception& e) {
-                log("room summary: " + describe_camera_error(e));
+                log("room summary: " + view3d::describe_error(e));
             }
         }
     }

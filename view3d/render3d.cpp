@@ -33,8 +33,6 @@ namespace {
 
 constexpr double kRenderDeg = M_PI / 180.0;
 
-std::string describe_failure(const std::exception& e) { return std::string("runtime_error('") + e.what() + "')"; }
-
 std::unique_ptr<MapRecord> stand_in_map(Renderer3D&, grid_map& loc) {
     auto rec = std::make_unique<MapRecord>();
     rec->root = view3d::Node("map " + loc.name());
@@ -71,7 +69,7 @@ std::shared_ptr<SDL_Surface> archive_png(const std::vector<std::string>& names) 
             if (!conv) throw std::runtime_error(SDL_GetError());
             return std::shared_ptr<SDL_Surface>(conv, SDL_FreeSurface);
         } catch (const std::exception& e) {
-            log("picture " + path + ": " + describe_failure(e));
+            log("picture " + path + ": " + view3d::describe_error(e));
         }
     }
     return nullptr;
@@ -304,7 +302,7 @@ void Renderer3D::draw(bool force) {
         // A frame that fails every frame would fill the log 60 lines a second: one line a second,
         // with the count of the ones left out.
         if (now - last_update_failure_log_ >= 1.0) {
-            std::string line = "update: " + describe_failure(e);
+            std::string line = "update: " + view3d::describe_error(e);
             if (update_failures_unlogged_ > 0)
                 line += " (and " + std::to_string(update_failures_unlogged_) + " more since the last line)";
             log(line);
@@ -344,7 +342,7 @@ void Renderer3D::update(double now) {
             try {
                 battle->begin(player);
             } catch (const std::exception& e) {
-                log("battle begin: " + describe_failure(e));
+                log("battle begin: " + view3d::describe_error(e));
                 battle->active = false;
             }
         } else if (!fight && battle->active) {
@@ -480,7 +478,7 @@ void Renderer3D::prewarm(grid_map& loc) {
     try {
         map_rec(loc);
     } catch (const std::exception& e) {
-        log("prewarm: " + describe_failure(e));
+        log("prewarm: " + view3d::describe_error(e));
     }
 }
 
@@ -498,7 +496,7 @@ void Renderer3D::switch_map(grid_map* loc) {
     try {
         fx->on_map(*cur->info);
     } catch (const std::exception& e) {
-        log("season fx map: " + describe_failure(e));
+        log("season fx map: " + view3d::describe_error(e));
     }
     const std::optional<std::string> season = seasons.mode ? seasons.mode() : std::nullopt;
     const std::pair<const grid_map*, std::string> key{loc, season.value_or("")};
@@ -532,7 +530,7 @@ void Renderer3D::season_changed() {
     try {
         fx->season_changed();
     } catch (const std::exception& e) {
-        log("season fx: " + describe_failure(e));
+        log("season fx: " + view3d::describe_error(e));
     }
 }
 
@@ -604,7 +602,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         try {
             view.update_hero(*this, player, hx, hy, third, dt, now);
         } catch (const std::exception& e) {
-            log("hero: " + describe_failure(e));
+            log("hero: " + view3d::describe_error(e));
             third_ok = false;
         }
     }
@@ -618,7 +616,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         try {
             view.update_free(*this, player, hx, hy, dt, now, camera);
         } catch (const std::exception& e) {
-            log("free look: " + describe_failure(e));
+            log("free look: " + view3d::describe_error(e));
             if (view.free_look_stop) view.free_look_stop(*this, false);
             free_on = false;
         }
@@ -639,7 +637,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     try {
         fx->update(player, dt, now);
     } catch (const std::exception& e) {
-        log("season fx: " + describe_failure(e));
+        log("season fx: " + view3d::describe_error(e));
     }
     update_timed(now);
     if (auto it = maps.find(loc); it != maps.end() && !it->second->water.is_empty()) {

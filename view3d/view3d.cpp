@@ -25,6 +25,10 @@
 
 namespace view3d {
 
+std::string describe_error(const std::exception& e) {
+    return std::string("runtime_error('") + e.what() + "')";
+}
+
 std::unique_ptr<Engine> engine;
 bool active = false;
 std::shared_ptr<SDL_Surface> overlay;
@@ -33,10 +37,6 @@ bool overlay_blank = false;
 std::function<void(std::shared_ptr<SDL_Surface>)> overlay_listener;
 
 namespace {
-
-std::string describe(const std::exception& e) {
-    return std::string("runtime_error('") + e.what() + "')";
-}
 
 std::shared_ptr<SDL_Surface> alpha_surface(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, raster::alpha_format);
@@ -205,7 +205,7 @@ void Engine::step(bool force) {
         }
         SDL_GL_SwapWindow(window_);
     } catch (const std::exception& e) {
-        log("step: " + describe(e));
+        log("step: " + describe_error(e));
     }
     ++frames_drawn;
     frame_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -251,7 +251,7 @@ bool start(Size size, const std::string& title, const std::optional<std::string>
     try {
         engine = std::make_unique<Engine>(size.first, size.second, title, icon, offscreen);
     } catch (const std::exception& e) {
-        const std::string line = "could not open the 3D window: " + describe(e);
+        const std::string line = "could not open the 3D window: " + describe_error(e);
         log(line);
         engine.reset();
         return false;
@@ -303,7 +303,7 @@ void save_config(const Json& cfg) {
         out << cfg.dump(1, ' ', true);
         if (!out) throw std::runtime_error("cannot write " + path);
     } catch (const std::exception& e) {
-        log("could not save settings: " + describe(e));
+        log("could not save settings: " + describe_error(e));
     }
 }
 
@@ -407,7 +407,7 @@ std::optional<std::string> make_icon(const std::string& png, const std::string& 
         if (!out) throw std::runtime_error("cannot write " + ico_path.string());
         return ico_path.string();
     } catch (const std::exception& e) {
-        log("icon: " + describe(e));
+        log("icon: " + describe_error(e));
         return std::nullopt;
     }
 }

@@ -13,6 +13,7 @@
 #include <osg/ref_ptr>
 #include <osgViewer/Viewer>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ inline constexpr int FPS = 60;
 
 // "[view3d] msg" in the errors log; never fails.
 void log(const std::string& msg);
+// An exception as the errors log names it: runtime_error('what it said').
+std::string describe_error(const std::exception& e);
 
 using Size = std::pair<int, int>;
 

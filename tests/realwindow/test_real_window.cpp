@@ -291,6 +291,18 @@ class RealWindow : public ::testing::Test {
     }
     // From the title menu to the start of the opening: a new adventure, the name typed, the first
     // gender and "Yes".
+    // The company's card, the game's window found on the display, and the prompt after the cards;
+    // the index of the prompt's line.
+    std::size_t meet_greeting(double seconds) {
+        wait_line("the greeting", "Mirthwick blue Software is proud to bring you...", 0, seconds);
+        window_ = find_window();
+        if (window_.empty()) {
+            ADD_FAILURE() << "no window of the game on display " << display_ << ": " << last_search_;
+            throw std::runtime_error("step failed: the greeting");
+        }
+        // Keys during the cards do not count; the prompt waits for one.
+        return wait_line("the greeting", "Press any key to start.", 0, seconds);
+    }
     std::size_t new_adventure(const std::string& name, std::size_t at) {
         at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
         keys("Return");
@@ -394,12 +406,7 @@ bool starts_with(const std::string& said, const std::string& want) {
 TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_steps_and_quits) {
     start_game();
     try {
-        wait_line("the greeting", "Mirthwick blue Software is proud to bring you...", 0, 90);
-        window_ = find_window();
-        ASSERT_FALSE(window_.empty())
-            << "no window of the game on display " << display_ << ": " << last_search_;
-        // Keys during the cards do not count; the prompt waits for one.
-        std::size_t at = wait_line("the greeting", "Press any key to start.", 0, 90);
+        std::size_t at = meet_greeting(90);
         keys("space");
         at = wait_line("the greeting", "Hello, a brand new adventure awaits!", at);
         at = wait_line("the title menu", "Please choose an option.", at);
@@ -491,11 +498,7 @@ TEST_F(RealWindow, DISABLED_in_the_3d_window_a_player_begins_an_adventure_looks_
     std::shared_ptr<SDL_Surface> throne_room, first_steps, looking, vale, fight;
     start_game(true);
     try {
-        wait_line("the greeting", "Mirthwick blue Software is proud to bring you...", 0, 60);
-        window_ = find_window();
-        ASSERT_FALSE(window_.empty())
-            << "no window of the game on display " << display_ << ": " << last_search_;
-        std::size_t at = wait_line("the greeting", "Press any key to start.", 0, 60);
+        std::size_t at = meet_greeting(60);
         picture("1_greeting");
         keys("space");
         at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 30);

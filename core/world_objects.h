@@ -193,6 +193,12 @@ class item {
     std::uint64_t object_id_;
 };
 
+// The live thing of the run with this object id, or null once it is gone.
+const item* live_item(std::uint64_t id);
+// Where the thing stands each time it is asked; once the thing is gone (a new game clears the
+// world while its sounds still play), where it last stood.
+std::function<Tile()> follow(const item& x);
+
 // The record's "sound_below" / "sound_above" over the ground sounds: an empty value silences that
 // side, a path of the sound table takes its place, an unknown path changes nothing.
 void apply_custom_sounds(item& obj, const Json& data);

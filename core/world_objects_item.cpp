@@ -109,6 +109,19 @@ item::~item() {
     item_list.remove(this);
 }
 
+const item* live_item(std::uint64_t id) {
+    for (const item* x : item_list)
+        if (x->object_id() == id) return x;
+    return nullptr;
+}
+
+std::function<Tile()> follow(const item& x) {
+    return [id = x.object_id(), last = x.coords()]() mutable {
+        if (const item* now = live_item(id)) last = now->coords();
+        return last;
+    };
+}
+
 Tile item::coords() const {
     if (!rect) return _c;
     const Rect& r = *rect;

@@ -26,6 +26,7 @@ namespace gravindor {
 class hero;
 class grid_map;
 class npc;
+class item;
 
 // A place in tiles that may be fractional (a walking person, a point beyond the map's edge).
 using WorldPoint = std::array<double, 2>;
@@ -244,6 +245,8 @@ bool spatial_on();
 VolumePair stereo_for(WorldPoint point, double gain);
 // One play of the sound from the anchor's place at `gain`: in 3D when on, else stereo. Nothing
 // when nothing started.
+// Follows the thing as it moves, and stays where it last stood once it is gone.
+Anchor anchor_of(const item& x);
 std::optional<SoundHandle> play_world(const mixer::Sound& sound, const Anchor& anchor, double gain);
 // The tiles from a to b, both ends included (each coordinate cut toward zero first).
 std::vector<Tile> get_line(WorldPoint a, WorldPoint b);

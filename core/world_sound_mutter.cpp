@@ -88,11 +88,7 @@ void mutterings() {
         st.line.reset();
         auto handle = play_world(
             sound,
-            [n] {
-                Tile t = n->coords();
-                return WorldPoint{static_cast<double>(t[0]), static_cast<double>(t[1])};
-            },
-            gain);
+            anchor_of(*n), gain);
         if (handle) {
             handle->set_extra_muffle(MUTTER_MUFFLE);
             ++sounding;

@@ -7,6 +7,7 @@
 #include "core/game_state.h"
 #include "core/maps.h"
 #include "core/npc_greetings.h"
+#include "core/world_objects.h"
 #include "core/world_sound.h"
 #include "window/myloader_speech.h"
 
@@ -226,6 +227,13 @@ VolumePair stereo_for(WorldPoint point, double gain) {
     double b = std::atan2(dx, dy);
     double pan = std::sin(b - facing_angle() * std::numbers::pi / 180.0);
     return {gain * std::min(1.0, 1.0 - pan), gain * std::min(1.0, 1.0 + pan)};
+}
+
+Anchor anchor_of(const item& x) {
+    return [at = follow(x)] {
+        Tile t = at();
+        return WorldPoint{static_cast<double>(t[0]), static_cast<double>(t[1])};
+    };
 }
 
 std::optional<SoundHandle> play_world(const mixer::Sound& sound, const Anchor& anchor, double gain) {

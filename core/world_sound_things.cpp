@@ -46,13 +46,6 @@ VolumePair rounded(VolumePair v) {
     return {py::round(v[0], 3), py::round(v[1], 3)};
 }
 
-Anchor anchor_of(item* thing) {
-    return [thing] {
-        Tile t = thing->coords();
-        return WorldPoint{static_cast<double>(t[0]), static_cast<double>(t[1])};
-    };
-}
-
 bool blank(const std::string& s) {
     return s.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
 }
@@ -164,7 +157,7 @@ void obj_sound(hero& hero_, item* thing) {
 
     std::optional<SoundHandle> handle;
     if (in_3d) {
-        handle = play_world(sound, anchor_of(thing), gain);
+        handle = play_world(sound, anchor_of(*thing), gain);
     } else if (auto ch = zound::sound_play(sound, pair[0], pair[1])) {
         handle = SoundHandle::stereo(*ch, sound);
     }

@@ -170,6 +170,23 @@ TEST_F(SoundWorld, play_world_uses_the_positional_audio_when_on_and_falls_back_t
     EXPECT_NEAR(mixer::last_play_of("cue")->right, 0.7, 1e-9);
 }
 
+TEST_F(SoundWorld, a_sound_anchored_to_a_thing_stays_where_it_last_stood_once_the_world_is_cleared) {
+    item& cart = place<item>("cart", map, Tile{22, 20});
+    Anchor at = anchor_of(cart);
+    std::function<Tile()> tile = follow(cart);
+    EXPECT_EQ(at(), (WorldPoint{22, 20}));
+    cart.move("north", 3);
+    EXPECT_EQ(at(), (WorldPoint{22, 23}));
+    EXPECT_EQ(tile(), (Tile{22, 23}));
+
+    // A new game clears every thing while its sounds still play; a thing made afterwards may
+    // take the freed memory, and the sound must not follow it.
+    clear_things();
+    place<item>("barrel", map, Tile{5, 5});
+    EXPECT_EQ(at(), (WorldPoint{22, 23}));
+    EXPECT_EQ(tile(), (Tile{22, 23}));
+}
+
 TEST_F(SoundWorld, where_is_speaks_bearings_while_walking_and_the_compass_in_map_mode) {
     player.facing = "right";
     EXPECT_EQ(where_is(Tile{20, 25}), "to your left");

@@ -83,9 +83,8 @@ double Spatial::occlusion(std::optional<WorldPoint> pt) {
     auto [x, y, heading] = listener_pos();
     (void)heading;
     WorldPoint a{static_cast<double>(rounded(x)), static_cast<double>(rounded(y))};
-    // A voice whose anchor gives a place far off any map (one is seen placed some 1.5e9 tiles away
-    // after a game over and a new game) would trace a line of billions of tiles: it is heard
-    // unmuffled and logged once.
+    // A voice whose anchor gives a place far off any map would trace a line of billions of tiles:
+    // it is heard unmuffled and logged once.
     if (!(std::abs((*pt)[0] - x) < FAR_OFF && std::abs((*pt)[1] - y) < FAR_OFF)) {
         static bool told = false;
         if (!told) log("a voice placed at " + std::to_string((*pt)[0]) + ", " + std::to_string((*pt)[1]) +

@@ -623,8 +623,16 @@ bool trigger_page(Json& scene) {
             break;
         }
         case 3: {
-            const auto how =
-                menu({"The tile I am standing on", "Type the coordinates"}, "Which tile" + of_here + "?");
+            // Off every map there is no tile to stand on, and the tile must still name its map, or
+            // the trigger would play nowhere.
+            Json map_number = here_number;
+            if (!here) {
+                const auto m = pick_map("You are not on a map. Which map is the tile on?");
+                if (!m) break;
+                map_number = *m;
+            }
+            const auto how = here ? menu({"The tile I am standing on", "Type the coordinates"}, "Which tile" + of_here + "?")
+                                  : std::optional<std::size_t>(1);
             if (!how) break;
             Json coords;
             if (*how == 0) {
@@ -633,13 +641,14 @@ bool trigger_page(Json& scene) {
                 const std::int64_t x = typed_number("Which x?");
                 coords = {x, typed_number("Which y?")};
             }
-            scene["trigger"] = {{"on", "step"}, {"map", here_number}, {"coords", coords}};
+            scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
             break;
         }
         case 4: {
             const auto how =
                 menu({"Walk to its four corners", "Type the area"}, "Which area" + of_here + "?");
             if (!how) break;
+            Json map_number = here_number;
             if (*how == 0 && !here) {
                 if (!yes("You are not on a map, so there are no corners to walk. Type the area instead?"))
                     break;
@@ -655,9 +664,14 @@ bool trigger_page(Json& scene) {
                     return false;
                 });
             }
+            if (!here) {
+                const auto m = pick_map("You are not on a map. Which map is the area on?");
+                if (!m) break;
+                map_number = *m;
+            }
             Json coords = Json::array();
             for (const char* p : {"Smallest x?", "Largest x?", "Smallest y?", "Largest y?"}) coords.push_back(typed_number(p));
-            scene["trigger"] = {{"on", "step"}, {"map", here_number}, {"coords", coords}};
+            scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
             break;
         }
         default: {

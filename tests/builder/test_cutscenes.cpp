@@ -318,7 +318,7 @@ TEST_F(Cutscenes, the_line_about_triggers_left_playing_a_deleted_cutscene_names_
     }
 }
 
-TEST_F(Cutscenes, an_area_trigger_asked_for_off_every_map_offers_typing_instead_of_a_walk) {
+TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_names_its_map) {
     my_builder::handed().player->location = nullptr;
     const Json before = {{"on", "map"}, {"map", 1}};
     Json& scene = add_scene({{"id", "a"}, {"name", "A"}, {"trigger", before}, {"steps", {narrate("A")}}});
@@ -331,12 +331,25 @@ TEST_F(Cutscenes, an_area_trigger_asked_for_off_every_map_offers_typing_instead_
     EXPECT_EQ(questions, std::vector<std::string>{offer});
     EXPECT_EQ(scene["trigger"], before);
 
-    answer({5, 1});
+    answer({5, 1, 2});
     answer_yes({true});
     for (const char* n : {"1", "4", "2", "5"}) keys->type(n).press(SDLK_RETURN);
     EXPECT_FALSE(my_builder::trigger_page(scene));
     EXPECT_EQ(questions.size(), 2u);
-    EXPECT_EQ(scene["trigger"]["coords"], Json({1, 4, 2, 5}));
+    EXPECT_EQ(shown.back().prompt, "You are not on a map. Which map is the area on?");
+    EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 1}, {"coords", {1, 4, 2, 5}}}));
+
+    // A single tile: there is none to stand on, so its map is asked and its place typed.
+    answer({4, 1});
+    for (const char* n : {"7", "8"}) keys->type(n).press(SDLK_RETURN);
+    EXPECT_FALSE(my_builder::trigger_page(scene));
+    EXPECT_EQ(shown.back().prompt, "You are not on a map. Which map is the tile on?");
+    EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {7, 8}}}));
+
+    // Escape at the map keeps the trigger as it was.
+    answer({4, std::nullopt});
+    EXPECT_FALSE(my_builder::trigger_page(scene));
+    EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {7, 8}}}));
 }
 
 TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on) {

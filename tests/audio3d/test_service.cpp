@@ -139,10 +139,11 @@ TEST_F(Placed, a_wall_between_halves_the_loudness_and_its_muffled_copy_takes_the
     Stereo waiting = render(0.3);
     EXPECT_NEAR(rms(waiting.right) / rms(plain.right), 0.25, 0.03);
 
+    const double dry_at = v->asnd->get_time();
     settle_copies();
     ASSERT_TRUE(v->wet);
     EXPECT_TRUE(v->wet->playing());
-    EXPECT_NEAR(v->wet->get_time(), v->asnd->get_time(), 0.05);
+    EXPECT_NEAR(v->wet->get_time(), dry_at, 0.05);
     EXPECT_EQ(v->asnd->volume(), 0.0);
     EXPECT_FLOAT_EQ(static_cast<float>(v->wet->volume()), 0.7f);
     Stereo through = render(0.3);

@@ -102,6 +102,8 @@ TEST_F(Placed, a_sound_to_the_heros_left_is_louder_on_the_left_until_the_hero_tu
 TEST_F(Placed, with_head_related_filtering_a_sound_behind_sounds_unlike_the_same_sound_ahead) {
     audio3d::Spatial& sp = start(true);
     ASSERT_TRUE(sp.device()->hrtf()) << "OpenAL Soft found no HRTF data set";
+    // The game's own short filters, not the system's full ones.
+    EXPECT_EQ(sp.device()->hrtf_name(), "gravindor-44100");
     mixer::Sound s = noise("brook", 2.0);
     auto v = audio3d::play(s, at(10, 13), 1.0);
     ASSERT_TRUE(v);

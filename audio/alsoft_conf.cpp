@@ -71,8 +71,9 @@ void write_if_changed(const std::filesystem::path& p, const std::vector<std::uin
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
-        if (!out) throw std::filesystem::filesystem_error("cannot write", part,
-                                                          std::error_code(errno ? errno : EIO, std::generic_category()));
+        if (!out)
+            throw std::filesystem::filesystem_error(
+                "cannot write", part, std::error_code(errno ? errno : EIO, std::generic_category()));
     }
     std::filesystem::rename(part, p);
 }
@@ -160,7 +161,8 @@ std::optional<std::vector<std::uint8_t>> shorten_hrtf(std::span<const std::uint8
                 for (std::size_t b = 0; b < width; ++b) v |= static_cast<std::int32_t>(p[b]) << (8 * b);
                 if (v & (1 << (bits - 1))) v -= 1 << bits;
                 const auto faded = static_cast<std::int32_t>(std::lround(v * keep));
-                for (std::size_t b = 0; b < width; ++b) out.push_back(static_cast<std::uint8_t>(faded >> (8 * b)));
+                for (std::size_t b = 0; b < width; ++b)
+                    out.push_back(static_cast<std::uint8_t>(faded >> (8 * b)));
             }
         }
     }
@@ -176,7 +178,8 @@ std::vector<std::filesystem::path> system_hrtf_folders() {
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(':', start);
         if (end == std::string::npos) end = list.size();
-        if (end > start) out.push_back(std::filesystem::path(list.substr(start, end - start)) / "openal" / "hrtf");
+        if (end > start)
+            out.push_back(std::filesystem::path(list.substr(start, end - start)) / "openal" / "hrtf");
         start = end + 1;
     }
     return out;
@@ -211,7 +214,8 @@ std::optional<std::string> prepare_alsoft_conf() {
     auto [mode, latency] = audio_choices();
     const std::filesystem::path user = absolute_in_data("alsoft_user.ini");
     std::optional<std::string> hrtf_folder;
-    if (mode == "headphones") hrtf_folder = prepare_short_hrtf(absolute_in_data("hrtf"), system_hrtf_folders());
+    if (mode == "headphones")
+        hrtf_folder = prepare_short_hrtf(absolute_in_data("hrtf"), system_hrtf_folders());
     std::string text = conf_text(mode, latency, hrtf_folder);
     std::ofstream out(user, std::ios::binary | std::ios::trunc);
     if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -37,7 +37,8 @@ std::string conf_text(const std::string& mode, const std::string& latency,
 // An OpenAL Soft filter data set (the kind its data package ships, "MinPHR02") with every
 // response cut to `taps`, its last few faded out; nothing for any other data, or one whose
 // responses are no longer than that.
-std::optional<std::vector<std::uint8_t>> shorten_hrtf(std::span<const std::uint8_t> mhr, int taps = HRTF_TAPS);
+std::optional<std::vector<std::uint8_t>> shorten_hrtf(std::span<const std::uint8_t> mhr,
+                                                      int taps = HRTF_TAPS);
 
 // The folders where OpenAL Soft's data package keeps its filter data sets ($XDG_DATA_DIRS, or
 // /usr/local/share and /usr/share, each with openal/hrtf).

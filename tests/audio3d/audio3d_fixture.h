@@ -35,9 +35,11 @@ struct GameOpenalSettings {
     GameOpenalSettings() {
         path = std::filesystem::temp_directory_path() /
                ("gravindor-audio3d-" + std::to_string(::getpid()) + ".ini");
-        hrtf = std::filesystem::temp_directory_path() / ("gravindor-audio3d-" + std::to_string(::getpid()) + "-hrtf");
+        hrtf = std::filesystem::temp_directory_path() /
+               ("gravindor-audio3d-" + std::to_string(::getpid()) + "-hrtf");
         std::ofstream(path) << alsoft_conf::conf_text(
-            "headphones", "normal", alsoft_conf::prepare_short_hrtf(hrtf, alsoft_conf::system_hrtf_folders()));
+            "headphones", "normal",
+            alsoft_conf::prepare_short_hrtf(hrtf, alsoft_conf::system_hrtf_folders()));
         ::setenv("ALSOFT_CONF", path.c_str(), 1);
     }
     ~GameOpenalSettings() {

@@ -31,8 +31,10 @@ class DataDirs {
         ::setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
     }
     ~DataDirs() {
-        if (old_) ::setenv("XDG_DATA_DIRS", old_->c_str(), 1);
-        else ::unsetenv("XDG_DATA_DIRS");
+        if (old_)
+            ::setenv("XDG_DATA_DIRS", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_DIRS");
     }
     DataDirs(const DataDirs&) = delete;
     DataDirs& operator=(const DataDirs&) = delete;
@@ -44,8 +46,8 @@ class DataDirs {
 // A small filter data set: one field of elevations holding 1, 3 and 1 responses, every tap a
 // value of its own, every delay its response's number plus its ear.
 struct DataSet {
-    int sample_type = 1;  // 0: 16 bits, 1: 24 bits
-    int channel_type = 0; // 0: left ear only, 1: both
+    int sample_type = 1;   // 0: 16 bits, 1: 24 bits
+    int channel_type = 0;  // 0: left ear only, 1: both
     int length = 32;
     std::vector<std::uint8_t> bytes() const {
         std::vector<std::uint8_t> b{'M', 'i', 'n', 'P', 'H', 'R', '0', '2', 0x44, 0xac, 0, 0};
@@ -152,7 +154,8 @@ TEST(AlsoftConf, a_filter_data_set_is_cut_to_its_first_taps_faded_out_at_the_end
         std::optional<std::vector<std::uint8_t>> out = alsoft_conf::shorten_hrtf(in, 24);
         ASSERT_TRUE(out);
         const int width = d.sample_type == 0 ? 2 : 3, channels = d.channel_type + 1;
-        const std::size_t taps_end = DataSet::kHeader + std::size_t{DataSet::kResponses} * 24 * channels * width;
+        const std::size_t taps_end =
+            DataSet::kHeader + std::size_t{DataSet::kResponses} * 24 * channels * width;
         ASSERT_EQ(out->size(), taps_end + DataSet::kResponses * channels);
         EXPECT_EQ((*out)[14], 24);
         EXPECT_TRUE(std::equal(in.begin(), in.begin() + 14, out->begin()));
@@ -200,7 +203,8 @@ TEST(AlsoftConf, a_filter_data_set_is_cut_to_its_first_taps_faded_out_at_the_end
              Refused{"no fields", changed(15, 0), 24},
              Refused{"more elevations than there are bytes", changed(18, 255), 24},
              Refused{"a length OpenAL Soft refuses", good, 20},
-             Refused{"too short to be a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 15), 24},
+             Refused{"too short to be a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 15),
+                     24},
          }) {
         EXPECT_FALSE(alsoft_conf::shorten_hrtf(c.data, c.taps)) << c.what;
     }
@@ -212,17 +216,20 @@ TEST(AlsoftConf, headphones_get_the_short_data_of_every_rate_the_system_has_and_
     fs::create_directories(system / "openal" / "hrtf");
     fs::create_directories(folder.root() / "empty" / "openal" / "hrtf");
     std::ofstream(system / "openal" / "hrtf" / "default-44100.mhr", std::ios::binary)
-        .write(reinterpret_cast<const char*>(DataSet{}.bytes().data()), static_cast<std::streamsize>(DataSet{}.bytes().size()));
+        .write(reinterpret_cast<const char*>(DataSet{}.bytes().data()),
+               static_cast<std::streamsize>(DataSet{}.bytes().size()));
     // The first folder holding a rate's data set is the one read, as OpenAL Soft searches.
     const DataDirs dirs((folder.root() / "empty").string() + "::" + system.string());
-    EXPECT_EQ(alsoft_conf::system_hrtf_folders(),
-              (std::vector<fs::path>{folder.root() / "empty" / "openal" / "hrtf", system / "openal" / "hrtf"}));
+    EXPECT_EQ(
+        alsoft_conf::system_hrtf_folders(),
+        (std::vector<fs::path>{folder.root() / "empty" / "openal" / "hrtf", system / "openal" / "hrtf"}));
 
     const fs::path ours = folder.root() / "data" / "hrtf";
     std::optional<std::string> path = alsoft_conf::prepare_alsoft_conf();
     ASSERT_TRUE(path);
-    EXPECT_EQ(read(*path), "[general]\nhrtf = true\nstereo-mode = headphones\nhrtf-mode = basic\nhrtf-paths = " +
-                               ours.string() + ",\nperiod_size = 512\n[decoder]\nnfc = false\n");
+    EXPECT_EQ(read(*path),
+              "[general]\nhrtf = true\nstereo-mode = headphones\nhrtf-mode = basic\nhrtf-paths = " +
+                  ours.string() + ",\nperiod_size = 512\n[decoder]\nnfc = false\n");
     const std::string made = read(ours / "gravindor-44100.mhr");
     const std::optional<std::vector<std::uint8_t>> expected = alsoft_conf::shorten_hrtf(DataSet{}.bytes());
     ASSERT_TRUE(expected);
@@ -242,7 +249,8 @@ TEST(AlsoftConf, headphones_get_the_short_data_of_every_rate_the_system_has_and_
     EXPECT_EQ(alsoft_conf::prepare_short_hrtf(ours, alsoft_conf::system_hrtf_folders()), std::nullopt);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.rfind("[view3d] could not write the short HRTF data: ", 0), 0u) << log;
-    EXPECT_EQ(alsoft_conf::prepare_short_hrtf(ours, {folder.root() / "empty" / "openal" / "hrtf"}), std::nullopt);
+    EXPECT_EQ(alsoft_conf::prepare_short_hrtf(ours, {folder.root() / "empty" / "openal" / "hrtf"}),
+              std::nullopt);
 }
 
 }  // namespace

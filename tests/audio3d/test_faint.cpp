@@ -97,12 +97,12 @@ TEST_F(BehindWall, a_dry_sound_silenced_by_a_wall_stops_and_its_muffled_copy_kee
     mixer::Sound s = noise("mill", 3.0);
     struct Case {
         const char* what;
-        double mixed;             // seconds mixed with the dry sound stopped
-        double turned_down_for;   // then seconds turned down to nothing, and up again
-        bool pause;               // then a whole-mixer pause and resume
-        double listener_x;        // then where the listener stands (16: past the wall)
-        bool dry_back;            // the dry sound plays again
-        std::optional<double> at; // where the voice is then; nothing: it has ended
+        double mixed;              // seconds mixed with the dry sound stopped
+        double turned_down_for;    // then seconds turned down to nothing, and up again
+        bool pause;                // then a whole-mixer pause and resume
+        double listener_x;         // then where the listener stands (16: past the wall)
+        bool dry_back;             // the dry sound plays again
+        std::optional<double> at;  // where the voice is then; nothing: it has ended
     };
     for (const Case& c : {
              Case{"the wall stays between", 0.5, 0.0, false, 10, false, 0.5},

@@ -1,11 +1,14 @@
 #include "audio/alsoft_conf.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <numbers>
 
 #include "core/errlog.h"
 #include "core/pyrules.h"
@@ -39,6 +42,42 @@ std::filesystem::path absolute_in_data(const char* name) {
     return std::filesystem::absolute(std::filesystem::path("data") / name);
 }
 
+// The rates the game mixes at that OpenAL Soft's data package has filters for.
+constexpr std::array<int, 2> kHrtfRates{44100, 48000};
+// Taps faded out at the end of a shortened response, so the cut does not ring.
+constexpr int kHrtfFade = 4;
+
+// OpenAL Soft's settings reader cuts a value at its list separator, a comment mark or a line end.
+bool whole_setting(const std::string& s) {
+    return s.find_first_of(",#\r\n") == std::string::npos;
+}
+
+std::optional<std::vector<std::uint8_t>> try_read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// The file holds `bytes` afterwards; a file that already does is left alone, and a new one is
+// written beside it and moved in, so OpenAL never reads half of one.
+void write_if_changed(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+    if (try_read(p) == bytes) return;
+    std::filesystem::create_directories(p.parent_path());
+    std::filesystem::path part = p;
+    part += ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+            throw std::filesystem::filesystem_error(
+                "cannot write", part, std::error_code(errno ? errno : EIO, std::generic_category()));
+    }
+    std::filesystem::rename(part, p);
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> audio_choices() {
@@ -60,13 +99,16 @@ std::pair<std::string, std::string> audio_choices() {
     return {mode, latency};
 }
 
-std::string conf_text(const std::string& mode, const std::string& latency) {
+std::string conf_text(const std::string& mode, const std::string& latency,
+                      const std::optional<std::string>& hrtf_folder) {
     std::string lines = "[general]\n";
     if (mode == "headphones") {
         // Head-related filtering of the whole mix rather than of every source: OpenAL Soft 1.19's
         // full mode convolves each source on its own, several times the cost for a full set of
         // voices.
         lines += "hrtf = true\nstereo-mode = headphones\nhrtf-mode = basic\n";
+        // The closing comma keeps the system's data sets after ours, for a rate we have none of.
+        if (hrtf_folder) lines += "hrtf-paths = " + *hrtf_folder + ",\n";
     } else if (mode == "speakers") {
         lines += "hrtf = false\nstereo-mode = speakers\nstereo-encoding = uhj\n";
     } else {
@@ -79,11 +121,102 @@ std::string conf_text(const std::string& mode, const std::string& latency) {
     return lines;
 }
 
+std::optional<std::vector<std::uint8_t>> shorten_hrtf(std::span<const std::uint8_t> mhr, int taps) {
+    // Magic, rate, sample type (16 or 24 bits), channels (left only, or both), response length
+    // and the count of fields; then per field its distance, elevation count and each
+    // elevation's azimuth count; then every response's taps, then every response's delays.
+    constexpr std::size_t kHead = 16;
+    if (taps < 8 || taps % 8 != 0 || mhr.size() < kHead || std::memcmp(mhr.data(), "MinPHR02", 8) != 0)
+        return std::nullopt;
+    const int sample_type = mhr[12], channel_type = mhr[13], length = mhr[14], fields = mhr[15];
+    if (sample_type > 1 || channel_type > 1 || length <= taps || fields == 0) return std::nullopt;
+    const std::size_t width = sample_type == 0 ? 2 : 3;
+    const std::size_t channels = static_cast<std::size_t>(channel_type) + 1;
+    std::size_t at = kHead, responses = 0;
+    for (int f = 0; f < fields; ++f) {
+        if (at + 3 > mhr.size()) return std::nullopt;
+        const std::size_t elevations = mhr[at + 2];
+        at += 3;
+        if (elevations > mhr.size() - at) return std::nullopt;
+        for (std::size_t e = 0; e < elevations; ++e) responses += mhr[at + e];
+        at += elevations;
+    }
+    const std::size_t tap_bytes = channels * width;
+    const std::size_t response_bytes = static_cast<std::size_t>(length) * tap_bytes;
+    if (mhr.size() - at != responses * (response_bytes + channels)) return std::nullopt;
+
+    std::vector<std::uint8_t> out(mhr.begin(), mhr.begin() + static_cast<std::ptrdiff_t>(at));
+    out[14] = static_cast<std::uint8_t>(taps);
+    out.reserve(at + responses * (static_cast<std::size_t>(taps) * tap_bytes + channels));
+    const unsigned bits = static_cast<unsigned>(width) * 8;
+    for (std::size_t r = 0; r < responses; ++r) {
+        const std::uint8_t* response = mhr.data() + at + r * response_bytes;
+        for (int t = 0; t < taps; ++t) {
+            const int into_fade = t - (taps - kHrtfFade) + 1;
+            const double keep =
+                into_fade <= 0 ? 1.0 : 0.5 * (1.0 + std::cos(std::numbers::pi * into_fade / (kHrtfFade + 1)));
+            for (std::size_t c = 0; c < channels; ++c) {
+                const std::uint8_t* p = response + static_cast<std::size_t>(t) * tap_bytes + c * width;
+                std::int32_t v = 0;
+                for (std::size_t b = 0; b < width; ++b) v |= static_cast<std::int32_t>(p[b]) << (8 * b);
+                if (v & (1 << (bits - 1))) v -= 1 << bits;
+                const auto faded = static_cast<std::int32_t>(std::lround(v * keep));
+                for (std::size_t b = 0; b < width; ++b)
+                    out.push_back(static_cast<std::uint8_t>(faded >> (8 * b)));
+            }
+        }
+    }
+    const auto delays = mhr.subspan(at + responses * response_bytes);
+    out.insert(out.end(), delays.begin(), delays.end());
+    return out;
+}
+
+std::vector<std::filesystem::path> system_hrtf_folders() {
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    std::vector<std::filesystem::path> out;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start)
+            out.push_back(std::filesystem::path(list.substr(start, end - start)) / "openal" / "hrtf");
+        start = end + 1;
+    }
+    return out;
+}
+
+std::optional<std::string> prepare_short_hrtf(const std::filesystem::path& to,
+                                              const std::vector<std::filesystem::path>& system) {
+    const std::filesystem::path folder = std::filesystem::absolute(to);
+    if (!whole_setting(folder.string())) return std::nullopt;
+    bool made_any = false;
+    for (int rate : kHrtfRates) {
+        const std::string name = "default-" + std::to_string(rate) + ".mhr";
+        std::optional<std::vector<std::uint8_t>> data;
+        for (const std::filesystem::path& dir : system)
+            if ((data = try_read(dir / name))) break;
+        std::optional<std::vector<std::uint8_t>> shorter = data ? shorten_hrtf(*data) : std::nullopt;
+        if (!shorter) continue;
+        try {
+            write_if_changed(folder / ("gravindor-" + std::to_string(rate) + ".mhr"), *shorter);
+        } catch (const std::exception& e) {
+            errlog::log("view3d", std::string("could not write the short HRTF data: ") + e.what());
+            return std::nullopt;
+        }
+        made_any = true;
+    }
+    if (!made_any) return std::nullopt;
+    return folder.string();
+}
+
 std::optional<std::string> prepare_alsoft_conf() {
     const std::filesystem::path shipped = absolute_in_data("alsoft.ini");
     auto [mode, latency] = audio_choices();
     const std::filesystem::path user = absolute_in_data("alsoft_user.ini");
-    std::string text = conf_text(mode, latency);
+    std::optional<std::string> hrtf_folder;
+    if (mode == "headphones")
+        hrtf_folder = prepare_short_hrtf(absolute_in_data("hrtf"), system_hrtf_folders());
+    std::string text = conf_text(mode, latency, hrtf_folder);
     std::ofstream out(user, std::ios::binary | std::ios::trunc);
     if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (out) out.close();

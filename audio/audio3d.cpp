@@ -130,6 +130,7 @@ void Spatial::update(double x, double y, double heading, double floor) {
         occlude(*v);
         v->apply_volume();
         v->follow_loudness();
+        v->follow_dry();
     }
 }
 
@@ -180,6 +181,7 @@ std::shared_ptr<Voice> Spatial::play(const mixer::Sound& psound, VoiceAnchor anc
     } else {
         v->asnd->play();
         if (v->wet) v->wet->play();
+        v->follow_dry();
     }
     voices.push_back(v);
     return v;
@@ -213,8 +215,8 @@ void Spatial::pause_all() {
             if (const double at = v->position(); at < v->length) v->paused_at = at;
             continue;
         }
-        if (!v->asnd->playing()) continue;
-        v->paused_at = v->asnd->get_time();
+        if (!v->lead()->playing()) continue;
+        v->paused_at = v->lead()->get_time();
         for (Sound3D* s : v->sounds()) s->stop();
     }
 }
@@ -229,7 +231,7 @@ void Spatial::resume_all() {
             v->silence(at);
             continue;
         }
-        for (Sound3D* s : v->sounds()) {
+        for (Sound3D* s : v->heard()) {
             s->set_time(at);
             s->play();
         }

@@ -74,6 +74,11 @@ class Voice : public gravindor::PlacedVoice {
 
     // The dry sound, then the wet copy when there is one.
     std::vector<Sound3D*> sounds() const;
+    // Those of them that play while the voice is heard: not the dry sound while it stands stopped.
+    std::vector<Sound3D*> heard() const;
+    // The sound that says whether the voice plays and how far it is: the muffled copy while the
+    // dry sound stands stopped.
+    Sound3D* lead() const;
     bool get_busy() const override;
     mixer::Sound get_sound() const override { return psound; }
     void set_volume(double left, std::optional<double> right) override;
@@ -90,6 +95,9 @@ class Voice : public gravindor::PlacedVoice {
     // Silences a faint voice that is playing, or starts a silent one that is loud enough again
     // where it would be by now.
     void follow_loudness();
+    // Stops the dry sound while the walls leave only the muffled copy to be heard, and starts it
+    // again in step with the copy once it is heard again.
+    void follow_dry();
     // Gives its OpenAL sources back once the service has dropped it; it is stopped for good.
     void release();
 
@@ -113,6 +121,8 @@ class Voice : public gravindor::PlacedVoice {
     // While silent: the position it went silent at (see INAUDIBLE) and the clock then.
     std::optional<double> silent_from;
     double silent_clock = 0.0;
+    // The dry sound is stopped, its muffled copy playing on alone (see follow_dry).
+    bool dry_off = false;
 };
 
 // A thing's place, or a rectangle [x1, x2, y1, y2].

@@ -83,6 +83,12 @@ bool Device::hrtf() const {
            status == ALC_HRTF_HEADPHONES_DETECTED_SOFT;
 }
 
+std::string Device::hrtf_name() const {
+    if (!hrtf()) return "";
+    const ALCchar* name = alcGetString(device_, ALC_HRTF_SPECIFIER_SOFT);
+    return name ? name : "";
+}
+
 void Device::render(std::span<std::int16_t> out) {
     if (!loopback_ || out.size() < 2) return;
     alcRenderSamplesSOFT(device_, out.data(), static_cast<ALCsizei>(out.size() / 2));

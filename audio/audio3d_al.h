@@ -32,6 +32,8 @@ class Device {
     Device& operator=(const Device&) = delete;
 
     bool hrtf() const;
+    // The name of the filter data set in use ("" without head-related filtering).
+    std::string hrtf_name() const;
     bool loopback() const { return loopback_; }
     // Mixes out.size() / 2 stereo frames into `out` (a loopback device only; others leave it).
     void render(std::span<std::int16_t> out);

@@ -33,10 +33,20 @@ std::vector<Sound3D*> Voice::sounds() const {
     return out;
 }
 
+std::vector<Sound3D*> Voice::heard() const {
+    std::vector<Sound3D*> out = sounds();
+    if (dry_off && !out.empty()) out.erase(out.begin());
+    return out;
+}
+
+Sound3D* Voice::lead() const {
+    return dry_off && wet ? wet.get() : asnd.get();
+}
+
 bool Voice::get_busy() const {
     if (paused_at) return true;
     if (silent_from) return !stopped && position() < length;
-    if (asnd && asnd->playing()) {
+    if (Sound3D* s = lead(); s && s->playing()) {
         idle_since.reset();
         return true;
     }
@@ -83,19 +93,21 @@ bool Voice::faint() const {
 
 double Voice::position() const {
     if (silent_from) return *silent_from + (gameclock::now() - silent_clock);
-    return asnd ? asnd->get_time() : 0.0;
+    Sound3D* s = lead();
+    return s ? s->get_time() : 0.0;
 }
 
 void Voice::silence(double at) {
     silent_from = at;
     silent_clock = gameclock::now();
+    dry_off = false;
     for (Sound3D* s : sounds()) s->stop();
 }
 
 void Voice::follow_loudness() {
     if (stopped || paused_at || !asnd) return;
     if (!silent_from) {
-        if (faint() && asnd->playing()) silence(asnd->get_time());
+        if (Sound3D* s = lead(); faint() && s->playing()) silence(s->get_time());
         return;
     }
     if (faint()) return;
@@ -109,9 +121,29 @@ void Voice::follow_loudness() {
     }
 }
 
+void Voice::follow_dry() {
+    if (stopped || paused_at || silent_from || !asnd || !wet) return;
+    // Behind a full wall the dry sound plays at nothing, yet OpenAL mixes it all the same.
+    const bool unheard = gain * occ_gain * (1.0 - muffle.value_or(0.0)) < INAUDIBLE;
+    if (!dry_off) {
+        if (unheard && wet->playing() && asnd->playing()) {
+            asnd->stop();
+            dry_off = true;
+        }
+        return;
+    }
+    if (unheard) return;
+    dry_off = false;
+    // A copy that has ended leaves the voice over; the dry sound stays stopped with it.
+    if (!wet->playing()) return;
+    asnd->set_time(wet->get_time());
+    asnd->play();
+}
+
 void Voice::stop() {
     paused_at.reset();
     silent_from.reset();
+    dry_off = false;
     stopped = true;
     held = false;
     for (Sound3D* s : sounds()) s->stop();

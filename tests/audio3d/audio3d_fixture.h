@@ -35,14 +35,19 @@ struct GameOpenalSettings {
     GameOpenalSettings() {
         path = std::filesystem::temp_directory_path() /
                ("gravindor-audio3d-" + std::to_string(::getpid()) + ".ini");
-        std::ofstream(path) << alsoft_conf::conf_text("headphones", "normal");
+        hrtf = std::filesystem::temp_directory_path() /
+               ("gravindor-audio3d-" + std::to_string(::getpid()) + "-hrtf");
+        std::ofstream(path) << alsoft_conf::conf_text(
+            "headphones", "normal",
+            alsoft_conf::prepare_short_hrtf(hrtf, alsoft_conf::system_hrtf_folders()));
         ::setenv("ALSOFT_CONF", path.c_str(), 1);
     }
     ~GameOpenalSettings() {
         std::error_code ec;
         std::filesystem::remove(path, ec);
+        std::filesystem::remove_all(hrtf, ec);
     }
-    std::filesystem::path path;
+    std::filesystem::path path, hrtf;
 };
 inline const GameOpenalSettings game_openal_settings;
 

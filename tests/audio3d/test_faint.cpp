@@ -86,5 +86,78 @@ TEST_F(Placed, a_silent_voice_still_counts_for_the_cap_and_a_running_shows_stems
     EXPECT_FALSE(group[0]->silent_from);
 }
 
+// A hero's tile with a full wall two tiles east of it.
+class BehindWall : public Placed {
+  protected:
+    BehindWall() { walls = Json::array({Json::array({"Wall", {12, 12, 0, 30}})}); }
+};
+
+TEST_F(BehindWall, a_dry_sound_silenced_by_a_wall_stops_and_its_muffled_copy_keeps_the_voice_and_its_time) {
+    audio3d::Spatial& sp = start();
+    mixer::Sound s = noise("mill", 3.0);
+    struct Case {
+        const char* what;
+        double mixed;              // seconds mixed with the dry sound stopped
+        double turned_down_for;    // then seconds turned down to nothing, and up again
+        bool pause;                // then a whole-mixer pause and resume
+        double listener_x;         // then where the listener stands (16: past the wall)
+        bool dry_back;             // the dry sound plays again
+        std::optional<double> at;  // where the voice is then; nothing: it has ended
+    };
+    for (const Case& c : {
+             Case{"the wall stays between", 0.5, 0.0, false, 10, false, 0.5},
+             Case{"the listener steps round the wall", 0.5, 0.0, false, 16, true, 0.5},
+             Case{"a pause of the mixer", 0.5, 0.0, true, 10, false, 0.5},
+             Case{"turned down to nothing for a second", 0.5, 1.0, false, 10, false, 1.5},
+             Case{"its end passes behind the wall", 3.2, 0.0, false, 10, false, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.what);
+        sp.update(10, 10, 0);
+        auto v = audio3d::play(s, at(14, 10), 0.8);
+        ASSERT_TRUE(v);
+        settle_copies();
+        ASSERT_TRUE(v->wet);
+        EXPECT_FALSE(v->asnd->playing());
+        EXPECT_TRUE(v->wet->playing());
+        render(c.mixed, 0.0);
+        gameclock::advance(c.mixed);
+        if (c.turned_down_for > 0) {
+            v->set_volume(0.0, std::nullopt);
+            sp.update(10, 10, 0);
+            EXPECT_FALSE(v->wet->playing());
+            gameclock::advance(c.turned_down_for);
+            v->set_volume(0.8, std::nullopt);
+        }
+        if (c.pause) {
+            mixer::pause();
+            EXPECT_FALSE(v->wet->playing());
+            mixer::unpause();
+        }
+        sp.update(c.listener_x, 10, 0);
+        EXPECT_EQ(v->asnd->playing(), c.dry_back);
+        if (!c.at) {
+            EXPECT_FALSE(v->get_busy());
+            sp.reap();
+            EXPECT_TRUE(sp.voices.empty());
+            continue;
+        }
+        EXPECT_TRUE(v->get_busy());
+        EXPECT_TRUE(v->wet->playing());
+        EXPECT_NEAR(v->position(), *c.at, 0.01);
+        if (c.dry_back) EXPECT_NEAR(v->asnd->get_time(), v->wet->get_time(), 0.001);
+        // East of the listener, or west once it is past the wall.
+        const Stereo out = render(0.2);
+        EXPECT_GT(std::max(rms(out.left), rms(out.right)), 100);
+        mixer::stop();
+    }
+    // Once its muffled copy is made, a sound placed behind the wall never starts its dry sound.
+    ASSERT_TRUE(audio3d::play(s, at(14, 10), 0.8));
+    settle_copies();
+    auto again = audio3d::play(s, at(14, 10), 0.8);
+    ASSERT_TRUE(again && again->wet);
+    EXPECT_FALSE(again->asnd->playing());
+    EXPECT_TRUE(again->wet->playing());
+}
+
 }  // namespace
 }  // namespace audio3d_test

@@ -102,6 +102,8 @@ TEST_F(Placed, a_sound_to_the_heros_left_is_louder_on_the_left_until_the_hero_tu
 TEST_F(Placed, with_head_related_filtering_a_sound_behind_sounds_unlike_the_same_sound_ahead) {
     audio3d::Spatial& sp = start(true);
     ASSERT_TRUE(sp.device()->hrtf()) << "OpenAL Soft found no HRTF data set";
+    // The game's own short filters, not the system's full ones.
+    EXPECT_EQ(sp.device()->hrtf_name(), "gravindor-44100");
     mixer::Sound s = noise("brook", 2.0);
     auto v = audio3d::play(s, at(10, 13), 1.0);
     ASSERT_TRUE(v);
@@ -139,10 +141,11 @@ TEST_F(Placed, a_wall_between_halves_the_loudness_and_its_muffled_copy_takes_the
     Stereo waiting = render(0.3);
     EXPECT_NEAR(rms(waiting.right) / rms(plain.right), 0.25, 0.03);
 
+    const double dry_at = v->asnd->get_time();
     settle_copies();
     ASSERT_TRUE(v->wet);
     EXPECT_TRUE(v->wet->playing());
-    EXPECT_NEAR(v->wet->get_time(), v->asnd->get_time(), 0.05);
+    EXPECT_NEAR(v->wet->get_time(), dry_at, 0.05);
     EXPECT_EQ(v->asnd->volume(), 0.0);
     EXPECT_FLOAT_EQ(static_cast<float>(v->wet->volume()), 0.7f);
     Stereo through = render(0.3);

@@ -103,6 +103,17 @@ std::vector<events::Event> InputBridge::filter(std::vector<events::Event> batch)
     return out;
 }
 
+std::vector<events::Event> InputBridge::dropped(std::vector<events::Event> batch) {
+    std::function<void(int)> taps = std::move(on_tilt_tap);
+    on_tilt_tap = nullptr;
+    std::vector<events::Event> seen = filter(std::move(batch));
+    on_tilt_tap = std::move(taps);
+    std::vector<events::Event> quits;
+    for (events::Event& e : seen)
+        if (e.type == events::Type::quit) quits.push_back(std::move(e));
+    return quits;
+}
+
 void InputBridge::key_down(events::Event& e, std::vector<events::Event>& out) {
     // One key-down per press: a key already down (or swallowed) stays silent until it comes up.
     if (is_held(held_, e.key) || swallowed_.count(e.key)) return;

@@ -3,7 +3,7 @@
 // of that the filter lets a key go down only once until it comes up, swallows Alt+F4 and turns it
 // into the close request, lets go of every held key when the window loses the focus (so nobody
 // walks on forever), counts Page Up and Page Down taps for the camera's tilt, and follows the
-// window's size into the overlay. The key map translates the button names that code feeding keys
+// window's size into the overlay. Events the game drops unread still move the held keys. The key map translates the button names that code feeding keys
 // by name uses into SDL key codes. Main thread only.
 #pragma once
 
@@ -33,6 +33,10 @@ class InputBridge {
 
     // Called on every batch of events a game loop reads; returns the batch the game sees.
     std::vector<events::Event> filter(std::vector<events::Event> batch);
+    // Events a clearing of the queue dropped unread: the held keys follow them as if they had been
+    // read (a key let go meanwhile is down no more, so its next press is not taken for the same
+    // one), without tilt taps. Returns only the close request an Alt+F4 among them makes.
+    std::vector<events::Event> dropped(std::vector<events::Event> batch);
 
     // The keys the game has been told are down, and their modifier flags (no lock flags).
     events::KeyState key_state() const;

@@ -469,6 +469,7 @@ events::PumpFn previous_pump;
 events::WaitFn previous_wait;
 events::KeyStateFn previous_key_state;
 events::ModsFn previous_mods;
+events::DropFn previous_drop;
 screen::PresentFn previous_present;
 // Events the bridge made beyond what a one-event read could hand out.
 std::deque<events::Event> stash;
@@ -537,6 +538,16 @@ void install_hooks() {
         if (!engine) return previous_mods ? previous_mods() : std::uint16_t{0};
         return static_cast<std::uint16_t>(engine->bridge.mods() | (events::own_mods() & (KMOD_NUM | KMOD_CAPS)));
     });
+    // A clear drops what the bridge made but did not hand out yet too; a close request stays.
+    previous_drop = events::replace_drop([](const std::vector<events::Event>& dropped) {
+        std::deque<events::Event> kept;
+        for (events::Event& e : stash)
+            if (e.type == events::Type::quit) kept.push_back(std::move(e));
+        if (engine)
+            for (events::Event& e : engine->bridge.dropped(dropped)) kept.push_back(std::move(e));
+        stash.swap(kept);
+        if (previous_drop) previous_drop(dropped);
+    });
     previous_present = screen::replace_present([] { painted(); });
 }
 
@@ -547,6 +558,7 @@ void uninstall_hooks() {
     events::replace_wait(previous_wait);
     events::replace_key_state(previous_key_state);
     events::replace_mods(previous_mods);
+    events::replace_drop(previous_drop);
     screen::replace_present(previous_present);
     stash.clear();
 }

@@ -103,6 +103,7 @@ PumpFn pump_slot = pump_source;
 WaitFn wait_slot = default_wait;
 KeyStateFn key_state_slot = default_key_state;
 ModsFn mods_slot = default_mods;
+DropFn drop_slot;
 
 // The US-layout signs a shifted key types, for scripted key presses.
 char shifted_sign(char c) {
@@ -591,16 +592,22 @@ void post(Event e) {
 
 void clear() {
     pump_source();
-    std::deque<Event> dropped;
+    std::vector<Event> dropped;
     {
         std::lock_guard lock(queue_mutex);
-        dropped.swap(queue);
+        std::deque<Event> all;
+        all.swap(queue);
         // A close request (the window's close button, a TERM signal) outlives a clearing of the
         // keys: dropping it would leave the game running when it was told to end.
-        for (const Event& e : dropped)
-            if (e.type == Type::quit) queue.push_back(e);
+        for (Event& e : all) {
+            if (e.type == Type::quit)
+                queue.push_back(std::move(e));
+            else
+                dropped.push_back(std::move(e));
+        }
     }
     for (const auto& e : dropped) note_read(e);
+    if (drop_slot) drop_slot(dropped);
 }
 
 KeyState key_state() {
@@ -651,6 +658,12 @@ KeyStateFn replace_key_state(KeyStateFn fn) {
 ModsFn replace_mods(ModsFn fn) {
     auto old = std::move(mods_slot);
     mods_slot = std::move(fn);
+    return old;
+}
+
+DropFn replace_drop(DropFn fn) {
+    auto old = std::move(drop_slot);
+    drop_slot = std::move(fn);
     return old;
 }
 

@@ -173,7 +173,8 @@ Event wait(int timeout_ms = 0);
 // Adds an event at the end of the queue (safe from any thread).
 void post(Event e);
 // Pumps, then drops everything queued but a close request. The key-state snapshot still follows
-// the dropped keys, so a key released meanwhile does not stay held.
+// the dropped keys, so a key released meanwhile does not stay held, and so does whatever keeps a
+// key state of its own, through the drop slot below.
 void clear();
 
 // The game's key-state snapshot, as the window library's key-state query gives it.
@@ -206,10 +207,14 @@ using PumpFn = std::function<void()>;
 using WaitFn = std::function<Event(int timeout_ms)>;
 using KeyStateFn = std::function<KeyState()>;
 using ModsFn = std::function<std::uint16_t()>;
+// Called by every clear() with the events it dropped (never the close requests it keeps; maybe
+// none), after the snapshot has followed them; nothing unless replaced.
+using DropFn = std::function<void(const std::vector<Event>&)>;
 PumpFn replace_pump(PumpFn fn);
 WaitFn replace_wait(WaitFn fn);
 KeyStateFn replace_key_state(KeyStateFn fn);
 ModsFn replace_mods(ModsFn fn);
+DropFn replace_drop(DropFn fn);
 
 // The snapshot kept from the events read, whatever the slots answer.
 KeyState own_key_state();

@@ -79,6 +79,8 @@ class Child {
         for (std::string& e : env_text) envp.push_back(e.data());
         envp.push_back(nullptr);
 
+        // A child started again is a new process: the status of the one before is not its own.
+        status_.reset();
         const int rc = posix_spawnp(&pid_, argv[0].c_str(), &actions, &attr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
@@ -239,6 +241,9 @@ class RealWindow : public ::testing::Test {
             env.insert(env.end(), {"GRAVINDOR_W=800", "GRAVINDOR_H=500", "ALSOFT_DRIVERS=null"});
         else
             env.push_back("GRAVINDOR_FLAT=1");
+        // The game begins its transcript afresh, but a wait that read the last game's lines before
+        // the new game got that far would answer at once.
+        fs::remove(transcript_);
         game_.start({(game_dir_ / "gravindor").string()}, env, game_dir_, scratch_ / "game-output.log");
     }
 
@@ -491,10 +496,7 @@ double changed(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_
 // opening, the first steps with the view following the hero, free look with its words, and Alt+F4.
 // Then the same hero, the save moved to the Vale beside the barrow door, is continued and walks into
 // the ambush there, the fight shown on its arena, and Alt+F4 again.
-// Held back: in the shipped program's 3D window the first Return on "Are you ready to go?" is lost
-// (a second press goes on to the opening), which the in-process 3D journeys do not show; run it
-// with --gtest_also_run_disabled_tests.
-TEST_F(RealWindow, DISABLED_in_the_3d_window_a_player_begins_an_adventure_looks_around_fights_and_quits) {
+TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fights_and_quits) {
     std::shared_ptr<SDL_Surface> throne_room, first_steps, looking, vale, fight;
     start_game(true);
     try {
@@ -559,9 +561,9 @@ TEST_F(RealWindow, DISABLED_in_the_3d_window_a_player_begins_an_adventure_looks_
 
     start_game(true);
     try {
-        window_ = find_window();
-        ASSERT_FALSE(window_.empty()) << "no window of the game on display " << display_ << ": " << last_search_;
-        std::size_t at = wait_line("the second start", "Press any key to start.", 0, 60);
+        // The window is looked for once the greeting shows: on a software renderer the 3D view
+        // makes its window a second time, and keys sent to the first are lost with it.
+        std::size_t at = meet_greeting(60);
         keys("space");
         at = wait_line("continuing", "Continue a saved adventure (1 of 6)", at, 30);
         keys("Return");

@@ -1,5 +1,5 @@
 // The 3D window engine on the test's own X display: when it opens, its frame cap and re-entry
-// guard, and its size following into the overlay.
+// guard, its size following into the overlay, and its keys across a cleared queue.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -72,6 +72,49 @@ TEST_F(Engine3d, a_new_size_rebuilds_the_overlay_once_and_full_screen_returns_to
     e.set_fullscreen(false);
     EXPECT_EQ(e.size(), (view3d::Size{400, 240}));
     view3d::overlay_listener = nullptr;
+}
+
+// A menu clears the queue before it reads (a key pressed while its question was spoken does not
+// choose): a key that went down before the clear and came up during it is up for the 3D window's
+// keys too, so its next press is read. What the window's keys made but had not handed out yet is
+// dropped with the rest, but for a close request.
+TEST_F(Engine3d, keys_across_a_cleared_queue_are_read_as_they_were_pressed) {
+    ASSERT_TRUE(view3d::start({320, 200}, "engine test", std::nullopt, true));
+    view3d::install_hooks();
+    bool cleared = false;
+    auto& keys = events::use_scripted_source();
+    keys.down(SDLK_RETURN).up(SDLK_RETURN);
+    keys.when([&] { return cleared; }).press(SDLK_RETURN);
+    auto downs = [](const std::vector<events::Event>& got) {
+        std::string names;
+        for (const events::Event& e : got)
+            if (e.type == events::Type::key_down) names += SDL_GetKeyName(e.key);
+        return names;
+    };
+
+    EXPECT_EQ(downs(events::get()), "Return");
+    events::pump();  // the release comes in while the game is busy
+    events::clear();
+    cleared = true;
+    EXPECT_FALSE(events::key_pressed(SDLK_RETURN));
+    EXPECT_EQ(downs(events::get()), "Return") << "the next press of the same key was lost";
+    EXPECT_FALSE(events::key_state().any());
+
+    // A lost focus lets go of Up: a one-event read hands out the release and keeps the focus
+    // event back, which a clear drops.
+    events::post(events::Event::key_down(SDLK_UP));
+    EXPECT_EQ(events::poll().type, events::Type::key_down);
+    events::post(events::Event::of(events::Type::focus_lost));
+    EXPECT_EQ(events::poll().type, events::Type::key_up);
+    events::clear();
+    EXPECT_EQ(events::poll().type, events::Type::none);
+
+    // Alt+F4 fed by name while the queue is cleared still closes the game.
+    view3d::engine->bridge.press("alt");
+    view3d::engine->bridge.press("f4");
+    events::clear();
+    EXPECT_EQ(events::poll().type, events::Type::quit);
+    EXPECT_EQ(events::poll().type, events::Type::none);
 }
 
 }  // namespace

@@ -74,6 +74,36 @@ TEST(InputBridge, passes_each_press_once_swallows_alt_f4_into_a_quit_and_lets_go
     }
 }
 
+TEST(InputBridge, keys_dropped_unread_still_move_the_held_keys_without_tilting) {
+    struct Case {
+        const char* what;
+        std::vector<Event> read_before, dropped, read_after;
+        Words want_after, want_quits;
+        int want_taps;
+    };
+    const Case cases[] = {
+        {"a key let go while dropped goes down again on its next press",
+         {down(SDLK_RETURN)}, {up(SDLK_RETURN)}, {down(SDLK_RETURN), up(SDLK_RETURN)},
+         {"+Return", "-Return"}, {}, 0},
+        {"a press dropped whole leaves nothing held", {}, {down(SDLK_UP), up(SDLK_UP)}, {down(SDLK_UP)}, {"+Up"}, {}, 0},
+        {"a dropped Page Up is no tilt tap", {}, {down(SDLK_PAGEUP), up(SDLK_PAGEUP)}, {}, {}, {}, 0},
+        {"a dropped Alt+F4 still closes the game",
+         {}, {down(SDLK_LALT), down(SDLK_F4, KMOD_LALT), up(SDLK_F4, KMOD_LALT), up(SDLK_LALT)}, {down(SDLK_F4)},
+         {"+F4"}, {"quit"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view3d::InputBridge bridge;
+        int taps = 0;
+        bridge.on_tilt_tap = [&](int n) { taps += n; };
+        bridge.filter(c.read_before);
+        EXPECT_EQ(seen(bridge.dropped(c.dropped)), c.want_quits);
+        EXPECT_EQ(seen(bridge.filter(c.read_after)), c.want_after);
+        EXPECT_EQ(taps, c.want_taps);
+        ASSERT_TRUE(bridge.on_tilt_tap);
+    }
+}
+
 TEST(InputBridge, the_key_state_and_the_modifier_flags_follow_what_the_game_was_told) {
     view3d::InputBridge bridge;
     const auto evs = bridge.filter({down(SDLK_RSHIFT), down(SDLK_1, KMOD_RSHIFT | KMOD_NUM)});

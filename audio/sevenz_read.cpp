@@ -618,13 +618,18 @@ Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded, std::uint32_t*
     return out;
 }
 
-void skip_stream(Stage& stage, std::uint64_t size, Bytes& scratch) {
+// Decodes a stream through one small buffer that is used again slice after slice, keeping nothing;
+// its CRC, when asked for.
+void skip_stream(Stage& stage, std::uint64_t size, Bytes& scratch, std::uint32_t* crc = nullptr) {
     scratch.resize(output_slice);
+    std::uint32_t sum = 0;
     while (size > 0) {
         const std::size_t c = static_cast<std::size_t>(std::min<std::uint64_t>(size, scratch.size()));
         stage.read(scratch.data(), c);
+        if (crc) sum = crc32(std::span<const std::uint8_t>(scratch.data(), c), sum);
         size -= c;
     }
+    if (crc) *crc = sum;
 }
 
 }  // namespace
@@ -749,8 +754,9 @@ struct Reader::Impl {
         std::uint64_t work = 0;                                     // bytes to decode
     };
 
+    // With `keep` false the entries are decoded and checked, and their bytes let go slice by slice.
     void decode_block(BlockJob& job, std::span<const std::size_t> indices, std::vector<Bytes>& results,
-                      DecoderCache& cache) {
+                      DecoderCache& cache, bool keep) {
         std::sort(job.requests.begin(), job.requests.end());
         const std::size_t f = job.folder;
         auto build = [&] {
@@ -763,7 +769,7 @@ struct Reader::Impl {
             }
         };
         FolderDecoder decoder = build();
-        Bytes scratch;
+        Bytes& scratch = cache.scratch;
         std::size_t r = 0, sub = 0;
         while (r < job.requests.size()) {
             const std::size_t s = folder_first_sub[f] + sub;
@@ -778,23 +784,30 @@ struct Reader::Impl {
                 }
                 const auto& crc = streams.substream_crcs[s];
                 std::uint32_t actual = 0;
-                Bytes bytes;
-                bool lent = false;
-                auto* lzma = dynamic_cast<LzmaStage*>(decoder.top.get());
-                if (lzma && crc && sub == 0 && size == lzma->left()) {
-                    try {
-                        lent = lzma->read_lending(bytes, *crc);
-                        actual = *crc;
-                    } catch (const LendingFailed&) {
-                        decoder = build();
+                if (!keep) {
+                    skip_stream(*decoder.top, size, scratch, crc ? &actual : nullptr);
+                    if (crc && actual != *crc) fail("CRC mismatch");
+                    while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub) ++r;
+                } else {
+                    Bytes bytes;
+                    bool lent = false;
+                    auto* lzma = dynamic_cast<LzmaStage*>(decoder.top.get());
+                    if (lzma && crc && sub == 0 && size == lzma->left()) {
+                        try {
+                            lent = lzma->read_lending(bytes, *crc);
+                            actual = *crc;
+                        } catch (const LendingFailed&) {
+                            decoder = build();
+                        }
                     }
+                    if (!lent)
+                        bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr);
+                    if (crc && actual != *crc) fail("CRC mismatch");
+                    // The same entry asked for twice gets its own copy each time.
+                    while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
+                        results[job.requests[++r].second] = bytes;
+                    results[slot] = std::move(bytes);
                 }
-                if (!lent) bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr);
-                if (crc && actual != *crc) fail("CRC mismatch");
-                // The same entry asked for twice gets its own copy each time.
-                while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
-                    results[job.requests[++r].second] = bytes;
-                results[slot] = std::move(bytes);
             } catch (const Error& e) {
                 fail_in_block(label + ": '" + name + "'", e.what(), decoder.encrypted);
             }
@@ -803,8 +816,8 @@ struct Reader::Impl {
         }
     }
 
-    std::vector<Bytes> read_many(std::span<const std::size_t> indices) {
-        std::vector<Bytes> results(indices.size());
+    std::vector<Bytes> read_many(std::span<const std::size_t> indices, bool keep = true) {
+        std::vector<Bytes> results(keep ? indices.size() : 0);
         std::map<std::size_t, BlockJob> by_folder;
         for (std::size_t slot = 0; slot < indices.size(); ++slot) {
             const std::size_t i = indices[slot];
@@ -843,7 +856,7 @@ struct Reader::Impl {
         const std::size_t workers = std::min<std::size_t>({by_work, jobs.size(), hardware, 8});
         if (workers < 2 || work < parallel_threshold) {
             DecoderCache cache;
-            for (auto& job : jobs) decode_block(job, indices, results, cache);
+            for (auto& job : jobs) decode_block(job, indices, results, cache, keep);
             return results;
         }
         std::vector<std::exception_ptr> failures(jobs.size());
@@ -852,7 +865,7 @@ struct Reader::Impl {
             DecoderCache cache;
             for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {
                 try {
-                    decode_block(jobs[j], indices, results, cache);
+                    decode_block(jobs[j], indices, results, cache, keep);
                 } catch (...) {
                     failures[j] = std::current_exception();
                     next = jobs.size();
@@ -921,6 +934,10 @@ Bytes Reader::read(std::size_t index) {
 
 std::vector<Bytes> Reader::read_many(std::span<const std::size_t> indices) {
     return impl_->read_many(indices);
+}
+
+void Reader::test(std::span<const std::size_t> indices) {
+    impl_->read_many(indices, false);
 }
 
 }  // namespace sevenz

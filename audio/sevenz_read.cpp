@@ -302,10 +302,12 @@ class LzmaStage : public Stage {
     // lands in a small scratch slice that stays in the cache. This leans on how liblzma lays out its
     // dictionary, and an LZMA2 stream may reset its dictionary part way (which would write over the
     // start), so only a member with a CRC is read this way, and LendingFailed says it must be read
-    // again. False, with nothing read, when the member does not qualify.
+    // again. False, with nothing read, when the member does not qualify. Starting a decoder afresh
+    // for a member costs far less than the dictionary it spares from 128 KiB up: that dictionary,
+    // kept by the thread from block to block, would be memory faulted in besides the member's own.
     bool read_lending(Bytes& out, std::uint32_t expected_crc) {
         const std::uint64_t size = left();
-        constexpr std::uint64_t smallest = std::uint64_t{1} << 20, largest = std::uint64_t{64} << 20;
+        constexpr std::uint64_t smallest = std::uint64_t{128} << 10, largest = std::uint64_t{64} << 20;
         // An encoder that declared a dictionary smaller than the member will have reset it.
         if (started_ || !cache_ || filters_.size() != 1 || size < smallest || size > largest ||
             lzma_options_.dict_size < size || !lending_works.load(std::memory_order_relaxed))

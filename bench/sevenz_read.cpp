@@ -132,10 +132,11 @@ bool compare(const std::string& self, const fs::path& archive_path, const std::s
         wall_ratio.push_back(a->wall / b->wall);
     }
     const double ratio = median(cpu_ratio);
-    std::printf("%-15s cpu %.3f s ours, %.3f s 7zz t, ratio %.2f; wall %.3f s ours, %.3f s 7zz t, ratio %.2f "
-                "(medians of %d)\n",
-                (label + (keep ? " read" : " test")).c_str(), median(our_cpu), median(peer_cpu), ratio, median(our_wall), median(peer_wall),
-                median(wall_ratio), rounds);
+    std::printf(
+        "%-15s cpu %.3f s ours, %.3f s 7zz t, ratio %.2f; wall %.3f s ours, %.3f s 7zz t, ratio %.2f "
+        "(medians of %d)\n",
+        (label + (keep ? " read" : " test")).c_str(), median(our_cpu), median(peer_cpu), ratio,
+        median(our_wall), median(peer_wall), median(wall_ratio), rounds);
     return ratio <= 1.0;
 }
 
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
         };
         if (argc == 2) {
             const bool met = both_ways(argv[1], fs::path(argv[1]).filename().string());
-            std::printf("%s: our CPU at most 7zz's (ratio 1.0 or less), read and test\n", met ? "met" : "MISSED");
+            std::printf("%s: our CPU at most 7zz's (ratio 1.0 or less), read and test\n",
+                        met ? "met" : "MISSED");
             return met ? 0 : 1;
         }
         const fs::path data = fs::path(GRAVINDOR_BINARY_DIR) / "bench-data";

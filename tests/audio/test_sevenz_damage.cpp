@@ -109,7 +109,8 @@ TEST(Sevenz, a_damaged_member_is_caught_when_blocks_decode_on_several_threads) {
     sevenz::WriteOptions options;
     options.encrypt_headers = false;
     std::vector<std::pair<std::string, sevenz::Bytes>> members;
-    for (int i = 0; i < 6; ++i) members.emplace_back("m" + std::to_string(i) + ".bin", random_bytes(3 << 20, 20 + i));
+    for (int i = 0; i < 6; ++i)
+        members.emplace_back("m" + std::to_string(i) + ".bin", random_bytes(3 << 20, 20 + i));
     {
         sevenz::Writer writer(dir / "many.7z", options);
         for (const auto& [name, bytes] : members) writer.add_file(name, bytes, sevenz::Method::copy);
@@ -121,7 +122,8 @@ TEST(Sevenz, a_damaged_member_is_caught_when_blocks_decode_on_several_threads) {
         sevenz::Bytes damaged = whole;
         damaged[32 + member * (3 << 20) + 12345] ^= 0x01;
         const std::string error = read_all_error(damaged, "");
-        EXPECT_NE(error.find("'m" + std::to_string(member) + ".bin': CRC mismatch"), std::string::npos) << error;
+        EXPECT_NE(error.find("'m" + std::to_string(member) + ".bin': CRC mismatch"), std::string::npos)
+            << error;
     }
 }
 

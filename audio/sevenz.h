@@ -57,6 +57,9 @@ class Reader {
     // The bytes of each given entry, in the order given. A solid block is decoded once for all the
     // entries it holds, and only as far as the last one asked for. Folders read as empty.
     std::vector<Bytes> read_many(std::span<const std::size_t> indices);
+    // Decodes the given entries as read_many does and checks them, throwing the same errors, but
+    // keeps none of their bytes: each decoding thread passes every member through one small buffer.
+    void test(std::span<const std::size_t> indices);
 
   private:
     struct Impl;

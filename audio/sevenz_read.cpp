@@ -302,10 +302,12 @@ class LzmaStage : public Stage {
     // lands in a small scratch slice that stays in the cache. This leans on how liblzma lays out its
     // dictionary, and an LZMA2 stream may reset its dictionary part way (which would write over the
     // start), so only a member with a CRC is read this way, and LendingFailed says it must be read
-    // again. False, with nothing read, when the member does not qualify.
+    // again. False, with nothing read, when the member does not qualify. Starting a decoder afresh
+    // for a member costs far less than the dictionary it spares from 128 KiB up: that dictionary,
+    // kept by the thread from block to block, would be memory faulted in besides the member's own.
     bool read_lending(Bytes& out, std::uint32_t expected_crc) {
         const std::uint64_t size = left();
-        constexpr std::uint64_t smallest = std::uint64_t{1} << 20, largest = std::uint64_t{64} << 20;
+        constexpr std::uint64_t smallest = std::uint64_t{128} << 10, largest = std::uint64_t{64} << 20;
         // An encoder that declared a dictionary smaller than the member will have reset it.
         if (started_ || !cache_ || filters_.size() != 1 || size < smallest || size > largest ||
             lzma_options_.dict_size < size || !lending_works.load(std::memory_order_relaxed))
@@ -618,13 +620,18 @@ Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded, std::uint32_t*
     return out;
 }
 
-void skip_stream(Stage& stage, std::uint64_t size, Bytes& scratch) {
+// Decodes a stream through one small buffer that is used again slice after slice, keeping nothing;
+// its CRC, when asked for.
+void skip_stream(Stage& stage, std::uint64_t size, Bytes& scratch, std::uint32_t* crc = nullptr) {
     scratch.resize(output_slice);
+    std::uint32_t sum = 0;
     while (size > 0) {
         const std::size_t c = static_cast<std::size_t>(std::min<std::uint64_t>(size, scratch.size()));
         stage.read(scratch.data(), c);
+        if (crc) sum = crc32(std::span<const std::uint8_t>(scratch.data(), c), sum);
         size -= c;
     }
+    if (crc) *crc = sum;
 }
 
 }  // namespace
@@ -749,8 +756,9 @@ struct Reader::Impl {
         std::uint64_t work = 0;                                     // bytes to decode
     };
 
+    // With `keep` false the entries are decoded and checked, and their bytes let go slice by slice.
     void decode_block(BlockJob& job, std::span<const std::size_t> indices, std::vector<Bytes>& results,
-                      DecoderCache& cache) {
+                      DecoderCache& cache, bool keep) {
         std::sort(job.requests.begin(), job.requests.end());
         const std::size_t f = job.folder;
         auto build = [&] {
@@ -763,7 +771,7 @@ struct Reader::Impl {
             }
         };
         FolderDecoder decoder = build();
-        Bytes scratch;
+        Bytes& scratch = cache.scratch;
         std::size_t r = 0, sub = 0;
         while (r < job.requests.size()) {
             const std::size_t s = folder_first_sub[f] + sub;
@@ -778,23 +786,30 @@ struct Reader::Impl {
                 }
                 const auto& crc = streams.substream_crcs[s];
                 std::uint32_t actual = 0;
-                Bytes bytes;
-                bool lent = false;
-                auto* lzma = dynamic_cast<LzmaStage*>(decoder.top.get());
-                if (lzma && crc && sub == 0 && size == lzma->left()) {
-                    try {
-                        lent = lzma->read_lending(bytes, *crc);
-                        actual = *crc;
-                    } catch (const LendingFailed&) {
-                        decoder = build();
+                if (!keep) {
+                    skip_stream(*decoder.top, size, scratch, crc ? &actual : nullptr);
+                    if (crc && actual != *crc) fail("CRC mismatch");
+                    while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub) ++r;
+                } else {
+                    Bytes bytes;
+                    bool lent = false;
+                    auto* lzma = dynamic_cast<LzmaStage*>(decoder.top.get());
+                    if (lzma && crc && sub == 0 && size == lzma->left()) {
+                        try {
+                            lent = lzma->read_lending(bytes, *crc);
+                            actual = *crc;
+                        } catch (const LendingFailed&) {
+                            decoder = build();
+                        }
                     }
+                    if (!lent)
+                        bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr);
+                    if (crc && actual != *crc) fail("CRC mismatch");
+                    // The same entry asked for twice gets its own copy each time.
+                    while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
+                        results[job.requests[++r].second] = bytes;
+                    results[slot] = std::move(bytes);
                 }
-                if (!lent) bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr);
-                if (crc && actual != *crc) fail("CRC mismatch");
-                // The same entry asked for twice gets its own copy each time.
-                while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
-                    results[job.requests[++r].second] = bytes;
-                results[slot] = std::move(bytes);
             } catch (const Error& e) {
                 fail_in_block(label + ": '" + name + "'", e.what(), decoder.encrypted);
             }
@@ -803,8 +818,8 @@ struct Reader::Impl {
         }
     }
 
-    std::vector<Bytes> read_many(std::span<const std::size_t> indices) {
-        std::vector<Bytes> results(indices.size());
+    std::vector<Bytes> read_many(std::span<const std::size_t> indices, bool keep = true) {
+        std::vector<Bytes> results(keep ? indices.size() : 0);
         std::map<std::size_t, BlockJob> by_folder;
         for (std::size_t slot = 0; slot < indices.size(); ++slot) {
             const std::size_t i = indices[slot];
@@ -843,7 +858,7 @@ struct Reader::Impl {
         const std::size_t workers = std::min<std::size_t>({by_work, jobs.size(), hardware, 8});
         if (workers < 2 || work < parallel_threshold) {
             DecoderCache cache;
-            for (auto& job : jobs) decode_block(job, indices, results, cache);
+            for (auto& job : jobs) decode_block(job, indices, results, cache, keep);
             return results;
         }
         std::vector<std::exception_ptr> failures(jobs.size());
@@ -852,7 +867,7 @@ struct Reader::Impl {
             DecoderCache cache;
             for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {
                 try {
-                    decode_block(jobs[j], indices, results, cache);
+                    decode_block(jobs[j], indices, results, cache, keep);
                 } catch (...) {
                     failures[j] = std::current_exception();
                     next = jobs.size();
@@ -921,6 +936,10 @@ Bytes Reader::read(std::size_t index) {
 
 std::vector<Bytes> Reader::read_many(std::span<const std::size_t> indices) {
     return impl_->read_many(indices);
+}
+
+void Reader::test(std::span<const std::size_t> indices) {
+    impl_->read_many(indices, false);
 }
 
 }  // namespace sevenz

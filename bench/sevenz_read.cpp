@@ -1,6 +1,8 @@
 // Reads every member of a 50 MB LZMA2 + AES archive with our reader and tests it with `7zz t`, each
 // as a fresh process (so both pay for opening and key derivation), in turn, and prints the medians
-// of CPU and wall time and their ratios. The bar: our CPU at most that of 7zz, solid or not.
+// of CPU and wall time and their ratios. Our reader runs two ways: "read" keeps every member in
+// memory, as the game does; "test" checks every member and keeps none, as `7zz t` does. The bar:
+// our CPU at most that of 7zz, solid or not, both ways.
 //   bench_sevenz_read                 builds the archives once (solid and non-solid) in the build folder
 //   bench_sevenz_read ARCHIVE         times a given archive (password: the build's, or
 //                                     GRAVINDOR_ARCHIVE_PASSWORD)
@@ -95,18 +97,23 @@ void make_content(const fs::path& dir) {
     }
 }
 
-int read_once(const fs::path& archive_path) {
+int read_once(const fs::path& archive_path, bool keep) {
     sevenz::Reader archive = sevenz::Reader::open(archive_path, password());
     std::vector<std::size_t> all(archive.entries().size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    if (!keep) {
+        archive.test(all);
+        return 0;
+    }
     std::size_t bytes = 0;
     for (const auto& member : archive.read_many(all)) bytes += member.size();
     return bytes > 0 ? 0 : 1;
 }
 
 // The two in turn, so that a machine whose speed drifts weighs on both alike. True when the bar is met.
-bool compare(const std::string& self, const fs::path& archive_path, const char* label, int rounds) {
-    const std::vector<std::string> ours{self, "--read-once", archive_path.string()};
+bool compare(const std::string& self, const fs::path& archive_path, const std::string& label, bool keep,
+             int rounds) {
+    const std::vector<std::string> ours{self, keep ? "--read-once" : "--test-once", archive_path.string()};
     const std::vector<std::string> peer{"7zz", "t", "-p" + password(), archive_path.string()};
     std::vector<double> cpu_ratio, wall_ratio, our_cpu, peer_cpu, our_wall, peer_wall;
     for (int i = 0; i <= rounds; ++i) {
@@ -125,10 +132,11 @@ bool compare(const std::string& self, const fs::path& archive_path, const char* 
         wall_ratio.push_back(a->wall / b->wall);
     }
     const double ratio = median(cpu_ratio);
-    std::printf("%-10s cpu %.3f s ours, %.3f s 7zz t, ratio %.2f; wall %.3f s ours, %.3f s 7zz t, ratio %.2f "
-                "(medians of %d)\n",
-                label, median(our_cpu), median(peer_cpu), ratio, median(our_wall), median(peer_wall),
-                median(wall_ratio), rounds);
+    std::printf(
+        "%-15s cpu %.3f s ours, %.3f s 7zz t, ratio %.2f; wall %.3f s ours, %.3f s 7zz t, ratio %.2f "
+        "(medians of %d)\n",
+        (label + (keep ? " read" : " test")).c_str(), median(our_cpu), median(peer_cpu), ratio,
+        median(our_wall), median(peer_wall), median(wall_ratio), rounds);
     return ratio <= 1.0;
 }
 
@@ -136,12 +144,19 @@ bool compare(const std::string& self, const fs::path& archive_path, const char* 
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 3 && std::string(argv[1]) == "--read-once") return read_once(argv[2]);
+        if (argc == 3 && std::string(argv[1]) == "--read-once") return read_once(argv[2], true);
+        if (argc == 3 && std::string(argv[1]) == "--test-once") return read_once(argv[2], false);
         const std::string self = fs::canonical("/proc/self/exe").string();
         constexpr int rounds = 7;
+        auto both_ways = [&](const fs::path& archive_path, const std::string& label) {
+            const bool read_met = compare(self, archive_path, label, true, rounds);
+            const bool test_met = compare(self, archive_path, label, false, rounds);
+            return read_met && test_met;
+        };
         if (argc == 2) {
-            const bool met = compare(self, argv[1], fs::path(argv[1]).filename().c_str(), rounds);
-            std::printf("%s: our CPU at most 7zz's (ratio 1.0 or less)\n", met ? "met" : "MISSED");
+            const bool met = both_ways(argv[1], fs::path(argv[1]).filename().string());
+            std::printf("%s: our CPU at most 7zz's (ratio 1.0 or less), read and test\n",
+                        met ? "met" : "MISSED");
             return met ? 0 : 1;
         }
         const fs::path data = fs::path(GRAVINDOR_BINARY_DIR) / "bench-data";
@@ -162,10 +177,11 @@ int main(int argc, char** argv) {
             }
             fs::remove_all(data / "content");
         }
-        const bool solid_met = compare(self, solid, "solid", rounds);
-        const bool separate_met = compare(self, separate, "non-solid", rounds);
+        const bool solid_met = both_ways(solid, "solid");
+        const bool separate_met = both_ways(separate, "non-solid");
         const bool met = solid_met && separate_met;
-        std::printf("%s: our CPU at most 7zz's (ratio 1.0 or less), solid and non-solid\n", met ? "met" : "MISSED");
+        std::printf("%s: our CPU at most 7zz's (ratio 1.0 or less), solid and non-solid, read and test\n",
+                    met ? "met" : "MISSED");
         return met ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_sevenz_read: %s\n", e.what());

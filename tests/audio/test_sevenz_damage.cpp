@@ -21,15 +21,28 @@ sevenz::Bytes small_archive(bool encrypt_headers, const std::string& password = 
     return read_file(dir / "small.7z");
 }
 
-// Opens and reads every member; returns the error text, or "" when all went well.
-std::string read_all_error(const sevenz::Bytes& archive, const std::string& password) {
+// Opens and reads every member, or only tests them; returns the error text, or "" when all went well.
+std::string error_of(const sevenz::Bytes& archive, const std::string& password, bool keep) {
     try {
         sevenz::Reader reader = sevenz::Reader::from_memory(archive, "game.7z", password);
-        snapshot(reader);
+        if (keep) {
+            snapshot(reader);
+        } else {
+            std::vector<std::size_t> all(reader.entries().size());
+            for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+            reader.test(all);
+        }
         return "";
     } catch (const sevenz::Error& e) {
         return e.what();
     }
+}
+
+// Reading and testing must find the same fault in the same words; the reading's error is returned.
+std::string read_all_error(const sevenz::Bytes& archive, const std::string& password) {
+    const std::string read = error_of(archive, password, true);
+    EXPECT_EQ(error_of(archive, password, false), read) << "testing and reading disagree";
+    return read;
 }
 
 TEST(Sevenz, a_wrong_password_says_so) {
@@ -86,6 +99,31 @@ TEST(Sevenz, names_what_is_wrong_with_hand_made_bad_archives) {
         const std::string error = read_all_error(read_file(fixtures / file), "");
         EXPECT_NE(error.find(expected), std::string::npos) << file << ": " << error;
         EXPECT_EQ(error.rfind("game.7z: ", 0), 0u) << file << ": " << error;
+    }
+}
+
+TEST(Sevenz, a_damaged_member_is_caught_when_blocks_decode_on_several_threads) {
+    // Stored members, so a flipped byte reaches the member's CRC check and no decoder; enough of
+    // them that the blocks are spread over threads.
+    TempDir dir;
+    sevenz::WriteOptions options;
+    options.encrypt_headers = false;
+    std::vector<std::pair<std::string, sevenz::Bytes>> members;
+    for (int i = 0; i < 6; ++i)
+        members.emplace_back("m" + std::to_string(i) + ".bin", random_bytes(3 << 20, 20 + i));
+    {
+        sevenz::Writer writer(dir / "many.7z", options);
+        for (const auto& [name, bytes] : members) writer.add_file(name, bytes, sevenz::Method::copy);
+        writer.commit();
+    }
+    const sevenz::Bytes whole = read_file(dir / "many.7z");
+    EXPECT_EQ(read_all_error(whole, ""), "");
+    for (int member : {0, 3, 5}) {
+        sevenz::Bytes damaged = whole;
+        damaged[32 + member * (3 << 20) + 12345] ^= 0x01;
+        const std::string error = read_all_error(damaged, "");
+        EXPECT_NE(error.find("'m" + std::to_string(member) + ".bin': CRC mismatch"), std::string::npos)
+            << error;
     }
 }
 

@@ -124,7 +124,7 @@ TEST(Sevenz, an_archive_with_no_members_round_trips) {
 TEST(Sevenz, reads_a_large_non_solid_archive_on_several_threads_identically) {
     REQUIRE_7ZZ(seven);
     TempDir dir;
-    // Sizes on either side of where the reader changes its way: members from 1 MiB up are decoded
+    // Sizes on either side of where the reader changes its way: members from 128 KiB up are decoded
     // into their own buffer, output moves in 128 KiB slices, and dictionaries are whole 16 bytes.
     const std::size_t sizes[] = {1 << 20,         (1 << 20) - 1,   (1 << 20) + 5, (1 << 20) + 16,
                                  (3 << 20) + 77,  (2 << 20) + 15,  128 << 10,     (128 << 10) + 1,
@@ -145,6 +145,9 @@ TEST(Sevenz, reads_a_large_non_solid_archive_on_several_threads_identically) {
                   0);
         sevenz::Reader archive = sevenz::Reader::open(made, test_password);
         EXPECT_EQ(snapshot(archive), expected) << method;
+        std::vector<std::size_t> all(archive.entries().size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        EXPECT_NO_THROW(archive.test(all)) << method;
 
         // Fewer bytes than start threads: one thread's decoder goes from member to member, from
         // large ones to small ones, and an entry asked for twice comes back twice.

@@ -73,7 +73,7 @@ int test(const fs::path& path) {
         else
             files.push_back(i);
     }
-    archive.read_many(files);
+    archive.test(files);
     std::cout << path.string() << ": OK, " << files.size() << " files, " << folders << " folders\n";
     return 0;
 }

@@ -5,6 +5,8 @@
 // the main loop), and walks and turns from a few open tiles spread over it. Prints, per map, the
 // whole frame (the game's loop, the renderer's update and the GL frame, swap included) as median
 // and 95th percentile, the game's own main-thread work per frame (everything but the GL frame),
+// the CPU time all of the process's threads spent on a frame (the rasterizer's own too: on a busy
+// machine it moves much less than the wall clock, so it is the figure to compare two builds by),
 // and the map change (from the hero's arrival to the end of the first frame that shows the map);
 // then the busiest map's figures against their goals. One picture of each map goes to
 // build/pictures/walk3d_<map>.png.
@@ -50,9 +52,9 @@ double wall_ms() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double cpu_ms() {
+double cpu_ms(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
@@ -65,7 +67,7 @@ double quantile(std::vector<double> v, double q) {
 // What one map gave.
 struct MapFigures {
     std::string name;
-    std::vector<double> frame, own, update, cpu;
+    std::vector<double> frame, own, update, cpu, all_cpu;
     double change_ms = -1;
     int drawn = 0;
     bool shot = false;
@@ -143,7 +145,7 @@ int main() {
     std::function<void(SDL_Surface*, int, int)> timed;
     view3d::Size size{0, 0};
     bool software = false, multisampled = false;
-    double last = -1, last_cpu = 0, last_step = 0, last_update = 0;
+    double last = -1, last_cpu = 0, last_all = 0, last_step = 0, last_update = 0;
     long last_drawn = 0;
     int last_on = -1;
     // The start-up fills the main loop's actions, so the timer goes in at the first arrival.
@@ -161,7 +163,7 @@ int main() {
             multisampled = view3d::engine->multisampled();
         }
         if (!r) return;
-        const double now = wall_ms(), cpu = cpu_ms();
+        const double now = wall_ms(), cpu = cpu_ms(), all = cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
         const double step = view3d::engine->frame_seconds * 1000, update = r->update_seconds * 1000;
         const long drawn = view3d::engine->frames_drawn;
         if (on >= 0 && on == last_on && last >= 0) {
@@ -176,6 +178,7 @@ int main() {
                 m.own.push_back(frame - (step - last_step));
                 m.update.push_back(update - last_update);
                 m.cpu.push_back(cpu - last_cpu);
+                m.all_cpu.push_back(all - last_all);
                 ++m.drawn;
             }
         } else if (on >= 0 && arrived >= 0) {
@@ -189,11 +192,11 @@ int main() {
             fs::create_directories(pictures);
             IMG_SavePNG(view3d::engine->grab_frame().get(),
                         (pictures / ("walk3d_" + render3d::slug(player.location->name()) + ".png")).c_str());
-            last = wall_ms(), last_cpu = cpu_ms(), last_step = view3d::engine->frame_seconds * 1000;
+            last = wall_ms(), last_cpu = cpu_ms(), last_all = cpu_ms(CLOCK_PROCESS_CPUTIME_ID), last_step = view3d::engine->frame_seconds * 1000;
             last_update = r->update_seconds * 1000, last_drawn = view3d::engine->frames_drawn, last_on = on;
             return;
         }
-        last = now, last_cpu = cpu, last_step = step, last_update = update, last_drawn = drawn, last_on = on;
+        last = now, last_cpu = cpu, last_all = all, last_step = step, last_update = update, last_drawn = drawn, last_on = on;
     };
     const double started = wall_ms();
     auto arrive = [&](int map, int spot) {
@@ -227,7 +230,7 @@ int main() {
                           !player.in_cutscene && !player.in_menu))
                         return false;
                     if (m == 0 && s == 0) install_timer();
-                    if (maps.size() <= m) maps.push_back({world_list[m].name(), {}, {}, {}, {}, -1, 0, false});
+                    if (maps.size() <= m) maps.push_back({world_list[m].name(), {}, {}, {}, {}, {}, -1, 0, false});
                     arrive(static_cast<int>(m), s);
                     return true;
                 })
@@ -261,9 +264,11 @@ int main() {
             continue;
         }
         std::printf("%-24s frame median %6.2f ms, 95th %6.2f ms; own work median %5.2f ms, 95th %5.2f ms "
-                    "(renderer update %5.2f ms, CPU %5.2f ms); map change %6.1f ms (%d frames)\n",
+                    "(renderer update %5.2f ms, CPU %5.2f ms, all threads' CPU %6.2f ms); map change %6.1f ms "
+                    "(%d frames)\n",
                     m.name.c_str(), quantile(m.frame, 0.5), quantile(m.frame, 0.95), quantile(m.own, 0.5),
-                    quantile(m.own, 0.95), quantile(m.update, 0.5), quantile(m.cpu, 0.5), m.change_ms, m.drawn);
+                    quantile(m.own, 0.95), quantile(m.update, 0.5), quantile(m.cpu, 0.5), quantile(m.all_cpu, 0.5),
+                    m.change_ms, m.drawn);
         if (!busiest || quantile(m.frame, 0.5) > quantile(busiest->frame, 0.5)) busiest = &m;
         worst_change = std::max(worst_change, m.change_ms);
     }

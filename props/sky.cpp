@@ -75,10 +75,12 @@ osg::Vec4 vec4(const Rgba& c) {
 Sky::Sky(MakeTex mt, LoadPng lp) : make_tex(std::move(mt)), load_png(std::move(lp)) {
     if (!load_png) load_png = [](const std::vector<std::string>&) { return Picture(); };
     osg::StateSet* ss = root.osg()->getOrCreateStateSet();
-    // The sky lies behind everything: drawn first, never tested against or written into depth,
-    // never lit or fogged, so anything of the world drawn after it covers it.
-    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
-    ss->setAttribute(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false));
+    // The sky lies behind everything. It is drawn after the opaque world, every piece of it at the
+    // far plane and tested against the world's depth without writing any, so only the pixels the
+    // world left empty are painted: on a software rasterizer a sky drawn first and then covered
+    // costs its whole area for nothing. Never lit or fogged.
+    ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::ON);
+    ss->setAttribute(new osg::Depth(osg::Depth::LEQUAL, 1.0, 1.0, false));
     ss->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
     shader_.install(ss);
     view3d::set_unlit(ss, true);

@@ -30,8 +30,9 @@ using MakeTex =
 // The archive's pictures: the first of the names found, or null.
 using LoadPng = std::function<Picture(const std::vector<std::string>& names)>;
 
-// The sky draws before everything else, in these bins, in this order, without depth.
-inline constexpr int SKY_BIN = -50;
+// The sky draws after the opaque world (bin 0) and before anything blended (bin 10 on), in these
+// bins, in this order, at the far plane: the world's depth hides it wherever the world stands.
+inline constexpr int SKY_BIN = 1;
 inline constexpr int DOME_SORT = 0, STARS_SORT = 1, HALO_SORT = 2, BODY_SORT = 4, CLOUD_SORT = 5;
 
 class Sky : public render3d::SkyDome {

@@ -1,6 +1,6 @@
 // Hands a map's built geometry to OpenSceneGraph: the root "map <name>" with one geode per batched
-// drawable (lit, textured, seen from the front only) and the barrier props through the mesh
-// adapter. The renderer keeps the root in the map's record and scrolls the water's texture.
+// drawable (lit, textured, seen from the front only), its triangles cut into one drawable per
+// square of eight tiles they stand on, and the barrier props through the mesh adapter. The renderer keeps the root in the map's record and scrolls the water's texture.
 #pragma once
 
 #include <functional>
@@ -23,7 +23,7 @@ struct MapNodes {
     // texture through; null when the map has none.
     osg::ref_ptr<osg::MatrixTransform> water;
     size_t triangles = 0;
-    size_t drawables = 0;
+    size_t drawables = 0;  // batched drawables and barrier parts, however many squares they span
 };
 
 MapNodes map_nodes(const MapGeometry& g, const TextureLookup& tex);

@@ -4,6 +4,7 @@
 
 #include <osg/GL>
 #include <osg/Notify>
+#include <osgUtil/RenderBin>
 
 #include <chrono>
 #include <cmath>
@@ -122,6 +123,10 @@ Engine::Engine(int w, int h, const std::string& title, const std::optional<std::
     // positional audio can open a device.
     alsoft_conf::point_openal_at_settings();
     const Size s = size();
+    // The opaque world is drawn nearest first, so the depth test turns away what stands behind a
+    // wall before it is shaded: on a software rasterizer the pixels are nearly all of a frame.
+    // Within one material the draws still go together, so the GL state changes no more often.
+    osgUtil::RenderBin::setDefaultRenderBinSortMode(osgUtil::RenderBin::SORT_BY_STATE_THEN_FRONT_TO_BACK);
     viewer_ = new osgViewer::Viewer;
     viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
     gw_ = viewer_->setUpViewerAsEmbeddedInWindow(0, 0, s.first, s.second);

@@ -3,6 +3,9 @@
 #include <osg/Shader>
 #include <osg/Texture>
 
+#include <algorithm>
+#include <string>
+
 namespace view3d {
 
 namespace {
@@ -26,7 +29,9 @@ void main() {
 }
 )";
 
-const char* fragment_source = R"(#version 120
+// The body after the version line; the program of each count of shining lights puts its own
+// GR_POINTS between the two.
+const char* fragment_source = R"(
 uniform mat4 osg_ViewMatrixInverse;
 uniform int gr_unlit;
 uniform int gr_textured;
@@ -38,7 +43,6 @@ uniform vec3 gr_sun_colour;
 uniform vec3 gr_point_pos[8];
 uniform vec3 gr_point_colour[8];
 uniform vec3 gr_point_atten[8];
-uniform int gr_point_count;
 uniform int gr_fog_on;
 uniform vec3 gr_fog_colour;
 uniform vec2 gr_fog_range;
@@ -57,8 +61,11 @@ void main() {
         if (dot(n, osg_ViewMatrixInverse[3].xyz - v_world_pos) < 0.0) n = -n;
         light = gr_ambient.rgb + gr_sun_colour * max(dot(n, -gr_sun_dir), 0.0);
         // Only the lights that shine are in the arrays, first: a software rasterizer runs every
-        // turn of the loop for every pixel, and a dark light would add nothing.
-        for (int i = 0; i < gr_point_count; ++i) {
+        // turn of the loop for every pixel, and a dark light would add nothing. Their count is
+        // fixed in the program, so the loop unrolls and reads each light at a known place; a count
+        // read from a uniform makes Mesa's software rasterizer fetch every light of every pixel
+        // by hand, at twice the cost of the whole rest of the frame.
+        for (int i = 0; i < GR_POINTS; ++i) {
             vec3 to = gr_point_pos[i] - v_world_pos;
             float d = length(to);
             vec3 a = gr_point_atten[i];
@@ -83,14 +90,19 @@ osg::ref_ptr<osg::Uniform> vec3_array(const char* name) {
 
 }  // namespace
 
-osg::Program* world_program() {
-    static osg::ref_ptr<osg::Program> program = [] {
-        osg::ref_ptr<osg::Program> p = new osg::Program;
-        p->setName("world");
-        p->addShader(new osg::Shader(osg::Shader::VERTEX, vertex_source));
-        p->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragment_source));
-        return p;
-    }();
+osg::Program* world_program(int points) {
+    static std::array<osg::ref_ptr<osg::Program>, point_light_count + 1> programs;
+    points = std::clamp(points, 0, point_light_count);
+    osg::ref_ptr<osg::Program>& program = programs[static_cast<std::size_t>(points)];
+    if (!program) {
+        static const osg::ref_ptr<osg::Shader> vertex = new osg::Shader(osg::Shader::VERTEX, vertex_source);
+        program = new osg::Program;
+        program->setName("world " + std::to_string(points));
+        program->addShader(vertex);
+        program->addShader(new osg::Shader(
+            osg::Shader::FRAGMENT,
+            "#version 120\n#define GR_POINTS " + std::to_string(points) + "\n" + fragment_source));
+    }
     return program.get();
 }
 
@@ -110,7 +122,8 @@ WorldShader::WorldShader()
 }
 
 void WorldShader::install(osg::StateSet* ss) const {
-    ss->setAttributeAndModes(world_program(), osg::StateAttribute::ON);
+    installed_.emplace_back(ss);
+    ss->setAttributeAndModes(world_program(points_shining_), osg::StateAttribute::ON);
     ss->addUniform(new osg::Uniform("gr_unlit", 0));
     ss->addUniform(new osg::Uniform("gr_textured", 0));
     ss->addUniform(new osg::Uniform("gr_texture", 0));
@@ -168,6 +181,11 @@ void WorldShader::pack_points() {
         point_atten_->setElement(i, osg::Vec3(1, 0, 0));
     }
     point_count_->set(n);
+    if (n == points_shining_) return;
+    points_shining_ = n;
+    std::erase_if(installed_, [](const osg::observer_ptr<osg::StateSet>& ss) { return !ss.valid(); });
+    for (const osg::observer_ptr<osg::StateSet>& ss : installed_)
+        ss->setAttributeAndModes(world_program(n), osg::StateAttribute::ON);
 }
 void WorldShader::set_fog(bool on) { fog_on_->set(on ? 1 : 0); }
 void WorldShader::set_fog_colour(const osg::Vec3& rgb) { fog_colour_->set(rgb); }

@@ -1,4 +1,4 @@
-// The one shader of the world: texture x vertex colour x lighting x fog x colour scale, GLSL 1.20
+// The one shader of the world (compiled once for each count of shining lights): texture x vertex colour x lighting x fog x colour scale, GLSL 1.20
 // over the compatibility attributes (gl_Vertex, gl_Normal, gl_Color, gl_MultiTexCoord0), with the
 // world's lights as uniform arrays, since they outnumber the fixed pipeline's eight. The renderer
 // installs it on its world node; the mesh adapter's material state sets and the node handles only
@@ -16,7 +16,8 @@
 //   vec3  gr_point_colour[8]  5..7 the stage lights; colours may exceed 1; black is off
 //   vec3  gr_point_atten[8] constant, linear, quadratic: 1 / (c + l d + q d^2)
 //   int   gr_point_count    how many of the arrays' lights shine; WorldShader keeps the eight by
-//                           their numbers below and hands the shader only the shining ones, first
+//                           their numbers below and hands the shader only the shining ones, first,
+//                           and puts the program made for that count on its state sets
 //   vec3  gr_tex_offset     added to texture coordinates (x, y): the water's drift
 //   int   gr_fog_on         1: linear fog by eye depth from gr_fog_range.x to .y into gr_fog_colour
 // Lighting is per pixel: ambient plus each light's Lambert term, times texture and vertex colour.
@@ -27,9 +28,11 @@
 #include <osg/Uniform>
 #include <osg/Vec3>
 #include <osg/Vec4>
+#include <osg/observer_ptr>
 #include <osg/ref_ptr>
 
 #include <array>
+#include <vector>
 
 namespace view3d {
 
@@ -40,8 +43,8 @@ constexpr int fire_light_count = 4;
 constexpr int first_stage_light = 5;
 constexpr int stage_light_count = 3;
 
-// The one linked program, shared by every state set.
-osg::Program* world_program();
+// The program for `points` shining lights (0 to 8), one of each count shared by every state set.
+osg::Program* world_program(int points);
 
 // One set of the world's light and fog uniforms. install() puts the program and every uniform of
 // the contract, with neutral defaults (white ambient, no sun, dark points, no fog, untextured,
@@ -67,6 +70,9 @@ class WorldShader {
     };
     void pack_points();
     std::array<Point, point_light_count> points_;
+    int points_shining_ = -1;
+    // The state sets install() was given, whose program follows the count of shining lights.
+    mutable std::vector<osg::observer_ptr<osg::StateSet>> installed_;
     osg::ref_ptr<osg::Uniform> ambient_, sun_dir_, sun_colour_, point_pos_, point_colour_, point_atten_, point_count_,
         fog_on_, fog_colour_, fog_range_;
 };

@@ -4,7 +4,11 @@
 // open edge, sea), batching by texture, and every map of the demo world built.
 #include <gtest/gtest.h>
 
+#include <osg/Geometry>
+
 #include <map>
+#include <set>
+#include <cmath>
 
 #include "props/art.h"
 #include "tests/support/data_footsteps.h"
@@ -375,4 +379,62 @@ TEST(MapNodes, one_geode_per_drawable_and_the_water_apart) {
     std::sort(asked.begin(), asked.end());
     asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
     EXPECT_EQ(wanted, asked) << "what is painted ahead is what the nodes ask for";
+}
+
+// The ground of a long strip comes out as one drawable per square of eight tiles, and the squares
+// together hold every triangle of the mesh exactly once, at its own corners, normals and texture
+// places: a square that lost a triangle, or took a corner of another, would leave a hole or a
+// stretched face in the ground.
+TEST(MapNodes, a_long_mesh_is_cut_into_squares_that_hold_every_triangle_once) {
+    Mesh m("floor strip");
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 3; ++y) flat_rect(m, x, x, y, y, 0.0);
+    using Corner = std::array<float, 8>;
+    auto corner = [](const osg::Vec3& p, const osg::Vec3& n, const osg::Vec2& t) {
+        return Corner{p.x(), p.y(), p.z(), n.x(), n.y(), n.z(), t.x(), t.y()};
+    };
+    std::multiset<std::array<Corner, 3>> wanted, got;
+    for (const auto& t : m.tris) {
+        std::array<Corner, 3> c;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t i = t[size_t(k)];
+            c[size_t(k)] = corner({m.v[i][0], m.v[i][1], m.v[i][2]}, {m.n[i][0], m.n[i][1], m.n[i][2]},
+                                  {m.t[i][0], m.t[i][1]});
+        }
+        wanted.insert(c);
+    }
+    osg::ref_ptr<osg::MatrixTransform> node = mesh_node_of(m, nullptr);
+    ASSERT_EQ(node->getNumChildren(), 1u);
+    osg::Geode* geode = node->getChild(0)->asGeode();
+    ASSERT_TRUE(geode);
+    EXPECT_EQ(geode->getNumDrawables(), 3u) << "tiles 0-7, 8-15 and 16-19 along the strip";
+    std::set<int> squares;
+    for (unsigned d = 0; d < geode->getNumDrawables(); ++d) {
+        osg::Geometry* g = geode->getDrawable(d)->asGeometry();
+        ASSERT_TRUE(g);
+        const auto* v = static_cast<const osg::Vec3Array*>(g->getVertexArray());
+        const auto* n = static_cast<const osg::Vec3Array*>(g->getNormalArray());
+        const auto* t = static_cast<const osg::Vec2Array*>(g->getTexCoordArray(0));
+        const auto* idx = dynamic_cast<const osg::DrawElementsUInt*>(g->getPrimitiveSet(0));
+        ASSERT_TRUE(v && n && t && idx);
+        EXPECT_EQ(v->size(), n->size());
+        EXPECT_EQ(v->size(), t->size());
+        std::set<int> here;
+        for (size_t k = 0; k + 2 < idx->size(); k += 3) {
+            std::array<Corner, 3> c;
+            float cx = 0;
+            for (int j = 0; j < 3; ++j) {
+                const unsigned i = (*idx)[k + size_t(j)];
+                ASSERT_LT(i, v->size());
+                c[size_t(j)] = corner((*v)[i], (*n)[i], (*t)[i]);
+                cx += (*v)[i].x() / 3;
+            }
+            here.insert(int(std::floor((cx + 0.5f) / 8)));
+            got.insert(c);
+        }
+        EXPECT_EQ(here.size(), 1u) << "drawable " << d << " spans more than one square";
+        squares.insert(here.begin(), here.end());
+    }
+    EXPECT_EQ(squares, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(got, wanted);
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -479,6 +481,21 @@ std::size_t colours(const std::shared_ptr<SDL_Surface>& s) {
     return seen.size();
 }
 
+// The share of a sample of the picture's pixels that have its commonest colour: most of a screen
+// painted flat over the view (a menu), little of the 3D view itself.
+double commonest_share(const std::shared_ptr<SDL_Surface>& s) {
+    if (!s) return 1.0;
+    std::map<std::uint32_t, std::size_t> seen;
+    std::size_t sampled = 0, most = 0;
+    for (int y = 0; y < s->h; y += 4)
+        for (int x = 0; x < s->w; x += 4) {
+            const auto* p = static_cast<const unsigned char*>(s->pixels) + y * s->pitch + x * 3;
+            most = std::max(most, ++seen[static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2])]);
+            ++sampled;
+        }
+    return sampled ? static_cast<double>(most) / static_cast<double>(sampled) : 1.0;
+}
+
 // The share of a sample of the pictures' pixels that differ by more than a little.
 double changed(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& b) {
     if (!a || !b || a->w != b->w || a->h != b->h) return 0;
@@ -568,6 +585,10 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
         at = wait_line("continuing", "Continue a saved adventure (1 of 6)", at, 30);
         keys("Return");
         at = wait_line("continuing", "Restoring aria's adventure.", at, 30, starts_with);
+        // Keys pressed while the restored game reads out where the hero stands are taken by that
+        // readout, as they are from a player: the walk starts once the game answers a key.
+        at = ask(
+            "continuing", "c", [](const std::string& said) { return said == "45, 7"; }, at);
         vale = picture("7_the_vale");
         hold("Up", 0.5);
         at = wait_line("the ambush", "As you reach for the barrow door, the ground heaves.", at, 20, starts_with);
@@ -578,7 +599,15 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
             if (!menu) keys("space");
         }
         if (!menu) wait_line("the fight", "Attack (1 of 5)", at, 1);
-        fight = picture("8_fight");
+        picture("8_fight_menu");
+        // The action menu covers the view; once an attack is chosen (and its target, where the
+        // game asks), the blows are dealt in the arena under the fight's heads-up layer.
+        keys("Return");
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            fight = picture("9_fight");
+            if (commonest_share(fight) < 0.5) break;
+            if (attempt % 3 == 2) keys("Return");
+        }
         keys("alt+F4");
         wait_line("the farewell", "Farewell", *menu, 30, starts_with);
     } catch (const std::runtime_error&) {
@@ -589,6 +618,7 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
     EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
     EXPECT_GT(colours(vale), 50u) << "the Vale is not drawn";
+    EXPECT_LT(commonest_share(fight), 0.5) << "the fight is not shown on its arena";
     EXPECT_GT(changed(vale, fight), 0.3) << "the fight is not shown on its arena";
 }
 

@@ -12,6 +12,7 @@
 #include "core/menus.h"
 #include "core/sensing.h"
 #include "core/speaking.h"
+#include "core/threads.h"
 #include "core/world_objects.h"
 #include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
@@ -80,7 +81,16 @@ void startup(const myloader::LoadOptions& options) {
     } drop_sound_load;
     myloader::LoadOptions load_options = options;
     load_options.once_locked = [] { zound::begin_load(); };
-    if (myloader::load(load_options) == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
+    myloader::LoadResult loaded{};
+    try {
+        loaded = myloader::load(load_options);
+    } catch (const std::exception&) {
+        // The window module comes up before the fatal-error hooks, so what stops it (no sound
+        // device, no display) is reported here the same way, and the game ends with status 1.
+        fatal_report("the start-up", threads::describe_current_exception());
+        throw myloader::ProgramExit{1};
+    }
+    if (loaded == myloader::LoadResult::already_running) throw myloader::ProgramExit{0};
     mixer::set_num_channels(128);
     install_fatal_hooks();
 

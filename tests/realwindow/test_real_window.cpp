@@ -237,8 +237,9 @@ class RealWindow : public ::testing::Test {
 
     // The flat window, or the 3D view with its positional sound on OpenAL Soft's null output (the
     // machine has no sound card), in a window of a modest size so the software renderer keeps up.
-    void start_game(bool in_3d = false) {
-        std::vector<std::string> env = {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+    void start_game(bool in_3d = false, const std::string& audio_driver = "dummy") {
+        std::vector<std::string> env = {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11",
+                                        "SDL_AUDIODRIVER=" + audio_driver};
         if (in_3d)
             env.insert(env.end(), {"GRAVINDOR_W=800", "GRAVINDOR_H=500", "ALSOFT_DRIVERS=null"});
         else
@@ -445,6 +446,20 @@ TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_step
     ASSERT_TRUE(status) << "the game did not end after the farewell";
     EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
     EXPECT_TRUE(fs::exists(game_dir_ / "saves" / "Aria.mbs")) << "the new game was not saved";
+    EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+}
+
+// A machine whose sound device cannot be opened: the start-up says why in the errors log and the
+// game ends with status 1, instead of aborting.
+TEST_F(RealWindow, a_sound_device_that_cannot_be_opened_ends_the_start_with_status_1_and_its_reason_logged) {
+    start_game(false, "no_such_driver");
+    const std::optional<int> status = game_.wait_for(60);
+    ASSERT_TRUE(status) << "the game did not end";
+    EXPECT_EQ(*status, 1) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    const std::string log = joined(game_errors());
+    EXPECT_NE(log.find("Traceback (most recent call last, in the start-up):"), std::string::npos) << log;
+    EXPECT_NE(log.find("no_such_driver"), std::string::npos) << log;
+    EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
 }
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <numbers>
 
+#include "audio/assets.h"
 #include "core/errlog.h"
 #include "core/pyrules.h"
 #include "core/pyvalue.h"
@@ -53,11 +53,11 @@ bool whole_setting(const std::string& s) {
 }
 
 std::optional<std::vector<std::uint8_t>> try_read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    try {
+        return assets::read_disk_file(p);
+    } catch (const std::filesystem::filesystem_error&) {
+        return std::nullopt;
+    }
 }
 
 // The file holds `bytes` afterwards; a file that already does is left alone, and a new one is

@@ -12,6 +12,18 @@
 
 namespace assets {
 
+Bytes read_disk_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::filesystem::filesystem_error("cannot read", path,
+                                                std::error_code(errno, std::generic_category()));
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::filesystem::filesystem_error("cannot read", path,
+                                                std::error_code(EIO, std::generic_category()));
+    return bytes;
+}
+
 namespace {
 
 std::string quoted_list(const std::vector<std::string>& names) {
@@ -54,18 +66,6 @@ std::vector<std::string> names_of(const sevenz::Reader& archive) {
 void require_archive(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path))
         throw ArchiveNotFound("Archive not found: " + std::filesystem::absolute(path).string());
-}
-
-Bytes read_disk_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::filesystem::filesystem_error("cannot read", path,
-                                                std::error_code(errno, std::generic_category()));
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::filesystem::filesystem_error("cannot read", path,
-                                                std::error_code(EIO, std::generic_category()));
-    return bytes;
 }
 
 bool inside_folder(const std::string& name, const std::string& folder) {

@@ -192,11 +192,13 @@ int main() {
             fs::create_directories(pictures);
             IMG_SavePNG(view3d::engine->grab_frame().get(),
                         (pictures / ("walk3d_" + render3d::slug(player.location->name()) + ".png")).c_str());
-            last = wall_ms(), last_cpu = cpu_ms(), last_all = cpu_ms(CLOCK_PROCESS_CPUTIME_ID), last_step = view3d::engine->frame_seconds * 1000;
+            last = wall_ms(), last_cpu = cpu_ms(), last_all = cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
+            last_step = view3d::engine->frame_seconds * 1000;
             last_update = r->update_seconds * 1000, last_drawn = view3d::engine->frames_drawn, last_on = on;
             return;
         }
-        last = now, last_cpu = cpu, last_all = all, last_step = step, last_update = update, last_drawn = drawn, last_on = on;
+        last = now, last_cpu = cpu, last_all = all, last_step = step;
+        last_update = update, last_drawn = drawn, last_on = on;
     };
     const double started = wall_ms();
     auto arrive = [&](int map, int spot) {

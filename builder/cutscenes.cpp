@@ -631,7 +631,8 @@ bool trigger_page(Json& scene) {
                 if (!m) break;
                 map_number = *m;
             }
-            const auto how = here ? menu({"The tile I am standing on", "Type the coordinates"}, "Which tile" + of_here + "?")
+            const auto how = here ? menu({"The tile I am standing on", "Type the coordinates"},
+                                         "Which tile" + of_here + "?")
                                   : std::optional<std::size_t>(1);
             if (!how) break;
             Json coords;

@@ -83,8 +83,6 @@ void install_combat_hooks();
 
 // ---- Neighbours not written yet ----
 // Their modules install the real ones; until then the defaults described here stand.
-// The text under `key` of a record, empty when it is missing or not a text.
-std::string record_text(const Json& record, const char* key);
 
 namespace combat_hooks {
 // The hero's weapon attack. Default: a target from pick_player_target, the hit roll of its plain

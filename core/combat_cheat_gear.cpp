@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "core/combat.h"
 #include "core/combat_cheats.h"
 #include "core/game_state.h"
+#include "core/json.h"
 #include "core/party.h"
 #include "tables/stuff.h"
 

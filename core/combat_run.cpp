@@ -12,15 +12,6 @@
 
 namespace gravindor {
 
-std::string record_text(const Json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-namespace {
-
-}  // namespace
-
 bool do_run(const fighter& who) {
     if (player.no_flee) {
         talk("There is no escaping this fight!");

@@ -185,8 +185,7 @@ void play_greeting(npc& n, GreetState& st) {
     log_text_output(n.name + ": " + p.text);
     double r = n.range > 0 ? n.range : 1;
     double gain = std::clamp(1 - calculate_distance(player.coords, n.coords()) / (2 * r), 0.5, 1.0);
-    auto voice = greet_hooks::play_world(
-        sound, follow(n), gain);
+    auto voice = greet_hooks::play_world(sound, follow(n), gain);
     if (!voice) {
         greet_hooks::say_line(p.text, p.role);
         return;

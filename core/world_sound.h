@@ -243,10 +243,10 @@ VolumePair direction_volume(std::string_view dir, std::string_view facing, std::
 bool spatial_on();
 // The hero's facing splits `gain` between the sides; the near side stays at full gain.
 VolumePair stereo_for(WorldPoint point, double gain);
+// The place of a thing, followed as it moves; where it last stood once it is gone.
+Anchor anchor_of(const item& x);
 // One play of the sound from the anchor's place at `gain`: in 3D when on, else stereo. Nothing
 // when nothing started.
-// Follows the thing as it moves, and stays where it last stood once it is gone.
-Anchor anchor_of(const item& x);
 std::optional<SoundHandle> play_world(const mixer::Sound& sound, const Anchor& anchor, double gain);
 // The tiles from a to b, both ends included (each coordinate cut toward zero first).
 std::vector<Tile> get_line(WorldPoint a, WorldPoint b);

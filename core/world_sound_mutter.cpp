@@ -86,9 +86,7 @@ void mutterings() {
         if (!sound) continue;
         st.last = st.line;
         st.line.reset();
-        auto handle = play_world(
-            sound,
-            anchor_of(*n), gain);
+        auto handle = play_world(sound, anchor_of(*n), gain);
         if (handle) {
             handle->set_extra_muffle(MUTTER_MUFFLE);
             ++sounding;

@@ -3,8 +3,9 @@
 // of that the filter lets a key go down only once until it comes up, swallows Alt+F4 and turns it
 // into the close request, lets go of every held key when the window loses the focus (so nobody
 // walks on forever), counts Page Up and Page Down taps for the camera's tilt, and follows the
-// window's size into the overlay. Events the game drops unread still move the held keys. The key map translates the button names that code feeding keys
-// by name uses into SDL key codes. Main thread only.
+// window's size into the overlay. Events the game drops unread still move the held keys. The key
+// map translates the button names that code feeding keys by name uses into SDL key codes. Main
+// thread only.
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -17,8 +17,8 @@ namespace {
 // The mesh's triangles whose centres fall in one square of `MAP_CELL` by `MAP_CELL` tiles (tiles 0
 // to 7 the first), with only the corners they use.
 struct MapCell {
-    std::vector<uint32_t> corners;                 // the mesh's vertex of each of the cell's
-    std::vector<std::array<uint32_t, 3>> tris;     // in the cell's own numbering
+    std::vector<uint32_t> corners;              // the mesh's vertex of each of the cell's
+    std::vector<std::array<uint32_t, 3>> tris;  // in the cell's own numbering
 };
 
 // A map's drawable spans the whole map, so as one draw it could neither be left out when it is

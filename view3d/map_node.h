@@ -1,6 +1,7 @@
 // Hands a map's built geometry to OpenSceneGraph: the root "map <name>" with one geode per batched
 // drawable (lit, textured, seen from the front only), its triangles cut into one drawable per
-// square of eight tiles they stand on, and the barrier props through the mesh adapter. The renderer keeps the root in the map's record and scrolls the water's texture.
+// square of eight tiles they stand on, and the barrier props through the mesh adapter. The
+// renderer keeps the root in the map's record and scrolls the water's texture.
 #pragma once
 
 #include <functional>

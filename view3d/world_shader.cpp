@@ -113,7 +113,6 @@ WorldShader::WorldShader()
       point_pos_(vec3_array("gr_point_pos")),
       point_colour_(vec3_array("gr_point_colour")),
       point_atten_(vec3_array("gr_point_atten")),
-      point_count_(new osg::Uniform("gr_point_count", 0)),
       fog_on_(new osg::Uniform("gr_fog_on", 0)),
       fog_colour_(new osg::Uniform("gr_fog_colour", osg::Vec3(0, 0, 0))),
       fog_range_(new osg::Uniform("gr_fog_range", osg::Vec2(10, 100))) {
@@ -130,7 +129,7 @@ void WorldShader::install(osg::StateSet* ss) const {
     ss->addUniform(new osg::Uniform("gr_colour_scale", osg::Vec4(1, 1, 1, 1)));
     ss->addUniform(new osg::Uniform("gr_tex_offset", osg::Vec3(0, 0, 0)));
     for (osg::Uniform* u : {ambient_.get(), sun_dir_.get(), sun_colour_.get(), point_pos_.get(), point_colour_.get(),
-                            point_atten_.get(), point_count_.get(), fog_on_.get(), fog_colour_.get(), fog_range_.get()})
+                            point_atten_.get(), fog_on_.get(), fog_colour_.get(), fog_range_.get()})
         ss->addUniform(u);
 }
 
@@ -180,7 +179,6 @@ void WorldShader::pack_points() {
         point_colour_->setElement(i, osg::Vec3(0, 0, 0));
         point_atten_->setElement(i, osg::Vec3(1, 0, 0));
     }
-    point_count_->set(n);
     if (n == points_shining_) return;
     points_shining_ = n;
     std::erase_if(installed_, [](const osg::observer_ptr<osg::StateSet>& ss) { return !ss.valid(); });

@@ -1,8 +1,9 @@
-// The one shader of the world (compiled once for each count of shining lights): texture x vertex colour x lighting x fog x colour scale, GLSL 1.20
-// over the compatibility attributes (gl_Vertex, gl_Normal, gl_Color, gl_MultiTexCoord0), with the
-// world's lights as uniform arrays, since they outnumber the fixed pipeline's eight. The renderer
-// installs it on its world node; the mesh adapter's material state sets and the node handles only
-// set the per-material and per-node uniforms below. Main thread only.
+// The one shader of the world, compiled once for each count of shining lights: texture x vertex
+// colour x lighting x fog x colour scale, GLSL 1.20 over the compatibility attributes (gl_Vertex,
+// gl_Normal, gl_Color, gl_MultiTexCoord0), with the world's lights as uniform arrays, since they
+// outnumber the fixed pipeline's eight. The renderer installs it on its world node; the mesh
+// adapter's material state sets and the node handles only set the per-material and per-node
+// uniforms below. Main thread only.
 //
 // Uniform contract (names are fixed; every one has a default on the node `install` is given):
 //   int   gr_unlit          1: no lighting (the colour is texture x vertex colour), 0: lit
@@ -15,9 +16,10 @@
 //   vec3  gr_point_pos[8]   world positions of the point lights: 0 the lantern, 1..4 the fires,
 //   vec3  gr_point_colour[8]  5..7 the stage lights; colours may exceed 1; black is off
 //   vec3  gr_point_atten[8] constant, linear, quadratic: 1 / (c + l d + q d^2)
-//   int   gr_point_count    how many of the arrays' lights shine; WorldShader keeps the eight by
-//                           their numbers below and hands the shader only the shining ones, first,
-//                           and puts the program made for that count on its state sets
+//                           WorldShader keeps the eight by their numbers below and hands the
+//                           shader only the shining ones, first; their count is not a uniform but
+//                           the program's own (GR_POINTS), and it puts the program made for that
+//                           count on its state sets
 //   vec3  gr_tex_offset     added to texture coordinates (x, y): the water's drift
 //   int   gr_fog_on         1: linear fog by eye depth from gr_fog_range.x to .y into gr_fog_colour
 // Lighting is per pixel: ambient plus each light's Lambert term, times texture and vertex colour.
@@ -73,8 +75,8 @@ class WorldShader {
     int points_shining_ = -1;
     // The state sets install() was given, whose program follows the count of shining lights.
     mutable std::vector<osg::observer_ptr<osg::StateSet>> installed_;
-    osg::ref_ptr<osg::Uniform> ambient_, sun_dir_, sun_colour_, point_pos_, point_colour_, point_atten_, point_count_,
-        fog_on_, fog_colour_, fog_range_;
+    osg::ref_ptr<osg::Uniform> ambient_, sun_dir_, sun_colour_, point_pos_, point_colour_, point_atten_, fog_on_,
+        fog_colour_, fog_range_;
 };
 
 // Per-material switches of the contract, for the mesh adapter and the overlay-free test scenes.

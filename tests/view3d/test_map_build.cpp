@@ -6,9 +6,9 @@
 
 #include <osg/Geometry>
 
+#include <cmath>
 #include <map>
 #include <set>
-#include <cmath>
 
 #include "props/art.h"
 #include "tests/support/data_footsteps.h"

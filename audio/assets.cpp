@@ -12,12 +12,12 @@
 
 namespace assets {
 
-Bytes read_disk_file(const std::filesystem::path& path) {
+std::vector<std::uint8_t> read_disk_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::filesystem::filesystem_error("cannot read", path,
                                                 std::error_code(errno, std::generic_category()));
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw std::filesystem::filesystem_error("cannot read", path,
                                                 std::error_code(EIO, std::generic_category()));

@@ -16,10 +16,10 @@
 
 namespace assets {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = sevenz::Bytes;
 
 // A file's bytes from the disk; std::filesystem::filesystem_error when it cannot be read.
-Bytes read_disk_file(const std::filesystem::path& path);
+std::vector<std::uint8_t> read_disk_file(const std::filesystem::path& path);
 
 // No archive file at the archive's place ("Archive not found: " and its absolute path).
 class ArchiveNotFound : public std::runtime_error {

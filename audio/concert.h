@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audio/audio3d.h"
+#include "audio/sevenz_buffers.h"
 #include "core/json.h"
 
 namespace gravindor {
@@ -29,7 +30,9 @@ class npc;
 
 namespace concert {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = sevenz::Bytes;
+// A stem decoded for the stage, as WAV.
+using Wav = std::vector<std::uint8_t>;
 
 // The renderer's stage lighting as the concert sets it: the stage's tile, the map it lights and
 // the level asked for (1 lit, 0 off). The fields are the renderer's own.
@@ -103,7 +106,7 @@ class Show {
     std::vector<int> todo_;
     mutable std::mutex lock_;
     std::condition_variable room_;
-    std::map<int, std::optional<Bytes>> done_;
+    std::map<int, std::optional<Wav>> done_;
     bool decoder_finished_ = false;
     std::atomic<bool> stop_{false};
     std::optional<mixer::Format> format_;

@@ -50,7 +50,7 @@ void Show::work() {
     for (int i : todo_) {
         if (stop_) break;
         const Json& st = stems.at(static_cast<std::size_t>(i));
-        std::optional<Bytes> result;
+        std::optional<Wav> result;
         try {
             const std::string file = st.at("file").get<std::string>();
             auto node = files.extract(file);
@@ -85,7 +85,7 @@ void Show::pump_loading() {
     State s = state.load();
     if (s != State::loading && s != State::counting) return;
     audio3d::Spatial* sp = audio3d::spatial.get();
-    std::optional<Bytes> wav;
+    std::optional<Wav> wav;
     int index = 0;
     {
         std::lock_guard guard(lock_);

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace sevenz {
+#include "audio/sevenz_buffers.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace sevenz {
 
 // Every failure (unreadable file, damaged or hostile archive, wrong password, bad CRC, unsupported
 // method) is one of these, and its message begins with the archive's name.

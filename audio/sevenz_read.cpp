@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "audio/sevenz.h"
@@ -28,6 +29,9 @@ namespace {
 // filled and checksummed slice by slice instead of in passes over memory that has gone cold.
 constexpr std::size_t packed_slice = std::size_t{64} << 10;
 constexpr std::size_t output_slice = std::size_t{128} << 10;
+// A decompressor's declared size may be a lie: room for a member of up to this size is taken at once,
+// and beyond it the buffer grows only as real output arrives.
+constexpr std::uint64_t reserved_at_once = std::uint64_t{64} << 20;
 constexpr int max_header_nesting = 4;
 
 class Source {
@@ -305,7 +309,7 @@ class LzmaStage : public Stage {
     // again. False, with nothing read, when the member does not qualify. Starting a decoder afresh
     // for a member costs far less than the dictionary it spares from 128 KiB up: that dictionary,
     // kept by the thread from block to block, would be memory faulted in besides the member's own.
-    bool read_lending(Bytes& out, std::uint32_t expected_crc) {
+    bool read_lending(Bytes& out, std::uint32_t expected_crc, const buffers::Stretch* stretch) {
         const std::uint64_t size = left();
         constexpr std::uint64_t smallest = std::uint64_t{128} << 10, largest = std::uint64_t{64} << 20;
         // An encoder that declared a dictionary smaller than the member will have reset it.
@@ -313,7 +317,10 @@ class LzmaStage : public Stage {
             lzma_options_.dict_size < size || !lending_works.load(std::memory_order_relaxed))
             return false;
         const std::size_t bytes = (static_cast<std::size_t>(size) + 15) & ~std::size_t{15};
-        out.reserve(bytes);
+        {
+            buffers::Use use(stretch);
+            out.reserve(bytes);
+        }
         if (bytes >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), bytes);
         // The cached decoder lets go of its own dictionary now, and of this one afterwards, so
         // that it never hands a finished member's buffer to the next block.
@@ -599,12 +606,14 @@ class FolderBuilder {
 }
 
 // The CRC, when asked for, is taken of each slice as it arrives.
-Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded, std::uint32_t* crc = nullptr) {
+// The member's room is taken from `stretch` when it has some.
+Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded, std::uint32_t* crc = nullptr,
+                  const buffers::Stretch* stretch = nullptr) {
     Bytes out;
-    // A decompressor's declared size may be a lie; the buffer grows only as real output arrives,
-    // but room for a member of ordinary size is taken at once, so that it is never moved.
-    constexpr std::uint64_t reserved_at_once = std::uint64_t{64} << 20;
-    out.reserve(static_cast<std::size_t>(bounded ? size : std::min(size, reserved_at_once)));
+    {
+        buffers::Use use(stretch);
+        out.reserve(static_cast<std::size_t>(bounded ? size : std::min(size, reserved_at_once)));
+    }
     if (out.capacity() >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), out.capacity());
     std::uint32_t sum = 0;
     for (std::uint64_t done = 0; done < size;) {
@@ -758,7 +767,7 @@ struct Reader::Impl {
 
     // With `keep` false the entries are decoded and checked, and their bytes let go slice by slice.
     void decode_block(BlockJob& job, std::span<const std::size_t> indices, std::vector<Bytes>& results,
-                      DecoderCache& cache, bool keep) {
+                      DecoderCache& cache, bool keep, const buffers::Stretch* stretch) {
         std::sort(job.requests.begin(), job.requests.end());
         const std::size_t f = job.folder;
         auto build = [&] {
@@ -796,14 +805,15 @@ struct Reader::Impl {
                     auto* lzma = dynamic_cast<LzmaStage*>(decoder.top.get());
                     if (lzma && crc && sub == 0 && size == lzma->left()) {
                         try {
-                            lent = lzma->read_lending(bytes, *crc);
+                            lent = lzma->read_lending(bytes, *crc, stretch);
                             actual = *crc;
                         } catch (const LendingFailed&) {
                             decoder = build();
                         }
                     }
                     if (!lent)
-                        bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr);
+                        bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr,
+                                            stretch);
                     if (crc && actual != *crc) fail("CRC mismatch");
                     // The same entry asked for twice gets its own copy each time.
                     while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
@@ -821,6 +831,7 @@ struct Reader::Impl {
     std::vector<Bytes> read_many(std::span<const std::size_t> indices, bool keep = true) {
         std::vector<Bytes> results(keep ? indices.size() : 0);
         std::map<std::size_t, BlockJob> by_folder;
+        std::uint64_t room = 0;  // for the kept members' buffers, as read_stream and read_lending take it
         for (std::size_t slot = 0; slot < indices.size(); ++slot) {
             const std::size_t i = indices[slot];
             if (i >= entries.size()) fail_here("no entry number " + std::to_string(i));
@@ -828,6 +839,8 @@ struct Reader::Impl {
                 fail_here("'" + entries[i].name + "' is larger than 1 GiB");
             const std::size_t f = entry_folder[i];
             if (f == static_cast<std::size_t>(-1)) continue;
+            if (keep && entries[i].size >= buffers::smallest_from_stretch)
+                room += (std::min(entries[i].size, reserved_at_once) + 15 + 63) & ~std::uint64_t{63};
             BlockJob& job = by_folder[f];
             job.folder = f;
             job.requests.push_back({entry_sub[i], slot});
@@ -856,9 +869,13 @@ struct Reader::Impl {
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
         const auto by_work = std::max<std::size_t>(2, (work + work_per_thread / 2) / work_per_thread);
         const std::size_t workers = std::min<std::size_t>({by_work, jobs.size(), hardware, 8});
+        // The kept members of a large read share one stretch of huge pages.
+        std::optional<buffers::Stretch> stretch;
+        if (room >= parallel_threshold) stretch.emplace(static_cast<std::size_t>(room));
+        const buffers::Stretch* members = stretch && stretch->mapped() ? &*stretch : nullptr;
         if (workers < 2 || work < parallel_threshold) {
             DecoderCache cache;
-            for (auto& job : jobs) decode_block(job, indices, results, cache, keep);
+            for (auto& job : jobs) decode_block(job, indices, results, cache, keep, members);
             return results;
         }
         std::vector<std::exception_ptr> failures(jobs.size());
@@ -867,7 +884,7 @@ struct Reader::Impl {
             DecoderCache cache;
             for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {
                 try {
-                    decode_block(jobs[j], indices, results, cache, keep);
+                    decode_block(jobs[j], indices, results, cache, keep, members);
                 } catch (...) {
                     failures[j] = std::current_exception();
                     next = jobs.size();

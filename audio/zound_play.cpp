@@ -63,7 +63,8 @@ void silence_music(const std::string& message) {
 
 bool start_music(assets::Bytes track, const std::string& name, int loop, double music_vol) {
     try {
-        mixer::music::load(std::move(track), name);
+        // The mixer streams from a buffer of its own, kept while the track plays.
+        mixer::music::load(std::vector<std::uint8_t>(track.begin(), track.end()), name);
         mixer::music::play(loop);
     } catch (const mixer::Error& e) {
         silence_music((name.empty() ? "a music track" : "music " + py::repr_text(name)) +

@@ -109,6 +109,10 @@ const gravindor::BuilderKit& handed() {
     return bound;
 }
 
+gravindor::hero& handed_hero() {
+    return *handed().player;
+}
+
 void run(const gravindor::BuilderKit& kit) {
     attach(kit);
     if (!started) start_up();

@@ -47,6 +47,8 @@ std::vector<std::string> missing_names(const gravindor::BuilderKit& kit);
 void attach(const gravindor::BuilderKit& kit);
 // What the game handed at the last opening.
 const gravindor::BuilderKit& handed();
+// The hero of that hand-over.
+gravindor::hero& handed_hero();
 // One opening: the hand-over, the builder's start-up the first time, then the top menu until the
 // developer closes it.
 void run(const gravindor::BuilderKit& kit);

@@ -21,18 +21,14 @@ int map_number(const grid_map* loc) {
     return i ? static_cast<int>(*i) : -1;
 }
 
-gravindor::hero& hero() {
-    return *handed().player;
-}
-
 Tile hero_tile() {
-    return {hero().coords[0], hero().coords[1]};
+    return {handed_hero().coords[0], handed_hero().coords[1]};
 }
 
 Json base_record(const std::string& kind, const std::string& name) {
     return {{"name", name},
-            {"world", map_number(hero().location)},
-            {"coords", {hero().coords[0], hero().coords[1]}},
+            {"world", map_number(handed_hero().location)},
+            {"coords", {handed_hero().coords[0], handed_hero().coords[1]}},
             {"id", kind + "_" + handed().rand_code(8)}};
 }
 
@@ -99,7 +95,7 @@ bool walled(const grid_map& loc, Tile c) {
 // ---- Placing
 
 bool tile_free_here() {
-    if (items_at(*hero().location, hero_tile()).empty()) return true;
+    if (items_at(*handed_hero().location, hero_tile()).empty()) return true;
     say(kTaken);
     return false;
 }
@@ -237,7 +233,7 @@ item* edit_asset(item& obj) {
 }
 
 item& move_asset(item& obj) {
-    grid_map& here = *hero().location;
+    grid_map& here = *handed_hero().location;
     const Tile to = hero_tile();
     // Nothing may be moved off the map or into a wall, whatever tile the hero was put on.
     if (const std::optional<std::string> why = tile_refusal(here, to, &obj)) {
@@ -273,7 +269,7 @@ bool start_corners(const std::string& what, std::function<bool(Rect)> finish) {
             return false;
         say("Dropped the corners of the " + old + ".");
     }
-    scratch.corners = CornerWalk{what, {}, std::move(finish), hero().location};
+    scratch.corners = CornerWalk{what, {}, std::move(finish), handed_hero().location};
     say("Walk to the first corner of the " + what +
         ", then open the building manager and choose Mark this corner. Four corners are needed.");
     return true;
@@ -281,7 +277,7 @@ bool start_corners(const std::string& what, std::function<bool(Rect)> finish) {
 
 bool mark_corner() {
     if (!scratch.corners) return false;
-    if (hero().location != scratch.corners->loc) {
+    if (handed_hero().location != scratch.corners->loc) {
         say("All the corners have to be on " + scratch.corners->loc->name() + ".");
         return false;
     }

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = sevenz::Bytes;
 
 // The data archive's members by path, "/" between folders.
 struct Staging {

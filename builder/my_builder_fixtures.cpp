@@ -22,10 +22,6 @@ std::optional<std::string> current_text(const Json& d, const char* key) {
     return s;
 }
 
-gravindor::hero& hero() {
-    return *handed().player;
-}
-
 bool straight(const std::string& facing) {
     return facing == "up" || facing == "down" || facing == "left" || facing == "right";
 }
@@ -104,10 +100,10 @@ void fix_apply(grid_map& loc) {
 std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d) {
     static const std::map<std::string, std::pair<std::array<int, 2>, std::string>, std::less<>> kForward = {
         {"up", {{0, 1}, "s"}}, {"down", {{0, -1}, "n"}}, {"left", {{-1, 0}, "e"}}, {"right", {{1, 0}, "w"}}};
-    auto it = kForward.find(hero().facing);
+    auto it = kForward.find(handed_hero().facing);
     if (it == kForward.end()) return std::nullopt;
     const auto [fwd, look_back] = it->second;
-    const std::array<int, 2> start = hero().facing_coords();
+    const std::array<int, 2> start = handed_hero().facing_coords();
     const std::array<int, 2> right = {fwd[1], -fwd[0]};
     Rect r{start[0], start[0], start[1], start[1]};
     const int from = -static_cast<int>(py::floordiv(std::int64_t{w} - 1, std::int64_t{2}));
@@ -278,7 +274,7 @@ bool edit_fixture(grid_map& loc, Json& d) {
 }
 
 void add_fixture_here(grid_map& loc) {
-    if (!straight(hero().facing)) {
+    if (!straight(handed_hero().facing)) {
         say("Face straight up, down, left or right, then try again.");
         return;
     }
@@ -359,12 +355,12 @@ std::string ask_description(const std::string& kind, const std::optional<std::st
 }
 
 void add_hanging_here(grid_map& loc) {
-    const std::array<int, 2> t = hero().facing_coords();
+    const std::array<int, 2> t = handed_hero().facing_coords();
     if (!wall_here(loc, {t[0], t[1]})) {
         say("Stand facing the wall where it should hang, then try again.");
         return;
     }
-    const int dx = hero().coords[0] - t[0], dy = hero().coords[1] - t[1];
+    const int dx = handed_hero().coords[0] - t[0], dy = handed_hero().coords[1] - t[1];
     std::optional<std::string> face;
     for (const auto& [letter, step] : hangings::FACE_VEC)
         if (step.first == dx && step.second == dy) face = letter;

@@ -30,10 +30,6 @@ bool has_actions(const Json& t) {
     return a.is_array() && !a.empty();
 }
 
-gravindor::hero& hero() {
-    return *handed().player;
-}
-
 // Every trigger record of every map: the invisible ones and those of fixtures.
 std::vector<Json*> all_triggers() {
     std::vector<Json*> out;
@@ -195,10 +191,10 @@ Json new_action(const std::string& kind) {
         const std::optional<int> world = pages.pick_map ? pages.pick_map("Which map is the hero taken to?") : std::nullopt;
         if (!world) return nullptr;
         a["world"] = *world;
-        if (&gravindor::world_list[static_cast<std::size_t>(*world)] == hero().location &&
+        if (&gravindor::world_list[static_cast<std::size_t>(*world)] == handed_hero().location &&
             yes("Use the place I am standing now?")) {
-            a["x"] = hero().coords[0];
-            a["y"] = hero().coords[1];
+            a["x"] = handed_hero().coords[0];
+            a["y"] = handed_hero().coords[1];
             return a;
         }
         const std::vector<Json> presets = presets_of({0, 5, 10, 20, 30, 40});
@@ -262,7 +258,7 @@ std::optional<std::string> pick_target(const std::string& prompt, const std::vec
             if (const auto* o = dynamic_cast<const gravindor::obstacle*>(x); o && o->type == "swamp") continue;
             found.push_back(x);
         }
-    const grid_map* here = hero().location;
+    const grid_map* here = handed_hero().location;
     const auto map_name = [](const item* x) { return x->location ? x->location->name() : std::string(); };
     std::stable_sort(found.begin(), found.end(), [&](const item* a, const item* b) {
         const bool ha = a->location == here, hb = b->location == here;
@@ -310,7 +306,7 @@ bool triggers_menu(grid_map& loc) {
                               ". Levers and plates are placed under furniture and features.");
         if (!chosen || *chosen == list.size() + 1) return false;
         if (*chosen == list.size()) {
-            const std::string facing = hero().facing;
+            const std::string facing = handed_hero().facing;
             if (facing != "up" && facing != "down" && facing != "left" && facing != "right") {
                 say("Face straight up, down, left or right, then try again.");
                 continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/zound/zound_fixture.h"
 
 using namespace zound_test;
@@ -157,12 +159,12 @@ TEST_F(SoundArchive, soundzip_keeps_what_it_read_and_knows_the_tables_own_sounds
 
 TEST_F(SoundArchive, unzip_and_musiczip_read_one_member_anew_at_every_call) {
     write_sounds({{"sfx/music/menu1.ogg", real_ogg()}, {"Sfx/Music/Menu1.ogg", wav(0.01)}});
-    Bytes first = zound::musiczip("sfx/music/menu1.ogg");
-    Bytes second = zound::musiczip("sfx/music/menu1.ogg");
-    EXPECT_EQ(first, real_ogg());
+    const assets::Bytes first = zound::musiczip("sfx/music/menu1.ogg");
+    const assets::Bytes second = zound::musiczip("sfx/music/menu1.ogg");
+    EXPECT_TRUE(std::ranges::equal(first, real_ogg()));
     EXPECT_EQ(first, second);
     EXPECT_NE(first.data(), second.data());
-    EXPECT_EQ(zound::unzip("Sfx/Music/Menu1.ogg"), wav(0.01));
+    EXPECT_TRUE(std::ranges::equal(zound::unzip("Sfx/Music/Menu1.ogg"), wav(0.01)));
     EXPECT_THROW(zound::unzip("menu1.ogg"), assets::MemberNotFound);
 }
 

@@ -229,6 +229,14 @@ void populate(std::uint8_t* data, std::size_t size) {
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
+// Room for a member's bytes, taken at once: from the read's stretch when it has some, else from the
+// heap.
+void reserve_member(Bytes& out, std::size_t bytes, const buffers::Stretch* stretch) {
+    buffers::Use use(stretch);
+    out.reserve(bytes);
+    if (out.capacity() >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), out.capacity());
+}
+
 // A member's own buffer lent to liblzma as its dictionary: its one allocation of exactly `bytes`.
 struct DictionaryLoan {
     std::uint8_t* buffer = nullptr;
@@ -238,8 +246,8 @@ struct DictionaryLoan {
 
 void* allocate_for_lzma(void* opaque, std::size_t count, std::size_t size) {
     const std::size_t bytes = count * size;
-    if (auto* loan = static_cast<DictionaryLoan*>(opaque); loan && loan->buffer && !loan->taken &&
-                                                            bytes == loan->bytes) {
+    if (auto* loan = static_cast<DictionaryLoan*>(opaque);
+        loan && loan->buffer && !loan->taken && bytes == loan->bytes) {
         loan->taken = true;
         return loan->buffer;
     }
@@ -317,11 +325,7 @@ class LzmaStage : public Stage {
             lzma_options_.dict_size < size || !lending_works.load(std::memory_order_relaxed))
             return false;
         const std::size_t bytes = (static_cast<std::size_t>(size) + 15) & ~std::size_t{15};
-        {
-            buffers::Use use(stretch);
-            out.reserve(bytes);
-        }
-        if (bytes >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), bytes);
+        reserve_member(out, bytes, stretch);
         // The cached decoder lets go of its own dictionary now, and of this one afterwards, so
         // that it never hands a finished member's buffer to the next block.
         lzma_end(&cache_->stream);
@@ -605,16 +609,12 @@ class FolderBuilder {
     fail(what + ": " + message + (encrypted ? " (wrong password or damaged archive)" : ""));
 }
 
-// The CRC, when asked for, is taken of each slice as it arrives.
-// The member's room is taken from `stretch` when it has some.
+// The CRC, when asked for, is taken of each slice as it arrives; the room comes from `stretch` when it
+// has some.
 Bytes read_stream(Stage& stage, std::uint64_t size, bool bounded, std::uint32_t* crc = nullptr,
                   const buffers::Stretch* stretch = nullptr) {
     Bytes out;
-    {
-        buffers::Use use(stretch);
-        out.reserve(static_cast<std::size_t>(bounded ? size : std::min(size, reserved_at_once)));
-    }
-    if (out.capacity() >= (std::size_t{4} << 20)) prefer_huge_pages(out.data(), out.capacity());
+    reserve_member(out, static_cast<std::size_t>(bounded ? size : std::min(size, reserved_at_once)), stretch);
     std::uint32_t sum = 0;
     for (std::uint64_t done = 0; done < size;) {
         const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, output_slice));

@@ -273,8 +273,10 @@ void Figure::build() {
     }
 
     hand_glows.clear();
+    // Each glow sits on the middle of its hand and reaches no further than the hand's own length, so
+    // raised hands glow about the fingers without hiding the face behind them.
     for (const char* side : {"hand_l", "hand_r"})
-        hand_glows.push_back(GlowCard{joints.at(side), {0, 0, -0.07 * s}});
+        hand_glows.push_back(GlowCard{joints.at(side), {0, 0, -0.05 * s}, 0.07 * s});
 
     phase = 0.0;
     walk = 0.0;

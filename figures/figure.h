@@ -44,11 +44,11 @@ struct Joint {
     props::Vec3 scale{1.0, 1.0, 1.0};  // the torso breathes along z
 };
 
-// A flat card under a hand joint that always faces the eye, shown and tinted while a spell is cast.
+// A soft round glow under a hand joint that always faces the eye, shown and tinted while a spell is cast.
 struct GlowCard {
     size_t joint;        // the hand joint it hangs under
     props::Vec3 pos;     // in that joint's frame
-    double half = 0.22;  // the card spans -half..half both ways (not scaled by the figure)
+    double half = 0.22;  // the glow's radius, fading from its middle to nothing at this distance
     bool shown = false;
     props::Colour tint{1.0, 1.0, 1.0, 1.0};
 };

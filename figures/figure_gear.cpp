@@ -116,7 +116,13 @@ void held(Ctx& x, const HeldWear& hw, Builder& b) {
             box("metal", u - 0.008, u + 0.008, -0.008, 0.008, 1.2, 1.45, steel);
         box("metal", -0.08, 0.08, -0.008, 0.008, 1.18, 1.22, steel);
     } else if (is(k, "lantern")) {
-        box("metal", -0.05, 0.05, -0.05, 0.05, -0.22, -0.04, LANTERN_FRAME);
+        // The frame is a roof, a base and four corner posts, open between them, so the light inside
+        // shows through the glass on every side.
+        box("metal", -0.05, 0.05, -0.05, 0.05, -0.06, -0.04, LANTERN_FRAME);
+        box("metal", -0.05, 0.05, -0.05, 0.05, -0.22, -0.2, LANTERN_FRAME);
+        for (double cx : {-0.05, 0.038})
+            for (double cy : {-0.05, 0.038})
+                box("metal", cx, cx + 0.012, cy, cy + 0.012, -0.2, -0.06, LANTERN_FRAME);
         box("glow", -0.04, 0.04, -0.04, 0.04, -0.2, -0.06, LANTERN_LIGHT);
     }
 }

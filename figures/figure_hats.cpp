@@ -12,6 +12,16 @@ constexpr double HAT_PI = 3.14159265358979323846;
 
 }  // namespace
 
+bool hat_covers_crown(Ctx& x) {
+    const Json* ht = x.read.entry("hat");
+    if (!ht || !ht->is_object() || !LookReader::truth(ht)) return false;
+    const auto hk = LookReader::text(LookReader::get(ht, "kind"), "cap");
+    // Horns stand on a bare head; an unknown kind builds no hat at all.
+    for (const char* kind : {"helm", "cap", "hood", "pointed", "straw", "coif", "turban", "veil"})
+        if (is(hk, kind)) return true;
+    return false;
+}
+
 void hat(Ctx& x, Builder& b, double r, double hz) {
     const Json* ht = x.read.optional_record(x.read.entry("hat"), "hat");
     if (!ht) return;

@@ -104,13 +104,26 @@ void hair(Ctx& x, Builder& b, double r, double hz) {
     // uncoloured.
     const Colour def = *colour_of(avatar::DEFAULT["hair"]["colour"]);
     const Colour hc = x.read.colour(hc_v, def, "hair colour");
+    // Bare, the cap sits high enough to rise over the crown of the head and reach the hairline at the
+    // sides, while its front stays behind the brow. Under a hat the lower, smaller cap is kept, and
+    // the fringe is tucked in above the brow, so neither pokes through the hat.
+    const bool hatted = hat_covers_crown(x);
+    const double cap_z = hatted ? (is(style, "cropped") ? 1.2 : 1.18) : 1.45;
+    const double cap_rx = hatted ? (is(style, "cropped") ? 0.9 : 0.92) : 0.96;
+    const double cap_ry = hatted ? (is(style, "cropped") ? 0.98 : 1.0) : 1.04;
+    const double cap_rz = hatted ? (is(style, "cropped") ? 0.78 : 0.82) : 0.72;
     if (is(style, "cropped")) {
-        b.blob("plain", 0, 0.02 * s, hz + 1.2 * r, 0.9 * r, 0.98 * r, 0.78 * r, hc, {0.03, 10, 6, true});
+        b.blob("plain", 0, 0.02 * s, hz + cap_z * r, cap_rx * r, cap_ry * r, cap_rz * r, hc,
+               {0.03, 10, 6, true});
         b.box("plain", -0.86 * r, 0.86 * r, -0.1 * r, 0.85 * r, hz + 0.75 * r, hz + 1.4 * r, hc);
     } else {
-        b.blob("plain", 0, 0.02 * s, hz + 1.18 * r, 0.92 * r, 1.0 * r, 0.82 * r, hc, {0.05, 10, 6, true});
+        b.blob("plain", 0, 0.02 * s, hz + cap_z * r, cap_rx * r, cap_ry * r, cap_rz * r, hc,
+               {0.05, 10, 6, true});
         b.box("plain", -0.88 * r, 0.88 * r, -0.2 * r, 0.85 * r, hz + 0.7 * r, hz + 1.5 * r, hc);
-        b.box("plain", -0.85 * r, 0.85 * r, -0.95 * r, -0.6 * r, hz + 1.55 * r, hz + 1.95 * r, hc);
+        if (hatted)
+            b.box("plain", -0.3 * r, 0.3 * r, -0.6 * r, -0.4 * r, hz + 1.48 * r, hz + 1.58 * r, hc);
+        else
+            b.box("plain", -0.85 * r, 0.85 * r, -0.95 * r, -0.6 * r, hz + 1.55 * r, hz + 1.95 * r, hc);
     }
     if (is(style, "ponytail")) {
         b.lathe("plain", 0, 1.0 * r, hz + 1.45 * r - 0.42 * s,

@@ -1,5 +1,6 @@
 #include "figures/figure_node.h"
 
+#include <cmath>
 #include <osg/Billboard>
 #include <osg/Geode>
 
@@ -11,11 +12,22 @@ osg::Vec3d to_osg(const props::Vec3& v) {
     return {v.x, v.y, v.z};
 }
 
-// A white card in the glow material, upright and facing -y as a billboard expects, turned about its
-// middle to face the eye.
+// A white disc in the glow material, upright and facing -y as a billboard expects, turned about its
+// middle to face the eye. It is opaque only at its middle and fades to nothing at its rim, so a glow
+// blends into what is behind it instead of showing as a flat card.
 osg::ref_ptr<osg::Billboard> glow_card(double half) {
+    constexpr int RIM = 16;
+    constexpr double PI = 3.14159265358979323846;
     props::Builder b;
-    b.card("glow", 0, 0, -half, 2 * half, 2 * half, {1.0, 1.0, 1.0, 1.0});
+    props::Part& p = b.part("glow");
+    const props::Vec3 facing{0, -1, 0};
+    const uint32_t mid = p.vert({0, 0, 0}, facing, {1.0, 1.0, 1.0, 1.0}, {0.5, 0.5});
+    for (int i = 0; i < RIM; ++i) {
+        const double a = 2 * PI * i / RIM;
+        p.vert({half * std::cos(a), 0, half * std::sin(a)}, facing, {1.0, 1.0, 1.0, 0.0},
+               {0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a)});
+    }
+    for (int i = 0; i < RIM; ++i) p.tri(mid, mid + 1 + uint32_t(i), mid + 1 + uint32_t((i + 1) % RIM));
     osg::ref_ptr<osg::MatrixTransform> made = view3d::mesh_node(b, "hand glow");
     auto* geode = made->getChild(0)->asGeode();
     osg::ref_ptr<osg::Billboard> card = new osg::Billboard;

@@ -135,6 +135,8 @@ void shield(Ctx& x, const ShieldWear& sw, Builder& b);
 void beard(Ctx& x, Builder& b, double r, double hz);
 void hair(Ctx& x, Builder& b, double r, double hz);
 void hat(Ctx& x, Builder& b, double r, double hz);
+// Whether the look wears a hat whose crown covers the top of the head (the hair keeps inside it).
+bool hat_covers_crown(Ctx& x);
 void crown(Ctx& x, Builder& b, double r, double hz);
 
 }  // namespace avatar::figure_detail

@@ -4,7 +4,11 @@
 // band plus one per segment for a lid.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "figures/figure.h"
 #include "tests/figures/figure_support.h"
@@ -139,4 +143,155 @@ TEST(FigureHead, colours_eyes_beards_and_hair_by_the_look_and_their_fallbacks) {
     };
     EXPECT_FLOAT_EQ(alpha(R"({"skeleton": true, "eyes_glow": [1, 0.5, 0.2]})"), 1.0f);
     EXPECT_FLOAT_EQ(alpha(R"({"skeleton": true, "eyes_glow": [1, 0.5, 0.2, 0.4]})"), 0.4f);
+}
+
+namespace {
+
+struct Tri {
+    props::Vec3 a, b, c;
+};
+
+props::Vec3 sub(props::Vec3 p, props::Vec3 q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
+props::Vec3 cross3(props::Vec3 p, props::Vec3 q) {
+    return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+}
+double dot3(props::Vec3 p, props::Vec3 q) { return p.x * q.x + p.y * q.y + p.z * q.z; }
+
+// How far along `d` from `o` the ray first meets one of the triangles; infinity when it meets none.
+double first_hit(const std::vector<Tri>& tris, props::Vec3 o, props::Vec3 d) {
+    double best = std::numeric_limits<double>::infinity();
+    for (const Tri& t : tris) {
+        const props::Vec3 e1 = sub(t.b, t.a), e2 = sub(t.c, t.a), p = cross3(d, e2);
+        const double det = dot3(e1, p);
+        if (std::abs(det) < 1e-14) continue;
+        const props::Vec3 tv = sub(o, t.a), q = cross3(tv, e1);
+        const double u = dot3(tv, p) / det, v = dot3(d, q) / det, dist = dot3(e2, q) / det;
+        if (u >= 0 && u <= 1 && v >= 0 && u + v <= 1 && dist > 1e-9) best = std::min(best, dist);
+    }
+    return best;
+}
+
+props::Vec3 at(const props::Part& p, uint32_t i) {
+    const auto& v = p.verts[i].p;
+    return {v[0], v[1], v[2]};
+}
+
+// The triangles of the head's "plain" mesh whose first corner has colour c (or, with `others`, every
+// triangle that has not), plus every "metal" triangle with `metal`.
+std::vector<Tri> tris_of(const props::Builder& b, const props::Colour& c, bool others, bool metal = false) {
+    std::vector<Tri> out;
+    for (const auto& part : b.parts) {
+        const bool is_metal = part.name == "metal";
+        if (part.name != "plain" && !(metal && is_metal)) continue;
+        for (const auto& t : part.tris) {
+            const auto& vc = part.verts[t[0]].c;
+            const bool same = std::abs(vc[0] - c.r) < 1e-6 && std::abs(vc[1] - c.g) < 1e-6 &&
+                              std::abs(vc[2] - c.b) < 1e-6;
+            if (is_metal || same != others) out.push_back({at(part, t[0]), at(part, t[1]), at(part, t[2])});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Looked at from above, the front, either side and behind, every ray that would meet the top of the
+// head meets hair first: over the crown, above the hairline, no skin shows through. The face below
+// the brow stays uncovered.
+TEST(FigureHead, hair_covers_the_crown_from_every_side_but_leaves_the_face_bare) {
+    const props::Colour hair{0.9, 0.1, 0.9};
+    for (const char* patch : {R"({"hair": {"style": "short", "colour": [0.9, 0.1, 0.9]}})",
+                              R"({"hair": {"style": "cropped", "colour": [0.9, 0.1, 0.9]}})",
+                              R"({"hair": {"style": "long", "colour": [0.9, 0.1, 0.9]}})",
+                              R"({"hair": {"style": "ponytail", "colour": [0.9, 0.1, 0.9]}})",
+                              R"({"hair": {"style": "long", "colour": [0.9, 0.1, 0.9]}, "posture": "weary"})",
+                              R"({"hair": {"style": "short", "colour": [0.9, 0.1, 0.9]}, "height": 4.6})"}) {
+        SCOPED_TRACE(patch);
+        const Figure f(look(patch));
+        const double s = f.s, r = 0.15 * s, hz = 0.07 * s;
+        const std::vector<Tri> hairs = tris_of(head_of(f), hair, false);
+        const std::vector<Tri> rest = tris_of(head_of(f), hair, true);
+        struct View {
+            const char* from;
+            props::Vec3 d;        // the way the eye looks
+            double crown_from;    // the lowest height, above hz in head radii, that counts as crown
+        };
+        const View views[] = {{"above", {0, 0, -1}, 1.3},  {"front", {0, 1, 0}, 1.55}, {"behind", {0, -1, 0}, 1.3},
+                              {"left", {1, 0, 0}, 1.45}, {"right", {-1, 0, 0}, 1.45}};
+        for (const View& v : views) {
+            SCOPED_TRACE(v.from);
+            int crown = 0, bare = 0;
+            for (int i = 0; i <= 24; ++i)
+                for (int k = 0; k <= 24; ++k) {
+                    const double u = -1.2 * r + 0.1 * r * i, w = 0.1 * r * 22 * k / 24;
+                    props::Vec3 o;
+                    if (v.d.z != 0)
+                        o = {u, -1.2 * r + 0.1 * r * k, 1.0 * s};
+                    else if (v.d.y != 0)
+                        o = {u, -v.d.y * 1.0 * s, hz + w};
+                    else
+                        o = {-v.d.x * 1.0 * s, u, hz + w};
+                    const double skin = first_hit(rest, o, v.d);
+                    if (!std::isfinite(skin) || o.z + v.d.z * skin < hz + v.crown_from * r) continue;
+                    ++crown;
+                    if (!(first_hit(hairs, o, v.d) < skin)) ++bare;
+                }
+            EXPECT_GT(crown, 0);
+            EXPECT_EQ(bare, 0) << "of " << crown << " rays onto the crown";
+        }
+        // From the front, the eyes and the brow just above them are the face's, not the hair's.
+        int hidden = 0;
+        for (int i = 0; i <= 10; ++i)
+            for (int k = 0; k <= 10; ++k) {
+                const props::Vec3 o{-0.5 * r + 0.1 * r * i, -1.0 * s, hz + (0.3 + 0.1 * k) * r};
+                if (first_hit(hairs, o, {0, 1, 0}) < first_hit(rest, o, {0, 1, 0})) ++hidden;
+            }
+        EXPECT_EQ(hidden, 0);
+    }
+}
+
+// Under every hat with a crown, and whatever the cut, no piece of the fringe can be seen: from each of
+// its corners a ray to the front, either side, the back or the sky meets the hat.
+TEST(FigureHead, a_fringe_stays_inside_the_hat_worn_over_it) {
+    const props::Colour hair{0.9, 0.1, 0.9};
+    for (const std::string style : {"short", "long", "ponytail"})
+        for (const std::string kind : {"helm", "cap", "hood", "pointed", "straw", "coif", "turban", "veil"}) {
+            const std::string patch = R"({"hair": {"style": ")" + style +
+                                      R"(", "colour": [0.9, 0.1, 0.9]}, "hat": {"kind": ")" + kind +
+                                      R"(", "colour": [0.1, 0.8, 0.2]}})";
+            SCOPED_TRACE(patch);
+            const Figure f(look(patch.c_str()));
+            const props::Part& plain = *head_of(f).find_part("plain");
+            // The hair's pieces come in build order: the cap (240 corners), the back (20), the fringe.
+            std::vector<props::Vec3> fringe;
+            for (uint32_t i = 0, n = 0; i < plain.verts.size(); ++i) {
+                const auto& c = plain.verts[i].c;
+                if (std::abs(c[0] - hair.r) > 1e-6 || std::abs(c[1] - hair.g) > 1e-6) continue;
+                if (n >= 260 && n < 280) fringe.push_back(at(plain, i));
+                ++n;
+            }
+            ASSERT_EQ(fringe.size(), 20u);
+            // The hat: every piece of the head built after the hair, by its own colours.
+            const Figure bare(look((R"({"hair": {"style": ")" + style + R"(", "colour": [0.9, 0.1, 0.9]}})").c_str()));
+            std::vector<Tri> hat;
+            {
+                const props::Builder& b = head_of(f);
+                const size_t before = head_of(bare).find_part("plain")->tris.size();
+                for (const auto& part : b.parts) {
+                    if (part.name != "plain" && part.name != "metal") continue;
+                    const size_t from = part.name == "plain" ? before : 0;
+                    for (size_t t = from; t < part.tris.size(); ++t) {
+                        const auto& tr = part.tris[t];
+                        hat.push_back({at(part, tr[0]), at(part, tr[1]), at(part, tr[2])});
+                    }
+                }
+            }
+            ASSERT_FALSE(hat.empty());
+            int seen = 0;
+            for (const props::Vec3& p : fringe)
+                for (const props::Vec3 d : {props::Vec3{0, -1, 0}, props::Vec3{1, 0, 0}, props::Vec3{-1, 0, 0},
+                                            props::Vec3{0, 1, 0}, props::Vec3{0, 0, 1}})
+                    if (!std::isfinite(first_hit(hat, p, d))) ++seen;
+            EXPECT_EQ(seen, 0);
+        }
 }

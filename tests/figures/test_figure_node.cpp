@@ -2,7 +2,10 @@
 // transforms, the glow cards) onto them. No GL context is needed for the scene graph itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <osg/Billboard>
+#include <osg/Geometry>
 
 #include "figures/figure.h"
 #include "figures/figure_node.h"
@@ -48,7 +51,7 @@ TEST(FigureNode, mirrors_the_joint_tree_under_a_body_turned_to_face_forward) {
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(node.hand_glows[i].parent(), node.joint(i == 0 ? "hand_l" : "hand_r"));
         EXPECT_TRUE(node.hand_glows[i].is_hidden());
-        EXPECT_NEAR(node.hand_glows[i].pos().z(), -0.07, 1e-9);
+        EXPECT_NEAR(node.hand_glows[i].pos().z(), -0.05, 1e-9);
         EXPECT_NE(dynamic_cast<osg::Billboard*>(node.hand_glows[i].osg()->getChild(0)), nullptr);
     }
 }
@@ -75,4 +78,42 @@ TEST(FigureNode, sync_carries_the_posed_joints_and_the_casting_glow_onto_the_nod
     f.hand_glows[1].shown = false;
     node.sync(f);
     EXPECT_TRUE(node.hand_glows[1].is_hidden());
+}
+
+// While a spell is cast each hand glows: a glow centred on the hand, reaching no further out than the
+// hand itself, bright in its middle and fading to nothing at its rim, so it lights the hand without
+// hiding the face behind a flat square.
+TEST(FigureNode, a_casting_hands_glow_is_a_soft_light_within_the_hand) {
+    for (const char* patch : {R"({})", R"({"height": 4.6})", R"({"height": 1.7, "female": true})"}) {
+        SCOPED_TRACE(patch);
+        Figure f(figure_test::look(patch));
+        const FigureNode node(f, {});
+        f.pose(3.0, 1.0 / 60, false, props::Colour{0.4, 0.7, 1.0});
+        node.sync(f);
+        ASSERT_EQ(node.hand_glows.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(node.hand_glows[i].is_hidden());
+            const auto hand = figure_test::bounds(f.tree[f.hand_glows[i].joint].mesh);
+            const osg::Vec3d c = node.hand_glows[i].pos();
+            EXPECT_TRUE(c.x() >= hand.x0 && c.x() <= hand.x1 && c.y() >= hand.y0 && c.y() <= hand.y1 &&
+                        c.z() >= hand.z0 && c.z() <= hand.z1);
+            const double reach = std::max({hand.x1 - hand.x0, hand.y1 - hand.y0, hand.z1 - hand.z0}) / 2;
+            auto* card = dynamic_cast<osg::Billboard*>(node.hand_glows[i].osg()->getChild(0));
+            ASSERT_NE(card, nullptr);
+            auto* g = card->getDrawable(0)->asGeometry();
+            ASSERT_NE(g, nullptr);
+            const auto* pts = dynamic_cast<const osg::Vec3Array*>(g->getVertexArray());
+            const auto* cols = dynamic_cast<const osg::Vec4Array*>(g->getColorArray());
+            ASSERT_TRUE(pts && cols && pts->size() == cols->size());
+            float most = 0, rim = 1;
+            for (size_t k = 0; k < pts->size(); ++k) {
+                EXPECT_LE((*pts)[k].length(), reach + 1e-6);
+                most = std::max(most, (*cols)[k].a());
+                if ((*pts)[k].length() > 0.9 * reach) rim = std::min(rim, (*cols)[k].a());
+            }
+            EXPECT_FLOAT_EQ(most, 1.0f);
+            EXPECT_FLOAT_EQ(rim, 0.0f);
+        }
+    }
 }

@@ -327,3 +327,33 @@ TEST(FigurePictures, a_dancer_and_players_over_a_few_moments) {
             {"walk " + std::to_string(i), plain, posed(4.0, 1.6, {}, std::nullopt, 2.0 + i * 0.125), {}, kSide});
     Sheet(160, 240, false, "", 8).draw(entries, "figure_moments.png");
 }
+
+// A brewer carries her lantern at her side; looked at from in front, its warm light shows between the
+// posts of its iron frame, as a light and not as a dark box. The frame is written to
+// build/pictures/held_lantern.png.
+TEST(FigurePictures, a_held_lanterns_light_shows_from_the_front) {
+    test_support::ScratchFolder folder{"figures3d"};
+    const int w = 240, h = 240;
+    osg::ref_ptr<osg::Group> world = test_support::sheet_world({w, h}, "lantern", kBackground, {0.35f, -0.75f, -0.8f});
+    ASSERT_TRUE(world);
+    view3d::Engine& eng = *view3d::engine;
+    avatar::Figure fig(avatar::look_from(Json{{"preset", "brewer"}}, "Brewer"), "Brewer");
+    fig.pose(3.0, 1.0 / 60, 0.0);
+    const avatar::FigureNode node(fig, test_support::painted_prop_textures());
+    node.sync(fig);
+    world->addChild(node.root.osg());
+    const osg::Vec3d lamp = node.joint("held").world_pos() + osg::Vec3d(0, 0, -0.13 * fig.s);
+    eng.camera()->setProjectionMatrixAsPerspective(30, 1.0, 0.05, 100);
+    eng.camera()->setViewMatrixAsLookAt(lamp + osg::Vec3d(-0.2, 1.0, 0.15), lamp, {0, 0, 1});
+    std::shared_ptr<SDL_Surface> frame = eng.grab_frame();
+    test_support::save_picture(frame.get(), "held_lantern.png");
+    int warm = 0;
+    for (int y = 0; y < frame->h; ++y)
+        for (int x = 0; x < frame->w; ++x) {
+            const auto* p = static_cast<const unsigned char*>(frame->pixels) + y * frame->pitch + x * 3;
+            // The lantern's light, (1.0, 0.8, 0.4), drawn unlit: far warmer than any skin or cloth near it.
+            if (p[0] > 200 && p[1] > 160 && p[2] < 140 && p[0] - p[2] > 90) ++warm;
+        }
+    EXPECT_GT(warm, w * h / 200);
+    view3d::stop();
+}

@@ -14,17 +14,19 @@ osg::Vec3d to_osg(const props::Vec3& v) {
 
 // A white disc in the glow material, upright and facing -y as a billboard expects, turned about its
 // middle to face the eye. It is opaque only at its middle and fades to nothing at its rim, so a glow
-// blends into what is behind it instead of showing as a flat card.
+// blends into what is behind it instead of showing as a flat card; and it stands out of the hand
+// towards the eye, so the hand it hangs in does not hide it. Every point stays within `half`.
 osg::ref_ptr<osg::Billboard> glow_card(double half) {
     constexpr int RIM = 16;
     constexpr double PI = 3.14159265358979323846;
+    const double radius = 0.6 * half, out = -0.7 * half;
     props::Builder b;
     props::Part& p = b.part("glow");
     const props::Vec3 facing{0, -1, 0};
-    const uint32_t mid = p.vert({0, 0, 0}, facing, {1.0, 1.0, 1.0, 1.0}, {0.5, 0.5});
+    const uint32_t mid = p.vert({0, out, 0}, facing, {1.0, 1.0, 1.0, 1.0}, {0.5, 0.5});
     for (int i = 0; i < RIM; ++i) {
         const double a = 2 * PI * i / RIM;
-        p.vert({half * std::cos(a), 0, half * std::sin(a)}, facing, {1.0, 1.0, 1.0, 0.0},
+        p.vert({radius * std::cos(a), out, radius * std::sin(a)}, facing, {1.0, 1.0, 1.0, 0.0},
                {0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a)});
     }
     for (int i = 0; i < RIM; ++i) p.tri(mid, mid + 1 + uint32_t(i), mid + 1 + uint32_t((i + 1) % RIM));

@@ -151,11 +151,15 @@ struct Tri {
     props::Vec3 a, b, c;
 };
 
-props::Vec3 sub(props::Vec3 p, props::Vec3 q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
+props::Vec3 sub(props::Vec3 p, props::Vec3 q) {
+    return {p.x - q.x, p.y - q.y, p.z - q.z};
+}
 props::Vec3 cross3(props::Vec3 p, props::Vec3 q) {
     return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
 }
-double dot3(props::Vec3 p, props::Vec3 q) { return p.x * q.x + p.y * q.y + p.z * q.z; }
+double dot3(props::Vec3 p, props::Vec3 q) {
+    return p.x * q.x + p.y * q.y + p.z * q.z;
+}
 
 // How far along `d` from `o` the ray first meets one of the triangles; infinity when it meets none.
 double first_hit(const std::vector<Tri>& tris, props::Vec3 o, props::Vec3 d) {
@@ -176,19 +180,17 @@ props::Vec3 at(const props::Part& p, uint32_t i) {
     return {v[0], v[1], v[2]};
 }
 
-// The triangles of the head's "plain" mesh whose first corner has colour c (or, with `others`, every
-// triangle that has not), plus every "metal" triangle with `metal`.
-std::vector<Tri> tris_of(const props::Builder& b, const props::Colour& c, bool others, bool metal = false) {
+// The triangles of the head's "plain" mesh whose first corner has colour c, or with `others` every
+// "plain" triangle that has not.
+std::vector<Tri> tris_of(const props::Builder& b, const props::Colour& c, bool others) {
     std::vector<Tri> out;
-    for (const auto& part : b.parts) {
-        const bool is_metal = part.name == "metal";
-        if (part.name != "plain" && !(metal && is_metal)) continue;
-        for (const auto& t : part.tris) {
-            const auto& vc = part.verts[t[0]].c;
-            const bool same = std::abs(vc[0] - c.r) < 1e-6 && std::abs(vc[1] - c.g) < 1e-6 &&
-                              std::abs(vc[2] - c.b) < 1e-6;
-            if (is_metal || same != others) out.push_back({at(part, t[0]), at(part, t[1]), at(part, t[2])});
-        }
+    const props::Part* part = b.find_part("plain");
+    if (!part) return out;
+    for (const auto& t : part->tris) {
+        const auto& vc = part->verts[t[0]].c;
+        const bool same =
+            std::abs(vc[0] - c.r) < 1e-6 && std::abs(vc[1] - c.g) < 1e-6 && std::abs(vc[2] - c.b) < 1e-6;
+        if (same != others) out.push_back({at(*part, t[0]), at(*part, t[1]), at(*part, t[2])});
     }
     return out;
 }
@@ -213,11 +215,14 @@ TEST(FigureHead, hair_covers_the_crown_from_every_side_but_leaves_the_face_bare)
         const std::vector<Tri> rest = tris_of(head_of(f), hair, true);
         struct View {
             const char* from;
-            props::Vec3 d;        // the way the eye looks
-            double crown_from;    // the lowest height, above hz in head radii, that counts as crown
+            props::Vec3 d;      // the way the eye looks
+            double crown_from;  // the lowest height, above hz in head radii, that counts as crown
         };
-        const View views[] = {{"above", {0, 0, -1}, 1.3},  {"front", {0, 1, 0}, 1.55}, {"behind", {0, -1, 0}, 1.3},
-                              {"left", {1, 0, 0}, 1.45}, {"right", {-1, 0, 0}, 1.45}};
+        const View views[] = {{"above", {0, 0, -1}, 1.3},
+                              {"front", {0, 1, 0}, 1.55},
+                              {"behind", {0, -1, 0}, 1.3},
+                              {"left", {1, 0, 0}, 1.45},
+                              {"right", {-1, 0, 0}, 1.45}};
         for (const View& v : views) {
             SCOPED_TRACE(v.from);
             int crown = 0, bare = 0;
@@ -272,7 +277,8 @@ TEST(FigureHead, a_fringe_stays_inside_the_hat_worn_over_it) {
             }
             ASSERT_EQ(fringe.size(), 20u);
             // The hat: every piece of the head built after the hair, by its own colours.
-            const Figure bare(look((R"({"hair": {"style": ")" + style + R"(", "colour": [0.9, 0.1, 0.9]}})").c_str()));
+            const Figure bare(
+                look((R"({"hair": {"style": ")" + style + R"(", "colour": [0.9, 0.1, 0.9]}})").c_str()));
             std::vector<Tri> hat;
             {
                 const props::Builder& b = head_of(f);
@@ -289,8 +295,9 @@ TEST(FigureHead, a_fringe_stays_inside_the_hat_worn_over_it) {
             ASSERT_FALSE(hat.empty());
             int seen = 0;
             for (const props::Vec3& p : fringe)
-                for (const props::Vec3 d : {props::Vec3{0, -1, 0}, props::Vec3{1, 0, 0}, props::Vec3{-1, 0, 0},
-                                            props::Vec3{0, 1, 0}, props::Vec3{0, 0, 1}})
+                for (const props::Vec3 d :
+                     {props::Vec3{0, -1, 0}, props::Vec3{1, 0, 0}, props::Vec3{-1, 0, 0},
+                      props::Vec3{0, 1, 0}, props::Vec3{0, 0, 1}})
                     if (!std::isfinite(first_hit(hat, p, d))) ++seen;
             EXPECT_EQ(seen, 0);
         }

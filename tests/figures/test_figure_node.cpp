@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <osg/Billboard>
 #include <osg/Geometry>
 
@@ -111,7 +110,8 @@ TEST(FigureNode, a_casting_hands_glow_is_a_soft_light_within_the_hand) {
             for (size_t k = 0; k < pts->size(); ++k) {
                 EXPECT_LE((*pts)[k].length(), reach + 1e-6);
                 most = std::max(most, (*cols)[k].a());
-                if (std::hypot((*pts)[k].x(), (*pts)[k].z()) > 0.5 * reach) rim = std::min(rim, (*cols)[k].a());
+                if (std::hypot((*pts)[k].x(), (*pts)[k].z()) > 0.5 * reach)
+                    rim = std::min(rim, (*cols)[k].a());
             }
             EXPECT_FLOAT_EQ(most, 1.0f);
             EXPECT_FLOAT_EQ(rim, 0.0f);

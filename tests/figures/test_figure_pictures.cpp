@@ -334,7 +334,8 @@ TEST(FigurePictures, a_dancer_and_players_over_a_few_moments) {
 TEST(FigurePictures, a_held_lanterns_light_shows_from_the_front) {
     test_support::ScratchFolder folder{"figures3d"};
     const int w = 240, h = 240;
-    osg::ref_ptr<osg::Group> world = test_support::sheet_world({w, h}, "lantern", kBackground, {0.35f, -0.75f, -0.8f});
+    osg::ref_ptr<osg::Group> world =
+        test_support::sheet_world({w, h}, "lantern", kBackground, {0.35f, -0.75f, -0.8f});
     ASSERT_TRUE(world);
     view3d::Engine& eng = *view3d::engine;
     avatar::Figure fig(avatar::look_from(Json{{"preset", "brewer"}}, "Brewer"), "Brewer");

@@ -217,7 +217,8 @@ TEST(LookWords, describe_every_person_of_the_demo_world) {
     const std::pair<const char*, const char*> expected[] = {
         {"Queen Elowen", "average height, slim build, woman, chestnut long hair, purple robe, cloaked"},
         {"Sir Bertil of the Queen's Guard",
-         "average height, slim build, woman, chestnut long hair, purple robe, cloaked"},
+         "average height, broad build, man, grey short hair, full beard, yellow cuirass, wearing a helm, holding a "
+         "spear, cloaked"},
         {"Lord Chamberlain Oswin", "average height, medium build, man, grey short hair, red robe"},
         {"Pip the page boy", "child-sized, medium build, man, brown short hair, yellow tunic"},
         {"Halvard the gate guard",
@@ -254,7 +255,8 @@ TEST(LookWords, describe_every_person_of_the_demo_world) {
          "average height, medium build, woman, blond long hair, green tunic, wearing a cap"},
         {"a frightened pilgrim", "average height, medium build, woman, blond long hair, orange shirt"},
         {"Ysolde the lantern-keeper", "average height, broad build, woman, grey ponytail hair, white shirt"},
-        {"the ghost of Sir Aldwin", "average height, medium build, man, brown short hair, pink shirt"},
+        {"the ghost of Sir Aldwin",
+         "average height, broad build, man, white long hair, scraggly beard, white cuirass, holding a sword, cloaked"},
         {"Brother Arbourne",
          "average height, broad build, man, black short hair, grey cuirass, holding a sword"},
     };

@@ -1,6 +1,5 @@
 // The combat screen: the worked rectangles of both forms, the dialogue area and its provider, the
 // flat rows' portraits and marks, and the heads-up layer's plates and panels over the 3D scene.
-#include "art2d/portraits.h"
 #include "core/combat_screen.h"
 #include "tests/combat/combat_fixture.h"
 #include "tests/support/demo_world.h"
@@ -121,11 +120,9 @@ TEST_F(Screen, every_demo_monster_shows_the_portrait_of_its_kind) {
         render_combat_screen();
         return print(screen::last_presented());
     };
-    // The blob of a type the portraits do not know, where the screen would put it.
-    SDL_Surface* w = screen::game_window();
-    raster::fill(w, kBackground);
-    raster::blit(w, portraits::get_monster_portrait("", 189), 506, 20);
-    const std::uint32_t blob = print(w);
+    // A bandit is a person in a monster look of its own that the portraits have no picture of: the
+    // blob.
+    const std::uint32_t blob = portrait(monster_record("Bandit", 10));
     ASSERT_FALSE(stuff::monster_list.empty());
     for (const Record& rec : stuff::monster_list)
         EXPECT_NE(portrait(*rec), blob) << rec->at("name").get<std::string>() << " is drawn as the blob";

@@ -43,13 +43,13 @@ struct PainterOptions {
 };
 
 struct MonsterVisual {
-    std::string_view type;       // the monster's "name" in its data
+    std::string_view type;       // what the monster looks like (creatures::kind_of)
     std::string_view archetype;  // which painter draws it
     std::string_view color;      // a keyword of mycolors::color_dict
     PainterOptions options;
 };
-// The 24 monster types with their recipes. A type not in it is drawn as a grey blob.
-extern const std::array<MonsterVisual, 24> MONSTER_VISUALS;
+// The 25 monster types with their recipes. A type not in it is drawn as a grey blob.
+extern const std::array<MonsterVisual, 25> MONSTER_VISUALS;
 
 inline constexpr std::string_view HERO_COLOR = "goldenrod";
 inline constexpr std::string_view ALLY_COLOR = "cornflowerblue";

@@ -10,7 +10,7 @@
 
 namespace portraits {
 
-constexpr std::array<MonsterVisual, 24> MONSTER_VISUALS{{
+constexpr std::array<MonsterVisual, 25> MONSTER_VISUALS{{
     {"jelly", "blob", "mediumseagreen", {}},
     {"imp", "humanoid", "firebrick", {.accessory = "horns"}},
     {"unholy", "humanoid", "indigo", {.accessory = "hood"}},
@@ -35,6 +35,8 @@ constexpr std::array<MonsterVisual, 24> MONSTER_VISUALS{{
     {"mummy", "humanoid", "tan", {.accessory = "hood"}},
     {"cobra", "serpent", "goldenrod", {}},
     {"vizoveviv", "humanoid", "black", {.accessory = "horns", .broad = true}},
+    // Goblins are no base type of the fight's creatures but a monster look of their own.
+    {"goblin", "humanoid", "olivedrab", {}},
 }};
 
 namespace {

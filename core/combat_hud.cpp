@@ -8,6 +8,7 @@
 #include "core/game_state.h"
 #include "core/hero.h"
 #include "core/party_entry.h"
+#include "figures/creatures.h"
 #include "window/myloader.h"
 #include "window/raster.h"
 #include "window/screen.h"
@@ -61,11 +62,13 @@ std::vector<std::string> point_lines(const fighter& f, const char* joiner) {
 
 SDL_Surface* portrait_of(const fighter& f, int side, bool is_monster) {
     if (is_monster) {
-        std::string type = "jelly";
+        std::string type(creatures::DEFAULT_BASE);
         if (monster* m = f.as_monster()) {
+            std::string name = m->name;
             auto it = m->dict.find("name");
             if (it != m->dict.end() && it->is_string() && !it->get<std::string>().empty())
-                type = it->get<std::string>();
+                name = it->get<std::string>();
+            type = creatures::kind_of(name, m->family);
         }
         return portraits::get_monster_portrait(type, side);
     }

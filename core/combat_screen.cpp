@@ -26,6 +26,9 @@ CombatScene3D* scene_3d() {
     return combat_hooks::battle_scene();
 }
 
+// Whose turn the screen last marked, so that a line said during that turn redraws it as it was.
+fighter marked;
+
 }  // namespace
 
 std::pair<SDL_Rect, SDL_Rect> combat_screen_areas(int win_w, int win_h) {
@@ -49,6 +52,7 @@ std::optional<SDL_Rect> combat_area(int win_w, int win_h) {
 }
 
 void render_combat_screen(const fighter& active) {
+    marked = active;
     SDL_Surface* window = screen::game_window();
     if (!window) return;
     const int w = window->w, h = window->h;
@@ -62,6 +66,11 @@ void render_combat_screen(const fighter& active) {
     _draw_combat_row(window, enemies, enemy_area, active, true);
     _draw_combat_row(window, party, party_area, active, false);
     screen::present();
+}
+
+void refresh_combat_hud() {
+    if (!in_combat() || myloader::menu_mode_depth > 0 || !scene_3d()) return;
+    if (SDL_Surface* window = screen::game_window()) render_combat_hud(window, window->w, window->h, marked);
 }
 
 }  // namespace gravindor

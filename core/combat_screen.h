@@ -28,6 +28,10 @@ std::optional<SDL_Rect> combat_area(int win_w, int win_h);
 void render_combat_screen(const fighter& active = {});
 // The heads-up layer over the 3D combat scene.
 void render_combat_hud(SDL_Surface* window, int win_w, int win_h, const fighter& active);
+// Before a line of the fight is shown over the 3D scene: the heads-up layer drawn again as the
+// fight stands now (hit points after the blow the line reports), the same fighter marked. Does
+// nothing outside a fight, in a menu or in the flat window, whose dialogue box covers the screen.
+void refresh_combat_hud();
 // One row of the flat screen, left to right across `area`: portraits, names and, for the hero's
 // side, hit and magic points.
 void _draw_combat_row(SDL_Surface* window, const std::vector<fighter>& combatants, const SDL_Rect& area,

@@ -134,6 +134,7 @@ class monster : public std::enable_shared_from_this<monster> {
     fighter self() { return fighter(shared_from_this()); }
 
     Json dict;  // the record it was built from; "name" is the kill-count key, "attack text" its lines
+    std::string family;  // its family's key in the monster table, or empty (what it looks like)
     std::string side;
     std::string name;
     std::string description;

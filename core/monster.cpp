@@ -217,6 +217,19 @@ void build_spell_tables() {
 
 // ---- monster ----
 
+namespace {
+
+// The monster table's family holding a record of that name; the empty text for one of no family
+// (a summons or a party member's record).
+std::string family_of(const Json& record_name) {
+    for (const auto& family : stuff::beastuary)
+        for (const Record& m : family.monsters)
+            if (m && m->is_object() && m->value("name", Json()) == record_name) return family.key;
+    return {};
+}
+
+}  // namespace
+
 monster::monster(const Json& record, std::string side_, bool /*announce*/)
     : dict(record), side(std::move(side_)) {
     if (!record.is_object()) throw std::invalid_argument("a monster record must be a dictionary");
@@ -248,6 +261,8 @@ monster::monster(const Json& record, std::string side_, bool /*announce*/)
     no_banish = fighter_detail::truthy_key(record, "no_banish");
     auto hurt_it = record.find("only_hurt_asleep");
     only_hurt_asleep = hurt_it == record.end() ? *name_it == "Clay Golem" : py::truthy(*hurt_it);
+
+    family = family_of(*name_it);
 
     appear_sound = zound::battle_start_sfx;
     die_sound = zound::battle_win;

@@ -189,8 +189,9 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         say(kVolley);
         talk(name + " looses a volley of arrows!");
         for (const fighter& f : opposing) {
-            // A counter-blow may have won the battle part way through: the arrows stop with it.
-            if (player.enemies.empty()) break;
+            // A counter-blow may have killed the archer or won the battle part way through: the
+            // arrows stop with it.
+            if (hp[0] <= 0 || player.enemies.empty()) break;
             std::string roll = hit_roll(f, attack_speed);
             if (!lands(roll)) continue;
             int dam = scaled(calc_damage_between(me, f), VOLLEY_MULTIPLIER);

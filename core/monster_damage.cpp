@@ -67,6 +67,8 @@ void monster::take_damage(int amt, const std::optional<std::string>& type, const
                 talk(name + " counters!");
                 int back = calc_damage_between(self(), attacker);
                 attacker.take_damage(back, std::nullopt, self());
+                // An attacker the counter has killed lands nothing more: the dead take no part.
+                if (!attacker.alive()) return;
             }
         }
     }

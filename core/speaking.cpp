@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/clock.h"
+#include "core/combat_screen.h"
 #include "core/game_state.h"
 #include "core/menus.h"
 #include "core/pyrules.h"
@@ -36,7 +37,10 @@ void talk(const std::optional<std::string>& x, const TalkOptions& options) {
         log_text_output(text);
 
     // Nothing to draw on before the window exists (a failure reported during start-up).
-    if (screen::game_window()) myloader::render_text(text, options.who);
+    if (screen::game_window()) {
+        refresh_combat_hud();
+        myloader::render_text(text, options.who);
+    }
 
     bool said = myloader::say_line(text, options.role, options.interrupt, options.polite);
     bool wait = options.wait.value_or(!player.in_menu && !options.interrupt && !options.polite);

@@ -1,6 +1,7 @@
 // The rig, the shared eye pieces, the base types and the factory.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "core/errlog.h"
@@ -138,15 +139,25 @@ Json options_for(const std::string& base) {
 
 namespace {
 
-Creature build_rig(const std::string& base, double scale, int64_t seed) {
+Creature build_rig(const std::string& base, double scale, int64_t seed,
+                   const std::optional<Colour>& body = std::nullopt) {
     Creature c;
     c.rig = std::make_unique<Rig>(seed);
     const std::string& archetype = ARCHETYPE.at(base);
-    builders().at(archetype)(*c.rig, *ground(base), options_for(base));
+    builders().at(archetype)(*c.rig, body ? *body : *ground(base), options_for(base));
     c.rig->archetype = archetype;
     c.rig->root_scale = scale;
     c.rig->height *= scale;
+    c.kind = base;
     return c;
+}
+
+// Every fight of a monster would say it again; one line per name tells the designer enough.
+void log_once(std::string_view name, const std::string& line) {
+    static std::set<std::string, std::less<>> said;
+    if (said.contains(name)) return;
+    said.emplace(name);
+    errlog::log("creatures", line);
 }
 
 }  // namespace
@@ -157,22 +168,51 @@ std::optional<Creature> make(std::string_view name, double scale, int64_t seed) 
     if (avatar::CREATURE_LOOKS.contains(*t)) {
         Creature c;
         c.person = std::make_unique<Person>(*t, scale);
+        c.kind = *t;
         return c;
     }
     return build_rig(*t, scale, seed);
 }
 
-Creature make_for_fight(std::string_view name, double scale, int64_t seed, std::string_view family) {
-    if (std::optional<Creature> c = make(name, scale, seed)) return std::move(*c);
-    if (std::optional<Creature> c = make(family, scale, seed)) return std::move(*c);
-    if (std::optional<Json> look = avatar::monster_look(name)) {
-        errlog::log("creatures", "no base type in \"" + std::string(name) + "\"; shown in its monster look");
+std::string kind_of(std::string_view name, std::string_view family) {
+    if (std::optional<std::string> t = base_type(name)) return *t;
+    if (std::optional<std::string> t = base_type(family)) return *t;
+    if (avatar::monster_look(name)) return avatar::preset_for(py::lower(py::strip(name)));
+    return std::string(DEFAULT_BASE);
+}
+
+Creature make_for_fight(std::string_view name, double scale, int64_t seed, std::string_view family,
+                        const std::optional<Colour>& body) {
+    std::optional<std::string> t = base_type(name);
+    if (!t) t = base_type(family);
+    if (t && avatar::CREATURE_LOOKS.contains(*t)) {
         Creature c;
-        c.person = std::make_unique<Person>(std::move(*look), py::lower(py::strip(name)), scale);
+        c.person = std::make_unique<Person>(*t, scale);
+        c.kind = *t;
         return c;
     }
-    errlog::log("creatures", "no base type in \"" + std::string(name) + "\"; shown as the default creature");
-    return build_rig(std::string(DEFAULT_BASE), scale, seed);
+    if (t) return build_rig(*t, scale, seed, body);
+    if (std::optional<Json> look = avatar::monster_look(name)) {
+        log_once(name, "no base type in \"" + std::string(name) + "\"; shown in its monster look");
+        Creature c;
+        c.person = std::make_unique<Person>(std::move(*look), py::lower(py::strip(name)), scale);
+        c.kind = kind_of(name, family);
+        return c;
+    }
+    log_once(name, "no base type in \"" + std::string(name) + "\"; shown as the default creature");
+    return build_rig(std::string(DEFAULT_BASE), scale, seed, body);
+}
+
+std::optional<Colour> record_colour(const Json& record) {
+    if (!record.is_object()) return std::nullopt;
+    auto it = record.find("colour");
+    if (it == record.end() || !it->is_array() || it->size() != 3) return std::nullopt;
+    double c[3];
+    for (size_t i = 0; i < 3; ++i) {
+        if (!(*it)[i].is_number()) return std::nullopt;
+        c[i] = std::clamp((*it)[i].get<double>(), 0.0, 1.0);
+    }
+    return Colour{c[0], c[1], c[2]};
 }
 
 // ---- The contract over both kinds -------------------------------------------------------------------

@@ -126,6 +126,7 @@ class Person {
 struct Creature {
     std::unique_ptr<Rig> rig;
     std::unique_ptr<Person> person;
+    std::string kind;  // what it was built as: a base type, a monster look's preset, or DEFAULT_BASE
 
     void pose(double now, double dt, double moved, const std::optional<Colour>& casting = std::nullopt);
     void set_atk(double a);
@@ -143,12 +144,20 @@ Json options_for(const std::string& base);
 // The creature for a monster's name, or nothing when the name holds no base type.
 std::optional<Creature> make(std::string_view name, double scale = 1.0, int64_t seed = 1);
 
-// Never nothing, so no fight shows an empty place. A name that holds no base type takes the one its
-// family's key holds (the monster table's "unholy", "ghost"...), else becomes a person in the
-// monster's look when the name marks one (goblins, bandits...), else the default creature; but for
-// the family, one line in the errors log says which.
+// What a monster looks like, the one answer for the fight, the contact sheet and the portraits: the
+// base type its name holds, else the one its family's key holds (the monster table's "unholy",
+// "ghost"...), else the preset of the monster look its name marks (goblins, bandits...), else
+// DEFAULT_BASE.
+std::string kind_of(std::string_view name, std::string_view family = {});
+
+// Never nothing, so no fight shows an empty place: the creature of kind_of. A name whose own words
+// and family find no base type is logged once, with its name, in the errors log. `body`, where
+// given, replaces the body colour of a rig (a monster record's own "colour"); a person keeps its look.
 Creature make_for_fight(std::string_view name, double scale = 1.0, int64_t seed = 1,
-                        std::string_view family = {});
+                        std::string_view family = {}, const std::optional<Colour>& body = std::nullopt);
+
+// A monster record's own body colour ("colour": three numbers from 0 to 1), or nothing.
+std::optional<Colour> record_colour(const Json& record);
 
 // The base type the default creature is built as.
 inline constexpr std::string_view DEFAULT_BASE = "jelly";

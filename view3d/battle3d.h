@@ -70,8 +70,9 @@ struct Body {
     void pose(double now, double dt, double moved, double atk);
 };
 
-// The body of a monster's base name (the jelly for a name no creature is known by).
-std::unique_ptr<Body> creature_body(const std::string& base, double scale, int64_t seed,
+// The body of a combatant as the creature factory's make_for_fight shows it: by its record's name,
+// its family and its record's own colour.
+std::unique_ptr<Body> creature_body(const monster& c, double scale, int64_t seed,
                                     const view3d::MaterialTextures& textures);
 std::unique_ptr<Body> person_body(const Json& look, const std::string& who,
                                   const view3d::MaterialTextures& textures);

@@ -61,21 +61,17 @@ void Body::pose(double now, double dt, double moved, double atk) {
     if (cnode) cnode->sync(*creature);
 }
 
-std::unique_ptr<Body> creature_body(const std::string& base, double scale, int64_t seed,
+std::unique_ptr<Body> creature_body(const gravindor::monster& c, double scale, int64_t seed,
                                     const view3d::MaterialTextures& textures) {
-    auto body = std::make_unique<Body>();
-    std::optional<creatures::Creature> made = creatures::make(base, scale, seed);
-    // A name no creature is known by: a person in the monster's look when the name marks one
-    // (goblins, bandits), else a jelly at the monster's own size.
-    if (!made) {
-        if (std::optional<Json> look = avatar::monster_look(base)) {
-            made.emplace();
-            made->person = std::make_unique<creatures::Person>(std::move(*look), base, scale);
-        } else {
-            made = creatures::make(creatures::DEFAULT_BASE, scale, 1);
-        }
+    std::string name = c.name;
+    if (c.dict.is_object()) {
+        auto it = c.dict.find("name");
+        if (it != c.dict.end() && it->is_string() && !it->get<std::string>().empty())
+            name = it->get<std::string>();
     }
-    body->creature = std::make_unique<creatures::Creature>(std::move(*made));
+    auto body = std::make_unique<Body>();
+    body->creature = std::make_unique<creatures::Creature>(
+        creatures::make_for_fight(name, scale, seed, c.family, creatures::record_colour(c.dict)));
     body->cnode = std::make_unique<creatures::CreatureNode>(*body->creature, textures);
     body->root = body->cnode->root;
     return body;
@@ -91,20 +87,13 @@ std::unique_ptr<Body> person_body(const Json& look, const std::string& who,
 }
 
 std::unique_ptr<Body> Battle3D::monster_thing(const monster& c, double) {
-    std::string base = c.name;
-    if (c.dict.is_object()) {
-        auto it = c.dict.find("name");
-        if (it != c.dict.end() && it->is_string() && !it->get<std::string>().empty())
-            base = it->get<std::string>();
-    }
     bool no_banish = c.no_banish;
     if (c.dict.is_object()) {
         auto it = c.dict.find("no_banish");
         if (it != c.dict.end() && it->is_boolean()) no_banish = no_banish || it->get<bool>();
     }
     const double scale = monster_scale(c.hp[1], no_banish);
-    return creature_body(base, scale, name_seed(c.name),
-                         [this](const std::string& m) { return r.prop_tex(m); });
+    return creature_body(c, scale, name_seed(c.name), [this](const std::string& m) { return r.prop_tex(m); });
 }
 
 std::unique_ptr<Body> Battle3D::ally_thing(const monster& c) {

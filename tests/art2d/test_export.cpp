@@ -71,7 +71,7 @@ TEST(PortraitExport, writes_every_monster_and_the_ordinary_ally_and_hero_of_each
     GameFolder game;
     portraits::export_all("faces");
     const auto names = files_in("faces");
-    EXPECT_EQ(names.size(), 28u);
+    EXPECT_EQ(names.size(), 29u);
     for (const char* expected :
          {"portrait_monster_sea_serpent.png", "portrait_monster_vizoveviv.png", "portrait_ally_male.png",
           "portrait_ally_female.png", "portrait_hero_female.png"})

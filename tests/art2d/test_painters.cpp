@@ -49,6 +49,7 @@ TEST(Painters, every_monster_portrait_has_its_stored_checksum) {
         {"rat", 0xb2fdebc7u},      {"plant", 0x5e1f6344u},       {"bird", 0x33e26d71u},
         {"mushroom", 0xc5bf646du}, {"sea serpent", 0xe1cf4444u}, {"eyeball", 0x8d7e9d65u},
         {"mummy", 0xa63bf727u},    {"cobra", 0x3c81ec30u},       {"vizoveviv", 0x25a9b55eu},
+        {"goblin", 0x8671521bu},
     };
     std::vector<ChecksumCase> cases;
     for (const auto& row : portraits::MONSTER_VISUALS) {

@@ -2,6 +2,7 @@
 // flat rows' portraits and marks, and the heads-up layer's plates and panels over the 3D scene.
 #include "core/combat_screen.h"
 #include "tests/combat/combat_fixture.h"
+#include "tests/support/demo_world.h"
 
 using namespace combat_test;
 using namespace gravindor;
@@ -100,6 +101,33 @@ TEST_F(Screen, the_flat_rows_place_portraits_by_slot_and_frame_the_active_one) {
     EXPECT_TRUE(same_rgb(raster::get_pixel(s, 501, 110), kBackground)) << "no enemy is active now";
 }
 
+// In the flat window every monster of the demo world, made as a fight makes it, shows the portrait
+// of what it looks like, never the grey blob of a monster nobody knows.
+TEST_F(Screen, every_demo_monster_shows_the_portrait_of_its_kind) {
+    stuff::load([](const std::string& name) { return demo_world::file(name); });
+    // One enemy: its portrait is 189 on a side at 506, 20.
+    auto print = [](SDL_Surface* s) {
+        std::uint32_t h = 2166136261u;
+        for (int y = 20; y < 209; ++y)
+            for (int x = 506; x < 695; ++x) {
+                const SDL_Color c = raster::get_pixel(s, x, y);
+                for (Uint8 b : {c.r, c.g, c.b}) h = (h ^ b) * 16777619u;
+            }
+        return h;
+    };
+    auto portrait = [&](const Json& record) {
+        player.enemies = {std::make_shared<monster>(record, "enemy", false)};
+        render_combat_screen();
+        return print(screen::last_presented());
+    };
+    // A bandit is a person in a monster look of its own that the portraits have no picture of: the
+    // blob.
+    const std::uint32_t blob = portrait(monster_record("Bandit", 10));
+    ASSERT_FALSE(stuff::monster_list.empty());
+    for (const Record& rec : stuff::monster_list)
+        EXPECT_NE(portrait(*rec), blob) << rec->at("name").get<std::string>() << " is drawn as the blob";
+}
+
 class FakeScene : public CombatScene3D {
   public:
     void set_act(const fighter& active) override { act = active; }
@@ -194,6 +222,54 @@ TEST_F(Hud, without_a_renderer_the_3d_view_gets_the_flat_drawing_in_its_rectangl
     EXPECT_TRUE(same_rgb(raster::get_pixel(s, 5, 500), kBackground));
     EXPECT_FALSE(same_rgb(raster::get_pixel(s, 800, 900), kBackground))
         << "the hero's portrait in the 3D party strip";
+}
+
+// Over the 3D scene a line of the fight stands above the party panels; the frame that shows the
+// line reporting a blow on the hero shows the hero's panel already hurt, not as it was at the turn's
+// start.
+TEST_F(Hud, the_frame_of_a_blows_line_shows_the_panel_as_the_blow_left_it) {
+    screen::set_mode(1600, 1000, screen::Mode::resizable);
+    // Fingerprints of the hero's panel (one party member: 280 wide at 660, from y 882, 108 tall) at
+    // every frame, with how many lines had been said when it was shown.
+    std::vector<std::pair<std::size_t, std::uint32_t>> frames;
+    screen::PresentFn shown;
+    shown = screen::replace_present([&] {
+        SDL_Surface* w = screen::game_window();
+        std::uint32_t h = 2166136261u;
+        for (int y = 882; y < 990; ++y)
+            for (int x = 660; x < 940; ++x) {
+                const SDL_Color c = raster::get_pixel(w, x, y);
+                for (Uint8 b : {c.r, c.g, c.b, c.a}) h = (h ^ b) * 16777619u;
+            }
+        frames.emplace_back(all_lines.size(), h);
+        if (shown) shown();
+    });
+    player.agility = 1;                                 // the rat goes first
+    for (int i = 0; i < 10; ++i) in_menu(SDLK_RETURN);  // Attack
+    battle(monster_record("Rat", 1, 8, 500, 0));
+    screen::replace_present(shown);
+
+    std::size_t blow = all_lines.size();
+    for (std::size_t i = 0; i < all_lines.size(); ++i)
+        if (all_lines[i].find("attack caused") != std::string::npos &&
+            all_lines[i].find("to brin!") != std::string::npos) {
+            blow = i;
+            break;
+        }
+    ASSERT_LT(blow, all_lines.size()) << "the rat never hit the hero: " << testing::PrintToString(all_lines);
+    std::size_t strike = blow;
+    while (strike > 0 && all_lines[strike].find("attacks brin") == std::string::npos) --strike;
+    ASSERT_LT(strike, blow);
+    // The frame that drew a line is the last one shown before the line was said.
+    auto frame_of = [&](std::size_t line) {
+        std::optional<std::uint32_t> out;
+        for (const auto& [said_before, hash] : frames)
+            if (said_before == line) out = hash;
+        return out;
+    };
+    const std::optional<std::uint32_t> unhurt = frame_of(strike), hurt = frame_of(blow);
+    ASSERT_TRUE(unhurt && hurt);
+    EXPECT_NE(*hurt, *unhurt) << "the panel still reads the hero's health from before the blow";
 }
 
 }  // namespace

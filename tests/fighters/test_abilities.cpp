@@ -199,12 +199,45 @@ TEST_F(Abilities, a_volley_stops_when_a_counter_blow_has_won_the_battle) {
         // The first of the two allies strikes back, so the second still stands to be shot at.
         return line_with(guard.name + " counters!") != std::string::npos && player.enemies.empty();
     }));
-    // The blow that was countered still lands; no arrow after it.
+    // The dead archer's arrow that was countered lands on no one, and no arrow follows it.
     const std::size_t counter = line_with(guard.name + " counters!");
     std::size_t arrows = 0;
     for (std::size_t i = counter + 1; i < lines.size(); ++i)
         if (lines[i].find("Archer's attack caused") != std::string::npos) ++arrows;
-    EXPECT_EQ(arrows, 1u) << "arrows after the battle was won";
+    EXPECT_EQ(arrows, 0u) << "arrows after the battle was won";
+}
+
+// A combatant that a counter-blow kills in the middle of its own turn does nothing more, though the
+// battle goes on: its bite lands on no one and its volley stops.
+TEST_F(Abilities, a_combatant_killed_by_a_counter_in_its_own_turn_lands_nothing_more) {
+    struct Case {
+        std::string label;
+        Json abilities;
+        std::string sign;  // the line that shows the turn took this way
+    } cases[] = {
+        {"a bite", Json::array(), "Wolf hits "},
+        {"a volley", {"volley"}, "Wolf looses a volley of arrows!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        monster_ptr wolf;
+        ASSERT_TRUE(first_seed_where([&] {
+            reset_game_state();
+            player.hp = {500, 500};
+            for (int i = 0; i < 2; ++i) fielded(hire("fighter").name)->hp = {500, 500};
+            wolf = enemy("Wolf", {{"hp", 1}, {"ap", 5}, {"as", 500}, {"abilities", c.abilities}});
+            enemy("Orc", {{"hp", 500}});
+            wolf->workout_pattern();
+            return line_with(" counters!") != std::string::npos && line_with(c.sign) != std::string::npos &&
+                   wolf->hp[0] == 0;
+        }));
+        EXPECT_FALSE(player.enemies.empty()) << "the battle goes on";
+        const std::size_t dead = line_with("Wolf is DEAD!");
+        ASSERT_NE(dead, std::string::npos);
+        for (std::size_t i = dead + 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].find("Wolf's attack caused"), std::string::npos)
+                << "after its death: " << lines[i];
+    }
 }
 
 TEST_F(Abilities, a_steal_takes_a_share_of_the_gold_for_the_bag_and_every_living_purse) {

@@ -139,7 +139,7 @@ TEST_F(Combatant, a_fighter_ally_blocks_a_cursed_blow_after_the_curse_halved_it)
     EXPECT_NE(std::find(shouts.begin(), shouts.end(), lines[block - 1]), shouts.end());
 }
 
-TEST_F(Combatant, a_counter_that_kills_the_last_enemy_ends_the_fight_before_the_fighters_own_damage) {
+TEST_F(Combatant, a_counter_that_kills_the_last_enemy_ends_the_fight_and_its_blow_never_lands) {
     answer_holdups(1);
     std::string name;
     monster_ptr tam;
@@ -156,11 +156,10 @@ TEST_F(Combatant, a_counter_that_kills_the_last_enemy_ends_the_fight_before_the_
     EXPECT_TRUE(player.last_battle_won);
     EXPECT_EQ(bag.gold, 3);
     std::size_t won = line_with("You gained 4 experience points and 3 gold coins.");
-    std::size_t own = line_with("'s attack caused 2 damage to " + name + "!");
     ASSERT_NE(won, std::string::npos);
-    ASSERT_NE(own, std::string::npos);
-    EXPECT_LT(won, own);
-    EXPECT_EQ(tam->hp[0], tam->hp[1] - 2);
+    // The orc the counter killed lands nothing on the fighter.
+    EXPECT_EQ(line_with("'s attack caused 2 damage to " + name + "!"), std::string::npos);
+    EXPECT_EQ(tam->hp[0], tam->hp[1]);
 }
 
 TEST_F(Combatant, summons_and_enemies_never_block) {

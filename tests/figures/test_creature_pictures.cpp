@@ -29,6 +29,7 @@ struct Entry {
     // Sets the creature's moment before it is posed once (none: at rest, a quarter second in).
     std::function<void(creatures::Creature&)> moment = {};
     std::string family = {};  // its family's key in the monster table
+    std::optional<creatures::Colour> colour = {};  // its record's own body colour
 };
 
 void draw_sheet(const std::vector<Entry>& entries, const std::string& file, int cols) {
@@ -46,7 +47,7 @@ void draw_sheet(const std::vector<Entry>& entries, const std::string& file, int 
         const Entry& e = entries[i];
         SCOPED_TRACE(e.label);
         testing::internal::CaptureStderr();  // the names without a base type say so
-        creatures::Creature c = creatures::make_for_fight(e.name, 1.0, 1, e.family);
+        creatures::Creature c = creatures::make_for_fight(e.name, 1.0, 1, e.family, e.colour);
         testing::internal::GetCapturedStderr();
         if (e.moment)
             e.moment(c);
@@ -86,7 +87,7 @@ TEST(CreaturePictures, every_demo_monster_and_every_base_type_for_a_person_to_lo
     for (auto family = table.begin(); family != table.end(); ++family)
         for (const Json& m : family.value()) {
             const std::string name = m.at("name").get<std::string>();
-            entries.push_back({name, name, {}, family.key()});
+            entries.push_back({name, name, {}, family.key(), creatures::record_colour(m)});
         }
     for (const auto& [key, c] : creatures::GROUND) entries.push_back({"[" + key + "]", key});
     for (auto it = avatar::CREATURE_LOOKS.begin(); it != avatar::CREATURE_LOOKS.end(); ++it)

@@ -2,8 +2,11 @@
 // from the fight transition to the map view coming back, the camera and the hero's hurt, the arena
 // cache and layouts, and screenshots of a demo fight at set moments.
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "core/errlog.h"
+#include "tables/stuff.h"
 #include "tests/view3d/battle3d_fixture.h"
 #include "view3d/map_record.h"
 
@@ -363,6 +366,55 @@ TEST_F(BattleTest, IndoorArenasPictured) {
         gravindor::player.allies.clear();
         run(1.0 / 60);
     }
+}
+
+// Every monster of the demo world, made as a fight makes it, stands on the stage as its kind: the
+// base type its name or its family holds, a goblin in its own look, a slime as the jelly. Where the
+// creature is a rig, which takes a body colour, no two of a family share one.
+TEST_F(BattleTest, EveryDemoMonsterStandsAsItsKindAndApartFromItsSiblings) {
+    const std::map<std::string, std::string> kinds = {
+        {"Green Slime", "jelly"},    {"Blue Slime", "jelly"},         {"Magma Slime", "jelly"},
+        {"Grey Wolf", "wolf"},       {"Dire Wolf", "wolf"},           {"Moon Wolf", "wolf"},
+        {"Goblin Scout", "goblin"},  {"Goblin Shaman", "goblin"},     {"Goblin Warchief", "goblin"},
+        {"Cave Bat", "bat"},         {"Vampire Bat", "bat"},          {"Shrieking Bat", "bat"},
+        {"Skeleton", "skeleton"},    {"Skeleton Archer", "skeleton"}, {"Skeleton Knight", "knight"},
+        {"Wisp", "ghost"},           {"Wailing Ghost", "ghost"},      {"Barrow Wight", "ghost"},
+        {"Grave Acolyte", "unholy"}, {"Bone Priest", "unholy"},       {"The Hollow Warden", "unholy"},
+    };
+    enter(demo("The Vale of Gravindor"), 30, 30);
+    std::map<std::string, std::vector<std::pair<std::string, std::set<std::array<float, 3>>>>> colours;
+    size_t seen = 0;
+    for (const stuff::MonsterFamily& family : stuff::beastuary) {
+        for (const Record& rec : family.monsters) {
+            const std::string name = rec->at("name").get<std::string>();
+            SCOPED_TRACE(name);
+            auto m = add_enemy(name);
+            run(1.0 / 60);
+            battle3d::Actor* a = actor_of(m);
+            ASSERT_NE(a, nullptr);
+            ASSERT_TRUE(a->thing->creature);
+            const creatures::Creature& c = *a->thing->creature;
+            ASSERT_TRUE(kinds.contains(name)) << "new to the demo world, drawn as " << c.kind;
+            EXPECT_EQ(c.kind, kinds.at(name));
+            if (c.rig) {
+                std::set<std::array<float, 3>> seen_colours;
+                for (const creatures::RigJoint& j : c.rig->tree)
+                    for (const props::Part& part : j.mesh.parts)
+                        for (const props::Vertex& v : part.verts)
+                            seen_colours.insert({v.c[0], v.c[1], v.c[2]});
+                colours[family.key].emplace_back(name, seen_colours);
+            }
+            gravindor::player.enemies.clear();
+            run(1.0 / 60);
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, kinds.size());
+    for (const auto& [family, members] : colours)
+        for (size_t i = 0; i < members.size(); ++i)
+            for (size_t k = i + 1; k < members.size(); ++k)
+                EXPECT_NE(members[i].second, members[k].second)
+                    << members[i].first << " and " << members[k].first << " look alike";
 }
 
 }  // namespace

@@ -12,13 +12,14 @@ class Seasons : public Journey {
         Journey::TearDown();
         gameclock::set_local_date(std::nullopt);
     }
-    // The 3D view hands the game to the seasons at start-up; a flat journey does it in a step of
-    // its own once the throne room is reached, as the start of the view would.
+    // The 3D view hands the game to the seasons at start-up and asks them for the date on its first
+    // frame; a flat journey does both in a step of its own once the throne room is reached.
     void start_the_season() {
         step("the season starts", [this] {
             if (!said_since("Throne room", npos)) return false;
             holiday::holiday_hooks::season_changed = [] {};
             holiday::install(game_context());
+            holiday::poll();
             return true;
         }).press(SDLK_UNKNOWN);
     }

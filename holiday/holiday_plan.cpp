@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/maps.h"
+#include "core/npc.h"
 #include "core/pyrules.h"
 #include "core/world_lists.h"
 #include "core/world_objects.h"
@@ -63,6 +64,37 @@ std::vector<render3d::PlacedExit> placed_exits() {
     return out;
 }
 
+// The tiles on the straight line from every tile the hero arrives on to every exit of the map,
+// and the tiles beside them: the way a player walks straight across, by a held arrow, from where
+// they came in to where they leave.
+TileSet straight_ways(const Json& loc) {
+    auto n = loc.find("name");
+    const std::string name = n == loc.end() ? "" : text_of(*n);
+    std::vector<Tile> arrivals, leavings;
+    for (gravindor::item* x : gravindor::item_list) {
+        auto* e = dynamic_cast<gravindor::exit*>(x);
+        if (!e) continue;
+        if (e->dest && *e->dest == name) arrivals.push_back({e->dx, e->dy});
+        if (e->location && e->location->info.get() == &loc) {
+            const gravindor::Tile c = e->coords();
+            leavings.push_back({c[0], c[1]});
+        }
+    }
+    TileSet out;
+    for (Tile a : arrivals)
+        for (Tile b : leavings) {
+            const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+            for (int i = 0; i <= steps; ++i) {
+                const double f = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
+                const int x = a.x + static_cast<int>(std::lround((b.x - a.x) * f));
+                const int y = a.y + static_cast<int>(std::lround((b.y - a.y) * f));
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy) out.insert({x + dx, y + dy});
+            }
+        }
+    return out;
+}
+
 render3d::MapInfo analyse(const Json& loc) {
     const std::vector<render3d::PlacedExit> exits = placed_exits();
     return render3d::MapInfo(loc, exits);
@@ -105,11 +137,18 @@ Plan::Plan(const Json& loc_, const gravindor::grid_map* map)
     doors.insert(info.gates.begin(), info.gates.end());
 
     // The planned map's own things, wherever the hero is: every map is planned at a season change,
-    // and a person standing on a map the hero is not on must not get a tree on their head.
+    // and a person standing on a map the hero is not on must not get a tree on their head. The plan
+    // reads only what stays put (a person's home tile, a thing whether or not it is gone yet), so
+    // that a map planned again at another hour, with people stepped about, is dressed the same and
+    // a claimed present or ghost keeps its tile.
     if (map) {
         try {
             for (gravindor::item* x : gravindor::item_list) {
-                if (x->location != map || x->destroyed) continue;
+                if (x->location != map) continue;
+                if (auto* who = dynamic_cast<gravindor::npc*>(x)) {
+                    keep.insert({who->home[0], who->home[1]});
+                    continue;
+                }
                 // The whole footprint of a wide thing stays clear, not only its anchor.
                 for (const gravindor::Tile& c : x->tiles()) keep.insert({c[0], c[1]});
                 if (dynamic_cast<gravindor::exit*>(x)) {
@@ -121,6 +160,8 @@ Plan::Plan(const Json& loc_, const gravindor::grid_map* map)
             _log("items: " + repr_of(e));
         }
     }
+
+    ways = straight_ways(loc_);
 
     for (const Tile& d : doors)
         for (int dx = -2; dx <= 2; ++dx)
@@ -156,6 +197,9 @@ bool Plan::passable(Tile t) const {
 }
 
 bool Plan::blocks_nothing(Tile t) const {
+    // A way round is not enough on the straight way between an arrival and an exit: a player
+    // holding one arrow down walks into it and stops.
+    if (ways.contains(t)) return false;
     std::vector<Tile> around;
     for (Tile d : kNeighbours)
         if (passable(plus(t, d))) around.push_back(plus(t, d));

@@ -78,6 +78,9 @@ class Plan {
     TileSet near_door;
     TileSet hung;
     TileSet water;
+    // The straight ways from where the hero arrives to the map's exits, and beside them, where
+    // nothing solid may stand.
+    TileSet ways;
 };
 
 // The placers, in the order the decorations of a map may call them.

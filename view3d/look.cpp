@@ -66,12 +66,6 @@ std::string strip_stops(std::string text) {
     return text;
 }
 
-std::string map_name(const MapInfo& info) {
-    if (!info.loc) return {};
-    auto it = info.loc->find("name");
-    return it != info.loc->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y) {
@@ -230,23 +224,7 @@ std::string report(const ViewWorld& w, std::string_view band) {
 
 std::string ceiling_report(const ViewWorld& w, const MapInfo& info) {
     GameContext& g = game(w);
-    std::string text;
-    if (info.loc)
-        if (auto it = info.loc->find("ceiling_text"); it != info.loc->end() && it->is_string())
-            text = py::strip(it->get<std::string>());
-    std::string base;
-    if (!text.empty()) {
-        base = text;
-    } else if (info.cave) {
-        base = "A rough ceiling of dark rock hangs overhead";
-    } else {
-        const std::string name = py::lower(map_name(info));
-        static const std::array<std::string_view, 4> GRAND = {"throne", "tower", "castle", "temple"};
-        const bool grand = std::any_of(GRAND.begin(), GRAND.end(), [&](std::string_view word) {
-            return name.find(word) != std::string::npos;
-        });
-        base = grand ? "High stone vaults arch overhead" : "Wooden beams cross the ceiling overhead";
-    }
+    std::string base = info.ceiling_words;
     base = strip_stops(base) + ".";
     std::vector<std::string> parts;
     for (const auto& f : g.fixtures_of(w.loc)) {

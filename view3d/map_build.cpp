@@ -216,7 +216,7 @@ MapGeometry MapBuild::build_map(const Json& loc, std::span<const PlacedExit> exi
     if (info.indoor) {
         Mesh ceiling("ceiling");
         for (int y = info.y1; y <= info.y2; ++y) flat_rect(ceiling, info.x1, info.x2, y, y, H, false, 0.25);
-        add_piece(g, info.cave ? "cave ceiling" : "ceiling", std::move(ceiling));
+        add_piece(g, info.ceiling, std::move(ceiling));
     }
     return g;
 }

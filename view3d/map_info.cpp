@@ -116,6 +116,19 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
     if (read.flag("overworld") || sea || forest) indoor = false;
     cave = dungeon || name_holds(name, "grotto") || name_holds(name, "cave") || name_holds(name, "catacomb");
     ceiling_h = name_holds(name, "tower") ? 5.0 : 4.2;
+    if (indoor) ceiling = cave ? "cave ceiling" : "ceiling";
+    std::string own;
+    if (auto it = map.find("ceiling_text"); it != map.end() && it->is_string())
+        own = py::strip(it->get<std::string>());
+    if (!own.empty())
+        ceiling_words = own;
+    else if (cave)
+        ceiling_words = "A rough ceiling of dark rock hangs overhead";
+    else if (name_holds(name, "throne") || name_holds(name, "tower") || name_holds(name, "castle") ||
+             name_holds(name, "temple"))
+        ceiling_words = "High stone vaults arch overhead";
+    else
+        ceiling_words = "Wooden beams cross the ceiling overhead";
 
     if (auto it = map.find("wall_holes"); it != map.end() && !it->is_null()) {
         if (!it->is_array()) read.fail("wall_holes", *it, "a list of tiles");

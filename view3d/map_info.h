@@ -97,6 +97,10 @@ struct MapInfo {
     bool cave = false;
     bool sea = false;
     double ceiling_h = 4.2;
+    // What is overhead, decided once for the words and the picture alike: the ceiling's texture
+    // ("" where the place is open to the sky), and the sentence a look up says of it.
+    std::string ceiling;
+    std::string ceiling_words;
     TileSet holes;
     TileMap<std::string> walls;                   // tile to wall key, the first wall listed wins a tile
     TileMap<std::string> barrier;                 // tile to "bars", "counter", "table" or "window"

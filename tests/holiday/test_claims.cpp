@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "core/menus.h"
+#include "core/npc.h"
 #include "core/pyrules.h"
+#include "core/sensing.h"
 #include "tests/holiday/holiday_fixture.h"
 
 namespace holiday_test {
@@ -160,6 +162,50 @@ TEST_F(SavedPresent, a_present_opened_and_saved_cannot_be_opened_again_after_a_r
     ASSERT_TRUE(fs::exists("saves/Aria.mbs"));
     EXPECT_EQ(run_self("SavedPresent.*", {"HOLIDAY_SAVED_GAME=" + (fs::current_path() / "saves/Aria.mbs").string()}), 0)
         << "the restored game gave the present again";
+}
+
+TEST_F(SavedPresent, a_present_opened_is_not_given_again_once_the_throne_room_is_planned_afresh) {
+    player.level = 30;
+    auto t = tree();
+    ASSERT_TRUE(t);
+    const gravindor::Tile at = t->coords();
+    // The hero stands before the tree and presses Enter.
+    auto face = [](const gravindor::Tile& tile) {
+        struct Side {
+            int dx, dy;
+            const char* facing;
+        };
+        for (Side s : {Side{0, -1, "up"}, Side{0, 1, "down"}, Side{-1, 0, "right"}, Side{1, 0, "left"}}) {
+            const gravindor::Tile from{tile[0] + s.dx, tile[1] + s.dy};
+            if (!tile_is_wall(world_list[0], from)) return stand(0, from, s.facing);
+        }
+        FAIL() << "no floor beside the tree";
+    };
+    face(at);
+    map_enter();
+    ASSERT_GT(bag.gold, 0) << "the first present";
+    const int gold = bag.gold;
+    // Out of season for a day, someone wanders into the tree's corner; the season comes back and
+    // every map is planned again while they stand there, then they step home.
+    npc* someone = nullptr;
+    for (npc* n : npc_list)
+        if (n->location == &world_list[0]) someone = n;
+    ASSERT_TRUE(someone);
+    on({2027, 1, 5});
+    holiday::refresh();
+    someone->set_coords(at);
+    on({2026, 12, 21});
+    holiday::refresh();
+    (void)tree();
+    someone->set_coords(someone->home);
+    auto again = tree();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->coords(), at) << "the tree stands where it stood";
+    lines.clear();
+    face(again->coords());
+    map_enter();
+    EXPECT_TRUE(said(kWrapping));
+    EXPECT_EQ(bag.gold, gold);
 }
 
 }  // namespace

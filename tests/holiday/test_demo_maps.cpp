@@ -1,10 +1,13 @@
 // Every demo map in each season: the decorations keep off walls, exits, people and the paths
-// between them, the wall dressing hangs on walls, and a map is dressed the same in every run.
+// between them and the straight ways from arrivals to exits, the wall dressing hangs on walls, and
+// a map is dressed the same in every run, wherever its people have stepped to and at any hour.
 
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "core/npc.h"
+#include "core/sensing.h"
 #include "holiday/plan.h"
 #include "tests/holiday/holiday_fixture.h"
 
@@ -133,6 +136,73 @@ TEST_F(DemoMaps, decorations_keep_off_walls_exits_people_and_the_paths_between_t
                     << what << " faces no floor";
             }
         }
+    }
+}
+
+// The tiles on the straight line from each tile the hero arrives on, by any exit of the game, to
+// each exit of the map, and the tiles beside them.
+TileSet straight_ways_of(const grid_map* m) {
+    std::vector<Tile> arrivals, leavings;
+    for (item* x : item_list) {
+        auto* e = dynamic_cast<gravindor::exit*>(x);
+        if (!e) continue;
+        if (e->dest == m->name()) arrivals.push_back({e->dx, e->dy});
+        if (e->location == m) leavings.push_back({e->coords()[0], e->coords()[1]});
+    }
+    TileSet out;
+    for (Tile a : arrivals)
+        for (Tile b : leavings) {
+            const int n = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+            for (int i = 0; i <= n; ++i) {
+                const Tile on{a.x + (n ? static_cast<int>(std::lround((b.x - a.x) * double(i) / n)) : 0),
+                              a.y + (n ? static_cast<int>(std::lround((b.y - a.y) * double(i) / n)) : 0)};
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy) out.insert({on.x + dx, on.y + dy});
+            }
+        }
+    return out;
+}
+
+TEST_F(DemoMaps, nothing_solid_stands_on_or_beside_the_straight_way_from_an_arrival_to_an_exit) {
+    for (const char* season : {"christmas", "halloween"}) {
+        holiday::set_cheat(season);
+        for (grid_map* m : world_list) {
+            const TileSet ways = straight_ways_of(m);
+            for (const Json& d : holiday::build(*m->info).fixtures) {
+                if (!fixtures::solid_of(d)) continue;
+                const Tile t{d["coords"][0].get<int>(), d["coords"][2].get<int>()};
+                EXPECT_FALSE(ways.contains(t)) << season << " in " << m->name() << ": " << d.dump();
+            }
+        }
+    }
+}
+
+TEST_F(DemoMaps, a_map_is_dressed_the_same_wherever_its_people_have_stepped_and_at_any_hour) {
+    const std::string before = dressing_of_every_map();
+    struct Case {
+        const char* what;
+        Tile step;
+        int hour;
+        bool gone;
+    };
+    const std::vector<Case> cases = {
+        {"three tiles east at dawn", {3, 0}, 6, false},
+        {"three tiles south at noon", {0, -3}, 12, false},
+        {"two tiles north-west at night", {-2, 2}, 23, false},
+        {"one tile west, with the obstacles cleared", {-1, 0}, 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.time = {c.hour, 0};
+        for (npc* n : npc_list) {
+            const Tile to{n->home[0] + c.step.x, n->home[1] + c.step.y};
+            n->set_coords(n->home);
+            if (n->location && !tile_is_wall(*n->location, {to.x, to.y})) n->set_coords({to.x, to.y});
+        }
+        for (item* x : item_list)
+            if (dynamic_cast<obstacle*>(x)) x->destroyed = c.gone;
+        holiday::refresh();
+        EXPECT_EQ(dressing_of_every_map(), before);
     }
 }
 

@@ -313,6 +313,27 @@ TEST_F(SeasonPictures, snow_falls_round_the_viewer_on_a_winter_night_in_town) {
     EXPECT_GT(moved, 500) << "and it falls";
 }
 
+TEST_F(SeasonPictures,
+       no_snow_falls_in_the_castle_hall_at_christmas_and_the_throne_rooms_beams_are_drawn_overhead) {
+    render3d::install_map_geometry(*r);
+    demo_town();
+    gravindor::grid_map& hall = gravindor::world_list[1];
+    ASSERT_EQ(hall.name(), "Brandkeep Castle");
+    gravindor::player.time = {20, 0};
+    season("christmas");
+    play_on(hall, 10, 6, "up");
+    transparent_overlay();
+    picture("season_castle_hall_christmas");
+    gameclock::advance(0.5);
+    picture("season_castle_hall_christmas");
+    EXPECT_FALSE(r->outdoor) << "the hall is a room";
+    EXPECT_TRUE(fx().snow.is_empty()) << "snow falls in the hall before the fireplace";
+    play_on(gravindor::world_list[0], 5, 2, "up");
+    picture("throne_room_ceiling");
+    ASSERT_TRUE(r->cur && r->cur->info);
+    EXPECT_EQ(r->cur->info->ceiling, "ceiling");
+}
+
 TEST_F(SeasonPictures, mist_lies_green_grey_over_the_ground_at_halloween) {
     render3d::install_map_geometry(*r);
     auto& town = demo_town();

@@ -63,7 +63,8 @@ TEST_F(Planning, the_plan_keeps_clear_the_maps_fixtures_things_and_the_ground_ar
     EXPECT_EQ(plan.fix_rects.size(), 2u) << "a record without coords is skipped, the next one read";
     EXPECT_EQ(plan.fix_rects[0].first, "table");
     EXPECT_EQ(plan.fix_rects[0].second, (std::array<int, 4>{2, 3, 4, 4}));
-    EXPECT_EQ(as_set(plan.keep), (std::set<Tile>{{2, 4}, {3, 4}, {7, 7}, {8, 8}, {5, 5}}));
+    // A thing gone keeps its tile clear all the same, so that the plan does not change when it goes.
+    EXPECT_EQ(as_set(plan.keep), (std::set<Tile>{{2, 4}, {3, 4}, {7, 7}, {8, 8}, {5, 5}, {1, 1}}));
     EXPECT_EQ(as_set(plan.doors), (std::set<Tile>{{5, 5}}));
     EXPECT_EQ(plan.near_door.size(), 25u);
     EXPECT_TRUE(plan.near_door.contains({3, 3}) && plan.near_door.contains({7, 7}));

@@ -327,24 +327,24 @@ TEST_F(BattleTest, ArenasAreKeptForFourLooksAndReused) {
         ASSERT_TRUE(b.active) << place;
         gravindor::player.enemies.clear();
         run(1.0 / 60);
-        // The castle's yard is open ground with the Vale's grass: the same arena.
-        if (place == "Brandkeep Castle") EXPECT_EQ(b.arenas_built, 4);
+        // The castle's hall is a room, not the Vale's open ground: an arena of its own.
+        if (place == "Brandkeep Castle") EXPECT_EQ(b.arenas_built, 5);
     }
-    EXPECT_EQ(b.arenas_built, 5);
+    EXPECT_EQ(b.arenas_built, 6);
     EXPECT_EQ(b.arenas.size(), 4u);
-    // The cave was built second and is kept: a fight there again builds nothing.
-    enter(demo("Glimmerdeep Cave"), 5, 5);
-    add_enemy("Cave Bat");
+    // The throne room's is among the last four looks and is kept: a fight there again builds nothing.
+    enter(demo("Throne room"), 5, 5);
+    add_enemy("Grey Wolf");
     run(1.0 / 60);
-    EXPECT_EQ(b.arenas_built, 5);
-    EXPECT_TRUE(b.info && b.info->cave);
+    EXPECT_EQ(b.arenas_built, 6);
+    EXPECT_TRUE(b.info && b.info->indoor);
     gravindor::player.enemies.clear();
     run(1.0 / 60);
     // The first one built, the Vale's, was dropped: a fight there builds it again.
     enter(vale, 30, 30);
     add_enemy("Grey Wolf");
     run(1.0 / 60);
-    EXPECT_EQ(b.arenas_built, 6);
+    EXPECT_EQ(b.arenas_built, 7);
 }
 
 // The indoor kinds, painted: a cave with its stalagmites and a hall with its pillars, the demo

@@ -160,7 +160,9 @@ TEST_F(FreeLookDemo, a_whole_sweep_around_the_throne_room) {
     // The first-person tilt moved with Page Up meanwhile: its report is owed and told after free look.
     ASSERT_GE(heard.size(), 2u);
     EXPECT_EQ(heard[heard.size() - 2].text, "Free look off.") << all;
-    EXPECT_EQ(heard.back().text.rfind("You look up. High stone vaults arch overhead.", 0), 0u) << all;
+    EXPECT_EQ(
+        heard.back().text.rfind("You look up. Dark wooden beams cross the coffered ceiling overhead.", 0), 0u)
+        << all;
 }
 
 }  // namespace

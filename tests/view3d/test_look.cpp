@@ -1,14 +1,19 @@
 // The spoken reports of a tilted view and of a room: the sky at the hours of the day, the ceiling,
 // the walls and the ground by what stands where, the summary of two demo rooms, and the wording
 // helpers they share (lists, counts with their articles, bearings).
+#include "tests/support/data_footsteps.h"
 #include "tests/view3d/view_fixture.h"
 #include "view3d/look.h"
+#include "view3d/map_build.h"
 
 namespace {
 
 using namespace view_test;
 
-class Look : public ViewTest {};
+class Look : public ViewTest {
+  protected:
+    static render3d::MapInfo info_of(const grid_map& m) { return render3d::MapInfo(*m.info); }
+};
 
 TEST_F(Look, the_sky_at_the_hours_of_the_day_told_by_the_way_the_hero_faces) {
     struct Case {
@@ -236,6 +241,34 @@ TEST_F(Look, two_demo_rooms_are_summed_up_windows_first_then_hangings_then_furni
     for (int y = 1; y <= 7; ++y) windows.push_back({{"type", "window"}, {"coords", {0, y}}, {"face", "e"}});
     EXPECT_EQ(look::room_summary(ctx, &make_map("Sunroom", {{"hangings", windows}})),
               "The room has 7 windows.");
+}
+
+TEST_F(Look, every_demo_place_says_of_its_ceiling_and_whether_it_is_a_room_what_its_picture_shows) {
+    const Json worlds = demo_world::file("worlds.json");
+    for (const Json& rec : worlds) {
+        const std::string name = rec.at("name").get<std::string>();
+        SCOPED_TRACE(name);
+        grid_map& m = demo_map(name);
+        stand(m, (info_of(m).x1 + info_of(m).x2) / 2, (info_of(m).y1 + info_of(m).y2) / 2);
+        render3d::MapBuild b;
+        b.game = test_support::data_footsteps();
+        const render3d::MapGeometry g = b.build_map(*m.info);
+        const render3d::MapPiece* ceiling = g.piece("ceiling");
+        const std::string overhead = look::report(world(), "overhead");
+        // A roof drawn overhead is a room, told as one; no roof, the sky is told.
+        EXPECT_EQ(ceiling != nullptr, info->indoor);
+        EXPECT_EQ(overhead.find("sky") == std::string::npos, ceiling != nullptr) << overhead;
+        if (!ceiling) continue;
+        // The coffered ceiling is dark beams round plaster panels; the cave's is bare rock.
+        if (ceiling->texture == "ceiling")
+            EXPECT_NE(overhead.find("beams"), std::string::npos) << overhead;
+        else if (ceiling->texture == "cave ceiling")
+            EXPECT_NE(overhead.find("rock"), std::string::npos) << overhead;
+        else
+            ADD_FAILURE() << "a ceiling of " << ceiling->texture;
+    }
+    EXPECT_TRUE(render3d::MapInfo(*demo_map("Brandkeep Castle").info).indoor)
+        << "the castle's hall is a room";
 }
 
 TEST_F(Look, no_report_while_no_map_is_on_show) {

@@ -167,8 +167,8 @@ TEST(MapInfo, analyses_the_demo_maps) {
         size_t walls, solid, bays, barrier, gates;
     };
     const Expect cases[] = {
-        {"Throne room", true, false, 44, 44, 0, 0, 0},  // "throne" makes it a room
-        {"Brandkeep Castle", false, false, 84, 84, 0, 0, 0},
+        {"Throne room", true, false, 44, 44, 0, 0, 0},               // "throne" makes it a room
+        {"Brandkeep Castle", true, false, 84, 84, 0, 0, 0},          // its hall is walled in: a room
         {"Emberwick", false, false, 264, 258, 0, 0, 0},              // six doorways
         {"The Vale of Gravindor", false, false, 357, 355, 0, 0, 0},  // the bridge over the river
         {"Hollowmere Crypt", true, true, 132, 131, 0, 7, 0},

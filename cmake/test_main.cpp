@@ -4,7 +4,7 @@
 // The game keeps its state in module globals, as one game process does, so a case may leave
 // behind what the next one trips over. One case (as CTest starts them) runs in this process;
 // given more than one, the program starts itself once per case, each alone in a fresh process,
-// as many at a time as there are cores (GRAVINDOR_TEST_JOBS overrides), and sums them up.
+// as many at a time as there are cores for them (GRAVINDOR_TEST_JOBS overrides), and sums them up.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,6 +24,12 @@
 #include <vector>
 
 extern char** environ;
+
+// How many cores one case of this program keeps busy; a program whose cases each draw a game in
+// 3D defines it, the others leave it undefined (one core a case).
+extern "C" {
+extern const int gravindor_cores_per_case __attribute__((weak));
+}
 
 namespace {
 
@@ -164,7 +170,11 @@ int run_each_alone(const std::string& exe, const std::vector<std::string>& args,
     for (const std::string& arg : args) {
         if (!is_filter_flag(arg)) passed_on.push_back(arg);
     }
-    size_t jobs = std::max(1u, std::thread::hardware_concurrency());
+    // A case that keeps several cores busy (a whole game drawn in 3D on the software rasterizer)
+    // shares the machine with fewer others, so a loaded machine slows every case down alike
+    // instead of starving some past their time.
+    const unsigned per_case = &gravindor_cores_per_case ? std::max(1, gravindor_cores_per_case) : 1;
+    size_t jobs = std::max(1u, std::thread::hardware_concurrency() / per_case);
     if (const char* wanted = std::getenv("GRAVINDOR_TEST_JOBS")) {
         long value = std::strtol(wanted, nullptr, 10);
         if (value > 0) jobs = static_cast<size_t>(value);

@@ -260,6 +260,7 @@ Node Scenery::build(const Json& loc, const MapInfo& info, const Node& root) {
     flames = {};
     lights = {};
     sundials = {};
+    fixture_bounds = {};
     walls_and_peaks(info, statics);
     if (!info.indoor) {
         roofs(loc, info, statics);

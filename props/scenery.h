@@ -100,6 +100,8 @@ class Scenery {
     std::vector<render3d::Flame> flames;
     std::vector<render3d::FireLightRecord> lights;
     std::vector<view3d::Node> sundials;
+    // The bounds of each fixture's prop as it stands on the map (a chandelier under its ceiling).
+    std::vector<render3d::SolidBox> fixture_bounds;
 
     // The texture of a prop material.
     osg::ref_ptr<osg::Texture2D> prop_tex(const std::string& mat) const;

@@ -1,7 +1,9 @@
 // The built things of the scenery: roofs, battlements, windows, lintels, wall torches, the map's
 // wall hangings and fixtures, and the flames and clock hands they leave for the renderer to move.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "builder/structures.h"
@@ -39,6 +41,24 @@ int whole(const Json& v, const char* what) {
 
 std::string text_of(const Json& v) {
     return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// The box round a prop built about its own middle, once turned by heading `h` (degrees) and
+// stood at (cx, cy, z); nothing for a prop without a vertex.
+std::optional<render3d::SolidBox> placed_bounds(const props::Builder& prop, double cx, double cy, double h,
+                                                double z) {
+    const double a = h * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    std::optional<render3d::SolidBox> box;
+    for (const props::Part& part : prop.parts)
+        for (const props::Vertex& v : part.verts) {
+            const double x = cx + v.p[0] * c - v.p[1] * s, y = cy + v.p[0] * s + v.p[1] * c, vz = z + v.p[2];
+            if (!box)
+                box = render3d::SolidBox{x, x, y, y, vz, vz};
+            else
+                box = render3d::SolidBox{std::min(box->x0, x), std::max(box->x1, x),  std::min(box->y0, y),
+                                         std::max(box->y1, y), std::min(box->z0, vz), std::max(box->z1, vz)};
+        }
+    return box;
 }
 
 }  // namespace
@@ -406,6 +426,8 @@ void Scenery::fixtures(const Json& loc, const MapInfo& info, const Node& parent,
             const double cx = (r[0] + r[1]) / 2.0, cy = (r[2] + r[3]) / 2.0;
             const double h = kind == "sundial" ? 0.0 : fixture_props::HEADING.at(facing);
             const double z = fixtures::lift_of(*d);
+            if (std::optional<render3d::SolidBox> box = placed_bounds(prop, cx, cy, h, z))
+                fixture_bounds.push_back(*box);
             Node n = add_static(parent, prop, "fixture " + kind);
             n.set_pos({cx, cy, z});
             n.set_h(h);

@@ -203,6 +203,7 @@ void dress(Scenery& s, const Json& loc, render3d::MapRecord& rec, const std::vec
         render3d::log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" +
                       gravindor::current_backtrace());
     }
+    rec.fixture_bounds = s.fixture_bounds;
     const double cull = cull_distance;
     flatten(rec.root, cull);
     for (unsigned i = 0; i < rec.root.osg()->getNumChildren(); ++i)

@@ -28,10 +28,6 @@ constexpr double FREE_DIST_MAX = 9.0, FREE_DIST_RATE = 3.5;
 constexpr double FREE_RATE = 65.0, FREE_FINE_RATE = 12.0;
 constexpr double SPEAK_REST = 0.3;  // how long a thing stays under the crosshair before it is said
 constexpr double BAND_REST = 0.45;  // how long a tilt rests in a band before its report
-// The chase camera pulled in closer than this to the head point (a wall a tile and a half behind the
-// hero, as in a small room) would have the back of the hero's head fill the lower part of the view
-// and hide what the hero faces; the figure is left out until the camera is back out.
-constexpr double CHASE_HIDE = 1.5;
 
 osg::Vec3d view_vec(double h, double p) {
     const double hr = h * deg, pr = p * deg;
@@ -157,13 +153,25 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     if (r.cur && r.cur->info) {
         const MapInfo& info = *r.cur->info;
         const double top = info.indoor ? info.ceiling_h - 0.25 : 40.0;
+        // A fixture between the camera and the hero (a chandelier over the carpet) would fill the
+        // view: the camera comes in front of it, as it does for a wall. Its margin keeps the near
+        // plane off the fixture's faces.
+        auto in_a_fixture = [&r](const osg::Vec3d& P) {
+            constexpr double margin = 0.3;
+            for (const SolidBox& b : r.cur->fixture_bounds)
+                if (SolidBox{b.x0 - margin, b.x1 + margin, b.y0 - margin, b.y1 + margin, b.z0 - margin,
+                             b.z1 + margin}
+                        .holds(P.x(), P.y(), P.z()))
+                    return true;
+            return false;
+        };
         for (double t = 0.0; t < d;) {
             t += 0.2;
             const osg::Vec3d P = T - f * t;
             const Tile tile = tile_at(P.x(), P.y());
             const bool out = info.indoor && !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y &&
                                               tile.y <= info.y2);
-            if (walled(info, tile) || P.z() > top || P.z() < 0.25 || out) {
+            if (walled(info, tile) || P.z() > top || P.z() < 0.25 || out || in_a_fixture(P)) {
                 d = std::max(0.5, t - 0.4);
                 break;
             }

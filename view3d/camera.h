@@ -38,6 +38,11 @@ using FigureTextures = std::function<osg::Texture2D*(const std::string& mat)>;
 extern std::function<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
     make_hero_figure;
 
+// The chase camera pulled in closer than this to the head point (a wall a tile and a half behind the
+// hero, as in a small room) would have the back of the hero's head fill the lower part of the view
+// and hide what the hero faces; the figure is left out until the camera is back out.
+inline constexpr double CHASE_HIDE = 1.5;
+
 // The hero record: the figure and the gear, gender and name it was built for (none when the hero
 // has no such field), and where it stood on the last third-person frame.
 struct HeroRecord {

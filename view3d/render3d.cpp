@@ -296,13 +296,15 @@ void Renderer3D::draw(bool force) {
     } guard{in_draw};
     in_draw = true;
     const auto started = std::chrono::steady_clock::now();
+    std::optional<std::string> update_failure;
     try {
         update(now);
     } catch (const std::exception& e) {
+        update_failure = view3d::describe_error(e);
         // A frame that fails every frame would fill the log 60 lines a second: one line a second,
         // with the count of the ones left out.
         if (now - last_update_failure_log_ >= 1.0) {
-            std::string line = "update: " + view3d::describe_error(e);
+            std::string line = "update: " + *update_failure;
             if (update_failures_unlogged_ > 0)
                 line += " (and " + std::to_string(update_failures_unlogged_) + " more since the last line)";
             log(line);
@@ -316,9 +318,15 @@ void Renderer3D::draw(bool force) {
     // A picture that cannot have changed (no 3D scene on show, the overlay as it was) is not drawn
     // again: the window keeps showing it. A few frames a second still go out, so a window the
     // system uncovered is painted again.
+    const int failed_before = eng.failed_in_a_row;
     if (shown_3d || frame_changed_ || now - eng.last >= 0.25) {
         frame_changed_ = false;
         eng.step(true);
+    }
+    // A frame whose update failed counts as failed, however the drawing went.
+    if (update_failure) {
+        eng.failed_in_a_row = std::max(eng.failed_in_a_row, failed_before + 1);
+        eng.last_failure = *update_failure;
     }
 }
 

@@ -110,6 +110,14 @@ struct FireLightRecord {
     double ph = 0;
 };
 
+// A box in the map's world units, both ends of each axis included.
+struct SolidBox {
+    double x0, x1, y0, y1, z0, z1;
+    bool holds(double x, double y, double z) const {
+        return x0 <= x && x <= x1 && y0 <= y && y <= y1 && z0 <= z && z <= z1;
+    }
+};
+
 struct MapRecord {
     view3d::Node root;
     std::unique_ptr<MapInfo> info;
@@ -120,6 +128,7 @@ struct MapRecord {
     std::vector<Flame> flames;
     std::vector<FireLightRecord> lights;
     std::vector<view3d::Node> sundials;
+    std::vector<SolidBox> fixture_bounds;  // what the chase camera keeps out from between it and the hero
     std::optional<double> sun_at;
     std::optional<double> time_at;
     std::optional<std::pair<double, bool>> win_at;

@@ -6,9 +6,11 @@
 #include "audio/concert.h"
 #include "core/combat_screen.h"
 #include "core/game.h"
-#include "core/menus.h"
+#include "core/game_state.h"
 #include "core/hero.h"
+#include "core/menus.h"
 #include "core/sensing.h"
+#include "speech/idlehooks.h"
 #include "view3d/camera.h"
 #include "view3d/items3d.h"
 #include "view3d/look.h"
@@ -67,6 +69,32 @@ void install_view_slots() {
     };
 }
 
+// Positional sound goes on once the 3D view has given up: with no renderer to place the listener,
+// it stands on the hero's tile and faces the hero's way.
+void follow_hero_with_the_listener() {
+    static const char identity = 0;
+    idlehooks::add_idle_hook(&identity, [] {
+        if (engine || !audio3d::spatial) return;
+        const gravindor::hero& hero = gravindor::player;
+        audio3d::spatial->update(hero.coords[0], hero.coords[1],
+                                 audio3d::heading_of(hero.heading8()).value_or(0.0));
+    });
+}
+
+// The view that no longer draws is closed and the game goes on, as it stands, in the flat window;
+// the screens paint the new surface at their next frame.
+void go_flat() {
+    const std::string why = engine->last_failure;
+    give_up = nullptr;
+    log("the 3D view failed " + std::to_string(Engine::GIVE_UP_AFTER) +
+        " frames in a row and is closed, going on in the flat window: " + why);
+    overlay_listener = nullptr;
+    stop();
+    myloader::use_3d = false;
+    myloader::open_flat_window();
+    follow_hero_with_the_listener();
+}
+
 }  // namespace
 
 bool start_3d(int w, int h, const std::string& title, bool offscreen) {
@@ -85,6 +113,7 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
         stop();
         return false;
     }
+    give_up = go_flat;
     auto& v = gravindor::sensing_hooks::view3d;
     v.active = [] { return active; };
     v.has_renderer = [] { return engine && engine->renderer; };

@@ -2,16 +2,17 @@
 
 #include <SDL2/SDL_image.h>
 
-#include <osg/GL>
-#include <osg/Notify>
-#include <osgUtil/RenderBin>
-
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <osg/GL>
+#include <osg/Notify>
+#include <osgUtil/RenderBin>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,6 +58,30 @@ void log(const std::string& msg) {
 }
 
 // ---- Engine
+
+namespace {
+
+// SDL_image reads no icon file that carries a PNG, which is the only kind make_icon writes: the
+// picture is taken from inside it. Any other file is handed to SDL_image as it is.
+SDL_Surface* icon_picture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto le32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    static const std::string png_signature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() >= 22 && bytes.compare(0, 4, std::string("\0\0\1\0", 4)) == 0) {
+        const std::uint32_t size = le32(14), offset = le32(18);
+        if (offset <= bytes.size() && size <= bytes.size() - offset &&
+            bytes.compare(offset, png_signature.size(), png_signature) == 0)
+            return IMG_Load_RW(SDL_RWFromConstMem(bytes.data() + offset, static_cast<int>(size)), 1);
+    }
+    return IMG_Load(path.c_str());
+}
+
+}  // namespace
 
 Engine::Engine(int w, int h, const std::string& title, const std::optional<std::string>& icon, bool offscreen)
     : windowed_size{w, h}, offscreen_(offscreen) {
@@ -112,9 +137,11 @@ Engine::Engine(int w, int h, const std::string& title, const std::optional<std::
     // The game paces its own frames; waiting for the display's refresh would only add delay.
     SDL_GL_SetSwapInterval(0);
     if (icon && !icon->empty() && std::filesystem::exists(*icon)) {
-        if (SDL_Surface* pic = IMG_Load(icon->c_str())) {
+        if (SDL_Surface* pic = icon_picture(*icon)) {
             SDL_SetWindowIcon(window_, pic);
             SDL_FreeSurface(pic);
+        } else {
+            log("icon: could not read " + *icon + ": " + IMG_GetError());
         }
     }
 
@@ -209,8 +236,11 @@ void Engine::step(bool force) {
             capture_ = nullptr;
         }
         SDL_GL_SwapWindow(window_);
+        failed_in_a_row = 0;
     } catch (const std::exception& e) {
-        log("step: " + describe_error(e));
+        last_failure = describe_error(e);
+        ++failed_in_a_row;
+        log("step: " + last_failure);
     }
     ++frames_drawn;
     frame_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -456,12 +486,18 @@ void clear_overlay() {
     overlay_dirty = true;
 }
 
+std::function<void()> give_up;
+
 void idle() {
     if (!engine) return;
     if (engine->renderer)
         engine->renderer->draw();
     else
         engine->step();
+    // The engine is torn down only from here, never while a frame of it is on the stack.
+    if (engine && engine->given_up() && !engine->in_step &&
+        !(engine->renderer && engine->renderer->in_draw) && give_up)
+        give_up();
 }
 
 // ---- Wrapped read, wait and present

@@ -58,6 +58,12 @@ class Engine {
     // Frames drawn and the real seconds they took, for the benchmarks.
     long frames_drawn = 0;
     double frame_seconds = 0.0;
+    // Frames that failed one after another (in the renderer's update or in drawing), and what the
+    // last one said. A run of GIVE_UP_AFTER of them is a view that no longer shows the game.
+    static constexpr int GIVE_UP_AFTER = 3;
+    int failed_in_a_row = 0;
+    std::string last_failure;
+    bool given_up() const { return failed_in_a_row >= GIVE_UP_AFTER; }
 
     // The drawable's size, each side at least 1.
     Size size() const;
@@ -115,6 +121,10 @@ bool start(Size size, const std::string& title, const std::optional<std::string>
 // Closes the window again (the renderer failed after it opened): engine null, active false, the
 // hooks taken off.
 void stop();
+// Called from the idle step, outside any frame, once the engine has given up on drawing (see
+// Engine::given_up): the 3D start-up puts the game back in the flat window there. Until it is
+// filled a failing view only logs.
+extern std::function<void()> give_up;
 
 // ---- Settings file (data/view3d.json)
 

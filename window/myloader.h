@@ -88,6 +88,9 @@ struct LoadOptions {
 // returns already_running. A headless screen or a recording mixer chosen before the call is
 // used instead of the real ones.
 LoadResult load(const LoadOptions& options = {});
+// The flat window at game_window_size with the game's title and icon (in the headless double, the
+// title alone): load opens it when the 3D view does not open, and the 3D view when it gives up.
+void open_flat_window();
 
 // The single-instance lock: an IPv4 TCP socket bound to 127.0.0.1:port (close-on-exec, no
 // address reuse), held until release or the end of the process. False when it is taken.

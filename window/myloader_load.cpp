@@ -131,6 +131,14 @@ void clear_transcript() {
 
 }  // namespace
 
+void open_flat_window() {
+    if (screen::is_headless())
+        screen::set_title(gamename);
+    else
+        screen::open_window(gamename, game_window_size.first, game_window_size.second);
+    screen::set_icon(game_icon.get());
+}
+
 PyValue default_tts() {
     return PyValue::list({0, 280, 1.0});
 }
@@ -222,13 +230,7 @@ LoadResult load(const LoadOptions& options) {
     use_3d = open_3d_view();
     fullscreen_active = false;
     windowed_size = game_window_size;
-    if (!use_3d) {
-        if (screen::is_headless())
-            screen::set_title(gamename);
-        else
-            screen::open_window(gamename, game_window_size.first, game_window_size.second);
-        screen::set_icon(game_icon.get());
-    }
+    if (!use_3d) open_flat_window();
     show_splash();
 
     mixer::set_num_channels(16);

@@ -109,6 +109,7 @@ class Journey : public ::testing::Test {
         keys->when([this, name, ready] {
             if (ready && !ready()) return false;
             marks.push_back({name, lines.size(), mixer::recorded().size()});
+            ++*steps_begun_;
             return true;
         });
         return *keys;
@@ -158,22 +159,38 @@ class Journey : public ::testing::Test {
         return false;
     }
 
-    // Runs the game to its end; the exit status, or a failure naming the step the game was in. A
-    // game that goes on waiting past `seconds` of real time ends the test process, naming the step.
+    // Runs the game to its end; the exit status, or a failure naming the step the game was in.
+    // A step that waits longer than `seconds` of the game's own clock is stuck, however fast or
+    // slow the machine draws and runs it; a game whose clock stands still for kHungSeconds of real
+    // time is hung. Either ends the test process, naming the step.
     int play(double seconds = 60) {
         auto over = std::make_shared<std::atomic<bool>>(false);
         struct Done {
             std::shared_ptr<std::atomic<bool>> flag;
             ~Done() { *flag = true; }
         } done{over};
-        // Every frame of the 3D run is drawn by the software renderer.
-        if (in_3d()) seconds *= 4;
-        std::thread([this, seconds, over] {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-            while (!*over && std::chrono::steady_clock::now() < end)
+        std::thread([this, seconds, over, begun = steps_begun_] {
+            using Wall = std::chrono::steady_clock;
+            std::size_t step_seen = begun->load();
+            double step_began = gameclock::now(), clock_seen = step_began;
+            Wall::time_point clock_moved = Wall::now();
+            const char* why = nullptr;
+            while (!*over && !why) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const double now = gameclock::now();
+                if (begun->load() != step_seen) {
+                    step_seen = begun->load();
+                    step_began = now;
+                }
+                if (now != clock_seen) {
+                    clock_seen = now;
+                    clock_moved = Wall::now();
+                }
+                if (now - step_began > seconds) why = "stuck";
+                if (Wall::now() - clock_moved > std::chrono::duration<double>(kHungSeconds)) why = "hung";
+            }
             if (*over) return;
-            std::cout << "the journey is stuck in step \""
+            std::cout << "the journey is " << why << " in step \""
                       << (marks.empty() ? std::string("start") : marks.back().step) << "\"; the game said:\n"
                       << text_of(lines.size() > 40 ? lines.size() - 40 : 0, lines.size()) << std::flush;
             std::_Exit(1);
@@ -306,6 +323,11 @@ class Journey : public ::testing::Test {
         }
     }
 
+    // Real seconds in which a running game's clock always moves on: it stands still only when the
+    // game hangs.
+    static constexpr double kHungSeconds = 120;
+    // How many steps have begun, for the watchdog of play on its own thread.
+    std::shared_ptr<std::atomic<std::size_t>> steps_begun_ = std::make_shared<std::atomic<std::size_t>>(0);
     audio3d::Device* device_ = nullptr;
     double heard_to_ = 0;
     bool heard_3d_ = false;

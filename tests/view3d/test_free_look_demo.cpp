@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "core/speaking.h"
+#include "props/fixture_props.h"
+#include "props/props.h"
 #include "tests/support/headless.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/map_record.h"
@@ -214,6 +216,44 @@ TEST_F(FreeLookDemo, the_chase_camera_looks_over_the_heros_shoulder_in_the_drawn
             if (c.r > 200 && c.g > 190) ++figure;  // the pale coat against the grey stone
         }
     EXPECT_GT(figure, 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FreeLookDemo, the_chase_camera_comes_in_front_of_the_chandelier_in_the_opening_view) {
+    // The fixtures' makers, as the game's start-up registers them.
+    props::register_furniture();
+    fixture_props::register_fixtures();
+    render3d::install_map_geometry(*r);
+    gravindor::player.time = {9, 0};
+    // Where a new hero wakes: before the queen, the chandelier hanging over the carpet behind.
+    enter(demo("Throne room"), 5, 9, "up");
+    play(1.0);
+    ASSERT_TRUE(render3d::view_state(*r).hero);
+    ASSERT_TRUE(r->cur);
+    ASSERT_FALSE(r->cur->fixture_bounds.empty()) << "the throne room's fixtures have no bounds";
+    const render3d::HeroRecord& hero = *render3d::view_state(*r).hero;
+    const osg::Vec3d eye = r->camera.pos();
+    const osg::Vec3d target(hero.lx, hero.ly, render3d::CHASE_TARGET);
+    // Nothing the room's fixtures are made of stands between the camera and the hero.
+    for (int i = 0; i <= 100; ++i) {
+        const osg::Vec3d p = eye + (target - eye) * (i / 100.0);
+        for (const render3d::SolidBox& b : r->cur->fixture_bounds)
+            ASSERT_FALSE(b.holds(p.x(), p.y(), p.z()))
+                << "a fixture stands between the camera at (" << eye.x() << ", " << eye.y() << ", " << eye.z()
+                << ") and the hero, at " << i << "% of the way";
+    }
+    EXPECT_GE(r->chase_d, render3d::CHASE_HIDE) << "the camera came so near that the hero is hidden";
+    std::shared_ptr<SDL_Surface> pic = picture("chase_camera_opening_view");
+    int figure = 0;
+    for (int y = pic->h / 2; y < pic->h; ++y)
+        for (int x = pic->w * 2 / 5; x < pic->w * 3 / 5; ++x) {
+            const SDL_Color c = at(pic, x, y);
+            if (c.r > 200 && c.g > 190) ++figure;
+        }
+    EXPECT_GT(figure, 40) << "the hero's figure is not in the lower middle of the view";
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 // menu painted on the overlay and read out, keys reaching the menus through the key filter, the
 // ways out, the flat window when the 3D view is switched off or fails, and the hand-over of the
 // game's names to the renderer.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +14,8 @@
 #include "audio/mixer.h"
 #include "audio/zound.h"
 #include "core/clock.h"
-#include "core/game.h"
 #include "core/combat_rewards.h"
+#include "core/game.h"
 #include "core/menus.h"
 #include "core/npc.h"
 #include "core/pyvalue.h"
@@ -25,6 +24,7 @@
 #include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/window3d/window_icon.h"
 #include "view3d/render3d.h"
 #include "view3d/startup3d.h"
 #include "view3d/view3d.h"
@@ -115,6 +115,43 @@ TEST_F(GameIn3d, the_title_menu_is_painted_on_the_overlay_read_out_answers_keys_
     EXPECT_EQ(errors_log().find("3D view unavailable"), std::string::npos) << errors_log();
 }
 
+TEST_F(GameIn3d, the_3d_window_carries_the_games_picture_as_its_icon) {
+    std::vector<unsigned long> icon;
+    at_title_menu().event(events::Event::of(events::Type::other));
+    keys->when([&] {
+            icon = testsupport::window_icon(view3d::engine->window());
+            return true;
+        })
+        .quit();
+    EXPECT_EQ(run({.lock_port = 0}), 0);
+    ASSERT_TRUE(myloader::use_3d);
+    // The icon file the start-up made holds the picture unchanged; the window shows that picture.
+    EXPECT_TRUE(fs::exists(folder_.root() / "data" / "mirthwickBlue.ico"));
+    SDL_Surface* loaded = IMG_Load((folder_.root() / "data" / "mirthwickBlue.png").c_str());
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> picture(
+        SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0), SDL_FreeSurface);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(picture);
+    const unsigned long w = static_cast<unsigned long>(picture->w),
+                        h = static_cast<unsigned long>(picture->h);
+    ASSERT_GE(icon.size(), 2u) << "the window has no icon";
+    EXPECT_EQ(icon[0], w);
+    EXPECT_EQ(icon[1], h);
+    ASSERT_EQ(icon.size(), 2 + w * h);
+    // Pixel for pixel the picture, in the property's ARGB.
+    std::size_t same = 0;
+    for (unsigned long y = 0; y < h; ++y)
+        for (unsigned long x = 0; x < w; ++x) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(static_cast<const unsigned char*>(picture->pixels) +
+                                                       y * static_cast<unsigned long>(picture->pitch));
+            if ((icon[2 + y * w + x] & 0xffffffffUL) == row[x]) ++same;
+        }
+    EXPECT_EQ(same, w * h) << "the window's icon is not the game's picture";
+    EXPECT_EQ(errors_log().find("[view3d] icon"), std::string::npos) << errors_log();
+}
+
 TEST_F(GameIn3d, alt_f4_at_the_title_menu_ends_the_game_with_status_0) {
     at_title_menu()
         .event(events::Event::key_down(SDLK_LALT, KMOD_LALT))
@@ -169,6 +206,68 @@ TEST_F(GameIn3d, the_flat_window_opens_when_the_3d_view_is_switched_off_or_its_r
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(20000);
     }
+}
+
+TEST_F(GameIn3d, a_view_that_stops_drawing_in_play_gives_way_to_the_flat_window_and_the_game_goes_on) {
+    // Each step waits for its line after the line the step before waited for.
+    auto from = std::make_shared<std::size_t>(0);
+    auto heard = [this, from](const std::string& line) {
+        return [this, from, line] {
+            for (std::size_t i = *from; i < lines.size(); ++i)
+                if (lines[i] == line || lines[i] == narrator_case(line)) {
+                    *from = i + 1;
+                    return true;
+                }
+            return false;
+        };
+    };
+    at_title_menu().press(SDLK_RETURN);
+    keys->when(heard("What is your name?")).after(0.3).type("aria");
+    keys->after(0.2).press(SDLK_RETURN);
+    keys->when(heard("Select your gender")).after(0.3).press(SDLK_RETURN);
+    keys->when(heard("Are you ready to go?")).after(0.3).press(SDLK_RETURN);
+    keys->when(heard("How do you answer the queen?")).after(0.3).press(SDLK_RETURN);
+    keys->when(heard("Press any key to continue.")).after(0.3).press(SDLK_RETURN);
+    int flat_frames_before = 0;
+    // In the throne room, the scene starts failing every frame.
+    keys->when([&] {
+            render3d::Renderer3D* r = view3d::engine ? view3d::engine->renderer : nullptr;
+            if (!r || r->mode() != "3d" || myloader::menu_mode_depth > 0) return false;
+            r->view.chase_camera = [](render3d::Renderer3D&, view3d::Node&, double, double, double) {
+                throw std::runtime_error("the scene is lost");
+            };
+            return true;
+        })
+        .event(events::Event::of(events::Type::other));
+    keys->when([&] {
+            if (view3d::engine) return false;
+            flat_frames_before = screen::presented_frames();
+            *from = lines.size();
+            return true;
+        })
+        .after(0.5)
+        .press(SDLK_c);
+    bool flat_window = false, drawn_flat = false;
+    keys->when(heard("5, 9"))
+        .after(0.5)
+        .when([&] {
+            flat_window = screen::sdl_window() != nullptr && screen::game_window() != nullptr &&
+                          screen::game_window()->w == 1200;
+            drawn_flat = screen::presented_frames() > flat_frames_before;
+            return true;
+        })
+        .quit();
+    EXPECT_EQ(run({.lock_port = 0}), 0);
+    EXPECT_FALSE(myloader::use_3d);
+    EXPECT_FALSE(view3d::active);
+    EXPECT_TRUE(flat_window) << "the flat window did not open";
+    EXPECT_TRUE(drawn_flat) << "nothing was shown in the flat window";
+    const std::string log = errors_log();
+    const std::string gave_up =
+        "[view3d] the 3D view failed 3 frames in a row and is closed, going on in the flat window: "
+        "runtime_error('the scene is lost')";
+    EXPECT_NE(log.find(gave_up), std::string::npos) << log;
+    EXPECT_EQ(log.find(gave_up), log.rfind(gave_up)) << "logged more than once";
 }
 
 TEST_F(GameIn3d, the_renderer_is_handed_every_name_of_the_live_game) {

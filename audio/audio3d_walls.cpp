@@ -1,8 +1,11 @@
 // Walls between the listener and a sound (the wall map of a map, the sum along the grid line, the
 // muffling and loudness they give a voice), and the anchor points worked out from the listener.
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <unordered_set>
 
 #include "audio/audio3d.h"
@@ -46,6 +49,17 @@ const WallMap& Spatial::wall_map(const gravindor::grid_map& loc) {
     std::unordered_set<std::int64_t> holes;
     if (const Json* h = loc.find("wall_holes"); h && h->is_array())
         for (const Json& t : *h) holes.insert(tile_key(whole(t.at(0)), whole(t.at(1))));
+    // A rectangle bigger than its map (hand-made data) is walked over the map and the ring around it
+    // only, where a sound can stand.
+    std::array<int, 4> clip = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                               std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    if (const Json* c = loc.find("coords"); c && c->is_array() && c->size() == 4) {
+        std::array<std::optional<std::int64_t>, 4> b;
+        for (std::size_t i = 0; i < 4; ++i) b[i] = py::int_of((*c)[i]);
+        if (b[0] && b[1] && b[2] && b[3])
+            clip = {static_cast<int>(*b[0]) - 1, static_cast<int>(*b[1]) + 1, static_cast<int>(*b[2]) - 1,
+                    static_cast<int>(*b[3]) + 1};
+    }
     WallMap map;
     if (const Json* walls = loc.find("walls"); walls && walls->is_array()) {
         for (const Json& entry : *walls) {
@@ -62,8 +76,8 @@ const WallMap& Spatial::wall_map(const gravindor::grid_map& loc) {
             int a = whole(r.at(0)), b = whole(r.at(1)), c = whole(r.at(2)), d = whole(r.at(3));
             int x1 = std::min(a, b), x2 = std::max(a, b), y1 = std::min(c, d), y2 = std::max(c, d);
             bool outline = option(options, "outline");
-            for (int x = x1; x <= x2; ++x) {
-                for (int y = y1; y <= y2; ++y) {
+            for (int x = std::max(x1, clip[0]); x <= std::min(x2, clip[1]); ++x) {
+                for (int y = std::max(y1, clip[2]); y <= std::min(y2, clip[3]); ++y) {
                     if (outline && x1 < x && x < x2 && y1 < y && y < y2) continue;
                     std::int64_t k = tile_key(x, y);
                     if (holes.contains(k)) continue;

@@ -104,6 +104,10 @@ bool is_nothing(const Record& r) {
 }
 
 const std::string kNeedsName = "Cancelled. It needs a name nothing else of this kind has.";
+// Every gear slot and bag list holds "nothing" for an empty place, so an item of that name would be
+// taken for none and hidden.
+const std::string kNoItemWord =
+    "Nothing is the word the game uses for no item, so an item cannot be called that. Cancelled.";
 
 }  // namespace
 
@@ -512,7 +516,12 @@ bool catalog_page(const Catalog& cat) {
             item_page(cat, shown[*chosen]);
             continue;
         }
-        const std::string answer = ask_text("What is the new " + cat.one + " called? Include the \"a\" or \"an\", like the others.");
+        const std::string answer =
+            ask_name("What is the new " + cat.one + " called? Include the \"a\" or \"an\", like the others.");
+        if (means_no_item(answer)) {
+            say(kNoItemWord);
+            continue;
+        }
         if (answer.empty() || name_taken(cat, answer)) {
             say(kNeedsName);
             continue;
@@ -558,7 +567,11 @@ bool item_page(const Catalog& cat, const Record& item) {
             continue;
         }
         if (*chosen == fields.size()) {
-            const std::string answer = ask_text("What is the copy called?");
+            const std::string answer = ask_name("What is the copy called?");
+            if (means_no_item(answer)) {
+                say(kNoItemWord);
+                continue;
+            }
             if (answer.empty() || name_taken(cat, answer)) {
                 say(kNeedsName);
                 continue;
@@ -577,9 +590,13 @@ bool item_page(const Catalog& cat, const Record& item) {
 
 bool rename_item(const Catalog& cat, Json& item) {
     const std::string old_name = name_of(item);
-    const std::string answer =
-        ask_text("What is the " + cat.one + " called? Include the \"a\" or \"an\", like the others.", old_name);
+    const std::string answer = ask_name(
+        "What is the " + cat.one + " called? Include the \"a\" or \"an\", like the others.", old_name);
     if (answer.empty() || answer == old_name) return false;
+    if (means_no_item(answer)) {
+        say(kNoItemWord);
+        return false;
+    }
     if (name_taken(cat, answer, &item)) {
         say("Another " + cat.one + " already has that name.");
         return false;

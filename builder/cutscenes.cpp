@@ -32,11 +32,6 @@ std::string map_name(const Json& number) {
     return text_form(number);
 }
 
-std::int64_t typed_number(const std::string& prompt) { return handed().text_box(prompt, "int").as_int(); }
-
-// The typed name of a new cutscene; the text entry never gives an empty one.
-std::string typed_text(const std::string& prompt) { return handed().text_box(prompt, "str").as_text(); }
-
 std::string new_scene_id() { return "scene_" + handed().rand_code(6); }
 
 void finish_area_trigger(Json& scene, gravindor::grid_map& loc, Rect bounds) {
@@ -109,13 +104,13 @@ void edit_give(Json& s, Json&) {
         const auto kind = menu({"Gold", "An item"}, "Gold or an item?");
         if (!kind) continue;
         if (*kind == 0) {
-            const auto n = pick_number("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000});
+            const auto n = pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000});
             if (n) s = {{"type", "give"}, {"what", "gold"}, {"amount", *n}};
             continue;
         }
         const Json item = pick_item_for_builder();
         if (!item.is_object()) continue;
-        const auto n = pick_number("How many?", {1, 2, 3, 5, 10});
+        const auto n = pick_amount("How many?", {1, 2, 3, 5, 10});
         if (n) s = {{"type", "give"}, {"what", "item"}, {"item", field(item, "name")}, {"amount", *n}};
     }
 }
@@ -185,8 +180,9 @@ bool edit_teleport(Json& s, Json& scene) {
         if (chosen == "Where I am standing now") {
             s["coords"] = {player.coords[0], player.coords[1]};
         } else if (chosen == "Type the coordinates") {
-            const std::int64_t x = typed_number("Which x?");
-            s["coords"] = {x, typed_number("Which y?")};
+            const std::optional<int> x = ask_coordinate("Which x?", &g, 'x');
+            const std::optional<int> y = x ? ask_coordinate("Which y?", &g, 'y') : std::nullopt;
+            if (y) s["coords"] = {*x, *y};
         } else {
             Record held;
             for (const Record& r : stuff::scenes_list)
@@ -281,7 +277,7 @@ void edit_rank(Json& s, Json&) {
     if (!pick) return;
     if (*pick == 0 || *pick == 1) s["rank"] = *pick == 0 ? "Squire" : "Knight";
     if (*pick == 2) s["rank"] = "";
-    if (*pick == 3) s["rank"] = typed_text("What is the rank?");
+    if (*pick == 3) s["rank"] = ask_text("What is the rank?");
 }
 
 void edit_scene_ref(Json& s, Json& scene) {
@@ -639,8 +635,12 @@ bool trigger_page(Json& scene) {
             if (*how == 0) {
                 coords = {player.coords[0], player.coords[1]};
             } else {
-                const std::int64_t x = typed_number("Which x?");
-                coords = {x, typed_number("Which y?")};
+                const gravindor::grid_map& on =
+                    gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
+                const std::optional<int> x = ask_coordinate("Which x?", &on, 'x');
+                const std::optional<int> y = x ? ask_coordinate("Which y?", &on, 'y') : std::nullopt;
+                if (!y) break;
+                coords = {*x, *y};
             }
             scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
             break;
@@ -670,8 +670,22 @@ bool trigger_page(Json& scene) {
                 if (!m) break;
                 map_number = *m;
             }
+            const gravindor::grid_map& on =
+                gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
             Json coords = Json::array();
-            for (const char* p : {"Smallest x?", "Largest x?", "Smallest y?", "Largest y?"}) coords.push_back(typed_number(p));
+            for (const auto& [p, axis] : {std::pair{"Smallest x?", 'x'},
+                                          {"Largest x?", 'x'},
+                                          {"Smallest y?", 'y'},
+                                          {"Largest y?", 'y'}}) {
+                const std::optional<int> c = ask_coordinate(p, &on, axis);
+                if (!c) break;
+                coords.push_back(*c);
+            }
+            if (coords.size() < 4) break;
+            if (coords[0] > coords[1] || coords[2] > coords[3]) {
+                say("The smallest can't be past the largest. The area is as it was.");
+                break;
+            }
             scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
             break;
         }
@@ -787,7 +801,7 @@ bool cutscenes_menu() {
         if (!pick || *pick == n + 1) return false;
         Record chosen;
         if (*pick == n) {
-            const std::string name = typed_text("What is the cutscene called?");
+            const std::string name = ask_name("What is the cutscene called?");
             chosen = make_record(
                 {{"id", new_scene_id()}, {"name", name}, {"trigger", nullptr}, {"once", true}, {"steps", Json::array()}});
             stuff::scenes_list.push_back(chosen);
@@ -822,7 +836,7 @@ bool scene_page(Json& scene) {
             else
                 handed().play_scene(scene);
         } else if (chosen == "Rename it") {
-            const std::string name = ask_text("What is the cutscene called?", text_field(scene, "name"));
+            const std::string name = ask_name("What is the cutscene called?", text_field(scene, "name"));
             if (!name.empty()) scene["name"] = name;
         } else if (chosen == "Duplicate it") {
             duplicate_scene(scene);

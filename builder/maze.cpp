@@ -49,8 +49,9 @@ class Opened {
 
 }  // namespace
 
-Maze generate_maze(const std::array<double, 4>& bounds, Tile start, Tile end, std::optional<std::int64_t> seed,
-                   const std::string& wall_name, double loops, bool border) {
+Maze generate_maze(const std::array<double, 4>& bounds, Tile start, Tile end,
+                   std::optional<std::int64_t> seed, const std::string& wall_name, double loops, bool border,
+                   std::optional<Tile> door) {
     const int xmin = static_cast<int>(std::trunc(bounds[0])), xmax = static_cast<int>(std::trunc(bounds[1]));
     const int ymin = static_cast<int>(std::trunc(bounds[2])), ymax = static_cast<int>(std::trunc(bounds[3]));
     if (xmax < xmin || ymax < ymin) throw ValueError("The bounds are upside down: expected [xmin, xmax, ymin, ymax].");
@@ -133,6 +134,25 @@ Maze generate_maze(const std::array<double, 4>& bounds, Tile start, Tile end, st
     }
 
     Maze out;
+    if (border && door) {
+        // A frame tile beside an open tile inside it; its corners lead nowhere.
+        std::optional<Tile> best;
+        int best_distance = 0;
+        for (int y = ymin; y <= ymax; ++y)
+            for (int x = xmin; x <= xmax; ++x) {
+                const bool side_x = x == xmin || x == xmax, side_y = y == ymin || y == ymax;
+                if (side_x == side_y) continue;
+                const Tile inward{x + (x == xmin) - (x == xmax), y + (y == ymin) - (y == ymax)};
+                if (!opened.has(inward)) continue;
+                const int distance = std::abs(x - (*door)[0]) + std::abs(y - (*door)[1]);
+                if (!best || distance < best_distance) {
+                    best = Tile{x, y};
+                    best_distance = distance;
+                }
+            }
+        if (best) opened.add(*best);
+        out.door = best;
+    }
     const Tile s = tile_of(start_cell), e = start == end ? s : tile_of(end_cell);
     std::map<Tile, std::optional<Tile>> came = {{s, std::nullopt}};
     std::deque<Tile> queue = {s};

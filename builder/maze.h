@@ -27,11 +27,14 @@ struct Maze {
     Tile start{0, 0}, end{0, 0};  // the ends actually used
     std::vector<Tile> route;      // the shortest way from start to end, both included
     int passages = 0;             // open tiles
+    std::optional<Tile> door;     // the opening left in the frame, when one was asked for
 };
 
 // bounds: [xmin, xmax, ymin, ymax], inclusive. loops: the share of dead ends opened into loops
 // (0 gives one route only). border: keep the outer ring solid. No seed: a fresh maze every time.
-Maze generate_maze(const std::array<double, 4>& bounds, Tile start, Tile end, std::optional<std::int64_t> seed = std::nullopt,
-                   const std::string& wall_name = "hedge", double loops = 0.0, bool border = false);
+// door, with border: the frame keeps one opening into the maze, the one nearest this tile.
+Maze generate_maze(const std::array<double, 4>& bounds, Tile start, Tile end,
+                   std::optional<std::int64_t> seed = std::nullopt, const std::string& wall_name = "hedge",
+                   double loops = 0.0, bool border = false, std::optional<Tile> door = std::nullopt);
 
 }  // namespace maze

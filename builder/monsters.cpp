@@ -232,7 +232,7 @@ bool monster_page(const std::string& family, const Record& rec) {
         if (!chosen || *chosen == 18) return false;
         const std::size_t c = *chosen;
         if (c == 0) {
-            const std::string name = ask_text("What is it called?", text_of(m["name"]));
+            const std::string name = ask_name("What is it called?", text_of(m["name"]));
             if (!name.empty()) m["name"] = name;
         } else if (c <= 6) {
             const MonsterStat& s = MONSTER_STATS[c - 1];
@@ -275,7 +275,7 @@ bool monster_page(const std::string& family, const Record& rec) {
                 m.erase("dark_lord");
         } else if (c == 16) {
             std::string name;
-            while (name.empty()) name = ask_text("What is the copy called?");
+            while (name.empty()) name = ask_name("What is the copy called?");
             Record copy = make_record(m);
             (*copy)["name"] = name;
             add_monster_tier(family, copy);
@@ -307,7 +307,7 @@ bool family_page(const std::string& family) {
             monster_page(family, records[*chosen]);
             continue;
         }
-        const std::string name = ask_text("What is the new monster called?");
+        const std::string name = ask_name("What is the new monster called?");
         if (name.empty()) continue;
         const Record m = new_monster(family, name);
         add_monster_tier(family, m);
@@ -345,7 +345,7 @@ bool monsters_manager() {
             continue;
         }
         stuff::beastuary.push_back({key, {}});
-        const std::string name = ask_text("What is the first monster in it called?");
+        const std::string name = ask_name("What is the first monster in it called?");
         if (name.empty()) {
             std::erase_if(stuff::beastuary, [&](const stuff::MonsterFamily& x) { return x.key == key; });
             continue;

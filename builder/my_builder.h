@@ -182,15 +182,38 @@ std::string ask_text(const std::string& prompt, const std::optional<std::string>
 std::string ask_text_or_blank(const std::string& prompt,
                               const std::optional<std::string>& current = std::nullopt);
 
+// A typed name: any text, digits and words such as "Nan" as well, but not blanks alone, which would
+// be silent in every list; that is said and asked again. " Currently: " and `current` follow the
+// prompt as for ask_text.
+std::string ask_name(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+// Whether `name` is a word the game uses for "no item", which a catalog's item can't be called.
+bool means_no_item(const std::string& name);
+
 struct NumberOptions {
     Json current;  // null: no current value
     std::string suffix;
     std::optional<std::string> other = std::string("Another amount");  // nothing or empty: no typing
     std::vector<std::pair<Json, std::string>> words;  // labels in place of some presets
+    // The typed number's bounds, both taken; nothing: any number the game's whole numbers hold.
+    std::optional<std::array<std::int64_t, 2>> range;
+    // Said, followed by "<typed> won't do.", for a typed number outside `range`; empty: words naming it.
+    std::string refusal;
 };
-// A preset (itself, not its label) or a typed whole number (any, as typed); nothing when backed out.
+// A preset (itself, not its label) or a typed whole number as typed; nothing when backed out or
+// when the typed number is refused with its reason.
 std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,
                                 const NumberOptions& options = {});
+// The largest amount of gold, keys, items or points a page takes: the game adds amounts up in whole
+// numbers, and a find hands over each item it gives one by one.
+inline constexpr std::int64_t MAX_AMOUNT = 9999;
+// pick_number for an amount, with the one rule for amounts: a typed amount is a whole number from 1
+// to MAX_AMOUNT.
+std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Json>& presets,
+                                NumberOptions options = {});
+// A typed whole number from lo to hi; outside them it says `refusal`, or words naming the bounds,
+// and answers nothing.
+std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
+                                             const std::string& refusal = "");
 // A name from the presets (repeats dropped) or typed; nothing when backed out of.
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
                                      const std::string& other = "Type a different name");
@@ -335,6 +358,7 @@ std::size_t hidden_count(const grid_map* loc);
 
 // Begins a walk to the four corners of an area; `finish` gets its bounds. Answers true (the
 // manager closes so the developer can walk), false when the developer keeps a walk under way.
+// `finish` answers whether it moved the hero, which mark_corner passes on.
 bool start_corners(const std::string& what, std::function<bool(Rect)> finish);
 bool mark_corner();
 bool cancel_corners();
@@ -359,8 +383,10 @@ std::string describe(const item& obj);
 
 // ---- The lines every asset page shares, and the chest page
 
-// A typed whole number; says "Whole numbers only." and answers nothing for any other number.
-std::optional<int> ask_coordinate(const std::string& prompt);
+// A typed whole number; says "Whole numbers only." and answers nothing for any other number. With
+// `on`, the number must lie on that map along `axis` ('x' or 'y'); without, it must fit the game's
+// whole numbers. A number refused says why.
+std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on = nullptr, char axis = 'x');
 // "4, 9", with ", outside the map" when the tile lies outside its map.
 std::string position_text(const Json& d);
 bool outside_warning(const grid_map& loc, int x, int y);

@@ -289,8 +289,8 @@ bool mark_corner() {
     }
     const CornerWalk walk = std::move(*scratch.corners);
     scratch.corners.reset();
-    if (walk.finish) walk.finish(get_bounds(walk.points));
-    return false;
+    // The page that finishes the walk may move the hero, which closes the manager.
+    return walk.finish && walk.finish(get_bounds(walk.points));
 }
 
 bool cancel_corners() {

@@ -61,7 +61,8 @@ EditResult edit_exit(const Json& d, item* replace) {
         if (!chosen) return {"cancel", copy};
         const std::string& line = lines[*chosen];
         if (line.starts_with("Name")) {
-            copy["name"] = ask_text("What is the exit called?", copy.value("name", Json("")).get<std::string>());
+            copy["name"] =
+                ask_name("What is the exit called?", copy.value("name", Json("")).get<std::string>());
             if (locked(copy)) copy["lock_msg"] = copy["name"].get<std::string>() + " is locked.";
         } else if (line.starts_with("Message")) {
             copy["msg"] = ask_text("What is said when the exit is used?", msg);

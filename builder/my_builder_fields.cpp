@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio/zound.h"
 #include "builder/containers.h"
@@ -50,12 +51,19 @@ void play_path(const std::string& path) {
 
 }  // namespace
 
-std::optional<int> ask_coordinate(const std::string& prompt) {
-    const PyValue v = handed().text_box(prompt, "int");
-    if (v.is_int()) return static_cast<int>(v.as_int());
-    if (v.is_float() && std::floor(v.as_float()) == v.as_float()) return static_cast<int>(v.as_float());
-    say("Whole numbers only.");
-    return std::nullopt;
+std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on, char axis) {
+    std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    std::string refusal = "That is farther than any map reaches.";
+    if (on) {
+        const auto b = bounds_of(*on);
+        lo = axis == 'x' ? b[0] : b[2];
+        hi = axis == 'x' ? b[1] : b[3];
+        refusal = on->name() + " runs " + std::string(1, axis) + " " + std::to_string(lo) + " to " +
+                  std::to_string(hi) + ".";
+    }
+    const std::optional<std::int64_t> typed = ask_whole_number(prompt, lo, hi, refusal);
+    if (!typed) return std::nullopt;
+    return static_cast<int>(*typed);
 }
 
 bool outside_warning(const grid_map& loc, int x, int y) {
@@ -79,9 +87,21 @@ void edit_size(Json& d) {
     const auto [w, h] = size_of(d);
     say("It covers " + size_text(d) + ", starting at its position and running east and north.");
     const std::vector<Json> presets = {1, 2, 3, 4, 5, 6, 8};
-    const std::optional<Json> width = pick_number("How many tiles wide, running east?", presets, {.current = w});
+    const grid_map& loc = map_of(d);
+    const auto b = bounds_of(loc);
+    const auto within = [&](int most, int now) {
+        return NumberOptions{.current = now,
+                             .range = std::array<std::int64_t, 2>{1, std::max(most, 1)},
+                             .refusal = loc.name() + " runs " + std::to_string(b[1] - b[0] + 1) +
+                                        " tiles east and " + std::to_string(b[3] - b[2] + 1) +
+                                        " tiles north, so that way it can be from 1 to " +
+                                        std::to_string(std::max(most, 1)) + "."};
+    };
+    const std::optional<Json> width =
+        pick_number("How many tiles wide, running east?", presets, within(b[1] - b[0] + 1, w));
     if (!width) return;
-    const std::optional<Json> depth = pick_number("How many tiles deep, running north?", presets, {.current = h});
+    const std::optional<Json> depth =
+        pick_number("How many tiles deep, running north?", presets, within(b[3] - b[2] + 1, h));
     if (!depth) return;
     if (*width == 1 && *depth == 1)
         d.erase("size");
@@ -241,19 +261,15 @@ Json pick_chest_contents(const Json& current) {
     if (*what == 2) return Json::array();
     if (*what == 0) {
         const bool gold = current.is_array() && !current.empty() && current[0] == "gold" && current.size() > 1;
-        const std::optional<Json> amount = pick_number("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
-                                                       {.current = gold ? current[1] : Json()});
+        const std::optional<Json> amount =
+            pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
+                        {.current = gold ? current[1] : Json()});
         if (!amount) return current;
-        // No chest gives nothing or takes gold away when opened.
-        if (amount->get<double>() <= 0) {
-            say("A chest has to hold at least 1 gold. The contents stay as they were.");
-            return current;
-        }
         return Json::array({"gold", *amount});
     }
     const Json item = pick_item_for_builder();
     if (item.is_null()) return current;
-    const std::optional<Json> count = pick_number("How many?", {1, 2, 3, 5, 10});
+    const std::optional<Json> count = pick_amount("How many?", {1, 2, 3, 5, 10});
     if (!count) return current;
     return Json::array({item, *count});
 }

@@ -105,11 +105,12 @@ std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d) {
     const auto [fwd, look_back] = it->second;
     const std::array<int, 2> start = handed_hero().facing_coords();
     const std::array<int, 2> right = {fwd[1], -fwd[0]};
-    Rect r{start[0], start[0], start[1], start[1]};
     const int from = -static_cast<int>(py::floordiv(std::int64_t{w} - 1, std::int64_t{2}));
     const int to = static_cast<int>(py::floordiv(std::int64_t{w}, std::int64_t{2}));
-    for (int i = 0; i < d; ++i)
-        for (int j = from; j <= to; ++j) {
+    // The tiles run straight along both axes, so the four corners span the whole rectangle.
+    Rect r{start[0], start[0], start[1], start[1]};
+    for (const int i : {0, std::max(d, 1) - 1})
+        for (const int j : {from, to}) {
             const int x = start[0] + i * fwd[0] + j * right[0], y = start[1] + i * fwd[1] + j * right[1];
             r = {std::min(r[0], x), std::max(r[1], x), std::min(r[2], y), std::max(r[3], y)};
         }
@@ -119,10 +120,25 @@ std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d) {
 std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const std::optional<std::pair<int, int>>& current) {
     const std::pair<int, int> start = current.value_or(fixtures::kind_entry(kind).size);
     const std::vector<Json> presets = {1, 2, 3, 4, 5};
-    const std::optional<Json> w =
-        pick_number("How many tiles wide, across the way you are facing?", presets, {.current = start.first});
+    // Nothing placed in front of the hero can reach farther than the map runs that way.
+    const grid_map& loc = *handed_hero().location;
+    const Json& b = loc.info->at("coords");
+    const std::int64_t east = py::int_of(b.at(1)).value_or(0) - py::int_of(b.at(0)).value_or(0) + 1;
+    const std::int64_t north = py::int_of(b.at(3)).value_or(0) - py::int_of(b.at(2)).value_or(0) + 1;
+    const std::string facing = handed_hero().facing;
+    const bool sideways = facing == "left" || facing == "right";
+    const auto within = [&](std::int64_t most, int now) {
+        return NumberOptions{.current = now,
+                             .range = std::array<std::int64_t, 2>{1, std::max<std::int64_t>(most, 1)},
+                             .refusal = loc.name() + " is " + std::to_string(east) + " tiles across and " +
+                                        std::to_string(north) + " tiles up, so it can be from 1 to " +
+                                        std::to_string(std::max<std::int64_t>(most, 1)) + " tiles that way."};
+    };
+    const std::optional<Json> w = pick_number("How many tiles wide, across the way you are facing?", presets,
+                                              within(sideways ? north : east, start.first));
     if (!w) return std::nullopt;
-    const std::optional<Json> d = pick_number("How many tiles deep, away from you?", presets, {.current = start.second});
+    const std::optional<Json> d = pick_number("How many tiles deep, away from you?", presets,
+                                              within(sideways ? east : north, start.second));
     if (!d) return std::nullopt;
     return std::pair{at_least_one(*w), at_least_one(*d)};
 }
@@ -425,7 +441,7 @@ bool edit_hanging(grid_map& loc, Json& d) {
             }
         } else if (line.starts_with("Name")) {
             // Typed entry is never empty, so the name is stored as it was typed.
-            d["name"] = ask_text("What is it called?", current_text(d, "name"));
+            d["name"] = ask_name("What is it called?", current_text(d, "name"));
         } else if (line.starts_with("Description")) {
             d["description"] = ask_description(kind, current_text(d, "description"));
         } else if (line.starts_with("Color")) {

@@ -92,20 +92,21 @@ Json pick_hidden_reward(const Json& current) {
     if (!what) return current;
     if (*what == 0) {
         const bool gold = current.is_object() && current.value("kind", Json()) == "gold";
-        const std::optional<Json> n = pick_number("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
-                                                  {.current = gold ? current.value("amount", Json()) : Json()});
+        const std::optional<Json> n =
+            pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
+                        {.current = gold ? current.value("amount", Json()) : Json()});
         if (!n) return current;
         return {{"kind", "gold"}, {"amount", *n}};
     }
     if (*what == 1) {
-        const std::optional<Json> n = pick_number("How many keys?", {1, 2, 3, 5});
+        const std::optional<Json> n = pick_amount("How many keys?", {1, 2, 3, 5});
         if (!n) return current;
         return {{"kind", "key"}, {"amount", *n}};
     }
     if (*what == 2) {
         const Json item = pick_item_for_builder();
         if (item.is_null()) return current;
-        const std::optional<Json> n = pick_number("How many?", {1, 2, 3, 5, 10});
+        const std::optional<Json> n = pick_amount("How many?", {1, 2, 3, 5, 10});
         if (!n) return current;
         return {{"kind", "item"}, {"name", item.value("name", Json(""))}, {"amount", *n}};
     }
@@ -140,9 +141,9 @@ EditResult edit_hidden(const Json& find, const Record& replace) {
         if (*chosen == 0) {
             copy["reward"] = pick_hidden_reward(copy.value("reward", Json::object()));
         } else if (*chosen == 1) {
-            const std::optional<int> x = ask_coordinate("Which x?");
+            const std::optional<int> x = ask_coordinate("Which x?", loc, 'x');
             if (!x) continue;
-            const std::optional<int> y = ask_coordinate("Which y?");
+            const std::optional<int> y = ask_coordinate("Which y?", loc, 'y');
             if (!y) continue;
             if (!loc || outside_warning(*loc, *x, *y)) {
                 say(find_xy(*x, *y) + " is outside " + name + ", so the player could never stand there to search.");

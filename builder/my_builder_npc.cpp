@@ -200,7 +200,7 @@ EditResult edit_npc(const Json& d, item* replace) {
         const std::string& line = lines[*chosen];
         const std::string role = role_of(copy);
         if (line.starts_with("Name")) {
-            copy["name"] = ask_text("What is the NPC called?", text_field(copy, "name"));
+            copy["name"] = ask_name("What is the NPC called?", text_field(copy, "name"));
         } else if (line.starts_with("Role")) {
             pick_role(copy);
         } else if (line.starts_with("What they say")) {

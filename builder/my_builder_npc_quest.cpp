@@ -121,7 +121,7 @@ bool make_quest(Json& d) {
     const std::optional<std::size_t> kind =
         menu({"A fetch quest: bring back an item", "A kill quest: defeat some monsters"}, "What kind of quest?");
     if (!kind) return false;
-    const std::string title = ask_text("What is the quest called? This is the title in the journal.");
+    const std::string title = ask_name("What is the quest called? This is the title in the journal.");
     Json q = {{"name", title},   {"kind", *kind == 0 ? "fetch" : "kill"}, {"offer", ""},
               {"reminder", ""}, {"thanks", ""},                          {"reward", Json::object()}};
     if (*kind == 1) {
@@ -161,9 +161,9 @@ void edit_quest(Json& d) {
         } else if (line.starts_with("Monster")) {
             q["monster"] = pick_quest_monster(q.value("monster", Json()));
         } else if (line.starts_with("How many")) {
-            const std::optional<Json> count =
-                pick_number("How many must be defeated? Only monsters defeated after the quest is accepted count.",
-                            numbers(QUEST_COUNTS), {.current = q.value("count", Json())});
+            const std::optional<Json> count = pick_amount(
+                "How many must be defeated? Only monsters defeated after the quest is accepted count.",
+                numbers(QUEST_COUNTS), {.current = q.value("count", Json())});
             if (count && count->get<double>() > 0) q["count"] = *count;
         } else if (line.starts_with("Item")) {
             const std::string name = ask_text("What is the item called?", present_text(q, "item"));
@@ -302,13 +302,14 @@ void edit_quest_reward(Json& q) {
         const std::optional<std::size_t> chosen = menu(lines, "Reward. Now: " + quest_reward_text(r) + ".");
         if (!chosen || *chosen == 3) break;
         if (*chosen == 0) {
-            if (const std::optional<Json> gold = pick_number("How much gold?", {0, 25, 50, 100, 200, 300, 500, 1000, 2000},
-                                                             {.current = r.value("gold", Json())}))
+            if (const std::optional<Json> gold =
+                    pick_amount("How much gold?", {0, 25, 50, 100, 200, 300, 500, 1000, 2000},
+                                {.current = r.value("gold", Json())}))
                 r["gold"] = *gold;
         } else if (*chosen == 1) {
-            if (const std::optional<Json> xp =
-                    pick_number("How many experience points?", {0, 10, 25, 50, 100, 200, 400, 800, 1500, 3000},
-                                {.current = r.value("xp", Json())}))
+            if (const std::optional<Json> xp = pick_amount("How many experience points?",
+                                                           {0, 10, 25, 50, 100, 200, 400, 800, 1500, 3000},
+                                                           {.current = r.value("xp", Json())}))
                 r["xp"] = *xp;
         } else {
             const std::optional<std::size_t> how = menu({"Choose an item", "No item"}, "Item reward.");
@@ -318,7 +319,7 @@ void edit_quest_reward(Json& q) {
             } else if (how == 0u) {
                 const Json picked = pick_item_for_builder();
                 if (picked.is_null()) continue;
-                const std::optional<Json> amount = pick_number("How many?", {1, 2, 3, 5, 10});
+                const std::optional<Json> amount = pick_amount("How many?", {1, 2, 3, 5, 10});
                 if (!amount) continue;
                 r["item"] = picked.value("name", Json(""));
                 r["amount"] = *amount;

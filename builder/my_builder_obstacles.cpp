@@ -140,7 +140,7 @@ EditResult edit_obstacle(const Json& d, item* replace) {
         if (!chosen) return {"cancel", copy};
         const std::string& line = lines[*chosen];
         if (line.starts_with("Name")) {
-            copy["name"] = ask_text("What is it called?", text_of(copy, "name"));
+            copy["name"] = ask_name("What is it called?", text_of(copy, "name"));
         } else if (line.starts_with("Kind")) {
             change_kind(copy);
         } else if (line.starts_with("Message if")) {

@@ -2,6 +2,8 @@
 // entry and talk, as handed to the builder at its opening.
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "builder/my_builder.h"
 #include "core/pyrules.h"
@@ -41,6 +43,19 @@ std::string ask_text_or_blank(const std::string& prompt, const std::optional<std
     return typed_in_mode("optional", prompt, current);
 }
 
+std::string ask_name(const std::string& prompt, const std::optional<std::string>& current) {
+    for (;;) {
+        // Any mode but the letters and number ones takes the text as typed, digits too.
+        std::string typed = typed_in_mode("text", prompt, current);
+        if (!py::strip(typed).empty()) return typed;
+        say("A name of blanks only would be silent in every list. Type some words.");
+    }
+}
+
+bool means_no_item(const std::string& name) {
+    return py::lower(py::strip(name)) == "nothing";
+}
+
 std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,
                                 const NumberOptions& options) {
     std::vector<std::string> entries;
@@ -56,7 +71,43 @@ std::optional<Json> pick_number(const std::string& prompt, const std::vector<Jso
     const std::optional<std::size_t> chosen = menu(entries, prompt);
     if (!chosen) return std::nullopt;
     if (*chosen < presets.size()) return presets[*chosen];
-    return Json(handed().text_box(prompt, "int").as_int());
+    const std::array<std::int64_t, 2> range = options.range.value_or(
+        std::array<std::int64_t, 2>{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+    const std::optional<std::int64_t> typed = ask_whole_number(prompt, range[0], range[1], options.refusal);
+    if (!typed) return std::nullopt;
+    return Json(*typed);
+}
+
+std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Json>& presets,
+                                NumberOptions options) {
+    options.range = {1, MAX_AMOUNT};
+    options.refusal = "An amount is a whole number from 1 to " + std::to_string(MAX_AMOUNT) + ".";
+    return pick_number(prompt, presets, options);
+}
+
+std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
+                                             const std::string& refusal) {
+    const PyValue v = handed().text_box(prompt, "int");
+    std::optional<std::int64_t> typed;
+    if (v.is_int()) {
+        typed = v.as_int();
+    } else if (v.is_float() && std::floor(v.as_float()) == v.as_float()) {
+        // Past the 64-bit range a whole float is far outside any bounds the pages give.
+        if (std::fabs(v.as_float()) < 9.0e18)
+            typed = static_cast<std::int64_t>(v.as_float());
+        else
+            typed = v.as_float() < 0 ? std::numeric_limits<std::int64_t>::min()
+                                     : std::numeric_limits<std::int64_t>::max();
+    } else {
+        say("Whole numbers only.");
+        return std::nullopt;
+    }
+    if (*typed >= lo && *typed <= hi) return typed;
+    const std::string why = refusal.empty() ? "That has to be a whole number from " + std::to_string(lo) +
+                                                  " to " + std::to_string(hi) + "."
+                                            : refusal;
+    say(why + " " + std::to_string(*typed) + " won't do.");
+    return std::nullopt;
 }
 
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,

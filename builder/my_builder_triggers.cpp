@@ -198,8 +198,18 @@ Json new_action(const std::string& kind) {
             return a;
         }
         const std::vector<Json> presets = presets_of({0, 5, 10, 20, 30, 40});
-        const std::optional<Json> x = pick_number("Which x, across?", presets, {.current = 0});
-        const std::optional<Json> y = pick_number("Which y, up?", presets, {.current = 0});
+        const grid_map& to = gravindor::world_list[static_cast<std::size_t>(*world)];
+        const auto on_map = [&to](int axis) {
+            const Json& b = to.info->at("coords");
+            const std::int64_t lo = py::int_of(b.at(axis * 2)).value_or(0),
+                               hi = py::int_of(b.at(axis * 2 + 1)).value_or(0);
+            return NumberOptions{.current = 0,
+                                 .range = std::array<std::int64_t, 2>{lo, hi},
+                                 .refusal = to.name() + " runs " + (axis == 0 ? "x " : "y ") +
+                                            std::to_string(lo) + " to " + std::to_string(hi) + "."};
+        };
+        const std::optional<Json> x = pick_number("Which x, across?", presets, on_map(0));
+        const std::optional<Json> y = pick_number("Which y, up?", presets, on_map(1));
         if (!x || !y) return nullptr;
         a["x"] = *x;
         a["y"] = *y;
@@ -219,14 +229,17 @@ Json new_action(const std::string& kind) {
         if (!damage) return nullptr;
         a["damage"] = *damage;
     } else if (kind == "gold") {
-        const std::optional<Json> amount = pick_number("How much gold? A negative amount takes it away.",
-                                                       presets_of({10, 25, 50, 100, 250, -10, -50}), {.current = 25});
+        const std::optional<Json> amount = pick_number(
+            "How much gold? A negative amount takes it away.", presets_of({10, 25, 50, 100, 250, -10, -50}),
+            {.current = 25,
+             .range = std::array<std::int64_t, 2>{-MAX_AMOUNT, MAX_AMOUNT},
+             .refusal = "Gold given or taken is at most " + std::to_string(MAX_AMOUNT) + " either way."});
         if (!amount) return nullptr;
         a["amount"] = *amount;
     } else if (kind == "item") {
         const Json item = pick_item_for_builder();
         if (item.is_null()) return nullptr;
-        const std::optional<Json> amount = pick_number("How many?", presets_of({1, 2, 3, 5}), {.current = 1});
+        const std::optional<Json> amount = pick_amount("How many?", presets_of({1, 2, 3, 5}), {.current = 1});
         if (!amount) return nullptr;
         a["item"] = item.value("name", Json(""));
         a["amount"] = *amount;

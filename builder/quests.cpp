@@ -70,7 +70,7 @@ bool rename(Json& q) {
         say("The game itself refers to " + old + " by name, so it keeps it.");
         return false;
     }
-    const std::string answer = ask_text("What is the quest called?", old);
+    const std::string answer = ask_name("What is the quest called?", old);
     if (answer.empty() || answer == old) return false;
     if (name_taken(answer, &q)) {
         say("Another quest already has that name.");
@@ -148,7 +148,7 @@ bool quests_menu() {
             quest_page(*q);
             continue;
         }
-        const std::string name = ask_text("What is the new quest called?");
+        const std::string name = ask_name("What is the new quest called?");
         if (name.empty() || name_taken(name, nullptr)) {
             say("Cancelled. It needs a name no other quest has.");
             continue;

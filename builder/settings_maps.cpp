@@ -86,10 +86,10 @@ bool go_to_coordinates() {
 
 bool new_world() {
     Json record = assets::load_json("blank_map.json");
-    std::string name = ask_text("What is the new map called?");
+    std::string name = ask_name("What is the new map called?");
     while (name_in_use(name)) {
         say("There is already a map called " + name + ". Give the new one a name of its own.");
-        name = ask_text("What is the new map called?");
+        name = ask_name("What is the new map called?");
     }
     const std::optional<std::size_t> kind = menu({"A town", "A dungeon"}, "What kind of map is it?");
     if (!kind) return false;

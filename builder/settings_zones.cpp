@@ -67,7 +67,7 @@ Json* current_zone() {
 bool add_zone(grid_map& loc) {
     grid_map* where = &loc;
     return start_corners("zone", [where](Rect bounds) {
-        const std::string name = ask_text("What is the new zone called?");
+        const std::string name = ask_name("What is the new zone called?");
         Json& zones = zone_list(*where);
         if (name.empty() || name_taken(zones, name)) {
             say("Cancelled. It needs a name no other zone has.");
@@ -75,7 +75,8 @@ bool add_zone(grid_map& loc) {
         }
         std::vector<std::string> crossed;
         for (const Json& z : zones)
-            if (const std::optional<Rect> r = rect_of_zone(z); r && overlaps(bounds, *r)) crossed.push_back(zone_name(z));
+            if (const std::optional<Rect> r = rect_of_zone(z); r && overlaps(bounds, *r))
+                crossed.push_back(zone_name(z));
         Json record = Json::object();
         record["coords"] = Json::array({bounds[0], bounds[1], bounds[2], bounds[3]});
         record["name"] = name;
@@ -130,7 +131,7 @@ bool zone_page(grid_map& loc, Json& zone) {
             case 2: monsters_page(place); break;
             case 3: combat_music_page(place); break;
             case 4: {
-                const std::string name = ask_text("What is the zone called?", zone_name(zone));
+                const std::string name = ask_name("What is the zone called?", zone_name(zone));
                 if (name.empty()) break;
                 if (name_taken(zone_list(loc), name, &zone))
                     say("Another zone already has that name.");

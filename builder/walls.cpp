@@ -1,6 +1,7 @@
 #include "builder/walls.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -176,7 +177,7 @@ std::vector<std::string> wall_name_presets(const grid_map& loc) {
 std::optional<std::string> pick_shape_name(const std::string& kind, const grid_map& loc,
                                            const std::optional<std::string>& current) {
     if (kind == "wall") return pick_name("What is the wall called?", wall_name_presets(loc));
-    return ask_text("What is the region called?", current);
+    return ask_name("What is the region called?", current);
 }
 
 bool is_outline(const Json& wall) {
@@ -343,36 +344,65 @@ std::string next_maze_label(const grid_map& loc) {
     }
 }
 
-std::optional<std::pair<Tile, Tile>> maze_ends(const Rect& b, std::size_t how) {
+std::optional<std::pair<Tile, Tile>> maze_ends(const grid_map& loc, const Rect& b, std::size_t how) {
     if (how == 0) return std::make_pair(Tile{b[0], b[2]}, Tile{b[1], b[3]});
     if (how == 1) return std::make_pair(Tile{b[0], b[3]}, Tile{b[1], b[2]});
-    const std::optional<int> sx = ask_coordinate("Start, which x?");
+    const std::optional<int> sx = ask_coordinate("Start, which x?", &loc, 'x');
     if (!sx) return std::nullopt;
-    const std::optional<int> sy = ask_coordinate("Start, which y?");
+    const std::optional<int> sy = ask_coordinate("Start, which y?", &loc, 'y');
     if (!sy) return std::nullopt;
-    const std::optional<int> ex = ask_coordinate("End, which x?");
+    const std::optional<int> ex = ask_coordinate("End, which x?", &loc, 'x');
     if (!ex) return std::nullopt;
-    const std::optional<int> ey = ask_coordinate("End, which y?");
+    const std::optional<int> ey = ask_coordinate("End, which y?", &loc, 'y');
     if (!ey) return std::nullopt;
     return std::make_pair(Tile{*sx, *sy}, Tile{*ex, *ey});
 }
 
 namespace {
 
-void make_maze(grid_map& loc, Rect b) {
-    if (b[1] - b[0] < 2 || b[3] - b[2] < 2)
-        return say("That area is too small for a maze. It needs to be at least 3 tiles each way.");
+// The open tile of the maze nearest `from` (by steps along the axes, then row by row), when `from`
+// lies on one of its walls; nothing when it is open or outside the maze.
+std::optional<Tile> way_out_of_wall(const maze::Maze& made, const Rect& b, Tile from) {
+    const auto in_wall = [&made](Tile t) {
+        return std::any_of(made.walls.begin(), made.walls.end(), [&t](const Json& w) {
+            const Json& r = w[1];
+            return r[0].get<int>() <= t[0] && t[0] <= r[1].get<int>() && r[2].get<int>() <= t[1] &&
+                   t[1] <= r[3].get<int>();
+        });
+    };
+    if (!in_rect(from, b) || !in_wall(from)) return std::nullopt;
+    std::optional<Tile> best;
+    int best_distance = 0;
+    for (int y = b[2]; y <= b[3]; ++y)
+        for (int x = b[0]; x <= b[1]; ++x) {
+            const int distance = std::abs(x - from[0]) + std::abs(y - from[1]);
+            if (best && distance >= best_distance) continue;
+            if (in_wall({x, y})) continue;
+            best = Tile{x, y};
+            best_distance = distance;
+        }
+    return best;
+}
+
+bool make_maze(grid_map& loc, Rect b) {
+    if (b[1] - b[0] < 2 || b[3] - b[2] < 2) {
+        say("That area is too small for a maze. It needs to be at least 3 tiles each way.");
+        return false;
+    }
     const std::optional<std::size_t> how =
         menu({"From the bottom left corner to the top right corner", "From the top left corner to the bottom right corner",
               "Type the start and the end"},
              "Where do the start and the end of the maze go?");
-    if (!how) return;
-    const std::optional<std::pair<Tile, Tile>> ends = maze_ends(b, *how);
-    if (!ends) return say("Cancelled. No maze was made.");
+    if (!how) return false;
+    const std::optional<std::pair<Tile, Tile>> ends = maze_ends(loc, b, *how);
+    if (!ends) {
+        say("Cancelled. No maze was made.");
+        return false;
+    }
     std::vector<std::string> names = {"hedge"};
     for (std::string& n : wall_name_presets(loc)) names.push_back(std::move(n));
     const std::optional<std::string> wall_name = pick_name("What are the maze walls called?", names);
-    if (!wall_name || wall_name->empty()) return;
+    if (!wall_name || wall_name->empty()) return false;
     constexpr double LOOPS[] = {0.0, 0.3, 0.8};
     const std::optional<std::size_t> twist = menu(
         {"One route only, no loops", "A few loops, so there is more than one way", "Many loops"}, "How twisty a puzzle?");
@@ -382,18 +412,23 @@ void make_maze(grid_map& loc, Rect b) {
     const std::optional<std::size_t> which =
         menu({"A new random maze", "Use a number I choose, to make the same maze again"}, "Which maze?");
     if (which == 1u)
-        if (const std::optional<int> typed = ask_coordinate(
-                "Which number? Any whole number. The same number with the same area and ends always gives the same maze."))
-            seed = *typed;
+        seed = ask_whole_number(
+            "Which number? Any whole number. The same number with the same area and ends always gives the "
+            "same maze.",
+            std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    // The designer stands at the last corner walked, so the frame's way in is on that side.
+    const Tile stood = {handed_hero().coords[0], handed_hero().coords[1]};
+    const std::optional<Tile> door = border ? std::optional<Tile>(stood) : std::nullopt;
     static std::mt19937 draws{std::random_device{}()};
     maze::Maze made;
     for (;;) {
         if (!seed) seed = std::uniform_int_distribution<std::int64_t>(1, 999999)(draws);
         try {
             made = maze::generate_maze({double(b[0]), double(b[1]), double(b[2]), double(b[3])}, ends->first,
-                                       ends->second, seed, *wall_name, loops, border);
+                                       ends->second, seed, *wall_name, loops, border, door);
         } catch (const maze::ValueError& e) {
-            return say(e.what());
+            say(e.what());
+            return false;
         }
         say("Maze number " + std::to_string(*seed) + ". It starts at " + std::to_string(made.start[0]) + ", " +
             std::to_string(made.start[1]) + " and ends at " + std::to_string(made.end[0]) + ", " +
@@ -401,7 +436,10 @@ void make_maze(grid_map& loc, Rect b) {
             " steps, and it is built from " + std::to_string(made.walls.size()) + " walls.");
         const std::optional<std::size_t> verdict =
             menu({"Use this maze", "Try a different one", "Cancel"}, "Maze number " + std::to_string(*seed) + ".");
-        if (!verdict || *verdict == 2) return say("Cancelled. No maze was made.");
+        if (!verdict || *verdict == 2) {
+            say("Cancelled. No maze was made.");
+            return false;
+        }
         if (*verdict == 0) break;
         seed.reset();
     }
@@ -422,17 +460,24 @@ void make_maze(grid_map& loc, Rect b) {
         line += " " + std::to_string(inside) +
                 " chests, exits, NPCs or obstacles already stand inside that area. Their own tiles stay open, but "
                 "check the way to them.";
+    if (border && made.door)
+        line += " The frame is open at " + std::to_string((*made.door)[0]) + ", " +
+                std::to_string((*made.door)[1]) + ", the way in.";
     say(line);
+    if (handed_hero().location != &loc) return false;
+    const std::optional<Tile> out = way_out_of_wall(made, b, stood);
+    if (!out) return false;
+    place_player(loc, *out);
+    say("You were standing in a wall of the maze, so you now stand at " + std::to_string((*out)[0]) + ", " +
+        std::to_string((*out)[1]) + ", its nearest open tile.");
+    return true;
 }
 
 }  // namespace
 
 bool add_maze(grid_map& loc) {
     grid_map* where = &loc;
-    return start_corners("maze", [where](Rect b) {
-        make_maze(*where, b);
-        return false;
-    });
+    return start_corners("maze", [where](Rect b) { return make_maze(*where, b); });
 }
 
 void remove_maze(grid_map& loc) {

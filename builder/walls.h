@@ -59,7 +59,7 @@ bool is_maze_wall(const Json& wall);
 std::vector<std::string> maze_labels(const grid_map& loc);
 std::string next_maze_label(const grid_map& loc);
 // The start and end for the ends menu's choice; nothing when a typed coordinate is missing.
-std::optional<std::pair<Tile, Tile>> maze_ends(const Rect& bounds, std::size_t how);
+std::optional<std::pair<Tile, Tile>> maze_ends(const grid_map& loc, const Rect& bounds, std::size_t how);
 bool add_maze(grid_map& loc);
 void remove_maze(grid_map& loc);
 

@@ -131,11 +131,20 @@ void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc
             one_view(TileView(*thing), RecordKey{thing->object_id(), false, 0, 0}, *thing);
             continue;
         }
-        const std::vector<gravindor::Tile> tiles = thing->tiles();
-        const std::size_t n = std::min(tiles.size(), MAX_TILE_VIEWS);
-        for (std::size_t i = 0; i < n; ++i)
-            one_view(TileView(*thing, tiles[i]), RecordKey{thing->object_id(), true, tiles[i][0], tiles[i][1]},
-                     *thing);
+        // The footprint is walked over its map's tiles only, so a hand-made size far bigger than the
+        // map costs no more each frame than the map itself, in the order of the thing's own tiles.
+        gravindor::Rect fp = *thing->rect;
+        if (thing->location && thing->location->info) {
+            const Json* c = thing->location->find("coords");
+            if (c && c->is_array() && c->size() == 4 && (*c)[0].is_number() && (*c)[1].is_number() &&
+                (*c)[2].is_number() && (*c)[3].is_number())
+                fp = {std::max(fp[0], (*c)[0].get<int>()), std::min(fp[1], (*c)[1].get<int>()),
+                      std::max(fp[2], (*c)[2].get<int>()), std::min(fp[3], (*c)[3].get<int>())};
+        }
+        std::size_t n = 0;
+        for (int x = fp[0]; x <= fp[1] && n < MAX_TILE_VIEWS; ++x)
+            for (int y = fp[2]; y <= fp[3] && n < MAX_TILE_VIEWS; ++y, ++n)
+                one_view(TileView(*thing, {x, y}), RecordKey{thing->object_id(), true, x, y}, *thing);
     }
 
     for (auto it = r.items.begin(); it != r.items.end();) {

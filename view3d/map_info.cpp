@@ -158,8 +158,10 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
         std::optional<std::string> style;
         if (flag("barrier")) style = hangings::barrier_name(options.at("barrier"));
 
-        for (int x = rx1; x <= rx2; ++x) {
-            for (int y = ry1; y <= ry2; ++y) {
+        // A rectangle bigger than its map (hand-made data) is read over the map and the ring around
+        // it only: nothing past that is ever seen or reached.
+        for (int x = std::max(rx1, x1 - 1); x <= std::min(rx2, x2 + 1); ++x) {
+            for (int y = std::max(ry1, y1 - 1); y <= std::min(ry2, y2 + 1); ++y) {
                 if (outline && rx1 < x && x < rx2 && ry1 < y && y < ry2) continue;
                 if (!walls.add({x, y}, key)) continue;
                 if (style) barrier.add({x, y}, *style);

@@ -116,6 +116,19 @@ TEST_F(Walls, the_wall_map_normalises_rectangles_and_keeps_the_first_reading_of_
     EXPECT_EQ(sp.wall_map(m).size(), 40u);
 }
 
+TEST_F(Walls, the_wall_map_holds_a_rectangle_bigger_than_its_map_over_the_map_and_its_ring_only) {
+    audio3d::Spatial& sp = start();
+    // Hand-made data: a row of wall 200,001 tiles long across a map 31 tiles wide.
+    grid_map& m = map_with({wall("Wall", {-100000, 100000, 5, 5})});
+    const audio3d::WallMap& tiles = sp.wall_map(m);
+    EXPECT_EQ(tiles.size(), 33u);
+    EXPECT_TRUE(tiles.contains(audio3d::tile_key(-1, 5)));
+    EXPECT_TRUE(tiles.contains(audio3d::tile_key(31, 5)));
+    EXPECT_FALSE(tiles.contains(audio3d::tile_key(32, 5)));
+    sp.update(10, 0, 0);
+    EXPECT_NEAR(sp.occlusion(WorldPoint{10, 10}), 1.0, 1e-9) << "the wall on the map still muffles";
+}
+
 TEST_F(Walls, occlusion_sets_the_targets_and_eases_a_fifth_of_the_way_each_frame) {
     audio3d::Spatial& sp = start();
     struct Case {

@@ -77,8 +77,8 @@ TEST_F(ChestPage, gold_marks_the_current_amount_takes_typed_ones_and_refuses_non
         answer({1, 9});
         keys->type(typed).press(SDLK_RETURN);
         EXPECT_EQ(my_builder::pick_chest_contents(fifty), fifty) << typed;
+        EXPECT_TRUE(said("An amount is a whole number from 1 to 9999. " + std::string(typed) + " won't do.")) << typed;
     }
-    EXPECT_TRUE(said("A chest has to hold at least 1 gold. The contents stay as they were."));
     answer({3});
     EXPECT_EQ(my_builder::pick_chest_contents(fifty), Json::array());
     answer({std::nullopt});

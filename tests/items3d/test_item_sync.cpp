@@ -112,6 +112,24 @@ TEST_F(Items, a_thing_on_many_tiles_is_drawn_on_its_first_eighty) {
     EXPECT_EQ(max_x, 7) << "columns 0 to 7, each of all ten tiles";
 }
 
+TEST_F(Items, a_footprint_far_bigger_than_its_map_is_drawn_on_the_map_tiles_only) {
+    grid_map& m = yard("Yard", {}, 30);
+    play(0, {24, 24});
+    // Hand-made data: a heap a thousand tiles each way, standing near the map's far corner.
+    obstacle& rocks = thing("a heap of fallen rock", {26, 27});
+    rocks.set_footprint(Json::array({1000, 1000}));
+    frame();
+    const Json& c = *m.find("coords");
+    const int x2 = c[1].get<int>(), y2 = c[3].get<int>();
+    std::size_t n = 0;
+    for (const auto& [key, rec] : r->items) {
+        ++n;
+        EXPECT_LE(std::get<2>(key), x2);
+        EXPECT_LE(std::get<3>(key), y2);
+    }
+    EXPECT_EQ(n, std::size_t(x2 - 26 + 1) * std::size_t(y2 - 27 + 1));
+}
+
 TEST_F(Items, map_mode_hides_the_people_and_they_come_back_built_anew) {
     yard();
     play(0, {10, 10});

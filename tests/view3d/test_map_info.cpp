@@ -97,6 +97,22 @@ TEST(MapInfo, claims_only_the_edge_ring_of_an_outline_wall) {
     EXPECT_FALSE(info.walls.contains({9, 0}));
 }
 
+TEST(MapInfo, reads_a_wall_bigger_than_its_map_over_the_map_and_its_ring_only) {
+    // Hand-made data: a wood far past the map, a tower 2^31 - 1 tiles long and an outline around it all.
+    Json walls = Json::parse(R"([
+        ["trees", [-400, 400, -400, 400]],
+        ["guard tower", [0, 2147483647, 20, 20]],
+        ["keep", [-1000, 1000, -1000, 1000], {"outline": true}]
+    ])");
+    MapInfo info(map_of("Yard", nullptr, walls));
+    EXPECT_EQ(info.walls.size(), 12u * 12u);
+    EXPECT_EQ(info.solid.size(), 12u * 12u);
+    for (const auto& [tile, key] : info.walls) {
+        EXPECT_TRUE(-1 <= tile.x && tile.x <= 10 && -1 <= tile.y && tile.y <= 10) << tile.x << ", " << tile.y;
+        EXPECT_EQ(key, "trees");
+    }
+}
+
 TEST(MapInfo, keeps_water_and_holes_out_of_the_solid_tiles) {
     Json walls = Json::parse(R"([
         ["RIVER", [0, 3, 5, 5]],

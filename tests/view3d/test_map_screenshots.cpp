@@ -86,3 +86,21 @@ TEST_F(RendererTest, a_wall_hides_the_pond_behind_it) {
     Region beside = region(pic, 20, 100, 100, 199);
     EXPECT_GT(beside.blue, 0) << "the pond shows beside the wall";
 }
+
+TEST_F(RendererTest, a_wall_far_longer_than_its_map_is_drawn_across_the_map_only) {
+    render3d::install_map_geometry(*r);
+    // Hand-made data: a castle wall 200,001 tiles long across the map, with a pond behind it.
+    Json walls = Json::array(
+        {Json::array({"water", {4, 16, 9, 12}}), Json::array({"castle wall", {-100000, 100000, 7, 7}})});
+    auto& map = make_map("Green", {{"border", nullptr}, {"walls", walls}, {"foot_sounds", grass_steps}});
+    play_on(map, 10, 2, "up");
+    transparent_overlay();
+    auto pic = picture("map_wall_past_the_map");
+    ASSERT_TRUE(r->cur);
+    Region ground = region(pic, 0, 185, 320, 199);
+    EXPECT_GT(ground.green, ground.other) << "grass in front of the hero";
+    Region wall = region(pic, 0, 0, 320, 170);
+    EXPECT_EQ(wall.blue, 0) << "the wall runs the map's width, hiding the whole pond";
+    EXPECT_EQ(wall.green, 0);
+    EXPECT_GT(wall.hi_g - wall.lo_g, 40) << "stones and their joints, not a black frame";
+}

@@ -604,16 +604,21 @@ bool rename_item(const Catalog& cat, Json& item) {
     if (!yes("Rename it? Games already saved with " + old_name +
              " in a bag or equipped will no longer know it. Chests, shops and cutscenes here are updated."))
         return false;
+    rename_in_place(cat, item, answer);
+    say("Renamed to " + answer + ".");
+    return true;
+}
+
+void rename_in_place(const Catalog& cat, Json& item, const std::string& new_name) {
+    const std::string old_name = name_of(item);
     const Json before = item;
     const std::vector<EmbeddedPlace> places = embedded_places(cat, old_name);
-    item["name"] = answer;
-    for (const EmbeddedPlace& p : places) (*p.held)["name"] = answer;
+    item["name"] = new_name;
+    for (const EmbeddedPlace& p : places) (*p.held)["name"] = new_name;
     // An obstacle a treasure clears holds the whole treasure as its key: it takes the renamed one
     // before the names are replaced one by one.
     if (cat.key == "treasures") sync_treasure_keys(before, item);
-    replace_item_name(is_party(cat), old_name, answer);
-    say("Renamed to " + answer + ".");
-    return true;
+    replace_item_name(is_party(cat), old_name, new_name);
 }
 
 bool delete_item(const Catalog& cat, const Record& item) {

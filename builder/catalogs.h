@@ -104,6 +104,8 @@ bool catalog_page(const Catalog& cat);
 std::string item_summary(const Catalog& cat, const Json& item);
 bool item_page(const Catalog& cat, const Record& item);
 bool rename_item(const Catalog& cat, Json& item);
+// The one rename of an item, with every copy and every record that names it; also the quest page's.
+void rename_in_place(const Catalog& cat, Json& item, const std::string& new_name);
 bool delete_item(const Catalog& cat, const Record& item);
 
 }  // namespace my_builder

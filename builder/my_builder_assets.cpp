@@ -128,6 +128,7 @@ void maybe_close_gap(grid_map& loc, Tile c) {
     const Json tile = Json::array({c[0], c[1]});
     auto it = std::find(holes.begin(), holes.end(), tile);
     if (it != holes.end()) holes.erase(it);
+    refresh_view(loc);
 }
 
 std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item* ignore) {

@@ -1,7 +1,8 @@
 // "Save and export": the world as it stands, written as loose JSON files in data/builder_export and
 // inside a rebuilt copy of the data archive, data/new_assets.7z. data/assets.7z is only read. The
-// archive is rebuilt in memory: its decrypted members never touch the disk. Both the folder and the
-// archive are written under other names, synced and renamed into place.
+// archive is rebuilt in memory: its decrypted members never touch the disk. The folder and the
+// archive are written together into a new data/last_export, synced and swapped in by one rename;
+// data/builder_export and data/new_assets.7z are links into it.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -219,40 +220,61 @@ fs::path partial_name(const fs::path& final_path) {
     return out;
 }
 
-// The loose copies are written into a new folder beside data/builder_export and swapped in whole,
-// so a game killed or a disk filled part way leaves the last export's folder as it was, never half
-// of each.
-class LooseFolder {
-  public:
-    explicit LooseFolder(fs::path final_path) : final_(std::move(final_path)), partial_(partial_name(final_)) {
-        clear_leftovers(final_);
-        fs::remove_all(partial_);
-        fs::create_directories(partial_);
+constexpr const char* kPairFolder = "last_export";
+constexpr const char* kLoose = "builder_export";
+constexpr const char* kArchive = "new_assets.7z";
+
+// Hard links (copies where the file system has none) of what `from` holds and `to` does not.
+void link_missing(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) return;
+    for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+        const fs::path there = to / e.path().filename();
+        if (fs::exists(fs::symlink_status(there))) continue;
+        if (e.is_regular_file()) {
+            fs::create_hard_link(e.path(), there, ec);
+            if (!ec) continue;
+        }
+        fs::copy(e.path(), there, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
-    ~LooseFolder() {
+}
+
+// The loose copies and the new archive of one export live together in one folder,
+// data/last_export, which a new export builds whole beside it and swaps in by a single rename;
+// data/builder_export and data/new_assets.7z are links into it. So a game killed or a disk filled
+// part way leaves the last export as it was, its folder and its archive always from the same export.
+class ExportPair {
+  public:
+    explicit ExportPair(fs::path data)
+        : data_(std::move(data)), final_(data_ / kPairFolder), partial_(partial_name(final_)) {
+        for (const char* name : {kPairFolder, kLoose, kArchive, "assets.7z"}) clear_leftovers(data_ / name);
+        fs::remove_all(partial_);
+        fs::create_directories(partial_ / kLoose);
+    }
+    ~ExportPair() {
         std::error_code ignored;
         if (!partial_.empty()) fs::remove_all(partial_, ignored);
     }
-    LooseFolder(const LooseFolder&) = delete;
-    LooseFolder& operator=(const LooseFolder&) = delete;
+    ExportPair(const ExportPair&) = delete;
+    ExportPair& operator=(const ExportPair&) = delete;
 
-    void write(const std::string& name, const std::string& text) { write_durably(partial_ / name, text); }
+    void write(const std::string& name, const std::string& text) {
+        write_durably(partial_ / kLoose / name, text);
+    }
+    fs::path archive() const { return partial_ / kArchive; }
 
-    // Files of the old folder that the export does not write stay, as hard links where they can.
+    // Files of the developer's own in the old loose folder stay; so does the old archive when this
+    // export made none.
     void commit() {
+        adopt_loose_layout();
+        link_missing(final_ / kLoose, partial_ / kLoose);
         std::error_code ec;
-        if (fs::is_directory(final_, ec)) {
-            for (const fs::directory_entry& e : fs::directory_iterator(final_)) {
-                const fs::path to = partial_ / e.path().filename();
-                if (fs::exists(to)) continue;
-                if (e.is_regular_file()) {
-                    fs::create_hard_link(e.path(), to, ec);
-                    if (!ec) continue;
-                }
-                fs::copy(e.path(), to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-            }
-        }
+        if (!fs::exists(partial_ / kArchive) && fs::is_regular_file(final_ / kArchive, ec))
+            link_missing(final_, partial_);
+        sync_folder(partial_ / kLoose);
         sync_folder(partial_);
+        keep_renamed_archive();
+        if (export_seam) export_seam(kPairFolder);
         if (!fs::exists(final_)) {
             fs::rename(partial_, final_);
         } else if (::renameat2(AT_FDCWD, partial_.c_str(), AT_FDCWD, final_.c_str(), RENAME_EXCHANGE) != 0) {
@@ -265,12 +287,63 @@ class LooseFolder {
             fs::rename(partial_, final_);
             partial_ = aside;
         }
-        sync_folder(final_.parent_path());
+        sync_folder(data_);
         fs::remove_all(partial_, ec);
         partial_.clear();
     }
 
   private:
+    // An export from before the pair folder left data/builder_export and data/new_assets.7z as a
+    // real folder and file: they move into data/last_export as they are and become links, one after
+    // the other, each link showing what the real one held, so the pair never changes on the way.
+    // The links of a first export point at the folder the swap brings in.
+    void adopt_loose_layout() {
+        fs::create_directories(final_);
+        for (const char* name : {kLoose, kArchive}) {
+            const fs::path path = data_ / name;
+            const fs::file_status st = fs::symlink_status(path);
+            if (fs::is_symlink(st)) continue;
+            const fs::path kept = final_ / name;
+            const fs::path link = partial_name(path);
+            fs::remove_all(link);
+            fs::create_symlink(fs::path(kPairFolder) / name, link);
+            if (fs::is_directory(st)) {
+                fs::remove_all(kept);
+                fs::create_directories(kept);
+                link_missing(path, kept);
+                sync_folder(kept);
+                sync_folder(final_);
+                if (::renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0)
+                    fail_writing(path, errno);
+                fs::remove_all(link);
+            } else {
+                if (fs::exists(st)) {
+                    fs::remove(kept);
+                    fs::create_hard_link(path, kept);
+                    sync_folder(final_);
+                }
+                fs::rename(link, path);
+            }
+            sync_folder(data_);
+        }
+    }
+
+    // A designer who renamed the link data/new_assets.7z to data/assets.7z plays a link into the
+    // pair folder; the swap must not change the game's archive behind it, so it becomes the file.
+    void keep_renamed_archive() {
+        const fs::path game = data_ / "assets.7z";
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(game, ec))) return;
+        const fs::path target = fs::weakly_canonical(game, ec);
+        const fs::path inside = fs::weakly_canonical(final_, ec);
+        if (ec || target.parent_path() != inside) return;
+        const fs::path copy = partial_name(game);
+        fs::remove(copy);
+        fs::create_hard_link(target, copy);
+        fs::rename(copy, game);
+    }
+
+    fs::path data_;
     fs::path final_;
     fs::path partial_;
 };
@@ -386,12 +459,12 @@ void save_world_data() {
     for (const auto& [name, content] : set) texts.push_back(json_text(content));
 
     // Nothing replaces the last export until everything of this one is written and synced: the
-    // loose folder and the archive are made under partial names and swapped in together at the end.
-    const fs::path loose_path = myloader::rel_path("/data/builder_export");
-    fs::create_directories(loose_path.parent_path());
-    LooseFolder loose(loose_path);
+    // loose files and the archive are made together in a folder of their own, swapped in at the end.
+    const fs::path data_path = myloader::rel_path("/data");
+    fs::create_directories(data_path);
+    ExportPair pair(data_path);
     for (std::size_t i = 0; i < set.size(); ++i) {
-        loose.write(set[i].first, texts[i]);
+        pair.write(set[i].first, texts[i]);
         if (export_seam) export_seam(set[i].first);
     }
 
@@ -413,7 +486,8 @@ void save_world_data() {
         staging.files[*place] = bytes_of(texts[i]);
     }
     if (!missing.empty()) {
-        loose.commit();
+        pair.commit();
+        gravindor::take_exported_world(set);
         say("Your assets.7z doesn't contain " + string_utilities::english_list(missing) +
             ", so new_assets.7z was not created. That usually means assets.7z is older than the game's code -- "
             "make sure assets.7z and stuff come from the same version. Your changes were still saved as loose "
@@ -421,31 +495,18 @@ void save_world_data() {
         return;
     }
 
-    const fs::path archive_path = myloader::rel_path("/data/new_assets.7z");
-    clear_leftovers(archive_path);
-    const fs::path archive_partial = partial_name(archive_path);
-    struct Unlink {
-        const fs::path& path;
-        bool keep = false;
-        ~Unlink() {
-            std::error_code ignored;
-            if (!keep) fs::remove(path, ignored);
-        }
-    } unlink_partial{archive_partial};
     {
         sevenz::WriteOptions options;
         options.password = build_settings::archive_password();
         options.encrypt_headers = true;
-        // The writer syncs the whole archive before it takes the partial name.
-        sevenz::Writer writer(archive_partial, options);
+        // The writer syncs the whole archive before it takes its name in the new folder.
+        sevenz::Writer writer(pair.archive(), options);
         add_tree(writer, staging, "");
         if (export_seam) export_seam("new_assets.7z");
         writer.commit();
     }
-    loose.commit();
-    fs::rename(archive_partial, archive_path);
-    unlink_partial.keep = true;
-    sync_folder(archive_path.parent_path());
+    pair.commit();
+    gravindor::take_exported_world(set);
 
     if (!doubled.empty())
         say("Your assets.7z kept " + string_utilities::english_list(doubled) +

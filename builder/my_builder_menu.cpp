@@ -175,11 +175,13 @@ bool toggle_hole() {
     for (std::size_t i = 0; i < holes.size(); ++i) {
         if (holes[i] == tile) {
             holes.erase(i);
+            refresh_view(*player.location);
             say("Hole closed.");
             return false;
         }
     }
     holes.push_back(tile);
+    refresh_view(*player.location);
     say("Hole opened.");
     return false;
 }

@@ -3,14 +3,15 @@
 
 #include <algorithm>
 
+#include "builder/catalogs.h"
 #include "builder/my_builder.h"
 #include "core/npc.h"
 #include "core/pyrules.h"
 #include "core/pyvalue.h"
 #include "core/world_lists.h"
 #include "core/world_objects.h"
-#include "tables/stuff.h"
 #include "tables/string_utilities.h"
+#include "tables/stuff.h"
 
 namespace my_builder {
 
@@ -242,6 +243,9 @@ void set_quest_item(Json& q, const std::string& name, const Json& price) {
             Json{{"name", name}, {"price", price_of(price)}, {"spell", nullptr}, {"use", ""}, {"type", "quest"}});
         stuff::bag_items_list.push_back(entry);
     }
+    if (entry->value("name", Json()) != name)
+        for (const Catalog& cat : catalogs())
+            if (cat.items == &stuff::bag_items_list) rename_in_place(cat, *entry, name);
     (*entry)["name"] = name;
     (*entry)["price"] = price_of(price);
     (*entry)["type"] = "quest";

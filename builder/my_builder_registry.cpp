@@ -100,6 +100,7 @@ void register_item_wall_hole(const item& obj) {
     for (const Json& h : holes)
         if (h == tile) return;
     holes.push_back(tile);
+    refresh_view(*obj.location);
 }
 
 void drop(item& obj) {

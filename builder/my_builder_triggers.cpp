@@ -81,6 +81,21 @@ std::vector<Json> presets_of(std::initializer_list<int> values) {
     return std::vector<Json>(values.begin(), values.end());
 }
 
+// The tiles of a map trigger; none for one written by hand without (or with broken) coords, which
+// the list still shows so that the designer can place or delete it.
+std::optional<fixtures::Rect> trigger_rect(const Json& t) {
+    try {
+        return fixtures::rect_of(t);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+std::string tile_words(const Json& t) {
+    const std::optional<fixtures::Rect> r = trigger_rect(t);
+    return r ? "at x " + std::to_string((*r)[0]) + ", y " + std::to_string((*r)[2]) : "at no tile";
+}
+
 }  // namespace
 
 // ---- The trigger page
@@ -303,8 +318,7 @@ Json& tr_list(grid_map& loc) {
 }
 
 std::string tr_label(const Json& t) {
-    const fixtures::Rect r = fixtures::rect_of(t);
-    return "Trigger at x " + std::to_string(r[0]) + ", y " + std::to_string(r[2]) + ", " + triggers::summary(t);
+    return "Trigger " + tile_words(t) + ", " + triggers::summary(t);
 }
 
 bool triggers_menu(grid_map& loc) {
@@ -333,17 +347,32 @@ bool triggers_menu(grid_map& loc) {
             continue;
         }
         const std::size_t i = *chosen;
+        const std::optional<fixtures::Rect> r = trigger_rect(list[i]);
         const std::optional<std::size_t> action =
-            menu({"Change it", "Jump to it", "Delete it", "Back"}, tr_label(list[i]));
+            menu({"Change it", r ? "Jump to it" : "Place it at the tile I am facing", "Delete it", "Back"},
+                 tr_label(list[i]));
         if (action == 0u) {
             edit_trigger(list[i], false);
             if (!has_actions(tr_list(loc)[i])) {
                 say("It had nothing to do, so it was removed.");
                 tr_list(loc).erase(i);
             }
+        } else if (action == 1u && r) {
+            if (go_to_spot(loc, find_spot_in_rect(loc, {(*r)[0], (*r)[1], (*r)[2], (*r)[3]}), "the trigger"))
+                return true;
         } else if (action == 1u) {
-            const fixtures::Rect r = fixtures::rect_of(list[i]);
-            if (go_to_spot(loc, find_spot_in_rect(loc, {r[0], r[1], r[2], r[3]}), "the trigger")) return true;
+            const std::string facing = handed_hero().facing;
+            if (facing != "up" && facing != "down" && facing != "left" && facing != "right") {
+                say("Face straight up, down, left or right, then try again.");
+                continue;
+            }
+            const std::optional<std::pair<int, int>> size = pick_fix_size("plate", std::pair{1, 1});
+            if (!size) continue;
+            if (const std::optional<std::pair<Rect, std::string>> here =
+                    fix_rect_here(size->first, size->second)) {
+                const Rect& at = here->first;
+                tr_list(loc)[i]["coords"] = {at[0], at[1], at[2], at[3]};
+            }
         } else if (action == 2u) {
             if (yes("Delete it?")) tr_list(loc).erase(i);
         }
@@ -458,11 +487,7 @@ std::vector<std::string> item_ref_uses(const std::string& name) {
         const Json& info = *loc->info;
         if (const Json list = info.value("triggers", Json()); list.is_array())
             for (const Json& t : list)
-                if (gives_item(t, name)) {
-                    const fixtures::Rect r = fixtures::rect_of(t);
-                    out.push_back("the trigger at x " + std::to_string(r[0]) + ", y " + std::to_string(r[2]) +
-                                  " on " + loc->name());
-                }
+                if (gives_item(t, name)) out.push_back("the trigger " + tile_words(t) + " on " + loc->name());
         if (const Json list = info.value("fixtures", Json()); list.is_array())
             for (const Json& f : list)
                 if (f.is_object() && gives_item(f.value("trigger", Json()), name))

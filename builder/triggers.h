@@ -1,7 +1,8 @@
 // The trigger record shared by the world data, the game's story logic and the map builder: the
 // twelve kinds of action with their spoken labels, the two moments a trigger fires at, and the one
 // line the builder speaks for an action and for a whole trigger. The registry of named scripts is
-// the story logic's (core/story_actions.h). Plain data; main thread only.
+// the story logic's (core/story_actions.h). The lines name targets, maps, monsters and cutscenes as
+// the world's tables call them now. Main thread only.
 #pragma once
 
 #include <array>
@@ -41,7 +42,8 @@ inline constexpr std::array<Moment, 2> WHEN = {{
 // The label of a moment, or nothing for a value that is none of the two.
 std::optional<std::string_view> WHEN_LABEL(const Json& when);
 
-// One line for an action: "Say: Welcome.", "Teleport to map 2 at 5, 6", "Fight: goblin0, goblin1".
+// One line for an action: "Say: Welcome.", "Teleport to Cellar at 5, 6", "Fight: a goblin, a rat"; an
+// id is said after the name only where another thing of its kind has the same name.
 std::string describe(const Json& action);
 // One line for a trigger: "when the hero uses it, 1 action, every time".
 std::string summary(const Json& trigger);

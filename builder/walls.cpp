@@ -157,18 +157,31 @@ int merge_patches(grid_map& loc) {
 // ---- Wall names, descriptions and the outline flag
 
 std::vector<std::string> wall_name_presets(const grid_map& loc) {
+    // The walls that furniture stands up for itself carry the furniture's name ("Bed"); a designer
+    // naming a wall wants the names walls and regions were given.
+    const auto is_furniture = [](const Json& w) {
+        const Json* o = opts_of(w);
+        return o && o->contains("fixture") && py::truthy(o->at("fixture"));
+    };
     std::vector<std::string> out;
-    for (const Json& w : walls_of(loc)) out.push_back(name_of(w));
+    for (const Json& w : walls_of(loc))
+        if (!is_furniture(w)) out.push_back(name_of(w));
     std::vector<std::pair<std::string, int>> counts;
-    for (const grid_map* m : gravindor::world_list)
-        for (const Json& w : walls_of(*m)) {
-            const std::string n = name_of(w);
-            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == n; });
-            if (it == counts.end())
-                counts.emplace_back(n, 1);
-            else
-                ++it->second;
-        }
+    const auto count = [&](const Json& entry) {
+        const std::string n = name_of(entry);
+        if (n.empty()) return;
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == n; });
+        if (it == counts.end())
+            counts.emplace_back(n, 1);
+        else
+            ++it->second;
+    };
+    for (const grid_map* m : gravindor::world_list) {
+        for (const Json& w : walls_of(*m))
+            if (!is_furniture(w)) count(w);
+        if (const Json* regions = m->find("regions"); regions && regions->is_array())
+            for (const Json& r : *regions) count(r);
+    }
     std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     for (const auto& [n, c] : counts) out.push_back(n);
     return out;
@@ -319,6 +332,7 @@ void merge_outlines(grid_map& loc) {
         walls.insert(walls.begin() + static_cast<std::ptrdiff_t>(first), std::move(entry));
         origin.insert(origin.begin() + static_cast<std::ptrdiff_t>(first), -1);
     }
+    refresh_view(loc);
     say(std::to_string(merging.size()) + (merging.size() == 1 ? " outline" : " outlines") +
         " made. Holes in the walls are kept.");
 }
@@ -455,6 +469,7 @@ bool make_maze(grid_map& loc, Rect b) {
         o["seed"] = *seed;
         walls.push_back(Json::array({w[0], w[1], std::move(o)}));
     }
+    refresh_view(loc);
     std::string line = label + " added to " + loc.name() + ", number " + std::to_string(*seed) + ".";
     if (inside > 0)
         line += " " + std::to_string(inside) +
@@ -494,6 +509,7 @@ void remove_maze(grid_map& loc) {
     for (Json& w : walls)
         if (!(is_maze_wall(w) && text_value((*opts_of(w))["maze"]) == label)) kept.push_back(std::move(w));
     walls = std::move(kept);
+    refresh_view(loc);
     say(label + " removed.");
 }
 
@@ -599,6 +615,7 @@ bool add_shape(const std::string& kind, grid_map& loc) {
             set_region_announce(entry);
             if (yes("Give it its own footsteps, like a wooden floor?")) set_region_surface(entry);
         }
+        refresh_view(*where);
         say(*name + " added.");
         return false;
     });
@@ -624,7 +641,11 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
                 return true;
         } else if (picked == "Rename it") {
             const std::optional<std::string> name = pick_shape_name(kind, loc, name_of(entry));
-            if (name && !name->empty()) entry[0] = *name;
+            if (name && !name->empty()) {
+                entry[0] = *name;
+                // A wall's name gives its look.
+                refresh_view(loc);
+            }
         } else if (picked == "Redo its corners, walking to them") {
             // The walk outlives this page: the entry is found again as it stands now.
             grid_map* where = &loc;
@@ -635,6 +656,7 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
                         e[1] = Json::array({b[0], b[1], b[2], b[3]});
                         break;
                     }
+                refresh_view(*where);
                 return false;
             });
         } else if (picked == "Delete it") {
@@ -646,6 +668,7 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
                         list.erase(it);
                         break;
                     }
+                refresh_view(loc);
                 say("Deleted.");
                 return false;
             }

@@ -32,7 +32,8 @@ int merge_patches(grid_map& loc);
 
 // ---- Wall names, descriptions and the outline flag
 
-// This map's wall names, then every name in the world, most used first (repeats left in).
+// This map's wall names, then every wall and region name in the world, most used first (repeats
+// left in); never the walls that furniture makes.
 std::vector<std::string> wall_name_presets(const grid_map& loc);
 std::optional<std::string> pick_shape_name(const std::string& kind, const grid_map& loc,
                                            const std::optional<std::string>& current = std::nullopt);

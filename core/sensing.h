@@ -255,8 +255,11 @@ extern std::vector<SwampArea> swamp_list;
 extern std::vector<SwampHole> swamp_holes;
 
 // Every NPC, treasure, obstacle, chest, exit and swamp of the data as a registered world object,
-// each object's tile opened in its map's walls. Start-up calls it once.
+// each object's tile opened in its map's walls. Start-up calls it, and every new game.
 void pop_game();
+// After the builder's export the world it wrote is the data a new game is built from: the people,
+// obstacles, exits and chests of these files (name to content) replace the tables read at start-up.
+void take_exported_world(const std::vector<std::pair<std::string, Json>>& files);
 void make_swamps();
 std::vector<Tile> rect_coords(Rect coords);
 

@@ -26,7 +26,26 @@ void open_wall_at(item& x) {
     holes.push_back({t[0], t[1]});
 }
 
+// The chests of the last export; none until the builder exports, when the archive's are read.
+std::optional<Json> exported_chests;
+
+stuff::Table records_of(const Json& list) {
+    stuff::Table out;
+    if (list.is_array())
+        for (const Json& d : list) out.push_back(std::make_shared<Json>(d));
+    return out;
+}
+
 }  // namespace
+
+void take_exported_world(const std::vector<std::pair<std::string, Json>>& files) {
+    for (const auto& [name, content] : files) {
+        if (name == "npcs.json") stuff::npc_dicts = records_of(content);
+        if (name == "obstacles.json") stuff::obstacles_dicts = records_of(content);
+        if (name == "exits.json") stuff::exit_dicts = records_of(content);
+        if (name == "chests.json") exported_chests = content;
+    }
+}
 
 void pop_game() {
     upgrade_npcs(stuff::npc_dicts);
@@ -34,7 +53,7 @@ void pop_game() {
     for (const Record& d : stuff::treasures_dicts) place<treasure>(d);
     for (const Record& d : stuff::obstacles_dicts) place<obstacle>(d);
     // Read afresh here rather than kept in a table: only the world building needs the chests.
-    const Json chests = sensing_hooks::load_json("chests.json");
+    const Json chests = exported_chests ? *exported_chests : sensing_hooks::load_json("chests.json");
     if (!chests.is_array())
         throw WorldDataError("chests.json is " + std::string(chests.type_name()) + ", expected a list");
     chest::prepare_sounds(chests);

@@ -8,6 +8,7 @@
 #include "audio/sevenz.h"
 #include "builder_fixture.h"
 #include "core/build_settings.h"
+#include "core/game.h"
 #include "tables/stuff.h"
 
 namespace builder_test {
@@ -122,6 +123,46 @@ TEST_F(Export, writes_every_file_as_python_would_and_an_archive_7zz_accepts_with
     const Contents again = contents_of("data/new_assets.7z");
     EXPECT_EQ(again.names, archive.names);
     EXPECT_EQ(again.files, archive.files);
+}
+
+TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
+    add_map("Hall");
+    stand(0, {1, 1});
+    make_archive(world_members());
+    // The start-up data: two people, as npcs.json had them.
+    const Json mira = {{"name", "Mira"},   {"world", 0},          {"coords", {3, 4}},
+                       {"id", "npc_mira"}, {"types", {"chatty"}}, {"talk", Json::array()}};
+    const Json olav = {{"name", "Olav"},   {"world", 0},          {"coords", {5, 4}},
+                       {"id", "npc_olav"}, {"types", {"chatty"}}, {"talk", Json::array()}};
+    stuff::npc_dicts = {make_record(mira), make_record(olav)};
+    for (const Record& d : stuff::npc_dicts) my_builder::classes().at("npc")(d);
+    const auto person = [](const std::string& name) -> item* {
+        for (npc* n : npc_list)
+            if (n->name == name) return n;
+        return nullptr;
+    };
+    // Olav deleted on his page, a chest placed; then exported.
+    answer({4});
+    answer_yes({true});
+    ASSERT_NE(person("Olav"), nullptr);
+    my_builder::asset_actions(*person("Olav"));
+    make_chest("A new chest", 0, {7, 7}, "chest_new");
+    my_builder::save_world_data();
+    ASSERT_TRUE(said(kSavedAndExported));
+
+    // "Start a new game" from the pause menu builds the world again.
+    reset_world();
+    EXPECT_NE(person("Mira"), nullptr);
+    EXPECT_EQ(person("Olav"), nullptr) << "the deleted person came back";
+    EXPECT_TRUE(std::any_of(chest_list.begin(), chest_list.end(), [](const chest* c) {
+        return c->id == "chest_new";
+    })) << "the placed chest vanished";
+    // And the next export writes that world.
+    my_builder::save_world_data();
+    const std::string npcs = read_file("data/builder_export/npcs.json");
+    EXPECT_EQ(npcs.find("Olav"), std::string::npos);
+    EXPECT_NE(npcs.find("Mira"), std::string::npos);
+    EXPECT_NE(read_file("data/builder_export/chests.json").find("chest_new"), std::string::npos);
 }
 
 TEST_F(Export, an_archive_without_the_hidden_finds_gets_them_inside_assets_without_a_word) {

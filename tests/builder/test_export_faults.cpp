@@ -152,8 +152,9 @@ class ExportFaults : public Builder {
 };
 
 TEST_F(ExportFaults, a_game_killed_between_two_files_of_an_export_leaves_the_last_export_whole) {
-    // The first loose file, the last one, and the archive with every member in but not yet in place.
-    for (const std::string stop_at : {"worlds.json", "party_trinkets.json", "new_assets.7z"}) {
+    // The first loose file, the last one, the archive with every member in but not yet in place, and
+    // the loose folder and the archive both written, before either is swapped in.
+    for (const std::string stop_at : {"worlds.json", "party_trinkets.json", "new_assets.7z", "last_export"}) {
         SCOPED_TRACE(stop_at);
         const ChildRun run = in_child(
             [&](int out) -> std::string {
@@ -176,6 +177,38 @@ TEST_F(ExportFaults, a_game_killed_between_two_files_of_an_export_leaves_the_las
     EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
     EXPECT_NE(read_file("data/builder_export/chests.json").find(edit_id()), std::string::npos);
     EXPECT_EQ(read_file("data/assets.7z"), good.at("data/assets.7z"));
+    EXPECT_NE(read_file("data/new_assets.7z"), good.at("data/new_assets.7z"));
+}
+
+TEST_F(ExportFaults,
+       an_export_left_as_a_loose_folder_and_archive_is_taken_over_whole_even_when_killed_on_the_way) {
+    // What an export of an older game left: a real folder and a real archive beside it.
+    fs::remove("data/builder_export");
+    fs::remove("data/new_assets.7z");
+    fs::rename("data/last_export/builder_export", "data/builder_export");
+    fs::rename("data/last_export/new_assets.7z", "data/new_assets.7z");
+    fs::remove_all("data/last_export");
+    std::ofstream("data/builder_export/notes.txt") << "my notes";
+    good = snapshot();
+    const ChildRun run = in_child(
+        [&](int out) -> std::string {
+            my_builder::export_seam = [&](const std::string& written) {
+                if (written != "last_export") return;
+                if (::write(out, "stopped ", 8) < 0) ::_exit(2);
+                for (;;) ::pause();
+            };
+            my_builder::save_world_data();
+            return "the export went through";
+        },
+        [](pid_t child) { ::kill(child, SIGKILL); });
+    EXPECT_EQ(run.report, "stopped ");
+    EXPECT_EQ(changed(snapshot(), good), std::vector<std::string>{});
+
+    my_builder::save_world_data();
+    EXPECT_TRUE(said(kSavedAndExported));
+    EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    EXPECT_EQ(read_file("data/builder_export/notes.txt"), "my notes");
+    EXPECT_NE(read_file("data/builder_export/chests.json").find(edit_id()), std::string::npos);
     EXPECT_NE(read_file("data/new_assets.7z"), good.at("data/new_assets.7z"));
 }
 

@@ -177,6 +177,29 @@ TEST_F(NpcQuest, a_removed_fetch_quest_takes_its_item_only_when_nothing_else_use
     EXPECT_TRUE(lines.empty());
 }
 
+TEST_F(NpcQuest, renaming_the_quest_item_on_the_quest_page_renames_it_in_every_find_trigger_and_copy) {
+    Json d = fetch_quest("a locket", "1");
+    stuff::hidden_list = {
+        make_record({{"map", 0}, {"coords", {2, 2}}, {"reward", {{"kind", "item"}, {"name", "a locket"}}}})};
+    world_list[0].field("triggers") = Json::parse(
+        R"([{"coords": [4, 4, 4, 4], "actions": [{"type": "item", "item": "a locket", "amount": 1}]}])");
+    chest& box = make_chest("box", 0, {5, 5});
+    box.dict->at("type") = Json::array({*my_builder::quest_item_entry("a locket"), 1});
+    stuff::scenes_list = {
+        make_record(Json::parse(R"({"name": "Found", "steps": [{"type": "give", "item": "a locket"}]})"))};
+
+    // Item: renamed, at the first price; then the page is left.
+    answer({2, 1, std::nullopt});
+    keys->type("a gold locket").press(SDLK_RETURN);
+    my_builder::edit_quest(d);
+    EXPECT_EQ(d.at("quest").at("item"), "a gold locket");
+    EXPECT_EQ(stuff::hidden_list[0]->at("reward").at("name"), "a gold locket");
+    EXPECT_EQ(world_list[0].info->at("triggers")[0].at("actions")[0].at("item"), "a gold locket");
+    EXPECT_EQ(box.dict->at("type")[0].at("name"), "a gold locket");
+    EXPECT_EQ(stuff::scenes_list[0]->at("steps")[0].at("item"), "a gold locket");
+    EXPECT_EQ(my_builder::quest_item_entry("a locket"), nullptr);
+}
+
 TEST_F(NpcQuest, the_quest_lines_keep_what_is_typed_and_show_it_shortened) {
     Json d = fetch_quest("a locket", "1");
     const std::string forty(40, 'x'), forty_one(41, 'y');

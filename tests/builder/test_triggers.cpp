@@ -251,5 +251,61 @@ TEST_F(Triggers, a_renamed_item_is_followed_into_hidden_finds_and_every_trigger_
     EXPECT_EQ(world_list[1].info->at("fixtures")[0].at("trigger").at("actions")[0].at("item"), "a silk rope");
 }
 
+TEST_F(Triggers, a_triggers_actions_name_targets_maps_monsters_and_cutscenes_as_the_designer_named_them) {
+    make_chest("Iron chest", 0, {3, 3}, "chest_a");
+    make_chest("A chest", 0, {4, 4}, "chest_b");
+    make_chest("A chest", 1, {4, 4}, "chest_c");
+    stuff::beastuary = {{"goblin",
+                         {make_record({{"name", "a goblin"}, {"hp", 12}}),
+                          make_record({{"name", "a goblin chief"}, {"hp", 40}})}},
+                        {"cave", {make_record({{"name", "a goblin"}, {"hp", 9}})}}};
+    stuff::scenes_list = {
+        make_record({{"id", "scene_mbs5isnun"}, {"name", "The old king"}, {"steps", Json::array()}}),
+        make_record({{"id", "scene_a"}, {"name", "Dawn"}, {"steps", Json::array()}}),
+        make_record({{"id", "scene_b"}, {"name", "Dawn"}, {"steps", Json::array()}})};
+    world_list[0].field("triggers") = Json::parse(R"([{"id": "t", "coords": [1, 1, 1, 1], "actions": [
+        {"type": "unlock", "target": "chest_a"}, {"type": "unlock", "target": "chest_c"},
+        {"type": "teleport", "world": 1, "x": 2, "y": 3}, {"type": "monster", "monsters": ["goblin1", "cave0"]},
+        {"type": "scene", "scene": "scene_mbs5isnun"}, {"type": "scene", "scene": "scene_b"},
+        {"type": "remove", "target": "gone_1"}]}])");
+    // The trigger, Change it, its actions; then out of each page.
+    answer({1, 1, 4, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_FALSE(my_builder::triggers_menu(world_list[0]));
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[3].entries,
+              (Lines{"1. Unlock Iron chest", "2. Unlock A chest (chest_c)", "3. Teleport to Cellar at 2, 3",
+                     "4. Fight: a goblin chief, a goblin (cave0)", "5. Cutscene The old king",
+                     "6. Cutscene Dawn (scene_b)", "7. Remove gone_1", "Add an action", "Back"}));
+}
+
+TEST_F(Triggers, a_hand_made_trigger_without_tiles_is_listed_at_no_tile_and_can_be_placed_or_deleted) {
+    grid_map& hall = world_list[0];
+    hall.field("triggers") =
+        Json::parse(R"([{"id": "hand", "actions": [{"type": "message", "text": "Hello."}]},
+        {"id": "odd", "coords": "here", "actions": [{"type": "trap"}]}])");
+    // The first: placed 1 by 1 on the tile ahead, then seen with its tile; the list left.
+    answer({1, 2, 1, 1, 1, 4, std::nullopt});
+    EXPECT_FALSE(my_builder::triggers_menu(hall));
+    ASSERT_GE(shown.size(), 6u);
+    EXPECT_EQ(shown[0].entries, (Lines{"Trigger at no tile, when stepped on, 1 action, once",
+                                       "Trigger at no tile, when stepped on, 1 action, once",
+                                       "Place a new invisible trigger at the tile I am facing", "Back"}));
+    EXPECT_EQ(shown[1].entries,
+              (Lines{"Change it", "Place it at the tile I am facing", "Delete it", "Back"}));
+    EXPECT_EQ(hall.info->at("triggers")[0].at("coords"), Json({10, 10, 6, 6}));
+    EXPECT_EQ(shown[4].entries[0], "Trigger at x 10, y 6, when stepped on, 1 action, once");
+    EXPECT_EQ(shown[5].entries[1], "Jump to it");
+    stand(0, {10, 6});
+    EXPECT_FALSE(fire_step_triggers());
+    EXPECT_TRUE(said("Hello."));
+
+    // The second, whose coords are no tiles at all, is deleted.
+    answer({2, 3, std::nullopt});
+    answer_yes({true});
+    EXPECT_FALSE(my_builder::triggers_menu(hall));
+    ASSERT_EQ(hall.info->at("triggers").size(), 1u);
+    EXPECT_EQ(hall.info->at("triggers")[0].at("id"), "hand");
+}
+
 }  // namespace
 }  // namespace builder_test

@@ -8,6 +8,7 @@
 #include "builder_fixture.h"
 #include "core/maps.h"
 #include "core/sensing.h"
+#include "props/fixtures.h"
 
 namespace builder_test {
 namespace {
@@ -103,6 +104,78 @@ TEST_F(Walls, wall_names_words_and_the_outline_switch) {
     my_builder::toggle_outline(maze_wall);
     EXPECT_TRUE(said("That wall belongs to a maze. Remove the maze to change it."));
     EXPECT_EQ(maze_wall[2], Json({{"maze", ""}}));
+}
+
+TEST_F(Walls, a_new_wall_is_offered_the_names_of_walls_and_regions_and_never_the_furniture_that_makes_walls) {
+    yard().field("fixtures") = Json::parse(R"([{"kind": "bed", "name": "Bed", "coords": [12, 13, 12, 12]},
+        {"kind": "torch", "name": "Standing torch", "coords": [14, 14, 14, 14]}])");
+    fixtures::sync_walls(*yard().info);
+    world_list[1].field("regions") = Json::parse(R"([["moat", [5, 9, 5, 9]]])");
+    // The wall's name menu is backed out of.
+    answer({std::nullopt});
+    EXPECT_TRUE(my_builder::add_shape("wall", yard()));
+    walk_corners({{8, 0}, {9, 0}, {9, 9}, {8, 9}});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].prompt, "What is the wall called?");
+    EXPECT_EQ(shown[0].entries,
+              (std::vector<std::string>{"hedge", "fence", "stone", "moat", "Type a different name"}));
+}
+
+TEST_F(Walls, every_page_that_changes_the_maps_shape_has_the_3d_view_build_it_again) {
+    std::vector<grid_map*> dropped;
+    my_builder::drop_map_view = [&](grid_map& loc) { dropped.push_back(&loc); };
+    struct Case {
+        const char* edit;
+        std::function<void()> keys_in;
+    };
+    const Case cases[] = {
+        {"a wall walked out",
+         [&] {
+             answer({1});
+             my_builder::add_shape("wall", yard());
+             walk_corners({{8, 0}, {9, 0}, {9, 9}, {8, 9}});
+         }},
+        {"a region walked out",
+         [&] {
+             keys->type("Dunes").press(SDLK_RETURN);
+             answer_yes({true, false});
+             my_builder::add_shape("region", yard());
+             walk_corners({{2, 2}, {6, 2}, {6, 5}, {2, 5}});
+         }},
+        {"a maze walked out",
+         [&] {
+             answer({1, 1, 1, 1, 1});
+             answer_yes({true});
+             my_builder::add_maze(yard());
+             walk_corners({{10, 10}, {16, 10}, {16, 16}, {10, 16}});
+         }},
+        {"the maze removed",
+         [&] {
+             answer({1});
+             answer_yes({true});
+             my_builder::remove_maze(yard());
+         }},
+        {"a hole opened in the wall ahead",
+         [&] {
+             stand(0, {1, 1}, "left");
+             my_builder::toggle_hole();
+         }},
+        {"the hole closed again", [&] { my_builder::toggle_hole(); }},
+        {"a wall deleted from the walls page",
+         [&] {
+             answer({1, 1, 4, std::nullopt, std::nullopt});
+             answer_yes({true});
+             my_builder::shapes_menu(yard());
+         }},
+    };
+    for (const Case& c : cases) {
+        dropped.clear();
+        c.keys_in();
+        EXPECT_EQ(dropped, std::vector<grid_map*>{&yard()}) << c.edit;
+    }
+    EXPECT_TRUE(said("Hole closed."));
+    EXPECT_TRUE(said("Deleted."));
+    my_builder::drop_map_view = nullptr;
 }
 
 TEST_F(Walls, rings_of_flat_walls_are_found_and_merged_in_place) {

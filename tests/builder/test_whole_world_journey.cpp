@@ -232,6 +232,8 @@ class WholeWorld : public builder_journey::Journey {
         step("on the new map", [] { return player.map == kGarden; }).up(SDLK_UP).after(0.5).press(SDLK_UNKNOWN);
 
         step_onto("onto the sand", kGarden, {4, 12}, "up");
+        step_onto("off the sand", kGarden, {7, 14}, "right",
+                  [this] { return said_since("Entering Sand Pit", npos); });
         step_onto("into the wall", kGarden, {14, 8}, "right");
         step("stopped by the wall", [this] {
             stopped_at = player.coords;
@@ -279,6 +281,7 @@ class WholeWorld : public builder_journey::Journey {
         expect_sound("through the exit", zound::all_music.front());
         expect_sound("onto the sand", "footsteps/sand");
         expect_said("onto the sand", "Entering Sand Pit");
+        expect_said("off the sand", "Leaving Sand Pit");
         EXPECT_EQ(stopped_at, (std::array<int, 2>{13, 8})) << "walked through the wall";
         expect_said("talking to Mira", "Welcome to the bog garden, Squire Aria.");
         expect_said("taking her task", "Thank you! I knew I could count on you.");

@@ -1,0 +1,170 @@
+// The designer's guide's walk-through, "A first world, step by step", played through the manager: each
+// step's quoted words are read from docs/designers_guide.md itself and must be what the builder
+// offers or asks, so the guide and the builder cannot drift apart.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "audio/zound.h"
+#include "builder_fixture.h"
+#include "core/pyrules.h"
+#include "tables/stuff.h"
+
+namespace builder_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The walk-through's steps, each with its quoted words in order, lines joined.
+std::vector<std::vector<std::string>> guide_steps() {
+    std::ifstream in(fs::path(GRAVINDOR_SOURCE_DIR) / "docs" / "designers_guide.md");
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    const std::size_t from = text.find("## A first world, step by step");
+    if (from == std::string::npos) return {};
+    std::vector<std::string> steps;
+    std::istringstream lines(text.substr(from));
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, std::regex("^[0-9]+\\. "))) steps.emplace_back();
+        if (steps.empty()) continue;
+        const std::size_t start = line.find_first_not_of(' ');
+        steps.back() +=
+            (steps.back().empty() ? "" : " ") + (start == std::string::npos ? "" : line.substr(start));
+    }
+    std::vector<std::vector<std::string>> out;
+    const std::regex quoted("\"([^\"]+)\"");
+    for (const std::string& s : steps) {
+        out.emplace_back();
+        for (auto it = std::sregex_iterator(s.begin(), s.end(), quoted); it != std::sregex_iterator(); ++it)
+            out.back().push_back((*it)[1]);
+    }
+    return out;
+}
+
+// The guide quotes an entry by its words before its count or its place ("Monsters" for "Monsters
+// (3)"), a line that goes on by its start and "...", and a word the builder itself quotes.
+bool says(const std::string& heard, const std::string& quote) {
+    if (quote.ends_with("...")) return heard.starts_with(py::strip(quote.substr(0, quote.size() - 3)));
+    if (heard == quote || heard.find("\"" + quote + "\"") != std::string::npos) return true;
+    return heard.starts_with(quote + " (") || heard.starts_with(quote + ", ");
+}
+
+class GuideWalkthrough : public Builder {
+  protected:
+    void SetUp() override {
+        Builder::SetUp();
+        for (const char* archive : {"assets.7z", "sfx.7z"})
+            fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / archive, fs::path("data") / archive,
+                          fs::copy_options::overwrite_existing);
+        add_map("Throne room", {{"coords", {0, 20, 0, 20}}});
+        stand(0, {5, 5}, "up");
+        stuff::beastuary = {{"slime", {make_record({{"name", "a slime"}, {"hp", 5}})}}};
+        stuff::bag_items_list = {make_record({{"name", "a potion"}, {"price", 20}, {"type", ""}})};
+        zound::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
+        steps = guide_steps();
+        ASSERT_GE(steps.size(), 3u) << "the guide has no walk-through";
+        BuilderKit kit = my_builder::handed();
+        // Each menu takes the entry that begins with the next pick ("" for its first entry); with no
+        // pick left it is backed out of.
+        kit.scroll_menu = [this](const std::vector<std::string>& l, bool,
+                                 const std::optional<std::string>& msg, SDL_Surface*) -> std::optional<int> {
+            heard.push_back(msg.value_or(""));
+            if (picks.empty()) return std::nullopt;
+            const std::string want = picks.front();
+            picks.pop_front();
+            for (std::size_t i = 0; i < l.size(); ++i)
+                if (l[i].starts_with(want)) {
+                    heard.push_back(l[i]);
+                    return static_cast<int>(i) + 1;
+                }
+            ADD_FAILURE() << "no entry \"" << want << "\" under \"" << msg.value_or("")
+                          << "\": " << ::testing::PrintToString(l);
+            picks.clear();
+            return std::nullopt;
+        };
+        kit.ask_y_or_n = [this](const std::string& question) {
+            heard.push_back(question);
+            const bool yes = !yes_no.empty() && yes_no.front();
+            if (!yes_no.empty()) yes_no.pop_front();
+            heard.push_back(yes ? "Yes" : "No");
+            return yes ? 1 : 2;
+        };
+        my_builder::attach(kit);
+    }
+    void open_manager(std::initializer_list<std::string> then) {
+        picks.assign(then.begin(), then.end());
+        my_builder::builder_menu();
+    }
+    // Every quoted word of the step was offered or asked in the guide's order, or said.
+    void expect_step(std::size_t n) {
+        std::size_t at = 0;
+        for (const std::string& quote : steps.at(n - 1)) {
+            const auto found =
+                std::find_if(heard.begin() + static_cast<std::ptrdiff_t>(std::min(at, heard.size())),
+                             heard.end(), [&](const std::string& h) { return says(h, quote); });
+            if (found != heard.end()) {
+                at = static_cast<std::size_t>(found - heard.begin());
+                continue;
+            }
+            EXPECT_TRUE(
+                std::any_of(lines.begin(), lines.end(), [&](const std::string& h) { return says(h, quote); }))
+                << "step " << n << ": the builder never offers, asks or says \"" << quote << "\" there";
+        }
+        heard.clear();
+        lines.clear();
+    }
+    const std::string& quote(std::size_t step, std::size_t k) { return steps.at(step - 1).at(k); }
+
+    std::vector<std::vector<std::string>> steps;
+    std::deque<std::string> picks;
+    std::deque<bool> yes_no;
+    std::vector<std::string> heard;
+};
+
+TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
+    // 1. A new town, small, a ground and a track, and no border.
+    keys->type("Meadow").press(SDLK_RETURN);
+    open_manager({quote(1, 0), quote(1, 1), quote(1, 2), quote(1, 3), "", "", quote(1, 5)});
+    expect_step(1);
+    ASSERT_EQ(world_list.size(), 2u);
+    EXPECT_EQ(player.location, &world_list[1]);
+    EXPECT_TRUE(world_list[1].info->at("border").is_null());
+
+    // 2. A monster, its page left by three Backs, then a bag item.
+    keys->type("a bog slime").press(SDLK_RETURN).type("a rusty locket").press(SDLK_RETURN);
+    open_manager(
+        {quote(2, 0), "", quote(2, 1), quote(2, 2), "Back", "Back", quote(2, 4), quote(2, 5), quote(2, 6)});
+    expect_step(2);
+    EXPECT_EQ(stuff::beastuary[0].monsters.size(), 2u);
+    EXPECT_TRUE(std::any_of(stuff::bag_items_list.begin(), stuff::bag_items_list.end(),
+                            [](const Record& r) { return r->value("name", Json()) == "a rusty locket"; }));
+
+    // 3. A wall walked to its corners, then a region with its own footsteps.
+    open_manager({quote(3, 0), quote(3, 1)});
+    const auto walk = [&](std::vector<Tile> corners, std::vector<std::string> after) {
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            stand(1, corners[i]);
+            std::vector<std::string> p = {quote(3, 2)};
+            if (i + 1 == corners.size()) p.insert(p.end(), after.begin(), after.end());
+            picks.assign(p.begin(), p.end());
+            my_builder::builder_menu();
+        }
+    };
+    keys->type("stone wall").press(SDLK_RETURN);
+    walk({{2, 2}, {3, 2}, {3, 8}, {2, 8}}, {"Type a different name"});
+    open_manager({quote(3, 0), "A region, walking to its corners"});
+    keys->type("Deck").press(SDLK_RETURN);
+    yes_no = {true, true};
+    walk({{6, 2}, {9, 2}, {9, 5}, {6, 5}}, {"Wooden floor"});
+    expect_step(3);
+    const Json& regions = *world_list[1].find("regions");
+    ASSERT_FALSE(regions.empty());
+    EXPECT_EQ(regions.back()[0], "Deck");
+    EXPECT_TRUE(regions.back().size() > 2 && regions.back()[2].contains("foot_sounds")) << regions.back();
+    EXPECT_FALSE(world_list[1].find("walls")->empty());
+}
+
+}  // namespace
+}  // namespace builder_test

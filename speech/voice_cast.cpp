@@ -179,12 +179,13 @@ LineKey PiperSpeech::key_for(const Role& role, const std::string& text) {
         std::lock_guard lock(tables_mutex_);
         specs_[key] = spec;
         // A voice whose speed changed leaves its process at the old speed, which nothing asks for
-        // again: once the voice needs a process at another speed, the processes of its model at
-        // speeds no role of the cast still speaks at are ended, so each voice keeps one.
+        // again: once its model has processes at more than one speed, those at speeds no role of
+        // the cast still speaks at are ended, so each voice keeps one.
         const std::pair<std::string, double> wanted{key.model, key.length_scale};
-        const bool running = std::any_of(processes_.begin(), processes_.end(),
-                                         [&](const auto& record) { return record.first == wanted; });
-        if (!running) {
+        const auto of_model = std::count_if(processes_.begin(), processes_.end(), [&](const auto& record) {
+            return record.first.first == key.model;
+        });
+        if (of_model > 1 || retired_.count(wanted)) {
             std::set<std::pair<std::string, double>> spoken;
             auto note = [&](const Json& s) {
                 if (!s.is_object() || !s.contains("model") || !s["model"].is_string()) return;

@@ -8,10 +8,10 @@ namespace {
 
 TEST_F(Journey, a_new_hero_falls_to_the_wolf_pack_and_the_game_over_restores_the_last_save) {
     new_game("aria");
-    // A hero who has met the road's lone wolf already, so the pack is the fight on the road.
+    // A hero who has met the road's first fight already, so the pack is the fight on the road.
     place("walking into the wolf pack", 3, 30, 55, "down", [this] {
         if (!said_since("Throne room", npos)) return false;
-        set_flag("lone_wolf_met");
+        set_flag("road_slime_met");
         return true;
     });
     keys->after(0.5).hold(SDLK_UP, 12.0);

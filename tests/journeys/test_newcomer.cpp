@@ -1,6 +1,9 @@
 // A newcomer's first steps by keys alone: the zone lines on the way out of the castle and down into
 // the crypt, map mode's cursor, Escape out of the journal, and the first fight on the King's road.
+#include <algorithm>
+
 #include "core/menus.h"
+#include "core/story_flags.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -28,7 +31,7 @@ TEST_F(Newcomer, the_zone_lines_name_the_place_the_hero_is_in_after_a_door) {
         .after(0.5)
         .hold(SDLK_UP, 0.3);
     // Down the barrow's stair as its door sets a hero down, after a step in the barrow field.
-    place("in the barrow field", 3, 45, 10, "down", [] {
+    place("in the barrow field", 3, 43, 11, "down", [] {
         return player.map == 2 && player.coords != std::array<int, 2>{16, 25};
     });
     keys->after(0.5).hold(SDLK_UP, 0.3);
@@ -96,28 +99,30 @@ TEST_F(Newcomer, the_beacon_key_says_what_it_needs_and_its_menu_says_what_it_set
     expect_said("b with a map", "Choose where the beacon should lead you.");
 }
 
-TEST_F(Newcomer, a_lone_new_hero_walking_the_kings_road_meets_a_first_fight_he_survives) {
+TEST_F(Newcomer, a_lone_new_hero_with_the_throne_rooms_sword_survives_the_first_fight_on_the_kings_road) {
     new_game("aria");
-    // Out of Emberwick's south gate, as the game sets a hero down there, walking south.
-    place("down the King's road", 3, 30, 55, "down", [this] { return said_since("Throne room", npos); });
+    // On the King's road south of Emberwick, a step before the road's first ambush, with what the
+    // throne room's chests hold (the doors open only once they are empty) and the sword in hand.
+    place("down the King's road", 3, 30, 47, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        bag.gold += 50;
+        for (int i = 0; i < 3; ++i) bag.items.push_back("a red potion");
+        player.weapon = "a short sword";
+        return true;
+    });
     keys->after(0.5).down(SDLK_UP);
     const std::string ambush =
-        "A lone grey wolf slinks out of the ditch onto the road, ribs showing. where there "
-        "is one, there are more.";
+        "Something glistens on the stones ahead. A slime has oozed out of the ditch onto the road.";
     step_after("the fight begins", ambush).up(SDLK_UP);
-    // Keys pressed while the fight opens, before its first menu: none of them may choose in it.
-    step("keys pressed as the fight opens", [this] {
-        return said_since("strikes first!", npos) || said_since("is faster, and strikes first!", npos);
-    }).press(SDLK_DOWN);
-    keys->press(SDLK_DOWN);
     // Every round: Attack, then the first target, each once its menu is open.
     events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
+        const std::string heard = std::to_string(lines.size()) + (lines.empty() ? "" : lines.back());
         if (myloader::menu_mode_depth > 0 && !player.enemies.empty() && !lines.empty() &&
-            lines.back() != last_answered_ &&
-            (lines.back() == "Attack (1 of 5)" ||
+            heard != last_answered_ &&
+            (lines.back().rfind("Attack (1 of ", 0) == 0 ||
              (lines.back().find(" (1 of ") != std::string::npos && answered_attack_))) {
-            answered_attack_ = lines.back() == "Attack (1 of 5)";
-            last_answered_ = lines.back();
+            answered_attack_ = lines.back().rfind("Attack (1 of ", 0) == 0;
+            last_answered_ = heard;
             events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
             events::post(events::Event::key_up(SDLK_RETURN));
         }
@@ -129,22 +134,51 @@ TEST_F(Newcomer, a_lone_new_hero_walking_the_kings_road_meets_a_first_fight_he_s
         }
         return previous(read);
     });
-    step("the fight is over", [] { return player.enemies.empty() && player.map == 3 && !player.in_menu; })
-        .after(1.0)
-        .chord(SDLK_LALT, SDLK_F4);
+    // The window's close request: the readout that follows a fight would take a key chord.
+    step("the fight is over", [this] {
+        const bool ended = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("DEAD!") != std::string::npos || line == "Game over!";
+        });
+        return ended && player.enemies.empty() && !player.in_menu;
+    }).quit();
 
     EXPECT_EQ(play(90), 0);
-    EXPECT_EQ(said_in("the fight begins", "A ").size() > 0 &&
-                  said_in("the fight begins", "A ").back().find("grey wolf draws near!") != std::string::npos,
-              true)
-        << "one grey wolf comes";
+    const bool one_slime = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("green slime draws near!") != std::string::npos;
+    });
+    EXPECT_TRUE(one_slime) << "the road's first fight is one slime";
     EXPECT_FALSE(said_since("Game over!", npos));
     EXPECT_GT(player.hp[0], 0);
     EXPECT_EQ(player.map, 3) << "still on the road, not restored to the last save";
-    const auto [from, to] = range_of("the fight begins");
-    for (std::size_t i = from; from != npos && i < lines.size(); ++i)
-        EXPECT_EQ(lines[i].find(" (2 of 5)"), std::string::npos)
-            << "a key pressed before the menu moved in it: " << lines[i];
+    if (HasFailure())
+        for (const std::string& line : lines) std::cout << "  | " << line << "\n";
+}
+
+TEST_F(Newcomer, keys_pressed_while_the_wolf_pack_strikes_first_do_not_move_in_the_heros_first_menu) {
+    new_game("aria");
+    place("walking into the wolf pack", 3, 30, 55, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        set_flag("road_slime_met");
+        return true;
+    });
+    keys->after(0.5).down(SDLK_UP);
+    step("keys pressed as the pack strikes", [this] {
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("strike first!") != std::string::npos;
+        });
+    }).up(SDLK_UP);
+    keys->press(SDLK_DOWN);
+    keys->press(SDLK_DOWN);
+    step_after("the hero's first menu", "Attack (1 of 5)").after(1.0).chord(SDLK_LALT, SDLK_F4);
+    press_after("quitting", "Yes (1 of 2)");
+
+    EXPECT_EQ(play(), 0);
+    const auto [from, to] = range_of("keys pressed as the pack strikes");
+    ASSERT_NE(from, npos);
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i] != "Attack (1 of 5)")
+            EXPECT_EQ(lines[i].find(" of 5)"), std::string::npos)
+                << "a key pressed before the menu moved in it: " << lines[i];
 }
 
 }  // namespace

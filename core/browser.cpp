@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/errlog.h"
@@ -41,7 +44,25 @@ bool open(const std::string& url, bool /*new_tab*/) {
         errlog::log("browser", "could not start " + program);
         return false;
     }
-    // The opener hands the address to the desktop and ends; reap it off the main thread.
+    // The opener hands the address to the desktop and ends, at once and with a failure status
+    // when there is no browser to hand it to; one still running after a moment is taken as
+    // showing the page, and is reaped off the main thread.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < give_up) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done < 0 && errno == EINTR) continue;
+        if (done == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+            errlog::log("browser", program + " could not show the page (" +
+                                       (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                                          : std::string("ended by a signal")) +
+                                       ")");
+            return false;
+        }
+        if (done < 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     threads::start("browser", [pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -140,6 +140,7 @@ void battle(const std::vector<Json>& enemies) {
     render_combat_screen();
 
     bool first_round = true;
+    bool hero_has_chosen = false;
     while (!player.enemies.empty()) {
         do_cheat();
         render_combat_screen();
@@ -149,6 +150,12 @@ void battle(const std::vector<Json>& enemies) {
         for (const fighter& f : order) {
             if (player.enemies.empty()) break;
             if (f.hp()[0] <= 0) continue;
+            // Keys pressed while the fight opened (the announcements, the first strikes) were
+            // meant for the walk or the lines, not for the hero's first menu.
+            if (f.is_hero() && !hero_has_chosen) {
+                hero_has_chosen = true;
+                events::clear();
+            }
             play_turn(f);
         }
     }

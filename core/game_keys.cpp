@@ -17,19 +17,21 @@ std::optional<int> quick_slot(SDL_Keycode k) {
     return std::nullopt;
 }
 
+// One press is one cell, stepped and said at once: the frame loop's walking repeats would run the
+// cursor on while the key is down, and the hero's facing stays as it was for when the map closes.
 void map_mode_arrows(SDL_Keycode k, MoveState& move) {
     struct Arrow {
         SDL_Keycode key;
-        const char* dir;
         const char* axis;
         int rate;
     };
-    for (const Arrow& a : {Arrow{SDLK_LEFT, "left", "x", -1}, Arrow{SDLK_RIGHT, "right", "x", 1},
-                           Arrow{SDLK_DOWN, "down", "y", -1}, Arrow{SDLK_UP, "up", "y", 1}}) {
+    for (const Arrow& a : {Arrow{SDLK_LEFT, "x", -1}, Arrow{SDLK_RIGHT, "x", 1}, Arrow{SDLK_DOWN, "y", -1},
+                           Arrow{SDLK_UP, "y", 1}}) {
         if (a.key != k) continue;
-        actions.set_facing(a.dir);
-        move.axis = a.axis;
-        move.rate = a.rate;
+        move.axis.clear();
+        player.moving = true;
+        actions.hero_update(a.axis, a.rate);
+        player.moving = false;
     }
 }
 
@@ -108,10 +110,12 @@ void key_table(const events::Event& event, MoveState& move) {
         events::clear();
     }
     if (k == SDLK_b) {
-        if (!player.in_map && actions.map_check(player.location->name()) == 1)
+        if (player.in_map)
+            actions.error(std::nullopt);
+        else if (actions.map_check(player.location->name()) == 1)
             actions.beacon_menu();
         else
-            actions.error(std::nullopt);
+            actions.error("The beacon needs a map of this area, and you have none.");
     }
     if (k == SDLK_x) actions.text_map();
     if (k == SDLK_s) actions.spell_menu();

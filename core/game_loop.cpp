@@ -6,6 +6,7 @@
 #include "core/errlog.h"
 #include "core/game.h"
 #include "core/maps.h"
+#include "core/menus_closing.h"
 #include "core/party.h"
 #include "core/sensing.h"
 #include "window/myloader.h"
@@ -58,25 +59,20 @@ void key_up(const events::Event& event, MoveState& move) {
         }
         return;
     }
-    if (player.in_map && (k == SDLK_LEFT || k == SDLK_RIGHT || k == SDLK_UP || k == SDLK_DOWN)) {
-        const events::KeyState held_now = events::key_state();
-        player.moving = false;
-        struct Arrow {
-            SDL_Keycode key;
-            const char* dir;
-            const char* axis;
-            int rate;
-        };
-        for (const Arrow& a : {Arrow{SDLK_UP, "up", "y", 1}, Arrow{SDLK_DOWN, "down", "y", -1},
-                               Arrow{SDLK_LEFT, "left", "x", -1}, Arrow{SDLK_RIGHT, "right", "x", 1}}) {
-            if (a.key == k || !held_now[a.key]) continue;
-            actions.set_facing(a.dir);
-            move.axis = a.axis;
-            move.rate = a.rate;
-            break;
-        }
-    }
+    // In map mode a press steps the cursor by itself (see key_table); a let-go starts nothing.
 }
+
+namespace {
+
+// A key's menus that Escape closed back onto the map say so, or the next arrow would walk a
+// player who thinks a menu is still open.
+void map_key(const events::Event& event, MoveState& move) {
+    const int closed = list_menus_closed();
+    key_table(event, move);
+    if (list_menus_closed() != closed && last_list_menu_left_by_escape()) actions.fasttalk("Menu closed.");
+}
+
+}  // namespace
 
 void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
     const bool free = actions.free_look_on && actions.free_look_on();
@@ -162,7 +158,7 @@ void main() {
             if (e.type == events::Type::key_up)
                 key_up(e, move);
             else if (e.type == events::Type::key_down)
-                key_table(e, move);
+                map_key(e, move);
         }
         movement_from_keys(pressed2, move);
         f[3] = gameclock::now();

@@ -15,6 +15,15 @@ namespace gravindor {
 
 namespace {
 
+// A region entry is ["name", [x1, x2, y1, y2]] with its options after.
+bool has_region(const grid_map* map, const std::string& name) {
+    const Json* regions = map ? map->find("regions") : nullptr;
+    if (!regions || !regions->is_array()) return false;
+    for (const Json& region : *regions)
+        if (region.is_array() && !region.empty() && region[0] == Json(name)) return true;
+    return false;
+}
+
 constexpr std::string_view kCodeAlphabet = "1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 struct GenderWords {
@@ -148,6 +157,9 @@ std::array<int, 2> hero::facing_coords() const {
 
 void hero::set_region() {
     std::optional<std::string> old = region;
+    // A region of the map the hero came from was left with that map: the arrival is said already,
+    // and "Leaving the gatehouse" would name a place that is not here.
+    if (old && !has_region(location, *old)) old.reset();
     std::optional<std::string> now = location ? location->in_region() : std::nullopt;
     // Passing straight from one region into another says both: what was left, then what was entered.
     if (now != old) {

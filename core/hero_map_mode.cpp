@@ -25,21 +25,25 @@ std::string map_name(const grid_map* map) {
 
 void hero::_map_mode_narration() {
     zound::sound_play(zound::book3, 1, 1);
-    talk("Coordinates: " + std::to_string(coords[0]) + ", " + std::to_string(coords[1]) + ".");
-    if (std::optional<std::string> terrain = get_terrain()) talk(*terrain);
-    if (map_coords && coords == *map_coords) talk("You are here.");
+    // The cell's first line cuts off what the last cell still had to say, and none is waited for,
+    // so the next press is read at once and the cell it reaches is the one heard.
+    const TalkOptions unheld{.wait = false};
+    talk("Coordinates: " + std::to_string(coords[0]) + ", " + std::to_string(coords[1]) + ".",
+         {.interrupt = true});
+    if (std::optional<std::string> terrain = get_terrain()) talk(*terrain, unheld);
+    if (map_coords && coords == *map_coords) talk("You are here.", unheld);
 
     const std::string here = map_name(location);
     int visited = 0;
     for (const MapTile& t : visited_coords)
         if (t == MapTile{here, coords[0], coords[1]}) visited = 1;
     if (wall_at(location, coords)) visited = 2;
-    if (visited == 1) talk("You have been here before.");
-    if (visited == 0) talk("You have not been here before.");
+    if (visited == 1) talk("You have been here before.", unheld);
+    if (visited == 0) talk("You have not been here before.", unheld);
 
     for (const MapMark& mark : map_marks)
         if (mark.map == here && mark.x == coords[0] && mark.y == coords[1])
-            talk("There are markings here which read: " + mark.text);
+            talk("There are markings here which read: " + mark.text, unheld);
 }
 
 void hero::mark_map() {

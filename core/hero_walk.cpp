@@ -44,7 +44,9 @@ bool inside_edge(const grid_map* map, std::array<int, 2>& coords, int x, int y) 
 
 void hero::update(const std::string& axis, int rate) {
     // Every frame comes here; while the step time has not passed this must cost nothing.
-    if (rate == 0 || axis.empty() || !moving || gameclock::wall_time() < _previous_update) return;
+    // Map mode's cursor steps once per key press, so no step time holds it back.
+    if (rate == 0 || axis.empty() || !moving || (!in_map && gameclock::wall_time() < _previous_update))
+        return;
 
     const int x = coords[0], y = coords[1];
     moving = true;

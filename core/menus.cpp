@@ -36,8 +36,8 @@ std::function<void()> inv_menu = hookcheck::unset<void()>("menu_hooks::inv_menu"
 std::function<void(int first)> party_status_menu = hookcheck::unset<void(int first)>("menu_hooks::party_status_menu");
 std::function<void()> quest_menu = hookcheck::unset<void()>("menu_hooks::quest_menu");
 std::function<void(bool automatic)> text_map = hookcheck::unset<void(bool automatic)>("menu_hooks::text_map");
-std::function<void(const std::string& url)> open_url = [](const std::string& url) {
-    browser::open(url, true);
+std::function<bool(const std::string& url)> open_url = [](const std::string& url) {
+    return browser::open(url, true);
 };
 mbs_update::Updater* updates = nullptr;
 }  // namespace menu_hooks

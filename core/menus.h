@@ -118,6 +118,9 @@ void options(int x);
 void get_help(int x);
 // "help" (the manual), "credits" or "changes", from where x says.
 void open_page(const std::string& page, int x);
+// A page of the game folder read as a list menu of its paragraphs (`spoken` names it), for when no
+// web browser shows it.
+void read_page(const std::string& file, const std::string& spoken);
 void do_about();
 void learn_sounds();
 void spell_help();
@@ -168,9 +171,10 @@ extern std::function<void()> inv_menu;
 extern std::function<void(int first)> party_status_menu;
 extern std::function<void()> quest_menu;
 extern std::function<void(bool automatic)> text_map;
-// The browser opener for help pages and the connectivity probe. Defaults: core/browser.h; a
-// request with a 2-second time-out run off the main thread.
-extern std::function<void(const std::string& url)> open_url;
+// The browser opener for help pages (false when no browser could be started) and the
+// connectivity probe. Defaults: core/browser.h; a request with a 2-second time-out run off the
+// main thread.
+extern std::function<bool(const std::string& url)> open_url;
 extern std::function<bool()> active_net;
 // The game's update checker; none until start-up makes it.
 extern mbs_update::Updater* updates;

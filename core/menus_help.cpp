@@ -1,7 +1,10 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "audio/mixer.h"
 #include "audio/zound.h"
@@ -54,6 +57,9 @@ constexpr Page kPages[] = {
     {"changes", "Change Log", "/data/change log.html", "change%20log.html"},
 };
 
+// Holds the page screen until Return, Enter or Space.
+void wait_for_page_key();
+
 }  // namespace
 
 namespace menu_hooks {
@@ -87,11 +93,28 @@ void open_page(const std::string& what, int x) {
     const bool online = menu_hooks::active_net && menu_hooks::active_net();
     const std::string address = online ? stuff::DOCS_link + page->web : myloader::rel_path(page->local);
     mixer::music::fadeout(1234);
-    talk("displaying the " + std::string(page->spoken) +
-         " in your web browser. Press return, Enter or Space to continue.");
     zound::do_logo();
     if (what == "credits") menu_hooks::background_music(zound::intro_music, -1);
-    menu_hooks::open_url(address);
+    // Told only once the opener has answered, so a page no browser shows is never announced.
+    if (menu_hooks::open_url(address)) {
+        talk("displaying the " + std::string(page->spoken) +
+             " in your web browser. Press return, Enter or Space to continue.");
+        wait_for_page_key();
+    } else {
+        // Said as written: the file's name is a path, whose letters' case matters.
+        const std::string file = myloader::rel_path(page->local);
+        error();
+        fasttalk("The " + py::lower(page->spoken) + " could not be opened in a web browser. It is the file " +
+                 file + ".");
+        if (say_yes("Do you want it read to you here?")) read_page(file, page->spoken);
+    }
+    if (menu_hooks::game_started == 0) zound::music_play(zound::menu_music, -1);
+    if (x == 1 || x == 3) return_to_main();
+}
+
+namespace {
+
+void wait_for_page_key() {
     for (bool waiting = true; waiting;) {
         myloader::do_wait(5);
         for (const events::Event& e : events::get()) {
@@ -104,8 +127,75 @@ void open_page(const std::string& what, int x) {
             }
         }
     }
-    if (menu_hooks::game_started == 0) zound::music_play(zound::menu_music, -1);
-    if (x == 1 || x == 3) return_to_main();
+}
+
+// The page's text without its markup, one entry per paragraph, heading or list item.
+std::vector<std::string> page_text(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string html = whole.str();
+    std::vector<std::string> out;
+    std::string line;
+    auto end_line = [&] {
+        const std::string text = py::strip(line);
+        if (!text.empty()) out.push_back(text);
+        line.clear();
+    };
+    for (std::size_t i = 0; i < html.size();) {
+        const char c = html[i];
+        if (c == '<') {
+            const std::size_t close = html.find('>', i);
+            if (close == std::string::npos) break;
+            std::string tag = py::lower(html.substr(i + 1, close - i - 1));
+            const std::size_t start = !tag.empty() && tag[0] == '/' ? 1 : 0;
+            const std::size_t stop = tag.find_first_of(" \t\r\n/", start);
+            const std::string name = tag.substr(start, stop == std::string::npos ? stop : stop - start);
+            i = close + 1;
+            if (name == "script" || name == "style" || name == "title") {
+                const std::size_t after = py::lower(html).find("</" + name, i);
+                i = after == std::string::npos ? html.size() : html.find('>', after) + 1;
+                continue;
+            }
+            static const std::set<std::string> blocks = {"p",  "br", "li",         "h1",  "h2", "h3",
+                                                         "h4", "h5", "h6",         "div", "tr", "pre",
+                                                         "dt", "dd", "blockquote", "hr"};
+            if (blocks.count(name)) end_line();
+            continue;
+        }
+        if (c == '&') {
+            static const std::pair<const char*, const char*> entities[] = {{"&amp;", "&"}, {"&lt;", "<"},
+                                                                           {"&gt;", ">"},  {"&quot;", "\""},
+                                                                           {"&#39;", "'"}, {"&nbsp;", " "}};
+            bool named = false;
+            for (const auto& [code, text] : entities) {
+                if (html.compare(i, std::string_view(code).size(), code) == 0) {
+                    line += text;
+                    i += std::string_view(code).size();
+                    named = true;
+                    break;
+                }
+            }
+            if (named) continue;
+        }
+        line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+        ++i;
+    }
+    end_line();
+    return out;
+}
+
+}  // namespace
+
+void read_page(const std::string& file, const std::string& spoken) {
+    const std::vector<std::string> text = page_text(file);
+    if (text.empty()) {
+        error("The " + py::lower(spoken) + " has no text to read.");
+        return;
+    }
+    scroll_menu(text, true,
+                "The " + spoken +
+                    ". Use the arrow keys to read it line by line, and press Escape when you are done.");
 }
 
 void do_about() {

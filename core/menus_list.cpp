@@ -7,6 +7,7 @@
 #include "core/errlog.h"
 #include "core/game_state.h"
 #include "core/menus.h"
+#include "core/menus_closing.h"
 #include "core/pyrules.h"
 #include "core/random_source.h"
 #include "core/speaking.h"
@@ -17,6 +18,9 @@
 namespace gravindor {
 
 namespace {
+
+int menus_closed = 0;
+bool last_left_by_escape = false;
 
 std::string entry_line(const std::vector<std::string>& l, int position) {
     return l[position] + " (" + std::to_string(position + 1) + " of " + std::to_string(l.size()) + ")";
@@ -91,12 +95,25 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                 zound::sound_play(zound::book_close);
                 return_to_main();
                 if (outer_in_menu) player.in_menu = true;
+                ++menus_closed;
+                last_left_by_escape = true;
                 return std::nullopt;
+            }
+            // A question has no leaving without an answer; Escape gives the one a back entry would.
+            if (e.key == SDLK_ESCAPE && yes_no) {
+                zound::sound_play(zound::book_close);
+                player.in_menu = outer_in_menu;
+                depth.lower();
+                ++menus_closed;
+                last_left_by_escape = false;
+                return 2;
             }
             if (is_key(e, {SDLK_RETURN, SDLK_SPACE, SDLK_KP_ENTER})) {
                 zound::sound_play(zound::book_close);
                 player.in_menu = outer_in_menu;
                 depth.lower();
+                ++menus_closed;
+                last_left_by_escape = false;
                 return position + 1;
             }
             if (e.key == SDLK_HOME) position = 0;
@@ -132,6 +149,14 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
 }
 
 }  // namespace
+
+int list_menus_closed() {
+    return menus_closed;
+}
+
+bool last_list_menu_left_by_escape() {
+    return last_left_by_escape;
+}
 
 std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
                                const std::optional<std::string>& msg, SDL_Surface* portrait) {

@@ -44,7 +44,10 @@ std::string get_name() {
             error("Names must be at least 3 characters.");
             continue;
         }
-        return py::capitalize(name);
+        // Said back, so a blind player hears the name as the game took it (its case set).
+        const std::string taken = py::capitalize(name);
+        talk(taken + " it is.");
+        return taken;
     }
 }
 

@@ -67,7 +67,10 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
     for (;;) {
         gameclock::FrameClock clock;
         std::string field;
-        talk(msg);
+        // Not waited for: a key typed while the prompt is still heard belongs to the entry, and a
+        // wait would read it only to cut the prompt short.
+        const TalkOptions unheld{.wait = false};
+        talk(msg, unheld);
         zound::sound_play(zound::menu_appear);
         myloader::render_text("_");
         bool start_over = false;
@@ -81,17 +84,19 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
                         "far. "
                         "Press backspace to erase the last thing you typed. Press Escape to clear your entry "
                         "and "
-                        "start again.");
-                    talk(msg);
+                        "start again.",
+                        unheld);
+                    talk(msg, unheld);
                 }
                 if (e.key == SDLK_F2) {
                     talk(field.empty() ? std::string("You have not entered any text.")
-                                       : "You entered: " + field);
-                    talk(msg);
+                                       : "You entered: " + field,
+                         unheld);
+                    talk(msg, unheld);
                 }
                 if (e.key == SDLK_ESCAPE) {
                     zound::sound_play(zound::menu_clear, 0.05, 0.05);
-                    talk("Entry cleared.");
+                    talk("Entry cleared.", unheld);
                     field.clear();
                 }
                 const bool enter = e.key == SDLK_RETURN || e.key == SDLK_KP_ENTER;

@@ -261,6 +261,8 @@ void run_scene_choice(const Json& step, Json& chosen, int depth) {
     }
     const Json& prompt = get(step, "prompt");
     const std::optional<std::string> msg = prompt.is_null() ? std::nullopt : std::optional(text_of(prompt));
+    // Keys pressed while the scene's lines went by were meant for them, not for this choice.
+    events::clear();
     while (true) {
         const std::optional<int> pick = scroll_menu(texts, false, msg);
         if (!pick || *pick < 1 || static_cast<std::size_t>(*pick) > texts.size()) return;

@@ -80,7 +80,7 @@ void nav_beacon::beacon_distance() {
 
 void nav_beacon::beacon_menu() {
     if (!carries_map_of(current_map_name())) {
-        error();
+        error("The beacon needs a map of this area, and you have none.");
         return;
     }
     if (active) {
@@ -98,7 +98,8 @@ void nav_beacon::beacon_menu() {
     }
     std::vector<std::string> names;
     for (const NearbyThing& t : targets) names.push_back(t.name);
-    std::optional<int> choice = scroll_menu(names, true);
+    std::optional<int> choice =
+        scroll_menu(names, true, std::string("Choose where the beacon should lead you."));
     if (!choice) return;
     const NearbyThing& chosen = targets.at(static_cast<std::size_t>(*choice - 1));
     set_new(chosen.name, chosen.coords);

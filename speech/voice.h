@@ -294,9 +294,12 @@ class PiperSpeech {
     std::mutex results_mutex_;
     std::deque<Result> results_;
 
-    mutable std::mutex tables_mutex_;  // guards specs_ and processes_
+    mutable std::mutex tables_mutex_;  // guards specs_, processes_ and retired_
     std::map<VoiceKey, Json> specs_;
     std::vector<std::pair<std::pair<std::string, double>, std::shared_ptr<PiperProcess>>> processes_;
+    // Models and speeds whose process key_for ended because no role speaks at that speed any more;
+    // a line still queued for one is not worth starting the program again.
+    std::set<std::pair<std::string, double>> retired_;
     std::shared_ptr<std::atomic<std::uint64_t>> file_counter_ =
         std::make_shared<std::atomic<std::uint64_t>>(0);
 

@@ -1,6 +1,8 @@
 // The voice cast: roles, pools, voice specs and the keys that name voices and lines.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "core/pyrules.h"
@@ -172,10 +174,45 @@ Json PiperSpeech::pick(const std::string& pool, const Json& seed) const {
 LineKey PiperSpeech::key_for(const Role& role, const std::string& text) {
     Json spec = spec_for(role);
     VoiceKey key = spec_key(spec);
+    std::vector<std::shared_ptr<PiperProcess>> unused;
     {
         std::lock_guard lock(tables_mutex_);
         specs_[key] = spec;
+        // A voice whose speed changed leaves its process at the old speed, which nothing asks for
+        // again: once its model has processes at more than one speed, those at speeds no role of
+        // the cast still speaks at are ended, so each voice keeps one.
+        const std::pair<std::string, double> wanted{key.model, key.length_scale};
+        const auto of_model = std::count_if(processes_.begin(), processes_.end(), [&](const auto& record) {
+            return record.first.first == key.model;
+        });
+        if (of_model > 1 || retired_.count(wanted)) {
+            std::set<std::pair<std::string, double>> spoken;
+            auto note = [&](const Json& s) {
+                if (!s.is_object() || !s.contains("model") || !s["model"].is_string()) return;
+                try {
+                    const Json scale = s.value("length_scale", Json(1.0));
+                    spoken.emplace(s["model"].get<std::string>(), py::round(length_scale_of(scale), 2));
+                } catch (const std::exception&) {
+                    // A role with an unreadable speed keeps no process alive.
+                }
+            };
+            for (const Json& s : cast) note(s);
+            for (const Json& pool : pools)
+                if (pool.is_array())
+                    for (const Json& s : pool) note(s);
+            retired_.erase(wanted);
+            for (auto it = processes_.begin(); it != processes_.end();) {
+                if (it->first.first == key.model && it->first != wanted && !spoken.count(it->first)) {
+                    retired_.insert(it->first);
+                    unused.push_back(it->second);
+                    it = processes_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
     }
+    for (const auto& process : unused) process->close();
     return {key, text};
 }
 

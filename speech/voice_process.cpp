@@ -263,6 +263,10 @@ std::shared_ptr<PiperProcess> PiperSpeech::process_for(const Json& spec) {
         if (k == key) return record;
     }
     auto record = std::make_shared<PiperProcess>(spec, out_dir, file_counter_);
+    if (retired_.count(key)) {
+        record->close();
+        return record;
+    }
     record->timeout = synth_timeout;
     // A record made while the engine shuts down never starts a process.
     if (closing) record->close();

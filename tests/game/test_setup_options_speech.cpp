@@ -14,6 +14,13 @@ namespace {
 
 class SpeechOptions : public Game {
   protected:
+    // Keeps the key script going while the engine makes and plays the line said last, which the
+    // game waits for outside menus.
+    void until_said(voice::PiperSpeech& speech) {
+        keys->after_reads(3)
+            .when([&speech] { return !speech.busy(); })
+            .event(events::Event::of(events::Type::other));
+    }
     std::size_t oops_count() const { return plays_of("sfx/error.ogg"); }
     static void player_in_menu() { gravindor::player.in_menu = true; }
 };
@@ -187,6 +194,38 @@ TEST_F(SpeechOptions, a_typed_speed_is_clamped_to_50_to_250_percent_and_stored_a
         EXPECT_TRUE(
             said("Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. it is now " +
                  std::to_string(static_cast<int>(std::lround(100 / before))) + " percent."));
+    }
+}
+
+TEST_F(SpeechOptions, digits_typed_while_the_speed_prompt_is_still_spoken_are_all_taken) {
+    start_engine();
+    // A prompt that plays for seconds, so the digits come while it is still heard.
+    cache_line(
+        "Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. it is now 100 percent.",
+        5.0);
+    choose(1);  // Adjust the speaking speed
+    keys->after_reads(3).type("200");
+    keys->press(SDLK_RETURN);
+    until_said(*engine);
+    setup.tts_menu();
+    EXPECT_EQ(transcript().back(), "The narrator will now speak at 200 percent speed.");
+    EXPECT_EQ(setup.narrator_speed, 0.5);
+}
+
+TEST_F(SpeechOptions, two_changes_of_the_speaking_speed_leave_one_voice_process_running) {
+    start_engine();
+    for (const char* typed : {"150", "200"}) {
+        SCOPED_TRACE(typed);
+        choose(1);  // Adjust the speaking speed
+        keys->after_reads(3).type(typed);
+        keys->press(SDLK_RETURN);
+        until_said(*engine);
+        setup.tts_menu();
+        int running = 0;
+        for (const auto& process : engine->process_list()) running += process->alive() ? 1 : 0;
+        EXPECT_EQ(running, 1);
+        EXPECT_EQ(voiced().back(),
+                  "The narrator will now speak at " + std::string(typed) + " percent speed.");
     }
 }
 

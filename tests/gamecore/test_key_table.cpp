@@ -97,7 +97,8 @@ TEST_F(GameCore, keys_that_depend_on_the_party_the_beacon_and_the_map_take_the_o
         std::string expected;
     };
     for (const Row& r : {Row{SDLK_a, "party_status_menu(1)"}, Row{SDLK_k, "party_status_menu(1)"},
-                         Row{SDLK_c, "beacon_distance"}, Row{SDLK_b, "error(None)"}}) {
+                         Row{SDLK_c, "beacon_distance"},
+                         Row{SDLK_b, "error(The beacon needs a map of this area, and you have none.)"}}) {
         calls.clear();
         MoveState move;
         key_table(events::Event::key_down(r.key), move);
@@ -123,6 +124,7 @@ struct MoveCase {
     int rate = 0;
     bool moving = false;
     bool sets_turn_time = false;
+    std::string cursor_step;  // the one step a map-mode press takes at once
 };
 
 TEST_F(GameCore, arrow_keys_walk_turn_or_move_the_map_cursor) {
@@ -135,10 +137,11 @@ TEST_F(GameCore, arrow_keys_walk_turn_or_move_the_map_cursor) {
         {SDLK_RIGHT, {}, false, false, {"turn_hero(1)"}, "x", 7, true, true},
         {SDLK_LEFT, {SDLK_LSHIFT}, false, false, {}, "x", 7, true, false},
         {SDLK_RIGHT, {}, false, true, {}, "x", 7, true, false},
-        {SDLK_LEFT, {}, true, false, {"set_facing(left)"}, "x", -1, true, false},
-        {SDLK_RIGHT, {SDLK_LSHIFT}, true, true, {"set_facing(right)"}, "x", 1, true, false},
-        {SDLK_DOWN, {SDLK_LSHIFT}, true, false, {"set_facing(down)"}, "y", -1, true, false},
-        {SDLK_UP, {}, true, false, {"set_facing(up)"}, "y", 1, true, false},
+        // In map mode a press steps the cursor itself, once, and turns nobody.
+        {SDLK_LEFT, {}, true, false, {}, "", 7, false, false, "x(-1)"},
+        {SDLK_RIGHT, {SDLK_LSHIFT}, true, true, {}, "", 7, false, false, "x(1)"},
+        {SDLK_DOWN, {SDLK_LSHIFT}, true, false, {}, "", 7, false, false, "y(-1)"},
+        {SDLK_UP, {}, true, false, {}, "", 7, false, false, "y(1)"},
     };
     for (const MoveCase& c : cases) {
         calls.clear();
@@ -156,6 +159,11 @@ TEST_F(GameCore, arrow_keys_walk_turn_or_move_the_map_cursor) {
         EXPECT_EQ(move.rate, c.rate) << what;
         EXPECT_EQ(player.moving, c.moving) << what;
         EXPECT_EQ(move.turn_next, c.sets_turn_time ? before + TURN_FIRST_REPEAT : 0) << what;
+        if (c.in_map) {
+            ASSERT_EQ(steps.size(), 1u) << what;
+            EXPECT_EQ(steps.front().what, c.cursor_step) << what;
+        }
+        steps.clear();
     }
 }
 

@@ -112,7 +112,7 @@ TEST_F(MainLoop, a_locked_target_makes_a_held_right_strafe) {
     EXPECT_TRUE(turns.empty());
 }
 
-TEST_F(MainLoop, map_mode_drops_a_walk_and_carries_the_cursor_on_along_the_arrow_still_held) {
+TEST_F(MainLoop, map_mode_steps_the_cursor_once_per_press_and_a_let_go_carries_nothing_on) {
     player.in_map = true;
     keys->after(0.2)
         .down(SDLK_RIGHT)
@@ -124,10 +124,11 @@ TEST_F(MainLoop, map_mode_drops_a_walk_and_carries_the_cursor_on_along_the_arrow
         .up(SDLK_UP);
     keys->after(0.2).quit();
     ASSERT_TRUE(run_main_until_quit());
-    std::vector<std::string> runs = step_runs();
-    ASSERT_FALSE(runs.empty());
-    EXPECT_EQ(runs.back(), "y(1)");
-    EXPECT_EQ(count("set_facing(up)"), 2u) << "Up's key-down, then the carry-on when Right is let go";
+    std::vector<std::string> taken;
+    for (const Call& step : steps) taken.push_back(step.what);
+    EXPECT_EQ(taken, (std::vector<std::string>{"x(1)", "y(1)"}))
+        << "one cell for each key-down, however long held";
+    EXPECT_EQ(count("set_facing(up)") + count("set_facing(right)"), 0u) << "the hero is not turned";
 }
 
 TEST_F(MainLoop, free_look_holds_the_hero_still) {

@@ -1,5 +1,6 @@
 // Fights on the King's road: the wolf pack that a new hero cannot yet beat, and the game over's way
 // back to the last save.
+#include "core/story_flags.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -7,8 +8,12 @@ namespace {
 
 TEST_F(Journey, a_new_hero_falls_to_the_wolf_pack_and_the_game_over_restores_the_last_save) {
     new_game("aria");
-    place("walking into the wolf pack", 3, 30, 55, "down",
-          [this] { return said_since("Throne room", npos); });
+    // A hero who has met the road's first fight already, so the pack is the fight on the road.
+    place("walking into the wolf pack", 3, 30, 55, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        set_flag("road_slime_met");
+        return true;
+    });
     keys->after(0.5).hold(SDLK_UP, 12.0);
     press_after("attacking", "Attack (1 of 5)");
     press_after("choosing a target", "Enemy 1: a hungry grey wolf (1 of 3)");

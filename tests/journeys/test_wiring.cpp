@@ -2,9 +2,10 @@
 // the pause menu, a person's portrait beside their line, a cursed trinket lifted for good by the
 // priest, and a new game after a game over that finds the world as the data has it.
 #include "art2d/portraits.h"
-#include "core/world_lists.h"
 #include "core/npc.h"
 #include "core/npc_greetings.h"
+#include "core/story_flags.h"
+#include "core/world_lists.h"
 #include "core/world_objects.h"
 #include "tests/journeys/journey_fixture.h"
 #include "window/raster.h"
@@ -125,6 +126,7 @@ TEST_F(Journey, a_new_game_after_a_game_over_finds_the_world_as_the_data_has_it)
     // What a long game leaves behind: the ford crossed, the iron door opened.
     place("walking into the wolf pack", 3, 30, 55, "down", [this, &changed] {
         if (!said_since("Throne room", npos)) return false;
+        set_flag("road_slime_met");  // the road's first fight met already, so the pack comes
         obstacle* ford = obstacle_with_id("vale_ford");
         gravindor::exit* door = exit_with_id("crypt_iron_door");
         if (!ford || !door) return true;

@@ -46,7 +46,10 @@ class Menus : public game_test::Game {
         menu_hooks::background_music = [this](const std::optional<std::string>& t, int) {
             music.push_back(t.value_or("<none>"));
         };
-        menu_hooks::open_url = [this](const std::string& url) { opened.push_back(url); };
+        menu_hooks::open_url = [this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        };
         menu_hooks::active_net = [] { return false; };
         fs::create_directories(root() / "saves");
     }

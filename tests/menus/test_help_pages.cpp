@@ -32,6 +32,7 @@ class HelpPages : public menus_test::Menus {
         menu_hooks::open_url = [this](const std::string& url) {
             opened.push_back(url);
             opened_at = gameclock::now();
+            return true;
         };
     }
 
@@ -53,7 +54,7 @@ class HelpPages : public menus_test::Menus {
         return out;
     }
 
-    std::function<void(const std::string&)> game_open_url;
+    std::function<bool(const std::string&)> game_open_url;
     double opened_at = -1;
 };
 
@@ -93,6 +94,50 @@ TEST_F(HelpPages, each_page_opens_its_local_copy_offline_and_its_web_copy_online
         EXPECT_GE(opened_at - start, 3.0) << "the logo and three seconds come before the page";
         EXPECT_EQ(music == std::vector<std::string>{zound::intro_music}, c.intro_music);
     }
+}
+
+TEST_F(HelpPages, a_manual_no_browser_shows_is_not_announced_and_is_offered_to_be_read_in_the_game) {
+    game_test::write_file(
+        data("help.html"),
+        "<html><head><title>Manual</title><style>p {}</style></head><body>\n<h1>Playing</h1>\n"
+        "<p>Walk with the arrow keys &amp; listen.</p><ul><li>R says where you are.</li></ul>"
+        "</body></html>");
+    menu_hooks::open_url = [this](const std::string& url) {
+        opened.push_back(url);
+        return false;
+    };
+    in_menu(SDLK_RETURN);  // the help menu's manual
+    in_menu(SDLK_RETURN);  // Yes, read it here
+    in_menu(SDLK_DOWN);
+    in_menu(SDLK_DOWN);
+    in_menu(SDLK_ESCAPE);
+    get_help(1);
+    EXPECT_TRUE(keys->finished());
+    EXPECT_EQ(opened, std::vector<std::string>{local("help.html")});
+    EXPECT_FALSE(said(announcement("Game Manual")));
+    EXPECT_TRUE(said("The game manual could not be opened in a web browser. It is the file " +
+                     local("help.html") + "."));
+    EXPECT_TRUE(said("Playing (1 of 3)"));
+    EXPECT_TRUE(said("Walk with the arrow keys & listen. (2 of 3)"));
+    EXPECT_TRUE(said("R says where you are. (3 of 3)"));
+}
+
+TEST_F(HelpPages, an_opener_that_ends_at_once_with_a_failure_shows_no_page) {
+    const fs::path opener = root() / "opener";
+    game_test::write_file(opener, "#!/bin/sh\nexit 3\n");
+    ::chmod(opener.c_str(), 0755);
+    browser::set_opener(opener.string());
+    menu_hooks::open_url = [this](const std::string& url) {
+        opened.push_back(url);
+        return game_open_url(url);
+    };
+    in_menu(SDLK_DOWN);  // No
+    in_menu(SDLK_RETURN);
+    open_page("help", 1);
+    EXPECT_TRUE(keys->finished());
+    EXPECT_FALSE(said(announcement("Game Manual")));
+    EXPECT_TRUE(said("The game manual could not be opened in a web browser. It is the file " +
+                     local("help.html") + "."));
 }
 
 TEST_F(HelpPages, a_page_waits_for_return_space_or_keypad_enter_and_other_keys_do_not_end_it) {
@@ -183,8 +228,8 @@ TEST_F(HelpPages, the_browser_opener_gets_the_address_as_one_argument) {
     ::chmod(opener.c_str(), 0755);
     browser::set_opener(opener.string());
     menu_hooks::open_url = [this](const std::string& url) {
-        game_open_url(url);
         opened.push_back(url);
+        return game_open_url(url);
     };
     on_page(SDLK_RETURN);
     open_page("changes", 1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "tests/menus/menus_fixture.h"
@@ -8,10 +9,23 @@ using menus_test::Menus;
 TEST_F(Menus, a_key_pressed_before_a_yes_no_question_does_not_answer_it) {
     keys->press(SDLK_RETURN);  // pending before the question opens
     in_menu(SDLK_DOWN);
-    in_menu(SDLK_ESCAPE);  // cannot leave the question
-    in_menu(SDLK_RETURN);
+    in_menu(SDLK_ESCAPE);  // answers No, as the back entry would
     EXPECT_EQ(ask_y_or_n("Really?"), 2);
     EXPECT_EQ(plays_of("sfx/menu appear.ogg"), 1u);
+}
+
+TEST_F(Menus, escape_in_a_yes_no_question_answers_no_without_reading_the_entry_again) {
+    for (int downs : {0, 1}) {
+        SCOPED_TRACE(downs);
+        const std::size_t before = transcript().size();
+        for (int i = 0; i < downs; ++i) in_menu(SDLK_DOWN);
+        in_menu(SDLK_ESCAPE);
+        EXPECT_EQ(ask_y_or_n("Really?"), 2);
+        EXPECT_TRUE(keys->finished());
+        const std::vector<std::string> lines = transcript();
+        EXPECT_EQ(
+            std::count(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(), "Yes (1 of 2)"), 1);
+    }
 }
 
 TEST_F(Menus, choose_one_answers_the_label_index_or_nothing_for_cancel) {
@@ -53,6 +67,13 @@ TEST_F(Menus, get_name_refuses_short_names_and_sets_the_case) {
     key(SDLK_RETURN);
     EXPECT_EQ(get_name(), "Zed");
     EXPECT_TRUE(said("Names must be at least 3 characters."));
+}
+
+TEST_F(Menus, the_name_taken_is_said_back_as_the_game_took_it) {
+    type("aRIA");
+    key(SDLK_RETURN);
+    EXPECT_EQ(get_name(), "Aria");
+    EXPECT_EQ(transcript().back(), "Aria it is.");
 }
 
 namespace {

@@ -149,7 +149,7 @@ TEST_F(Beacon, the_menu_refuses_without_the_map_or_without_targets) {
     lines.clear();
     beacon.beacon_menu();
     EXPECT_EQ(plays_of("sfx/error.ogg"), 2u);
-    EXPECT_TRUE(spoken().empty());
+    EXPECT_EQ(spoken(), std::vector<std::string>{"The beacon needs a map of this area, and you have none."});
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// A newcomer's first steps by keys alone: the zone lines on the way out of the castle and down into
+// the crypt, map mode's cursor, Escape out of the journal, and the first fight on the King's road.
+#include <algorithm>
+
+#include "core/menus.h"
+#include "core/story_flags.h"
+#include "tests/journeys/journey_fixture.h"
+
+namespace journeys {
+namespace {
+
+class Newcomer : public Journey {
+  protected:
+    std::string last_answered_;
+    bool answered_attack_ = false;
+    // The lines said during the step called `name` that begin with `start`.
+    std::vector<std::string> said_in(const std::string& name, const std::string& start) const {
+        const auto [from, to] = range_of(name);
+        std::vector<std::string> out;
+        for (std::size_t i = from; from != npos && i < to && i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
+        return out;
+    }
+};
+
+TEST_F(Newcomer, the_zone_lines_name_the_place_the_hero_is_in_after_a_door) {
+    new_game("aria");
+    place("in the castle's gatehouse", 1, 10, 2, "down", [this] { return said_since("Throne room", npos); });
+    keys->after(0.5).hold(SDLK_UP, 0.5);
+    step_after("in Emberwick", "You pass through the castle gate into Emberwick.")
+        .after(0.5)
+        .hold(SDLK_UP, 0.3);
+    // Down the barrow's stair as its door sets a hero down, after a step in the barrow field.
+    place("in the barrow field", 3, 43, 11, "down", [] {
+        return player.map == 2 && player.coords != std::array<int, 2>{16, 25};
+    });
+    keys->after(0.5).hold(SDLK_UP, 0.3);
+    place("in the crypt", 4, 10, 1, "up", [this] { return said_since("Entering the barrow field", npos); });
+    keys->after(0.5).hold(SDLK_UP, 0.3);
+    step("the end",
+         [] {
+             return player.coords != std::array<int, 2>{10, 1};
+         })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"in Emberwick", {}},
+        {"in the crypt", {"Entering the entrance hall"}},
+    };
+    for (const auto& [where, zone_lines] : cases) {
+        SCOPED_TRACE(where);
+        std::vector<std::string> said = said_in(where, "Leaving ");
+        for (const std::string& line : said_in(where, "Entering ")) said.push_back(line);
+        EXPECT_EQ(said, zone_lines);
+    }
+}
+
+TEST_F(Newcomer, each_arrow_in_map_mode_moves_the_cursor_one_cell_and_says_it_and_the_hero_stays_as_he_was) {
+    new_game("aria");
+    step("opening the map", [this] { return said_since("Throne room", npos); }).after(0.5).press(SDLK_m);
+    for (SDL_Keycode key : {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN})
+        keys->after(0.3).press(key);
+    keys->after(0.3).press(SDLK_m);
+    step_after("the map is closed", "You close the map.").after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(said_in("opening the map", "Coordinates: "),
+              (std::vector<std::string>{"Coordinates: 6, 9.", "Coordinates: 7, 9.", "Coordinates: 8, 9.",
+                                        "Coordinates: 8, 8.", "Coordinates: 8, 7.", "Coordinates: 8, 6."}));
+    EXPECT_EQ(player.coords, (std::array<int, 2>{5, 9}));
+    EXPECT_EQ(player.facing, "up") << "the hero faces the queen again, as before the map";
+}
+
+TEST_F(Newcomer, escape_out_of_the_journals_quest_list_says_the_menu_closed) {
+    new_game("aria");
+    step("opening the journal", [this] { return said_since("Throne room", npos); }).after(0.5).press(SDLK_j);
+    press_after("the quest list", "Quest information (1 of 3)");
+    press_after("leaving the quest list", "Select a quest", SDLK_ESCAPE);
+    step_after("back on the map", "Menu closed.").after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    expect_said("leaving the quest list", "Menu closed.");
+}
+
+TEST_F(Newcomer, the_beacon_key_says_what_it_needs_and_its_menu_says_what_it_sets) {
+    new_game("aria");
+    place("b without a map", 4, 10, 2, "up", [this] { return said_since("Throne room", npos); });
+    keys->after(0.5).press(SDLK_b);
+    place("b with a map", 0, 5, 9, "up",
+          [this] { return said_since("The beacon needs a map of this area, and you have none.", npos); });
+    keys->after(0.5).press(SDLK_b);
+    press_after("leaving the beacon menu", "Choose where the beacon should lead you.", SDLK_ESCAPE);
+    step_after("the end", "Menu closed.").after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    expect_said("b without a map", "The beacon needs a map of this area, and you have none.");
+    expect_said("b with a map", "Choose where the beacon should lead you.");
+}
+
+TEST_F(Newcomer, a_lone_new_hero_with_the_throne_rooms_sword_survives_the_first_fight_on_the_kings_road) {
+    new_game("aria");
+    // On the King's road south of Emberwick, a step before the road's first ambush, with what the
+    // throne room's chests hold (the doors open only once they are empty) and the sword in hand.
+    place("down the King's road", 3, 30, 47, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        bag.gold += 50;
+        for (int i = 0; i < 3; ++i) bag.items.push_back("a red potion");
+        player.weapon = "a short sword";
+        return true;
+    });
+    keys->after(0.5).down(SDLK_UP);
+    const std::string ambush =
+        "Something glistens on the stones ahead. A slime has oozed out of the ditch onto the road.";
+    step_after("the fight begins", ambush).up(SDLK_UP);
+    // Every round: Attack, then the first target, each once its menu is open.
+    events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
+        const std::string heard = std::to_string(lines.size()) + (lines.empty() ? "" : lines.back());
+        if (myloader::menu_mode_depth > 0 && !player.enemies.empty() && !lines.empty() &&
+            heard != last_answered_ &&
+            (lines.back().rfind("Attack (1 of ", 0) == 0 ||
+             (lines.back().find(" (1 of ") != std::string::npos && answered_attack_))) {
+            answered_attack_ = lines.back().rfind("Attack (1 of ", 0) == 0;
+            last_answered_ = heard;
+            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_RETURN));
+        }
+        if (!lines.empty() && lines.back() == "Press any key to continue." &&
+            last_answered_ != "hold" + std::to_string(lines.size())) {
+            last_answered_ = "hold" + std::to_string(lines.size());
+            events::post(events::Event::key_down(SDLK_SPACE, KMOD_NONE, " "));
+            events::post(events::Event::key_up(SDLK_SPACE));
+        }
+        return previous(read);
+    });
+    // The window's close request: the readout that follows a fight would take a key chord.
+    step("the fight is over", [this] {
+        const bool ended = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("DEAD!") != std::string::npos || line == "Game over!";
+        });
+        return ended && player.enemies.empty() && !player.in_menu;
+    }).quit();
+
+    EXPECT_EQ(play(90), 0);
+    const bool one_slime = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("green slime draws near!") != std::string::npos;
+    });
+    EXPECT_TRUE(one_slime) << "the road's first fight is one slime";
+    EXPECT_FALSE(said_since("Game over!", npos));
+    EXPECT_GT(player.hp[0], 0);
+    EXPECT_EQ(player.map, 3) << "still on the road, not restored to the last save";
+    if (HasFailure())
+        for (const std::string& line : lines) std::cout << "  | " << line << "\n";
+}
+
+TEST_F(Newcomer, keys_pressed_while_the_wolf_pack_strikes_first_do_not_move_in_the_heros_first_menu) {
+    new_game("aria");
+    place("walking into the wolf pack", 3, 30, 55, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        set_flag("road_slime_met");
+        return true;
+    });
+    keys->after(0.5).down(SDLK_UP);
+    step("keys pressed as the pack strikes", [this] {
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("strike first!") != std::string::npos;
+        });
+    }).up(SDLK_UP);
+    keys->press(SDLK_DOWN);
+    keys->press(SDLK_DOWN);
+    step_after("the hero's first menu", "Attack (1 of 5)").after(1.0).chord(SDLK_LALT, SDLK_F4);
+    press_after("quitting", "Yes (1 of 2)");
+
+    EXPECT_EQ(play(), 0);
+    const auto [from, to] = range_of("keys pressed as the pack strikes");
+    ASSERT_NE(from, npos);
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i] != "Attack (1 of 5)")
+            EXPECT_EQ(lines[i].find(" of 5)"), std::string::npos)
+                << "a key pressed before the menu moved in it: " << lines[i];
+}
+
+}  // namespace
+}  // namespace journeys

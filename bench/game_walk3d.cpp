@@ -8,7 +8,9 @@
 // the CPU time all of the process's threads spent on a frame (the rasterizer's own too: on a busy
 // machine it moves much less than the wall clock, so it is the figure to compare two builds by),
 // and the map change (from the hero's arrival to the end of the first frame that shows the map);
-// then the busiest map's figures against their goals. One picture of each map goes to
+// then the busiest map's figures against their goals. Given today's all-threads CPU per frame of the
+// busiest map as measured by a reference build in the same sitting (GRAVINDOR_TODAY_CPU_MS), it
+// holds this build's against a third of it. One picture of each map goes to
 // build/pictures/walk3d_<map>.png.
 #include <time.h>
 
@@ -281,6 +283,13 @@ int main() {
     std::printf("busiest: %s: frame median %.2f ms (goal < 16.7), 95th percentile %.2f ms (goal < 25), own "
                 "main-thread work median %.2f ms (goal < 3); slowest map change %.0f ms (goal < 500): %s\n",
                 busiest->name.c_str(), med, p95, own, worst_change, met ? "met" : "MISSED");
+    if (const char* today = std::getenv("GRAVINDOR_TODAY_CPU_MS")) {
+        const double then = std::atof(today), all = quantile(busiest->all_cpu, 0.5);
+        std::printf(
+            "busiest: %s: all threads' CPU per frame median %.1f ms (goal <= %.1f, a third of today's %.1f): "
+            "%s\n",
+            busiest->name.c_str(), all, then / 3, then, all <= then / 3 ? "met" : "MISSED");
+    }
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(folder);
     return met ? 0 : 1;

@@ -172,6 +172,9 @@ std::string slug(const std::string& name) {
 }
 
 float texture_anisotropy = 4.0f;
+// A software rasterizer reads one level of the mipmap, not two blended: the second fetch and the
+// blend cost it as much as the rest of a textured pixel, and the levels' seams are lost in the fog.
+osg::Texture::FilterMode texture_min_filter = osg::Texture::LINEAR_MIPMAP_LINEAR;
 
 osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex, bool mipmap, bool wrap) {
     SDL_Surface* argb = surf->format->format == raster::alpha_format ? surf
@@ -192,7 +195,7 @@ osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex,
         t = new osg::Texture2D;
         t->setResizeNonPowerOfTwoHint(false);
         if (mipmap) {
-            t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+            t->setFilter(osg::Texture::MIN_FILTER, texture_min_filter);
             t->setMaxAnisotropy(texture_anisotropy);
         } else {
             t->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
@@ -215,6 +218,8 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now())
         if (view3d::engine && view3d::engine->renderer) view3d::engine->renderer->forget_map(loc);
     };
     texture_anisotropy = eng.software_renderer() ? 1.0f : 4.0f;
+    texture_min_filter =
+        eng.software_renderer() ? osg::Texture::LINEAR_MIPMAP_NEAREST : osg::Texture::LINEAR_MIPMAP_LINEAR;
     const Json cfg = view3d::load_config();
     fog_near = view3d::cfg_real(cfg, "fog_near", 9);
     fog_far = view3d::cfg_real(cfg, "fog_far", 26);

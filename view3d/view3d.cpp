@@ -150,10 +150,11 @@ Engine::Engine(int w, int h, const std::string& title, const std::optional<std::
     // positional audio can open a device.
     alsoft_conf::point_openal_at_settings();
     const Size s = size();
-    // The opaque world is drawn nearest first, so the depth test turns away what stands behind a
-    // wall before it is shaded: on a software rasterizer the pixels are nearly all of a frame.
-    // Within one material the draws still go together, so the GL state changes no more often.
-    osgUtil::RenderBin::setDefaultRenderBinSortMode(osgUtil::RenderBin::SORT_BY_STATE_THEN_FRONT_TO_BACK);
+    // The opaque world is drawn nearest first, draw by draw, so the depth test turns away what
+    // stands behind a wall before it is shaded: on a software rasterizer the pixels are nearly all
+    // of a frame, and a change of material costs it far less than shading a hidden wall or the
+    // ground under it (drawn material by material, the ground came before the walls standing on it).
+    osgUtil::RenderBin::setDefaultRenderBinSortMode(osgUtil::RenderBin::SORT_FRONT_TO_BACK);
     viewer_ = new osgViewer::Viewer;
     viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
     gw_ = viewer_->setUpViewerAsEmbeddedInWindow(0, 0, s.first, s.second);

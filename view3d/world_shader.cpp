@@ -11,55 +11,76 @@ namespace view3d {
 namespace {
 
 // Lighting is worked out in world space: the lights are placed there, and OpenSceneGraph's
-// osg_ViewMatrixInverse takes the eye-space vertex back to it.
-const char* vertex_source = R"(#version 120
+// osg_ViewMatrixInverse takes the eye-space vertex back to it. Both stages are compiled once for
+// each count of shining point lights (GR_POINTS, put before the body).
+//
+// Ambient and sun light are worked out at the corners of a face, not at its pixels: the world's
+// faces are flat, their normal one across the face, so the sun's Lambert term and the side the eye
+// sees (the eye's side of the face's plane) are the same at every pixel of it, and a software
+// rasterizer spends most of its frame on each pixel's arithmetic. The fog is a straight function of
+// eye depth, which the rasterizer carries across a face exactly, so only its clamp stays per pixel.
+// A point light falls off with distance across a face, so it alone is worked out per pixel, and only
+// in the programs of a count above nought.
+const char* vertex_source = R"(
 uniform mat4 osg_ViewMatrixInverse;
 uniform vec3 gr_tex_offset;
+uniform int gr_unlit;
+uniform vec4 gr_ambient;
+uniform vec3 gr_sun_dir;
+uniform vec3 gr_sun_colour;
+uniform vec2 gr_fog_range;
+varying vec3 v_light;
+varying float v_fog;
+#if GR_POINTS > 0
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
-varying float v_depth;
+#endif
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
-    v_world_pos = (osg_ViewMatrixInverse * eye).xyz;
-    v_world_normal = mat3(osg_ViewMatrixInverse) * (gl_NormalMatrix * gl_Normal);
-    v_depth = -eye.z;
+    vec3 world_pos = (osg_ViewMatrixInverse * eye).xyz;
+    vec3 n = mat3(osg_ViewMatrixInverse) * (gl_NormalMatrix * gl_Normal);
+    // Two-sided: the side the eye sees is lit, chosen by the normal and not by the winding, since
+    // built faces may carry a normal against their winding (a turned polygon, a strip drawn in both
+    // windings), and a face behind a coplanar twin must not show through dark.
+    if (dot(n, osg_ViewMatrixInverse[3].xyz - world_pos) < 0.0) n = -n;
+    if (gr_unlit == 0)
+        v_light = gr_ambient.rgb + gr_sun_colour * max(dot(normalize(n), -gr_sun_dir), 0.0);
+    else
+        v_light = vec3(1.0);
+    v_fog = (gr_fog_range.y - (-eye.z)) / max(gr_fog_range.y - gr_fog_range.x, 0.0001);
+#if GR_POINTS > 0
+    v_world_pos = world_pos;
+    v_world_normal = n;
+#endif
     gl_TexCoord[0] = gl_MultiTexCoord0 + vec4(gr_tex_offset.xy, 0.0, 0.0);
     gl_FrontColor = gl_Color;
     gl_Position = gl_ProjectionMatrix * eye;
 }
 )";
 
-// The body after the version line; the program of each count of shining lights puts its own
-// GR_POINTS between the two.
 const char* fragment_source = R"(
-uniform mat4 osg_ViewMatrixInverse;
 uniform int gr_unlit;
 uniform int gr_textured;
 uniform sampler2D gr_texture;
 uniform vec4 gr_colour_scale;
-uniform vec4 gr_ambient;
-uniform vec3 gr_sun_dir;
-uniform vec3 gr_sun_colour;
 uniform vec3 gr_point_pos[8];
 uniform vec3 gr_point_colour[8];
 uniform vec3 gr_point_atten[8];
 uniform int gr_fog_on;
 uniform vec3 gr_fog_colour;
-uniform vec2 gr_fog_range;
+varying vec3 v_light;
+varying float v_fog;
+#if GR_POINTS > 0
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
-varying float v_depth;
+#endif
 void main() {
     vec4 base = gl_Color;
     if (gr_textured == 1) base *= texture2D(gr_texture, gl_TexCoord[0].st);
-    vec3 light = vec3(1.0);
+    vec3 light = v_light;
+#if GR_POINTS > 0
     if (gr_unlit == 0) {
-        // Two-sided: the side the eye sees is lit, chosen by the normal and not by the winding,
-        // since built faces may carry a normal against their winding (a turned polygon, a strip
-        // drawn in both windings), and a face behind a coplanar twin must not show through dark.
         vec3 n = normalize(v_world_normal);
-        if (dot(n, osg_ViewMatrixInverse[3].xyz - v_world_pos) < 0.0) n = -n;
-        light = gr_ambient.rgb + gr_sun_colour * max(dot(n, -gr_sun_dir), 0.0);
         // Only the lights that shine are in the arrays, first: a software rasterizer runs every
         // turn of the loop for every pixel, and a dark light would add nothing. Their count is
         // fixed in the program, so the loop unrolls and reads each light at a known place; a count
@@ -73,11 +94,9 @@ void main() {
             light += gr_point_colour[i] * fall * max(dot(n, to / max(d, 0.0001)), 0.0);
         }
     }
+#endif
     vec4 c = vec4(base.rgb * light, base.a) * gr_colour_scale;
-    if (gr_fog_on == 1) {
-        float f = clamp((gr_fog_range.y - v_depth) / max(gr_fog_range.y - gr_fog_range.x, 0.0001), 0.0, 1.0);
-        c.rgb = mix(gr_fog_colour, c.rgb, f);
-    }
+    if (gr_fog_on == 1) c.rgb = mix(gr_fog_colour, c.rgb, clamp(v_fog, 0.0, 1.0));
     gl_FragColor = c;
 }
 )";
@@ -95,13 +114,11 @@ osg::Program* world_program(int points) {
     points = std::clamp(points, 0, point_light_count);
     osg::ref_ptr<osg::Program>& program = programs[static_cast<std::size_t>(points)];
     if (!program) {
-        static const osg::ref_ptr<osg::Shader> vertex = new osg::Shader(osg::Shader::VERTEX, vertex_source);
+        const std::string head = "#version 120\n#define GR_POINTS " + std::to_string(points) + "\n";
         program = new osg::Program;
         program->setName("world " + std::to_string(points));
-        program->addShader(vertex);
-        program->addShader(new osg::Shader(
-            osg::Shader::FRAGMENT,
-            "#version 120\n#define GR_POINTS " + std::to_string(points) + "\n" + fragment_source));
+        program->addShader(new osg::Shader(osg::Shader::VERTEX, head + vertex_source));
+        program->addShader(new osg::Shader(osg::Shader::FRAGMENT, head + fragment_source));
     }
     return program.get();
 }

@@ -22,7 +22,8 @@
 //                           count on its state sets
 //   vec3  gr_tex_offset     added to texture coordinates (x, y): the water's drift
 //   int   gr_fog_on         1: linear fog by eye depth from gr_fog_range.x to .y into gr_fog_colour
-// Lighting is per pixel: ambient plus each light's Lambert term, times texture and vertex colour.
+// Lighting is ambient plus each light's Lambert term, times texture and vertex colour: ambient and
+// sun at the vertices (the world's faces are flat), the point lights per pixel.
 #pragma once
 
 #include <osg/Program>

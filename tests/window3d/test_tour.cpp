@@ -4,6 +4,7 @@
 // build/pictures/tour/, and a contact sheet of them all to build/pictures/tour.png.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -168,4 +169,89 @@ TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
         sheet.put(i, shots[i].pic.get(), shots[i].label);
     }
     sheet.save("tour.png");
+}
+
+// The view's look, map by map at noon and at midnight, held against pictures of the demo world
+// kept beside this file: a change that makes a frame cheaper must leave the picture as it was. The
+// whole picture may drift a little (a light worked out at the corners of a face instead of at
+// every pixel, a far copy drawn plainer), but no part of it may turn into something else. With
+// GRAVINDOR_LOOK_WRITE set the pictures are written there instead, to make them anew.
+TEST_F(Tour, each_map_looks_as_it_did_at_noon_and_midnight) {
+    load_demo_world();
+    auto& g = gravindor::game_context();
+    holiday::install(g);
+    const fs::path kept = fs::path(GRAVINDOR_SOURCE_DIR) / "tests" / "window3d" / "look";
+    const char* write_to = std::getenv("GRAVINDOR_LOOK_WRITE");
+    const fs::path shown = fs::path(GRAVINDOR_BINARY_DIR) / "pictures" / "look";
+    fs::create_directories(shown);
+    int compared = 0;
+    for (gravindor::grid_map* m : gravindor::world_list) {
+        play_on(*m, 1, 1, "up");
+        holiday::set_cheat("none");
+        r->update(gameclock::now());
+        ASSERT_TRUE(r->cur && r->cur->info) << m->name();
+        g.player.coords = stand_of(*m, *r->cur->info);
+        for (int i = 0; i < 12; ++i) {
+            gameclock::advance(0.5);
+            r->update(gameclock::now());
+        }
+        const bool indoor = r->cur->info->indoor;
+        for (const auto& [hour_name, hour] : {std::pair{"noon", 12}, std::pair{"midnight", 0}}) {
+            if (indoor && hour != 12) continue;
+            std::string file = m->name() + "_" + hour_name;
+            for (char& c : file)
+                if (c == ' ' || c == '\'') c = '_';
+            SCOPED_TRACE(file);
+            g.player.time = {hour, 0};
+            for (int i = 0; i < 4; ++i) {
+                gameclock::advance(0.5);
+                r->update(gameclock::now());
+            }
+            auto pic = view3d::engine->grab_frame();
+            if (write_to) {
+                ASSERT_EQ(IMG_SavePNG(pic.get(), (fs::path(write_to) / (file + ".png")).c_str()), 0);
+                continue;
+            }
+            ASSERT_EQ(IMG_SavePNG(pic.get(), (shown / (file + ".png")).c_str()), 0);
+            std::shared_ptr<SDL_Surface> loaded(IMG_Load((kept / (file + ".png")).c_str()), SDL_FreeSurface);
+            ASSERT_TRUE(loaded) << "no kept picture " << file;
+            std::shared_ptr<SDL_Surface> was(SDL_ConvertSurfaceFormat(loaded.get(), pic->format->format, 0),
+                                             SDL_FreeSurface);
+            ASSERT_TRUE(was && was->w == pic->w && was->h == pic->h);
+            // The mean difference over the picture, and the mean colour of every block of 40 x 40
+            // pixels, which a sky gone dark, a lost wall or a tree turned grey would move.
+            constexpr int block = 40;
+            const int bw = (pic->w + block - 1) / block, bh = (pic->h + block - 1) / block;
+            std::vector<std::array<double, 6>> sums(std::size_t(bw * bh), std::array<double, 6>{});
+            std::vector<int> counts(std::size_t(bw * bh), 0);
+            double total = 0;
+            for (int y = 0; y < pic->h; ++y)
+                for (int x = 0; x < pic->w; ++x) {
+                    const auto* p = static_cast<const unsigned char*>(pic->pixels) + y * pic->pitch + x * 3;
+                    const auto* q = static_cast<const unsigned char*>(was->pixels) + y * was->pitch + x * 3;
+                    const std::size_t b = std::size_t((y / block) * bw + x / block);
+                    for (int c = 0; c < 3; ++c) {
+                        total += std::abs(p[c] - q[c]);
+                        sums[b][std::size_t(c)] += p[c];
+                        sums[b][std::size_t(c + 3)] += q[c];
+                    }
+                    ++counts[b];
+                }
+            const double mean = total / (pic->w * pic->h * 3.0);
+            EXPECT_LT(mean, 3.0) << "mean difference from the kept picture";
+            double worst = 0;
+            for (std::size_t b = 0; b < sums.size(); ++b)
+                for (int c = 0; c < 3; ++c) {
+                    const double now = sums[b][std::size_t(c)] / counts[b],
+                                 then = sums[b][std::size_t(c + 3)] / counts[b];
+                    worst = std::max(worst, std::abs(now - then));
+                    EXPECT_LT(std::abs(now - then), 12.0)
+                        << "block " << b % std::size_t(bw) << "," << b / std::size_t(bw) << " channel " << c;
+                }
+            std::printf("%-36s mean difference %.2f, most a block's colour moved %.2f\n", file.c_str(), mean,
+                        worst);
+            ++compared;
+        }
+    }
+    if (!write_to) EXPECT_GE(compared, int(gravindor::world_list.size()));
 }

@@ -321,6 +321,25 @@ std::string tr_label(const Json& t) {
     return "Trigger " + tile_words(t) + ", " + triggers::summary(t);
 }
 
+namespace {
+
+// The rectangle of a new invisible trigger: its size asked, laid out in front of a hero who faces
+// straight along the map. Nothing when the hero faces a diagonal or the designer goes back.
+std::optional<Rect> trigger_rect_in_front() {
+    const std::string facing = handed_hero().facing;
+    if (facing != "up" && facing != "down" && facing != "left" && facing != "right") {
+        say("Face straight up, down, left or right, then try again.");
+        return std::nullopt;
+    }
+    const std::optional<std::pair<int, int>> size = pick_fix_size("plate", std::pair{1, 1});
+    if (!size) return std::nullopt;
+    const std::optional<std::pair<Rect, std::string>> here = fix_rect_here(size->first, size->second);
+    if (!here) return std::nullopt;
+    return here->first;
+}
+
+}  // namespace
+
 bool triggers_menu(grid_map& loc) {
     for (;;) {
         Json& list = tr_list(loc);
@@ -333,16 +352,9 @@ bool triggers_menu(grid_map& loc) {
                               ". Levers and plates are placed under furniture and features.");
         if (!chosen || *chosen == list.size() + 1) return false;
         if (*chosen == list.size()) {
-            const std::string facing = handed_hero().facing;
-            if (facing != "up" && facing != "down" && facing != "left" && facing != "right") {
-                say("Face straight up, down, left or right, then try again.");
-                continue;
-            }
-            const std::optional<std::pair<int, int>> size = pick_fix_size("plate", std::pair{1, 1});
-            if (!size) continue;
-            const std::optional<std::pair<Rect, std::string>> here = fix_rect_here(size->first, size->second);
+            const std::optional<Rect> here = trigger_rect_in_front();
             if (!here) continue;
-            Json t = new_trigger_record(here->first, "step");
+            Json t = new_trigger_record(*here, "step");
             if (edit_trigger(t, false)) tr_list(loc).push_back(std::move(t));
             continue;
         }
@@ -361,18 +373,8 @@ bool triggers_menu(grid_map& loc) {
             if (go_to_spot(loc, find_spot_in_rect(loc, {(*r)[0], (*r)[1], (*r)[2], (*r)[3]}), "the trigger"))
                 return true;
         } else if (action == 1u) {
-            const std::string facing = handed_hero().facing;
-            if (facing != "up" && facing != "down" && facing != "left" && facing != "right") {
-                say("Face straight up, down, left or right, then try again.");
-                continue;
-            }
-            const std::optional<std::pair<int, int>> size = pick_fix_size("plate", std::pair{1, 1});
-            if (!size) continue;
-            if (const std::optional<std::pair<Rect, std::string>> here =
-                    fix_rect_here(size->first, size->second)) {
-                const Rect& at = here->first;
-                tr_list(loc)[i]["coords"] = {at[0], at[1], at[2], at[3]};
-            }
+            if (const std::optional<Rect> at = trigger_rect_in_front())
+                tr_list(loc)[i]["coords"] = {(*at)[0], (*at)[1], (*at)[2], (*at)[3]};
         } else if (action == 2u) {
             if (yes("Delete it?")) tr_list(loc).erase(i);
         }

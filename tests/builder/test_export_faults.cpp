@@ -147,16 +147,9 @@ class ExportFaults : public Builder {
         return report;
     }
 
-    Snapshot good;
-    int edits = 0;
-};
-
-TEST_F(ExportFaults, a_game_killed_between_two_files_of_an_export_leaves_the_last_export_whole) {
-    // The first loose file, the last one, the archive with every member in but not yet in place, and
-    // the loose folder and the archive both written, before either is swapped in.
-    for (const std::string stop_at : {"worlds.json", "party_trinkets.json", "new_assets.7z", "last_export"}) {
-        SCOPED_TRACE(stop_at);
-        const ChildRun run = in_child(
+    // An export in a child process, killed once it has written `stop_at`.
+    ChildRun export_killed_at(const std::string& stop_at) {
+        return in_child(
             [&](int out) -> std::string {
                 my_builder::export_seam = [&](const std::string& written) {
                     if (written != stop_at) return;
@@ -167,6 +160,18 @@ TEST_F(ExportFaults, a_game_killed_between_two_files_of_an_export_leaves_the_las
                 return "the export went through";
             },
             [](pid_t child) { ::kill(child, SIGKILL); });
+    }
+
+    Snapshot good;
+    int edits = 0;
+};
+
+TEST_F(ExportFaults, a_game_killed_between_two_files_of_an_export_leaves_the_last_export_whole) {
+    // The first loose file, the last one, the archive with every member in but not yet in place, and
+    // the loose folder and the archive both written, before either is swapped in.
+    for (const std::string stop_at : {"worlds.json", "party_trinkets.json", "new_assets.7z", "last_export"}) {
+        SCOPED_TRACE(stop_at);
+        const ChildRun run = export_killed_at(stop_at);
         EXPECT_EQ(run.report, "stopped ");
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << run.status;
         EXPECT_EQ(changed(snapshot(), good), std::vector<std::string>{});
@@ -190,17 +195,7 @@ TEST_F(ExportFaults,
     fs::remove_all("data/last_export");
     std::ofstream("data/builder_export/notes.txt") << "my notes";
     good = snapshot();
-    const ChildRun run = in_child(
-        [&](int out) -> std::string {
-            my_builder::export_seam = [&](const std::string& written) {
-                if (written != "last_export") return;
-                if (::write(out, "stopped ", 8) < 0) ::_exit(2);
-                for (;;) ::pause();
-            };
-            my_builder::save_world_data();
-            return "the export went through";
-        },
-        [](pid_t child) { ::kill(child, SIGKILL); });
+    const ChildRun run = export_killed_at("last_export");
     EXPECT_EQ(run.report, "stopped ");
     EXPECT_EQ(changed(snapshot(), good), std::vector<std::string>{});
 

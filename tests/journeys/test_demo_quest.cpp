@@ -405,7 +405,8 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
         .after(1.0)
         .chord(SDLK_LALT, SDLK_F4);
 
-    EXPECT_EQ(play(120), 0);
+    // The longest step, the King's road with its fights, takes some 140 s of the game's clock.
+    EXPECT_EQ(play(600), 0);
     RecordProperty("key_presses", key_presses);
     expect_said("the oak chest", "You found 150 gold!");
     expect_said("the painted chest", "You gained a red potion! (3)");

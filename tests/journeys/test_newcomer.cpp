@@ -11,8 +11,6 @@ namespace {
 
 class Newcomer : public Journey {
   protected:
-    std::string last_answered_;
-    bool answered_attack_ = false;
     // The lines said during the step called `name` that begin with `start`.
     std::vector<std::string> said_in(const std::string& name, const std::string& start) const {
         const auto [from, to] = range_of(name);
@@ -114,26 +112,7 @@ TEST_F(Newcomer, a_lone_new_hero_with_the_throne_rooms_sword_survives_the_first_
     const std::string ambush =
         "Something glistens on the stones ahead. A slime has oozed out of the ditch onto the road.";
     step_after("the fight begins", ambush).up(SDLK_UP);
-    // Every round: Attack, then the first target, each once its menu is open.
-    events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
-        const std::string heard = std::to_string(lines.size()) + (lines.empty() ? "" : lines.back());
-        if (myloader::menu_mode_depth > 0 && !player.enemies.empty() && !lines.empty() &&
-            heard != last_answered_ &&
-            (lines.back().rfind("Attack (1 of ", 0) == 0 ||
-             (lines.back().find(" (1 of ") != std::string::npos && answered_attack_))) {
-            answered_attack_ = lines.back().rfind("Attack (1 of ", 0) == 0;
-            last_answered_ = heard;
-            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
-            events::post(events::Event::key_up(SDLK_RETURN));
-        }
-        if (!lines.empty() && lines.back() == "Press any key to continue." &&
-            last_answered_ != "hold" + std::to_string(lines.size())) {
-            last_answered_ = "hold" + std::to_string(lines.size());
-            events::post(events::Event::key_down(SDLK_SPACE, KMOD_NONE, " "));
-            events::post(events::Event::key_up(SDLK_SPACE));
-        }
-        return previous(read);
-    });
+    attack_every_round();
     // The window's close request: the readout that follows a fight would take a key chord.
     step("the fight is over", [this] {
         const bool ended = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

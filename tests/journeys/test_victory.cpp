@@ -6,11 +6,7 @@
 namespace journeys {
 namespace {
 
-class Victory : public Journey {
-  protected:
-    std::string last_answered_;
-    bool answered_attack_ = false;
-};
+class Victory : public Journey {};
 
 TEST_F(Victory, a_seasoned_hero_walks_the_fields_until_an_encounter_wins_it_and_gains_a_level) {
     new_game("aria");
@@ -31,25 +27,7 @@ TEST_F(Victory, a_seasoned_hero_walks_the_fields_until_an_encounter_wins_it_and_
     }).press(SDLK_UNKNOWN);
     keys->after(0.5).hold(SDLK_UP, 20.0);
 
-    // Every round: Attack, then the first target, each once its menu is open.
-    events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
-        if (myloader::menu_mode_depth > 0 && !player.enemies.empty() && !lines.empty() &&
-            lines.back() != last_answered_ &&
-            (lines.back() == "Attack (1 of 5)" ||
-             (lines.back().find(" (1 of ") != std::string::npos && answered_attack_))) {
-            answered_attack_ = lines.back() == "Attack (1 of 5)";
-            last_answered_ = lines.back();
-            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
-            events::post(events::Event::key_up(SDLK_RETURN));
-        }
-        if (!lines.empty() && lines.back() == "Press any key to continue." &&
-            last_answered_ != "hold" + std::to_string(lines.size())) {
-            last_answered_ = "hold" + std::to_string(lines.size());
-            events::post(events::Event::key_down(SDLK_SPACE, KMOD_NONE, " "));
-            events::post(events::Event::key_up(SDLK_SPACE));
-        }
-        return previous(read);
-    });
+    attack_every_round();
     step("the fight is won", [this] { return player.level >= 2 && player.enemies.empty(); })
         .after(1.0)
         .chord(SDLK_LALT, SDLK_F4);

@@ -309,6 +309,8 @@ struct View3d {
     // The 3D settings' "announce_turns"; empty while there is no 3D engine.
     std::function<bool()> announce_turns;
     std::function<bool()> free_on;
+    // The view is tilted up or down far enough for its own report.
+    std::function<bool()> tilted;
     std::function<bool()> free_look_start;
     std::function<void()> free_look_stop;
     std::function<std::string()> free_look_describe;

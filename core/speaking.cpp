@@ -1,6 +1,5 @@
 #include "core/speaking.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -123,11 +122,7 @@ std::string subs(const std::string& msg) {
 }
 
 std::string narrator_case(std::string_view text) {
-    // Only the first letter is raised: lowering the rest would cost names their capitals, and a
-    // braille reader reads "Queen elowen" as written.
-    std::string out(text);
-    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-    return out;
+    return py::capitalize(text);
 }
 
 void install_narrator_test() {

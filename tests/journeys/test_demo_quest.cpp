@@ -349,7 +349,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     keys->press(SDLK_RETURN);
     press_after("the save to load", "Load a saved game (1 of 3)");
     step_after("back in Emberwick",
-               "Restoring Aria's adventure. Location: Emberwick. Time: morning 6:00 A.M.")
+               "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.")
         .after(1.0)
         .press(SDLK_UNKNOWN);
     read_on();
@@ -417,15 +417,15 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     expect_said("out through the great doors", "You gained a sealed letter!");
     expect_said("the quests", "Chaos rising (1 of 2)");
     expect_said("down the great hall and out of the castle gate", "Entering the gatehouse");
-    expect_said("saving", "Squire Aria's adventure has been saved.");
+    expect_said("saving", "Squire aria's adventure has been saved.");
     expect_said("the save to load",
-                "Restoring Aria's adventure. Location: Emberwick. Time: morning 6:00 A.M.");
+                "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.");
     for (const char* line : {"You paid 30 gold.", "You gained a sprig of wolfsbane! (2)", "You paid 40 gold.",
                              "You gained a bottle of holy water!", "You paid 12 gold."})
         expect_said("wolfsbane, holy water and an antidote for the road", line);
     expect_said("a leather jerkin", "You paid 45 gold.");
     expect_said("out into the Vale",
-                "You leave Emberwick by the south gate and come out into the Vale of Gravindor.");
+                "You leave emberwick by the south gate and come out into the vale of gravindor.");
     expect_said("down the King's road",
                 "Yellow eyes glint between the trees on both sides of the road. the pack has found you!");
     expect_said("down the King's road",

@@ -23,7 +23,7 @@ TEST_F(Journey, a_new_hero_falls_to_the_wolf_pack_and_the_game_over_restores_the
                 "A hungry grey wolf, a hungry grey wolf and a huge dire wolf draw near!");
     expect_said("choosing a target", "Game over!");
     expect_said("loading the save",
-                "Restoring Aria's adventure. Location: Throne room. Time: morning 6:00 A.M.");
+                "Restoring aria's adventure. location: throne room. time: morning 6:00 a.m.");
     expect_sound("walking into the wolf pack", "sfx/music/");
     EXPECT_EQ(player.map, 0);
     EXPECT_EQ(player.coords, (std::array<int, 2>{5, 9}));

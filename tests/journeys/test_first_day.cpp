@@ -95,16 +95,16 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     expect_said("walking out through the great doors", "You gained a sealed letter!");
     expect_said("walking out through the great doors", "Your quest journal has been updated!");
     expect_said("the prince's trail",
-                "The lord chamberlain gave me a sealed letter for Brother Arbourne, who lives in the "
-                "Glimmerdeep cave west of the Thornwood crossroads.");
-    expect_said("the X readout in Emberwick", "Location: Emberwick.");
+                "The lord chamberlain gave me a sealed letter for brother arbourne, who lives in the "
+                "glimmerdeep cave west of the thornwood crossroads.");
+    expect_said("the X readout in Emberwick", "Location: emberwick.");
     expect_said("the X readout in Emberwick", "The castle gate is 2 paces directly behind you.");
     expect_said("asking the beacon's distance", "4 to your right");
     expect_said("paying for two potions", "You paid 20 gold.");
     expect_said("paying for two potions",
                 "Thank you very much Squire Aria. We always appreciate your patronage!");
     expect_said("sleeping at the inn", "You wake up feeling refreshed and ready for adventure!");
-    expect_said("saving", "Squire Aria's adventure has been saved.");
+    expect_said("saving", "Squire aria's adventure has been saved.");
     expect_said("quitting", "Farewell, Squire Aria, see you next time!");
     expect_sound("the oak chest", "chest");
     EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 5);
@@ -139,7 +139,7 @@ TEST_F(Journey, DISABLED_next_day) {
     step_after("quitting where the save was made", "Emberwick").after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(), 0);
     expect_said("the greeting", "Welcome back brave adventurer! Gravindor cries out for a hero!");
-    expect_said("the title menu", "Restoring Aria's adventure. Location: Emberwick. Time: morning 6:00 A.M.");
+    expect_said("the title menu", "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.");
     EXPECT_EQ(player.map, 2);
     EXPECT_EQ(player.coords, (std::array<int, 2>{19, 11}));
     EXPECT_EQ(player.name, "Aria");

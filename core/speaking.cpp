@@ -1,5 +1,6 @@
 #include "core/speaking.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -122,7 +123,11 @@ std::string subs(const std::string& msg) {
 }
 
 std::string narrator_case(std::string_view text) {
-    return py::capitalize(text);
+    // Only the first letter is raised: lowering the rest would cost names their capitals, and a
+    // braille reader reads "Queen elowen" as written.
+    std::string out(text);
+    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
 }
 
 void install_narrator_test() {

@@ -59,7 +59,7 @@ void log_text_output(const std::string& line);
 // The story placeholders filled in: "%p" the hero's title, "_prince", "%boss", "%b2" and "%elder"
 // the story's names, "_he", "_his", "_him", "_self" and "%son" the hero's gender words.
 std::string subs(const std::string& msg);
-// What talk makes of a narrator line: its first character upper case, every other lower case.
+// What talk makes of a narrator line: its first character upper case, the rest as written.
 // The menu lines prewarmed at start-up go through it too, so they meet the cache's keys.
 std::string narrator_case(std::string_view text);
 

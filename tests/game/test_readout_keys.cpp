@@ -43,7 +43,7 @@ class ReadoutKeys : public Game {
              {"Location: Hall.", "You are facing north.", "A boulder is 2 paces straight ahead.",
               "A barrel is 3 paces straight ahead.", "A crate is 4 paces straight ahead.",
               "Press any key to continue."})
-            cache_line(narrator_case(line), 2.0);
+            cache_line(line, 2.0);
     }
     void TearDown() override {
         clear_world();
@@ -73,8 +73,7 @@ TEST_F(ReadoutKeys, a_key_pressed_in_the_middle_of_the_readout_ends_all_of_it_an
         EXPECT_LT(took, 3.5) << "the readout ran on past the key";
         const std::vector<std::string> all = voiced();
         const std::vector<std::string> said(all.begin() + static_cast<long>(before), all.end());
-        EXPECT_EQ(said,
-                  (std::vector<std::string>{narrator_case("Location: Hall."), "You are facing north."}));
+        EXPECT_EQ(said, (std::vector<std::string>{"Location: Hall.", "You are facing north."}));
         bool handed_on = false;
         for (const events::Event& e : events::get())
             if (e.type == events::Type::key_down && e.key == c.key) handed_on = true;

@@ -1,6 +1,6 @@
 // What the player hears from the keys of the main loop, read back from the transcript a braille
 // reader reads and the F3 review shows: the facing after a turn, what a bump met, and the X
-// readout's things with their article and verb.
+// readout with names as they are written.
 #include "core/hero.h"
 #include "core/idle_look.h"
 #include "core/sensing.h"
@@ -59,13 +59,15 @@ TEST_F(SpokenLines, a_turn_and_a_bump_are_written_once_as_they_are_said) {
     }
 }
 
-TEST_F(SpokenLines, x_gives_a_thing_its_article_and_a_plural_name_its_verb) {
+TEST_F(SpokenLines, x_names_people_with_their_capitals_and_things_with_article_and_verb) {
+    thing("Queen Elowen", {10, 12}, "npc");
     thing("great doors", {10, 6});
     thing("Chandelier", {13, 10});
     keys->after(0.5).press(SDLK_x).after(0.5).press(SDLK_SPACE).after(0.5).quit();
     ASSERT_TRUE(run_main_until_quit());
     for (const char* line :
-         {"The great doors are 4 paces directly behind you.", "The chandelier is 3 paces to your right."}) {
+         {"Queen Elowen is 2 paces straight ahead.", "The great doors are 4 paces directly behind you.",
+          "The chandelier is 3 paces to your right."}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
         EXPECT_EQ(times_written(line), 1) << line;
     }

@@ -133,6 +133,17 @@ bool in_reach(const Thing& x);
 bool across_barrier(const item& x);
 bool blocks_sight(const grid_map& loc, Tile t);
 bool can_see(const Thing& x);
+// No wall stands between the hero and the tile, looked at from either end.
+bool can_see_tile(Tile target);
+// A way into a building drawn as an outline: a wall hole on the outline's edge.
+struct Doorway {
+    Tile at;
+    std::string building;
+};
+std::vector<Doorway> doorways(const grid_map& loc);
+// Someone inside a building whose doorway the hero stands near and sees is in sight: the hero
+// would look in through it.
+bool seen_through_doorway(Tile t);
 
 // ---- What is in front
 

@@ -236,7 +236,7 @@ inline const std::string QUIT_QUESTION =
     "Warning! This will close the game. If you did not save, your current progress will be lost. do you "
     "really want to quit?";
 // The hero's title fills "%p".
-inline const std::string FAREWELL_NAMED = "Farewell%p, see yu next time!";
+inline const std::string FAREWELL_NAMED = "Farewell, %p, see you next time!";
 inline const std::string FAREWELL_UNNAMED = "Farewell, we hope to see you again soon!";
 
 // The game's end: where 0 ends at once; any other value asks first and returns when the player

@@ -126,8 +126,12 @@ GameContext& game_context() {
                                int loop) { menu_hooks::background_music(sound, loop); },
         .fasttalk = fasttalk,
         .talk = [](const std::string& x) { talk(x); },
-        .say_line = [](const std::string& x, const Json& role,
-                       bool interrupt) { return myloader::say_line(x, role, interrupt); },
+        // The view's words are written as every spoken line is.
+        .say_line =
+            [](const std::string& x, const Json& role, bool interrupt) {
+                log_text_output(x);
+                return myloader::say_line(x, role, interrupt);
+            },
         .subs = subs,
         .in_combat = in_combat,
         .target_heading = target_heading,
@@ -141,7 +145,9 @@ GameContext& game_context() {
         .performance_state = performance_state,
         .visible_followers = visible_followers,
         .follower_tiles = follower_tiles,
-        .fixtures_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<fixture>>& { return fixtures_of(loc); },
+        .fixtures_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<fixture>>& {
+            return fixtures_of(loc);
+        },
         .hangings_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<wall_hanging>>& {
             return hangings_of(loc);
         },

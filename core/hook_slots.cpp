@@ -134,6 +134,7 @@ const std::vector<Slot>& slots() {
         GRAVINDOR_SLOT(sensing_hooks::view3d.active),
         GRAVINDOR_SLOT(sensing_hooks::view3d.announce_turns),
         GRAVINDOR_SLOT(sensing_hooks::view3d.free_on),
+        GRAVINDOR_SLOT(sensing_hooks::view3d.tilted),
         GRAVINDOR_SLOT(sensing_hooks::view3d.free_look_start),
         GRAVINDOR_SLOT(sensing_hooks::view3d.free_look_stop),
         GRAVINDOR_SLOT(sensing_hooks::view3d.free_look_describe),

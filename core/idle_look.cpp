@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/game_state.h"
+#include "core/sensing.h"
 #include "core/speaking.h"
 #include "speech/voice.h"
 #include "tables/stuff.h"
@@ -54,8 +55,12 @@ void idle_look(const std::function<void()>& look_around, const std::function<boo
     const double gap = _idle.last ? now - *_idle.last : 0.0;
     _idle.last = now;
 
+    // Free look and a tilt have their own words; the readout would talk over them about a view
+    // the hero is not looking at.
+    const auto& view = sensing_hooks::view3d;
+    const bool looking = (view.free_on && view.free_on()) || (view.tilted && view.tilted());
     if (gap > IDLE_LOOK_GAP || player.in_menu || player.in_cutscene || !player.enemies.empty() ||
-        !setup.idle_look || _idle.key != key || arrow_held()) {
+        !setup.idle_look || _idle.key != key || arrow_held() || looking) {
         restart(key, now);
         return;
     }

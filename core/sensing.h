@@ -133,6 +133,17 @@ bool in_reach(const Thing& x);
 bool across_barrier(const item& x);
 bool blocks_sight(const grid_map& loc, Tile t);
 bool can_see(const Thing& x);
+// No wall stands between the hero and the tile, looked at from either end.
+bool can_see_tile(Tile target);
+// A way into a building drawn as an outline: a wall hole on the outline's edge.
+struct Doorway {
+    Tile at;
+    std::string building;
+};
+std::vector<Doorway> doorways(const grid_map& loc);
+// Someone inside a building whose doorway the hero stands near and sees is in sight: the hero
+// would look in through it.
+bool seen_through_doorway(Tile t);
 
 // ---- What is in front
 
@@ -312,6 +323,8 @@ struct View3d {
     // The 3D settings' "announce_turns"; empty while there is no 3D engine.
     std::function<bool()> announce_turns;
     std::function<bool()> free_on;
+    // The view is tilted up or down far enough for its own report.
+    std::function<bool()> tilted;
     std::function<bool()> free_look_start;
     std::function<void()> free_look_stop;
     std::function<std::string()> free_look_describe;

@@ -335,6 +335,11 @@ bool can_see(const Thing& x) {
         if ((player.coords[0] - w[0]) * fx + (player.coords[1] - w[1]) * fy < 1) return false;
         target = x.hang->front;
     }
+    return can_see_tile(target);
+}
+
+bool can_see_tile(Tile target) {
+    if (player.in_map || !player.location) return true;
     const Tile a = player.coords;
     if (a == target) return true;
     const WorldPoint pa{double(a[0]), double(a[1])};
@@ -344,6 +349,41 @@ bool can_see(const Thing& x) {
         for (std::size_t i = 1; clear && i + 1 < line.size(); ++i)
             clear = !blocks_sight(*player.location, line[i]);
         if (clear) return true;
+    }
+    return false;
+}
+
+std::vector<Doorway> doorways(const grid_map& loc) {
+    std::vector<Doorway> out;
+    for (const Json& wall : list_field(loc, "walls")) {
+        if (!option_true(wall_options(wall), "outline") || !wall.is_array() || wall.size() < 2) continue;
+        const std::optional<Rect> r = try_rect(wall[1]);
+        if (!r) continue;
+        const auto [x1, x2, y1, y2] = *r;
+        for (const Json& h : list_field(loc, "wall_holes")) {
+            const std::optional<Tile> t = try_tile(h);
+            if (!t) continue;
+            const auto [x, y] = *t;
+            const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+            const bool edge = x == x1 || x == x2 || y == y1 || y == y2;
+            if (inside && edge) out.push_back({*t, wall_name(wall)});
+        }
+    }
+    return out;
+}
+
+bool seen_through_doorway(Tile t) {
+    // Near enough to look in: about where the hero would stand to knock.
+    constexpr double NEAR_DOOR = 3.0;
+    if (player.in_map || !player.location) return false;
+    for (const Json& wall : list_field(*player.location, "walls")) {
+        if (!option_true(wall_options(wall), "outline") || !wall.is_array() || wall.size() < 2) continue;
+        const std::optional<Rect> r = try_rect(wall[1]);
+        if (!r || !in_rect(t, *r)) continue;
+        for (const Doorway& d : doorways(*player.location))
+            if (d.building == wall_name(wall) && calculate_distance(player.coords, d.at) <= NEAR_DOOR &&
+                can_see_tile(d.at))
+                return true;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "core/menus.h"
 #include "core/pyrules.h"
 #include "core/sensing.h"
+#include "core/speaking.h"
 #include "holiday/holiday.h"
 #include "window/myloader_speech.h"
 #include "window/screen.h"
@@ -20,7 +21,10 @@ std::function<bool(fixture&)> use_fixture = [](fixture&) { return false; };
 std::function<Json(const std::string&)> load_json = [](const std::string& name) {
     return assets::load_json(name);
 };
+// A line that cuts in is written like any other, so a reader of the transcript learns the facing
+// and what stopped the hero too.
 std::function<void(const std::string&)> say_interrupting = [](const std::string& x) {
+    log_text_output(x);
     myloader::say_line(x, nullptr, true);
 };
 View3d view3d;

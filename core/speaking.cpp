@@ -1,5 +1,6 @@
 #include "core/speaking.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +20,9 @@ namespace gravindor {
 
 namespace {
 
+// The key that cut a line of the readout being spoken, kept for the game to act on.
+int readout_depth = 0;
+std::optional<events::Event> readout_key;
 
 bool is_narrator(const Json& role) {
     return role.is_null() || role == Json("narrator");
@@ -64,9 +68,28 @@ void wait_for_speech() {
     gameclock::FrameClock clock;
     while (myloader::speech && myloader::speech->busy()) {
         clock.tick(60);
-        for (const events::Event& e : events::get()) handle_window_event(e);
+        for (const events::Event& e : events::get()) {
+            if (readout_depth > 0 && !readout_key && e.type == events::Type::key_down &&
+                talk_stop(events::key_state(), e.key))
+                readout_key = e;
+            handle_window_event(e);
+        }
         idlehooks::run_idle_hooks();
     }
+}
+
+ReadoutScope::ReadoutScope() {
+    if (readout_depth++ == 0) readout_key.reset();
+}
+
+ReadoutScope::~ReadoutScope() {
+    if (--readout_depth > 0 || !readout_key) return;
+    events::post(*readout_key);
+    readout_key.reset();
+}
+
+bool ReadoutScope::cut() const {
+    return readout_key.has_value();
 }
 
 int talk_stop(const events::KeyState&, SDL_Keycode key) {
@@ -104,7 +127,11 @@ std::string subs(const std::string& msg) {
 }
 
 std::string narrator_case(std::string_view text) {
-    return py::capitalize(text);
+    // Only the first letter is raised: lowering the rest would cost names their capitals, and a
+    // braille reader reads "Queen elowen" as written.
+    std::string out(text);
+    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
 }
 
 void install_narrator_test() {

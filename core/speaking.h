@@ -35,6 +35,18 @@ void talk2(const std::string& x);
 // Until the speech engine has nothing playing or queued; window events are handled meanwhile and a
 // key press read here cuts the speech (and so the wait) short. At once without an engine.
 void wait_for_speech();
+// Held while a readout of many lines speaks (the X readout, the idle look-around): a key that
+// cuts one of its lines ends the whole readout, and is queued again when the scope ends so the
+// game acts on it as if the readout had not been there.
+class ReadoutScope {
+  public:
+    ReadoutScope();
+    ~ReadoutScope();
+    ReadoutScope(const ReadoutScope&) = delete;
+    ReadoutScope& operator=(const ReadoutScope&) = delete;
+    // True once a key has cut a line; the readout says nothing more.
+    bool cut() const;
+};
 // 1 when no menu holds the keyboard and `key` is not one of the keys that never cut speech, else 0.
 int talk_stop(const events::KeyState& pressed, SDL_Keycode key);
 // Removes the leftover files data/talky.wav, talky2.wav, talky3.wav and talky4.wav.
@@ -47,7 +59,7 @@ void log_text_output(const std::string& line);
 // The story placeholders filled in: "%p" the hero's title, "_prince", "%boss", "%b2" and "%elder"
 // the story's names, "_he", "_his", "_him", "_self" and "%son" the hero's gender words.
 std::string subs(const std::string& msg);
-// What talk makes of a narrator line: its first character upper case, every other lower case.
+// What talk makes of a narrator line: its first character upper case, the rest as written.
 // The menu lines prewarmed at start-up go through it too, so they meet the cache's keys.
 std::string narrator_case(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <wctype.h>
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
@@ -232,6 +233,27 @@ std::string clean_sentence(std::string_view sentence) {
         if (cp == ' ' || (cp >= 0 && is_letter_or_number(cp))) out.append(sentence.substr(start, i - start));
     }
     return out;
+}
+
+std::string is_or_are(std::string_view name) {
+    const std::string trimmed = py::strip(name);
+    if (trimmed.empty()) return "is";
+    const std::optional<std::string> one = singular(trimmed);
+    return one && lowered(*one) != lowered(trimmed) ? "are" : "is";
+}
+
+std::string with_the(std::string_view name) {
+    std::vector<std::string> words = py::split(name);
+    if (words.empty()) return std::string(name);
+    const std::string first = lowered(words[0]);
+    if (first == "a" || first == "an" || first == "the" || first == "some") return std::string(name);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        if (std::isupper(static_cast<unsigned char>(words[i][0]))) return std::string(name);
+    std::string out = py::strip(name);
+    // A first word in capitals throughout is a mark ("X marks the spot"), not a sentence's start.
+    if (!(words[0].size() > 1 && std::isupper(static_cast<unsigned char>(words[0][1]))))
+        out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
+    return "the " + out;
 }
 
 std::string remove_a_or_an_or_the(std::string_view what) {

@@ -50,6 +50,15 @@ std::string english_list(const std::vector<std::string>& what);
 // A duration in words: 3725 -> "one hour, two minutes and five seconds", 0 -> "zero seconds".
 std::string english_time(std::int64_t seconds);
 
+// "are" for a name that is a plural noun phrase ("the great doors", "wall torches"), else "is"
+// ("Queen Elowen", "the sheep").
+std::string is_or_are(std::string_view name);
+
+// A thing's name as the subject of a sentence: "the" before a name with no article of its own
+// ("Chandelier" -> "the chandelier"); a name with an article or with capitals past its first word
+// ("Captain Rowan's tent") stays as it is.
+std::string with_the(std::string_view name);
+
 // Keeps letters, numeric characters and plain spaces; everything else goes.
 std::string clean_sentence(std::string_view sentence);
 

@@ -208,6 +208,38 @@ std::string with_article(std::string_view name) {
     return string_utilities::a_or_an(low);
 }
 
+namespace {
+
+// Things said one after another with the same name at the same bearing are told once, counted:
+// "two wall torches straight ahead", not "a wall torch straight ahead, and a wall torch straight
+// ahead". `verb` is the singular verb between name and bearing ("hangs"), or none.
+std::vector<std::string> counted(const std::vector<std::pair<std::string, std::string>>& seen,
+                                 std::string_view verb) {
+    std::vector<std::pair<std::pair<std::string, std::string>, long>> groups;
+    for (const auto& [name, where] : seen) {
+        const std::string low = py::lower(name);
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) {
+            return g.first.first == low && g.first.second == where;
+        });
+        if (it == groups.end())
+            groups.push_back({{low, where}, 1});
+        else
+            ++it->second;
+    }
+    std::vector<std::string> out;
+    for (const auto& [key, n] : groups) {
+        const std::string said_verb =
+            verb.empty() ? std::string()
+                         : " " + (n == 1 ? std::string(verb) : string_utilities::plural_verb(verb));
+        out.push_back((n == 1 ? with_article(key.first)
+                              : _plural(n, string_utilities::remove_a_or_an_or_the(key.first))) +
+                      said_verb + " " + key.second);
+    }
+    return out;
+}
+
+}  // namespace
+
 // ---- The tilted view and the room
 
 std::string report(const ViewWorld& w, std::string_view band) {
@@ -226,14 +258,15 @@ std::string ceiling_report(const ViewWorld& w, const MapInfo& info) {
     GameContext& g = game(w);
     std::string base = info.ceiling_words;
     base = strip_stops(base) + ".";
-    std::vector<std::string> parts;
+    std::vector<std::pair<std::string, std::string>> hanging;
     for (const auto& f : g.fixtures_of(w.loc)) {
         if (!fixtures::is_ceiling(f->dict)) continue;
         const gravindor::Tile c = f->coords();
         const double dx = c[0] - g.player.coords[0], dy = c[1] - g.player.coords[1];
         if (dx * dx + dy * dy > 100) continue;
-        parts.push_back(with_article(f->name) + " hangs " + _where(g, c[0], c[1]));
+        hanging.emplace_back(f->name, _where(g, c[0], c[1]));
     }
+    const std::vector<std::string> parts = counted(hanging, "hangs");
     return parts.empty() ? base : base + " " + _list_sentence(parts);
 }
 
@@ -255,10 +288,9 @@ std::string wall_report(const ViewWorld& w, const MapInfo&) {
     if (seen.empty()) return {};
     std::stable_sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.d2 < b.d2; });
     if (seen.size() > 4) seen.resize(4);
-    std::vector<std::string> parts;
-    for (const Seen& s : seen)
-        parts.push_back(with_article(s.h->name) + " " + _where(g, s.h->coords[0], s.h->coords[1]));
-    return _list_sentence(parts);
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const Seen& s : seen) named.emplace_back(s.h->name, _where(g, s.h->coords[0], s.h->coords[1]));
+    return _list_sentence(counted(named, ""));
 }
 
 std::string ground_report(const ViewWorld& w, const MapInfo& info) {
@@ -280,7 +312,7 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
             break;
         }
     }
-    std::vector<std::string> lying;
+    std::vector<std::pair<std::string, std::string>> lying;
     const gravindor::fixture* stood_on = nullptr;
     for (const auto& f : g.fixtures_of(w.loc)) {
         if (f->solid || fixtures::is_ceiling(f->dict)) continue;
@@ -291,19 +323,21 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
         const gravindor::Tile c = f->coords();
         const double dx = c[0] - px, dy = c[1] - py_;
         if (dx * dx + dy * dy <= 16 && std::abs(_rel(g, dx, dy)) < 70)
-            lying.push_back(with_article(f->name) + " lies " + _where(g, c[0], c[1]));
+            lying.emplace_back(f->name, _where(g, c[0], c[1]));
     }
     if (stood_on) parts.push_back("you are standing on " + with_article(stood_on->name));
     if (turns) parts.push_back(*turns);
-    parts.insert(parts.end(), lying.begin(), lying.end());
+    for (std::string& part : counted(lying, "lies")) parts.push_back(std::move(part));
+    std::vector<std::pair<std::string, std::string>> sitting;
     const std::vector<gravindor::item*> things = w.things ? w.things() : g.workout_items();
     for (gravindor::item* t : things) {
         if (!t || !g.is_chest(*t) || t->location != w.loc) continue;
         const gravindor::Tile c = t->coords();
         const double dx = c[0] - px, dy = c[1] - py_;
         if (dx * dx + dy * dy <= 12 && std::abs(_rel(g, dx, dy)) < 60)
-            parts.push_back(py::lower(t->name) + " sits " + _where(g, c[0], c[1]));
+            sitting.emplace_back(t->name, _where(g, c[0], c[1]));
     }
+    for (std::string& part : counted(sitting, "sits")) parts.push_back(std::move(part));
     return _list_sentence(parts);
 }
 

@@ -1,6 +1,7 @@
 #include "view3d/probe.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "core/game.h"
@@ -53,12 +54,17 @@ std::optional<double> number_of(const Json& v) {
     return std::nullopt;
 }
 
-// A fixture's "lift": nothing, none, zero or empty is no lift; anything else must be a number.
+// A fixture's "lift", read as the scenery reads it, so the words and the drawn furniture agree.
+// A value that is no number stands the fixture on the floor; it is logged once, since the index
+// is built again on every map entered.
 double lift_of(const Json& d) {
     auto it = d.find("lift");
-    if (it == d.end() || !py::truthy(*it)) return 0.0;
-    if (std::optional<double> v = number_of(*it)) return *v;
-    throw std::runtime_error("fixture lift is not a number: " + it->dump());
+    if (it != d.end() && py::truthy(*it) && !number_of(*it)) {
+        static std::set<std::string> told;
+        if (told.insert(it->dump()).second)
+            render3d::log("fixture lift is not a number, the fixture stands on the floor: " + it->dump());
+    }
+    return fixtures::lift_of(d);
 }
 
 std::string kind_of(const GameContext& g, const gravindor::item& t) {
@@ -239,7 +245,8 @@ std::string wall_words(std::string_view key) {
 
 std::string words(const GameContext& g, const std::optional<Hit>& hit) {
     if (!hit) return {};
-    if (hit->kind == "sky" || hit->kind == "far") return look::upper_first(hit->name);
+    // Said alone, the sky and the open distance are a sentence of their own.
+    if (hit->kind == "sky" || hit->kind == "far") return look::upper_first(hit->name) + ".";
     const long p = nearest(hit->dist);
     const std::string spoken = hit->kind == "ground" ? "Ground, " + hit->name
                                : hit->kind == "wall" ? look::upper_first(wall_words(hit->name))
@@ -270,7 +277,7 @@ std::string describe(const GameContext& g, const std::optional<Hit>& hit) {
     if (kind == "exit") return line + " A way out. Walk up to it to use it.";
     if (kind == "chest") return line + " Something that can be opened.";
     // The short line of the sky is only a name; said alone it needs its sentence.
-    if (kind == "sky") return line + " is high above.";
+    if (kind == "sky") return look::upper_first(hit->name) + " is high above.";
     return line;
 }
 

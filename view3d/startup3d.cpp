@@ -41,6 +41,10 @@ void install_view_slots() {
         render3d::Renderer3D* r = renderer();
         return r && render3d::view_state(*r).free.has_value();
     };
+    v.tilted = [] {
+        render3d::Renderer3D* r = renderer();
+        return r && render3d::tilt_band(r->pitch).has_value();
+    };
     v.free_look_start = [] {
         render3d::Renderer3D* r = renderer();
         return r && render3d::free_look_start(*r);

@@ -178,12 +178,12 @@ TEST_F(Prewarm, the_menu_lines_are_queued_as_the_menus_will_say_them_behind_line
     EXPECT_EQ(asked[1], "Spoken meanwhile.") << "a line to be spoken goes before the prewarmed ones";
     std::vector<std::string> prewarmed(asked.begin() + 2, asked.end());
     EXPECT_EQ(prewarmed[0], "Please choose an option.");
-    EXPECT_EQ(prewarmed[1], "Options menu");
+    EXPECT_EQ(prewarmed[1], "Options Menu");
     EXPECT_EQ(prewarmed[2], "Start a new adventure (1 of 5)");
     EXPECT_EQ(prewarmed[6], "Quit (5 of 5)");
-    EXPECT_EQ(prewarmed[8], "Enhanced character voicing (2 of 12)");
-    EXPECT_EQ(prewarmed[16], "3d audio (10 of 12)");
-    EXPECT_EQ(prewarmed[25], "Quit gravindor: return of the brandkeep (7 of 7)");
+    EXPECT_EQ(prewarmed[8], "Enhanced Character Voicing (2 of 12)");
+    EXPECT_EQ(prewarmed[16], "3D audio (10 of 12)");
+    EXPECT_EQ(prewarmed[25], "Quit Gravindor: Return of the Brandkeep (7 of 7)");
 }
 
 TEST_F(Prewarm, saved_games_count_the_title_menu_out_of_six) {

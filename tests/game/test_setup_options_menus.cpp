@@ -39,12 +39,12 @@ TEST_F(OptionMenus, choosing_speakers_is_saved_at_once_and_shown_on_the_next_pas
     EXPECT_EQ(saved_before_leaving, PyValue("speakers"));
     EXPECT_EQ(setting("sound_3d"), PyValue("speakers"));
     EXPECT_EQ(setup.sound_3d, "speakers");
-    EXPECT_TRUE(said("3d audio. changes take effect the next time you start the game."));
+    EXPECT_TRUE(said("3D audio. Changes take effect the next time you start the game."));
     EXPECT_TRUE(said("Select how you listen."));
-    EXPECT_TRUE(said("Speakers. a wider stereo sound for speakers. (2 of 3)"));
-    EXPECT_TRUE(said("3d sound is set to speakers. this takes effect the next time you start the game."));
-    EXPECT_TRUE(said("3d sound: speakers (1 of 3)"));
-    EXPECT_EQ(times_said("3d sound: headphones (1 of 3)"), 1u);
+    EXPECT_TRUE(said("Speakers. A wider stereo sound for speakers. (2 of 3)"));
+    EXPECT_TRUE(said("3D sound is set to Speakers. This takes effect the next time you start the game."));
+    EXPECT_TRUE(said("3D sound: Speakers (1 of 3)"));
+    EXPECT_EQ(times_said("3D sound: Headphones (1 of 3)"), 1u);
 }
 
 TEST_F(OptionMenus, an_unknown_sound_mode_shows_as_headphones_and_stays_stored_until_changed) {
@@ -52,7 +52,7 @@ TEST_F(OptionMenus, an_unknown_sound_mode_shows_as_headphones_and_stays_stored_u
     setup.audio_latency = "sluggish";
     leave();
     setup.audio_menu();
-    EXPECT_TRUE(said("3d sound: headphones (1 of 3)"));
+    EXPECT_TRUE(said("3D sound: Headphones (1 of 3)"));
     EXPECT_EQ(setting("sound_3d"), PyValue("surround"));
     EXPECT_EQ(setting("audio_latency"), PyValue("sluggish"));
 }
@@ -67,9 +67,9 @@ TEST_F(OptionMenus, the_audio_delay_and_the_restore_question_change_and_save_as_
     setup.audio_menu();
     EXPECT_EQ(setup.audio_latency, "relaxed");
     EXPECT_EQ(setup.sound_3d, "stereo");
-    EXPECT_TRUE(said("Audio delay is set to relaxed. this takes effect the next time you start the game."));
-    EXPECT_TRUE(said("Restore the 3d audio settings to headphones with a normal audio delay?"));
-    EXPECT_EQ(times_said("3d sound: plain stereo (1 of 3)"), 3u) << "the list is shown again after a no";
+    EXPECT_TRUE(said("Audio delay is set to Relaxed. This takes effect the next time you start the game."));
+    EXPECT_TRUE(said("Restore the 3D audio settings to headphones with a normal audio delay?"));
+    EXPECT_EQ(times_said("3D sound: Plain stereo (1 of 3)"), 3u) << "the list is shown again after a no";
     EXPECT_EQ(setting("audio_latency"), PyValue("relaxed"));
 
     choose(2);
@@ -79,14 +79,14 @@ TEST_F(OptionMenus, the_audio_delay_and_the_restore_question_change_and_save_as_
     EXPECT_EQ(setup.sound_3d, "headphones");
     EXPECT_EQ(setup.audio_latency, "normal");
     EXPECT_TRUE(
-        said("The 3d audio settings are restored. this takes effect the next time you start the game."));
+        said("The 3D audio settings are restored. This takes effect the next time you start the game."));
     EXPECT_EQ(setting("sound_3d"), PyValue("headphones"));
 }
 
 TEST_F(OptionMenus, the_camera_menu_stores_a_choice_and_saves_even_without_one) {
     leave();
     setup.camera_menu();
-    EXPECT_TRUE(said("Camera view. it is currently behind the hero."));
+    EXPECT_TRUE(said("Camera view. It is currently behind the hero."));
     EXPECT_EQ(setting("camera_view"), PyValue("third"));
 
     choose(1);
@@ -98,7 +98,7 @@ TEST_F(OptionMenus, the_camera_menu_stores_a_choice_and_saves_even_without_one) 
     setup.camera_view = "fisheye";
     leave();
     setup.camera_menu();
-    EXPECT_TRUE(said("Camera view. it is currently through the hero's eyes."));
+    EXPECT_TRUE(said("Camera view. It is currently through the hero's eyes."));
 }
 
 TEST_F(OptionMenus, the_readout_list_shows_nine_parts_and_each_part_offers_the_moves_it_can_make) {
@@ -204,7 +204,7 @@ TEST_F(OptionMenus, each_switch_says_its_state_asks_stores_confirms_and_saves) {
          {"Looking around when you stand still is currently on.",
           "Should the game tell you what is around you when you have stood still for a few seconds, the same "
           "as "
-          "pressing x?",
+          "pressing X?",
           "Yes (1 of 2)", "Looking around when idle is now on."},
          PyValue(true)},
         {"ally_chatter",
@@ -232,7 +232,7 @@ TEST_F(OptionMenus, each_switch_says_its_state_asks_stores_confirms_and_saves) {
          false,
          {"Do you want extra audio cues for navigation -- wall-proximity tones, wall/border announcements, "
           "and "
-          "beacon pings? right now they are enabled.",
+          "beacon pings? Right now they are enabled.",
           "Yes (1 of 2)", "No (2 of 2)", "Navigation audio cues are now disabled."},
          PyValue(0)},
     };
@@ -339,7 +339,7 @@ TEST_F(OptionMenus, the_update_option_stores_the_first_answer_and_checks_at_once
     EXPECT_EQ(setting("update_check"), PyValue(false));
     EXPECT_TRUE(said("Automatic check for updates is now disabled."));
     EXPECT_TRUE(said("Checking for updates..."));
-    EXPECT_TRUE(said("Unable to connect to mirthwick blue software"));
+    EXPECT_TRUE(said("Unable to connect to Mirthwick Blue Software"));
 
     fs::remove(data("text output.txt"));
     fs::remove(data("settings.mbs"));

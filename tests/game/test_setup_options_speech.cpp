@@ -36,7 +36,7 @@ TEST_F(SpeechOptions, speech_volume_steps_by_5_percent_between_5_and_100_and_is_
     std::vector<std::string> lines = transcript();
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(lines[i], "The tts volume is now at " + expected[i] + "%");
+        EXPECT_EQ(lines[i], "The TTS volume is now at " + expected[i] + "%");
     EXPECT_EQ(setup.tts.volume, 1.0);
     EXPECT_EQ(setting("tts").as_list()[2], PyValue(1.0));
 }
@@ -50,10 +50,10 @@ TEST_F(SpeechOptions, an_odd_stored_speech_volume_is_rounded_first_and_reaches_t
         double after;
         const char* said;
     } cases[] = {
-        {0.93, 1, 0.88, "The tts volume is now at 88%"},
-        {0.2913, 0, 0.29, "The tts volume is now at 29%"},
-        {0.9, 2, 0.95, "The tts volume is now at 95%"},
-        {0.02, 7, 0.05, "The tts volume is now at 5%"},
+        {0.93, 1, 0.88, "The TTS volume is now at 88%"},
+        {0.2913, 0, 0.29, "The TTS volume is now at 29%"},
+        {0.9, 2, 0.95, "The TTS volume is now at 95%"},
+        {0.02, 7, 0.05, "The TTS volume is now at 5%"},
     };
     for (const auto& c : cases) {
         setup.tts.volume = c.stored;
@@ -111,7 +111,7 @@ TEST_F(SpeechOptions, the_music_volume_screen_steps_with_the_arrows_ignores_esca
     EXPECT_TRUE(keys->finished());
     EXPECT_EQ(transcript(),
               (std::vector<std::string>{
-                  "Use the up and down keys to adjust the music volume. press enter or space to confirm.",
+                  "Use the up and down keys to adjust the music volume. Press ENTER or SPACE to confirm.",
                   "Option set."}));
     EXPECT_DOUBLE_EQ(setup.music_volume, 0.17);
     EXPECT_EQ(setting("music_volume"), PyValue(setup.music_volume));
@@ -127,7 +127,7 @@ TEST_F(SpeechOptions, the_narrator_switch_goes_both_ways_and_is_saved_each_time)
     setup.toggle_voice();
     EXPECT_EQ(setup.tts.engine, 0);
     EXPECT_EQ(setting("tts").as_list()[0], PyValue(0));
-    EXPECT_EQ(transcript().back(), "Narrator: piper voice.");
+    EXPECT_EQ(transcript().back(), "Narrator: Piper voice.");
     EXPECT_EQ(reader_lines.size(), 1u) << "the neural voice took the second line";
 }
 
@@ -138,9 +138,9 @@ TEST_F(SpeechOptions, the_neural_voice_is_refused_when_its_files_are_missing) {
     setup.tts_menu();
     EXPECT_FALSE(setup.tts.engine.has_value());
     EXPECT_EQ(std::count(reader_lines.begin(), reader_lines.end(),
-                         "The piper voice files are missing, so your screen reader will keep speaking."),
+                         "The Piper voice files are missing, so your screen reader will keep speaking."),
               2);
-    EXPECT_TRUE(said("Use the piper narrator voice (1 of 1)"));
+    EXPECT_TRUE(said("Use the Piper narrator voice (1 of 1)"));
     EXPECT_EQ(oops_count(), 2u);
     EXPECT_FALSE(fs::exists(data("settings.mbs")));
 }
@@ -154,11 +154,11 @@ TEST_F(SpeechOptions, the_speech_menu_switches_to_the_screen_reader_and_back) {
     EXPECT_EQ(reader_lines.back(), "The narrator is now your screen reader.");
     EXPECT_TRUE(setting("tts").as_list()[0].is_none());
 
-    cache_line("The piper narrator voice is on.");  // waited for, as it is said outside the menu
+    cache_line("The Piper narrator voice is on.");  // waited for, as it is said outside the menu
     in_menu(SDLK_RETURN);
     setup.tts_menu();
     EXPECT_EQ(setup.tts.engine, 0);
-    EXPECT_EQ(voiced().back(), "The piper narrator voice is on.");
+    EXPECT_EQ(voiced().back(), "The Piper narrator voice is on.");
     EXPECT_EQ(setting("tts").as_list()[0], PyValue(0));
 }
 
@@ -192,7 +192,7 @@ TEST_F(SpeechOptions, a_typed_speed_is_clamped_to_50_to_250_percent_and_stored_a
         EXPECT_EQ(setting("narrator_speed"), PyValue(c.speed));
         EXPECT_EQ(transcript().back(), c.said);
         EXPECT_TRUE(
-            said("Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. it is now " +
+            said("Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. It is now " +
                  std::to_string(static_cast<int>(std::lround(100 / before))) + " percent."));
     }
 }
@@ -246,8 +246,8 @@ TEST_F(SpeechOptions, the_speech_volume_screen_steps_until_enter) {
         .press(SDLK_RETURN);
     setup.tts_menu();
     EXPECT_TRUE(keys->finished());
-    EXPECT_TRUE(said("Use the up and down keys to adjust the tts volume. press enter or space to confirm."));
-    EXPECT_TRUE(said("The tts volume is now at 90%"));
+    EXPECT_TRUE(said("Use the up and down keys to adjust the TTS volume. Press ENTER or SPACE to confirm."));
+    EXPECT_TRUE(said("The TTS volume is now at 90%"));
     EXPECT_EQ(setup.tts.volume, 0.95);
     EXPECT_EQ(setting("tts").as_list()[2], PyValue(0.95));
 }
@@ -307,7 +307,7 @@ TEST_F(VoiceChooser, backing_out_of_either_list_changes_nothing) {
 
 TEST_F(SpeechOptions, without_installed_voices_the_chooser_says_so) {
     setup.pick_narrator_voice();
-    EXPECT_EQ(transcript(), (std::vector<std::string>{"No piper voices were found."}));
+    EXPECT_EQ(transcript(), (std::vector<std::string>{"No Piper voices were found."}));
     EXPECT_EQ(oops_count(), 1u);
 }
 

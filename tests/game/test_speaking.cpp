@@ -33,8 +33,8 @@ TEST_F(Speaking, narrator_lines_are_sentence_cased_after_the_placeholders_and_ch
     talk("Hail %p, friend of _prince.", {.role = "males"});
     talk("42 SHIPS sail");
     EXPECT_EQ(transcript(),
-              (std::vector<std::string>{"Hail brin, friend of prince tovrin. press enter for her tts.",
-                                        "Hail Brin, friend of Prince Tovrin.", "42 ships sail"}));
+              (std::vector<std::string>{"Hail Brin, friend of Prince Tovrin. Press ENTER for her TTS.",
+                                        "Hail Brin, friend of Prince Tovrin.", "42 SHIPS sail"}));
     EXPECT_EQ(reader_lines, transcript()) << "without an engine every line goes to the screen reader";
     EXPECT_EQ(screen::presented_frames(), 3);
 }

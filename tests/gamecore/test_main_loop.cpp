@@ -228,7 +228,7 @@ TEST_F(MainLoop, alt_f4_ends_the_game_with_the_farewell_of_a_named_hero_and_no_s
     player.name = "Aldo";
     keys->after(0.3).chord(SDLK_LALT, SDLK_F4);
     ASSERT_TRUE(run_main_until_quit());
-    EXPECT_TRUE(in_transcript("FarewellAldo, see yu next time!"));
+    EXPECT_TRUE(in_transcript("Farewell, Aldo, see you next time!"));
     EXPECT_EQ(count("party_status_menu(0)"), 0u);
 }
 

@@ -329,7 +329,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
 
     step("Oswin's letter in the journal").after(0.5).press(SDLK_j);
     press_after("the quests", "Quest information (1 of 3)");
-    press_after("the main quest", "Chaos rising (1 of 2)");
+    press_after("the main quest", "Chaos Rising (1 of 2)");
     press_after("closing the journal", "Press any key to continue.", SDLK_SPACE);
     keys->after(0.5).press(SDLK_ESCAPE);
     walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
@@ -348,7 +348,8 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     for (int i = 0; i < 7; ++i) keys->press(SDLK_DOWN).after(0.3);
     keys->press(SDLK_RETURN);
     press_after("the save to load", "Load a saved game (1 of 3)");
-    step_after("back in Emberwick", "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.")
+    step_after("back in Emberwick",
+               "Restoring Aria's adventure. Location: Emberwick. Time: morning 6:00 A.M.")
         .after(1.0)
         .press(SDLK_UNKNOWN);
     read_on();
@@ -415,17 +416,19 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     expect_said("out through the great doors",
                 "Ah, Squire Aria! Her Majesty said you would come down. I am Oswin, the Lord Chamberlain.");
     expect_said("out through the great doors", "You gained a sealed letter!");
-    expect_said("the quests", "Chaos rising (1 of 2)");
+    expect_said("the quests", "Chaos Rising (1 of 2)");
     expect_said("down the great hall and out of the castle gate", "Entering the gatehouse");
-    expect_said("saving", "Squire aria's adventure has been saved.");
-    expect_said("the save to load", "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.");
+    expect_said("saving", "Squire Aria's adventure has been saved.");
+    expect_said("the save to load",
+                "Restoring Aria's adventure. Location: Emberwick. Time: morning 6:00 A.M.");
     for (const char* line : {"You paid 30 gold.", "You gained a sprig of wolfsbane! (2)", "You paid 40 gold.",
                              "You gained a bottle of holy water!", "You paid 12 gold."})
         expect_said("wolfsbane, holy water and an antidote for the road", line);
     expect_said("a leather jerkin", "You paid 45 gold.");
-    expect_said("out into the Vale", "You leave emberwick by the south gate and come out into the vale of gravindor.");
+    expect_said("out into the Vale",
+                "You leave Emberwick by the south gate and come out into the Vale of Gravindor.");
     expect_said("down the King's road",
-                "Yellow eyes glint between the trees on both sides of the road. the pack has found you!");
+                "Yellow eyes glint between the trees on both sides of the road. The pack has found you!");
     expect_said("down the King's road",
                 "You reach the crossroads in the heart of the Thornwood. A lantern creaks on its post.");
     expect_said("the letter for Arbourne", "A letter from Oswin? Let me see. Oh. Oh, that foolish boy.");

@@ -16,19 +16,19 @@ TEST_F(Journey, a_new_hero_falls_to_the_wolf_pack_and_the_game_over_restores_the
     });
     keys->after(0.5).hold(SDLK_UP, 12.0);
     press_after("attacking", "Attack (1 of 5)");
-    press_after("choosing a target", "Enemy 1: a hungry grey wolf (1 of 3)");
+    press_after("choosing a target", "Enemy 1: a hungry Grey Wolf (1 of 3)");
     press_after("the game over", "Press any key to continue.", SDLK_SPACE);
     press_after("loading the save", "Load a saved game (1 of 3)");
     step_after("back in the throne room", "Throne room").after(0.5).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(), 0);
     expect_said("walking into the wolf pack",
-                "Yellow eyes glint between the trees on both sides of the road. the pack has found you!");
+                "Yellow eyes glint between the trees on both sides of the road. The pack has found you!");
     expect_said("walking into the wolf pack",
-                "A hungry grey wolf, a hungry grey wolf and a huge dire wolf draw near!");
-    expect_said("choosing a target", "Game over!");
+                "A hungry Grey Wolf, a hungry Grey Wolf and a huge Dire Wolf draw near!");
+    expect_said("choosing a target", "Game Over!");
     expect_said("loading the save",
-                "Restoring aria's adventure. location: throne room. time: morning 6:00 a.m.");
+                "Restoring Aria's adventure. Location: Throne room. Time: morning 6:00 A.M.");
     expect_sound("walking into the wolf pack", "sfx/music/");
     EXPECT_EQ(player.map, 0);
     EXPECT_EQ(player.coords, (std::array<int, 2>{5, 9}));

@@ -33,7 +33,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     keys->after(0.3).hold(SDLK_UP, 2.0);
     step_after("reading the journal", "Entering the great hall").after(0.5).press(SDLK_j);
     press_after("the quests", "Quest information (1 of 3)");
-    press_after("the prince's trail", "Chaos rising (1 of 2)", SDLK_DOWN);
+    press_after("the prince's trail", "Chaos Rising (1 of 2)", SDLK_DOWN);
     keys->after(0.3).press(SDLK_RETURN);
     press_after("closing the journal", "Press any key to continue.", SDLK_SPACE);
     keys->after(0.5).press(SDLK_ESCAPE);
@@ -52,11 +52,11 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     keys->after(0.3).press(SDLK_RETURN);
     press_after("buying", "Buy (1 of 3)");
     press_after("choosing red potions", "A red potion, 10 gold. (1 of 9)");
-    step_after("saying how many", "How many a red potion would you like? you can afford up to 15.")
+    step_after("saying how many", "How many a red potion would you like? You can afford up to 15.")
         .after(0.3)
         .type("2");
     keys->after(0.2).press(SDLK_RETURN);
-    press_after("paying for two potions", "Is this ok?");
+    press_after("paying for two potions", "Is this OK?");
     press_after("selling", "Buy (1 of 3)", SDLK_DOWN);
     press_after("offering the sword", "Sell (2 of 3)");
     press_after("choosing the sword", "A short sword 15 gold. (1 of 6)");
@@ -93,19 +93,19 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     expect_said("walking out through the great doors",
                 "Ah, Squire Aria! Her Majesty said you would come down. I am Oswin, the Lord Chamberlain.");
     expect_said("walking out through the great doors", "You gained a sealed letter!");
-    expect_said("walking out through the great doors", "Your quest journal has been updated!");
+    expect_said("walking out through the great doors", "Your Quest Journal has been updated!");
     expect_said("the prince's trail",
-                "The lord chamberlain gave me a sealed letter for brother arbourne, who lives in the "
-                "glimmerdeep cave west of the thornwood crossroads.");
-    expect_said("the X readout in Emberwick", "Location: emberwick.");
+                "The Lord Chamberlain gave me a sealed letter for Brother Arbourne, who lives in the "
+                "Glimmerdeep cave west of the Thornwood crossroads.");
+    expect_said("the X readout in Emberwick", "Location: Emberwick.");
     expect_said("the X readout in Emberwick", "The castle gate is 2 paces directly behind you.");
     expect_said("asking the beacon's distance", "4 to your right");
     expect_said("paying for two potions", "You paid 20 gold.");
     expect_said("paying for two potions",
                 "Thank you very much Squire Aria. We always appreciate your patronage!");
     expect_said("sleeping at the inn", "You wake up feeling refreshed and ready for adventure!");
-    expect_said("saving", "Squire aria's adventure has been saved.");
-    expect_said("quitting", "FarewellSquire Aria, see yu next time!");
+    expect_said("saving", "Squire Aria's adventure has been saved.");
+    expect_said("quitting", "Farewell, Squire Aria, see you next time!");
     expect_sound("the oak chest", "chest");
     EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 5);
     EXPECT_TRUE(bag.weapons.empty()) << "the sword was sold";
@@ -139,7 +139,7 @@ TEST_F(Journey, DISABLED_next_day) {
     step_after("quitting where the save was made", "Emberwick").after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(), 0);
     expect_said("the greeting", "Welcome back brave adventurer! Gravindor cries out for a hero!");
-    expect_said("the title menu", "Restoring aria's adventure. location: emberwick. time: morning 6:00 a.m.");
+    expect_said("the title menu", "Restoring Aria's adventure. Location: Emberwick. Time: morning 6:00 A.M.");
     EXPECT_EQ(player.map, 2);
     EXPECT_EQ(player.coords, (std::array<int, 2>{19, 11}));
     EXPECT_EQ(player.name, "Aria");

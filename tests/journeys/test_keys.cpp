@@ -12,7 +12,7 @@ TEST_F(Journey, a_key_found_in_the_vase_opens_the_iron_door_of_the_crypt) {
     keys->after(1.0).press(SDLK_RETURN);
     place("the crypt's iron door", 4, 10, 20, "up", [this] { return said_since("You gained 1 key.", npos); });
     keys->after(1.0).press(SDLK_RETURN);
-    step_after("in the vault", "Location: vault of the emerald.").after(1.0).chord(SDLK_LALT, SDLK_F4);
+    step_after("in the vault", "Location: Vault of the Emerald.").after(1.0).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(90), 0);
     expect_said("the blue vase", "You reach into a tall blue vase.");

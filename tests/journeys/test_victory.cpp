@@ -33,7 +33,7 @@ TEST_F(Victory, a_seasoned_hero_walks_the_fields_until_an_encounter_wins_it_and_
         .chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(90), 0);
-    expect_said("walking the fields", "A wobbling green slime draws near!");
+    expect_said("walking the fields", "A wobbling Green Slime draws near!");
     expect_said("walking the fields", "Attack (1 of 5)");
     expect_said("walking the fields", "a wobbling Green Slime is DEAD!");
     expect_said("walking the fields", "You have advanced to level 2!");

@@ -21,7 +21,7 @@ TEST_F(Menus, story_wraps_a_text_at_seventy_and_fills_in_the_title) {
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[0].size(), 68u);
     EXPECT_EQ(t[1].size(), 68u);
-    EXPECT_EQ(t[2], "Ab ab ab ab anna");
+    EXPECT_EQ(t[2], "Ab ab ab ab Anna");
     EXPECT_TRUE(music.empty());
 }
 

@@ -599,7 +599,7 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
         keys("space");
         at = wait_line("continuing", "Continue a saved adventure (1 of 6)", at, 30);
         keys("Return");
-        at = wait_line("continuing", "Restoring aria's adventure.", at, 30, starts_with);
+        at = wait_line("continuing", "Restoring Aria's adventure.", at, 30, starts_with);
         // Keys pressed while the restored game reads out where the hero stands are taken by that
         // readout, as they are from a player: the walk starts once the game answers a key.
         at = ask(

@@ -291,8 +291,8 @@ TEST_F(FreeLookTest, speaks_what_rests_under_the_crosshair_once_after_a_third_of
     run(1.0);
     held.clear();
     run(0.5);
-    EXPECT_EQ(fl().label->text(), "The sky");
-    EXPECT_EQ(said.back().text, "The sky");
+    EXPECT_EQ(fl().label->text(), "The sky.");
+    EXPECT_EQ(said.back().text, "The sky.");
     r->view.update_free = [](Renderer3D&, gravindor::hero&, double, double, double, double, view3d::Node&) {
         throw std::runtime_error("probe broke");
     };

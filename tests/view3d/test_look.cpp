@@ -182,6 +182,39 @@ TEST_F(Look, the_walls_tell_the_four_nearest_hangings_seen_from_the_front_ahead)
     EXPECT_EQ(look::wall_report(world(), *info), "") << "nothing on the walls behind the hero is told";
 }
 
+TEST_F(Look, equal_things_at_one_bearing_are_counted_once_in_every_tilted_report) {
+    auto hang = [](const char* type, int x, int y) {
+        return Json{{"type", type}, {"coords", {x, y}}, {"face", "s"}};
+    };
+    auto fix = [](const char* kind, int x, int y) { return Json{{"kind", kind}, {"coords", {x, x, y, y}}}; };
+    stand(make_map("Torch hall",
+                   {{"border", "wall"},
+                    {"walls", Json::array({Json::array({"stone wall", {0, 20, 18, 18}})})},
+                    {"hangings", {hang("window", 10, 18), hang("window", 11, 18), hang("painting", 6, 18)}},
+                    {"fixtures",
+                     {fix("chandelier", 10, 14), fix("chandelier", 10, 16), fix("chandelier", 10, 6),
+                      fix("plate", 10, 12), fix("plate", 10, 13)}}}),
+          10, 10, "up");
+    chest("Old chest", 10, 11);
+    chest("old chest", 10, 12);
+    struct Case {
+        const char* what;
+        std::string said;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the walls", look::wall_report(world(), *info),
+         "Two windows straight ahead, and a painting ahead and to the left."},
+        {"the ceiling", look::ceiling_report(world(), *info),
+         "Wooden beams cross the ceiling overhead. Two chandeliers hang straight ahead, and a chandelier "
+         "hangs directly behind you."},
+        {"the ground", look::ground_report(world(), *info),
+         "Underfoot is green grass, two pressure plates lie straight ahead, and two old chests sit straight "
+         "ahead."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.said, c.expected) << c.what;
+}
+
 TEST_F(Look, the_ground_underfoot_where_it_changes_ahead_and_what_lies_or_stands_near) {
     stand(make_map("Meadow"), 10, 10, "up");
     EXPECT_EQ(look::ground_report(world(), *info), "Underfoot is green grass.");
@@ -211,8 +244,7 @@ TEST_F(Look, the_ground_underfoot_where_it_changes_ahead_and_what_lies_or_stands
     chest("Far chest", 13, 12);
     EXPECT_EQ(look::ground_report(world(), *info),
               "Underfoot is green grass, you are standing on a red rug, a pressure plate lies straight "
-              "ahead, and old "
-              "chest sits straight ahead.");
+              "ahead, and an old chest sits straight ahead.");
     EXPECT_EQ(look::report(world(), "down"), "You look down. " + look::ground_report(world(), *info));
 }
 

@@ -67,9 +67,9 @@ TEST_F(Probe, the_first_thing_a_ray_meets_and_its_words_from_a_hero_and_a_headin
          "The oak table, 4 paces, straight ahead."},
         {"the same table told from a hero facing north", false, 10, 10, "up", -90, -10, "fixture",
          "The oak table, 4 paces, to your right."},
-        {"level out of doors: open distance", false, 10, 10, "down", 180, 4, "far", "Open distance"},
-        {"tilted up a little more: the sky", false, 10, 10, "down", 180, 5, "sky", "The sky"},
-        {"at noon, up at the sun", false, 10, 10, "down", 180, 73.3, "sky", "The sun"},
+        {"level out of doors: open distance", false, 10, 10, "down", 180, 4, "far", "Open distance."},
+        {"tilted up a little more: the sky", false, 10, 10, "down", 180, 5, "sky", "The sky."},
+        {"at noon, up at the sun", false, 10, 10, "down", 180, 73.3, "sky", "The sun."},
         {"in a room, up at the ceiling", true, 10, 10, "up", 0, 60, "ceiling",
          "The ceiling, 1 pace, straight ahead."},
         {"in a room, level: the room's edge", true, 10, 17, "up", 0, 0, "wall",
@@ -157,11 +157,31 @@ TEST_F(Probe, furniture_boxes_cover_whole_tiles_and_ceiling_furniture_hangs_at_i
     EXPECT_DOUBLE_EQ(idx.fix[1].x0, 6.5);
     EXPECT_DOUBLE_EQ(idx.fix[1].x1, 8.5);
     EXPECT_DOUBLE_EQ(idx.fix[2].z1, 2.4) << "an unknown kind is a statue";
+}
 
-    Json bad = *loc->info;
-    bad["fixtures"] = {{{"kind", "table"}, {"coords", {7, 8, 5, 5}}, {"lift", "high"}}};
-    stand(build_map(std::make_shared<Json>(bad)), 10, 10);
-    EXPECT_THROW(probe::scene_index(world()), std::runtime_error) << "a lift that is no number";
+TEST_F(Probe, a_lift_that_is_a_word_stands_the_fixture_on_the_floor_and_is_logged_once) {
+    stand(make_map("Hall", {{"border", "wall"},
+                            {"fixtures",
+                             {{{"kind", "table"},
+                               {"coords", {10, 10, 12, 12}},
+                               {"name", "the oak table"},
+                               {"lift", "high"}}}}}),
+          10, 10);
+    player.facing = "up";
+    testing::internal::CaptureStderr();
+    const std::optional<Hit> first = cast(0, -30);
+    const std::optional<Hit> again = cast(0, -30);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(probe::words(ctx, first), "The oak table, 2 paces, straight ahead.");
+    const probe::SceneIndex idx = probe::scene_index(world());
+    ASSERT_EQ(idx.fix.size(), 1u);
+    EXPECT_DOUBLE_EQ(idx.fix[0].z1, 0.95) << "as the scenery draws it: on the floor";
+    const std::string told = "fixture lift is not a number";
+    const std::size_t at = log.find(told);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("\"high\"", at), std::string::npos) << log;
+    EXPECT_EQ(log.find(told, at + 1), std::string::npos) << "logged once, not at every look:\n" << log;
 }
 
 TEST_F(Probe, a_hanging_is_picked_by_the_height_the_ray_meets_its_wall) {
@@ -277,7 +297,7 @@ TEST_F(Probe, paces_round_half_to_even_and_a_hit_within_half_a_pace_is_right_her
 TEST_F(Probe, the_fuller_line_adds_what_a_thing_is_and_the_sky_becomes_a_sentence) {
     stand(meadow(), 10, 10, "up");
     EXPECT_EQ(probe::describe(ctx, Hit{"sky", "the sun", 36, 10, 46, 20}), "The sun is high above.");
-    EXPECT_EQ(probe::describe(ctx, Hit{"far", "open distance", 36, 10, 46, 1.9}), "Open distance");
+    EXPECT_EQ(probe::describe(ctx, Hit{"far", "open distance", 36, 10, 46, 1.9}), "Open distance.");
     const auto& fix = fixtures_of(loc);
     ASSERT_EQ(fix.size(), 1u);
     Hit table{"fixture", "the oak table", 4, 14, 10, 1, Thing(fix[0])};

@@ -309,7 +309,7 @@ TEST_F(MapByEar, DISABLED_next_start) {
     // The monster made in the builder came back with the exported monsters, and is the one met.
     EXPECT_EQ(stuff::monsters_by_id.count("slime3"), 1u);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("bog slime") != std::string::npos && l.find("draw") != std::string::npos;
+        return l.find("Bog Slime") != std::string::npos && l.find("draw") != std::string::npos;
     })) << "no bog slime drew near";
     expect_sound("through the exit", first_track());
     expect_sound("on the new ground", "footsteps/grass");

@@ -252,13 +252,13 @@ TEST_F(Hud, the_frame_of_a_blows_line_shows_the_panel_as_the_blow_left_it) {
     std::size_t blow = all_lines.size();
     for (std::size_t i = 0; i < all_lines.size(); ++i)
         if (all_lines[i].find("attack caused") != std::string::npos &&
-            all_lines[i].find("to brin!") != std::string::npos) {
+            all_lines[i].find("to Brin!") != std::string::npos) {
             blow = i;
             break;
         }
     ASSERT_LT(blow, all_lines.size()) << "the rat never hit the hero: " << testing::PrintToString(all_lines);
     std::size_t strike = blow;
-    while (strike > 0 && all_lines[strike].find("attacks brin") == std::string::npos) --strike;
+    while (strike > 0 && all_lines[strike].find("attacks Brin") == std::string::npos) --strike;
     ASSERT_LT(strike, blow);
     // The frame that drew a line is the last one shown before the line was said.
     auto frame_of = [&](std::size_t line) {

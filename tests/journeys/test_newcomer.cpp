@@ -116,17 +116,17 @@ TEST_F(Newcomer, a_lone_new_hero_with_the_throne_rooms_sword_survives_the_first_
     // The window's close request: the readout that follows a fight would take a key chord.
     step("the fight is over", [this] {
         const bool ended = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("DEAD!") != std::string::npos || line == "Game over!";
+            return line.find("DEAD!") != std::string::npos || line == "Game Over!";
         });
         return ended && player.enemies.empty() && !player.in_menu;
     }).quit();
 
     EXPECT_EQ(play(90), 0);
     const bool one_slime = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("green slime draws near!") != std::string::npos;
+        return line.find("Green Slime draws near!") != std::string::npos;
     });
     EXPECT_TRUE(one_slime) << "the road's first fight is one slime";
-    EXPECT_FALSE(said_since("Game over!", npos));
+    EXPECT_FALSE(said_since("Game Over!", npos));
     EXPECT_GT(player.hp[0], 0);
     EXPECT_EQ(player.map, 3) << "still on the road, not restored to the last save";
     if (HasFailure())

@@ -26,7 +26,7 @@ bool has_trigger(const Json& scene) {
     return t.is_object() && !t.empty();
 }
 
-std::string map_name(const Json& number) {
+std::string scene_map_name(const Json& number) {
     const auto n = py::int_of(number);
     if (n && *n >= 0 && std::size_t(*n) < gravindor::world_list.size()) return gravindor::world_list[std::size_t(*n)].name();
     return text_form(number);
@@ -159,7 +159,7 @@ bool edit_teleport(Json& s, Json& scene) {
     while (true) {
         const std::string dest = field(s, "map").is_null()
                                      ? std::string("not set")
-                                     : map_name(field(s, "map")) + " at " + spot_text(field(s, "coords"));
+                                     : scene_map_name(field(s, "map")) + " at " + spot_text(field(s, "coords"));
         const auto pick = menu({"Destination: " + dest, "Done"}, "Teleport the player.");
         if (!pick || *pick == 1) return false;
         const auto m = pick_map("Teleport to which map?");
@@ -219,7 +219,7 @@ bool confirm_teleport_spot() {
         step["coords"] = coords;
     }
     if (walk.origin.loc) place_player(*walk.origin.loc, walk.origin.coords);
-    say("Teleport destination set to " + map_name(Json(walk.dest_index)) + " at " + spot_text(coords) + ".");
+    say("Teleport destination set to " + scene_map_name(Json(walk.dest_index)) + " at " + spot_text(coords) + ".");
     return true;
 }
 
@@ -559,11 +559,11 @@ std::string trigger_text(const Json& scene) {
     const std::string on = text_field(t, "on");
     std::string out;
     if (on == "map") {
-        out = "when entering " + map_name(field(t, "map"));
+        out = "when entering " + scene_map_name(field(t, "map"));
     } else if (on == "zone") {
-        out = "when entering the zone " + text_field(t, "zone") + " of " + map_name(field(t, "map"));
+        out = "when entering the zone " + text_field(t, "zone") + " of " + scene_map_name(field(t, "map"));
     } else if (on == "step") {
-        out = "when stepping on " + spot_text(field(t, "coords")) + " in " + map_name(field(t, "map"));
+        out = "when stepping on " + spot_text(field(t, "coords")) + " in " + scene_map_name(field(t, "map"));
     } else if (on == "exit") {
         std::string name = "a missing exit";
         for (gravindor::exit* e : gravindor::all_exits)

@@ -27,7 +27,7 @@ void drop_record(stuff::Table& table, const Record& m) {
         if (table[i] == m) table.erase(table.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-std::string text_of(const Json& v) {
+std::string field_text(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
     if (v.is_number()) return py::str(v.get<double>());
@@ -37,7 +37,7 @@ std::string text_of(const Json& v) {
 std::string names_or(const Json& list, const std::string& none) {
     std::vector<std::string> names;
     if (list.is_array())
-        for (const Json& n : list) names.push_back(text_of(n));
+        for (const Json& n : list) names.push_back(field_text(n));
     const std::string joined = string_utilities::english_list(names);
     return joined.empty() ? none : joined;
 }
@@ -156,7 +156,7 @@ std::set<std::string> monster_spell_options() {
     for (const stuff::MonsterFamily& f : stuff::beastuary)
         for (const Record& m : f.monsters)
             if (m && m->contains("spells") && (*m)["spells"].is_array())
-                for (const Json& s : (*m)["spells"]) pool.insert(text_of(s));
+                for (const Json& s : (*m)["spells"]) pool.insert(field_text(s));
     return pool;
 }
 
@@ -167,7 +167,7 @@ std::vector<std::string> monster_effect_names() {
         for (const Record& m : f.monsters)
             for (const char* key : {"weaknesses", "resistances", "spells"})
                 if (m && m->contains(key) && (*m)[key].is_array())
-                    for (const Json& s : (*m)[key]) pool.insert(text_of(s));
+                    for (const Json& s : (*m)[key]) pool.insert(field_text(s));
     std::vector<std::string> out(pool.begin(), pool.end());
     std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return py::lower(a) < py::lower(b); });
     return out;
@@ -180,7 +180,7 @@ void spell_list_editor(Json& m, const std::string& key, const std::string& label
         Json& list = m[key];
         const std::vector<std::string> names = pool();
         std::vector<std::string> entries;
-        for (const Json& n : list) entries.push_back(text_of(n));
+        for (const Json& n : list) entries.push_back(field_text(n));
         const std::size_t count = entries.size();
         entries.emplace_back("Add one");
         entries.emplace_back("Back");
@@ -211,10 +211,10 @@ bool monster_page(const std::string& family, const Record& rec) {
     Json& m = *rec;
     for (;;) {
         const std::string mid = monster_id_of(family, rec);
-        std::vector<std::string> entries = {"Name: " + text_of(m["name"])};
+        std::vector<std::string> entries = {"Name: " + field_text(m["name"])};
         for (const MonsterStat& s : MONSTER_STATS)
-            entries.push_back(std::string(s.label) + ": " + text_of(m.value(std::string(s.key), Json(0))));
-        entries.push_back("Tier: " + text_of(m.value("tier", Json(1))));
+            entries.push_back(std::string(s.label) + ": " + field_text(m.value(std::string(s.key), Json(0))));
+        entries.push_back("Tier: " + field_text(m.value("tier", Json(1))));
         entries.push_back("Spells it casts: " + names_or(m.value("spells", Json::array()), "none"));
         entries.push_back("Weak to: " + names_or(m.value("weaknesses", Json::array()), "nothing"));
         entries.push_back("Resists: " + names_or(m.value("resistances", Json::array()), "nothing"));
@@ -228,11 +228,11 @@ bool monster_page(const std::string& family, const Record& rec) {
         entries.push_back(std::string("Is the dark lord, shields reflect its magic best: ") +
                           (is_true(m, "dark_lord") ? "yes" : "no"));
         entries.insert(entries.end(), {"Make a copy of it", "Remove it", "Back"});
-        const std::optional<std::size_t> chosen = menu(entries, text_of(m["name"]) + ", " + mid + ".");
+        const std::optional<std::size_t> chosen = menu(entries, field_text(m["name"]) + ", " + mid + ".");
         if (!chosen || *chosen == 18) return false;
         const std::size_t c = *chosen;
         if (c == 0) {
-            const std::string name = ask_name("What is it called?", text_of(m["name"]));
+            const std::string name = ask_name("What is it called?", field_text(m["name"]));
             if (!name.empty()) m["name"] = name;
         } else if (c <= 6) {
             const MonsterStat& s = MONSTER_STATS[c - 1];
@@ -243,7 +243,7 @@ bool monster_page(const std::string& family, const Record& rec) {
             options.current = m.value(key, Json());
             options.other = "Another number";
             const std::optional<Json> v =
-                pick_number(std::string(s.label) + "? Currently " + text_of(m.value(key, Json(0))) + ".", presets, options);
+                pick_number(std::string(s.label) + "? Currently " + field_text(m.value(key, Json(0))) + ".", presets, options);
             if (v) m[key] = std::max<std::int64_t>(0, v->get<std::int64_t>());
         } else if (c == 7) {
             const std::optional<std::size_t> tier = menu({"Tier 1, early", "Tier 2, middle", "Tier 3, late"},
@@ -296,8 +296,8 @@ bool family_page(const std::string& family) {
         const stuff::Table records = f->monsters;
         std::vector<std::string> entries;
         for (const Record& m : records)
-            entries.push_back(text_of((*m)["name"]) + ", tier " + text_of(m->value("tier", Json(1))) + ", " +
-                              text_of(m->value("hp", Json(0))) + " hit points, " + monster_id_of(family, m));
+            entries.push_back(field_text((*m)["name"]) + ", tier " + field_text(m->value("tier", Json(1))) + ", " +
+                              field_text(m->value("hp", Json(0))) + " hit points, " + monster_id_of(family, m));
         entries.emplace_back("Add another to this family");
         entries.emplace_back("Back");
         const std::optional<std::size_t> chosen =

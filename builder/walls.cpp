@@ -8,6 +8,7 @@
 #include "audio/zound.h"
 #include "builder/maze.h"
 #include "builder/structures.h"
+#include "core/hero.h"
 #include "core/maps.h"
 #include "core/pyrules.h"
 #include "core/world_lists.h"

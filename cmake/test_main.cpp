@@ -7,6 +7,8 @@
 // as many at a time as there are cores for them (GRAVINDOR_TEST_JOBS overrides), and sums them up.
 #include <gtest/gtest.h>
 
+#include "core/game_reset.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -254,6 +256,11 @@ int run_each_alone(const std::string& exe, const std::vector<std::string>& args,
     return failures == 0 ? 0 : 1;
 }
 
+// Cases run one after another in this process each start from the state a fresh process has.
+class FreshStateBetweenCases : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { gravindor::game_reset::fresh_process(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,5 +276,6 @@ int main(int argc, char** argv) {
         if (cases.size() > 1) return run_each_alone(exe, args, cases);
     }
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshStateBetweenCases);
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,6 +118,9 @@ struct GameContext {
     std::function<bool(const std::string& x, const Json& role, bool interrupt)> say_line;
     std::function<std::string(const std::string& msg)> subs;
     std::function<bool()> in_combat;
+    // How many menus, readouts and scenes have begun, and whether one holds the player's ear now.
+    std::function<std::uint64_t()> hushes_begun;
+    std::function<bool()> hushed;
     std::function<std::optional<double>()> target_heading;
     std::function<bool()> is_night;
     std::function<bool(const item& thing)> is_npc;

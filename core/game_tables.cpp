@@ -134,6 +134,8 @@ GameContext& game_context() {
             },
         .subs = subs,
         .in_combat = in_combat,
+        .hushes_begun = view_hushes_begun,
+        .hushed = view_hushed,
         .target_heading = target_heading,
         .is_night = is_night,
         .is_npc = [](const item& t) { return dynamic_cast<const class npc*>(&t) != nullptr; },

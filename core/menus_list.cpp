@@ -60,6 +60,7 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
     // menu's lines keep not waiting for speech.
     const bool outer_in_menu = player.in_menu;
     player.in_menu = true;
+    ViewHush hush;
     const bool yes_no = l == std::vector<std::string>{"Yes", "No"};
     zound::sound_play(in_combat() || yes_no ? zound::menu_appear : zound::book_open);
     if (msg) talk(*msg);

@@ -12,7 +12,11 @@ namespace gravindor {
 
 void pause_game() {
     zound::sound_play(zound::pause, 0.2, 0.2);
-    myloader::do_wait(800);
+    {
+        // The pause menu is on its way: the view's words would come before its title.
+        ViewHush hush;
+        myloader::do_wait(800);
+    }
     mixer::music::pause();
     mixer::pause();
     std::vector<std::string> entries = stuff::pause_list;

@@ -24,6 +24,9 @@ namespace {
 int readout_depth = 0;
 std::optional<events::Event> readout_key;
 
+int hush_depth = 0;
+std::uint64_t hushes_begun = 0;
+
 bool is_narrator(const Json& role) {
     return role.is_null() || role == Json("narrator");
 }
@@ -76,6 +79,27 @@ void wait_for_speech() {
         }
         idlehooks::run_idle_hooks();
     }
+}
+
+ViewHush::ViewHush() {
+    view_hush_begins();
+    ++hush_depth;
+}
+
+ViewHush::~ViewHush() {
+    --hush_depth;
+}
+
+void view_hush_begins() {
+    ++hushes_begun;
+}
+
+std::uint64_t view_hushes_begun() {
+    return hushes_begun;
+}
+
+bool view_hushed() {
+    return hush_depth > 0;
 }
 
 ReadoutScope::ReadoutScope() {

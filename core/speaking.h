@@ -5,6 +5,8 @@
 // the clean-up of leftover speech files. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include <SDL2/SDL_keycode.h>
 
 #include <optional>
@@ -35,6 +37,21 @@ void talk2(const std::string& x);
 // Until the speech engine has nothing playing or queued; window events are handled meanwhile and a
 // key press read here cuts the speech (and so the wait) short. At once without an engine.
 void wait_for_speech();
+// Held while a menu, a readout or the wait before one takes the player's ear. Each one begun ends
+// what the 3D view owed of its own words from before (a tilt's report not yet said is dropped,
+// not said over the menu or once it closes), and the view says nothing while one is held.
+class ViewHush {
+  public:
+    ViewHush();
+    ~ViewHush();
+    ViewHush(const ViewHush&) = delete;
+    ViewHush& operator=(const ViewHush&) = delete;
+};
+// A scene begun does the same; it holds the view quiet by its own flag.
+void view_hush_begins();
+// How many hushes have begun so far, and whether one is held now.
+std::uint64_t view_hushes_begun();
+bool view_hushed();
 // Held while a readout of many lines speaks (the X readout, the idle look-around): a key that
 // cuts one of its lines ends the whole readout, and is queued again when the scope ends so the
 // game acts on it as if the readout had not been there.
@@ -46,6 +63,9 @@ class ReadoutScope {
     ReadoutScope& operator=(const ReadoutScope&) = delete;
     // True once a key has cut a line; the readout says nothing more.
     bool cut() const;
+
+  private:
+    ViewHush hush_;
 };
 // 1 when no menu holds the keyboard and `key` is not one of the keys that never cut speech, else 0.
 int talk_stop(const events::KeyState& pressed, SDL_Keycode key);

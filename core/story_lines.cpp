@@ -69,6 +69,7 @@ void cutscene_begin() {
     }
     myloader::clear_dialogue_box();
     player.in_cutscene = true;
+    view_hush_begins();
 }
 
 void cutscene_end() {

@@ -328,6 +328,7 @@ bool can_speak_view(Renderer3D& r) {
     try {
         const gravindor::hero& p = r.g->player;
         if (p.in_menu || p.in_map || p.in_cutscene) return false;
+        if (r.g->hushed && r.g->hushed()) return false;
         return !(r.g->in_combat && r.g->in_combat());
     } catch (const std::exception&) {
         return false;
@@ -364,11 +365,16 @@ std::optional<std::string> tilt_band(double pitch) {
 void watch_look(Renderer3D& r, double now) {
     ViewState& s = view_state(r);
     const std::optional<std::string> band = tilt_band(r.pitch);
+    const std::uint64_t hushes = r.g && r.g->hushes_begun ? r.g->hushes_begun() : 0;
     if (band != s.look_band) {
         s.look_band = band;
         s.look_t = now;
         s.look_told = false;
+        s.look_hushes = hushes;
     }
+    // A menu, a readout or a scene begun since the band was taken has the player's ear: the report
+    // owed from before would come in the middle of it or out of place after it.
+    if (band && !s.look_told && hushes != s.look_hushes) s.look_told = true;
     if (band && !s.look_told && now - s.look_t > BAND_REST && can_speak_view(r) && !s.free) {
         s.look_told = true;
         try {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +79,7 @@ struct ViewState {
     std::optional<std::string> look_band;
     double look_t = 0;
     bool look_told = false;
+    std::uint64_t look_hushes = 0;  // the hushes begun when the band was taken
     MapBuild terrain;  // the footstep terrain of tiles, remembered by footstep list
     ViewWorld world;   // what view_world hands out, its functions made once
 };

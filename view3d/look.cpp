@@ -26,7 +26,7 @@ const std::map<std::string, std::string, std::less<>> GROUND = {
     {"water", "water"},
     {"snow", "white snow"},
     {"forest", "a forest floor of leaves and roots"},
-    {"stone", "bare stone"},
+    {"stone", "cobblestones"},
     {"wood", "wooden planks"},
     {"cobbles", "cobblestones"},
     {"flagstones", "flagstone paving"},

@@ -7,6 +7,7 @@
 
 #include "core/errlog.h"
 #include "tables/stuff.h"
+#include "tests/support/demo_monster_kinds.h"
 #include "tests/view3d/battle3d_fixture.h"
 #include "view3d/map_record.h"
 
@@ -372,15 +373,7 @@ TEST_F(BattleTest, IndoorArenasPictured) {
 // base type its name or its family holds, a goblin in its own look, a slime as the jelly. Where the
 // creature is a rig, which takes a body colour, no two of a family share one.
 TEST_F(BattleTest, EveryDemoMonsterStandsAsItsKindAndApartFromItsSiblings) {
-    const std::map<std::string, std::string> kinds = {
-        {"Green Slime", "jelly"},    {"Blue Slime", "jelly"},         {"Magma Slime", "jelly"},
-        {"Grey Wolf", "wolf"},       {"Dire Wolf", "wolf"},           {"Moon Wolf", "wolf"},
-        {"Goblin Scout", "goblin"},  {"Goblin Shaman", "goblin"},     {"Goblin Warchief", "goblin"},
-        {"Cave Bat", "bat"},         {"Vampire Bat", "bat"},          {"Shrieking Bat", "bat"},
-        {"Skeleton", "skeleton"},    {"Skeleton Archer", "skeleton"}, {"Skeleton Knight", "knight"},
-        {"Wisp", "ghost"},           {"Wailing Ghost", "ghost"},      {"Barrow Wight", "ghost"},
-        {"Grave Acolyte", "unholy"}, {"Bone Priest", "unholy"},       {"The Hollow Warden", "unholy"},
-    };
+    const std::map<std::string, std::string>& kinds = test_support::demo_monster_kinds();
     enter(demo("The Vale of Gravindor"), 30, 30);
     std::map<std::string, std::vector<std::pair<std::string, std::set<std::array<float, 3>>>>> colours;
     size_t seen = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/hero.h"
+#include "core/speaking.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/startup3d.h"
 
@@ -396,13 +397,22 @@ TEST_F(Tilt, a_band_is_reported_once_after_resting_more_than_045_seconds) {
     EXPECT_EQ(said[1].text.rfind("You look up. A clear blue sky", 0), 0u);
     EXPECT_NE(said[1].text.find("almost straight overhead"), std::string::npos);
 
-    // A menu holds the report back; closing it while still tilted says it at once.
+    // A menu begun before the report was said drops it: it is said neither over the menu nor after.
     r->pitch = -30;
-    gravindor::player.in_menu = true;
+    frame();
+    {
+        gravindor::player.in_menu = true;
+        gravindor::ViewHush menu;
+        run(1.0);
+        gravindor::player.in_menu = false;
+    }
     run(1.0);
     EXPECT_EQ(said.size(), 2u);
-    gravindor::player.in_menu = false;
+    // The next band taken is told as ever.
+    r->pitch = 0;
     frame();
+    r->pitch = -30;
+    run(1.0);
     ASSERT_EQ(said.size(), 3u);
     EXPECT_EQ(said[2].text, "You look down. Underfoot is a plain floor.");
 

@@ -1,6 +1,9 @@
 // The spoken reports of a tilted view and of a room: the sky at the hours of the day, the ceiling,
 // the walls and the ground by what stands where, the summary of two demo rooms, and the wording
 // helpers they share (lists, counts with their articles, bearings).
+#include <map>
+
+#include "props/art.h"
 #include "tests/support/data_footsteps.h"
 #include "tests/view3d/view_fixture.h"
 #include "view3d/look.h"
@@ -301,6 +304,33 @@ TEST_F(Look, every_demo_place_says_of_its_ceiling_and_whether_it_is_a_room_what_
     }
     EXPECT_TRUE(render3d::MapInfo(*demo_map("Brandkeep Castle").info).indoor)
         << "the castle's hall is a room";
+}
+
+TEST_F(Look, a_ground_is_told_as_what_its_picture_shows) {
+    // Two grounds painted alike are told alike: the streets painted as cobbles were told as bare stone.
+    std::map<std::string, std::vector<std::string>> by_picture;
+    for (const auto& [name, words] : look::GROUND) {
+        if (!art::has_texture(name)) continue;
+        const art::Surface picture = art::paint(name);
+        ASSERT_TRUE(picture) << name;
+        const auto* pixels = static_cast<const char*>(picture->pixels);
+        by_picture[std::string(pixels, pixels + picture->pitch * picture->h)].push_back(name);
+    }
+    for (const auto& [picture, names] : by_picture)
+        for (const std::string& name : names)
+            EXPECT_EQ(look::GROUND.at(name), look::GROUND.at(names.front()))
+                << name << " and " << names.front() << " are painted alike";
+
+    // Emberwick's streets, looked down at, their ground read from the map's footsteps as the view reads it.
+    grid_map& town = demo_map("Emberwick");
+    const render3d::MapInfo town_info = info_of(town);
+    stand(town, (town_info.x1 + town_info.x2) / 2, (town_info.y1 + town_info.y2) / 2);
+    render3d::MapBuild steps;
+    steps.game = test_support::data_footsteps();
+    render3d::ViewWorld street = world();
+    street.terrain_key = [&](const render3d::MapInfo& i, int x, int y) { return steps.terrain_key(*i.loc, x, y); };
+    EXPECT_EQ(look::report(street, "down").rfind("You look down. Underfoot is cobblestones", 0), 0u)
+        << look::report(street, "down");
 }
 
 TEST_F(Look, no_report_while_no_map_is_on_show) {

@@ -1,0 +1,146 @@
+// Every monster of the demo world met as a player meets it: walking the fields until it springs
+// out of the grass. With the 3D view up the fight's stage holds it as its kind; in the flat window
+// the combat screen shows its portrait, never the grey blob of a monster nobody knows.
+#include <map>
+#include <set>
+
+#include "core/combat_screen.h"
+#include "core/menus.h"
+#include "core/story_flags.h"
+#include "tables/stuff.h"
+#include "tests/journeys/journey_fixture.h"
+#include "tests/support/demo_monster_kinds.h"
+#include "view3d/battle3d.h"
+#include "window/screen.h"
+
+namespace journeys {
+namespace {
+
+// The flat combat screen's portrait of its one enemy: 189 pixels on a side at 506, 20.
+std::uint32_t portrait_print() {
+    SDL_Surface* s = screen::last_presented();
+    if (!s) return 0;
+    std::uint32_t h = 2166136261u;
+    for (int y = 20; y < 209; ++y)
+        for (int x = 506; x < 695; ++x) {
+            const SDL_Color c = raster::get_pixel(s, x, y);
+            for (Uint8 b : {c.r, c.g, c.b}) h = (h ^ b) * 16777619u;
+        }
+    return h;
+}
+
+class Monsters : public Journey {
+  protected:
+    // Set down in the fields, strong enough to end any fight in a blow, with the fields' creatures
+    // all of one kind.
+    void meet(const std::string& name) {
+        std::string id;
+        for (const auto& [key, rec] : stuff::monsters_by_id)
+            if (rec && rec->at("name") == name) id = key;
+        ASSERT_FALSE(id.empty()) << name << " is not in the demo world";
+        meeting = name;
+        // One at a time, so each is told apart on the stage and has the portrait to itself.
+        hooks::roll_group_size = [] { return 1; };
+        player.map = 3;
+        player.location = &world_list[3];
+        player.coords = {34, 52};
+        player.facing = "up";
+        player.strength = 5000;
+        player.agility = 500;
+        player.hp = {90000, 90000};
+        player.level = 40;  // far from the next level: a fight ends with its spoils alone
+        player.xp = 0;
+        player.time = {12, 0};
+        // The fields south of Emberwick are a zone of the Vale with creatures of their own.
+        for (Json& zone : (*world_list[3].info)["zone_dicts"]) {
+            if (zone.value("name", "") != "Emberwick fields") continue;
+            zone["monsters"] = zone["night_monsters"] = Json::array({id});
+            zone["monster_chance"] = zone["night_monster_chance"] = 0;  // a fight on every step
+        }
+        return_to_main();
+    }
+    // What the fight shows of its one enemy: the stage as soon as it holds it, the flat screen once
+    // the first menu is open.
+    void look_at_the_enemy() {
+        if (player.enemies.size() != 1) return;
+        const std::string& name = meeting;  // the fight's own name for it carries a word of its look
+        if (drawn_as.contains(name) || portraits.contains(name)) return;
+        if (in_3d()) {
+            auto* stage = dynamic_cast<battle3d::Battle3D*>(combat_hooks::battle_scene());
+            if (!stage) return;
+            auto it = stage->actors.find(player.enemies[0].get());
+            if (it == stage->actors.end() || !it->second->thing || !it->second->thing->creature) return;
+            drawn_as[name] = it->second->thing->creature->kind;
+        } else if (!lines.empty() && lines.back().rfind("Attack (1 of ", 0) == 0) {
+            portraits[name] = portrait_print();
+        }
+    }
+
+    std::string meeting;
+    std::map<std::string, std::string> drawn_as;  // with the 3D view: the creature's kind
+    std::map<std::string, std::uint32_t> portraits;  // flat: the portrait's print
+};
+
+TEST_F(Monsters, every_demo_monster_met_in_the_fields_is_drawn_as_its_kind) {
+    std::uint32_t blob = 0;
+    std::size_t monsters_in_the_world = 0;
+
+    new_game("aria");
+    attack_every_round();
+    events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
+        look_at_the_enemy();
+        return previous(read);
+    });
+    step("the blob", [&] {
+        if (!said_since("Throne room", npos)) return false;
+        set_flag("road_slime_met");
+        monsters_in_the_world = stuff::monster_list.size();
+        if (!in_3d()) {
+            // A bandit is a person whose look the portraits have no picture of.
+            Json bandit = *stuff::monster_list.front();
+            bandit["name"] = "Bandit";
+            bandit.erase("family");
+            bandit.erase("colour");
+            player.enemies = {std::make_shared<monster>(bandit, "enemy", false)};
+            render_combat_screen();
+            blob = portrait_print();
+            player.enemies.clear();
+        }
+        return true;
+    }).press(SDLK_UNKNOWN);
+    for (const auto& [name, kind] : test_support::demo_monster_kinds()) {
+        // The last fight's spoils are told and its last key answered before the hero walks on.
+        step("before the " + name, [this] { return player.enemies.empty() && myloader::menu_mode_depth == 0; })
+            .after(3.0)
+            .press(SDLK_UNKNOWN);
+        step("meeting the " + name, [this, name] {
+            meet(name);
+            return true;
+        }).press(SDLK_UNKNOWN);
+        keys->after(0.5).hold(SDLK_UP, 1.0);
+        step("the " + name + " is beaten", [this, name] {
+            return (drawn_as.contains(name) || portraits.contains(name)) && player.enemies.empty() &&
+                   myloader::menu_mode_depth == 0;
+        }).press(SDLK_UNKNOWN);
+    }
+    step("done", [this] { return player.enemies.empty() && myloader::menu_mode_depth == 0; })
+        .after(3.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    EXPECT_EQ(monsters_in_the_world, test_support::demo_monster_kinds().size()) << "a monster new to the demo world";
+    for (const auto& [name, kind] : test_support::demo_monster_kinds()) {
+        SCOPED_TRACE(name);
+        if (in_3d()) {
+            ASSERT_TRUE(drawn_as.contains(name)) << "never met";
+            EXPECT_EQ(drawn_as.at(name), kind);
+        } else {
+            ASSERT_TRUE(portraits.contains(name)) << "never met";
+            EXPECT_NE(portraits.at(name), 0u);
+            EXPECT_NE(portraits.at(name), blob) << "drawn as the blob";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace journeys

@@ -189,6 +189,17 @@ TEST_F(TypedEntries, a_typed_price_is_a_whole_number_of_gold_from_nothing_to_the
 }
 
 TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
+    // The menu after a typed entry: an entry refused as a number ends the case there, instead of
+    // the box waiting for another.
+    const auto then_in_menu = [this](SDL_Keycode key) {
+        keys->after_reads(3)
+            .when([this] {
+                if (said("Invalid entry! Please try again!"))
+                    throw events::ScriptExhausted{"the entry was refused"};
+                return myloader::menu_mode_depth > 0;
+            })
+            .press(key);
+    };
     // By keys: a fetch quest called Lost Tapes for the item 1984, the first price offered, Done.
     Json villager = {
         {"name", "Ada"}, {"world", 0}, {"coords", {3, 4}}, {"types", {"chatty"}}, {"talk", Json::array()}};
@@ -197,7 +208,7 @@ TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
     keys->after(0.2).press(SDLK_RETURN);
     keys->after(0.5).type("1984");
     keys->after(0.2).press(SDLK_RETURN);
-    test_support::in_menu(*keys, SDLK_RETURN);
+    then_in_menu(SDLK_RETURN);
     test_support::in_menu(*keys, SDLK_END);
     test_support::in_menu(*keys, SDLK_RETURN);
     my_builder::edit_quest(villager);
@@ -212,7 +223,8 @@ TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
     test_support::choose(*keys, 0);
     keys->after(0.5).type("42");
     keys->after(0.2).press(SDLK_RETURN);
-    test_support::choose(*keys, 1);
+    then_in_menu(SDLK_DOWN);
+    test_support::in_menu(*keys, SDLK_RETURN);
     test_support::choose(*keys, 2);
     my_builder::steps_page(scene["steps"], scene, "The count");
     EXPECT_EQ(scene.at("steps"), Json::parse(R"([{"type": "narrate", "text": "42"}])"));

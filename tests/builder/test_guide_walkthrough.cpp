@@ -66,6 +66,7 @@ class GuideWalkthrough : public Builder {
         stuff::beastuary = {{"slime", {make_record({{"name", "a slime"}, {"hp", 5}})}}};
         stuff::bag_items_list = {make_record({{"name", "a potion"}, {"price", 20}, {"type", ""}})};
         zound::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
+        stuff::scenes_list.clear();
         steps = guide_steps();
         ASSERT_GE(steps.size(), 3u) << "the guide has no walk-through";
         BuilderKit kit = my_builder::handed();

@@ -245,7 +245,6 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     ASSERT_EQ(triggers.size(), 1u);
     EXPECT_EQ(triggers[0].at("coords"), Json({10, 10, 15, 15}));
     EXPECT_EQ(triggers[0].at("actions").at(0).at("scene"), stuff::scenes_list[0]->at("id"));
-    menus.clear();
 
     // 6. An exit from the new town to the throne room, and one back.
     stand(1, {16, 16});

@@ -400,14 +400,6 @@ std::string field_text(const Field& f, const Json& item) {
     return text_of(v);
 }
 
-namespace {
-
-std::int64_t typed_number(const std::string& prompt) {
-    return std::max<std::int64_t>(0, handed().text_box(prompt, "int").as_int());
-}
-
-}  // namespace
-
 bool edit_field(const Catalog& /*cat*/, Json& item, const Field& f) {
     const std::string& k = f.key;
     if (f.kind == "text") {
@@ -435,8 +427,12 @@ bool edit_field(const Catalog& /*cat*/, Json& item, const Field& f) {
         if (!chosen) return false;
         if (*chosen < presets.size())
             item[k] = presets[*chosen];
-        else if (*chosen == presets.size())
-            item[k] = typed_number(price ? "How much gold?" : f.label + "?");
+        else if (*chosen == presets.size() && price) {
+            const std::optional<std::int64_t> typed = ask_price("How much gold?");
+            if (!typed) return false;
+            item[k] = *typed;
+        } else if (*chosen == presets.size())
+            item[k] = std::max<std::int64_t>(0, handed().text_box(f.label + "?", "int").as_int());
         else if (price)
             item[k] = nullptr;
         else

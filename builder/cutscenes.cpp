@@ -62,7 +62,7 @@ void edit_narrate(Json& s, Json&) {
     while (true) {
         const auto pick = menu({"What is said: " + or_nothing_yet(text_field(s, "text"), 60), "Done"}, "Narration.");
         if (!pick || *pick == 1) return;
-        s["text"] = ask_text("What is said?");
+        s["text"] = ask_line("What is said?");
     }
 }
 
@@ -325,7 +325,9 @@ bool answer_actions(Json& opts, std::size_t i, Json& scene) {
                                "\"" + short_text(text_field(answer, "text"), 60) + "\"");
         if (!pick || *pick == 6) return false;
         switch (*pick) {
-            case 0: answer["text"] = ask_text("What does the player say?"); break;
+            case 0:
+                answer["text"] = ask_line("What does the player say?");
+                break;
             case 1:
                 if (!field(answer, "then").is_array()) answer["then"] = Json::array();
                 if (steps_page(answer["then"], scene, "After \"" + short_text(text_field(answer, "text"), 30) + "\"")) return true;
@@ -366,7 +368,9 @@ bool answers_page(Json& s, Json& scene) {
         const auto pick = menu(entries, "Answers.");
         if (!pick || *pick == n + 1) return false;
         if (*pick == n) {
-            opts.push_back({{"text", ask_text("What does the player say?")}, {"then", Json::array()}, {"ask_again", false}});
+            opts.push_back({{"text", ask_line("What does the player say?")},
+                            {"then", Json::array()},
+                            {"ask_again", false}});
         } else if (answer_actions(opts, *pick, scene)) {
             return true;
         }
@@ -380,7 +384,7 @@ bool edit_choice(Json& s, Json& scene) {
                                "A question for the player.");
         if (!pick || *pick == 2) return false;
         if (*pick == 0)
-            s["prompt"] = ask_text("What is the question?");
+            s["prompt"] = ask_line("What is the question?");
         else if (answers_page(s, scene))
             return true;
     }
@@ -474,14 +478,14 @@ void edit_say(Json& s, Json&) {
             if (labels.empty()) continue;
             if (const auto v = menu(labels, "Who speaks?")) s["voice"] = keys[*v];
         } else if (*pick == 1) {
-            s["text"] = ask_text("What is said?");
+            s["text"] = ask_line("What is said?");
         } else if (*pick == 2) {
             pick_position(POSITIONS, s);
         } else if (const auto how = menu({"Automatic", "Type a name"}, "What name is shown with the words?")) {
             if (*how == 0)
                 s.erase("name");
             else
-                s["name"] = ask_text("What name is shown?");
+                s["name"] = ask_name("What name is shown?");
         }
     }
 }

@@ -186,6 +186,9 @@ std::string ask_text_or_blank(const std::string& prompt,
 // be silent in every list; that is said and asked again. " Currently: " and `current` follow the
 // prompt as for ask_text.
 std::string ask_name(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+// A typed line that is said or shown, such as a line of dialogue: any text, "42" as well, but not
+// blanks alone, which would say nothing; that is said and asked again. `current` as for ask_text.
+std::string ask_line(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
 // Whether `name` is a word the game uses for "no item", which a catalog's item can't be called.
 bool means_no_item(const std::string& name);
 
@@ -210,6 +213,11 @@ inline constexpr std::int64_t MAX_AMOUNT = 9999;
 // to MAX_AMOUNT.
 std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Json>& presets,
                                 NumberOptions options = {});
+// Options under the same rule for a price, which may also be 0: an item priced 0 is kept, and no shop
+// offers it.
+NumberOptions price_rule(NumberOptions options = {});
+// A typed price under that rule; outside its bounds the reason is said and nothing answered.
+std::optional<std::int64_t> ask_price(const std::string& prompt);
 // A typed whole number from lo to hi; outside them it says `refusal`, or words naming the bounds,
 // and answers nothing.
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,

@@ -297,7 +297,7 @@ Json edit_lines(const Json& lines) {
             menu(entries, "What they say, " + std::to_string(out.size()) + " lines.");
         if (!chosen || *chosen == out.size() + 1) return out;
         if (*chosen == out.size()) {
-            out.push_back(handed().text_box("What do they say?", "str").as_text());
+            out.push_back(ask_line("What do they say?"));
             continue;
         }
         const std::size_t i = *chosen;
@@ -305,7 +305,9 @@ Json edit_lines(const Json& lines) {
             menu({"Change the text", "Move up", "Move down", "Delete this line", "Back"}, line_text(i));
         if (!action) continue;
         switch (*action) {
-            case 0: out[i] = handed().text_box("What do they say instead?", "str").as_text(); break;
+            case 0:
+                out[i] = ask_line("What do they say instead?");
+                break;
             case 1:
                 if (i > 0) std::swap(out[i], out[i - 1]);
                 break;

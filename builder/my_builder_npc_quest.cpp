@@ -131,9 +131,10 @@ bool make_quest(Json& d) {
         q["monster"] = monster;
         q["count"] = 5;
     } else {
-        const std::string item = ask_text("What is the item called? For example, a rusty locket.");
-        const std::optional<Json> price = pick_number("What will a shop pay? It pays half this. Zero means it cannot be sold.",
-                                                      numbers(QUEST_ITEM_PRICES), {.current = 10});
+        const std::string item = ask_name("What is the item called? For example, a rusty locket.");
+        const std::optional<Json> price =
+            pick_number("What will a shop pay? It pays half this. Zero means it cannot be sold.",
+                        numbers(QUEST_ITEM_PRICES), price_rule({.current = 10}));
         if (!price) return false;
         set_quest_item(q, item, *price);
     }
@@ -156,9 +157,11 @@ void edit_quest(Json& d) {
         const std::optional<std::size_t> chosen = menu(lines, "Quest. All of these lines may use %p for the hero.");
         if (!chosen) return;
         const std::string& line = lines[*chosen];
-        const auto retell = [&](const char* key, const char* prompt) { q[key] = ask_text(prompt, present_text(q, key)); };
+        const auto retell = [&](const char* key, const char* prompt) {
+            q[key] = ask_line(prompt, present_text(q, key));
+        };
         if (line.starts_with("Title")) {
-            retell("name", "What is the quest called?");
+            q["name"] = ask_name("What is the quest called?", present_text(q, "name"));
         } else if (line.starts_with("Monster")) {
             q["monster"] = pick_quest_monster(q.value("monster", Json()));
         } else if (line.starts_with("How many")) {
@@ -167,11 +170,12 @@ void edit_quest(Json& d) {
                 numbers(QUEST_COUNTS), {.current = q.value("count", Json())});
             if (count && count->get<double>() > 0) q["count"] = *count;
         } else if (line.starts_with("Item")) {
-            const std::string name = ask_text("What is the item called?", present_text(q, "item"));
+            const std::string name = ask_name("What is the item called?", present_text(q, "item"));
             const Record entry = quest_item_entry(text_field(q, "item"));
             const std::optional<Json> price =
                 pick_number("What will a shop pay? It pays half this. Zero means it cannot be sold.",
-                            numbers(QUEST_ITEM_PRICES), {.current = entry ? entry->value("price", Json()) : Json()});
+                            numbers(QUEST_ITEM_PRICES),
+                            price_rule({.current = entry ? entry->value("price", Json()) : Json()}));
             if (price) set_quest_item(q, name, *price);
         } else if (line.starts_with("Hint")) {
             retell("journal", "A line for the journal while the quest is active, such as where to look.");

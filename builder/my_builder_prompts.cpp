@@ -43,13 +43,27 @@ std::string ask_text_or_blank(const std::string& prompt, const std::optional<std
     return typed_in_mode("optional", prompt, current);
 }
 
-std::string ask_name(const std::string& prompt, const std::optional<std::string>& current) {
+namespace {
+
+std::string typed_words(const std::string& prompt, const std::optional<std::string>& current,
+                        const std::string& when_blank) {
     for (;;) {
         // Any mode but the letters and number ones takes the text as typed, digits too.
         std::string typed = typed_in_mode("text", prompt, current);
         if (!py::strip(typed).empty()) return typed;
-        say("A name of blanks only would be silent in every list. Type some words.");
+        say(when_blank);
     }
+}
+
+}  // namespace
+
+std::string ask_name(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_words(prompt, current,
+                       "A name of blanks only would be silent in every list. Type some words.");
+}
+
+std::string ask_line(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_words(prompt, current, "A line of blanks only would say nothing. Type some words.");
 }
 
 bool means_no_item(const std::string& name) {
@@ -83,6 +97,18 @@ std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Jso
     options.range = {1, MAX_AMOUNT};
     options.refusal = "An amount is a whole number from 1 to " + std::to_string(MAX_AMOUNT) + ".";
     return pick_number(prompt, presets, options);
+}
+
+NumberOptions price_rule(NumberOptions options) {
+    options.range = {0, MAX_AMOUNT};
+    options.refusal = "A price is a whole number of gold from 0 to " + std::to_string(MAX_AMOUNT) +
+                      ", and no shop sells an item priced 0.";
+    return options;
+}
+
+std::optional<std::int64_t> ask_price(const std::string& prompt) {
+    const NumberOptions rule = price_rule();
+    return ask_whole_number(prompt, (*rule.range)[0], (*rule.range)[1], rule.refusal);
 }
 
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,

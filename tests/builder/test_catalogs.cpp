@@ -335,12 +335,12 @@ TEST_F(Catalogs, fields_read_as_words_and_the_editors_store_what_their_kind_hold
     };
     for (const Case& c : cases) EXPECT_EQ(my_builder::field_text(c.field, c.item), c.text) << c.item.dump();
 
-    // A negative typed price is 0; "Not for sale" keeps the key, holding null.
+    // A negative typed price is refused and the price kept; "Not for sale" keeps the key, holding null.
     Json item = {{"name", "x"}, {"price", 20}};
     answer({17, 18});
     type("-5");
-    EXPECT_TRUE(my_builder::edit_field(cats[0], item, price));
-    EXPECT_EQ(item.at("price"), 0);
+    EXPECT_FALSE(my_builder::edit_field(cats[0], item, price));
+    EXPECT_EQ(item.at("price"), 20);
     EXPECT_TRUE(my_builder::edit_field(cats[0], item, price));
     EXPECT_TRUE(item.contains("price") && item.at("price").is_null());
 

@@ -9,6 +9,7 @@
 #include "audio/zound.h"
 #include "builder_fixture.h"
 #include "core/pyrules.h"
+#include "core/world_lists.h"
 #include "tables/stuff.h"
 
 namespace builder_test {
@@ -43,12 +44,14 @@ std::vector<std::vector<std::string>> guide_steps() {
     return out;
 }
 
-// The guide quotes an entry by its words before its count or its place ("Monsters" for "Monsters
-// (3)"), a line that goes on by its start and "...", and a word the builder itself quotes.
+// The guide quotes an entry by its words before its count, its place or what it holds now ("Monsters"
+// for "Monsters (3)", "Contents" for "Contents: nothing"), a line that goes on by its start and
+// "...", and a word the builder itself quotes.
 bool says(const std::string& heard, const std::string& quote) {
     if (quote.ends_with("...")) return heard.starts_with(py::strip(quote.substr(0, quote.size() - 3)));
     if (heard == quote || heard.find("\"" + quote + "\"") != std::string::npos) return true;
-    return heard.starts_with(quote + " (") || heard.starts_with(quote + ", ");
+    return heard.starts_with(quote + " (") || heard.starts_with(quote + ", ") ||
+           heard.starts_with(quote + ": ");
 }
 
 class GuideWalkthrough : public Builder {
@@ -63,6 +66,7 @@ class GuideWalkthrough : public Builder {
         stuff::beastuary = {{"slime", {make_record({{"name", "a slime"}, {"hp", 5}})}}};
         stuff::bag_items_list = {make_record({{"name", "a potion"}, {"price", 20}, {"type", ""}})};
         zound::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
+        stuff::scenes_list.clear();
         steps = guide_steps();
         ASSERT_GE(steps.size(), 3u) << "the guide has no walk-through";
         BuilderKit kit = my_builder::handed();
@@ -70,7 +74,10 @@ class GuideWalkthrough : public Builder {
         // pick left it is backed out of.
         kit.scroll_menu = [this](const std::vector<std::string>& l, bool,
                                  const std::optional<std::string>& msg, SDL_Surface*) -> std::optional<int> {
+            // A page opens on its prompt and the entry the designer stands on, its first.
             heard.push_back(msg.value_or(""));
+            if (!l.empty()) heard.push_back(l.front());
+            menus.push_back({l, msg.value_or("")});
             if (picks.empty()) return std::nullopt;
             const std::string want = picks.front();
             picks.pop_front();
@@ -121,7 +128,16 @@ class GuideWalkthrough : public Builder {
     std::deque<std::string> picks;
     std::deque<bool> yes_no;
     std::vector<std::string> heard;
+    std::vector<ShownMenu> menus;
 };
+
+// The pages shown whose prompt begins with `prompt`.
+std::vector<ShownMenu> pages(const std::vector<ShownMenu>& shown, const std::string& prompt) {
+    std::vector<ShownMenu> out;
+    for (const ShownMenu& m : shown)
+        if (m.prompt.starts_with(prompt)) out.push_back(m);
+    return out;
+}
 
 TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     // 1. A new town, small, a ground and a track, and no border.
@@ -164,6 +180,99 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     EXPECT_EQ(regions.back()[0], "Deck");
     EXPECT_TRUE(regions.back().size() > 2 && regions.back()[2].contains("foot_sounds")) << regions.back();
     EXPECT_FALSE(world_list[1].find("walls")->empty());
+
+    // 4. A chest holding the new item, then a person with a line, a role and a fetch quest.
+    stand(1, {12, 12});
+    open_manager(
+        {quote(4, 0), quote(4, 1), quote(4, 2), quote(4, 3), quote(4, 4), "a rusty locket", "1", "Done"});
+    stand(1, {14, 12});
+    keys->type("Mira").press(SDLK_RETURN).type("Welcome to the meadow, %p.").press(SDLK_RETURN);
+    keys->type("The lost locket").press(SDLK_RETURN).type("a silver locket").press(SDLK_RETURN);
+    open_manager({quote(4, 0), quote(4, 8), quote(4, 9), quote(4, 10), quote(4, 11), "Back", quote(4, 12),
+                  quote(4, 13), quote(4, 14), quote(4, 15), "10", quote(4, 16), quote(4, 16)});
+    expect_step(4);
+    ASSERT_EQ(chest_list.size(), 1u);
+    EXPECT_EQ(chest_list.at(0).dict->at("type").at(0).at("name"), "a rusty locket");
+    ASSERT_EQ(npc_list.size(), 1u);
+    EXPECT_EQ(npc_list.at(0).dict->at("name"), "Mira");
+    EXPECT_EQ(npc_list.at(0).dict->at("quest").at("item"), "a silver locket");
+
+    // 5. A cutscene asking a question whose answer starts a battle with the new monster, played by an
+    // invisible trigger on the tile ahead.
+    keys->type("The bog's question").press(SDLK_RETURN).type("Will you face the bog?").press(SDLK_RETURN);
+    keys->type("Yes").press(SDLK_RETURN);
+    open_manager({quote(5, 0),
+                  quote(5, 1),
+                  quote(5, 2),
+                  quote(5, 3),
+                  quote(5, 4),
+                  quote(5, 5),
+                  quote(5, 6),
+                  quote(5, 7),
+                  "Yes",
+                  quote(5, 8),
+                  "Add a step at the end",
+                  quote(5, 9),
+                  "Monsters",
+                  "Add a monster",
+                  "Slime",
+                  "a bog slime",
+                  "Back",
+                  "Done",
+                  "Back",
+                  "Back",
+                  "Back",
+                  "Done",
+                  "Back",
+                  "Back",
+                  "Back"});
+    stand(1, {10, 14}, "up");
+    open_manager({quote(5, 10), quote(5, 11), "1", "1", quote(5, 13), quote(5, 14), quote(5, 15),
+                  "The bog's question", quote(5, 16), quote(5, 17), "Back"});
+    expect_step(5);
+    ASSERT_EQ(stuff::scenes_list.size(), 1u);
+    const Json& asked = stuff::scenes_list[0]->at("steps").at(0);
+    EXPECT_EQ(asked.at("prompt"), "Will you face the bog?");
+    EXPECT_EQ(asked.at("options").at(0).at("then").at(0).at("type"), "battle");
+    for (const ShownMenu& page : pages(menus, "The bog's question."))
+        EXPECT_FALSE(std::any_of(page.entries.begin(), page.entries.end(), [](const std::string& e) {
+            return e.starts_with("Plays");
+        })) << "a cutscene without a trigger of its own offers how often it plays";
+    const std::vector<ShownMenu> trigger_pages = pages(menus, "Trigger.");
+    ASSERT_FALSE(trigger_pages.empty());
+    EXPECT_EQ(trigger_pages[0].entries.front(), "Works: once only");
+    const Json& triggers = *world_list[1].find("triggers");
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0].at("coords"), Json({10, 10, 15, 15}));
+    EXPECT_EQ(triggers[0].at("actions").at(0).at("scene"), stuff::scenes_list[0]->at("id"));
+
+    // 6. An exit from the new town to the throne room, and one back.
+    stand(1, {16, 16});
+    keys->type("5").press(SDLK_RETURN).type("6").press(SDLK_RETURN);
+    open_manager({quote(4, 0), quote(6, 0), quote(6, 1), quote(6, 2), "Throne room", "Done"});
+    stand(0, {8, 8});
+    keys->type("12").press(SDLK_RETURN).type("13").press(SDLK_RETURN);
+    open_manager({quote(4, 0), quote(6, 0), quote(6, 1), quote(6, 2), "Meadow", "Done"});
+    expect_step(6);
+    ASSERT_EQ(all_exits.size(), 2u);
+    EXPECT_EQ(all_exits.at(0).dict->at("dest"), 0);
+    EXPECT_EQ(all_exits.at(1).dict->at("dest"), 1);
+    EXPECT_EQ(Json({all_exits.at(1).dict->at("dx"), all_exits.at(1).dict->at("dy")}), Json({12, 13}));
+
+    // 7. Save and export: the world as built is in the export.
+    open_manager({quote(7, 0)});
+    EXPECT_TRUE(said(kSavedAndExported));
+    expect_step(7);
+    const auto exported = [](const char* name) {
+        std::ifstream in(fs::path("data") / "builder_export" / name);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    EXPECT_NE(exported("worlds.json").find("\"Meadow\""), std::string::npos);
+    EXPECT_NE(exported("npcs.json").find("\"Mira\""), std::string::npos);
+    EXPECT_NE(exported("scenes.json").find("Will you face the bog?"), std::string::npos);
+    EXPECT_NE(exported("bag_items.json").find("a silver locket"), std::string::npos);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include "audio/zound.h"
 #include "builder/catalogs.h"
+#include "builder/cutscenes.h"
 #include "builder/maze.h"
 #include "builder/place_settings.h"
 #include "builder/walls.h"
 #include "builder_fixture.h"
 #include "core/pyrules.h"
+#include "tests/support/menu_keys.h"
 
 namespace builder_test {
 namespace {
@@ -156,6 +158,77 @@ TEST_F(TypedEntries, a_name_is_any_text_but_blanks_or_the_word_for_no_item) {
     EXPECT_TRUE(
         said("Nothing is the word the game uses for no item, so an item cannot be called that. Cancelled."));
     EXPECT_EQ(stuff::bag_items_list.size(), 1u);
+}
+
+TEST_F(TypedEntries, a_typed_price_is_a_whole_number_of_gold_from_nothing_to_the_cap) {
+    const std::string rule =
+        "A price is a whole number of gold from 0 to 9999, and no shop sells an item priced 0.";
+    struct Case {
+        const char* typed;
+        Json kept;
+    };
+    const Case cases[] = {{"-5", 5}, {"10000", 5}, {"2000000000", 5}, {"0", 0}, {"9999", 9999}};
+    for (const Case& c : cases) {
+        // By keys: Items and gear, Bag items, the potion, its Price, "Another price" (the line before "Not
+        // for sale"), the typed price; then out of the potion, the catalog and the catalogs.
+        (*stuff::bag_items_list[0])["price"] = 5;
+        lines.clear();
+        test_support::choose(*keys, 4);
+        test_support::choose(*keys, 0);
+        test_support::choose(*keys, 1);
+        test_support::in_menu(*keys, SDLK_END);
+        test_support::in_menu(*keys, SDLK_UP);
+        test_support::in_menu(*keys, SDLK_RETURN);
+        keys->after(0.5).type(c.typed);
+        keys->after(0.2).press(SDLK_RETURN);
+        for (int i = 0; i < 3; ++i) test_support::leave(*keys);
+        my_builder::items_menu();
+        EXPECT_EQ(stuff::bag_items_list[0]->at("price"), c.kept) << c.typed;
+        EXPECT_EQ(said(rule + " " + c.typed + " won't do."), c.kept == 5) << c.typed;
+    }
+}
+
+TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
+    // The menu after a typed entry: an entry refused as a number ends the case there, instead of
+    // the box waiting for another.
+    const auto then_in_menu = [this](SDL_Keycode key) {
+        keys->after_reads(3)
+            .when([this] {
+                if (said("Invalid entry! Please try again!"))
+                    throw events::ScriptExhausted{"the entry was refused"};
+                return myloader::menu_mode_depth > 0;
+            })
+            .press(key);
+    };
+    // By keys: a fetch quest called Lost Tapes for the item 1984, the first price offered, Done.
+    Json villager = {
+        {"name", "Ada"}, {"world", 0}, {"coords", {3, 4}}, {"types", {"chatty"}}, {"talk", Json::array()}};
+    test_support::in_menu(*keys, SDLK_RETURN);
+    keys->after(0.5).type("Lost Tapes");
+    keys->after(0.2).press(SDLK_RETURN);
+    keys->after(0.5).type("1984");
+    keys->after(0.2).press(SDLK_RETURN);
+    then_in_menu(SDLK_RETURN);
+    test_support::in_menu(*keys, SDLK_END);
+    test_support::in_menu(*keys, SDLK_RETURN);
+    my_builder::edit_quest(villager);
+    EXPECT_EQ(villager.at("quest").at("item"), "1984");
+    EXPECT_TRUE(std::any_of(stuff::bag_items_list.begin(), stuff::bag_items_list.end(),
+                            [](const Record& r) { return r->value("name", Json()) == "1984"; }));
+
+    // A narration saying 42, added at the end of a scene's steps, then Done and Back.
+    Json scene = {{"id", "count"}, {"name", "The count"}, {"steps", Json::array()}};
+    test_support::choose(*keys, 0);
+    test_support::choose(*keys, 1);
+    test_support::choose(*keys, 0);
+    keys->after(0.5).type("42");
+    keys->after(0.2).press(SDLK_RETURN);
+    then_in_menu(SDLK_DOWN);
+    test_support::in_menu(*keys, SDLK_RETURN);
+    test_support::choose(*keys, 2);
+    my_builder::steps_page(scene["steps"], scene, "The count");
+    EXPECT_EQ(scene.at("steps"), Json::parse(R"([{"type": "narrate", "text": "42"}])"));
+    EXPECT_FALSE(said("Invalid entry! Please try again!"));
 }
 
 TEST_F(TypedEntries, after_a_maze_the_hero_stands_on_its_nearest_open_tile_and_a_frame_keeps_a_way_in) {

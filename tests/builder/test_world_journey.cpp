@@ -1,7 +1,10 @@
 // What the builder puts into a map by keys works in play and outlasts a restart: a step trigger that
 // says a line and sets a flag, a campfire and a wall torch heard from where they are, the campfire
 // moved; a fresh game on the exported archive has them all, and deleting them there leaves the
-// export without them.
+// export without them. A region of its own footsteps is announced and heard as the hero walks
+// across it.
+#include <set>
+
 #include "builder/my_builder.h"
 #include "core/hero.h"
 #include "core/maps.h"
@@ -51,6 +54,25 @@ class WorldJourney : public builder_journey::Journey {
             if (all[i].kind == mixer::Action::Kind::play && all[i].sound.find(part) != std::string::npos)
                 (i < at ? before : since) = true;
         return {before, since};
+    }
+    // The grounds whose footsteps started during the step: "wood" for "sfx/footsteps/wood 3.ogg".
+    std::set<std::string> footsteps_in(const std::string& step_name) const {
+        std::size_t from = 0, to = mixer::recorded().size();
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i].step == step_name) {
+                from = marks[i].sound;
+                to = i + 1 < marks.size() ? marks[i + 1].sound : to;
+            }
+        std::set<std::string> grounds;
+        const std::string folder = "footsteps/";
+        for (std::size_t i = from; i < to; ++i) {
+            const mixer::Action& a = mixer::recorded()[i];
+            const std::size_t at = a.sound.find(folder);
+            if (a.kind != mixer::Action::Kind::play || at == std::string::npos) continue;
+            const std::string file = a.sound.substr(at + folder.size());
+            grounds.insert(file.substr(0, file.find_first_of(" _.0123456789")));
+        }
+        return grounds;
     }
     static std::function<bool()> out_of_menus() {
         return [] { return myloader::menu_mode_depth == 0; };
@@ -139,6 +161,50 @@ TEST_F(WorldJourney, a_trigger_a_campfire_and_a_torch_made_by_keys_work_in_play_
     EXPECT_TRUE(holds(exported.at("hangings"), kTorch));
 
     EXPECT_TRUE(next_start(kArchive, "WorldJourney.DISABLED_next_start"));
+}
+
+TEST_F(WorldJourney,
+       a_region_with_its_own_footsteps_made_by_keys_is_announced_and_heard_walked_into_and_out_of) {
+    new_game("aria");
+    // A region across the throne room's west aisle, x 1 to 3, y 4 to 5: its corners walked to, its
+    // name, announced, its own wooden floor.
+    place("by the first corner", 0, 1, 4, "up", [this] { return said_since("Throne room", npos); });
+    keys->after(0.5).press(SDLK_l);
+    pick_all({"Place something new", "A region, walking to its corners"});
+    const Tile corners[] = {{1, 4}, {3, 4}, {3, 5}, {1, 5}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        place("corner " + std::to_string(i + 1), 0, corners[i][0], corners[i][1], "up", out_of_menus());
+        keys->after(0.5).press(SDLK_l);
+        pick("Mark this corner");
+    }
+    type_line("Deck");
+    pick_all({"Yes", "Yes", "Wooden floor", "Close the manager"});
+
+    // Up the aisle by the arrow key: onto the deck and across it, then off it onto the stone floor.
+    place("below the deck", 0, 2, 3, "up", out_of_menus());
+    step("walking onto the deck", [this] { return said_since("Deck added.", npos); })
+        .after(0.5)
+        .down(SDLK_UP);
+    step("across the deck", [] { return player.coords == Tile{2, 5}; }).up(SDLK_UP);
+    step("walking off the deck", out_of_menus()).after(0.5).down(SDLK_UP);
+    step("past the deck",
+         [] {
+             return player.coords == Tile{2, 7};
+         })
+        .up(SDLK_UP)
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    const Json& regions = world_list[0].info->at("regions");
+    ASSERT_FALSE(regions.empty());
+    EXPECT_EQ(regions.back().at(0), "Deck");
+    EXPECT_EQ(regions.back().at(1), Json({1, 3, 4, 5}));
+    EXPECT_EQ(regions.back().at(2).at("surface"), "wood");
+    expect_said("walking onto the deck", "Entering Deck");
+    expect_said("walking off the deck", "Leaving Deck");
+    EXPECT_EQ(footsteps_in("walking onto the deck"), std::set<std::string>{"wood"});
+    EXPECT_EQ(footsteps_in("walking off the deck"), std::set<std::string>{"stone"});
 }
 
 // Only run by the journey above, which names the new archive.

@@ -10,6 +10,7 @@
 #include "core/errlog.h"
 #include "core/world_sound.h"
 #include "figures/creatures.h"
+#include "props/props.h"
 #include "speech/idlehooks.h"
 #include "view3d/view3d.h"
 #include "window/myloader.h"
@@ -46,6 +47,7 @@ void fresh_process() {
     portraits::forget_pictures();
     sprites::forget_pictures();
     creatures::forget_logged_names();
+    props::clear_tables();
     errlog::restore_stderr();
 
     // The world, its people and the story.

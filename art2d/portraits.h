@@ -70,6 +70,10 @@ SDL_Surface* get_hero_portrait(std::string_view gender, int size);
 SDL_Surface* get_npc_portrait(std::string_view name, std::string_view role, std::string_view gender,
                               bool is_child, int size);
 
+// State: the cache above, kept for the process (a game changes none of it). Forgetting it lets the
+// next lookup read the game folder again, as a fresh process would; earlier pictures are freed.
+void forget_pictures();
+
 // New painted placeholders, BASE_SIZE square, not cached.
 raster::Surface generate_monster_portrait(std::string_view monster_type);
 raster::Surface generate_person_portrait(std::string_view color_name, bool female = false);

@@ -215,6 +215,11 @@ SDL_Surface* get_npc_portrait(std::string_view name, std::string_view role, std:
                   [&] { return generate_person_portrait(color, is_female(gender)); });
 }
 
+void forget_pictures() {
+    scaled_cache.clear();
+    portrait_cache.clear();
+}
+
 void export_all(const std::filesystem::path& output_dir) {
     std::filesystem::create_directories(output_dir);
     auto write = [&](const raster::Surface& picture, const std::string& name) {

@@ -45,6 +45,11 @@ SDL_Surface* get_entity_sprite(std::string_view shape, std::string_view color_na
 // empty ones are passed over. An override of any key wins over a drawn look of an earlier one.
 SDL_Surface* get_follower_sprite(const std::vector<std::optional<std::string>>& keys, int size);
 
+// State: the cache above and the names found missing, kept for the process (a game changes none of
+// them). Forgetting them lets the next lookup read the game folder again, as a fresh process
+// would; earlier pictures are freed.
+void forget_pictures();
+
 // Lower case, each run of characters other than a-z and 0-9 made one "_", "_" stripped from both
 // ends.
 std::string _slug(std::string_view name);

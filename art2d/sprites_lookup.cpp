@@ -215,6 +215,12 @@ SDL_Surface* get_follower_sprite(const std::vector<std::optional<std::string>>& 
     throw std::logic_error("sprites: the companion look is missing");
 }
 
+void forget_pictures() {
+    scaled_cache.clear();
+    sprite_cache.clear();
+    missing_overrides.clear();
+}
+
 Rgb _rgb(std::string_view color_code) {
     return mycolors::parse_color_text(color_code);
 }

@@ -241,10 +241,14 @@ void Spatial::resume_all() {
 // ---- Start-up and the module's entry points
 
 // The copies are made at the mixer's rate, so the device mixes at it too.
-DeviceOpener open_device = [] {
+namespace {
+std::unique_ptr<Device> open_system_output() {
     std::optional<mixer::Format> fmt = mixer::get_init();
     return Device::open_output(fmt ? fmt->frequency : 0);
-};
+}
+}  // namespace
+
+DeviceOpener open_device = open_system_output;
 
 Spatial* start(gravindor::GameContext& g) {
     return start(g, open_device);
@@ -258,6 +262,13 @@ Spatial* start(gravindor::GameContext& g, const DeviceOpener& open) {
     mixer::add_unpause_hook(guarded(&Spatial::resume_all));
     fill_world_sound_slots();
     return spatial.get();
+}
+
+void shut_down() {
+    spatial.reset();
+    view_link::settings = nullptr;
+    view_link::attach = nullptr;
+    open_device = open_system_output;
 }
 
 std::shared_ptr<Voice> play(const mixer::Sound& sound, VoiceAnchor anchor, double gain, double z) {

@@ -242,6 +242,10 @@ extern DeviceOpener open_device;
 Spatial* start(gravindor::GameContext& g);
 // The same over a device of the caller's choosing (a loopback device; null: OpenAL unavailable).
 Spatial* start(gravindor::GameContext& g, const DeviceOpener& open);
+// State of the process: the service with its device, the 3D view's links and open_device. Shutting
+// down closes the device and puts them back as a fresh process has them; the mixer's hooks and the
+// world sounds' slots are theirs to put back.
+void shut_down();
 
 std::shared_ptr<Voice> play(const mixer::Sound& sound, VoiceAnchor anchor, double gain, double z = SOURCE_Z);
 // A sound of the sound archive by path.

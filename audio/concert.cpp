@@ -110,6 +110,19 @@ void install(gravindor::GameContext& g) {
     gravindor::story_hooks::concert_perform = [](const std::string& id) { perform(Json(id)); };
 }
 
+void end_show() {
+    if (!show) return;
+    show->state = State::gone;
+    show->release_sounds();
+    show.reset();
+}
+
+void uninstall() {
+    end_show();
+    G = nullptr;
+    renderer_link = nullptr;
+}
+
 Json specs() {
     try {
         Json list = assets::load_json("concerts.json");

@@ -120,6 +120,10 @@ extern std::shared_ptr<Show> show;
 
 // Keeps g and registers tick with the idle hooks; puts perform and active in the story's slots.
 void install(gravindor::GameContext& g);
+// State of one game: the show. A new game stops its voices and drops it, decoder and all.
+void end_show();
+// State of the process: G and renderer_link, as before install.
+void uninstall();
 // "[concert] msg" to the errors log; safe on any thread.
 void log(const std::string& msg);
 // concerts.json of the data archive, else the loose data/concerts.json, else an empty list.

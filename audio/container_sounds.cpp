@@ -345,6 +345,10 @@ void prepare(std::span<const std::string> styles, const zound::SoundTable* libra
     }
 }
 
+void forget_made() {
+    cache.clear();
+}
+
 mixer::Sound get(std::string_view style, std::string_view what, const zound::SoundTable* library) {
     if (library && !library->empty()) {
         const std::string path = "sfx/containers/" + std::string(style) + "_" + std::string(what) + ".ogg";

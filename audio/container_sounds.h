@@ -30,4 +30,8 @@ void prepare(std::span<const std::string> styles, const zound::SoundTable* libra
 // modulo 9973, plus 1 for the cues.
 int seed_of(std::string_view style, std::string_view what);
 
+// State: the made sounds, kept for the process (a game changes none of them). Forgetting them
+// makes each again at its next use, at the mixer's format then, as a fresh process would.
+void forget_made();
+
 }  // namespace container_sounds

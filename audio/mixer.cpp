@@ -407,4 +407,16 @@ void clear_recorded() {
     detail::recording_log().clear();
 }
 
+void shut_down() {
+    quit();
+    current_backend.reset();
+    recording = false;
+    reserved = 0;
+    plays_started = 0;
+    stop_hooks.clear();
+    pause_hooks.clear();
+    unpause_hooks.clear();
+    clear_recorded();
+}
+
 }  // namespace mixer

@@ -200,4 +200,9 @@ std::vector<Action> plays_of(std::string_view name);
 std::optional<Action> last_play_of(std::string_view name);
 void clear_recorded();
 
+// State of the process: the open device, the adapter chosen (SDL2_mixer or the recording double),
+// the channels kept for speech, the hooks of the whole-mixer operations and what the double
+// recorded. Shutting down closes the mixer and puts all of it back as a fresh process has it.
+void shut_down();
+
 }  // namespace mixer

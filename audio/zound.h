@@ -78,6 +78,11 @@ void extract_all(unsigned decode_threads = 0);
 void begin_load(unsigned decode_threads = 0);
 void drop_load();
 
+// State: all_sfx, all_music and the named sounds below, loaded once and kept for the process (a
+// game changes none of them), a load begun ahead, the busy report's last time and diag_context.
+// Forgetting them leaves the library as a fresh process has it before load().
+void forget_sounds();
+
 // One member's bytes, read exactly by path. A path the archive lacks throws
 // assets::MemberNotFound; an unreadable archive throws sevenz::Error.
 assets::Bytes unzip(const std::string& what);

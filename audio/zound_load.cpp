@@ -11,6 +11,8 @@
 namespace zound {
 
 void bind_named_sounds();  // zound_table.cpp
+void unbind_named_sounds();  // zound_table.cpp
+void forget_busy_report();   // zound_play.cpp
 
 namespace {
 
@@ -195,6 +197,15 @@ void begin_load(unsigned decode_threads) {
 }
 
 void drop_load() { take_prefetch(); }
+
+void forget_sounds() {
+    drop_load();
+    unbind_named_sounds();
+    all_sfx = SoundTable{};
+    all_music.clear();
+    forget_busy_report();
+    diag_context = nullptr;
+}
 
 const std::filesystem::path& archive_location() {
     static const std::filesystem::path path = std::filesystem::path("data") / "sfx.7z";

@@ -117,6 +117,10 @@ void do_logo() {
     while (gameclock::ticks_ms() < end) myloader::do_wait(logo_wait_slice_ms);
 }
 
+void forget_busy_report() {
+    diag_last = 0.0;
+}
+
 void log_busy_channels(std::string_view reason) {
     const double now = gameclock::wall_time();
     if (now - diag_last < busy_report_interval) return;

@@ -372,6 +372,12 @@ void bind_named_sounds() {
     }
 }
 
+void unbind_named_sounds() {
+    for (const Entry& e : entries()) {
+        std::visit([](auto* target) { *target = {}; }, e.target);
+    }
+}
+
 const std::vector<Named>& named_sounds() {
     static const std::vector<Named> named = [] {
         std::vector<Named> out;

@@ -20,5 +20,8 @@ void write(std::string_view text);
 // Points standard error at `path` (created if missing, appended to, close-on-exec).
 // Returns false and leaves standard error alone when the file cannot be opened.
 bool redirect_stderr(const std::string& path);
+// State of the process: where standard error points. Puts it back where the process started with
+// it (nothing when it was never redirected).
+void restore_stderr();
 
 }  // namespace errlog

@@ -193,6 +193,19 @@ void fixture_sounds() {
     }
 }
 
+void clear_ambience_voices() {
+    for (auto* voices : {&ambience_voices, &tick_voices}) {
+        for (auto& [id, voice] : *voices)
+            if (voice) voice->stop();
+        voices->clear();
+    }
+}
+
+void forget_made_ambience() {
+    ambience_sounds.clear();
+    tick_sound.reset();
+}
+
 mixer::Sound clock_tick_sound() {
     if (zound::clock_loop) return zound::clock_loop;
     if (tick_sound) return *tick_sound;

@@ -187,6 +187,13 @@ void live_loop(const LoopKey& key, std::optional<VolumePair> vol, const std::fun
     live_loops[key] = std::move(rec);
 }
 
+void clear_soundscape() {
+    for (auto& [key, loop] : live_loops)
+        if (loop.ch) loop.ch->stop();
+    live_loops.clear();
+    next_soundscape = 0;
+}
+
 void soundscape2() {
     const double now = gameclock::wall_time();
     if (now < next_soundscape) return;

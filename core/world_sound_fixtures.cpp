@@ -155,6 +155,12 @@ void clear_fixture_cache() {
     fixture_cache.clear();
 }
 
+void clear_fixtures_and_hangings() {
+    fixture_cache.clear();
+    hang_cache.clear();
+    next_fixture_sound_id = 0;
+}
+
 // ---- Wall hangings
 
 wall_hanging::wall_hanging(grid_map* loc, const Json& d)

@@ -22,6 +22,12 @@ std::unordered_map<std::uint64_t, MutterState> states;
 
 }  // namespace
 
+void clear_mutterings() {
+    prepared_map = nullptr;
+    prepared_any = false;
+    states.clear();
+}
+
 MutterState* mutter_state(const npc& n) {
     auto it = states.find(n.object_id());
     return it == states.end() ? nullptr : &it->second;

@@ -152,15 +152,20 @@ Creature build_rig(const std::string& base, double scale, int64_t seed,
     return c;
 }
 
+std::set<std::string, std::less<>> names_logged;
+
 // Every fight of a monster would say it again; one line per name tells the designer enough.
 void log_once(std::string_view name, const std::string& line) {
-    static std::set<std::string, std::less<>> said;
-    if (said.contains(name)) return;
-    said.emplace(name);
+    if (names_logged.contains(name)) return;
+    names_logged.emplace(name);
     errlog::log("creatures", line);
 }
 
 }  // namespace
+
+void forget_logged_names() {
+    names_logged.clear();
+}
 
 std::optional<Creature> make(std::string_view name, double scale, int64_t seed) {
     const std::optional<std::string> t = base_type(name);

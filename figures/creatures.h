@@ -156,6 +156,10 @@ std::string kind_of(std::string_view name, std::string_view family = {});
 Creature make_for_fight(std::string_view name, double scale = 1.0, int64_t seed = 1,
                         std::string_view family = {}, const std::optional<Colour>& body = std::nullopt);
 
+// State of the process: the names logged already. Forgetting them lets each be logged once more,
+// as in a fresh process.
+void forget_logged_names();
+
 // A monster record's own body colour ("colour": three numbers from 0 to 1), or nothing.
 std::optional<Colour> record_colour(const Json& record);
 

@@ -36,6 +36,10 @@ void add_idle_hook(const void* identity, Hook fn) {
     if (!known) hooks.push_back({identity, std::move(fn)});
 }
 
+void forget_hooks() {
+    hooks.clear();
+}
+
 void add_idle_hook(void (*fn)()) {
     add_idle_hook(reinterpret_cast<const void*>(fn), Hook(fn));
 }

@@ -25,4 +25,8 @@ void run_idle_hooks();
 // `skippable`, takes every queued key-down and returns true when there was one.
 bool wait_for(double ms = 20, bool skippable = false);
 
+// State of the process: the hooks registered, which each part adds as it starts. Forgetting them
+// leaves none, as a fresh process has; never called inside a pass.
+void forget_hooks();
+
 }  // namespace idlehooks

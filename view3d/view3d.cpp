@@ -489,6 +489,14 @@ void clear_overlay() {
 
 std::function<void()> give_up;
 
+void shut_down() {
+    stop();
+    overlay_dirty = true;
+    overlay_blank = false;
+    overlay_listener = nullptr;
+    give_up = nullptr;
+}
+
 void idle() {
     if (!engine) return;
     if (engine->renderer)

@@ -125,6 +125,9 @@ void stop();
 // Engine::given_up): the 3D start-up puts the game back in the flat window there. Until it is
 // filled a failing view only logs.
 extern std::function<void()> give_up;
+// State of the process: the engine and its window, the overlay with its flags and listener, and
+// give_up. Shutting down stops the view and puts them back as a fresh process has them.
+void shut_down();
 
 // ---- Settings file (data/view3d.json)
 

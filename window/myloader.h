@@ -65,6 +65,11 @@ extern std::function<void()> run_idle_hooks;
 // game is built without it; then the flat window opens.
 extern std::function<bool(int w, int h, const std::string& title, bool offscreen)> start_3d;
 
+// State of the process: the values above, the instance lock, the speech engine with its hooks
+// and screen reader, and the fonts loaded. Putting them back as a fresh process has them shuts the
+// speech engine down and closes the fonts; the 3D slot start_3d is the 3D view's to empty.
+void reset_window_module();
+
 // Thrown to end the program with `status`; main returns it. Not a std::exception, so no handler
 // of failures swallows it on the way out.
 struct ProgramExit {

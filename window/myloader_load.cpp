@@ -205,6 +205,27 @@ int instance_lock_socket() {
     return lock_socket;
 }
 
+void reset_speech_module();  // myloader_speech.cpp
+void forget_fonts();         // myloader_util.cpp
+
+void reset_window_module() {
+    reset_speech_module();
+    release_instance_lock();
+    game_window_size = {1200, 1200};
+    windowed_size = {1200, 1200};
+    use_3d = false;
+    fullscreen_active = false;
+    game_icon.reset();
+    tts = default_tts();
+    renderize = true;
+    dialogue_box_rect.reset();
+    dialogue_box_bg = color_mirthwick;
+    menu_mode_depth = 0;
+    combat_area_provider = nullptr;
+    fight_transition = false;
+    forget_fonts();
+}
+
 LoadResult load(const LoadOptions& options) {
     // The lock comes first, so a copy that is turned away leaves the running copy's transcript
     // alone and opens no window of its own.

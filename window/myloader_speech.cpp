@@ -15,8 +15,9 @@
 
 namespace myloader {
 
-// Never deleted: the engine lives until the process ends, and its own exit handler stops the
-// voice-engine processes and removes its temporary folder before static objects go away.
+// The engine lives until the process ends (unless the window module is put back as a fresh
+// process has it), and its own exit handler stops the voice-engine processes and removes its
+// temporary folder before static objects go away.
 voice::PiperSpeech* speech = nullptr;
 
 namespace {
@@ -70,17 +71,29 @@ void apply_saved_narrator() {
     narrator_settings_changed(entry, speed);
 }
 
+SpeechHooks default_speech_hooks() {
+    return {
+        [] { init_speech(); },
+        [](const std::string& line) { return say_line(line); },
+        [](const std::string& line) { screen_reader_say(line); },
+        [] { wait_speech(); },
+    };
+}
+
 }  // namespace
 
 std::function<bool()> piper_on = tts_names_speech_engine;
-
-SpeechHooks speech_hooks{
-    [] { init_speech(); },
-    [](const std::string& line) { return say_line(line); },
-    [](const std::string& line) { screen_reader_say(line); },
-    [] { wait_speech(); },
-};
+SpeechHooks speech_hooks = default_speech_hooks();
 std::function<void()> run_idle_hooks = idlehooks::run_idle_hooks;
+
+void reset_speech_module() {
+    delete speech;
+    speech = nullptr;
+    screen_reader_slot().reset();
+    piper_on = tts_names_speech_engine;
+    speech_hooks = default_speech_hooks();
+    run_idle_hooks = idlehooks::run_idle_hooks;
+}
 
 voice::PiperSpeech* init_speech() {
     if (speech) return speech;

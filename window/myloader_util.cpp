@@ -20,7 +20,8 @@ namespace myloader {
 namespace {
 
 // Fonts stay loaded for the whole run: every screen asks for them on every frame. The cache is
-// never destroyed, so no font is closed while something could still draw with it.
+// never destroyed, so no font is closed while something could still draw with it; only the window
+// module's reset to a fresh process's state closes them.
 std::map<int, TTF_Font*>& font_cache() {
     static auto* cache = new std::map<int, TTF_Font*>;
     return *cache;
@@ -62,6 +63,12 @@ int good_file(const std::string& file) {
     ::close(fd);
     if (is_dir) throw std::system_error(EISDIR, std::generic_category(), path);
     return 1;
+}
+
+void forget_fonts() {
+    if (TTF_WasInit())
+        for (auto& [size, font] : font_cache()) TTF_CloseFont(font);
+    font_cache().clear();
 }
 
 TTF_Font* get_font(int size) {

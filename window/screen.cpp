@@ -201,6 +201,15 @@ void close() {
     frames = 0;
 }
 
+void shut_down() {
+    close();
+    headless = false;
+    headless_desktop = {1920, 1080};
+    window_title.clear();
+    present_slot = present_flat;
+    keep_copies = true;
+}
+
 bool is_headless() {
     return headless;
 }

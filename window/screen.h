@@ -59,6 +59,9 @@ void set_icon(SDL_Surface* icon);
 
 // Closes the window and frees the surface.
 void close();
+// State of the process: the window or headless double, its surface, title, present hook and the
+// frames kept. Shutting down closes it and puts all of it back as a fresh process has it.
+void shut_down();
 
 bool is_headless();
 SDL_Window* sdl_window();

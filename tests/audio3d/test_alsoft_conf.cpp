@@ -9,6 +9,7 @@
 
 #include "audio/alsoft_conf.h"
 #include "core/pyvalue.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/scratch_folder.h"
 #include "window/myloader.h"
 
@@ -24,23 +25,8 @@ std::string read(const fs::path& p) {
 }
 
 // Points OpenAL Soft's data search at `dirs` while it lives.
-class DataDirs {
-  public:
-    explicit DataDirs(const std::string& dirs) {
-        if (const char* old = std::getenv("XDG_DATA_DIRS")) old_ = old;
-        ::setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
-    }
-    ~DataDirs() {
-        if (old_)
-            ::setenv("XDG_DATA_DIRS", old_->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_DIRS");
-    }
-    DataDirs(const DataDirs&) = delete;
-    DataDirs& operator=(const DataDirs&) = delete;
-
-  private:
-    std::optional<std::string> old_;
+struct DataDirs : test_support::ScopedEnv {
+    explicit DataDirs(const std::string& dirs) : ScopedEnv("XDG_DATA_DIRS", dirs) {}
 };
 
 // A small filter data set: one field of elevations holding 1, 3 and 1 responses, every tap a
@@ -141,7 +127,7 @@ TEST(AlsoftConf, an_unwritable_file_hands_over_the_shipped_one_or_nothing) {
 
 TEST(AlsoftConf, the_environment_names_the_file_unless_the_launcher_named_another) {
     test_support::ScratchFolder folder("alsoft-env");
-    ::setenv("ALSOFT_CONF", "/elsewhere/alsoft.conf", 1);
+    const test_support::ScopedEnv launcher("ALSOFT_CONF", "/elsewhere/alsoft.conf");
     alsoft_conf::point_openal_at_settings();
     EXPECT_STREQ(std::getenv("ALSOFT_CONF"), "/elsewhere/alsoft.conf");
     EXPECT_TRUE(fs::exists(folder.root() / "data" / "alsoft_user.ini"));

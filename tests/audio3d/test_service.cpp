@@ -64,10 +64,10 @@ TEST_F(Placed, the_listener_stands_at_ear_height_facing_its_heading_with_z_up) {
     }
 }
 
-TEST_F(Placed, for_speakers_the_output_device_mixes_at_the_mixers_rate_so_no_copy_is_resampled) {
-    // The game's own way in: the player's choice of plain stereo, the settings file written from
-    // it, and OpenAL Soft's silent output standing in for a sound card. (With headphones the
-    // head-related data set decides the rate, and the game's mixer rate is the data set's.)
+// The game's own way in: the player's choice of plain stereo, the settings file written from it,
+// and OpenAL Soft's silent output standing in for a sound card. (With headphones the head-related
+// data set decides the rate, and the game's mixer rate is the data set's.)
+void speakers_mix_at_the_mixers_rate() {
     test_support::ScratchFolder folder("audio3d-rate");
     PyValue settings = PyValue::dict();
     settings.as_dict().set(PyValue("sound_3d"), PyValue("stereo"));
@@ -84,6 +84,21 @@ TEST_F(Placed, for_speakers_the_output_device_mixes_at_the_mixers_rate_so_no_cop
     alcGetIntegerv(alcGetContextsDevice(alcGetCurrentContext()), ALC_FREQUENCY, 1, &frequency);
     EXPECT_EQ(frequency, 48000);
     audio3d::spatial.reset();
+}
+
+TEST_F(Placed, for_speakers_the_output_device_mixes_at_the_mixers_rate_so_no_copy_is_resampled) {
+    // OpenAL Soft reads its drivers and its settings file once a process, at its first call, so
+    // only a process that has not opened it yet hears the player's choice: the case runs in a
+    // process of its own, started afresh for it.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            speakers_mix_at_the_mixers_rate();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(Placed, a_sound_to_the_heros_left_is_louder_on_the_left_until_the_hero_turns_about) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/items3d/items_fixture.h"
+#include "tests/support/scoped_state.h"
 
 namespace items_test {
 namespace {
@@ -233,6 +234,7 @@ TEST_F(Items, a_new_season_dresses_the_people_anew_and_leaves_the_things_alone) 
     std::optional<std::string> season;
     r->seasons.mode = [&season] { return season; };
     std::vector<std::pair<std::string, int>> dressed;
+    const test_support::ScopedValue keep_the_dress(render3d::seasonal_dress);
     render3d::seasonal_dress = [&dressed](render3d::Person&, const std::string& s, int seed) {
         dressed.emplace_back(s, seed);
         if (s == "halloween") throw std::runtime_error("no masks");

@@ -5,6 +5,7 @@
 
 #include "core/hero.h"
 #include "core/speaking.h"
+#include "tests/support/scoped_state.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/startup3d.h"
 
@@ -37,6 +38,8 @@ class Chase : public CameraTest {
     }
     int built = 0;
     std::vector<double> moves;
+    // The cases put figures of their own in the slot; the game's goes back after them.
+    test_support::ScopedValue<decltype(make_hero_figure)> keep_the_figure_{make_hero_figure};
 };
 
 TEST_F(Chase, the_camera_settles_behind_and_above_the_hero_and_the_figure_follows_without_rebuilding) {

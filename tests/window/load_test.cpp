@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/errlog.h"
+#include "tests/support/scoped_state.h"
 #include "window/myloader.h"
 #include "window_test_support.h"
 
@@ -75,6 +76,11 @@ class Load : public ::testing::Test {
     std::string transcript() const { return folder.read(folder.data("text output.txt")); }
     std::string errors_log() const { return folder.read(folder.data("Errors.log")); }
 
+    // What the cases change of the environment and of the window module's 3D slot goes back.
+    test_support::ScopedEnv flat_{"GRAVINDOR_FLAT"}, width_{"GRAVINDOR_W"}, height_{"GRAVINDOR_H"},
+        offscreen_{"GRAVINDOR_OFFSCREEN"};
+    test_support::ScopedValue<std::function<bool(int, int, const std::string&, bool)>> start_3d_{
+        myloader::start_3d};
     std::vector<std::string> said;
     test_support::GameFolder folder;
 };
@@ -200,8 +206,7 @@ TEST(SpeechSetting, falls_back_to_the_default_unless_it_is_three_usable_values) 
 }
 
 TEST(WindowSize3d, follows_the_desktop_unless_the_variables_say_otherwise) {
-    ::unsetenv("GRAVINDOR_W");
-    ::unsetenv("GRAVINDOR_H");
+    const test_support::ScopedEnv width("GRAVINDOR_W", std::nullopt), height("GRAVINDOR_H", std::nullopt);
     struct Case {
         int dw, dh, w, h;
     };

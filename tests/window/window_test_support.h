@@ -1,6 +1,6 @@
 // Shared set-up of the window tests: a game folder of the test's own as the working directory
 // (with the font and a logo picture in data/), and the doubles for the clock, screen, mixer and
-// keys. Each test runs in its own process, so module state starts fresh.
+// keys. Module state starts as a fresh process has it, also when the cases run in one process.
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/game_reset.h"
 #include "core/pyrules.h"
 #include "worldsound_fixture.h"
 
@@ -115,6 +116,20 @@ TEST_F(SoundWorld, no_world_loop_starts_or_changes_in_map_mode_menus_scenes_batt
         mode(false);
     }
     EXPECT_TRUE(mixer::recorded().empty());
+}
+
+TEST_F(SoundWorld, a_new_game_stops_the_loops_and_ticks_the_last_game_left_sounding) {
+    zound::fire_loop = tone("fire loop", 3);
+    zound::clock_loop = tone("clock loop", 2);
+    map->field("fixtures") = Json::array({{{"kind", "fireplace"}, {"coords", {20, 20}}}});
+    map->field("hangings") = Json::array({{{"type", "clock"}, {"coords", {20, 21}}, {"face", "s"}}});
+    fixture_sounds();
+    clock_ticks();
+    ASSERT_EQ(sounding("fire loop"), 1);
+    ASSERT_EQ(sounding("clock loop"), 1);
+    game_reset::new_game();
+    EXPECT_EQ(sounding("fire loop"), 0) << "the fireplace's loop of the last game";
+    EXPECT_EQ(sounding("clock loop"), 0) << "the clock's tick of the last game";
 }
 
 TEST_F(SoundWorld, the_made_tick_holds_two_short_strokes_a_second_apart) {

@@ -284,7 +284,8 @@ inline constexpr int map_view_radius = static_cast<int>(OBJECT_DETECTION_RANGE);
 
 // Milliseconds of the last complete draw: terrain, things, showing.
 extern std::array<double, 3> _draw_times;
-// Empties the terrain names the view remembers (after the map builder).
+// Empties the terrain names the view remembers per map and tile (after the map builder, and for
+// a new game: a cache built from the maps, kept for one game).
 void clear_terrain_cache();
 std::size_t terrain_cache_size();
 

@@ -5,6 +5,7 @@
 
 #include "audio/zound.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/maps.h"
 #include "core/npc_greetings.h"
 #include "core/world_objects.h"
@@ -128,6 +129,7 @@ std::function<bool()> ok;
 std::function<std::shared_ptr<PlacedVoice>(const mixer::Sound&, Anchor, double, double)> play;
 std::function<bool(const mixer::Sound&)> pending;
 std::function<std::optional<WorldPoint>(const std::string&, const std::string&)> edge_point;
+const hookcheck::StartingSlots starting_spatial_slots{ok, play, pending, edge_point};
 }  // namespace spatial
 
 namespace world_sound_hooks {
@@ -147,6 +149,8 @@ std::function<bool(const grid_map&, Tile)> tile_is_wall = [](const grid_map& loc
         if (in_wall(t, w)) return true;
     return false;
 };
+const hookcheck::StartingSlots starting_world_sound_slots{
+    speech_present, speech_busy, sound_for, greeting_busy, holiday_mode, fireplace_note, tile_is_wall};
 }  // namespace world_sound_hooks
 
 void install_world_sound_hooks() {

@@ -1,8 +1,12 @@
 #include "core/game_reset.h"
 
 #include "audio/mixer.h"
+#include "core/game_state.h"
 #include "core/hook_slots.h"
+#include "core/idle_look.h"
+#include "core/npc_greetings.h"
 #include "core/sensing.h"
+#include "core/world_lists.h"
 
 namespace gravindor::game_reset {
 
@@ -15,6 +19,10 @@ void new_game() {
 
     // What was worked out from the maps: the terrain the flat view remembers per map and tile.
     clear_terrain_cache();
+    // What the hero's standing and the people's greetings left: the idle look-around's
+    // standstill, and the greetings (their voices follow the speakers) before the people go.
+    clear_idle_look();
+    clear_greetings();
 }
 
 void fresh_process() {
@@ -28,6 +36,10 @@ void fresh_process() {
     // the tests count from a fresh process's empty one.
     hookcheck::put_back_slots();
     mixer::clear_recorded();
+    // The hero, the bag and the option set as the program starts, then the maps and things a
+    // test built (the game's own are loaded once at start-up), the hero no longer on them.
+    reset_game_state();
+    clear_world();
 }
 
 }  // namespace gravindor::game_reset

@@ -197,6 +197,11 @@ void play_greeting(npc& n, GreetState& st) {
     greet_hooks::hold_mutter(n, now, sound.get_length());
 }
 
+void clear_greetings() {
+    greet_voices.clear();
+    greet_states.clear();
+}
+
 bool greeting_busy() {
     std::erase_if(greet_voices, [](const std::function<bool()>& busy) { return !busy || !busy(); });
     return !greet_voices.empty();

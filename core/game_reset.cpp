@@ -6,7 +6,9 @@
 #include "core/idle_look.h"
 #include "core/npc_greetings.h"
 #include "core/sensing.h"
+#include "core/story.h"
 #include "core/world_lists.h"
+#include "core/world_objects.h"
 
 namespace gravindor::game_reset {
 
@@ -40,6 +42,10 @@ void fresh_process() {
     // test built (the game's own are loaded once at start-up), the hero no longer on them.
     reset_game_state();
     clear_world();
+    clear_swamp_tables();
+    // What is logged once a process: the broken records of the world and the story.
+    forget_reported_monster_ids();
+    forget_story_reports();
 }
 
 }  // namespace gravindor::game_reset

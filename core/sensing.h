@@ -264,6 +264,9 @@ struct SwampHole {
 };
 extern std::vector<SwampArea> swamp_list;
 extern std::vector<SwampHole> swamp_holes;
+// The swamp areas and holes as the program starts with them (none): tables kept over games,
+// taken back only when a test case that gave its own needs a fresh process's.
+void clear_swamp_tables();
 
 // Every NPC, treasure, obstacle, chest, exit and swamp of the data as a registered world object,
 // each object's tile opened in its map's walls. Start-up calls it, and every new game.

@@ -8,6 +8,7 @@
 #include "audio/zound.h"
 #include "core/combat_rewards.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/menus.h"
 #include "core/party.h"
 #include "core/speaking.h"
@@ -20,6 +21,7 @@ namespace gravindor {
 namespace combat_hooks {
 std::function<void(const std::string&)> holiday_set_cheat = [](const std::string&) {};
 std::function<void()> holiday_clear_cheat = [] {};
+const hookcheck::StartingSlots starting_cheat_slots{holiday_set_cheat, holiday_clear_cheat};
 }  // namespace combat_hooks
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/world_objects.h"
 #include "window/myloader.h"
 #include "window/raster.h"
@@ -13,6 +14,7 @@ namespace gravindor {
 
 namespace combat_hooks {
 std::function<CombatScene3D*()> battle_scene = [] { return static_cast<CombatScene3D*>(nullptr); };
+const hookcheck::StartingSlots starting_battle_scene_slots{battle_scene};
 }  // namespace combat_hooks
 
 namespace {

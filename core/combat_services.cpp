@@ -63,6 +63,8 @@ std::function<double(const std::string&, double)> gear_effect = [](const std::st
 };
 std::function<void()> items_menu = carried_items_menu;
 std::function<void(const Json&)> advance_quest = hookcheck::unset<void(const Json&)>("combat_hooks::advance_quest");
+const hookcheck::StartingSlots starting_combat_slots{hero_attack, hero_defend, workout_spells,
+                                                     gear_effect, items_menu,  advance_quest};
 }  // namespace combat_hooks
 
 void install_combat_hooks() {

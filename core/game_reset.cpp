@@ -8,6 +8,14 @@
 #include "audio/mixer.h"
 #include "audio/zound.h"
 #include "core/errlog.h"
+#include "core/game_state.h"
+#include "core/hook_slots.h"
+#include "core/idle_look.h"
+#include "core/npc_greetings.h"
+#include "core/sensing.h"
+#include "core/story.h"
+#include "core/world_lists.h"
+#include "core/world_objects.h"
 #include "core/world_sound.h"
 #include "figures/creatures.h"
 #include "props/props.h"
@@ -26,6 +34,13 @@ void new_game() {
     clear_world_sounds();
 
     // The world, its people and the story.
+
+    // What was worked out from the maps: the terrain the flat view remembers per map and tile.
+    clear_terrain_cache();
+    // What the hero's standing and the people's greetings left: the idle look-around's
+    // standstill, and the greetings (their voices follow the speakers) before the people go.
+    clear_idle_look();
+    clear_greetings();
 }
 
 void fresh_process() {
@@ -51,6 +66,20 @@ void fresh_process() {
     errlog::restore_stderr();
 
     // The world, its people and the story.
+
+    // What the world's tests run on: the hook slots as the program starts with them (a test's
+    // doubles often hold its own locals), and the recording mixer's log of what played, which
+    // the tests count from a fresh process's empty one.
+    hookcheck::put_back_slots();
+    mixer::clear_recorded();
+    // The hero, the bag and the option set as the program starts, then the maps and things a
+    // test built (the game's own are loaded once at start-up), the hero no longer on them.
+    reset_game_state();
+    clear_world();
+    clear_swamp_tables();
+    // What is logged once a process: the broken records of the world and the story.
+    forget_reported_monster_ids();
+    forget_story_reports();
 }
 
 }  // namespace gravindor::game_reset

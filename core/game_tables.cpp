@@ -9,6 +9,7 @@
 #include "core/combat_spells.h"
 #include "core/combatant.h"
 #include "core/game.h"
+#include "core/hook_slots.h"
 #include "core/idle_look.h"
 #include "core/menus.h"
 #include "core/npc.h"
@@ -17,8 +18,8 @@
 #include "core/sensing.h"
 #include "core/speaking.h"
 #include "core/story.h"
-#include "core/world_objects.h"
 #include "core/world_lists.h"
+#include "core/world_objects.h"
 #include "core/world_sound.h"
 #include "holiday/holiday.h"
 #include "update/mbs_update.h"
@@ -38,6 +39,8 @@ std::function<void(GameContext&)> renderer_attach;
 std::function<void(GameContext&)> audio3d_start;
 std::function<void(GameContext&)> concert_install;
 std::function<void(GameContext&)> holiday_install;
+const hookcheck::StartingSlots starting_handover_slots{renderer_attach, audio3d_start, concert_install,
+                                                       holiday_install};
 }  // namespace handover
 
 void reset_actions() {

@@ -4,6 +4,7 @@
 #include "core/combatant.h"
 #include "core/game_state.h"
 #include "core/hero.h"
+#include "core/hook_slots.h"
 #include "core/menus.h"
 #include "core/npc.h"
 
@@ -11,7 +12,8 @@ namespace gravindor {
 
 namespace hero_hooks {
 std::function<std::string()> room_summary;
-}
+const hookcheck::StartingSlots starting_hero_slots{room_summary};
+}  // namespace hero_hooks
 
 void install_hero_hooks() {
     combat_hooks::hero_attack = [] { player.do_attack(); };

@@ -149,6 +149,21 @@ const std::vector<Slot>& slots() {
 
 #undef GRAVINDOR_SLOT
 
+namespace {
+std::vector<const StartingSlots*>& starting_slots() {
+    static std::vector<const StartingSlots*> all;
+    return all;
+}
+}  // namespace
+
+void StartingSlots::enrol() {
+    starting_slots().push_back(this);
+}
+
+void put_back_slots() {
+    for (const StartingSlots* file : starting_slots()) file->put_back();
+}
+
 std::vector<std::string> never_installed_slots() {
     std::vector<std::string> out;
     for (const Slot& s : slots())

@@ -60,6 +60,35 @@ struct Slot {
 // Every hook slot of the game.
 const std::vector<Slot>& slots();
 
+// One file's hook slots as the program starts with them. Tests fill slots with doubles that
+// often hold their own locals, and the game's start-up fills them for good; a case run after
+// another in one process must find them as a fresh process has them. Defined after the slots in
+// their own file, so it copies them as they start.
+class StartingSlots {
+  public:
+    template <class... T>
+    explicit StartingSlots(T&... slots) {
+        (keep(slots), ...);
+        enrol();
+    }
+    StartingSlots(const StartingSlots&) = delete;
+    StartingSlots& operator=(const StartingSlots&) = delete;
+    void put_back() const {
+        for (const auto& restore : put_back_) restore();
+    }
+
+  private:
+    template <class T>
+    void keep(T& slot) {
+        put_back_.push_back([&slot, first = slot] { slot = first; });
+    }
+    void enrol();
+    std::vector<std::function<void()>> put_back_;
+};
+
+// Every file's slots back as the program started with them (the process, not one game).
+void put_back_slots();
+
 // The slots still holding their unset stand-in.
 std::vector<std::string> never_installed_slots();
 // After the start-up's installation: logs each slot still unset; a debug build throws.

@@ -76,6 +76,10 @@ void idle_look(const std::function<void()>& look_around, const std::function<boo
     _idle.last = gameclock::wall_time();
 }
 
+void clear_idle_look() {
+    _idle = Standstill{};
+}
+
 void prewarm_menu_lines(const std::vector<std::string>& start, const std::vector<std::string>& options_list) {
     if (!myloader::speech || !setup.tts.engine) return;
     std::vector<std::string> lines = {"Please choose an option.", "Options Menu"};

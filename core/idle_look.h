@@ -19,6 +19,9 @@ inline constexpr double IDLE_LOOK_GAP = 1.5;
 // `look_around` gives the readout in its automatic form (the hero's text_map without waiting for a
 // key); `greeting_busy` tells whether an NPC's or ghost's greeting is still playing.
 void idle_look(const std::function<void()>& look_around, const std::function<bool()>& greeting_busy = {});
+// Forgets the standstill so far (where the hero stood, since when, whether the readout came): state
+// of one game, so a new one waits its own five seconds.
+void clear_idle_look();
 
 // Queues, for the narrator at the engine's prewarm priority, the prompts of the title and options
 // menus and every entry line of the title menu (`start`), the options menu (`options_list`) and the

@@ -10,6 +10,7 @@
 #include "audio/zound.h"
 #include "core/combatant.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/menus.h"
 #include "core/pyrules.h"
 #include "core/speaking.h"
@@ -64,6 +65,7 @@ void wait_for_page_key();
 
 namespace menu_hooks {
 std::function<bool()> active_net = probe_site;
+const hookcheck::StartingSlots starting_help_slots{active_net};
 }
 
 void get_help(int x) {

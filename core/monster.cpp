@@ -4,6 +4,7 @@
 #include "audio/zound.h"
 #include "core/combatant.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/monster_detail.h"
 #include "core/party.h"
 #include "core/pyrules.h"
@@ -147,6 +148,7 @@ std::function<void(hero&, int, const std::optional<std::string>&, const fighter&
 
 std::function<void()> fallen = [] {};
 
+const hookcheck::StartingSlots starting_hero_combat_slots{attack_defense, take_damage, fallen};
 }  // namespace hero_combat
 
 // ---- Tables ----

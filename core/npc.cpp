@@ -102,6 +102,17 @@ std::function<void()> save_all = hookcheck::unset<void()>("npc_hooks::save_all")
 std::function<void(int)> game_exit = hookcheck::unset<void(int)>("npc_hooks::game_exit");
 std::function<void()> lift_hero_curse = hookcheck::unset<void()>("npc_hooks::lift_hero_curse", [] { player.cursed = 0; });
 
+const hookcheck::StartingSlots starting_npc_slots{scroll_menu,       ask_y_or_n,
+                                                  ask_int,           error,
+                                                  narrate,           do_character,
+                                                  npc_portrait,      ally_portrait,
+                                                  cutscene,          sound_play,
+                                                  do_wait,           music_fadeout,
+                                                  ticktock,          quest_journal_updated,
+                                                  give_quest_reward, quest_item_lost,
+                                                  quest_kills,       ally_shopping_pass,
+                                                  xp_needed,         save_all,
+                                                  game_exit,         lift_hero_curse};
 }  // namespace npc_hooks
 
 namespace {

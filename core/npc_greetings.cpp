@@ -82,6 +82,9 @@ std::function<Json(const Json&)> ghost_role = [](const Json&) { return Json(null
 std::function<std::string(const GhostView&)> ghost_line = [](const GhostView&) { return std::string(); };
 std::function<std::vector<GhostView>()> ghosts = hookcheck::unset<std::vector<GhostView>()>("greet_hooks::ghosts");
 std::function<void(const npc&, double, double)> hold_mutter = hookcheck::unset<void(const npc&, double, double)>("greet_hooks::hold_mutter");
+const hookcheck::StartingSlots starting_greet_slots{speech_on,  available,  sound_for,      prewarm,
+                                                    say_line,   play_world, across_barrier, mix_greetings,
+                                                    ghost_role, ghost_line, ghosts,         hold_mutter};
 }  // namespace greet_hooks
 
 namespace {
@@ -192,6 +195,11 @@ void play_greeting(npc& n, GreetState& st) {
     }
     greet_voices.push_back(voice);
     greet_hooks::hold_mutter(n, now, sound.get_length());
+}
+
+void clear_greetings() {
+    greet_voices.clear();
+    greet_states.clear();
 }
 
 bool greeting_busy() {

@@ -55,6 +55,9 @@ void ghost_greetings();
 bool greeting_busy();
 // The state of a person, made on first use (tests and the mutterings read it).
 GreetState& greet_state(const npc& n);
+// Forgets every person's and ghost's greeting state and the greetings still playing, which follow
+// their speakers: state of one game, cleared for a new one before its people go.
+void clear_greetings();
 
 namespace greet_hooks {
 // Speech. Defaults: the game's speech engine (none: no greetings) and say_line.

@@ -4,6 +4,7 @@
 #include "art2d/portraits.h"
 #include "core/errlog.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/party.h"
 #include "core/party_detail.h"
 #include "core/pyrules.h"
@@ -32,6 +33,7 @@ std::function<void(const std::vector<character_line>&)> cutscene =
             do_character(line.voice, line.text, line.lvol, line.rvol, line.delay, line.name, line.portrait);
     };
 
+const hookcheck::StartingSlots starting_party_slots{do_character, cutscene};
 }  // namespace party_hooks
 
 namespace party_detail {

@@ -264,6 +264,9 @@ struct SwampHole {
 };
 extern std::vector<SwampArea> swamp_list;
 extern std::vector<SwampHole> swamp_holes;
+// The swamp areas and holes as the program starts with them (none): tables kept over games,
+// taken back only when a test case that gave its own needs a fresh process's.
+void clear_swamp_tables();
 
 // Every NPC, treasure, obstacle, chest, exit and swamp of the data as a registered world object,
 // each object's tile opened in its map's walls. Start-up calls it, and every new game.
@@ -284,7 +287,8 @@ inline constexpr int map_view_radius = static_cast<int>(OBJECT_DETECTION_RANGE);
 
 // Milliseconds of the last complete draw: terrain, things, showing.
 extern std::array<double, 3> _draw_times;
-// Empties the terrain names the view remembers (after the map builder).
+// Empties the terrain names the view remembers per map and tile (after the map builder, and for
+// a new game: a cache built from the maps, kept for one game).
 void clear_terrain_cache();
 std::size_t terrain_cache_size();
 

@@ -15,6 +15,11 @@ using namespace sensing_detail;
 std::vector<SwampArea> swamp_list;
 std::vector<SwampHole> swamp_holes;
 
+void clear_swamp_tables() {
+    swamp_list.clear();
+    swamp_holes.clear();
+}
+
 namespace {
 
 void open_wall_at(item& x) {

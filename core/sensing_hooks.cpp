@@ -4,6 +4,7 @@
 #include "audio/assets.h"
 #include "audio/zound.h"
 #include "core/combat.h"
+#include "core/hook_slots.h"
 #include "core/menus.h"
 #include "core/pyrules.h"
 #include "core/sensing.h"
@@ -31,6 +32,8 @@ View3d view3d;
 std::function<void()> game_over = [] { gravindor::game_over(); };
 std::function<void()> display_flip = [] { screen::present(); };
 
+const hookcheck::StartingSlots starting_sensing_slots{top_words, use_fixture, load_json,   say_interrupting,
+                                                      view3d,    game_over,   display_flip};
 }  // namespace sensing_hooks
 
 void install_sensing_hooks() {

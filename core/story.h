@@ -25,4 +25,8 @@ namespace gravindor {
 // fetch items, kill counts).
 void install_story_hooks();
 
+// The broken triggers, scene triggers and exit hours already logged, each once a process;
+// forgotten only when a test case needs a fresh process's log.
+void forget_story_reports();
+
 }  // namespace gravindor

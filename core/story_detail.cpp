@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <set>
 
 #include "audio/zound.h"
 #include "core/errlog.h"
@@ -11,8 +12,16 @@
 
 namespace gravindor::story_detail {
 
+namespace {
+std::set<std::string> reported;
+}  // namespace
+
 void log(std::string_view message) {
     errlog::log(kTag, message);
+}
+
+bool first_report(const std::string& key) {
+    return reported.insert(key).second;
 }
 
 const Json& get(const Json& record, std::string_view key) {
@@ -100,3 +109,11 @@ std::string id_text(const item& x) {
 }
 
 }  // namespace gravindor::story_detail
+
+namespace gravindor {
+
+void forget_story_reports() {
+    story_detail::reported.clear();
+}
+
+}  // namespace gravindor

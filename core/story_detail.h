@@ -21,6 +21,9 @@ namespace gravindor::story_detail {
 inline constexpr std::string_view kTag = "story";
 
 void log(std::string_view message);
+// True the first time `key` is asked about in this process: a broken trigger, scene trigger or
+// exit hour is met at every step or tick and is logged once.
+bool first_report(const std::string& key);
 
 // The value under `key`, or null when the key is absent or `record` is no object.
 const Json& get(const Json& record, std::string_view key);

@@ -1,7 +1,6 @@
 #include "core/story_exit_hours.h"
 
 #include <optional>
-#include <set>
 #include <string>
 
 #include "core/game_state.h"
@@ -22,8 +21,7 @@ int minutes(TimeOfDay t) {
 
 // Every tick reads every exit, so a broken time is reported once per exit.
 void report_once(const exit& x, const char* key, const Json& value) {
-    static std::set<std::string> reported;
-    if (!reported.insert(x.id + "/" + key).second) return;
+    if (!story_detail::first_report("exit " + x.id + "/" + key)) return;
     story_detail::log("exit " + py::repr_text(x.id) + ": \"" + key + "\" " + story_detail::brief(value) +
                       " is no time of day [hour, minute]; its hours are not kept");
 }

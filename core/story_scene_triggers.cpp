@@ -1,7 +1,6 @@
 #include "core/story_scene_triggers.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "core/game_state.h"
@@ -27,9 +26,8 @@ bool on_tile(const Json& trigger, const Json& where) {
     const Json& tile = get(where, "coords");
     if (!coords.is_array() || (coords.size() != 2 && coords.size() != 4)) {
         // Met on every step of its map, so it is reported once.
-        static std::set<std::string> reported;
         const std::string text = story_detail::brief(trigger);
-        if (reported.insert(text).second)
+        if (story_detail::first_report("scene trigger " + text))
             story_detail::log(
                 "scene trigger " + text +
                 ": \"coords\" is neither a tile [x, y] nor an area [x1, x2, y1, y2]; it never matches");

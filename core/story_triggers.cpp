@@ -1,7 +1,6 @@
 #include "core/story_triggers.h"
 
 #include <nlohmann/json.hpp>
-#include <set>
 #include <stdexcept>
 
 #include "core/game_state.h"
@@ -27,8 +26,7 @@ bool is_step(const Json& t) {
 
 // A broken trigger is met on every step over it; it is reported once.
 void report_once(const std::string& place, const std::string& problem) {
-    static std::set<std::string> reported;
-    if (reported.insert(place).second)
+    if (story_detail::first_report("trigger " + place))
         story_detail::log("trigger " + place + ": " + problem + "; it never fires");
 }
 

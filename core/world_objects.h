@@ -203,6 +203,10 @@ std::function<Tile()> follow(const item& x);
 // side, a path of the sound table takes its place, an unknown path changes nothing.
 void apply_custom_sounds(item& obj, const Json& data);
 
+// The guardians' monster ids already logged as naming no monster, each once a process (a map's
+// every step would repeat them); forgotten only when a test case needs a fresh process's log.
+void forget_reported_monster_ids();
+
 // A plain thing built from one record.
 class nicknack : public item {
   public:

@@ -59,4 +59,27 @@ std::function<void(const Json&)> distribute_gold_to_party = hookcheck::unset<voi
 
 std::function<void(const BuilderKit&)> run_builder;
 
+const hookcheck::StartingSlots starting_world_slots{background_music,
+                                                    holdup,
+                                                    set_quick_item,
+                                                    in_reach,
+                                                    lock_check,
+                                                    workout_nearby,
+                                                    prewarm_screen,
+                                                    active_calm_entry,
+                                                    spatial_on,
+                                                    play_world,
+                                                    where_is,
+                                                    fire_scenes,
+                                                    scene_by_id,
+                                                    play_scene,
+                                                    chat,
+                                                    make_npc,
+                                                    battle,
+                                                    is_cursed,
+                                                    do_reward,
+                                                    reward_item,
+                                                    roll_group_size,
+                                                    distribute_gold_to_party,
+                                                    run_builder};
 }  // namespace gravindor::hooks

@@ -13,6 +13,8 @@ namespace gravindor::world_detail {
 
 namespace {
 
+std::set<std::string> reported_monster_ids;
+
 std::string shown(const Json& v) {
     std::string out = v.dump();
     if (out.size() > 80) out = out.substr(0, 77) + "...";
@@ -137,7 +139,7 @@ bool contains(const std::vector<std::string>& list, std::string_view what) {
 
 std::vector<std::string> known_monster_ids(const Json& ids, const std::string& where) {
     // A bad id would otherwise be reported at every step of a map.
-    static std::set<std::string> reported;
+    std::set<std::string>& reported = reported_monster_ids;
     std::vector<std::string> out;
     if (!ids.is_array()) return out;
     for (const Json& id : ids) {
@@ -159,6 +161,14 @@ std::vector<Json> known_monsters(const Json& ids, const std::string& where) {
 }
 
 }  // namespace gravindor::world_detail
+
+namespace gravindor {
+
+void forget_reported_monster_ids() {
+    world_detail::reported_monster_ids.clear();
+}
+
+}  // namespace gravindor
 
 bool py_equal(const Json& a, const Json& b) {
     const bool a_num = a.is_number() || a.is_boolean();

@@ -119,16 +119,14 @@ extern std::function<std::optional<std::string>()> holiday_mode;
 extern std::function<std::string()> fireplace_note;
 // The wall test of tile sensing (a map's walls, holes not counted). Default: the map's walls.
 extern std::function<bool(const grid_map& loc, Tile t)> tile_is_wall;
-// The defaults above back in every slot.
-void put_back_defaults();
 }  // namespace world_sound_hooks
 
 // State of one game: the loops and ticks that follow fixtures, hangings and things, the border
 // soundscape's loops, the mutterings' states, and the fixtures and hangings built from the maps.
 // A new game stops those loops and forgets them all.
 void clear_world_sounds();
-// State of the process: the made ambient loops and tick, the hooks above and the positional
-// audio's slots, put back as a fresh process has them.
+// State of the process: the made ambient loops and tick, forgotten as a fresh process has them
+// (the hooks above and the positional audio's slots go back with every other slot).
 void reset_world_sound_setup();
 
 // Points the slots of world_objects.h (spatial_on, play_world, where_is) and the greetings'

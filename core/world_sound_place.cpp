@@ -5,6 +5,7 @@
 
 #include "audio/zound.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/maps.h"
 #include "core/npc_greetings.h"
 #include "core/world_objects.h"
@@ -128,54 +129,28 @@ std::function<bool()> ok;
 std::function<std::shared_ptr<PlacedVoice>(const mixer::Sound&, Anchor, double, double)> play;
 std::function<bool(const mixer::Sound&)> pending;
 std::function<std::optional<WorldPoint>(const std::string&, const std::string&)> edge_point;
+const hookcheck::StartingSlots starting_spatial_slots{ok, play, pending, edge_point};
 }  // namespace spatial
 
 namespace world_sound_hooks {
-namespace {
-bool default_speech_present() {
-    return myloader::speech != nullptr;
-}
-bool default_speech_busy() {
-    return myloader::speech && myloader::speech->busy();
-}
-mixer::Sound default_sound_for(const std::string& text, const Json& role) {
+std::function<bool()> speech_present = [] { return myloader::speech != nullptr; };
+std::function<bool()> speech_busy = [] { return myloader::speech && myloader::speech->busy(); };
+std::function<mixer::Sound(const std::string&, const Json&)> sound_for = [](const std::string& text,
+                                                                            const Json& role) {
     return myloader::speech ? myloader::speech->sound_for(text, role) : mixer::Sound();
-}
-bool default_greeting_busy() {
-    return gravindor::greeting_busy();
-}
-std::optional<std::string> default_holiday_mode() {
-    return std::nullopt;
-}
-std::string default_fireplace_note() {
-    return {};
-}
-bool default_tile_is_wall(const grid_map& loc, Tile t) {
+};
+std::function<bool()> greeting_busy = [] { return gravindor::greeting_busy(); };
+std::function<std::optional<std::string>()> holiday_mode = [] { return std::optional<std::string>(); };
+std::function<std::string()> fireplace_note = [] { return std::string(); };
+std::function<bool(const grid_map&, Tile)> tile_is_wall = [](const grid_map& loc, Tile t) {
     const Json* walls = loc.find("walls");
     if (!walls || !walls->is_array()) return false;
     for (const Json& w : *walls)
         if (in_wall(t, w)) return true;
     return false;
-}
-}  // namespace
-
-std::function<bool()> speech_present = default_speech_present;
-std::function<bool()> speech_busy = default_speech_busy;
-std::function<mixer::Sound(const std::string&, const Json&)> sound_for = default_sound_for;
-std::function<bool()> greeting_busy = default_greeting_busy;
-std::function<std::optional<std::string>()> holiday_mode = default_holiday_mode;
-std::function<std::string()> fireplace_note = default_fireplace_note;
-std::function<bool(const grid_map&, Tile)> tile_is_wall = default_tile_is_wall;
-
-void put_back_defaults() {
-    speech_present = default_speech_present;
-    speech_busy = default_speech_busy;
-    sound_for = default_sound_for;
-    greeting_busy = default_greeting_busy;
-    holiday_mode = default_holiday_mode;
-    fireplace_note = default_fireplace_note;
-    tile_is_wall = default_tile_is_wall;
-}
+};
+const hookcheck::StartingSlots starting_world_sound_slots{
+    speech_present, speech_busy, sound_for, greeting_busy, holiday_mode, fireplace_note, tile_is_wall};
 }  // namespace world_sound_hooks
 
 void clear_ambience_voices();        // world_sound_ambient.cpp
@@ -193,12 +168,8 @@ void clear_world_sounds() {
 }
 
 void reset_world_sound_setup() {
+    // The slots go back with every other slot's (hookcheck::put_back_slots).
     forget_made_ambience();
-    world_sound_hooks::put_back_defaults();
-    spatial::ok = nullptr;
-    spatial::play = nullptr;
-    spatial::pending = nullptr;
-    spatial::edge_point = nullptr;
 }
 
 void install_world_sound_hooks() {

@@ -9,6 +9,7 @@
 
 #include "core/errlog.h"
 #include "core/game.h"
+#include "core/hook_slots.h"
 #include "core/maps.h"
 #include "core/pyrules.h"
 #include "core/world_sound.h"
@@ -25,6 +26,7 @@ namespace holiday_hooks {
 std::function<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {
     gravindor::sync_fixture_walls(loc);
 };
+const gravindor::hookcheck::StartingSlots starting_state_slots{sync_fixture_walls};
 }  // namespace holiday_hooks
 
 void install(gravindor::GameContext& g) {

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "core/hook_slots.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 #include "view3d/map_info.h"
@@ -31,6 +32,7 @@ std::function<std::optional<bool>()> view_indoor = []() -> std::optional<bool> {
     if (!r || !r->cur || !r->cur->info) return std::nullopt;
     return r->cur->info->indoor;
 };
+const gravindor::hookcheck::StartingSlots starting_view_slots{season_changed, view_indoor};
 }  // namespace holiday_hooks
 
 namespace detail {

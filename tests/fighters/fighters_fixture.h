@@ -1,7 +1,7 @@
 // Shared set-up of the fighter and party tests: the headless game of tests/support (its recording
 // screen reader is the narrator and, with no voice engine, every ally's voice) with every named
 // sound a short tone filed under its path, fresh game state and the demo world's data tables. Small
-// monster records are built inline. Each test runs in its own process.
+// monster records are built inline. Each test starts from a fresh process's state.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>

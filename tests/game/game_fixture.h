@@ -1,8 +1,9 @@
 // Shared set-up of the game-core tests: the headless game of tests/support (a game folder of the
 // test's own as the working directory, the virtual clock, the recording mixer, a headless screen,
 // scripted keys and a recording screen reader) with named interface sounds, an engine folder
-// piper/ for the fake voice engine, and fresh game state. Each test runs in its own process, so
-// module state starts fresh; an engine made here is the game's myloader::speech.
+// piper/ for the fake voice engine, and fresh game state. Module state starts as a fresh
+// process has it (the test main resets it between cases run in one process); an engine made
+// here is the game's myloader::speech.
 #pragma once
 
 #include <SDL2/SDL_pixels.h>

@@ -2,7 +2,7 @@
 // reader speaks every line, as no voice engine runs) with every named sound a short tone filed
 // under its path, fresh game state, an empty world and empty data tables. The neighbours the story calls
 // through slots (battles, rewards, the party, waits for keys, music, the hero's damage) are
-// recording doubles. Each test runs in its own process.
+// recording doubles. Each test starts from a fresh process's state.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>

@@ -245,6 +245,10 @@ TEST_F(Actions, an_item_is_looked_up_among_the_bag_items_first) {
 
 TEST_F(Actions, a_script_runs_by_name_and_its_answer_can_end_the_trigger) {
     std::vector<std::string> seen;
+    // The script holds this case's locals, so it goes with them.
+    struct Unregister {
+        ~Unregister() { triggers::SCRIPTS().erase("ring_bell"); }
+    } unregister;
     triggers::script("ring_bell", [&](const TriggerApi& api) {
         api.set_flag("bell_rung");
         seen.push_back(api.player.name + " " + std::to_string(api.bag.gold));

@@ -1,6 +1,6 @@
 // Shared set-up of the world tests: the headless game of tests/support with every named sound a
 // short tone filed under its path, fresh game state and an empty world. Small maps and objects are built
-// inline from JSON. Each test runs in its own process.
+// inline from JSON. Each test starts from a fresh process's state.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>

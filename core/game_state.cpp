@@ -1,10 +1,18 @@
 #include "core/game_state.h"
 
+#include "core/maps.h"
+
 namespace gravindor {
 
 hero player;
 bag_item bag;
 setup_options setup;
+
+void new_hero() {
+    grid_map* first = world_list.empty() ? nullptr : &world_list[0];
+    player = hero(first, first ? first->name() : std::string());
+    bag = bag_item();
+}
 
 void reset_game_state() {
     player = hero();

@@ -56,6 +56,8 @@ struct Slot {
     const char* name;  // as written in code: "npc_hooks::npc_portrait"
     std::function<bool()> filled;
     std::function<bool()> never_installed;
+    // The first call keeps what the slot holds then; every later one puts that back.
+    std::function<void()> put_back;
 };
 // Every hook slot of the game.
 const std::vector<Slot>& slots();
@@ -64,5 +66,10 @@ const std::vector<Slot>& slots();
 std::vector<std::string> never_installed_slots();
 // After the start-up's installation: logs each slot still unset; a debug build throws.
 void check_installed();
+
+// The slots last the process: start-up's installation and a test fill them. The first call keeps
+// what every slot holds then (called before anything is installed, the stand-ins a fresh process
+// has); each later call puts that back.
+void put_back_slots();
 
 }  // namespace gravindor::hookcheck

@@ -1,6 +1,7 @@
 #include "core/game_reset.h"
 
 #include "audio/alsoft_conf.h"
+#include "audio/audio3d.h"
 #include "audio/mixer.h"
 #include "builder/my_builder.h"
 #include "core/clock.h"
@@ -43,6 +44,9 @@ void fresh_process() {
     // of what played. Then the hook slots, the keys, the clock, the options, the title's entries,
     // the builder and the 3D view's start-up: the event source and its wrappers (the speech's, the
     // 3D view's) come off, so the next start puts its own on again.
+    // The positional sound a whole game in 3D started goes with its device, so the next start
+    // makes its own and fills its slots again.
+    audio3d::spatial.reset();
     clear_world();
     stuff::reset();
     mixer::clear_recorded();

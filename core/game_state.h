@@ -13,7 +13,8 @@ extern hero player;
 extern bag_item bag;
 extern setup_options setup;
 
-// A new game's hero, on the first map, and an empty bag; the options are the player's and stay.
+// A new game's hero, on the first map and knowing every map that is no dungeon, and an empty bag;
+// the options are the player's and stay.
 void new_hero();
 // The three as a fresh process has them before start-up: a new hero nowhere, an empty bag and the
 // default options, none of them read from any file.

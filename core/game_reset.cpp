@@ -40,16 +40,17 @@ void fresh_process() {
 
     // The world, its people and the story.
 
-    // What start-up loads or a test builds: the maps, the data tables, the recording mixer's log
-    // of what played. Then the hook slots, the keys, the clock, the options, the title's entries,
-    // the builder and the 3D view's start-up: the event source and its wrappers (the speech's, the
-    // 3D view's) come off, so the next start puts its own on again.
     // The positional sound a whole game in 3D started goes with its device, so the next start
     // makes its own and fills its slots again.
     audio3d::spatial.reset();
+    // What start-up loads or a test builds: the maps, the data tables, the recording mixer's log of
+    // what played.
     clear_world();
     stuff::reset();
     mixer::clear_recorded();
+    // Then the hook slots, the keys, the clock, the options, the title's entries, the builder and
+    // the 3D view's start-up: the event source and its wrappers (the speech's, the 3D view's) come
+    // off, so the next start puts its own on again.
     hookcheck::put_back_slots();
     events::reset();
     gameclock::reset();

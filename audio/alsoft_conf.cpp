@@ -230,12 +230,31 @@ std::optional<std::string> prepare_alsoft_conf() {
     return std::nullopt;
 }
 
+namespace {
+
+std::mutex openal_pointing;
+bool openal_pointed = false;
+// Only a variable this file set is taken off again; one the player set stays theirs.
+bool conf_set_here = false;
+
+}  // namespace
+
 void point_openal_at_settings() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::optional<std::string> path = prepare_alsoft_conf();
-        if (path && !std::getenv("ALSOFT_CONF")) ::setenv("ALSOFT_CONF", path->c_str(), 0);
-    });
+    std::lock_guard lock(openal_pointing);
+    if (openal_pointed) return;
+    openal_pointed = true;
+    std::optional<std::string> path = prepare_alsoft_conf();
+    if (path && !std::getenv("ALSOFT_CONF")) {
+        ::setenv("ALSOFT_CONF", path->c_str(), 0);
+        conf_set_here = true;
+    }
+}
+
+void reset() {
+    std::lock_guard lock(openal_pointing);
+    if (conf_set_here) ::unsetenv("ALSOFT_CONF");
+    conf_set_here = false;
+    openal_pointed = false;
 }
 
 }  // namespace alsoft_conf

@@ -58,8 +58,12 @@ std::optional<std::string> prepare_short_hrtf(const std::filesystem::path& folde
 std::optional<std::string> prepare_alsoft_conf();
 
 // prepare_alsoft_conf(), then ALSOFT_CONF set to its result unless the result is nothing or the
-// variable is set already. Runs once per process; later calls do nothing. OpenAL Soft reads the
+// variable is set already. Runs once until reset(); later calls do nothing. OpenAL Soft reads the
 // variable on its first call, so this must come before any.
 void point_openal_at_settings();
+
+// The pointing lasts the process: this takes it off again (the variable unset when this file set
+// it), so the next point_openal_at_settings() writes the file and sets the variable afresh.
+void reset();
 
 }  // namespace alsoft_conf

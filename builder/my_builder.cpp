@@ -17,13 +17,21 @@
 
 namespace my_builder {
 
+namespace {
+
+std::map<std::string, Editor, std::less<>> plain_editors() {
+    return {
+        {"chest", [](const Json& d, item* r) { return edit_chest(d, r); }},
+        {"exit", [](const Json& d, item* r) { return edit_exit(d, r); }},
+        {"npc", [](const Json& d, item* r) { return edit_npc(d, r); }},
+        {"obstacle", [](const Json& d, item* r) { return edit_obstacle(d, r); }},
+    };
+}
+
+}  // namespace
+
 Scratch scratch;
-std::map<std::string, Editor, std::less<>> EDITORS = {
-    {"chest", [](const Json& d, item* r) { return edit_chest(d, r); }},
-    {"exit", [](const Json& d, item* r) { return edit_exit(d, r); }},
-    {"npc", [](const Json& d, item* r) { return edit_npc(d, r); }},
-    {"obstacle", [](const Json& d, item* r) { return edit_obstacle(d, r); }},
-};
+std::map<std::string, Editor, std::less<>> EDITORS = plain_editors();
 
 namespace {
 
@@ -121,6 +129,18 @@ void run(const gravindor::BuilderKit& kit) {
 
 void install() {
     gravindor::hooks::run_builder = [](const gravindor::BuilderKit& kit) { run(kit); };
+}
+
+void new_game() {
+    scratch = Scratch{};
+}
+
+void reset() {
+    new_game();
+    bound = gravindor::BuilderKit{};
+    started = false;
+    pages = plain_pages();
+    EDITORS = plain_editors();
 }
 
 const std::map<std::string, std::string, std::less<>>& KIND_NAMES() {

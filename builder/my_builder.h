@@ -55,6 +55,13 @@ void run(const gravindor::BuilderKit& kit);
 // Fills the game's builder slot; called with the game's other hooks at start-up.
 void install();
 
+// The builder keeps, for one game, the walks it has begun (`scratch`: corners marked, an exit or a
+// teleport waiting for its far end); new_game() drops them. For the process it keeps the last
+// hand-over, whether its start-up ran, and its pages and editors (a test may replace them);
+// reset() puts all of those back as a fresh process has them, so the next opening starts up again.
+void new_game();
+void reset();
+
 // A map and a tile on it: where a walk began.
 struct Origin {
     grid_map* loc = nullptr;

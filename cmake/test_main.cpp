@@ -1,10 +1,14 @@
 // The main of every test program: SDL's dummy drivers unless the caller chose others, so tests
 // run headless wherever they are started from.
 //
-// The game keeps its state in module globals, as one game process does, so a case may leave
-// behind what the next one trips over. One case (as CTest starts them) runs in this process;
-// given more than one, the program starts itself once per case, each alone in a fresh process,
-// as many at a time as there are cores for them (GRAVINDOR_TEST_JOBS overrides), and sums them up.
+// The game keeps its state in module globals; game_reset::fresh_process() puts them back before
+// every case, so the cases of one program share a process. Started by hand (or by CTest, one
+// shard of the program through GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), the program starts
+// itself as a few children, as many at a time as there are cores for them (GRAVINDOR_TEST_JOBS
+// overrides), each running its share of the cases one after another, and sums them up; a case the
+// program names in `gravindor_own_process_cases` gets a child of its own. A child that dies takes
+// only the case it died in: the cases after it run again in a new child. GRAVINDOR_TEST_ALONE=1
+// (as the children have it), a single case, or a listing runs right here in this process.
 #include <gtest/gtest.h>
 
 #include "core/game_reset.h"
@@ -29,8 +33,11 @@ extern char** environ;
 
 // How many cores one case of this program keeps busy; a program whose cases each draw a game in
 // 3D defines it, the others leave it undefined (one core a case).
+// The cases of this program that need a process of their own (a gtest filter), each for a reason
+// its program names beside it; a program whose cases all share processes leaves it undefined.
 extern "C" {
 extern const int gravindor_cores_per_case __attribute__((weak));
+extern const char* const gravindor_own_process_cases __attribute__((weak));
 }
 
 namespace {
@@ -132,6 +139,8 @@ bool list_cases(const std::string& exe, const std::vector<std::string>& args,
                 std::vector<std::string>& cases) {
     std::vector<std::string> list_args = args;
     list_args.push_back("--gtest_list_tests");
+    const bool also_disabled =
+        std::find(args.begin(), args.end(), "--gtest_also_run_disabled_tests") != args.end();
     Spawned child = spawn_self(exe, list_args);
     if (child.pid < 0) return false;
     int status = wait_for(child.pid);
@@ -154,6 +163,9 @@ bool list_cases(const std::string& exe, const std::vector<std::string>& args,
         } else {
             size_t first = line.find_first_not_of(' ');
             std::string name = line.substr(first, line.find_first_of(" \t", first) - first);
+            // gtest lists the disabled cases too, and runs them only when told to.
+            if ((starts_with(suite, "DISABLED_") || starts_with(name, "DISABLED_")) && !also_disabled)
+                continue;
             cases.push_back(suite + name);
         }
     }
@@ -166,8 +178,91 @@ struct Outcome {
     std::string reason;
 };
 
-int run_each_alone(const std::string& exe, const std::vector<std::string>& args,
-                   const std::vector<std::string>& cases) {
+// A gtest filter's patterns ('*' any text, '?' one character), separated by ':'.
+bool glob_matches(const char* pattern, const char* text) {
+    if (*pattern == '\0') return *text == '\0';
+    if (*pattern == '*') return glob_matches(pattern + 1, text) || (*text && glob_matches(pattern, text + 1));
+    if (*text == '\0') return false;
+    return (*pattern == '?' || *pattern == *text) && glob_matches(pattern + 1, text + 1);
+}
+
+bool filter_matches(const std::string& filter, const std::string& name) {
+    size_t start = 0;
+    while (start <= filter.size()) {
+        size_t end = filter.find(':', start);
+        if (end == std::string::npos) end = filter.size();
+        if (end > start && glob_matches(filter.substr(start, end - start).c_str(), name.c_str())) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+long env_number(const char* name, long otherwise) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return otherwise;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    return end && *end == '\0' ? value : otherwise;
+}
+
+// One child and the cases it was given: one case that needs a process of its own, or a run of
+// cases that share one.
+struct Batch {
+    std::vector<size_t> cases;
+    bool own_process = false;
+};
+
+// The outcome of each case a child ran, as its output says: "[       OK ] Suite.case" or
+// "[  FAILED  ] Suite.case (" before the summary; a case begun and never ended is the one the child
+// died in.
+struct Seen {
+    std::map<std::string, bool> ended;  // name to passed
+    std::string died_in;
+};
+
+Seen read_outcomes(const std::string& output) {
+    Seen seen;
+    std::string running;
+    size_t start = 0;
+    bool summary = false;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        start = end + 1;
+        if (starts_with(line, "[==========] ") && line.find(" ran.") != std::string::npos) summary = true;
+        if (summary) continue;
+        auto name_after = [&](size_t at) { return line.substr(at, line.find(' ', at) - at); };
+        if (starts_with(line, "[ RUN      ] ")) running = name_after(13);
+        if (starts_with(line, "[       OK ] ")) {
+            seen.ended[name_after(13)] = true;
+            running.clear();
+        }
+        if (starts_with(line, "[  FAILED  ] ")) {
+            seen.ended[name_after(13)] = false;
+            running.clear();
+        }
+    }
+    seen.died_in = running;
+    return seen;
+}
+
+// What a child's output shows of a passing run: only its cases' end lines.
+std::string ok_lines(const std::string& output) {
+    std::string out;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (output.compare(start, 13, "[       OK ] ") == 0) out += output.substr(start, end - start + 1);
+        start = end + 1;
+    }
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+
+int run_in_children(const std::string& exe, const std::vector<std::string>& args,
+                    const std::vector<std::string>& cases) {
     std::vector<std::string> passed_on;
     for (const std::string& arg : args) {
         if (!is_filter_flag(arg)) passed_on.push_back(arg);
@@ -177,38 +272,57 @@ int run_each_alone(const std::string& exe, const std::vector<std::string>& args,
     // instead of starving some past their time.
     const unsigned per_case = &gravindor_cores_per_case ? std::max(1, gravindor_cores_per_case) : 1;
     size_t jobs = std::max(1u, std::thread::hardware_concurrency() / per_case);
-    if (const char* wanted = std::getenv("GRAVINDOR_TEST_JOBS")) {
-        long value = std::strtol(wanted, nullptr, 10);
-        if (value > 0) jobs = static_cast<size_t>(value);
+    long wanted = env_number("GRAVINDOR_TEST_JOBS", 0);
+    if (wanted > 0) jobs = static_cast<size_t>(wanted);
+
+    // The cases that need a process of their own each get one; the others share as few processes
+    // as there are jobs, each case in the order gtest gives it.
+    const std::string own = &gravindor_own_process_cases ? gravindor_own_process_cases : "";
+    std::vector<Batch> batches;
+    std::vector<Batch> shared(std::max<size_t>(1, jobs));
+    size_t next_shared = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (!own.empty() && filter_matches(own, cases[i])) {
+            batches.push_back({{i}, true});
+        } else {
+            shared[next_shared++ % shared.size()].cases.push_back(i);
+        }
     }
+    for (Batch& batch : shared)
+        if (!batch.cases.empty()) batches.push_back(std::move(batch));
 
     using Clock = std::chrono::steady_clock;
     auto begun = Clock::now();
-    std::printf("[==========] Running %zu tests, each in a process of its own, %zu at a time.\n",
-                cases.size(), jobs);
+    std::printf("[==========] Running %zu tests in %zu processes, %zu at a time.\n", cases.size(),
+                batches.size(), jobs);
     std::fflush(stdout);
 
     struct Running {
-        size_t index;
+        Batch batch;
         Spawned child;
         Clock::time_point started;
     };
     std::map<pid_t, Running> running;
     std::vector<Outcome> outcomes(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) outcomes[i].name = cases[i];
+    size_t unblamed = 0;
     size_t next = 0;
-    while (next < cases.size() || !running.empty()) {
-        while (next < cases.size() && running.size() < jobs) {
+    while (next < batches.size() || !running.empty()) {
+        while (next < batches.size() && running.size() < jobs) {
+            Batch batch = batches[next++];
+            std::string filter;
+            for (size_t i : batch.cases) filter += (filter.empty() ? "" : ":") + cases[i];
             std::vector<std::string> child_args = passed_on;
-            child_args.push_back("--gtest_filter=" + cases[next]);
-            outcomes[next].name = cases[next];
+            child_args.push_back("--gtest_filter=" + filter);
             Spawned child = spawn_self(exe, child_args);
             if (child.pid < 0) {
-                outcomes[next].reason = "could not be started";
-                std::printf("[  FAILED  ] %s (could not be started)\n", cases[next].c_str());
+                for (size_t i : batch.cases) {
+                    outcomes[i].reason = "could not be started";
+                    std::printf("[  FAILED  ] %s (could not be started)\n", cases[i].c_str());
+                }
             } else {
-                running.emplace(child.pid, Running{next, child, Clock::now()});
+                running.emplace(child.pid, Running{std::move(batch), child, Clock::now()});
             }
-            ++next;
         }
         if (running.empty()) continue;
         int status = 0;
@@ -219,24 +333,55 @@ int run_each_alone(const std::string& exe, const std::vector<std::string>& args,
         }
         auto found = running.find(pid);
         if (found == running.end()) continue;
-        Running done = found->second;
+        Running done = std::move(found->second);
         running.erase(found);
-        Outcome& outcome = outcomes[done.index];
-        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - done.started).count();
+        long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - done.started).count();
         std::string output = read_all(done.child.output);
         ::close(done.child.output);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            outcome.passed = true;
-            std::printf("[       OK ] %s (%lld ms)\n", outcome.name.c_str(), ms);
-        } else {
-            outcome.reason = WIFSIGNALED(status)
-                                 ? std::string("killed by signal ") + std::to_string(WTERMSIG(status)) +
-                                       " (" + strsignal(WTERMSIG(status)) + ")"
-                                 : "exit status " + std::to_string(WEXITSTATUS(status));
-            std::printf("[ RUN      ] %s\n%s", outcome.name.c_str(), output.c_str());
-            if (!output.empty() && output.back() != '\n') std::printf("\n");
-            std::printf("[  FAILED  ] %s (%s, %lld ms)\n", outcome.name.c_str(), outcome.reason.c_str(), ms);
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const std::string ended_by =
+            WIFSIGNALED(status) ? std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                                      strsignal(WTERMSIG(status)) + ")"
+                                : "exit status " + std::to_string(WEXITSTATUS(status));
+        const Seen seen = read_outcomes(output);
+        // Cases a dying process never reached run again in a process of their own kind, unless it
+        // died before any case began or ended.
+        const bool started_any = !seen.ended.empty() || !seen.died_in.empty();
+        Batch rest{{}, done.batch.own_process};
+        bool any_failed = !clean;
+        bool blamed = clean;
+        for (size_t i : done.batch.cases) {
+            Outcome& outcome = outcomes[i];
+            auto ended = seen.ended.find(outcome.name);
+            if (ended != seen.ended.end()) {
+                outcome.passed = ended->second;
+                if (!outcome.passed) outcome.reason = "failed";
+            } else if (outcome.name == seen.died_in || done.batch.cases.size() == 1 || !started_any) {
+                outcome.reason = ended_by;
+                blamed = true;
+            } else if (!clean) {
+                rest.cases.push_back(i);
+                continue;
+            } else {
+                outcome.reason = "never ran";
+            }
+            if (!outcome.passed) any_failed = true;
         }
+        if (clean && !any_failed) {
+            std::fputs(ok_lines(output).c_str(), stdout);
+        } else {
+            std::fputs(output.c_str(), stdout);
+            if (!output.empty() && output.back() != '\n') std::printf("\n");
+            if (!clean)
+                std::printf("[  FAILED  ] the process ended by %s after %lld ms\n", ended_by.c_str(), ms);
+        }
+        if (!rest.cases.empty()) {
+            blamed = true;
+            batches.push_back(std::move(rest));
+        }
+        // A process that ended badly after all its cases had passed (at its exit) fails the run.
+        if (!blamed) ++unblamed;
         std::fflush(stdout);
     }
 
@@ -252,8 +397,10 @@ int run_each_alone(const std::string& exe, const std::vector<std::string>& args,
         }
         std::printf("\n%2zu FAILED TEST%s\n", failures, failures == 1 ? "" : "S");
     }
+    if (unblamed > 0)
+        std::printf("[  FAILED  ] %zu processes ended badly after their cases passed\n", unblamed);
     std::fflush(stdout);
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && unblamed == 0 ? 0 : 1;
 }
 
 // Cases run one after another in this process each start from the state a fresh process has.
@@ -270,10 +417,25 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool alone = std::getenv(kAloneVariable) != nullptr || names_one_case(args) || asks_in_process(args);
     if (!alone) {
+        // gtest's sharding, done here over the listed cases, so the children run theirs whole.
+        const long shards = env_number("GTEST_TOTAL_SHARDS", 1);
+        const long shard = env_number("GTEST_SHARD_INDEX", 0);
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
         std::string exe = self_path(argv[0]);
         std::vector<std::string> cases;
         if (!list_cases(exe, args, cases)) return 1;
-        if (cases.size() > 1) return run_each_alone(exe, args, cases);
+        if (shards > 1) {
+            std::vector<std::string> mine;
+            for (size_t i = 0; i < cases.size(); ++i)
+                if (static_cast<long>(i % static_cast<size_t>(shards)) == shard) mine.push_back(cases[i]);
+            cases = std::move(mine);
+        }
+        if (cases.empty()) {
+            std::printf("[==========] No test of this shard.\n");
+            return 0;
+        }
+        return run_in_children(exe, args, cases);
     }
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshStateBetweenCases);

@@ -125,6 +125,13 @@ void use_virtual_clock(double wall_epoch) {
     virtual_mode.store(true);
 }
 
+void reset() {
+    virtual_mode.store(false);
+    virtual_ns.store(0);
+    virtual_wall_epoch.store(0.0);
+    set_local_date(std::nullopt);
+}
+
 bool is_virtual() {
     return virtual_mode.load();
 }

@@ -62,6 +62,9 @@ class FrameClock {
 // `wall_epoch`. Meant for tests, called before anything measures time.
 void use_virtual_clock(double wall_epoch = 1'700'000'000.0);
 bool is_virtual();
+// The virtual clock and a pinned date last the process; this puts back the real clock and the
+// real date, as a fresh process has them.
+void reset();
 
 // Moves virtual time forward (no effect on the real clock) and wakes the threads waiting on it.
 void advance(double seconds);

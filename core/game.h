@@ -272,7 +272,9 @@ std::optional<double> track_length(const std::string& path);
 void install_game_hooks();
 // Every module's install, in the order the slots depend on.
 void install_all_hooks();
-// Every placed thing and key item made again from its data record, as a new game has them.
+// The world's things of one game: what points at them (the target, the sounds following them),
+// the things themselves and the fixtures made from the maps go, and every placed thing is made
+// again from its data record, as a new game has them (when the world was placed at all).
 void reset_world();
 
 }  // namespace gravindor

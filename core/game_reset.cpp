@@ -2,15 +2,20 @@
 
 #include "art2d/portraits.h"
 #include "art2d/sprites.h"
+#include "audio/alsoft_conf.h"
 #include "audio/audio3d.h"
 #include "audio/concert.h"
 #include "audio/container_sounds.h"
 #include "audio/mixer.h"
 #include "audio/zound.h"
+#include "builder/my_builder.h"
+#include "core/clock.h"
 #include "core/errlog.h"
+#include "core/game.h"
 #include "core/game_state.h"
 #include "core/hook_slots.h"
 #include "core/idle_look.h"
+#include "core/menus.h"
 #include "core/npc_greetings.h"
 #include "core/sensing.h"
 #include "core/story.h"
@@ -20,7 +25,10 @@
 #include "figures/creatures.h"
 #include "props/props.h"
 #include "speech/idlehooks.h"
+#include "tables/stuff_reset.h"
+#include "view3d/startup3d.h"
 #include "view3d/view3d.h"
+#include "window/events.h"
 #include "window/myloader.h"
 #include "window/screen.h"
 
@@ -41,9 +49,17 @@ void new_game() {
     // standstill, and the greetings (their voices follow the speakers) before the people go.
     clear_idle_look();
     clear_greetings();
+    // The hero and the bag: the hero points at the thing it last passed. Then the builder's
+    // walks begun over the old world, then the world's things, placed again as start-up placed
+    // them.
+    new_hero();
+    my_builder::new_game();
+    reset_world();
 }
 
 void fresh_process() {
+    // A test's own world is not the data's: the next new game leaves it unplaced.
+    forget_placed_world();
     new_game();
     // The sound, the pictures and the 3D view. The view (whose renderer follows the positional
     // audio's listener) before the positional audio; that before the mixer whose hooks it holds;
@@ -67,16 +83,27 @@ void fresh_process() {
 
     // The world, its people and the story.
 
-    // What the world's tests run on: the hook slots as the program starts with them (a test's
-    // doubles often hold its own locals), and the recording mixer's log of what played, which
-    // the tests count from a fresh process's empty one.
-    hookcheck::put_back_slots();
-    mixer::clear_recorded();
-    // The hero, the bag and the option set as the program starts, then the maps and things a
-    // test built (the game's own are loaded once at start-up), the hero no longer on them.
-    reset_game_state();
+    // The positional sound a whole game in 3D started goes with its device, so the next start
+    // makes its own and fills its slots again.
+    audio3d::spatial.reset();
+    // What start-up loads or a test builds: the maps, the data tables, the swamp's tables, the
+    // recording mixer's log of what played.
     clear_world();
+    stuff::reset();
     clear_swamp_tables();
+    mixer::clear_recorded();
+    // Then the hook slots (a test's doubles often hold its own locals), the keys, the clock, the
+    // hero with the bag and the options, the title's entries, the builder and the 3D view's
+    // start-up: the event source and its wrappers (the speech's, the 3D view's) come off, so the
+    // next start puts its own on again.
+    hookcheck::put_back_slots();
+    events::reset();
+    gameclock::reset();
+    reset_game_state();
+    reset_title();
+    my_builder::reset();
+    view3d::reset();
+    alsoft_conf::reset();
     // What is logged once a process: the broken records of the world and the story.
     forget_reported_monster_ids();
     forget_story_reports();

@@ -6,6 +6,7 @@
 #include "core/combat.h"
 #include "core/combatant.h"
 #include "core/game.h"
+#include "core/game_reset.h"
 #include "core/hook_slots.h"
 #include "core/idle_look.h"
 #include "core/maps.h"
@@ -104,10 +105,10 @@ void startup(const myloader::LoadOptions& options) {
     sort_spell_lists(stuff::spell_list);
 
     load_maps(assets::load_json("worlds.json"));
-    grid_map& first = world_list.at(0);
-    player = hero(&first, first.name());
-    bag = bag_item();
-    beacon = nav_beacon();
+    // A world without a map cannot be played.
+    (void)world_list.at(0);
+    // The first game starts as every later one does, from one reset; its world is placed here.
+    game_reset::new_game();
     setup = setup_options::from_settings_file();
     install_narrator_test();
     pop_game();

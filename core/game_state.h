@@ -13,7 +13,11 @@ extern hero player;
 extern bag_item bag;
 extern setup_options setup;
 
-// A new hero, an empty bag and the default options, none of them read from any file (tests).
+// A new game's hero, on the first map and knowing every map that is no dungeon, and an empty bag;
+// the options are the player's and stay.
+void new_hero();
+// The three as a fresh process has them before start-up: a new hero nowhere, an empty bag and the
+// default options, none of them read from any file.
 void reset_game_state();
 
 }  // namespace gravindor

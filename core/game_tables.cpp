@@ -189,12 +189,12 @@ void reset_world() {
     TARGET.reset();
     stop_stale_item_sounds({});
     clear_things();
-    pop_game();
+    beacon = nav_beacon();
+    if (world_placed()) pop_game();
     clear_fixture_cache();
 }
 
 void install_game_hooks() {
-    menu_hooks::reset_world = reset_world;
     menu_hooks::party_status_menu = [](int first) { party_status_menu(first); };
     npc_hooks::lift_hero_curse = [] { do_spell(fighter(player), fighter(player), "anticurse", std::string("silent")); };
     hooks::background_music = background_music;

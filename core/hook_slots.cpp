@@ -1,6 +1,7 @@
 #include "core/hook_slots.h"
 
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "core/combat.h"
@@ -26,8 +27,20 @@ void report(const char* slot) {
     if (told.insert(slot).second) errlog::log("hooks", std::string(slot) + " was called but never installed");
 }
 
-#define GRAVINDOR_SLOT(s) \
-    Slot { #s, [] { return filled(s); }, [] { return never_installed(s); } }
+// Keeps what `slot` holds at its first call, and puts that back at every later one.
+template <class T>
+std::function<void()> keeper(T& slot) {
+    return [&slot, first = std::optional<T>()]() mutable {
+        if (first)
+            slot = *first;
+        else
+            first = slot;
+    };
+}
+
+// clang-format off
+#define GRAVINDOR_SLOT(s) Slot{#s, [] { return filled(s); }, [] { return never_installed(s); }, keeper(s)}
+// clang-format on
 
 const std::vector<Slot>& slots() {
     static const std::vector<Slot> all = {
@@ -51,7 +64,6 @@ const std::vector<Slot>& slots() {
         GRAVINDOR_SLOT(menu_hooks::apply_unlock_flags),
         GRAVINDOR_SLOT(menu_hooks::sync_npc_presence),
         GRAVINDOR_SLOT(menu_hooks::workout_tod),
-        GRAVINDOR_SLOT(menu_hooks::reset_world),
         GRAVINDOR_SLOT(menu_hooks::inv_menu),
         GRAVINDOR_SLOT(menu_hooks::party_status_menu),
         GRAVINDOR_SLOT(menu_hooks::quest_menu),
@@ -142,7 +154,8 @@ const std::vector<Slot>& slots() {
         GRAVINDOR_SLOT(sensing_hooks::view3d.free_hit),
         GRAVINDOR_SLOT(sensing_hooks::view3d.clear_overlay),
         GRAVINDOR_SLOT(sensing_hooks::view3d.prewarm),
-        Slot{"menu_hooks::updates", [] { return menu_hooks::updates != nullptr; }, [] { return false; }},
+        Slot{"menu_hooks::updates", [] { return menu_hooks::updates != nullptr; }, [] { return false; },
+             keeper(menu_hooks::updates)},
     };
     return all;
 }
@@ -160,15 +173,16 @@ void StartingSlots::enrol() {
     starting_slots().push_back(this);
 }
 
-void put_back_slots() {
-    for (const StartingSlots* file : starting_slots()) file->put_back();
-}
-
 std::vector<std::string> never_installed_slots() {
     std::vector<std::string> out;
     for (const Slot& s : slots())
         if (s.never_installed()) out.push_back(s.name);
     return out;
+}
+
+void put_back_slots() {
+    for (const Slot& s : slots()) s.put_back();
+    for (const StartingSlots* file : starting_slots()) file->put_back();
 }
 
 void check_installed() {

@@ -56,6 +56,8 @@ struct Slot {
     const char* name;  // as written in code: "npc_hooks::npc_portrait"
     std::function<bool()> filled;
     std::function<bool()> never_installed;
+    // The first call keeps what the slot holds then; every later one puts that back.
+    std::function<void()> put_back;
 };
 // Every hook slot of the game.
 const std::vector<Slot>& slots();
@@ -86,12 +88,15 @@ class StartingSlots {
     std::vector<std::function<void()>> put_back_;
 };
 
-// Every file's slots back as the program started with them (the process, not one game).
-void put_back_slots();
-
 // The slots still holding their unset stand-in.
 std::vector<std::string> never_installed_slots();
 // After the start-up's installation: logs each slot still unset; a debug build throws.
 void check_installed();
+
+// The slots last the process: start-up's installation and a test fill them. Every slot back as a
+// fresh process has it: the registered slots as the first call found them (called before anything
+// is installed, the stand-ins a fresh process has), and every file's `StartingSlots` as the
+// program started with them.
+void put_back_slots();
 
 }  // namespace gravindor::hookcheck

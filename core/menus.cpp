@@ -31,7 +31,6 @@ std::function<void()> sync_npc_presence = hookcheck::unset<void()>("menu_hooks::
 std::function<std::string()> workout_tod = [] {
     return std::string(stuff::tod_list[static_cast<std::size_t>(player.time[0]) % 24].part);
 };
-std::function<void()> reset_world = hookcheck::unset<void()>("menu_hooks::reset_world");
 std::function<void()> inv_menu = hookcheck::unset<void()>("menu_hooks::inv_menu");
 std::function<void(int first)> party_status_menu = hookcheck::unset<void(int first)>("menu_hooks::party_status_menu");
 std::function<void()> quest_menu = hookcheck::unset<void()>("menu_hooks::quest_menu");

@@ -108,6 +108,10 @@ void resume_restart(bool allow_cancel = true);
 void start_menu();
 // The title menu's entries, chosen from whether saves exist.
 std::vector<std::string> title_entries();
+// The title menu chooses its entries the first time it opens in a process and keeps them (a save
+// made meanwhile does not add "Continue"), and `menu_hooks::game_started` tells, for the rest of the
+// process, that play has begun past it. This forgets both, as a fresh process has them.
+void reset_title();
 void pause_game();
 // The options menu's twelve entries, in menu order.
 const std::vector<std::string>& options_list();
@@ -164,8 +168,6 @@ extern std::function<void()> setup_char;
 extern std::function<void()> apply_unlock_flags;
 extern std::function<void()> sync_npc_presence;
 extern std::function<std::string()> workout_tod;
-// Every world object back to its state as loaded from the game data. Default: nothing.
-extern std::function<void()> reset_world;
 // The pause menu's neighbours. Defaults: nothing.
 extern std::function<void()> inv_menu;
 extern std::function<void(int first)> party_status_menu;

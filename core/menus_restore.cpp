@@ -1,5 +1,6 @@
 #include "audio/mixer.h"
 #include "core/errlog.h"
+#include "core/game_reset.h"
 #include "core/game_state.h"
 #include "core/maps.h"
 #include "core/menus.h"
@@ -296,6 +297,9 @@ bool restore_game(const std::string& path) {
         return false;
     }
     PyValue::collect_cycles();
+    // The saved game is restored into a new game's world, so nothing of the one played before it
+    // (a person met, a chest opened since) outlives the restore.
+    game_reset::new_game();
     setup = std::move(staged.options);
     player = std::move(staged.who);
     bag = std::move(staged.carried);

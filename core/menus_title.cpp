@@ -1,4 +1,5 @@
 #include "audio/zound.h"
+#include "core/game_reset.h"
 #include "core/game_state.h"
 #include "core/maps.h"
 #include "core/menus.h"
@@ -12,9 +13,21 @@ std::vector<std::string> title_entries() {
     return entries;
 }
 
+namespace {
+
+std::optional<std::vector<std::string>> chosen_title_entries;
+
+}  // namespace
+
+void reset_title() {
+    chosen_title_entries.reset();
+    menu_hooks::game_started = 0;
+}
+
 void start_menu() {
     // Chosen once, as the game loads; a save made meanwhile does not add "Continue".
-    static const std::vector<std::string> start = title_entries();
+    if (!chosen_title_entries) chosen_title_entries = title_entries();
+    const std::vector<std::string>& start = *chosen_title_entries;
     for (;;) {
         menu_hooks::background_music(zound::menu_music, -1);
         const std::string& entry = start[*scroll_menu(start, false, "Please choose an option.") - 1];
@@ -42,14 +55,11 @@ void resume_restart(bool allow_cancel) {
         // After a game over nothing restored means the choice again, so the game goes on with a game.
         if (*choice == 1 && (restore_menu() || allow_cancel)) return;
     }
-    grid_map* first = world_list.empty() ? nullptr : &world_list[0];
-    player.reset(first, first ? first->name() : std::string());
+    // Everything of the last game is gone before the opening scenes run, so what those scenes hand
+    // out stays and the first save holds this hero's world.
+    game_reset::new_game();
     player.name = get_name();
     player.id_code = rand_code(36);
-    // The world and the bag are new before the opening scenes run, so what those scenes hand out
-    // stays and the first save holds this hero's world.
-    menu_hooks::reset_world();
-    bag = bag_item();
     menu_hooks::setup_char();
     save_game();
 }

@@ -271,6 +271,11 @@ void clear_swamp_tables();
 // Every NPC, treasure, obstacle, chest, exit and swamp of the data as a registered world object,
 // each object's tile opened in its map's walls. Start-up calls it, and every new game.
 void pop_game();
+// Whether the world has been placed since the process began (or since forget_placed_world()): a
+// new game places it again only then, so a test's own hand-made world is not filled from the data.
+bool world_placed();
+// The placing and the export's chests last the process; this forgets both.
+void forget_placed_world();
 // After the builder's export the world it wrote is the data a new game is built from: the people,
 // obstacles, exits and chests of these files (name to content) replace the tables read at start-up.
 void take_exported_world(const std::vector<std::pair<std::string, Json>>& files);

@@ -33,6 +33,7 @@ void open_wall_at(item& x) {
 
 // The chests of the last export; none until the builder exports, when the archive's are read.
 std::optional<Json> exported_chests;
+bool placed_since_start = false;
 
 stuff::Table records_of(const Json& list) {
     stuff::Table out;
@@ -52,7 +53,17 @@ void take_exported_world(const std::vector<std::pair<std::string, Json>>& files)
     }
 }
 
+bool world_placed() {
+    return placed_since_start;
+}
+
+void forget_placed_world() {
+    placed_since_start = false;
+    exported_chests.reset();
+}
+
 void pop_game() {
+    placed_since_start = true;
     upgrade_npcs(stuff::npc_dicts);
     for (const Record& d : stuff::npc_dicts) place<npc>(d);
     for (const Record& d : stuff::treasures_dicts) place<treasure>(d);

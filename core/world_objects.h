@@ -332,7 +332,7 @@ class nav_beacon {
     bool active = false;
 };
 
-// Start-up makes it anew once the sounds are loaded, as it does the hero.
+// Every new game makes it anew once the sounds are loaded, as it does the hero.
 extern nav_beacon beacon;
 
 // ---- The map builder

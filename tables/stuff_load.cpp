@@ -8,6 +8,7 @@
 #include "core/pyrules.h"
 #include "tables/stuff.h"
 #include "tables/stuff_build.h"
+#include "tables/stuff_reset.h"
 
 namespace stuff {
 
@@ -307,6 +308,10 @@ void load(const Loader& loader) {
 
 void load() {
     load([](const std::string& name) { return assets::load_json(name); });
+}
+
+void reset() {
+    clear_all();
 }
 
 Table _starter_items(const Table& item_list) {

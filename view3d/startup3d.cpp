@@ -22,12 +22,11 @@
 
 namespace view3d {
 
-std::function<void(Engine&)> make_renderer = [](Engine& eng) {
-    auto* r = new render3d::Renderer3D(eng);
-    render3d::install_map_geometry(*r);
-    render3d::install_view_parts(*r);
-    render3d::install_items(*r);
-};
+namespace {
+void make_plain_renderer(Engine& eng);
+}  // namespace
+
+std::function<void(Engine&)> make_renderer = make_plain_renderer;
 
 namespace {
 
@@ -135,10 +134,27 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
     return true;
 }
 
+namespace {
+
+bool slots_installed = false;
+
+void make_plain_renderer(Engine& eng) {
+    auto* r = new render3d::Renderer3D(eng);
+    render3d::install_map_geometry(*r);
+    render3d::install_view_parts(*r);
+    render3d::install_items(*r);
+}
+
+}  // namespace
+
+void reset() {
+    slots_installed = false;
+    make_renderer = make_plain_renderer;
+}
+
 void install_into_game() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (slots_installed) return;
+    slots_installed = true;
     install_view_slots();
     myloader::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
         return start_3d(w, h, title, offscreen);

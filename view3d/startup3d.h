@@ -12,8 +12,12 @@ namespace view3d {
 
 class Engine;
 
-// Fills the slots; a second call does nothing.
+// Fills the slots; a second call does nothing until reset().
 void install_into_game();
+
+// The installing lasts the process; this forgets it and puts the plain renderer back in
+// `make_renderer`, so a later install_into_game() fills the slots again.
+void reset();
 
 // Builds the renderer over the engine (it registers itself there). Replaceable, so a test can
 // make the renderer fail after the window has opened.

@@ -667,4 +667,21 @@ DropFn replace_drop(DropFn fn) {
     return old;
 }
 
+void reset() {
+    installed_source.reset();
+    text_input_on = true;
+    {
+        std::lock_guard lock(queue_mutex);
+        queue.clear();
+    }
+    wrappers.clear();
+    held_keys.clear();
+    lock_flags = KMOD_NONE;
+    pump_slot = pump_source;
+    wait_slot = default_wait;
+    key_state_slot = default_key_state;
+    mods_slot = default_mods;
+    drop_slot = nullptr;
+}
+
 }  // namespace events

@@ -220,4 +220,10 @@ DropFn replace_drop(DropFn fn);
 KeyState own_key_state();
 std::uint16_t own_mods();
 
+// The events keep, for the whole process, the source, the queue, the read wrappers, the replaced
+// slots and the key snapshot; this puts them all back as a fresh process has them (no source
+// until the next read, no wrapper, the plain slots), so the speech and the 3D view can put theirs
+// on again.
+void reset();
+
 }  // namespace events

@@ -9,6 +9,8 @@
 #include "builder_fixture.h"
 #include "core/build_settings.h"
 #include "core/game.h"
+#include "core/game_reset.h"
+#include "core/sensing.h"
 #include "tables/stuff.h"
 
 namespace builder_test {
@@ -135,7 +137,8 @@ TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
     const Json olav = {{"name", "Olav"},   {"world", 0},          {"coords", {5, 4}},
                        {"id", "npc_olav"}, {"types", {"chatty"}}, {"talk", Json::array()}};
     stuff::npc_dicts = {make_record(mira), make_record(olav)};
-    for (const Record& d : stuff::npc_dicts) my_builder::classes().at("npc")(d);
+    sensing_hooks::load_json = [](const std::string&) { return Json::array(); };
+    pop_game();
     const auto person = [](const std::string& name) -> item* {
         for (npc* n : npc_list)
             if (n->name == name) return n;
@@ -151,7 +154,7 @@ TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
     ASSERT_TRUE(said(kSavedAndExported));
 
     // "Start a new game" from the pause menu builds the world again.
-    reset_world();
+    game_reset::new_game();
     EXPECT_NE(person("Mira"), nullptr);
     EXPECT_EQ(person("Olav"), nullptr) << "the deleted person came back";
     EXPECT_TRUE(std::any_of(chest_list.begin(), chest_list.end(), [](const chest* c) {

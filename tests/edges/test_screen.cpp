@@ -60,6 +60,8 @@ TEST(Screen, the_presentation_slot_can_be_replaced) {
     EXPECT_EQ(screen::presented_frames(), 0);
     previous();
     EXPECT_EQ(screen::presented_frames(), 1);
+    // The slot outlives the case; the counter it points at does not.
+    screen::replace_present(std::move(previous));
 }
 
 TEST(Screen, the_flat_window_opens_and_presents_under_the_dummy_driver) {

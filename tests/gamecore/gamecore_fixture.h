@@ -1,7 +1,7 @@
 // Shared set-up of the game-core tests: the headless game of tests/support (virtual clock,
 // recording mixer, headless screen, scripted keys, recording screen reader) with every named sound
 // a short tone, a small world of two maps, and every call of the main loop and its key table
-// replaced by a double that records its name and arguments. Each test runs in its own process.
+// replaced by a double that records its name and arguments.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "audio/mixer.h"
+#include "core/world_objects.h"
 #include "tables/stuff.h"
 #include "tests/menus/menus_fixture.h"
 
@@ -108,10 +109,11 @@ TEST_F(Menus, the_options_menu_runs_the_chosen_setting_and_comes_back_to_its_fir
 }
 
 TEST_F(Menus, a_new_game_resets_the_hero_world_and_bag_before_the_opening_scenes) {
-    bool world_reset = false;
-    menu_hooks::reset_world = [&] { world_reset = true; };
+    // The last game's beacon was set on a target.
+    beacon.active = true;
+    beacon.location = "Throne room";
     menu_hooks::setup_char = [&] {
-        EXPECT_TRUE(world_reset);
+        EXPECT_FALSE(beacon.active) << "the last game's beacon still pings";
         bag.items.push_back("letter");  // what the opening scenes hand out
         save_game();
     };

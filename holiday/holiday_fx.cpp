@@ -172,7 +172,10 @@ void FX::start_flight(const std::string& kind) {
     kept->root.set_scale(k.scale);
     // Far off in the sky, never fogged: the fog would swallow it whole.
     osg::StateSet* ss = kept->root.osg()->getOrCreateStateSet();
-    view3d::set_unfogged(ss);
+    if (osg::Uniform* u = ss->getUniform("gr_fog_on"))
+        u->set(0);
+    else
+        ss->addUniform(new osg::Uniform("gr_fog_on", 0));
 
     f.model = kept.get();
     f.L = k.L;

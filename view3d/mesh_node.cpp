@@ -62,10 +62,8 @@ osg::ref_ptr<osg::StateSet> build_state(Look look, osg::Texture2D* texture) {
     ss->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
     set_unlit(ss.get(), look != Look::lit);
     // Protected, so a parent that overrides lighting for its whole subtree still leaves these unlit.
-    if (look != Look::lit) {
+    if (look != Look::lit)
         ss->addUniform(ss->getUniform("gr_unlit"), osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
-        ss->setDefine("GR_UNLIT", osg::StateAttribute::ON | osg::StateAttribute::PROTECTED);
-    }
     set_texture(ss.get(), texture);
     if (texture) ss->addUniform(new osg::Uniform("gr_texture", 0));
     if (look == Look::glow) {

@@ -21,29 +21,19 @@ namespace {
 // eye depth, which the rasterizer carries across a face exactly, so only its clamp stays per pixel.
 // A point light falls off with distance across a face, so it alone is worked out per pixel, and only
 // in the programs of a count above nought.
-//
-// Whether a material is textured, lit and fogged is a define each state set carries (GR_TEXTURED,
-// GR_UNLIT, GR_FOG), not a branch on a uniform: OpenSceneGraph compiles one program for each set
-// of them a draw meets, and a software rasterizer runs both sides of a branch for every pixel,
-// the masked-off side too.
 const char* vertex_source = R"(
-#pragma import_defines(GR_TEXTURED, GR_UNLIT, GR_FOG)
 invariant gl_Position;
 uniform mat4 osg_ViewMatrixInverse;
 uniform vec3 gr_tex_offset;
+uniform int gr_unlit;
 uniform vec4 gr_ambient;
 uniform vec3 gr_sun_dir;
 uniform vec3 gr_sun_colour;
 uniform vec2 gr_fog_range;
 varying vec3 v_light;
-#ifdef GR_FOG
 varying float v_fog;
-#endif
-#ifdef GR_TEXTURED
 varying vec2 v_uv;
-#endif
-#if GR_POINTS > 0 && !defined(GR_UNLIT)
-#define GR_PER_PIXEL_POINTS
+#if GR_POINTS > 0
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
 #endif
@@ -55,54 +45,44 @@ void main() {
     // built faces may carry a normal against their winding (a turned polygon, a strip drawn in both
     // windings), and a face behind a coplanar twin must not show through dark.
     if (dot(n, osg_ViewMatrixInverse[3].xyz - world_pos) < 0.0) n = -n;
-#ifdef GR_UNLIT
-    v_light = vec3(1.0);
-#else
-    v_light = gr_ambient.rgb + gr_sun_colour * max(dot(normalize(n), -gr_sun_dir), 0.0);
-#endif
-#ifdef GR_FOG
+    if (gr_unlit == 0)
+        v_light = gr_ambient.rgb + gr_sun_colour * max(dot(normalize(n), -gr_sun_dir), 0.0);
+    else
+        v_light = vec3(1.0);
     v_fog = (gr_fog_range.y - (-eye.z)) / max(gr_fog_range.y - gr_fog_range.x, 0.0001);
-#endif
-#ifdef GR_PER_PIXEL_POINTS
+#if GR_POINTS > 0
     v_world_pos = world_pos;
     v_world_normal = n;
 #endif
-#ifdef GR_TEXTURED
     v_uv = gl_MultiTexCoord0.st + gr_tex_offset.xy;
-#endif
     gl_FrontColor = gl_Color;
     gl_Position = gl_ProjectionMatrix * eye;
 }
 )";
 
 const char* fragment_source = R"(
-#pragma import_defines(GR_TEXTURED, GR_UNLIT, GR_FOG)
+uniform int gr_unlit;
+uniform int gr_textured;
 uniform sampler2D gr_texture;
 uniform vec4 gr_colour_scale;
 uniform vec3 gr_point_pos[8];
 uniform vec3 gr_point_colour[8];
 uniform vec3 gr_point_atten[8];
+uniform int gr_fog_on;
 uniform vec3 gr_fog_colour;
 varying vec3 v_light;
-#ifdef GR_FOG
 varying float v_fog;
-#endif
-#ifdef GR_TEXTURED
 varying vec2 v_uv;
-#endif
-#if GR_POINTS > 0 && !defined(GR_UNLIT)
-#define GR_PER_PIXEL_POINTS
+#if GR_POINTS > 0
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
 #endif
 void main() {
     vec4 base = gl_Color;
-#ifdef GR_TEXTURED
-    base *= texture2D(gr_texture, v_uv);
-#endif
+    if (gr_textured == 1) base *= texture2D(gr_texture, v_uv);
     vec3 light = v_light;
-#ifdef GR_PER_PIXEL_POINTS
-    {
+#if GR_POINTS > 0
+    if (gr_unlit == 0) {
         // The normal is not normalized, nor the way to each light: their lengths go into the one
         // division each light has, with its falloff. A software rasterizer divides at several times
         // the cost of a multiplication, and divided the way and the normal as vectors, a component
@@ -123,9 +103,7 @@ void main() {
     }
 #endif
     vec4 c = vec4(base.rgb * light, base.a) * gr_colour_scale;
-#ifdef GR_FOG
-    c.rgb = mix(gr_fog_colour, c.rgb, clamp(v_fog, 0.0, 1.0));
-#endif
+    if (gr_fog_on == 1) c.rgb = mix(gr_fog_colour, c.rgb, clamp(v_fog, 0.0, 1.0));
     gl_FragColor = c;
 }
 )";
@@ -204,13 +182,6 @@ void WorldShader::install(osg::StateSet* ss) const {
     for (osg::Uniform* u : {ambient_.get(), sun_dir_.get(), sun_colour_.get(), point_pos_.get(), point_colour_.get(),
                             point_atten_.get(), fog_on_.get(), fog_colour_.get(), fog_range_.get()})
         ss->addUniform(u);
-    ss->setDefine("GR_FOG", fog_on_define());
-}
-
-osg::StateAttribute::OverrideValue WorldShader::fog_on_define() const {
-    int on = 0;
-    fog_on_->get(on);
-    return on ? osg::StateAttribute::ON : osg::StateAttribute::OFF;
 }
 
 void WorldShader::set_ambient(const osg::Vec3& rgb) { ambient_->set(osg::Vec4(rgb, 1)); }
@@ -265,16 +236,11 @@ void WorldShader::pack_points() {
     for (const osg::observer_ptr<osg::StateSet>& ss : installed_)
         ss->setAttributeAndModes(world_program(n), osg::StateAttribute::ON);
 }
-void WorldShader::set_fog(bool on) {
-    fog_on_->set(on ? 1 : 0);
-    std::erase_if(installed_, [](const osg::observer_ptr<osg::StateSet>& ss) { return !ss.valid(); });
-    for (const osg::observer_ptr<osg::StateSet>& ss : installed_) ss->setDefine("GR_FOG", fog_on_define());
-}
+void WorldShader::set_fog(bool on) { fog_on_->set(on ? 1 : 0); }
 void WorldShader::set_fog_colour(const osg::Vec3& rgb) { fog_colour_->set(rgb); }
 void WorldShader::set_fog_range(float near_d, float far_d) { fog_range_->set(osg::Vec2(near_d, far_d)); }
 
 void set_unlit(osg::StateSet* ss, bool unlit) {
-    ss->setDefine("GR_UNLIT", unlit ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
     if (osg::Uniform* u = ss->getUniform("gr_unlit"))
         u->set(unlit ? 1 : 0);
     else
@@ -287,19 +253,10 @@ void set_texture(osg::StateSet* ss, osg::Texture* tex) {
     else
         ss->removeTextureAttribute(0, osg::StateAttribute::TEXTURE);
     const int on = tex ? 1 : 0;
-    ss->setDefine("GR_TEXTURED", tex ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
     if (osg::Uniform* u = ss->getUniform("gr_textured"))
         u->set(on);
     else
         ss->addUniform(new osg::Uniform("gr_textured", on));
-}
-
-void set_unfogged(osg::StateSet* ss) {
-    ss->setDefine("GR_FOG", osg::StateAttribute::OFF);
-    if (osg::Uniform* u = ss->getUniform("gr_fog_on"))
-        u->set(0);
-    else
-        ss->addUniform(new osg::Uniform("gr_fog_on", 0));
 }
 
 }  // namespace view3d

@@ -22,9 +22,6 @@
 //                           count on its state sets
 //   vec3  gr_tex_offset     added to texture coordinates (x, y): the water's drift
 //   int   gr_fog_on         1: linear fog by eye depth from gr_fog_range.x to .y into gr_fog_colour
-// gr_unlit, gr_textured and gr_fog_on are kept as the record of a state set's kind; the program
-// itself reads the defines GR_UNLIT, GR_TEXTURED and GR_FOG, which set_unlit, set_texture,
-// set_fog and set_unfogged put beside them (one compiled program for each kind of material).
 // Lighting is ambient plus each light's Lambert term, times texture and vertex colour: ambient and
 // sun at the vertices (the world's faces are flat), the point lights per pixel.
 #pragma once
@@ -78,7 +75,6 @@ class WorldShader {
         osg::Vec3 pos{0, 0, 0}, colour{0, 0, 0}, atten{1, 0, 0};
     };
     void pack_points();
-    osg::StateAttribute::OverrideValue fog_on_define() const;
     std::array<Point, point_light_count> points_;
     int points_shining_ = -1;
     // The state sets install() was given, whose program follows the count of shining lights.
@@ -91,7 +87,5 @@ class WorldShader {
 void set_unlit(osg::StateSet* ss, bool unlit);
 // Binds `tex` (a texture object, or null for white) on unit 0 and sets gr_textured.
 void set_texture(osg::StateSet* ss, osg::Texture* tex);
-// Leaves a subtree out of the world's fog.
-void set_unfogged(osg::StateSet* ss);
 
 }  // namespace view3d

@@ -3,9 +3,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <osg/BlendFunc>
+#include <osg/ColorMask>
 #include <osg/Depth>
 #include <osg/Geometry>
 #include <osg/Image>
+#include <osgUtil/CullVisitor>
+#include <osgUtil/RenderBin>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +104,16 @@ osg::ref_ptr<osg::Geode> overlay_card() {
     layer_state(card->getOrCreateStateSet(), OVERLAY_BIN);
     return card;
 }
+
+// The depth pass keeps the opaque world alone: every draw in a render bin of its own (the sky,
+// the blended and the late-drawn) is dropped once the pass is culled.
+struct OpaqueOnly : osg::NodeCallback {
+    void operator()(osg::Node* node, osg::NodeVisitor* nv) override {
+        traverse(node, nv);
+        if (auto* cv = dynamic_cast<osgUtil::CullVisitor*>(nv))
+            if (osgUtil::RenderBin* bin = cv->getCurrentRenderBin()) bin->getRenderBinList().clear();
+    }
+};
 
 template <class T>
 T clamp01(T v) {
@@ -236,6 +249,37 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(gameclock::now())
     sun_light_dir = osg::Vec3(osg::Vec3d(0, 1, 0) * view3d::hpr_matrix(-35, -55, 0));
     fog.on_world = true;
 
+    // The 3D scene is drawn twice: first its opaque world's depth alone, then its colours, with
+    // the depth test passing only what is nearest. On a software rasterizer a pixel's colour costs
+    // many times its depth, and however the draws are sorted, a wall or a tree drawn before what
+    // stands in front of it is shaded in full; after the depth pass each pixel of the opaque world
+    // is shaded once. The pass clears the depth buffer, so the main camera clears its colour alone
+    // (the depth pass runs first). What is blended is left out of it, as it hides nothing.
+    depth_camera = new osg::Camera;
+    depth_camera->setName("depth pass");
+    depth_camera->setReferenceFrame(osg::Transform::RELATIVE_RF);
+    depth_camera->setProjectionMatrix(osg::Matrix::identity());
+    depth_camera->setViewMatrix(osg::Matrix::identity());
+    depth_camera->setRenderOrder(osg::Camera::PRE_RENDER);
+    depth_camera->setClearMask(GL_DEPTH_BUFFER_BIT);
+    depth_camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    depth_camera->setAllowEventFocus(false);
+    depth_camera->setCullCallback(new OpaqueOnly);
+    {
+        osg::StateSet* ss = depth_camera->getOrCreateStateSet();
+        ss->setAttributeAndModes(new osg::ColorMask(false, false, false, false),
+                                 osg::StateAttribute::OVERRIDE);
+        ss->setAttributeAndModes(view3d::depth_program(), osg::StateAttribute::ON |
+                                                              osg::StateAttribute::OVERRIDE |
+                                                              osg::StateAttribute::PROTECTED);
+    }
+    depth_camera->addChild(scene3d.osg());
+    eng.root()->addChild(depth_camera);
+    eng.camera()->setClearMask(GL_COLOR_BUFFER_BIT);
+    // The colour pass meets the depth pass's own depths: equal passes.
+    scene3d.osg()->getOrCreateStateSet()->setAttributeAndModes(
+        new osg::Depth(osg::Depth::LEQUAL, 0, 1, true));
+
     overlay_camera = new osg::Camera;
     overlay_camera->setName("overlay camera");
     overlay_camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
@@ -268,6 +312,10 @@ Renderer3D::~Renderer3D() {
     eng.bridge.on_tilt_tap = nullptr;
     scene3d.detach();
     if (overlay_camera) eng.root()->removeChild(overlay_camera);
+    if (depth_camera) {
+        eng.root()->removeChild(depth_camera);
+        eng.camera()->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (osg::StateSet* ss = eng.root()->getStateSet()) ss->removeUniform("gr_colour_scale");
 }
 

@@ -299,6 +299,7 @@ class Renderer3D {
     std::array<PointLight, 3> stage_lights;
     Fog fog;
     osg::ref_ptr<osg::Camera> overlay_camera;
+    osg::ref_ptr<osg::Camera> depth_camera;  // the opaque world's depth, drawn before its colours
     osg::ref_ptr<osg::Geode> overlay;
     long tex_res = 128;
     std::set<std::pair<const grid_map*, std::string>> room_told;

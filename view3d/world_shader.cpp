@@ -22,6 +22,7 @@ namespace {
 // A point light falls off with distance across a face, so it alone is worked out per pixel, and only
 // in the programs of a count above nought.
 const char* vertex_source = R"(
+invariant gl_Position;
 uniform mat4 osg_ViewMatrixInverse;
 uniform vec3 gr_tex_offset;
 uniform int gr_unlit;
@@ -31,6 +32,7 @@ uniform vec3 gr_sun_colour;
 uniform vec2 gr_fog_range;
 varying vec3 v_light;
 varying float v_fog;
+varying vec2 v_uv;
 #if GR_POINTS > 0
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
@@ -52,7 +54,7 @@ void main() {
     v_world_pos = world_pos;
     v_world_normal = n;
 #endif
-    gl_TexCoord[0] = gl_MultiTexCoord0 + vec4(gr_tex_offset.xy, 0.0, 0.0);
+    v_uv = gl_MultiTexCoord0.st + gr_tex_offset.xy;
     gl_FrontColor = gl_Color;
     gl_Position = gl_ProjectionMatrix * eye;
 }
@@ -70,17 +72,22 @@ uniform int gr_fog_on;
 uniform vec3 gr_fog_colour;
 varying vec3 v_light;
 varying float v_fog;
+varying vec2 v_uv;
 #if GR_POINTS > 0
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
 #endif
 void main() {
     vec4 base = gl_Color;
-    if (gr_textured == 1) base *= texture2D(gr_texture, gl_TexCoord[0].st);
+    if (gr_textured == 1) base *= texture2D(gr_texture, v_uv);
     vec3 light = v_light;
 #if GR_POINTS > 0
     if (gr_unlit == 0) {
-        vec3 n = normalize(v_world_normal);
+        // The normal is not normalized, nor the way to each light: their lengths go into the one
+        // division each light has, with its falloff. A software rasterizer divides at several times
+        // the cost of a multiplication, and divided the way and the normal as vectors, a component
+        // at a time.
+        float n_len = max(length(v_world_normal), 0.000001);
         // Only the lights that shine are in the arrays, first: a software rasterizer runs every
         // turn of the loop for every pixel, and a dark light would add nothing. Their count is
         // fixed in the program, so the loop unrolls and reads each light at a known place; a count
@@ -88,16 +95,32 @@ void main() {
         // by hand, at twice the cost of the whole rest of the frame.
         for (int i = 0; i < GR_POINTS; ++i) {
             vec3 to = gr_point_pos[i] - v_world_pos;
-            float d = length(to);
+            float d = sqrt(dot(to, to));
             vec3 a = gr_point_atten[i];
-            float fall = 1.0 / max(a.x + a.y * d + a.z * d * d, 0.0001);
-            light += gr_point_colour[i] * fall * max(dot(n, to / max(d, 0.0001)), 0.0);
+            float fall = max(a.x + a.y * d + a.z * d * d, 0.0001) * max(d, 0.0001) * n_len;
+            light += gr_point_colour[i] * (max(dot(v_world_normal, to), 0.0) / fall);
         }
     }
 #endif
     vec4 c = vec4(base.rgb * light, base.a) * gr_colour_scale;
     if (gr_fog_on == 1) c.rgb = mix(gr_fog_colour, c.rgb, clamp(v_fog, 0.0, 1.0));
     gl_FragColor = c;
+}
+)";
+
+// The depth pass's program: the world program's place on the screen, worked out the same way and
+// held invariant in both, so that the colour pass finds every depth it wrote exactly equal.
+const char* depth_vertex_source = R"(#version 120
+invariant gl_Position;
+void main() {
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    gl_Position = gl_ProjectionMatrix * eye;
+}
+)";
+
+const char* depth_fragment_source = R"(#version 120
+void main() {
+    gl_FragColor = vec4(0.0);
 }
 )";
 
@@ -119,6 +142,17 @@ osg::Program* world_program(int points) {
         program->setName("world " + std::to_string(points));
         program->addShader(new osg::Shader(osg::Shader::VERTEX, head + vertex_source));
         program->addShader(new osg::Shader(osg::Shader::FRAGMENT, head + fragment_source));
+    }
+    return program.get();
+}
+
+osg::Program* depth_program() {
+    static osg::ref_ptr<osg::Program> program;
+    if (!program) {
+        program = new osg::Program;
+        program->setName("world depth");
+        program->addShader(new osg::Shader(osg::Shader::VERTEX, depth_vertex_source));
+        program->addShader(new osg::Shader(osg::Shader::FRAGMENT, depth_fragment_source));
     }
     return program.get();
 }

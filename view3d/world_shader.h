@@ -49,6 +49,9 @@ constexpr int stage_light_count = 3;
 // The program for `points` shining lights (0 to 8), one of each count shared by every state set.
 osg::Program* world_program(int points);
 
+// The program of the depth pass: the world program's positions and nothing else (no colour).
+osg::Program* depth_program();
+
 // One set of the world's light and fog uniforms. install() puts the program and every uniform of
 // the contract, with neutral defaults (white ambient, no sun, dark points, no fog, untextured,
 // lit, scale 1), on a state set; the setters change the values in place.

@@ -4,8 +4,11 @@
 // build/pictures/tour/, and a contact sheet of them all to build/pictures/tour.png.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <osg/Camera>
+#include <osg/GLExtensions>
 #include <set>
 
 #include "core/sensing.h"
@@ -20,8 +23,8 @@
 #include "props/hangings.h"
 #include "props/props.h"
 #include "tables/stuff.h"
-#include "tests/support/picture_sheet.h"
 #include "tests/support/demo_world.h"
+#include "tests/support/picture_sheet.h"
 #include "tests/view3d/renderer_fixture.h"
 #include "view3d/camera.h"
 #include "view3d/items3d.h"
@@ -254,4 +257,67 @@ TEST_F(Tour, each_map_looks_as_it_did_at_noon_and_midnight) {
         }
     }
     if (!write_to) EXPECT_GE(compared, int(gravindor::world_list.size()));
+}
+
+namespace {
+
+// Counts the samples that pass the depth test while the main camera draws the 3D scene in colour:
+// on a software rasterizer each is a pixel shaded in full.
+struct ColourPassSamples {
+    struct Begin : osg::Camera::DrawCallback {
+        ColourPassSamples* q;
+        explicit Begin(ColourPassSamples* s) : q(s) {}
+        void operator()(osg::RenderInfo& info) const override {
+            osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
+            if (!q->id) gl->glGenQueries(1, &q->id);
+            gl->glBeginQuery(GL_SAMPLES_PASSED_ARB, q->id);
+        }
+    };
+    struct End : osg::Camera::DrawCallback {
+        ColourPassSamples* q;
+        explicit End(ColourPassSamples* s) : q(s) {}
+        void operator()(osg::RenderInfo& info) const override {
+            osg::GLExtensions* gl = info.getState()->get<osg::GLExtensions>();
+            gl->glEndQuery(GL_SAMPLES_PASSED_ARB);
+            gl->glGetQueryObjectuiv(q->id, GL_QUERY_RESULT_ARB, &q->passed);
+        }
+    };
+    GLuint id = 0, passed = 0;
+};
+
+}  // namespace
+
+// Every pixel of a map's view is shaded about once, however the walls, trees, people and ground in
+// it overlap and in whatever order they are drawn: on a software rasterizer a hidden surface shaded
+// and then covered costs as much as a seen one, and the frame is nearly all such pixel work.
+TEST_F(Tour, each_map_shades_each_pixel_of_its_view_about_once) {
+    load_demo_world();
+    auto& g = gravindor::game_context();
+    holiday::install(g);
+    ColourPassSamples samples;
+    osg::Camera* cam = view3d::engine->camera();
+    cam->setPreDrawCallback(new ColourPassSamples::Begin(&samples));
+    cam->setPostDrawCallback(new ColourPassSamples::End(&samples));
+    for (gravindor::grid_map* m : gravindor::world_list) {
+        SCOPED_TRACE(m->name());
+        play_on(*m, 1, 1, "up");
+        holiday::set_cheat("none");
+        r->update(gameclock::now());
+        ASSERT_TRUE(r->cur && r->cur->info);
+        g.player.coords = stand_of(*m, *r->cur->info);
+        g.player.time = {12, 0};
+        for (int i = 0; i < 16; ++i) {
+            gameclock::advance(0.5);
+            r->update(gameclock::now());
+        }
+        samples.passed = 0;
+        auto pic = view3d::engine->grab_frame();
+        const double screens = double(samples.passed) / (pic->w * pic->h);
+        std::printf("%-24s pixels shaded in the colour pass: %.2f screens\n", m->name().c_str(), screens);
+        // The sky where nothing stands, the blended clouds, flames and panes over what they cover.
+        EXPECT_GT(screens, 0.9);
+        EXPECT_LT(screens, 1.1);
+    }
+    cam->setPreDrawCallback(nullptr);
+    cam->setPostDrawCallback(nullptr);
 }

@@ -41,7 +41,7 @@ std::function<bool(const std::string& url)> open_url = [](const std::string& url
 mbs_update::Updater* updates = nullptr;
 const hookcheck::StartingSlots starting_menu_slots{
     updates,     game_exit, background_music,  setup_char, apply_unlock_flags, sync_npc_presence, workout_tod,
-    reset_world, inv_menu,  party_status_menu, quest_menu, text_map,           open_url};
+    inv_menu,  party_status_menu, quest_menu, text_map,           open_url};
 }  // namespace menu_hooks
 
 void return_to_main() {

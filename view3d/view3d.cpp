@@ -489,8 +489,15 @@ void clear_overlay() {
 
 std::function<void()> give_up;
 
+namespace {
+// Whether the view's read wrapper is on the event source's list.
+bool wrapper_added = false;
+}  // namespace
+
 void shut_down() {
     stop();
+    // The reset that shuts the view down takes the event source's wrappers off too.
+    wrapper_added = false;
     overlay_dirty = true;
     overlay_blank = false;
     overlay_listener = nullptr;
@@ -514,7 +521,6 @@ void idle() {
 namespace {
 
 bool installed = false;
-bool wrapper_added = false;
 events::PumpFn previous_pump;
 events::WaitFn previous_wait;
 events::KeyStateFn previous_key_state;
@@ -534,8 +540,8 @@ void install_hooks() {
     if (installed) return;
     installed = true;
     if (!wrapper_added) {
-        // The wrapper list of the event source cannot shrink, so the wrapper stays and answers
-        // to `installed`.
+        // The wrapper stays on the event source's list until the source is reset, and answers to
+        // `installed`.
         wrapper_added = true;
         events::add_read_wrapper([](const events::Read& read, const events::Reader& inner) {
             if (!installed) return inner(read);

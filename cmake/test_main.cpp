@@ -213,7 +213,7 @@ struct Batch {
 };
 
 // The outcome of each case a child ran, as its output says: "[       OK ] Suite.case" or
-// "[  FAILED  ] Suite.case (" before the summary; a case begun and never ended is the one the child
+// "[  FAILED  ] Suite.case (", wherever they stand; a case begun and never ended is the one the child
 // died in.
 struct Seen {
     std::map<std::string, bool> ended;  // name to passed
@@ -224,14 +224,14 @@ Seen read_outcomes(const std::string& output) {
     Seen seen;
     std::string running;
     size_t start = 0;
-    bool summary = false;
     while (start < output.size()) {
         size_t end = output.find('\n', start);
         if (end == std::string::npos) end = output.size();
         std::string line = output.substr(start, end - start);
         start = end + 1;
-        if (starts_with(line, "[==========] ") && line.find(" ran.") != std::string::npos) summary = true;
-        if (summary) continue;
+        // No line is passed over after a summary: a case that runs the program again as a child of
+        // its own prints the child's summary in the middle of the run, and the summary's list of
+        // failures only names failed cases again.
         auto name_after = [&](size_t at) { return line.substr(at, line.find(' ', at) - at); };
         if (starts_with(line, "[ RUN      ] ")) running = name_after(13);
         if (starts_with(line, "[       OK ] ")) {

@@ -208,6 +208,18 @@ int instance_lock_socket() {
 void reset_speech_module();  // myloader_speech.cpp
 void forget_fonts();         // myloader_util.cpp
 
+namespace {
+// The drawing of the dialogue box and the menus as a game starts with them.
+void dialogue_and_menus_as_at_start() {
+    renderize = true;
+    dialogue_box_rect.reset();
+    dialogue_box_bg = color_mirthwick;
+    menu_mode_depth = 0;
+    combat_area_provider = nullptr;
+    fight_transition = false;
+}
+}  // namespace
+
 void reset_window_module() {
     reset_speech_module();
     release_instance_lock();
@@ -217,12 +229,7 @@ void reset_window_module() {
     fullscreen_active = false;
     game_icon.reset();
     tts = default_tts();
-    renderize = true;
-    dialogue_box_rect.reset();
-    dialogue_box_bg = color_mirthwick;
-    menu_mode_depth = 0;
-    combat_area_provider = nullptr;
-    fight_transition = false;
+    dialogue_and_menus_as_at_start();
     forget_fonts();
 }
 
@@ -257,13 +264,7 @@ LoadResult load(const LoadOptions& options) {
     mixer::set_num_channels(16);
     clear_transcript();
     tts = read_tts();
-    renderize = true;
-
-    dialogue_box_rect.reset();
-    dialogue_box_bg = color_mirthwick;
-    menu_mode_depth = 0;
-    combat_area_provider = nullptr;
-    fight_transition = false;
+    dialogue_and_menus_as_at_start();
 
     if (speech_hooks.startup) speech_hooks.startup();
     talk2(loading_line());

@@ -1,6 +1,7 @@
 // The combat screen: the worked rectangles of both forms, the dialogue area and its provider, the
 // flat rows' portraits and marks, and the heads-up layer's plates and panels over the 3D scene.
 #include "core/combat_screen.h"
+#include "tests/support/enemy_portrait.h"
 #include "tests/combat/combat_fixture.h"
 #include "tests/support/demo_world.h"
 
@@ -105,20 +106,10 @@ TEST_F(Screen, the_flat_rows_place_portraits_by_slot_and_frame_the_active_one) {
 // of what it looks like, never the grey blob of a monster nobody knows.
 TEST_F(Screen, every_demo_monster_shows_the_portrait_of_its_kind) {
     stuff::load([](const std::string& name) { return demo_world::file(name); });
-    // One enemy: its portrait is 189 on a side at 506, 20.
-    auto print = [](SDL_Surface* s) {
-        std::uint32_t h = 2166136261u;
-        for (int y = 20; y < 209; ++y)
-            for (int x = 506; x < 695; ++x) {
-                const SDL_Color c = raster::get_pixel(s, x, y);
-                for (Uint8 b : {c.r, c.g, c.b}) h = (h ^ b) * 16777619u;
-            }
-        return h;
-    };
     auto portrait = [&](const Json& record) {
         player.enemies = {std::make_shared<monster>(record, "enemy", false)};
         render_combat_screen();
-        return print(screen::last_presented());
+        return test_support::enemy_portrait_print(screen::last_presented());
     };
     // A bandit is a person in a monster look of its own that the portraits have no picture of: the
     // blob.

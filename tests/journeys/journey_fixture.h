@@ -136,6 +136,17 @@ class Journey : public ::testing::Test {
             return true;
         }).press(SDLK_UNKNOWN);
     }
+    // The hero set down in the fields south of Emberwick, trained as given, where the fields' own
+    // creatures are met by walking.
+    void in_the_fields(int strength, int agility, int hp, const std::string& facing = "right") {
+        player.map = 3;
+        player.location = &world_list[3];
+        player.coords = {34, 52};
+        player.facing = facing;
+        player.strength = strength;
+        player.agility = agility;
+        player.hp = {hp, hp};
+    }
     // The hero set down on a tile by hand, for the stretches a journey does not walk.
     void place(const std::string& name, int map, int x, int y, const std::string& facing,
                std::function<bool()> ready = nullptr) {
@@ -290,6 +301,10 @@ class Journey : public ::testing::Test {
     void new_game(const std::string& name) {
         step("the greeting").at(22).press(SDLK_SPACE);
         step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+        through_the_opening(name);
+    }
+    // The opening of a new game, from its name on.
+    void through_the_opening(const std::string& name) {
         step_after("naming the hero", "What is your name?").after(0.3).type(name);
         keys->after(0.2).press(SDLK_RETURN);
         step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);

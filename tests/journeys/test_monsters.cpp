@@ -10,24 +10,12 @@
 #include "tables/stuff.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/demo_monster_kinds.h"
+#include "tests/support/enemy_portrait.h"
 #include "view3d/battle3d.h"
 #include "window/screen.h"
 
 namespace journeys {
 namespace {
-
-// The flat combat screen's portrait of its one enemy: 189 pixels on a side at 506, 20.
-std::uint32_t portrait_print() {
-    SDL_Surface* s = screen::last_presented();
-    if (!s) return 0;
-    std::uint32_t h = 2166136261u;
-    for (int y = 20; y < 209; ++y)
-        for (int x = 506; x < 695; ++x) {
-            const SDL_Color c = raster::get_pixel(s, x, y);
-            for (Uint8 b : {c.r, c.g, c.b}) h = (h ^ b) * 16777619u;
-        }
-    return h;
-}
 
 class Monsters : public Journey {
   protected:
@@ -41,13 +29,7 @@ class Monsters : public Journey {
         meeting = name;
         // One at a time, so each is told apart on the stage and has the portrait to itself.
         hooks::roll_group_size = [] { return 1; };
-        player.map = 3;
-        player.location = &world_list[3];
-        player.coords = {34, 52};
-        player.facing = "up";
-        player.strength = 5000;
-        player.agility = 500;
-        player.hp = {90000, 90000};
+        in_the_fields(5000, 500, 90000, "up");
         player.level = 40;  // far from the next level: a fight ends with its spoils alone
         player.xp = 0;
         player.time = {12, 0};
@@ -72,7 +54,7 @@ class Monsters : public Journey {
             if (it == stage->actors.end() || !it->second->thing || !it->second->thing->creature) return;
             drawn_as[name] = it->second->thing->creature->kind;
         } else if (!lines.empty() && lines.back().rfind("Attack (1 of ", 0) == 0) {
-            portraits[name] = portrait_print();
+            portraits[name] = test_support::enemy_portrait_print(screen::last_presented());
         }
     }
 
@@ -103,7 +85,7 @@ TEST_F(Monsters, every_demo_monster_met_in_the_fields_is_drawn_as_its_kind) {
             bandit.erase("colour");
             player.enemies = {std::make_shared<monster>(bandit, "enemy", false)};
             render_combat_screen();
-            blob = portrait_print();
+            blob = test_support::enemy_portrait_print(screen::last_presented());
             player.enemies.clear();
         }
         return true;

@@ -100,15 +100,6 @@ class TwoGames : public builder_journey::Journey {
             .after(1.0)
             .chord(SDLK_LALT, SDLK_F4);
     }
-    // The opening of a new game, from its name on.
-    void through_the_opening(const std::string& name) {
-        step_after("naming the hero", "What is your name?").after(0.3).type(name);
-        keys->after(0.2).press(SDLK_RETURN);
-        step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
-        step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
-        step_after("answering the queen", "How do you answer the queen?").after(0.3).press(SDLK_RETURN);
-        step_after("the opening ends", "Press any key to continue.").after(0.3).press(SDLK_RETURN);
-    }
 
     // Every round of the fight: Attack, then the first target; a key for each "Press any key to
     // continue." of the fight. Once the fight is won the keys are the journey's again.
@@ -156,13 +147,7 @@ TEST_F(TwoGames, a_new_game_from_the_pause_menu_holds_what_a_fresh_start_holds) 
     step("walking the fields", [this] {
         if (myloader::menu_mode_depth != 0 || !said_since(builder_journey::kSaved, npos)) return false;
         // A hero who has trained a while, so the fight is won.
-        player.map = 3;
-        player.location = &world_list[3];
-        player.coords = {34, 52};
-        player.facing = "right";
-        player.strength = 60;
-        player.agility = 40;
-        player.hp = {400, 400};
+        in_the_fields(60, 40, 400);
         return_to_main();
         return true;
     }).press(SDLK_UNKNOWN);

@@ -14,13 +14,7 @@ TEST_F(Victory, a_seasoned_hero_walks_the_fields_until_an_encounter_wins_it_and_
     // level.
     step("walking the fields", [this] {
         if (!said_since("Throne room", npos)) return false;
-        player.map = 3;
-        player.location = &world_list[3];
-        player.coords = {34, 52};
-        player.facing = "right";
-        player.strength = 60;
-        player.agility = 40;
-        player.hp = {400, 400};
+        in_the_fields(60, 40, 400);
         player.xp = 6;
         return_to_main();
         return true;

@@ -43,8 +43,10 @@ void new_game() {
 
     // The world, its people and the story.
 
-    // What was worked out from the maps: the terrain the flat view remembers per map and tile.
+    // What was worked out from the maps: the terrain the flat view remembers per map and tile, and
+    // where the footsteps are in each map's own list.
     clear_terrain_cache();
+    forget_footstep_places();
     // What the hero's standing and the people's greetings left: the idle look-around's
     // standstill, and the greetings (their voices follow the speakers) before the people go.
     clear_idle_look();

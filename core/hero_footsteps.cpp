@@ -1,6 +1,7 @@
 // Footsteps and terrain: the footstep list under the hero, the step sound, and the ground's word.
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "audio/zound.h"
 #include "core/hero.h"
@@ -35,6 +36,11 @@ bool swamp_here(const hero& h) {
     return false;
 }
 
+// How far each of the maps' own footstep lists has been walked. Those lists are the map's data,
+// which the builder writes out again as it stands, so the steps keep their place here and never
+// reorder the list itself.
+std::unordered_map<const Json*, std::size_t> g_list_places;
+
 Json* sounds_of(Json& holder) {
     if (!holder.is_object()) return nullptr;
     auto it = holder.find("foot_sounds");
@@ -52,16 +58,20 @@ bool FootList::empty() const {
 void FootList::play_next() const {
     if (empty()) return;
     if (auto* names = std::get_if<Json*>(&list)) {
-        Json& l = **names;
-        Json first = l.front();
-        l.erase(l.begin());
-        l.push_back(first);
-        if (first.is_string()) zound::sound_play(first.get<std::string>(), 0.5, 0.5);
+        const Json& l = **names;
+        std::size_t& place = g_list_places[&l];
+        const Json& next = l[place % l.size()];
+        place = (place + 1) % l.size();
+        if (next.is_string()) zound::sound_play(next.get<std::string>(), 0.5, 0.5);
         return;
     }
     auto& sounds = *std::get<std::vector<mixer::Sound>*>(list);
     std::rotate(sounds.begin(), sounds.begin() + 1, sounds.end());
     zound::sound_play(sounds.back(), 0.5, 0.5);
+}
+
+void forget_footstep_places() {
+    g_list_places.clear();
 }
 
 FootList hero::get_foot_list() const {

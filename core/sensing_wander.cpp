@@ -83,7 +83,7 @@ bool npc_tile_ok(const npc& n, Tile t) {
 }
 
 FootList foot_list_at(grid_map& loc, Tile c) {
-    // The data's own list is handed out, not a copy: the hero's footsteps rotate it in place.
+    // The data's own list is handed out, not a copy: the hero's footsteps keep their place in it.
     Json* fl = const_cast<Json*>(loc.find("foot_sounds"));
     if (Json* areas = const_cast<Json*>(loc.find("footstep_areas")); areas && areas->is_array()) {
         for (Json& a : *areas) {

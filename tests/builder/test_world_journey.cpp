@@ -201,6 +201,11 @@ TEST_F(WorldJourney,
     EXPECT_EQ(regions.back().at(0), "Deck");
     EXPECT_EQ(regions.back().at(1), Json({1, 3, 4, 5}));
     EXPECT_EQ(regions.back().at(2).at("surface"), "wood");
+    // Walking the deck left its list of steps as the page wrote it, so an export writes it so.
+    const auto wood =
+        std::ranges::find(my_builder::foot_dict(), std::string("wood"), &my_builder::Surface::key);
+    ASSERT_NE(wood, my_builder::foot_dict().end());
+    EXPECT_EQ(regions.back().at(2).at("foot_sounds"), Json(wood->sounds));
     expect_said("walking onto the deck", "Entering Deck");
     expect_said("walking off the deck", "Leaving Deck");
     EXPECT_EQ(footsteps_in("walking onto the deck"), std::set<std::string>{"wood"});

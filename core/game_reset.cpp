@@ -37,9 +37,11 @@ namespace gravindor::game_reset {
 // The order matters where one module's clearing reads another's: what points at things (sounds
 // following a thing, the 3D scene's records of them) goes before the things themselves.
 void new_game() {
-    // The sound, the pictures and the 3D view.
+    // The sound, the pictures and the 3D view: the show and the sounds following things, and the
+    // 3D scene's records of the things and the maps (they point at the things).
     concert::end_show();
     clear_world_sounds();
+    view3d::new_game();
 
     // The world, its people and the story.
 
@@ -63,13 +65,14 @@ void fresh_process() {
     // A test's own world is not the data's: the next new game leaves it unplaced.
     forget_placed_world();
     new_game();
-    // The sound, the pictures and the 3D view. The view (whose renderer follows the positional
-    // audio's listener) before the positional audio; that before the mixer whose hooks it holds;
-    // the speech engine before the mixer it plays on and the idle hooks it runs from; the window
-    // module before the screen; the sounds before the mixer that made them.
+    // The sound, the pictures and the 3D view. The view, with its start-up's installing, in one
+    // (its renderer follows the positional audio's listener) before the positional audio; that
+    // before the mixer whose hooks it holds; the speech engine before the mixer it plays on and the
+    // idle hooks it runs from; the window module before the screen; the sounds before the mixer
+    // that made them.
     reset_world_sound_setup();
     concert::uninstall();
-    view3d::shut_down();
+    view3d::reset();
     audio3d::shut_down();
     myloader::reset_window_module();
     idlehooks::forget_hooks();
@@ -95,16 +98,14 @@ void fresh_process() {
     clear_swamp_tables();
     mixer::clear_recorded();
     // Then the hook slots (a test's doubles often hold its own locals), the keys, the clock, the
-    // hero with the bag and the options, the title's entries, the builder and the 3D view's
-    // start-up: the event source and its wrappers (the speech's, the 3D view's) come off, so the
-    // next start puts its own on again.
+    // hero with the bag and the options, the title's entries and the builder: the event source and
+    // its wrappers (the speech's, the 3D view's) come off, so the next start puts its own on again.
     hookcheck::put_back_slots();
     events::reset();
     gameclock::reset();
     reset_game_state();
     reset_title();
     my_builder::reset();
-    view3d::reset();
     alsoft_conf::reset();
     // What is logged once a process: the broken records of the world and the story.
     forget_reported_monster_ids();

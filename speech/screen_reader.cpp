@@ -80,8 +80,12 @@ std::unique_ptr<Output> make_speech_dispatcher() {
 }
 
 std::unique_ptr<Output> make_espeak() {
-    // Without DONT_EXIT espeak-ng ends the whole program when its data is missing.
-    if (espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, espeakINITIALIZE_DONT_EXIT) <= 0) return nullptr;
+    // Without DONT_EXIT espeak-ng ends the whole program when its data is missing. It is started
+    // once a process, like the audio device: started again it begins a second playback thread
+    // beside the first on the same lock, and the next line it is given never returns.
+    static const bool started =
+        espeak_Initialize(AUDIO_OUTPUT_PLAYBACK, 0, nullptr, espeakINITIALIZE_DONT_EXIT) > 0;
+    if (!started) return nullptr;
     return std::make_unique<Espeak>();
 }
 

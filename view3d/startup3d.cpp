@@ -148,8 +148,24 @@ void make_plain_renderer(Engine& eng) {
 }  // namespace
 
 void reset() {
+    shut_down();
     slots_installed = false;
     make_renderer = make_plain_renderer;
+}
+
+void new_game() {
+    render3d::Renderer3D* r = renderer();
+    if (!r) return;
+    r->item_root.osg()->removeChildren(0, r->item_root.osg()->getNumChildren());
+    r->items.clear();
+    r->followers.clear();
+    for (auto& [loc, rec] : r->maps) rec->root.detach();
+    r->maps.clear();
+    r->cur = nullptr;
+    r->cur_loc = nullptr;
+    r->room_told.clear();
+    r->room_note.reset();
+    r->last_coords.reset();
 }
 
 void install_into_game() {

@@ -15,9 +15,18 @@ class Engine;
 // Fills the slots; a second call does nothing until reset().
 void install_into_game();
 
-// The installing lasts the process; this forgets it and puts the plain renderer back in
-// `make_renderer`, so a later install_into_game() fills the slots again.
+// The 3D view as a fresh process has it, in one call: the view shut down (its window, engine,
+// overlay and wrappers, view3d::shut_down) and the installing, which lasts the process, forgotten
+// with the plain renderer back in `make_renderer`, so a later install_into_game() fills the slots
+// again and a later start opens a view of its own.
 void reset();
+
+// A new game, a restore and a return to the title, with the view up: the renderer lets go of what
+// it holds of the last game (the drawn things and people, which point at the last world's things,
+// the party's followers, the maps' built scenes with the one on show, the rooms already told), so
+// the new game's first frame builds and enters its map as a fresh start's does. Nothing without a
+// renderer.
+void new_game();
 
 // Builds the renderer over the engine (it registers itself there). Replaceable, so a test can
 // make the renderer fail after the window has opened.

@@ -21,6 +21,7 @@
 #include "core/errlog.h"
 #include "core/pyrules.h"
 #include "view3d/render3d.h"
+#include "view3d/world_shader.h"
 #include "window/myloader.h"
 #include "window/raster.h"
 #include "window/screen.h"
@@ -184,6 +185,12 @@ Engine::~Engine() {
     delete renderer;
     renderer = nullptr;
     if (context_) SDL_GL_MakeCurrent(window_, context_);
+    // The shader programs outlive the view, shared by every state set of the process, and keep
+    // their linked programs per context number. A later view is given the same number for its
+    // new context, where those names are another program's or none: they are let go here, while
+    // their context is current, so the viewer's close deletes them and the next view links its own.
+    for (int points = 0; points <= point_light_count; ++points) world_program(points)->releaseGLObjects();
+    depth_program()->releaseGLObjects();
     viewer_ = nullptr;
     gw_ = nullptr;
     root_ = nullptr;

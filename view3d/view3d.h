@@ -125,8 +125,10 @@ void stop();
 // Engine::given_up): the 3D start-up puts the game back in the flat window there. Until it is
 // filled a failing view only logs.
 extern std::function<void()> give_up;
-// State of the process: the engine and its window, the overlay with its flags and listener, and
-// give_up. Shutting down stops the view and puts them back as a fresh process has them.
+// State of the process: the engine and its window, the overlay with its flags and listener,
+// give_up and the read wrapper's place on the event source. Shutting down stops the view and puts
+// them back as a fresh process has them; it is the view's part of view3d::reset (startup3d.h),
+// which is what a fresh process's reset calls.
 void shut_down();
 
 // ---- Settings file (data/view3d.json)

@@ -1,12 +1,14 @@
 // Two games in one run: a hero opens a chest, saves with the chronicler, opens the builder and
 // exports the world, wins a fight, and then a new game is begun from the pause menu. What that new
 // game holds (the world's things, people and chests, the flags and quests, the sounds following
-// things, the builder's registry) is what a fresh start of the program holds after its own new game,
-// line by line.
+// things, the builder's registry, and with the 3D view up its scene) is what a fresh start of the
+// program holds after its own new game, line by line.
+#include <SDL2/SDL_image.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <osg/Geode>
 #include <sstream>
 #include <typeinfo>
 
@@ -17,6 +19,8 @@
 #include "core/world_objects.h"
 #include "core/world_sound.h"
 #include "tests/builder/builder_journey.h"
+#include "view3d/render3d.h"
+#include "view3d/view3d.h"
 
 namespace journeys {
 namespace {
@@ -31,6 +35,63 @@ std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
+}
+
+// The drawables under a node: a map's mesh has one for each square it reaches.
+std::size_t drawables_under(const osg::Node* node) {
+    if (const osg::Geode* geode = node->asGeode()) return geode->getNumDrawables();
+    std::size_t n = 0;
+    if (const osg::Group* group = node->asGroup())
+        for (unsigned i = 0; i < group->getNumChildren(); ++i) n += drawables_under(group->getChild(i));
+    return n;
+}
+
+std::string tile_of(const std::array<double, 2>& pos) {
+    return std::to_string(static_cast<int>(std::lround(pos[0]))) + "," +
+           std::to_string(static_cast<int>(std::lround(pos[1])));
+}
+
+// What the 3D scene holds with the view up: the map on show, its node and squares, the maps built,
+// every thing and person drawn by name and tile, the party's followers, the lights shining and the
+// rooms already told.
+void scene_state(std::vector<std::string>& out) {
+    if (!view3d::engine || !view3d::engine->renderer) {
+        out.push_back("3D scene: none");
+        return;
+    }
+    render3d::Renderer3D& r = *view3d::engine->renderer;
+    out.push_back("3D scene's map: " + (r.cur_loc ? r.cur_loc->name() : std::string("none")));
+    if (r.cur)
+        out.push_back("its node \"" + r.cur->root.name() +
+                      "\": " + std::to_string(r.cur->root.osg()->getNumChildren()) + " parts, " +
+                      std::to_string(drawables_under(r.cur->root.osg())) + " drawables, " +
+                      std::to_string(r.cur->flames.size()) + " flames, " +
+                      std::to_string(r.cur->lights.size()) + " fire lights");
+    std::vector<std::string> built;
+    for (const auto& [loc, rec] : r.maps) built.push_back(loc->name());
+    std::sort(built.begin(), built.end());
+    out.push_back("3D maps built: " + joined(built));
+    std::vector<std::string> drawn;
+    for (const auto& [key, rec] : r.items)
+        drawn.push_back(rec.key.kind + " \"" + rec.key.name + "\" at " + tile_of(rec.pos) +
+                        (std::get<1>(key) ? " (one tile of it)" : ""));
+    std::sort(drawn.begin(), drawn.end());
+    for (const std::string& line : drawn) out.push_back("3D scene draws " + line);
+    out.push_back("3D nodes under the item root: " + std::to_string(r.item_root.osg()->getNumChildren()));
+    std::vector<std::string> followers;
+    for (const auto& [name, rec] : r.followers) followers.push_back(name);
+    out.push_back("3D followers: " + joined(followers));
+    int shining = 0;
+    auto lit = [&](const render3d::PointLight& light) { shining += light.colour.length2() > 0; };
+    lit(r.lantern);
+    for (const render3d::PointLight& light : r.fire_lights) lit(light);
+    for (const render3d::PointLight& light : r.stage_lights) lit(light);
+    out.push_back("3D lights shining: " + std::to_string(shining));
+    std::vector<std::string> told;
+    for (const auto& [loc, season] : r.room_told)
+        told.push_back(loc->name() + (season.empty() ? "" : " in " + season));
+    std::sort(told.begin(), told.end());
+    out.push_back("3D rooms told: " + joined(told));
 }
 
 // What a new game holds that does not hang on the dice or the clock: every thing of the world with
@@ -78,6 +139,7 @@ std::vector<std::string> new_game_state() {
         for (item* x : my_builder::registry(kind)) names.push_back(x->name);
         out.push_back("builder's " + std::string(kind) + ": " + joined(names));
     }
+    if (in_3d()) scene_state(out);
     return out;
 }
 
@@ -90,11 +152,20 @@ class TwoGames : public builder_journey::Journey {
         // Two seconds of play after that, so the sounds the opening left playing have ended and the
         // things around the hero sound as they do in play.
         step(name,
-             [this] {
+             [this, name] {
                  if (!said_since("5, 9", marks.size() - 1)) return false;
                  if (settled_from < 0) settled_from = gameclock::now();
                  if (gameclock::now() < settled_from + 2.0) return false;
                  state = new_game_state();
+                 // The view the new game shows, for people to look at beside the fresh start's.
+                 if (in_3d() && view3d::engine) {
+                     const fs::path dir = fs::path(GRAVINDOR_BINARY_DIR) / "pictures";
+                     fs::create_directories(dir);
+                     std::string file = "two_games_" + name + ".png";
+                     std::replace_if(
+                         file.begin(), file.end(), [](char c) { return c == ' ' || c == '\''; }, '_');
+                     IMG_SavePNG(view3d::engine->grab_frame().get(), (dir / file).c_str());
+                 }
                  return true;
              })
             .after(1.0)

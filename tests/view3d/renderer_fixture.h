@@ -40,13 +40,17 @@ class RendererTest : public ::testing::Test {
         gravindor::player.time = {12, 0};
         gravindor::menu_hooks::game_started = 0;
         gravindor::game_context().target_heading = gravindor::target_heading;
+        kept_context_ = KeptContext::of(gravindor::game_context());
         gameclock::use_virtual_clock();
         events::use_scripted_source();
         ASSERT_TRUE(view3d::start({320, 200}, "renderer test", std::nullopt, true));
         view3d::new_overlay(view3d::engine->size());
         r = new render3d::Renderer3D(*view3d::engine);
     }
-    void TearDown() override { view3d::stop(); }
+    void TearDown() override {
+        view3d::stop();
+        kept_context_.put_back(gravindor::game_context());
+    }
 
     // Every table, map and thing of the demo world, as the start-up builds them.
     static void load_demo_world() {
@@ -119,6 +123,27 @@ class RendererTest : public ::testing::Test {
 
     render3d::Renderer3D* r = nullptr;
     ScratchFolder folder{"renderer"};
+
+  private:
+    // The live game's context is the process's: what a case puts in its slots (often a lambda over
+    // its own locals) is taken out again when it ends, so the next case in the process finds the
+    // game's own.
+    struct KeptContext {
+        decltype(gravindor::GameContext::is_exit) is_exit;
+        decltype(gravindor::GameContext::in_combat) in_combat;
+        decltype(gravindor::GameContext::say_line) say_line;
+        decltype(gravindor::GameContext::target_heading) target_heading;
+        static KeptContext of(const gravindor::GameContext& g) {
+            return {g.is_exit, g.in_combat, g.say_line, g.target_heading};
+        }
+        void put_back(gravindor::GameContext& g) const {
+            g.is_exit = is_exit;
+            g.in_combat = in_combat;
+            g.say_line = say_line;
+            g.target_heading = target_heading;
+        }
+    };
+    KeptContext kept_context_;
 };
 
 }  // namespace test_support

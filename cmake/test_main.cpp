@@ -118,6 +118,18 @@ Spawned spawn_self(const std::string& exe, const std::vector<std::string>& args)
     return {pid, output};
 }
 
+// Each line of a child's output, without its line break; a last line without one counts too.
+template <class OnLine>
+void for_each_line(const std::string& text, OnLine on_line) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        on_line(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 std::string read_all(int fd) {
     std::string text;
     ::lseek(fd, 0, SEEK_SET);
@@ -151,24 +163,18 @@ bool list_cases(const std::string& exe, const std::vector<std::string>& args,
         return false;
     }
     std::string suite;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.empty()) continue;
+    for_each_line(text, [&](const std::string& line) {
+        if (line.empty()) return;
         if (line[0] != ' ') {
             suite = line.substr(0, line.find_first_of(" \t"));
-        } else {
-            size_t first = line.find_first_not_of(' ');
-            std::string name = line.substr(first, line.find_first_of(" \t", first) - first);
-            // gtest lists the disabled cases too, and runs them only when told to.
-            if ((starts_with(suite, "DISABLED_") || starts_with(name, "DISABLED_")) && !also_disabled)
-                continue;
-            cases.push_back(suite + name);
+            return;
         }
-    }
+        size_t first = line.find_first_not_of(' ');
+        std::string name = line.substr(first, line.find_first_of(" \t", first) - first);
+        // gtest lists the disabled cases too, and runs them only when told to.
+        if ((starts_with(suite, "DISABLED_") || starts_with(name, "DISABLED_")) && !also_disabled) return;
+        cases.push_back(suite + name);
+    });
     return true;
 }
 
@@ -223,12 +229,7 @@ struct Seen {
 Seen read_outcomes(const std::string& output) {
     Seen seen;
     std::string running;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(start, end - start);
-        start = end + 1;
+    for_each_line(output, [&](const std::string& line) {
         // No line is passed over after a summary: a case that runs the program again as a child of
         // its own prints the child's summary in the middle of the run, and the summary's list of
         // failures only names failed cases again.
@@ -242,7 +243,7 @@ Seen read_outcomes(const std::string& output) {
             seen.ended[name_after(13)] = false;
             running.clear();
         }
-    }
+    });
     seen.died_in = running;
     return seen;
 }
@@ -250,14 +251,9 @@ Seen read_outcomes(const std::string& output) {
 // What a child's output shows of a passing run: only its cases' end lines.
 std::string ok_lines(const std::string& output) {
     std::string out;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        if (output.compare(start, 13, "[       OK ] ") == 0) out += output.substr(start, end - start + 1);
-        start = end + 1;
-    }
-    if (!out.empty() && out.back() != '\n') out += '\n';
+    for_each_line(output, [&](const std::string& line) {
+        if (starts_with(line, "[       OK ] ")) out += line + '\n';
+    });
     return out;
 }
 

@@ -133,7 +133,8 @@ osg::ref_ptr<osg::Uniform> vec3_array(const char* name) {
 }  // namespace
 
 osg::Program* world_program(int points) {
-    static std::array<osg::ref_ptr<osg::Program>, point_light_count + 1> programs;
+    // Never destroyed: a view closing as the program's statics go still lets go of them.
+    static auto& programs = *new std::array<osg::ref_ptr<osg::Program>, point_light_count + 1>;
     points = std::clamp(points, 0, point_light_count);
     osg::ref_ptr<osg::Program>& program = programs[static_cast<std::size_t>(points)];
     if (!program) {
@@ -147,7 +148,7 @@ osg::Program* world_program(int points) {
 }
 
 osg::Program* depth_program() {
-    static osg::ref_ptr<osg::Program> program;
+    static auto& program = *new osg::ref_ptr<osg::Program>;
     if (!program) {
         program = new osg::Program;
         program->setName("world depth");

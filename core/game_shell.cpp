@@ -7,7 +7,6 @@
 #include "core/maps.h"
 #include "core/menus.h"
 #include "core/speaking.h"
-#include "view3d/view3d.h"
 #include "window/myloader.h"
 #include "window/screen.h"
 
@@ -31,8 +30,6 @@ void game_exit(int where) {
     myloader::do_wait(3000);
     clean_talky();
     mixer::quit();
-    // The 3D window goes while SDL and its GL context are still up, not with the program's statics.
-    if (view3d::active) view3d::stop();
     screen::close();
     SDL_Quit();
     throw myloader::ProgramExit{0};

@@ -75,25 +75,23 @@ void lines_editor(Json& item, const std::string& key, const std::string& label, 
     if (!item.contains(key) || !item[key].is_array()) item[key] = Json::array();
     for (;;) {
         Json& lines = item[key];
-        std::vector<std::string> entries;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            entries.push_back(std::to_string(i + 1) + ". " + (lines[i].is_string() ? lines[i].get<std::string>() : lines[i].dump()));
-        const std::size_t count = entries.size();
-        entries.emplace_back("Add one");
-        entries.emplace_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, label + ", " + std::to_string(count) + ". " + hint);
-        if (!chosen || *chosen == count + 1) return;
-        if (*chosen == count) {
+        std::vector<std::string> texts;
+        for (const Json& l : lines) texts.push_back(l.is_string() ? l.get<std::string>() : l.dump());
+        const ListChoice<ListExtra> chosen =
+            list_page(label + ", " + std::to_string(texts.size()) + ". " + hint, texts, "Add one", ". ");
+        if (chosen.back()) return;
+        if (chosen.extra) {
             lines.push_back(handed().text_box("Type the new line.", "str").as_text());
             continue;
         }
-        const std::string line = lines[*chosen].is_string() ? lines[*chosen].get<std::string>() : lines[*chosen].dump();
+        const std::size_t i = *chosen.thing;
+        const std::string& line = texts[i];
         const std::optional<std::size_t> act = menu({"Change it", "Remove it", "Back"}, line);
         if (act == 0u) {
-            lines[*chosen] = handed().text_box("Type the new line.", "str").as_text();
+            lines[i] = handed().text_box("Type the new line.", "str").as_text();
         } else if (act == 1u) {
             if (lines.size() == 1 && !yes("That is the only one. Remove it anyway?")) continue;
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*chosen));
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
 }

@@ -490,10 +490,9 @@ bool items_menu() {
             entries.push_back(c.label + " (" +
                               std::to_string(std::count_if(c.items->begin(), c.items->end(), [](const Record& r) { return !is_nothing(r); })) +
                               ")");
-        entries.emplace_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, "Items and gear.");
-        if (!chosen || *chosen == cats.size()) return false;
-        catalog_page(cats[*chosen]);
+        const ListChoice<ListExtra> chosen = list_page("Items and gear.", entries);
+        if (!chosen.thing) return false;
+        catalog_page(cats[*chosen.thing]);
     }
 }
 
@@ -504,12 +503,11 @@ bool catalog_page(const Catalog& cat) {
             if (r && !is_nothing(r)) shown.push_back(r);
         std::vector<std::string> entries;
         for (const Record& r : shown) entries.push_back(item_summary(cat, *r));
-        entries.push_back("Add a new " + cat.one);
-        entries.emplace_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, cat.label + ", " + std::to_string(shown.size()) + ".");
-        if (!chosen || *chosen == shown.size() + 1) return false;
-        if (*chosen < shown.size()) {
-            item_page(cat, shown[*chosen]);
+        const ListChoice<ListExtra> chosen =
+            list_page(cat.label + ", " + std::to_string(shown.size()) + ".", entries, "Add a new " + cat.one);
+        if (chosen.back()) return false;
+        if (chosen.thing) {
+            item_page(cat, shown[*chosen.thing]);
             continue;
         }
         const std::string answer =

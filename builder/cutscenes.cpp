@@ -169,17 +169,17 @@ bool edit_teleport(Json& s, Json& scene) {
         const Tile start = start_tile(g);
         s["map"] = *m;
         s["coords"] = {start[0], start[1]};
-        std::vector<std::string> entries{"The start of the map"};
-        const bool here = player.location == &g;
-        if (here) entries.emplace_back("Where I am standing now");
-        entries.emplace_back("Walk there and confirm");
-        entries.emplace_back("Type the coordinates");
-        const auto where = menu(entries, "Where in " + g.name() + "?");
-        if (!where || *where == 0) continue;
-        const std::string& chosen = entries[*where];
-        if (chosen == "Where I am standing now") {
+        enum class Spot { start, here, walk, typed };
+        KeyedLines<Spot> spots;
+        spots.add(Spot::start, "The start of the map");
+        if (player.location == &g) spots.add(Spot::here, "Where I am standing now");
+        spots.add(Spot::walk, "Walk there and confirm");
+        spots.add(Spot::typed, "Type the coordinates");
+        const std::optional<Spot> where = spots.choose("Where in " + g.name() + "?");
+        if (!where || *where == Spot::start) continue;
+        if (*where == Spot::here) {
             s["coords"] = {player.coords[0], player.coords[1]};
-        } else if (chosen == "Type the coordinates") {
+        } else if (*where == Spot::typed) {
             const std::optional<int> x = ask_coordinate("Which x?", &g, 'x');
             const std::optional<int> y = x ? ask_coordinate("Which y?", &g, 'y') : std::nullopt;
             if (y) s["coords"] = {*x, *y};
@@ -235,16 +235,14 @@ bool cancel_teleport_spot() {
 void edit_monster_list(Json& mons) {
     while (true) {
         if (!mons.is_array()) mons = Json::array();
-        std::vector<std::string> entries;
-        for (const Json& id : mons) entries.push_back(monster_label(text_form(id)));
-        const std::size_t n = entries.size();
-        entries.push_back("Add a monster");
-        entries.push_back("Back");
-        const auto pick = menu(entries, "Monsters in the battle, " + std::to_string(n) + ".");
-        if (!pick || *pick == n + 1) return;
-        if (*pick < n) {
-            const auto r = menu({"Remove it from the battle", "Back"}, entries[*pick]);
-            if (r && *r == 0) mons.erase(mons.begin() + std::ptrdiff_t(*pick));
+        std::vector<std::string> names;
+        for (const Json& id : mons) names.push_back(monster_label(text_form(id)));
+        const ListChoice<ListExtra> pick = list_page(
+            "Monsters in the battle, " + std::to_string(names.size()) + ".", names, "Add a monster");
+        if (pick.back()) return;
+        if (pick.thing) {
+            const auto r = menu({"Remove it from the battle", "Back"}, names[*pick.thing]);
+            if (r && *r == 0) mons.erase(mons.begin() + std::ptrdiff_t(*pick.thing));
             continue;
         }
         std::vector<std::string> families;
@@ -359,19 +357,17 @@ bool answers_page(Json& s, Json& scene) {
     while (true) {
         if (!field(s, "options").is_array()) s["options"] = Json::array();
         Json& opts = s["options"];
-        std::vector<std::string> entries;
+        std::vector<std::string> answers;
         for (const Json& a : opts)
-            entries.push_back(text_field(a, "text") + ", " + count_steps(a) + (field(a, "ask_again") == true ? ", asks again" : ""));
-        const std::size_t n = entries.size();
-        entries.push_back("Add an answer");
-        entries.push_back("Back");
-        const auto pick = menu(entries, "Answers.");
-        if (!pick || *pick == n + 1) return false;
-        if (*pick == n) {
+            answers.push_back(text_field(a, "text") + ", " + count_steps(a) +
+                              (field(a, "ask_again") == true ? ", asks again" : ""));
+        const ListChoice<ListExtra> pick = list_page("Answers.", answers, "Add an answer");
+        if (pick.back()) return false;
+        if (pick.extra) {
             opts.push_back({{"text", ask_line("What does the player say?")},
                             {"then", Json::array()},
                             {"ask_again", false}});
-        } else if (answer_actions(opts, *pick, scene)) {
+        } else if (answer_actions(opts, *pick.thing, scene)) {
             return true;
         }
     }
@@ -720,14 +716,13 @@ bool trigger_page(Json& scene) {
 bool steps_page(Json& steps, Json& scene, const std::string& title) {
     while (true) {
         if (!steps.is_array()) steps = Json::array();
-        std::vector<std::string> entries;
-        for (std::size_t i = 0; i < steps.size(); ++i) entries.push_back(std::to_string(i + 1) + ": " + step_text(steps[i]));
+        std::vector<std::string> texts;
+        for (const Json& step : steps) texts.push_back(step_text(step));
         const std::size_t n = steps.size();
-        entries.push_back("Add a step at the end");
-        entries.push_back("Back");
-        const auto pick = menu(entries, title + ", " + std::to_string(n) + " steps.");
-        if (!pick || *pick == n + 1) return false;
-        if (*pick == n ? add_step(steps, n, scene) : step_actions(steps, *pick, scene)) return true;
+        const ListChoice<ListExtra> pick =
+            list_page(title + ", " + std::to_string(n) + " steps.", texts, "Add a step at the end", ": ");
+        if (pick.back()) return false;
+        if (pick.extra ? add_step(steps, n, scene) : step_actions(steps, *pick.thing, scene)) return true;
     }
 }
 
@@ -794,23 +789,21 @@ bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating) {
 
 bool cutscenes_menu() {
     while (true) {
-        std::vector<std::string> entries;
+        std::vector<std::string> scenes;
         for (const Record& r : stuff::scenes_list)
-            entries.push_back(text_field(*r, "name") + ", " + trigger_text(*r) + ", " +
-                              std::to_string(field(*r, "steps").is_array() ? field(*r, "steps").size() : 0) + " steps");
-        const std::size_t n = entries.size();
-        entries.push_back("A new cutscene");
-        entries.push_back("Back");
-        const auto pick = menu(entries, "Cutscenes.");
-        if (!pick || *pick == n + 1) return false;
+            scenes.push_back(text_field(*r, "name") + ", " + trigger_text(*r) + ", " +
+                             std::to_string(field(*r, "steps").is_array() ? field(*r, "steps").size() : 0) +
+                             " steps");
+        const ListChoice<ListExtra> pick = list_page("Cutscenes.", scenes, "A new cutscene");
+        if (pick.back()) return false;
         Record chosen;
-        if (*pick == n) {
+        if (pick.extra) {
             const std::string name = ask_name("What is the cutscene called?");
             chosen = make_record(
                 {{"id", new_scene_id()}, {"name", name}, {"trigger", nullptr}, {"once", true}, {"steps", Json::array()}});
             stuff::scenes_list.push_back(chosen);
         } else {
-            chosen = stuff::scenes_list[*pick];
+            chosen = stuff::scenes_list[*pick.thing];
         }
         if (scene_page(*chosen)) return true;
     }
@@ -820,31 +813,38 @@ bool scene_page(Json& scene) {
     while (true) {
         if (!field(scene, "steps").is_array()) scene["steps"] = Json::array();
         const bool triggered = has_trigger(scene);
-        std::vector<std::string> entries{"Steps: " + std::to_string(scene["steps"].size()), "Trigger: " + trigger_text(scene)};
-        if (triggered) entries.push_back(std::string("Plays: ") + (field(scene, "once") == false ? "every time" : "once per game"));
-        for (const char* e : {"Preview it now", "Rename it", "Duplicate it", "Delete it", "Back"}) entries.emplace_back(e);
-        const auto pick = menu(entries, text_field(scene, "name") + ".");
-        if (!pick) return false;
-        const std::string& chosen = entries[*pick];
-        if (chosen == "Back") return false;
-        if (*pick == 0) {
+        enum class Line { steps, trigger, plays, preview, rename, duplicate, remove, back };
+        KeyedLines<Line> lines;
+        lines.add(Line::steps, "Steps: " + std::to_string(scene["steps"].size()));
+        lines.add(Line::trigger, "Trigger: " + trigger_text(scene));
+        if (triggered)
+            lines.add(Line::plays, std::string("Plays: ") +
+                                       (field(scene, "once") == false ? "every time" : "once per game"));
+        lines.add(Line::preview, "Preview it now");
+        lines.add(Line::rename, "Rename it");
+        lines.add(Line::duplicate, "Duplicate it");
+        lines.add(Line::remove, "Delete it");
+        lines.add(Line::back, "Back");
+        const std::optional<Line> chosen = lines.choose(text_field(scene, "name") + ".");
+        if (!chosen || *chosen == Line::back) return false;
+        if (*chosen == Line::steps) {
             if (steps_page(scene["steps"], scene, text_field(scene, "name"))) return true;
-        } else if (*pick == 1) {
+        } else if (*chosen == Line::trigger) {
             if (trigger_page(scene)) return true;
-        } else if (triggered && *pick == 2) {
+        } else if (*chosen == Line::plays) {
             const auto how = menu({"Once per game", "Every time"}, "How often should it play?");
             if (how) scene["once"] = *how == 0;
-        } else if (chosen == "Preview it now") {
+        } else if (*chosen == Line::preview) {
             if (scene["steps"].empty())
                 say("It has no steps yet.");
             else
                 handed().play_scene(scene);
-        } else if (chosen == "Rename it") {
+        } else if (*chosen == Line::rename) {
             const std::string name = ask_name("What is the cutscene called?", text_field(scene, "name"));
             if (!name.empty()) scene["name"] = name;
-        } else if (chosen == "Duplicate it") {
+        } else if (*chosen == Line::duplicate) {
             duplicate_scene(scene);
-        } else if (chosen == "Delete it") {
+        } else if (*chosen == Line::remove) {
             const std::string id = text_field(scene, "id");
             if (id.starts_with("opening_")) {
                 say("The game starts this one itself when a new game begins, so it can be edited but not deleted.");

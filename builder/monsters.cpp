@@ -181,15 +181,13 @@ void spell_list_editor(Json& m, const std::string& key, const std::string& label
         const std::vector<std::string> names = pool();
         std::vector<std::string> entries;
         for (const Json& n : list) entries.push_back(field_text(n));
-        const std::size_t count = entries.size();
-        entries.emplace_back("Add one");
-        entries.emplace_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, label + ", " + names_or(list, "none") + ".");
-        if (!chosen || *chosen == count + 1) {
+        const ListChoice<ListExtra> chosen =
+            list_page(label + ", " + names_or(list, "none") + ".", entries, "Add one");
+        if (chosen.back()) {
             if (list.empty() && key != "spells") m.erase(key);
             return;
         }
-        if (*chosen == count) {
+        if (chosen.extra) {
             std::vector<std::string> candidates;
             for (const std::string& n : names)
                 if (std::find(list.begin(), list.end(), Json(n)) == list.end()) candidates.push_back(n);
@@ -203,7 +201,8 @@ void spell_list_editor(Json& m, const std::string& key, const std::string& label
             if (!name.empty()) list.push_back(name);
             continue;
         }
-        if (yes("Remove " + entries[*chosen] + "?")) list.erase(list.begin() + static_cast<std::ptrdiff_t>(*chosen));
+        if (yes("Remove " + entries[*chosen.thing] + "?"))
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(*chosen.thing));
     }
 }
 
@@ -298,13 +297,12 @@ bool family_page(const std::string& family) {
         for (const Record& m : records)
             entries.push_back(field_text((*m)["name"]) + ", tier " + field_text(m->value("tier", Json(1))) + ", " +
                               field_text(m->value("hp", Json(0))) + " hit points, " + monster_id_of(family, m));
-        entries.emplace_back("Add another to this family");
-        entries.emplace_back("Back");
-        const std::optional<std::size_t> chosen =
-            menu(entries, "The " + family + " family, " + std::to_string(records.size()) + ".");
-        if (!chosen || *chosen == records.size() + 1) return false;
-        if (*chosen < records.size()) {
-            monster_page(family, records[*chosen]);
+        const ListChoice<ListExtra> chosen =
+            list_page("The " + family + " family, " + std::to_string(records.size()) + ".", entries,
+                      "Add another to this family");
+        if (chosen.back()) return false;
+        if (chosen.thing) {
+            monster_page(family, records[*chosen.thing]);
             continue;
         }
         const std::string name = ask_name("What is the new monster called?");
@@ -324,12 +322,10 @@ bool monsters_manager() {
             keys.push_back(f.key);
             entries.push_back(py::capitalize(f.key) + ", " + std::to_string(f.monsters.size()));
         }
-        entries.emplace_back("Add a new family of monsters");
-        entries.emplace_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, "Monsters.");
-        if (!chosen || *chosen == keys.size() + 1) return false;
-        if (*chosen < keys.size()) {
-            family_page(keys[*chosen]);
+        const ListChoice<ListExtra> chosen = list_page("Monsters.", entries, "Add a new family of monsters");
+        if (chosen.back()) return false;
+        if (chosen.thing) {
+            family_page(keys[*chosen.thing]);
             continue;
         }
         const std::string key = py::lower(py::strip(ask_text("What is the new family called? One lowercase word or two, like goblin.")));

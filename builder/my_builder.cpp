@@ -20,12 +20,9 @@ namespace my_builder {
 namespace {
 
 std::map<std::string, Editor, std::less<>> plain_editors() {
-    return {
-        {"chest", [](const Json& d, item* r) { return edit_chest(d, r); }},
-        {"exit", [](const Json& d, item* r) { return edit_exit(d, r); }},
-        {"npc", [](const Json& d, item* r) { return edit_npc(d, r); }},
-        {"obstacle", [](const Json& d, item* r) { return edit_obstacle(d, r); }},
-    };
+    std::map<std::string, Editor, std::less<>> out;
+    for (const AssetKind& k : ASSET_KINDS) out.emplace(std::string(k.key), k.edit);
+    return out;
 }
 
 }  // namespace
@@ -141,18 +138,6 @@ void reset() {
     started = false;
     pages = plain_pages();
     EDITORS = plain_editors();
-}
-
-const std::map<std::string, std::string, std::less<>>& KIND_NAMES() {
-    static const std::map<std::string, std::string, std::less<>> names = {
-        {"chest", "Chests"}, {"exit", "Exits"}, {"npc", "NPCs"}, {"obstacle", "Obstacles"}};
-    return names;
-}
-
-const std::map<std::string, std::string, std::less<>>& SINGULAR() {
-    static const std::map<std::string, std::string, std::less<>> names = {
-        {"chest", "Chest"}, {"exit", "Exit"}, {"npc", "NPC"}, {"obstacle", "Obstacle"}};
-    return names;
 }
 
 std::string_view slot_path(const SoundPair& pair, const SoundSlot& slot) {

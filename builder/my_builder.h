@@ -103,16 +103,49 @@ extern Scratch scratch;
 
 // ---- Tables shared by the builder's pages
 
-inline constexpr std::array<std::string_view, 4> KINDS = {"chest", "exit", "npc", "obstacle"};
-// Plural and singular words of each kind, keyed by kind.
-const std::map<std::string, std::string, std::less<>>& KIND_NAMES();
-const std::map<std::string, std::string, std::less<>>& SINGULAR();
-
 // An editor's answer: "done", "cancel" or (the exit editor only) "walk", and its edited copy.
 struct EditResult {
     std::string outcome;
     Json record;
 };
+
+// A kind of asset the builder puts on the hero's tile as a live object of the game, and lists,
+// edits, moves, deletes and exports. ASSET_KINDS holds every one, in the order the place menu and
+// the assets page speak them; every page that names or walks the kinds reads it.
+struct AssetKind {
+    std::string_view key;          // the kind's word: EDITORS, the start of its ids, triggers' targets
+    std::string_view singular;     // "Chest placed."; lowered in "The chest editor ..."
+    std::string_view plural;       // its line of "Assets on ..." and that list's prompt
+    std::string_view place_line;   // its line of "Place something new."
+    std::string_view first_name;   // the name a new one is given
+    std::string_view export_file;  // its file in the export
+    // The kind's fields a new record starts with, after its name, map, tile and id.
+    void (*fill_new)(Json& d);
+    // Its live objects in list order, and whether this very object is one of them.
+    std::vector<item*> (*live)();
+    bool (*holds)(const item* obj);
+    // Where the object stands in the lists a rebuilt one must keep its place in: its kind's list,
+    // and (people only) the world's roster.
+    std::pair<std::size_t, std::optional<std::size_t>> (*place_of)(const item& obj);
+    // Takes the object out of its kind's lists (item_list aside), and puts a new one at a place.
+    void (*unlist)(item& obj);
+    void (*relist)(item& made, std::pair<std::size_t, std::optional<std::size_t>> place);
+    // Builds the live object through the class the game handed.
+    item& (*make)(const gravindor::BuilderKit& kit, Record d);
+    // The editor the builder starts with (a test may put another in EDITORS).
+    EditResult (*edit)(const Json& d, item* replace);
+    // What its list says of one after its name and place.
+    std::string (*summary)(const Json& d);
+    // The content of its export file.
+    Json (*exported)();
+};
+extern const std::array<AssetKind, 4> ASSET_KINDS;
+// The row of a kind word; std::out_of_range for a word that names none.
+const AssetKind& asset_kind(std::string_view key);
+// The row whose live list holds this very object, or null.
+const AssetKind* asset_kind_of(const item* obj);
+// The kind words alone, in ASSET_KINDS order.
+extern const std::array<std::string_view, 4> KINDS;
 // An editor takes a record and the live object it replaces (null when placing), works on a deep
 // copy and answers the copy. The editors' subsystems fill the four kinds.
 using Editor = std::function<EditResult(const Json& d, item* replace)>;
@@ -135,13 +168,61 @@ inline constexpr std::array<SoundPair, 7> SOUND_PAIRS = {{
     {"Rock", "sfx/rock_above.ogg", "sfx/rock_below.ogg"},
 }};
 
+// The lines of the asset pages (chest, exit, obstacle, NPC), by what choosing them edits; the
+// pages act on these, never on a line's words.
+enum class AssetLine {
+    done,
+    name,
+    container,
+    position,
+    size,
+    contents,
+    locked,
+    pickable,
+    message,
+    opening_hours,
+    destination,
+    sound_below,
+    sound_above,
+    obstacle_kind,
+    destroy_message,
+    talk_across,
+    passable,
+    fights,
+    battle_music,
+    can_flee,
+    scene_before,
+    scene_after,
+    destroyed_by,
+    role,
+    dialogue,
+    stock,
+    dances,
+    wandering,
+    quest,
+    heard_from,
+    songs,
+    instrument,
+    between_songs,
+    fade,
+    talk_reach,
+    appears_at,
+    appearance,
+    gender,
+    mutterings,
+    greetings,
+    mutter_gap,
+    voice,
+};
+
 struct SoundSlot {
     std::string_view key, label, heard;
     int pair_part;  // which path of a SOUND_PAIRS row the slot takes: 1 above, 2 below
+    AssetLine line;  // the asset pages' line that edits it
 };
 inline constexpr std::array<SoundSlot, 2> SOUND_SLOTS = {{
-    {"sound_below", "Below sound", "heard when it is level with or north of you", 2},
-    {"sound_above", "Above sound", "heard when it is south of you", 1},
+    {"sound_below", "Below sound", "heard when it is level with or north of you", 2, AssetLine::sound_below},
+    {"sound_above", "Above sound", "heard when it is south of you", 1, AssetLine::sound_above},
 }};
 // The path of `pair` that `slot` takes.
 std::string_view slot_path(const SoundPair& pair, const SoundSlot& slot);
@@ -178,6 +259,65 @@ std::optional<std::string> surface_of(const Json& sounds);
 
 // The 0-based index of the entry chosen, or nothing when the developer backs out with Escape.
 std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt);
+// A page's lines, each carrying beside its spoken words the key of what choosing it does: the page
+// acts on the key, so a line's wording may change without its action silently changing.
+template <class Key>
+class KeyedLines {
+  public:
+    void add(Key key, std::string label) {
+        keys_.push_back(key);
+        labels_.push_back(std::move(label));
+    }
+    const std::vector<std::string>& labels() const { return labels_; }
+    const Key& key(std::size_t i) const { return keys_.at(i); }
+    // The key of the line chosen, or nothing when the developer backs out with Escape.
+    std::optional<Key> choose(const std::string& prompt) const {
+        const std::optional<std::size_t> i = menu(labels_, prompt);
+        if (!i || *i >= keys_.size()) return std::nullopt;
+        return keys_[*i];
+    }
+
+  private:
+    std::vector<Key> keys_;
+    std::vector<std::string> labels_;
+};
+
+// What a list page answered: one of its things, by its place in the list; the key of one of the
+// lines after them; or neither for Back and Escape.
+template <class Key>
+struct ListChoice {
+    std::optional<std::size_t> thing;
+    std::optional<Key> extra;
+    bool back() const { return !thing && !extra; }
+};
+// The one line most lists offer after their things.
+enum class ListExtra { add };
+// The spoken menu of a list page: a line for each thing (numbered from 1 and followed by
+// `numbering`, ". " or ": ", when that is given), then the extra lines, then the closing line
+// ("Back", or "Done" where the list is the thing edited). Answers the 0-based line chosen, or
+// nothing for Escape.
+std::optional<std::size_t> list_page_menu(const std::string& prompt, const std::vector<std::string>& things,
+                                          const std::vector<std::string>& extras, std::string_view numbering,
+                                          std::string_view close);
+// A list of things shown as one page, with `extras` (such as "Add one") after them and the closing
+// line last.
+template <class Key = ListExtra>
+ListChoice<Key> list_page(const std::string& prompt, const std::vector<std::string>& things,
+                          const KeyedLines<Key>& extras = {}, std::string_view numbering = "",
+                          std::string_view close = "Back") {
+    const std::optional<std::size_t> chosen =
+        list_page_menu(prompt, things, extras.labels(), numbering, close);
+    if (!chosen) return {};
+    if (*chosen < things.size()) return {.thing = *chosen};
+    if (*chosen < things.size() + extras.labels().size())
+        return {.extra = extras.key(*chosen - things.size())};
+    return {};
+}
+// The same with the one extra line `add` (empty: none).
+ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std::string>& things,
+                                const std::string& add, std::string_view numbering = "",
+                                std::string_view close = "Back");
+
 // Yes or No; it cannot be left without an answer.
 bool yes(const std::string& prompt);
 // Says the line and waits until it is heard.
@@ -361,6 +501,10 @@ std::optional<std::string> jump_refusal(const grid_map& loc, Tile c);
 // "Assets on ...": the kinds with their counts; `loc` null for every map.
 bool assets_menu(grid_map* loc);
 bool browse(const std::string& kind, grid_map* loc);
+// What may be done with a placed asset or a hidden find picked from its list.
+enum class AssetAction { jump, edit, move, remove, back };
+// The lines of that page, the same for both, in the order they are spoken.
+KeyedLines<AssetAction> asset_action_lines();
 bool asset_actions(item& obj);
 // The asset's editor on its record: the rebuilt object, the same one when nothing was saved, or
 // null when the editor began a walk.
@@ -414,9 +558,11 @@ void edit_position(Json& d, const item* replace = nullptr);
 std::string ground_sound_text(const Json& d, std::string_view key);
 // The "Below sound: ..." and "Above sound: ..." lines.
 std::vector<std::string> sound_options(const Json& d);
+// Those lines added to an asset page, each with its key.
+void add_sound_lines(KeyedLines<AssetLine>& lines, const Json& d);
 void edit_sound_slot(Json& d, std::string_view key);
 // Runs the shared editor of a Position, Size, Below sound or Above sound line; false for any other.
-bool handle_common(const std::string& text, Json& d, const item* replace);
+bool handle_common(AssetLine line, Json& d, const item* replace);
 
 // An item of the game's catalogs (the catalog's own entry), or nothing when backed out of.
 Json pick_item_for_builder();

@@ -32,40 +32,9 @@ Json base_record(const std::string& kind, const std::string& name) {
             {"id", kind + "_" + handed().rand_code(8)}};
 }
 
-Json default_record(const std::string& kind) {
-    if (kind == "chest") {
-        Json d = base_record(kind, std::string(CHEST_NAMES[0]));
-        d["small_key"] = false;
-        d["type"] = Json::array();
-        d["pickable"] = true;
-        return d;
-    }
-    if (kind == "exit") {
-        Json d = base_record(kind, "A door");
-        for (const char* key : {"dest", "dx", "dy"}) d[key] = nullptr;
-        d["lock_msg"] = "";
-        d["msg"] = "";
-        d["small_key"] = false;
-        d["type"] = Json::array();
-        d["pickable"] = true;
-        d["open_time"] = nullptr;
-        d["close_time"] = nullptr;
-        d["close_msg"] = "";
-        return d;
-    }
-    if (kind == "npc") {
-        Json d = base_record(kind, "A villager");
-        d["types"] = {"chatty"};
-        d["talk"] = Json::array();
-        d["inv"] = nullptr;
-        return d;
-    }
-    Json d = base_record(kind, "A sign");
-    d["type"] = "sign";
-    d["msg"] = "";
-    d["destroy_msg"] = "It cannot be destroyed.";
-    d["passable"] = 0;
-    d["destroy_key"] = nullptr;
+Json default_record(const AssetKind& kind) {
+    Json d = base_record(std::string(kind.key), std::string(kind.first_name));
+    kind.fill_new(d);
     return d;
 }
 
@@ -73,7 +42,7 @@ Json default_record(const std::string& kind) {
 const Editor* editor_for(const std::string& kind) {
     auto it = EDITORS.find(kind);
     if (it != EDITORS.end() && it->second) return &it->second;
-    say("The " + py::lower(SINGULAR().at(kind)) + " editor is not in this build yet.");
+    say("The " + py::lower(std::string(asset_kind(kind).singular)) + " editor is not in this build yet.");
     return nullptr;
 }
 
@@ -103,7 +72,7 @@ bool tile_free_here() {
 item& create(const std::string& kind, Json d) {
     item& made = classes().at(kind)(std::make_shared<Json>(std::move(d)));
     register_item_wall_hole(made);
-    say(SINGULAR().at(kind) + " placed.");
+    say(std::string(asset_kind(kind).singular) + " placed.");
     return made;
 }
 
@@ -111,7 +80,7 @@ bool place_new(const std::string& kind) {
     if (!tile_free_here()) return false;
     const Editor* editor = editor_for(kind);
     if (!editor) return false;
-    const EditResult result = (*editor)(default_record(kind), nullptr);
+    const EditResult result = (*editor)(default_record(asset_kind(kind)), nullptr);
     if (result.outcome == "walk") return true;
     if (result.outcome == "done") {
         create(kind, result.record);
@@ -153,20 +122,20 @@ std::optional<std::string> jump_refusal(const grid_map& loc, Tile c) {
 
 bool assets_menu(grid_map* loc) {
     for (;;) {
-        std::vector<std::string> entries;
-        for (std::string_view kind : KINDS)
-            entries.push_back(KIND_NAMES().at(std::string(kind)) + " (" +
-                              std::to_string(assets_on(kind, loc).size()) + ")");
-        entries.push_back("Hidden finds (" + std::to_string(hidden_count(loc)) + ")");
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen =
-            menu(entries, "Assets on " + (loc ? loc->name() : std::string("all maps")) + ".");
-        if (!chosen || *chosen == KINDS.size() + 1) return false;
-        if (*chosen == KINDS.size()) {
+        std::vector<std::string> kinds;
+        for (const AssetKind& kind : ASSET_KINDS)
+            kinds.push_back(std::string(kind.plural) + " (" +
+                            std::to_string(assets_on(kind.key, loc).size()) + ")");
+        // Hidden finds are records of the map, not live objects, so they follow the kinds.
+        const ListChoice<ListExtra> chosen =
+            list_page("Assets on " + (loc ? loc->name() : std::string("all maps")) + ".", kinds,
+                      "Hidden finds (" + std::to_string(hidden_count(loc)) + ")");
+        if (chosen.back()) return false;
+        if (chosen.extra) {
             if (browse_hidden(loc)) return true;
             continue;
         }
-        if (browse(std::string(KINDS[*chosen]), loc)) return true;
+        if (browse(std::string(ASSET_KINDS[*chosen.thing].key), loc)) return true;
     }
 }
 
@@ -177,40 +146,51 @@ bool browse(const std::string& kind, grid_map* loc) {
             say("There are none.");
             return false;
         }
-        std::vector<std::string> entries;
-        for (const item* x : assets) entries.push_back(label(*x, loc == nullptr));
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, KIND_NAMES().at(kind) + ".");
-        if (!chosen || *chosen >= assets.size()) return false;
-        if (asset_actions(*assets[*chosen])) return true;
+        std::vector<std::string> labels;
+        for (const item* x : assets) labels.push_back(label(*x, loc == nullptr));
+        const ListChoice<ListExtra> chosen = list_page(std::string(asset_kind(kind).plural) + ".", labels);
+        if (!chosen.thing) return false;
+        if (asset_actions(*assets[*chosen.thing])) return true;
     }
+}
+
+KeyedLines<AssetAction> asset_action_lines() {
+    KeyedLines<AssetAction> lines;
+    lines.add(AssetAction::jump, "Jump to it");
+    lines.add(AssetAction::edit, "Edit it");
+    lines.add(AssetAction::move, "Move it to where I'm standing");
+    lines.add(AssetAction::remove, "Delete it");
+    lines.add(AssetAction::back, "Back");
+    return lines;
 }
 
 bool asset_actions(item& start) {
     item* obj = &start;
     for (;;) {
-        const std::optional<std::size_t> chosen =
-            menu({"Jump to it", "Edit it", "Move it to where I'm standing", "Delete it", "Back"}, describe(*obj));
+        const std::optional<AssetAction> chosen = asset_action_lines().choose(describe(*obj));
         if (!chosen) return false;
         switch (*chosen) {
-            case 0:
+            case AssetAction::jump:
                 if (go_to_spot(*obj->location, find_spot(*obj->location, obj->coords()), obj->name)) return true;
                 break;
-            case 1: {
+            case AssetAction::edit: {
                 item* edited = edit_asset(*obj);
                 if (!edited) return true;
                 obj = edited;
                 break;
             }
-            case 2: obj = &move_asset(*obj); break;
-            case 3:
+            case AssetAction::move:
+                obj = &move_asset(*obj);
+                break;
+            case AssetAction::remove:
                 if (yes("Delete " + obj->name + "? This removes it from the game.")) {
                     remove_asset(*obj);
                     say("Deleted.");
                     return false;
                 }
                 break;
-            default: return false;
+            case AssetAction::back:
+                return false;
         }
     }
 }
@@ -363,25 +343,9 @@ std::string describe(const item& obj) {
     std::string out = obj.name + ", in " + (obj.location ? obj.location->name() : std::string()) + " at " +
                       std::to_string(c[0]) + ", " + std::to_string(c[1]) + ". ";
     const Json d = obj.dict ? *obj.dict : Json::object();
-    const std::string kind = kind_of(&obj).value_or("obstacle");
-    if (kind == "chest")
-        return out + "Contains " + chest_contents_text(d.value("type", Json::array())) +
-               (py::truthy(d.value("small_key", Json(false))) ? ", locked." : ", unlocked.");
-    if (kind == "exit") {
-        std::string dest = "nowhere";
-        if (const std::optional<std::int64_t> n = py::int_of(d.value("dest", Json())))
-            if (*n >= 0 && static_cast<std::size_t>(*n) < gravindor::world_list.size())
-                dest = gravindor::world_list[static_cast<std::size_t>(*n)].name();
-        return out + "Leads to " + dest + " at " + number_text(d.value("dx", Json())) + ", " +
-               number_text(d.value("dy", Json())) + ", " + hours_text(d) + ".";
-    }
-    if (kind == "npc") {
-        const Json talk = d.value("talk", Json::array());
-        return out + role_name(role_of(d)) + ", " + std::to_string(talk.is_array() ? talk.size() : 0) +
-               " lines of dialogue.";
-    }
-    return out + "A " + number_text(d.value("type", Json(""))) +
-           (py::truthy(d.value("passable", Json(0))) ? ", passable." : ", solid.");
+    // An object in no list is spoken as an obstacle, as it always was.
+    const AssetKind* kind = asset_kind_of(&obj);
+    return out + (kind ? *kind : asset_kind("obstacle")).summary(d);
 }
 
 }  // namespace my_builder

@@ -43,45 +43,45 @@ EditResult edit_exit(const Json& d, item* replace) {
     Json copy = d;
     for (;;) {
         const std::string msg = copy.value("msg", Json("")).is_string() ? copy.value("msg", Json("")).get<std::string>() : "";
-        std::vector<std::string> lines = {
-            "Name: " + copy.value("name", Json("")).get<std::string>(),
-            "Position: " + position_text(copy),
-            "Size: " + size_text(copy),
-            "Message when used: " + (msg.empty() ? std::string("none") : short_text(msg)),
-            std::string("Locked, needing a key: ") + (locked(copy) ? "yes" : "no"),
-        };
+        KeyedLines<AssetLine> lines;
+        lines.add(AssetLine::name, "Name: " + copy.value("name", Json("")).get<std::string>());
+        lines.add(AssetLine::position, "Position: " + position_text(copy));
+        lines.add(AssetLine::size, "Size: " + size_text(copy));
+        lines.add(AssetLine::message,
+                  "Message when used: " + (msg.empty() ? std::string("none") : short_text(msg)));
+        lines.add(AssetLine::locked, std::string("Locked, needing a key: ") + (locked(copy) ? "yes" : "no"));
         if (locked(copy))
-            lines.push_back(std::string("A thief can pick the lock: ") +
-                            (py::truthy(copy.value("pickable", Json(true))) ? "yes" : "no"));
-        lines.push_back("Opening hours: " + hours_text(copy));
-        lines.push_back("Destination: " + destination_text(copy));
-        for (std::string& s : sound_options(copy)) lines.push_back(std::move(s));
-        lines.push_back("Done");
-        const std::optional<std::size_t> chosen = menu(lines, "Exit.");
-        if (!chosen) return {"cancel", copy};
-        const std::string& line = lines[*chosen];
-        if (line.starts_with("Name")) {
+            lines.add(AssetLine::pickable,
+                      std::string("A thief can pick the lock: ") +
+                          (py::truthy(copy.value("pickable", Json(true))) ? "yes" : "no"));
+        lines.add(AssetLine::opening_hours, "Opening hours: " + hours_text(copy));
+        lines.add(AssetLine::destination, "Destination: " + destination_text(copy));
+        add_sound_lines(lines, copy);
+        lines.add(AssetLine::done, "Done");
+        const std::optional<AssetLine> line = lines.choose("Exit.");
+        if (!line) return {"cancel", copy};
+        if (*line == AssetLine::name) {
             copy["name"] =
                 ask_name("What is the exit called?", copy.value("name", Json("")).get<std::string>());
             if (locked(copy)) copy["lock_msg"] = copy["name"].get<std::string>() + " is locked.";
-        } else if (line.starts_with("Message")) {
+        } else if (*line == AssetLine::message) {
             copy["msg"] = ask_text("What is said when the exit is used?", msg);
-        } else if (line.starts_with("Locked")) {
+        } else if (*line == AssetLine::locked) {
             const bool lock = yes("Should it be locked, needing a key?");
             copy["small_key"] = lock;
             copy["lock_msg"] = lock ? copy.value("name", Json("")).get<std::string>() + " is locked." : "";
             if (!lock) copy["pickable"] = true;
-        } else if (line.starts_with("A thief")) {
+        } else if (*line == AssetLine::pickable) {
             copy["pickable"] = yes("Should a thief be able to pick the lock?");
-        } else if (line.starts_with("Opening")) {
+        } else if (*line == AssetLine::opening_hours) {
             edit_hours(copy);
-        } else if (line.starts_with("Destination")) {
+        } else if (*line == AssetLine::destination) {
             const std::optional<std::size_t> how =
                 menu({"Walk there and confirm the spot", "Type the map and the coordinates", "Back"},
                      "Destination: " + destination_text(copy) + ".");
             if (how == 0u && start_exit_destination(copy, replace)) return {"walk", copy};
             if (how == 1u) type_exit_destination(copy);
-        } else if (!handle_common(line, copy, replace)) {
+        } else if (!handle_common(*line, copy, replace)) {
             if (map_at(copy.value("dest", Json()))) return {"done", copy};
             say("Set a destination first.");
         }

@@ -348,13 +348,6 @@ class ExportPair {
     fs::path partial_;
 };
 
-Json records_of(const auto& list) {
-    Json out = Json::array();
-    for (const auto* x : list)
-        if (x->dict) out.push_back(*x->dict);
-    return out;
-}
-
 Json table_of(const stuff::Table& table) {
     Json out = Json::array();
     for (const Record& r : table) out.push_back(*r);
@@ -421,17 +414,8 @@ std::vector<std::pair<std::string, Json>> export_set() {
     Json worlds = Json::array();
     for (const grid_map* loc : gravindor::world_list) worlds.push_back(world_for_export(*loc));
     out.emplace_back("worlds.json", std::move(worlds));
-    out.emplace_back("chests.json", records_of(gravindor::chest_list));
-    Json exits = Json::array();
-    for (const gravindor::exit* e : gravindor::all_exits) exits.push_back(exit_for_export(*e));
-    out.emplace_back("exits.json", std::move(exits));
-    // Every person of the world, present now or not; the builder takes deleted ones out of the roster.
-    out.emplace_back("npcs.json", records_of(gravindor::all_npcs));
-    Json obstacles = Json::array();
-    for (const gravindor::obstacle* o : gravindor::obstacles_list)
-        // The swamp tiles are made in code at every start; written out, they would double each time.
-        if (!gravindor::all_swamps.contains(o)) obstacles.push_back(obstacle_for_export(*o));
-    out.emplace_back("obstacles.json", std::move(obstacles));
+    for (const AssetKind& kind : ASSET_KINDS)
+        out.emplace_back(std::string(kind.export_file), kind.exported());
     out.emplace_back("scenes.json", table_of(stuff::scenes_list));
     Json monsters = Json::object();
     for (const stuff::MonsterFamily& family : stuff::beastuary) monsters[family.key] = table_of(family.monsters);

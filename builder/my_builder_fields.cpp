@@ -194,13 +194,26 @@ void edit_sound_slot(Json& d, std::string_view key) {
     }
 }
 
-bool handle_common(const std::string& text, Json& d, const item* replace) {
-    if (text.starts_with("Position")) edit_position(d, replace);
-    else if (text.starts_with("Size")) edit_size(d);
-    else if (text.starts_with("Below sound")) edit_sound_slot(d, "sound_below");
-    else if (text.starts_with("Above sound")) edit_sound_slot(d, "sound_above");
-    else return false;
-    return true;
+void add_sound_lines(KeyedLines<AssetLine>& lines, const Json& d) {
+    std::vector<std::string> labels = sound_options(d);
+    for (std::size_t i = 0; i < SOUND_SLOTS.size(); ++i) lines.add(SOUND_SLOTS[i].line, std::move(labels[i]));
+}
+
+bool handle_common(AssetLine line, Json& d, const item* replace) {
+    if (line == AssetLine::position) {
+        edit_position(d, replace);
+        return true;
+    }
+    if (line == AssetLine::size) {
+        edit_size(d);
+        return true;
+    }
+    for (const SoundSlot& slot : SOUND_SLOTS)
+        if (slot.line == line) {
+            edit_sound_slot(d, slot.key);
+            return true;
+        }
+    return false;
 }
 
 // ---- The item picker
@@ -295,36 +308,37 @@ void pick_container_kind(Json& d) {
 EditResult edit_chest(const Json& d, item* replace) {
     Json copy = d;
     for (;;) {
-        std::vector<std::string> lines = {
-            "Name: " + copy.value("name", Json("")).get<std::string>(),
-            "Kind: " + std::string(containers::style(containers::style_of(copy)).label),
-            "Position: " + position_text(copy),
-            "Size: " + size_text(copy),
-            "Contents: " + chest_contents_text(copy.value("type", Json::array())),
-            std::string("Locked, needing a key: ") + (py::truthy(copy.value("small_key", Json(false))) ? "yes" : "no"),
-        };
+        KeyedLines<AssetLine> lines;
+        lines.add(AssetLine::name, "Name: " + copy.value("name", Json("")).get<std::string>());
+        lines.add(AssetLine::container,
+                  "Kind: " + std::string(containers::style(containers::style_of(copy)).label));
+        lines.add(AssetLine::position, "Position: " + position_text(copy));
+        lines.add(AssetLine::size, "Size: " + size_text(copy));
+        lines.add(AssetLine::contents, "Contents: " + chest_contents_text(copy.value("type", Json::array())));
+        lines.add(AssetLine::locked, std::string("Locked, needing a key: ") +
+                                         (py::truthy(copy.value("small_key", Json(false))) ? "yes" : "no"));
         if (py::truthy(copy.value("small_key", Json(false))))
-            lines.push_back(std::string("A thief can pick the lock: ") +
-                            (py::truthy(copy.value("pickable", Json(true))) ? "yes" : "no"));
-        for (std::string& s : sound_options(copy)) lines.push_back(std::move(s));
-        lines.push_back("Done");
-        const std::optional<std::size_t> chosen = menu(lines, "Chest.");
-        if (!chosen) return {"cancel", copy};
-        const std::string& line = lines[*chosen];
-        if (line.starts_with("Name")) {
+            lines.add(AssetLine::pickable,
+                      std::string("A thief can pick the lock: ") +
+                          (py::truthy(copy.value("pickable", Json(true))) ? "yes" : "no"));
+        add_sound_lines(lines, copy);
+        lines.add(AssetLine::done, "Done");
+        const std::optional<AssetLine> line = lines.choose("Chest.");
+        if (!line) return {"cancel", copy};
+        if (*line == AssetLine::name) {
             const std::vector<std::string> presets(CHEST_NAMES.begin(), CHEST_NAMES.end());
             if (const std::optional<std::string> name = pick_name("What is the chest called?", presets)) copy["name"] = *name;
-        } else if (line.starts_with("Kind")) {
+        } else if (*line == AssetLine::container) {
             pick_container_kind(copy);
-        } else if (line.starts_with("Contents")) {
+        } else if (*line == AssetLine::contents) {
             copy["type"] = pick_chest_contents(copy.value("type", Json::array()));
-        } else if (line.starts_with("Locked")) {
+        } else if (*line == AssetLine::locked) {
             const bool locked = yes("Should it be locked, needing a key?");
             copy["small_key"] = locked;
             if (!locked) copy["pickable"] = true;
-        } else if (line.starts_with("A thief")) {
+        } else if (*line == AssetLine::pickable) {
             copy["pickable"] = yes("Should a thief be able to pick the lock?");
-        } else if (!handle_common(line, copy, replace)) {
+        } else if (!handle_common(*line, copy, replace)) {
             return {"done", copy};
         }
     }

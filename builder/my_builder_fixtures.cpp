@@ -197,57 +197,79 @@ bool edit_fixture(grid_map& loc, Json& d) {
         const bool burns = std::find(fixtures::FLAME_FIXTURES.begin(), fixtures::FLAME_FIXTURES.end(), kind) !=
                            fixtures::FLAME_FIXTURES.end();
         const std::string facing = text_field(d, "facing");
-        std::vector<std::string> lines = {
-            "Name: " + fixtures::name_of(d),
-            "Description: " + (text_field(d, "description").empty() ? std::string("the usual one") : text_field(d, "description")),
-            "Kind: " + entry.label,
-            "Size: " + fixtures::size_text(d),
-            "Facing: " + (fixtures::FACE_WORDS.contains(facing) ? fixtures::FACE_WORDS.at(facing)
-                                                                : std::string("worked out from the walls")),
-            "Blocks the way: " + yes_no(fixtures::solid_of(d)),
-            "Trigger: " + fix_trigger_text(d),
+        enum class Line {
+            name,
+            description,
+            kind,
+            size,
+            facing,
+            blocks,
+            trigger,
+            flame,
+            glow,
+            lift,
+            sound,
+            move,
+            jump,
+            remove,
+            back
         };
+        KeyedLines<Line> lines;
+        lines.add(Line::name, "Name: " + fixtures::name_of(d));
+        lines.add(Line::description,
+                  "Description: " + (text_field(d, "description").empty() ? std::string("the usual one")
+                                                                          : text_field(d, "description")));
+        lines.add(Line::kind, "Kind: " + entry.label);
+        lines.add(Line::size, "Size: " + fixtures::size_text(d));
+        lines.add(Line::facing, "Facing: " + (fixtures::FACE_WORDS.contains(facing)
+                                                  ? fixtures::FACE_WORDS.at(facing)
+                                                  : std::string("worked out from the walls")));
+        lines.add(Line::blocks, "Blocks the way: " + yes_no(fixtures::solid_of(d)));
+        lines.add(Line::trigger, "Trigger: " + fix_trigger_text(d));
         if (burns) {
-            lines.push_back("Flame colour: " + flame_text(d));
-            lines.push_back("Flame strength: " + glow_text(d));
+            lines.add(Line::flame, "Flame colour: " + flame_text(d));
+            lines.add(Line::glow, "Flame strength: " + glow_text(d));
         }
-        lines.push_back("Stands at: " + lift_text(d));
-        if (entry.sound) lines.push_back("Makes its own sound: " + yes_no(fixtures::sound_of(d).has_value()));
-        for (const char* s : {"Move it to the tile I am facing", "Jump to it", "Delete it", "Back"}) lines.emplace_back(s);
-        const std::optional<std::size_t> chosen = menu(lines, fix_label(d) + ".");
-        if (!chosen || *chosen == lines.size() - 1) return false;
-        const std::string& line = lines[*chosen];
-        if (line.starts_with("Name")) {
+        lines.add(Line::lift, "Stands at: " + lift_text(d));
+        if (entry.sound)
+            lines.add(Line::sound, "Makes its own sound: " + yes_no(fixtures::sound_of(d).has_value()));
+        lines.add(Line::move, "Move it to the tile I am facing");
+        lines.add(Line::jump, "Jump to it");
+        lines.add(Line::remove, "Delete it");
+        lines.add(Line::back, "Back");
+        const std::optional<Line> line = lines.choose(fix_label(d) + ".");
+        if (!line || *line == Line::back) return false;
+        if (*line == Line::name) {
             set_or_clear(d, "name",
                          ask_text_or_blank("What is it called? Leave it empty for the usual name.",
                                            current_text(d, "name")));
-        } else if (line.starts_with("Description")) {
+        } else if (*line == Line::description) {
             set_or_clear(
                 d, "description",
                 ask_text_or_blank("Describe it for the player. Leave it empty for the usual description.",
                                   current_text(d, "description")));
-        } else if (line.starts_with("Kind")) {
+        } else if (*line == Line::kind) {
             std::vector<std::string> labels;
             for (const std::string& k : fixtures::ORDER)
                 labels.push_back(fixtures::LABEL.at(k) + (k == kind ? ", current" : ""));
             if (const std::optional<std::size_t> k = menu(labels, "What kind of thing is it?")) d["kind"] = fixtures::ORDER[*k];
-        } else if (line.starts_with("Size")) {
+        } else if (*line == Line::size) {
             if (const std::optional<std::pair<int, int>> size = pick_fix_size(kind, extent(d))) {
                 const fixtures::Rect r = fixtures::rect_of(d);
                 d["coords"] = {r[0], r[0] + size->first - 1, r[2], r[2] + size->second - 1};
             }
-        } else if (line.starts_with("Facing")) {
+        } else if (*line == Line::facing) {
             const std::optional<std::size_t> face =
                 menu({"Work it out from the walls", "North", "South", "East", "West"}, "Which way does its front face?");
             if (face == 0u) d.erase("facing");
             if (face && *face > 0) d["facing"] = fixtures::FACES[*face - 1];
-        } else if (line.starts_with("Blocks")) {
+        } else if (*line == Line::blocks) {
             d["solid"] = yes("Should it block the way, so the hero walks around it?");
-        } else if (line.starts_with("Trigger")) {
+        } else if (*line == Line::trigger) {
             edit_fixture_trigger(loc, d);
-        } else if (line.starts_with("Flame colour")) {
+        } else if (*line == Line::flame) {
             pick_flame(d);
-        } else if (line.starts_with("Flame strength")) {
+        } else if (*line == Line::glow) {
             if (const std::optional<std::size_t> g =
                     menu(names_of(GLOWS), "How strongly do the flames blaze? This also sets how much light they give.")) {
                 if (GLOWS[*g].value == 1.0)
@@ -255,7 +277,7 @@ bool edit_fixture(grid_map& loc, Json& d) {
                 else
                     d["glow"] = number_of(GLOWS[*g].value);
             }
-        } else if (line.starts_with("Stands at")) {
+        } else if (*line == Line::lift) {
             if (const std::optional<std::size_t> l =
                     menu(names_of(LIFTS), "How high above the floor does it stand? A candle on a table stands at table height.")) {
                 if (LIFTS[*l].value == 0)
@@ -263,9 +285,9 @@ bool edit_fixture(grid_map& loc, Json& d) {
                 else
                     d["lift"] = number_of(LIFTS[*l].value);
             }
-        } else if (line.starts_with("Makes its own sound")) {
+        } else if (*line == Line::sound) {
             d["sound"] = yes("Should it make its own sound, like crackling or splashing?");
-        } else if (line.starts_with("Move")) {
+        } else if (*line == Line::move) {
             const auto [w, h] = extent(d);
             if (const std::optional<std::pair<Rect, std::string>> here = fix_rect_here(w, h)) {
                 const Rect& r = here->first;
@@ -274,10 +296,10 @@ bool edit_fixture(grid_map& loc, Json& d) {
             } else {
                 say("Face straight up, down, left or right first.");
             }
-        } else if (line.starts_with("Jump")) {
+        } else if (*line == Line::jump) {
             const fixtures::Rect r = fixtures::rect_of(d);
             if (go_to_spot(loc, find_spot_beside_rect(loc, {r[0], r[1], r[2], r[3]}), fixtures::name_of(d))) return true;
-        } else if (line.starts_with("Delete")) {
+        } else if (*line == Line::remove) {
             if (yes("Delete " + fixtures::name_of(d) + "?")) {
                 remove_record(fix_list(loc), d);
                 fix_apply(loc);
@@ -323,17 +345,16 @@ void add_fixture_here(grid_map& loc) {
 bool fixtures_menu(grid_map& loc) {
     for (;;) {
         Json& list = fix_list(loc);
-        std::vector<std::string> entries;
-        for (const Json& d : list) entries.push_back(fix_label(d));
-        entries.push_back("Place a new one at the tile I am facing");
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, "Furniture and features on " + loc.name() + ".");
-        if (!chosen || *chosen == list.size() + 1) return false;
-        if (*chosen == list.size()) {
+        std::vector<std::string> labels;
+        for (const Json& d : list) labels.push_back(fix_label(d));
+        const ListChoice<ListExtra> chosen = list_page("Furniture and features on " + loc.name() + ".",
+                                                       labels, "Place a new one at the tile I am facing");
+        if (chosen.back()) return false;
+        if (chosen.extra) {
             add_fixture_here(loc);
             continue;
         }
-        if (edit_fixture(loc, list[*chosen])) return true;
+        if (edit_fixture(loc, list[*chosen.thing])) return true;
     }
 }
 
@@ -410,41 +431,48 @@ bool edit_hanging(grid_map& loc, Json& d) {
         const std::string kind = hangings::kind_of(d);
         const std::string label = hangings::LABEL.at(kind);
         const std::string name = text_field(d, "name"), description = text_field(d, "description");
-        std::vector<std::string> lines = {
-            "Kind: " + label,
-            "Name: " + (name.empty() ? "the usual, " + label : name),
-            "Description: " + (description.empty() ? std::string("the usual one for its kind") : short_text(description, 60)),
-        };
+        enum class Line { kind, name, description, colour, flame, height, side, jump, remove, done };
+        KeyedLines<Line> lines;
+        lines.add(Line::kind, "Kind: " + label);
+        lines.add(Line::name, "Name: " + (name.empty() ? "the usual, " + label : name));
+        lines.add(Line::description,
+                  "Description: " + (description.empty() ? std::string("the usual one for its kind")
+                                                         : short_text(description, 60)));
         if (kind == "tapestry" || kind == "banner" || kind == "crest")
-            lines.push_back("Color: " + (text_field(d, "colour").empty() ? std::string("chosen for it") : text_field(d, "colour")));
+            lines.add(Line::colour,
+                      "Color: " + (text_field(d, "colour").empty() ? std::string("chosen for it")
+                                                                   : text_field(d, "colour")));
         if (std::find(fixtures::FLAME_HANGINGS.begin(), fixtures::FLAME_HANGINGS.end(), kind) !=
             fixtures::FLAME_HANGINGS.end())
-            lines.push_back("Flame colour: " + flame_text(d));
+            lines.add(Line::flame, "Flame colour: " + flame_text(d));
         const Json height = d.value("height", Json());
-        lines.push_back("Height: " + (height.is_null() ? std::string("the usual")
-                                      : height.is_number_integer() ? std::to_string(height.get<std::int64_t>())
-                                      : height.is_number()         ? py::str(height.get<double>())
-                                                                   : height.dump()));
+        lines.add(Line::height,
+                  "Height: " + (height.is_null()             ? std::string("the usual")
+                                : height.is_number_integer() ? std::to_string(height.get<std::int64_t>())
+                                : height.is_number()         ? py::str(height.get<double>())
+                                                             : height.dump()));
         const std::string face = text_field(d, "face");
-        lines.push_back("Side of the wall: " +
-                        (hangings::FACE_WORDS.contains(face) ? hangings::FACE_WORDS.at(face) : std::string("the open side")));
-        for (const char* s : {"Jump to it", "Delete it", "Done"}) lines.emplace_back(s);
-        const std::optional<std::size_t> chosen = menu(lines, hanging_label(d) + ".");
-        if (!chosen || *chosen == lines.size() - 1) return false;
-        const std::string& line = lines[*chosen];
-        if (line.starts_with("Kind")) {
+        lines.add(Line::side, "Side of the wall: " + (hangings::FACE_WORDS.contains(face)
+                                                          ? hangings::FACE_WORDS.at(face)
+                                                          : std::string("the open side")));
+        lines.add(Line::jump, "Jump to it");
+        lines.add(Line::remove, "Delete it");
+        lines.add(Line::done, "Done");
+        const std::optional<Line> line = lines.choose(hanging_label(d) + ".");
+        if (!line || *line == Line::done) return false;
+        if (*line == Line::kind) {
             std::vector<std::string> labels;
             for (const auto& [key, l] : hangings::KINDS) labels.push_back(l + (key == kind ? ", current" : ""));
             if (const std::optional<std::size_t> k = menu(labels, "What kind of wall hanging is it?")) {
                 d["type"] = hangings::KINDS[*k].first;
                 if (description.empty()) d["description"] = hangings::default_text(hangings::KINDS[*k].first);
             }
-        } else if (line.starts_with("Name")) {
+        } else if (*line == Line::name) {
             // Typed entry is never empty, so the name is stored as it was typed.
             d["name"] = ask_name("What is it called?", current_text(d, "name"));
-        } else if (line.starts_with("Description")) {
+        } else if (*line == Line::description) {
             d["description"] = ask_description(kind, current_text(d, "description"));
-        } else if (line.starts_with("Color")) {
+        } else if (*line == Line::colour) {
             std::vector<std::string> colours;
             for (const std::string& c : hangings::COLOURS) colours.push_back(py::capitalize(c));
             colours.push_back("Chosen for it");
@@ -454,22 +482,22 @@ bool edit_hanging(grid_map& loc, Json& d) {
                 else
                     d["colour"] = hangings::COLOURS[*c];
             }
-        } else if (line.starts_with("Flame colour")) {
+        } else if (*line == Line::flame) {
             pick_flame(d);
-        } else if (line.starts_with("Height")) {
+        } else if (*line == Line::height) {
             static constexpr double kHeights[] = {1.0, 1.6, 2.4, 3.0};
             const std::optional<std::size_t> h =
                 menu({"The usual", "Low, about waist height", "Eye level", "High", "Very high"}, "How high is its middle?");
             if (h == 0u) d.erase("height");
             if (h && *h > 0) d["height"] = kHeights[*h - 1];
-        } else if (line.starts_with("Side")) {
+        } else if (*line == Line::side) {
             static constexpr const char* kFaces[] = {"n", "s", "e", "w"};
             const std::optional<std::size_t> f =
                 menu({"The open side, worked out for it", "North side", "South side", "East side", "West side"},
                      "Which side of the wall tile is it on?");
             if (f == 0u) d.erase("face");
             if (f && *f > 0) d["face"] = kFaces[*f - 1];
-        } else if (line.starts_with("Jump")) {
+        } else if (*line == Line::jump) {
             const Json& b = loc.info->at("coords");
             const std::array<int, 4> bounds = {b.at(0).get<int>(), b.at(1).get<int>(), b.at(2).get<int>(), b.at(3).get<int>()};
             const std::string side =
@@ -479,7 +507,7 @@ bool edit_hanging(grid_map& loc, Json& d) {
             const Tile target = {static_cast<int>(py::trunc_int(c.at(0).get<double>())) + sx,
                                  static_cast<int>(py::trunc_int(c.at(1).get<double>())) + sy};
             if (go_to_spot(loc, find_spot(loc, target), hanging_label(d))) return true;
-        } else if (line.starts_with("Delete")) {
+        } else if (*line == Line::remove) {
             if (yes("Delete " + hanging_label(d) + "?")) {
                 remove_record(hang_list(loc), d);
                 refresh_view(loc);
@@ -494,17 +522,16 @@ bool edit_hanging(grid_map& loc, Json& d) {
 bool hangings_menu(grid_map& loc) {
     for (;;) {
         Json& list = hang_list(loc);
-        std::vector<std::string> entries;
-        for (const Json& h : list) entries.push_back(hanging_label(h));
-        entries.push_back("Hang something on the wall I am facing");
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, "Wall hangings on " + loc.name() + ".");
-        if (!chosen || *chosen == list.size() + 1) return false;
-        if (*chosen == list.size()) {
+        std::vector<std::string> labels;
+        for (const Json& h : list) labels.push_back(hanging_label(h));
+        const ListChoice<ListExtra> chosen = list_page("Wall hangings on " + loc.name() + ".", labels,
+                                                       "Hang something on the wall I am facing");
+        if (chosen.back()) return false;
+        if (chosen.extra) {
             add_hanging_here(loc);
             continue;
         }
-        if (edit_hanging(loc, list[*chosen])) return true;
+        if (edit_hanging(loc, list[*chosen.thing])) return true;
     }
 }
 

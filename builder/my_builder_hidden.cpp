@@ -184,13 +184,12 @@ bool place_hidden() {
 
 bool hidden_actions(const Record& h) {
     for (;;) {
-        const std::optional<std::size_t> chosen =
-            menu({"Jump to it", "Edit it", "Move it to where I'm standing", "Delete it", "Back"}, hidden_label(*h, true));
-        if (!chosen || *chosen == 4) return false;
+        const std::optional<AssetAction> chosen = asset_action_lines().choose(hidden_label(*h, true));
+        if (!chosen || *chosen == AssetAction::back) return false;
         grid_map* loc = find_map_of(*h);
-        if (*chosen == 0) {
+        if (*chosen == AssetAction::jump) {
             if (loc && go_to_spot(*loc, find_spot(*loc, tile_of(*h)), "the hidden find")) return true;
-        } else if (*chosen == 1) {
+        } else if (*chosen == AssetAction::edit) {
             const EditResult r = edit_hidden(*h, h);
             if (r.outcome == "done") {
                 // Written back into the same record: the lists and the game hold it by identity.
@@ -199,7 +198,7 @@ bool hidden_actions(const Record& h) {
             } else {
                 say("No changes made.");
             }
-        } else if (*chosen == 2) {
+        } else if (*chosen == AssetAction::move) {
             const gravindor::hero& player = *handed().player;
             const Tile here{player.coords[0], player.coords[1]};
             if (player.location != loc) {
@@ -225,12 +224,11 @@ bool browse_hidden(grid_map* loc) {
             say("There are none.");
             return false;
         }
-        std::vector<std::string> entries;
-        for (const Record& f : finds) entries.push_back(hidden_label(*f, loc == nullptr));
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, "Hidden finds.");
-        if (!chosen || *chosen >= finds.size()) return false;
-        if (hidden_actions(finds[*chosen])) return true;
+        std::vector<std::string> labels;
+        for (const Record& f : finds) labels.push_back(hidden_label(*f, loc == nullptr));
+        const ListChoice<ListExtra> chosen = list_page("Hidden finds.", labels);
+        if (!chosen.thing) return false;
+        if (hidden_actions(finds[*chosen.thing])) return true;
     }
 }
 

@@ -132,38 +132,41 @@ void builder_menu() {
 
 bool place_menu() {
     grid_map& loc = *handed().player->location;
-    const std::vector<std::string> entries = {
-        "A chest here",
-        "An exit here",
-        "An NPC here",
-        "An obstacle here",
-        "A wall, walking to its corners",
-        "A region, walking to its corners, with a name and optional footsteps",
-        "A hole in the wall in front of me, or close one",
-        "A hidden find here, turned up by searching",
-        "A maze, walking to the corners of its area",
-        "Back",
-    };
-    const std::optional<std::size_t> chosen = menu(entries, "Place something new.");
+    // The asset kinds come first, keyed by their row; the other lines by what they place.
+    enum class Placing { asset, wall, region, hole, hidden, maze, back };
+    KeyedLines<std::pair<Placing, std::size_t>> lines;
+    for (std::size_t k = 0; k < ASSET_KINDS.size(); ++k)
+        lines.add({Placing::asset, k}, std::string(ASSET_KINDS[k].place_line));
+    lines.add({Placing::wall, 0}, "A wall, walking to its corners");
+    lines.add({Placing::region, 0}, "A region, walking to its corners, with a name and optional footsteps");
+    lines.add({Placing::hole, 0}, "A hole in the wall in front of me, or close one");
+    lines.add({Placing::hidden, 0}, "A hidden find here, turned up by searching");
+    lines.add({Placing::maze, 0}, "A maze, walking to the corners of its area");
+    lines.add({Placing::back, 0}, "Back");
+    const std::optional<std::pair<Placing, std::size_t>> chosen = lines.choose("Place something new.");
     if (!chosen) return false;
-    const std::size_t i = *chosen;
-    if (i < KINDS.size()) {
-        const std::string kind(KINDS[i]);
-        return page<std::function<bool(const std::string&)>>("Placing", pages.place_new,
-                                                              [&kind](const auto& f) { return f(kind); })();
-    }
-    switch (i) {
-        case 4:
-        case 5: {
-            const std::string kind = i == 4 ? "wall" : "region";
+    switch (chosen->first) {
+        case Placing::asset: {
+            const std::string kind(ASSET_KINDS[chosen->second].key);
+            return page<std::function<bool(const std::string&)>>(
+                "Placing", pages.place_new, [&kind](const auto& f) { return f(kind); })();
+        }
+        case Placing::wall:
+        case Placing::region: {
+            const std::string kind = chosen->first == Placing::wall ? "wall" : "region";
             return page<std::function<bool(const std::string&, grid_map&)>>(
                 "Walls and regions", pages.add_shape, [&](const auto& f) { return f(kind, loc); })();
         }
-        case 6: return toggle_hole();
-        case 7: return page0("Hidden finds", pages.place_hidden)();
-        case 8: return page_on("Mazes", pages.add_maze, loc)();
-        default: return false;
+        case Placing::hole:
+            return toggle_hole();
+        case Placing::hidden:
+            return page0("Hidden finds", pages.place_hidden)();
+        case Placing::maze:
+            return page_on("Mazes", pages.add_maze, loc)();
+        case Placing::back:
+            return false;
     }
+    return false;
 }
 
 bool toggle_hole() {

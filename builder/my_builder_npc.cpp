@@ -142,48 +142,52 @@ const char* const kIntroPrompt =
     "Thank you! This next song, I learned from an old bard while traveling the countryside. They pick one line at "
     "random each time.";
 
-std::vector<std::string> npc_lines(const Json& d) {
+KeyedLines<AssetLine> npc_lines(const Json& d) {
     const std::string role = role_of(d);
     const bool moves = (role == "chatty" || role == "minstrel") && !plays_in_place(d);
-    std::vector<std::string> lines = {
-        "Name: " + text_field(d, "name"),
-        "Position: " + position_text(d),
-        "Role: " + role_name(role),
-        "What they say: " + std::to_string(count_of(d, "talk")) + " lines",
-    };
-    if (role == "shop") lines.push_back("Shop stock: " + std::to_string(count_of(d, "inv")) + " items");
-    lines.push_back("Voice: " + voice_text(d));
-    lines.push_back("Gender: " + gender_text(d));
+    KeyedLines<AssetLine> lines;
+    lines.add(AssetLine::name, "Name: " + text_field(d, "name"));
+    lines.add(AssetLine::position, "Position: " + position_text(d));
+    lines.add(AssetLine::role, "Role: " + role_name(role));
+    lines.add(AssetLine::dialogue, "What they say: " + std::to_string(count_of(d, "talk")) + " lines");
+    if (role == "shop")
+        lines.add(AssetLine::stock, "Shop stock: " + std::to_string(count_of(d, "inv")) + " items");
+    lines.add(AssetLine::voice, "Voice: " + voice_text(d));
+    lines.add(AssetLine::gender, "Gender: " + gender_text(d));
     const std::size_t mutters = count_of(d, "mutters");
-    lines.push_back("Mutterings: " +
-                    (mutters ? std::to_string(mutters) + " lines" : std::string("none, they make a pop sound instead")));
-    if (mutters) lines.push_back("How often they mutter: " + mutter_gap_text(d));
-    lines.push_back("Greetings: " + (present(d, "greetings") ? std::to_string(count_of(d, "greetings")) + " lines"
-                                                             : std::string("the usual ones for their job")));
-    lines.push_back("Appearance: " + avatar_summary(d));
-    if (moves && !on_overworld(d)) lines.push_back("Wandering: " + wander_text(d));
-    if (moves) lines.push_back("Dances when there is music: " + dance_text(d));
-    if (role == "chatty") lines.push_back("Quest: " + quest_text(d));
+    lines.add(AssetLine::mutterings,
+              "Mutterings: " + (mutters ? std::to_string(mutters) + " lines"
+                                        : std::string("none, they make a pop sound instead")));
+    if (mutters) lines.add(AssetLine::mutter_gap, "How often they mutter: " + mutter_gap_text(d));
+    lines.add(AssetLine::greetings,
+              "Greetings: " + (present(d, "greetings") ? std::to_string(count_of(d, "greetings")) + " lines"
+                                                       : std::string("the usual ones for their job")));
+    lines.add(AssetLine::appearance, "Appearance: " + avatar_summary(d));
+    if (moves && !on_overworld(d)) lines.add(AssetLine::wandering, "Wandering: " + wander_text(d));
+    if (moves) lines.add(AssetLine::dances, "Dances when there is music: " + dance_text(d));
+    if (role == "chatty") lines.add(AssetLine::quest, "Quest: " + quest_text(d));
     if (role == "minstrel") {
-        lines.push_back("Songs: " + songs_text(d));
-        lines.push_back("Instrument: " + instrument_text(d));
+        lines.add(AssetLine::songs, "Songs: " + songs_text(d));
+        lines.add(AssetLine::instrument, "Instrument: " + instrument_text(d));
         const std::size_t intros = count_of(d, "song_intros");
-        lines.push_back("Between songs they say: " + (intros ? std::to_string(intros) + " lines of their own"
-                                                              : std::string("the usual thanks and introduction")));
+        lines.add(AssetLine::between_songs,
+                  "Between songs they say: " + (intros ? std::to_string(intros) + " lines of their own"
+                                                       : std::string("the usual thanks and introduction")));
     }
     std::string heard;
     if (present(d, "range"))
         heard = number_text(d.at("range")) + " tiles away";
     else
         heard = role == "minstrel" ? "14 tiles away, the usual for a minstrel" : "the usual 8 tiles away";
-    lines.push_back("Heard from: " + heard);
-    lines.push_back("Sound fades: " + fade_words(d, role));
-    lines.push_back("Talk to them from: " + reach_text(d));
+    lines.add(AssetLine::heard_from, "Heard from: " + heard);
+    lines.add(AssetLine::fade, "Sound fades: " + fade_words(d, role));
+    lines.add(AssetLine::talk_reach, "Talk to them from: " + reach_text(d));
     const Json level = d.value("min_level", Json());
-    lines.push_back("Appears at level: " +
-                    (level.is_null() || level == 0 ? std::string("always there") : number_text(level)));
-    for (std::string& s : sound_options(d)) lines.push_back(std::move(s));
-    lines.push_back("Done");
+    lines.add(AssetLine::appears_at,
+              "Appears at level: " +
+                  (level.is_null() || level == 0 ? std::string("always there") : number_text(level)));
+    add_sound_lines(lines, d);
+    lines.add(AssetLine::done, "Done");
     return lines;
 }
 
@@ -194,36 +198,34 @@ std::vector<std::string> npc_lines(const Json& d) {
 EditResult edit_npc(const Json& d, item* replace) {
     Json copy = d;
     for (;;) {
-        const std::vector<std::string> lines = npc_lines(copy);
-        const std::optional<std::size_t> chosen = menu(lines, "NPC.");
-        if (!chosen) return {"cancel", copy};
-        const std::string& line = lines[*chosen];
+        const std::optional<AssetLine> line = npc_lines(copy).choose("NPC.");
+        if (!line) return {"cancel", copy};
         const std::string role = role_of(copy);
-        if (line.starts_with("Name")) {
+        if (*line == AssetLine::name) {
             copy["name"] = ask_name("What is the NPC called?", text_field(copy, "name"));
-        } else if (line.starts_with("Role")) {
+        } else if (*line == AssetLine::role) {
             pick_role(copy);
-        } else if (line.starts_with("What they say")) {
+        } else if (*line == AssetLine::dialogue) {
             copy["talk"] = edit_lines(list_of(copy, "talk"));
-        } else if (line.starts_with("Shop stock")) {
+        } else if (*line == AssetLine::stock) {
             copy["inv"] = edit_stock(list_of(copy, "inv"));
             copy["ally_inv"] = ally_inventory_for(copy["inv"]);
-        } else if (line.starts_with("Dances when")) {
+        } else if (*line == AssetLine::dances) {
             edit_dances(copy);
-        } else if (line.starts_with("Wandering")) {
+        } else if (*line == AssetLine::wandering) {
             edit_wander(copy);
-        } else if (line.starts_with("Quest")) {
+        } else if (*line == AssetLine::quest) {
             edit_quest(copy);
-        } else if (line.starts_with("Heard from")) {
+        } else if (*line == AssetLine::heard_from) {
             const std::optional<Json> range = pick_number(
                 "How far away can the hero hear them? Lower keeps a crowded room from overlapping.",
                 {2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 30, 40}, {.current = copy.value("range", Json())});
             if (range && range->get<double>() > 0) copy["range"] = *range;
-        } else if (line.starts_with("Songs")) {
+        } else if (*line == AssetLine::songs) {
             edit_songs(copy);
-        } else if (line.starts_with("Instrument")) {
+        } else if (*line == AssetLine::instrument) {
             edit_instrument(copy);
-        } else if (line.starts_with("Between songs")) {
+        } else if (*line == AssetLine::between_songs) {
             const std::optional<std::size_t> how =
                 menu({"Use the usual thanks and introduction", "Write their own"}, kIntroPrompt);
             if (how == 0u) copy.erase("song_intros");
@@ -234,13 +236,13 @@ EditResult edit_npc(const Json& d, item* replace) {
                 else
                     copy["song_intros"] = intros;
             }
-        } else if (line.starts_with("Sound fades")) {
+        } else if (*line == AssetLine::fade) {
             const double fade = effective_fade(copy, role);
             std::vector<std::string> words;
             for (const Fade& f : HOLD_TEXT) words.push_back(std::string(f.words) + (f.value == fade ? ", current" : ""));
             if (const std::optional<std::size_t> chosen_fade = menu(words, "How does their sound fade with distance?"))
                 copy["hold"] = as_number(HOLD_TEXT[*chosen_fade].value);
-        } else if (line.starts_with("Talk to them from")) {
+        } else if (*line == AssetLine::talk_reach) {
             const std::optional<Json> reach = pick_number(
                 "How many steps away can the hero be and still talk to them? One is the usual. Across a counter or bars "
                 "the hero is already allowed two steps, so this is for odd cases only.",
@@ -250,33 +252,33 @@ EditResult edit_npc(const Json& d, item* replace) {
                  .words = {{1, "One step, the usual"}, {2, "Two steps"}, {3, "Three steps"}}});
             if (reach && *reach == 1) copy.erase("reach");
             if (reach && reach->get<double>() > 1) copy["reach"] = *reach;
-        } else if (line.starts_with("Appears at")) {
+        } else if (*line == AssetLine::appears_at) {
             const std::optional<Json> level = pick_number("At what level does this person appear? Zero means always there.",
                                                           {0, 5, 10, 15, 20, 25, 30},
                                                           {.current = copy.value("min_level", Json())});
             if (level && level->get<double>() > 0) copy["min_level"] = *level;
             if (level && level->get<double>() <= 0) copy.erase("min_level");
-        } else if (line.starts_with("Appearance")) {
+        } else if (*line == AssetLine::appearance) {
             edit_appearance(copy);
-        } else if (line.starts_with("Gender")) {
+        } else if (*line == AssetLine::gender) {
             pick_gender(copy);
-        } else if (line.starts_with("Mutterings")) {
+        } else if (*line == AssetLine::mutterings) {
             copy["mutters"] = edit_lines(list_of(copy, "mutters"));
             if (copy["mutters"].empty()) copy.erase("mutter_gap");
-        } else if (line.starts_with("Greetings")) {
+        } else if (*line == AssetLine::greetings) {
             const std::optional<std::size_t> how =
                 menu({"Use the usual greetings for their job", "Write their own greetings, or none"},
                      "What do they say when the hero walks up or bumps into them?");
             if (how == 0u) copy.erase("greetings");
             if (how == 1u) copy["greetings"] = edit_lines(list_of(copy, "greetings"));
-        } else if (line.starts_with("How often")) {
+        } else if (*line == AssetLine::mutter_gap) {
             std::vector<std::string> labels;
             for (const GapPreset& g : GAP_PRESETS) labels.emplace_back(g.label);
             if (const std::optional<std::size_t> gap = menu(labels, "How often do they mutter?"))
                 copy["mutter_gap"] = {GAP_PRESETS[*gap].low, GAP_PRESETS[*gap].high};
-        } else if (line.starts_with("Voice")) {
+        } else if (*line == AssetLine::voice) {
             pick_voice(copy);
-        } else if (!handle_common(line, copy, replace)) {
+        } else if (!handle_common(*line, copy, replace)) {
             return {"done", copy};
         }
     }
@@ -288,19 +290,16 @@ Json edit_lines(const Json& lines) {
     Json out = lines.is_array() ? lines : Json::array();
     const auto line_text = [&](std::size_t i) { return out[i].is_string() ? out[i].get<std::string>() : out[i].dump(); };
     for (;;) {
-        std::vector<std::string> entries;
-        for (std::size_t i = 0; i < out.size(); ++i)
-            entries.push_back(std::to_string(i + 1) + ": " + short_text(line_text(i), 70));
-        entries.push_back("Add a line");
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen =
-            menu(entries, "What they say, " + std::to_string(out.size()) + " lines.");
-        if (!chosen || *chosen == out.size() + 1) return out;
-        if (*chosen == out.size()) {
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < out.size(); ++i) shown.push_back(short_text(line_text(i), 70));
+        const ListChoice<ListExtra> chosen =
+            list_page("What they say, " + std::to_string(out.size()) + " lines.", shown, "Add a line", ": ");
+        if (chosen.back()) return out;
+        if (chosen.extra) {
             out.push_back(ask_line("What do they say?"));
             continue;
         }
-        const std::size_t i = *chosen;
+        const std::size_t i = *chosen.thing;
         const std::optional<std::size_t> action =
             menu({"Change the text", "Move up", "Move down", "Delete this line", "Back"}, line_text(i));
         if (!action) continue;
@@ -357,19 +356,19 @@ void set_role(Json& d, std::string_view key) {
 Json edit_stock(const Json& inv) {
     Json out = inv.is_array() ? inv : Json::array();
     for (;;) {
-        std::vector<std::string> entries;
+        std::vector<std::string> stock;
         for (const Json& e : out)
-            entries.push_back(text_field(e, "name") + ", " + (present(e, "price") ? number_text(e.at("price")) : "?") +
-                              " gold");
-        entries.push_back("Add an item");
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, "Shop stock, " + std::to_string(out.size()) + " items.");
-        if (!chosen || *chosen == out.size() + 1) return out;
-        if (*chosen == out.size()) {
+            stock.push_back(text_field(e, "name") + ", " +
+                            (present(e, "price") ? number_text(e.at("price")) : "?") + " gold");
+        const ListChoice<ListExtra> chosen =
+            list_page("Shop stock, " + std::to_string(out.size()) + " items.", stock, "Add an item");
+        if (chosen.back()) return out;
+        if (chosen.extra) {
             if (Json item = pick_item_for_builder(); !item.is_null()) out.push_back(std::move(item));
             continue;
         }
-        if (menu({"Remove it from the shop", "Back"}, text_field(out[*chosen], "name")) == 0u) out.erase(*chosen);
+        const std::size_t i = *chosen.thing;
+        if (menu({"Remove it from the shop", "Back"}, text_field(out[i], "name")) == 0u) out.erase(i);
     }
 }
 

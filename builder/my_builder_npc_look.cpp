@@ -86,32 +86,67 @@ std::string word(const Json& record, const char* key, const char* fallback) {
     return it != record.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
-std::vector<std::string> look_lines(const Json& changes, const Json& look) {
+// The lines of the appearance page, by the part of the look they change.
+enum class LookLine {
+    preset,
+    body,
+    height,
+    skin,
+    hair,
+    beard,
+    outfit,
+    hat,
+    holding,
+    cloak,
+    eyes,
+    sits,
+    read_out,
+    automatic,
+    done
+};
+
+KeyedLines<LookLine> look_lines(const Json& changes, const Json& look) {
     const std::string preset = word(changes, "preset", "");
     const Json hair = look.value("hair", Json::object());
     const Json top = look.value("top", Json::object());
     const std::string hair_style = word(hair, "style", "short");
-    return {
-        "Starting style: " + (!preset.empty() ? preset : "guessed, " + word(look, "preset_name", "villager")),
-        std::string("Body: ") + (look.value("female", Json(false)) == true ? "woman" : "man") + ", " +
-            word(look, "build", "medium") + " build",
-        "Height: " + height_word(look.at("height").get<double>()),
-        "Skin: " + skin_word(look.at("skin")),
-        "Hair: " + (hair_style == "bald" ? std::string("bald")
-                                         : avatar::colour_name(hair.is_object() ? hair.value("colour", Json()) : Json(), avatar::HAIR_COLOURS) + " " +
-                                               hair_style),
-        "Beard: " + (has(look, "beard") ? word(look.at("beard"), "style", "full") : std::string("none")),
-        "Outfit: " + avatar::colour_name(top.is_object() ? top.value("colour", Json()) : Json(), avatar::CLOTH_COLOURS) +
-            " " + word(top, "kind", "shirt"),
-        "Hat: " + (has(look, "hat") ? kind_of_part(look.at("hat"), "hat") : std::string("none")),
-        "Holding: " + (has(look, "holds") ? kind_of_part(look.at("holds"), "something") : std::string("nothing")),
-        std::string("Cloak: ") + (has(look, "cloak") ? "yes" : "no"),
-        "Eyes: " + (has(look, "eyes") ? avatar::colour_name(look.at("eyes"), avatar::EYE_COLOURS) : std::string("dark")),
-        std::string("Sits: ") + (look.value("seated", Json(false)) == true ? "yes, seated" : "no, stands"),
-        "Read out the whole look",
-        "Back to automatic looks",
-        "Done",
-    };
+    KeyedLines<LookLine> lines;
+    lines.add(LookLine::preset,
+              "Starting style: " +
+                  (!preset.empty() ? preset : "guessed, " + word(look, "preset_name", "villager")));
+    lines.add(LookLine::body, std::string("Body: ") +
+                                  (look.value("female", Json(false)) == true ? "woman" : "man") + ", " +
+                                  word(look, "build", "medium") + " build");
+    lines.add(LookLine::height, "Height: " + height_word(look.at("height").get<double>()));
+    lines.add(LookLine::skin, "Skin: " + skin_word(look.at("skin")));
+    lines.add(LookLine::hair,
+              "Hair: " + (hair_style == "bald"
+                              ? std::string("bald")
+                              : avatar::colour_name(hair.is_object() ? hair.value("colour", Json()) : Json(),
+                                                    avatar::HAIR_COLOURS) +
+                                    " " + hair_style));
+    lines.add(LookLine::beard, "Beard: " + (has(look, "beard") ? word(look.at("beard"), "style", "full")
+                                                               : std::string("none")));
+    lines.add(LookLine::outfit,
+              "Outfit: " +
+                  avatar::colour_name(top.is_object() ? top.value("colour", Json()) : Json(),
+                                      avatar::CLOTH_COLOURS) +
+                  " " + word(top, "kind", "shirt"));
+    lines.add(LookLine::hat,
+              "Hat: " + (has(look, "hat") ? kind_of_part(look.at("hat"), "hat") : std::string("none")));
+    lines.add(LookLine::holding,
+              "Holding: " + (has(look, "holds") ? kind_of_part(look.at("holds"), "something")
+                                                : std::string("nothing")));
+    lines.add(LookLine::cloak, std::string("Cloak: ") + (has(look, "cloak") ? "yes" : "no"));
+    lines.add(LookLine::eyes,
+              "Eyes: " + (has(look, "eyes") ? avatar::colour_name(look.at("eyes"), avatar::EYE_COLOURS)
+                                            : std::string("dark")));
+    lines.add(LookLine::sits, std::string("Sits: ") +
+                                  (look.value("seated", Json(false)) == true ? "yes, seated" : "no, stands"));
+    lines.add(LookLine::read_out, "Read out the whole look");
+    lines.add(LookLine::automatic, "Back to automatic looks");
+    lines.add(LookLine::done, "Done");
+    return lines;
 }
 
 const char* const kHoldPrompt =
@@ -120,8 +155,8 @@ const char* const kHoldPrompt =
     "instrument.";
 
 // One change of the look, by the page line chosen.
-void change_look(const std::string& line, Json& changes, const Json& look) {
-    if (line.starts_with("Starting style")) {
+void change_look(LookLine line, Json& changes, const Json& look) {
+    if (line == LookLine::preset) {
         std::vector<std::string> names;
         for (const auto& [name, preset] : avatar::PRESETS.items()) names.push_back(name);
         const std::optional<std::size_t> chosen =
@@ -133,21 +168,21 @@ void change_look(const std::string& line, Json& changes, const Json& look) {
             return;
         }
         changes = {{"preset", names[*chosen - 1]}};
-    } else if (line.starts_with("Body")) {
+    } else if (line == LookLine::body) {
         const std::optional<std::size_t> chosen = menu(
             {"Man, slim", "Man, medium", "Man, broad", "Woman, slim", "Woman, medium", "Woman, broad"}, "Body.");
         if (!chosen) return;
         static constexpr const char* kBuilds[] = {"slim", "medium", "broad"};
         changes["female"] = *chosen >= 3;
         changes["build"] = kBuilds[*chosen % 3];
-    } else if (line.starts_with("Height")) {
+    } else if (line == LookLine::height) {
         static constexpr double kHeights[] = {1.6, 2.0, 2.3, 2.55};
         if (const std::optional<std::size_t> chosen = menu({"Child-sized", "Short", "Average", "Tall"}, "How tall?"))
             changes["height"] = kHeights[*chosen];
-    } else if (line.starts_with("Skin")) {
+    } else if (line == LookLine::skin) {
         if (const std::optional<std::size_t> chosen = menu(avatar::SKIN_NAMES, "Skin."))
             changes["skin"] = listed(avatar::SKINS.at(*chosen));
-    } else if (line.starts_with("Hair")) {
+    } else if (line == LookLine::hair) {
         const std::optional<std::size_t> style = menu(avatar::HAIR_STYLES, "Hair style.");
         if (!style) return;
         Json hair = look.value("hair", Json::object());
@@ -156,7 +191,7 @@ void change_look(const std::string& line, Json& changes, const Json& look) {
             if (const std::optional<std::size_t> colour = menu(avatar::HAIR_WORDS, "Hair colour."))
                 hair["colour"] = listed(avatar::HAIR_COLOURS.at(*colour).second);
         changes["hair"] = std::move(hair);
-    } else if (line.starts_with("Beard")) {
+    } else if (line == LookLine::beard) {
         const std::optional<std::size_t> style = menu(with_first("No beard", avatar::BEARD_STYLES), "Beard.");
         if (!style) return;
         if (*style == 0) {
@@ -167,7 +202,7 @@ void change_look(const std::string& line, Json& changes, const Json& look) {
         if (const std::optional<std::size_t> colour = menu(avatar::HAIR_WORDS, "Beard colour."))
             beard["colour"] = listed(avatar::HAIR_COLOURS.at(*colour).second);
         changes["beard"] = std::move(beard);
-    } else if (line.starts_with("Outfit")) {
+    } else if (line == LookLine::outfit) {
         const std::optional<std::size_t> kind = menu(avatar::OUTFIT_KINDS, "What are they wearing?");
         if (!kind) return;
         Json top = look.value("top", Json::object());
@@ -177,7 +212,7 @@ void change_look(const std::string& line, Json& changes, const Json& look) {
             top["under"] = top["colour"];
         }
         changes["top"] = std::move(top);
-    } else if (line.starts_with("Hat")) {
+    } else if (line == LookLine::hat) {
         const std::optional<std::size_t> kind = menu(with_first("No hat", avatar::HAT_KINDS), "Hat.");
         if (!kind) return;
         if (*kind == 0) {
@@ -190,30 +225,30 @@ void change_look(const std::string& line, Json& changes, const Json& look) {
         for (const auto& [name, c] : avatar::CLOTH_COLOURS)
             if (name == cloth) hat["colour"] = listed(c);
         changes["hat"] = std::move(hat);
-    } else if (line.starts_with("Holding")) {
+    } else if (line == LookLine::holding) {
         const std::optional<std::size_t> kind = menu(with_first("Nothing", avatar::HOLD_KINDS), kHoldPrompt);
         if (!kind) return;
         if (*kind == 0)
             changes["holds"] = nullptr;
         else
             changes["holds"] = {{"kind", avatar::HOLD_KINDS[*kind - 1]}};
-    } else if (line.starts_with("Cloak")) {
+    } else if (line == LookLine::cloak) {
         if (has(look, "cloak")) {
             changes["cloak"] = nullptr;
             return;
         }
         if (const std::optional<std::size_t> colour = menu(avatar::COLOUR_WORDS, "Cloak colour."))
             changes["cloak"] = {{"colour", listed(avatar::CLOTH_COLOURS.at(*colour).second)}, {"length", 1.3}};
-    } else if (line.starts_with("Eyes")) {
+    } else if (line == LookLine::eyes) {
         if (const std::optional<std::size_t> colour = menu(table_names(avatar::EYE_COLOURS), "Eye colour."))
             changes["eyes"] = listed(avatar::EYE_COLOURS.at(*colour).second);
-    } else if (line.starts_with("Sits")) {
+    } else if (line == LookLine::sits) {
         changes["seated"] = yes(
             "Should they sit? On a throne, they sit on it, raised on its dais; otherwise they sit in the air, so put a "
             "seat under them.");
-    } else if (line.starts_with("Read out")) {
+    } else if (line == LookLine::read_out) {
         say(avatar::describe(look));
-    } else if (line.starts_with("Back to automatic")) {
+    } else if (line == LookLine::automatic) {
         changes = Json::object();
     }
 }
@@ -246,10 +281,9 @@ void edit_appearance(Json& d) {
     if (!d.contains("look") || !d.at("look").is_object()) d["look"] = Json::object();
     for (;;) {
         const Json look = full_look(d);
-        const std::vector<std::string> lines = look_lines(d.at("look"), look);
-        const std::optional<std::size_t> chosen = menu(lines, "Appearance.");
-        if (!chosen || *chosen == lines.size() - 1) break;
-        change_look(lines[*chosen], d["look"], look);
+        const std::optional<LookLine> line = look_lines(d.at("look"), look).choose("Appearance.");
+        if (!line || *line == LookLine::done) break;
+        change_look(*line, d["look"], look);
     }
     if (d.at("look").empty()) d.erase("look");
 }
@@ -311,24 +345,22 @@ void edit_instrument(Json& d) {
 void edit_songs(Json& d) {
     std::vector<std::string> songs = songs_of(d);
     for (;;) {
-        std::vector<std::string> entries;
-        for (std::size_t i = 0; i < songs.size(); ++i)
-            entries.push_back(std::to_string(i + 1) + ". " + track_name(std::string_view(songs[i])));
-        entries.push_back("Add a song");
-        entries.push_back("Done");
-        const std::optional<std::size_t> chosen =
-            menu(entries,
-                 "Their songs. They play them in this order and start again after the last, thanking the listeners and "
-                 "introducing each next song. Choose a song to change it.");
-        if (!chosen || *chosen == songs.size() + 1) break;
-        if (*chosen == songs.size()) {
+        std::vector<std::string> names;
+        for (const std::string& song : songs) names.push_back(track_name(std::string_view(song)));
+        const ListChoice<ListExtra> chosen = list_page(
+            "Their songs. They play them in this order and start again after the last, thanking the "
+            "listeners "
+            "and introducing each next song. Choose a song to change it.",
+            names, "Add a song", ". ", "Done");
+        if (chosen.back()) break;
+        if (chosen.extra) {
             const std::string path = pick_song("A song to add.", Json());
             if (path == "cancel" || path.empty()) continue;
             songs.push_back(path);
             say("Added " + track_name(std::string_view(path)) + " as song number " + std::to_string(songs.size()) + ".");
             continue;
         }
-        const std::size_t i = *chosen;
+        const std::size_t i = *chosen.thing;
         const std::optional<std::size_t> action = menu(
             {"Move it earlier", "Move it later", "Replace it", "Remove it", "Back"}, track_name(std::string_view(songs[i])));
         if (action == 0u && i > 0) std::swap(songs[i], songs[i - 1]);

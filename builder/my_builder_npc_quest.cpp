@@ -73,31 +73,50 @@ bool bag_item_in_use(const std::string& name) {
     return false;
 }
 
-std::vector<std::string> quest_lines(const Json& q) {
+// The lines of the quest page, by what they change.
+enum class QuestLine {
+    title,
+    monster,
+    count,
+    item,
+    hint,
+    offer,
+    reminder,
+    thanks,
+    after,
+    fail,
+    reward,
+    remove,
+    done
+};
+
+KeyedLines<QuestLine> quest_lines(const Json& q) {
     const bool kill = text_field(q, "kind") == "kill";
-    std::vector<std::string> lines = {"Title: " + text_field(q, "name")};
+    KeyedLines<QuestLine> lines;
+    lines.add(QuestLine::title, "Title: " + text_field(q, "name"));
     if (kill) {
-        lines.push_back("Monster: " + text_field(q, "monster"));
-        lines.push_back("How many: " + number_text(q.value("count", Json(1))));
+        lines.add(QuestLine::monster, "Monster: " + text_field(q, "monster"));
+        lines.add(QuestLine::count, "How many: " + number_text(q.value("count", Json(1))));
     } else {
         const Record entry = quest_item_entry(text_field(q, "item"));
         const Json price = entry ? price_of(entry->value("price", Json())) : Json();
         const std::string worth = price.is_number()
                                       ? "shops pay " + std::to_string(py::trunc_int(price.get<double>() / 2)) + " gold"
                                       : "cannot be sold";
-        lines.push_back("Item: " + text_field(q, "item") + ", " + worth);
+        lines.add(QuestLine::item, "Item: " + text_field(q, "item") + ", " + worth);
         const std::string hint = brief(q, "journal");
-        lines.push_back("Hint for the journal: " + (hint.empty() ? std::string("none") : hint));
+        lines.add(QuestLine::hint, "Hint for the journal: " + (hint.empty() ? std::string("none") : hint));
     }
-    lines.push_back("What they ask: " + said_line(q, "offer"));
-    lines.push_back("When asked again: " + said_line(q, "reminder"));
-    lines.push_back("When it is done: " + said_line(q, "thanks"));
-    lines.push_back("After it is done: " + said_line(q, "done"));
-    if (!kill) lines.push_back("If the item was lost: " + said_line(q, "fail"));
+    lines.add(QuestLine::offer, "What they ask: " + said_line(q, "offer"));
+    lines.add(QuestLine::reminder, "When asked again: " + said_line(q, "reminder"));
+    lines.add(QuestLine::thanks, "When it is done: " + said_line(q, "thanks"));
+    lines.add(QuestLine::after, "After it is done: " + said_line(q, "done"));
+    if (!kill) lines.add(QuestLine::fail, "If the item was lost: " + said_line(q, "fail"));
     const Json reward = q.value("reward", Json());
-    lines.push_back("Reward: " + quest_reward_text(reward.is_object() ? reward : Json::object()));
-    lines.push_back("Remove this quest");
-    lines.push_back("Done");
+    lines.add(QuestLine::reward,
+              "Reward: " + quest_reward_text(reward.is_object() ? reward : Json::object()));
+    lines.add(QuestLine::remove, "Remove this quest");
+    lines.add(QuestLine::done, "Done");
     return lines;
 }
 
@@ -153,23 +172,22 @@ void edit_quest(Json& d) {
     if (!has_quest(d) && !make_quest(d)) return;
     for (;;) {
         Json& q = d["quest"];
-        const std::vector<std::string> lines = quest_lines(q);
-        const std::optional<std::size_t> chosen = menu(lines, "Quest. All of these lines may use %p for the hero.");
-        if (!chosen) return;
-        const std::string& line = lines[*chosen];
+        const std::optional<QuestLine> line =
+            quest_lines(q).choose("Quest. All of these lines may use %p for the hero.");
+        if (!line) return;
         const auto retell = [&](const char* key, const char* prompt) {
             q[key] = ask_line(prompt, present_text(q, key));
         };
-        if (line.starts_with("Title")) {
+        if (*line == QuestLine::title) {
             q["name"] = ask_name("What is the quest called?", present_text(q, "name"));
-        } else if (line.starts_with("Monster")) {
+        } else if (*line == QuestLine::monster) {
             q["monster"] = pick_quest_monster(q.value("monster", Json()));
-        } else if (line.starts_with("How many")) {
+        } else if (*line == QuestLine::count) {
             const std::optional<Json> count = pick_amount(
                 "How many must be defeated? Only monsters defeated after the quest is accepted count.",
                 numbers(QUEST_COUNTS), {.current = q.value("count", Json())});
             if (count && count->get<double>() > 0) q["count"] = *count;
-        } else if (line.starts_with("Item")) {
+        } else if (*line == QuestLine::item) {
             const std::string name = ask_name("What is the item called?", present_text(q, "item"));
             const Record entry = quest_item_entry(text_field(q, "item"));
             const std::optional<Json> price =
@@ -177,21 +195,21 @@ void edit_quest(Json& d) {
                             numbers(QUEST_ITEM_PRICES),
                             price_rule({.current = entry ? entry->value("price", Json()) : Json()}));
             if (price) set_quest_item(q, name, *price);
-        } else if (line.starts_with("Hint")) {
+        } else if (*line == QuestLine::hint) {
             retell("journal", "A line for the journal while the quest is active, such as where to look.");
-        } else if (line.starts_with("What they ask")) {
+        } else if (*line == QuestLine::offer) {
             retell("offer", "What do they say when they ask for help?");
-        } else if (line.starts_with("When asked again")) {
+        } else if (*line == QuestLine::reminder) {
             retell("reminder", "What do they say if the hero comes back too soon?");
-        } else if (line.starts_with("When it is done")) {
+        } else if (*line == QuestLine::thanks) {
             retell("thanks", "What do they say when the task is complete?");
-        } else if (line.starts_with("After it is done")) {
+        } else if (*line == QuestLine::after) {
             retell("done", "What do they say afterwards?");
-        } else if (line.starts_with("If the item")) {
+        } else if (*line == QuestLine::fail) {
             retell("fail", "What do they say if the hero sold or lost the item?");
-        } else if (line.starts_with("Reward")) {
+        } else if (*line == QuestLine::reward) {
             edit_quest_reward(q);
-        } else if (line.starts_with("Remove")) {
+        } else if (*line == QuestLine::remove) {
             if (!yes("Remove the quest \"" + text_field(q, "name") + "\"?")) continue;
             const Json dropped = q;
             if (text_field(dropped, "kind") == "fetch") remove_quest_item(dropped);

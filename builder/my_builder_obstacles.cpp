@@ -115,65 +115,73 @@ EditResult edit_obstacle(const Json& d, item* replace) {
     for (;;) {
         const std::string msg = text_of(copy, "msg"), destroy = text_of(copy, "destroy_msg");
         const Json key = copy.value("destroy_key", Json());
-        std::vector<std::string> lines = {
-            "Name: " + text_of(copy, "name"),
-            "Position: " + position_text(copy),
-            "Size: " + size_text(copy),
-            "Kind: " + kind_label(copy.value("type", Json(""))),
-            "Message: " + (msg.empty() ? std::string("none") : short_text(msg, 50)),
-            "Message if destroyed: " + (destroy.empty() ? std::string("none") : short_text(destroy, 50)),
-            std::string("Passable, can be walked through: ") + (py::truthy(copy.value("passable", Json(0))) ? "yes" : "no"),
-            "Talk across it: " + barrier_words(copy.value("barrier", Json())),
-            "Destroyed by: " + (py::truthy(key) && key.is_object() ? text_of(key, "name") : std::string("nothing")),
-        };
+        KeyedLines<AssetLine> lines;
+        lines.add(AssetLine::name, "Name: " + text_of(copy, "name"));
+        lines.add(AssetLine::position, "Position: " + position_text(copy));
+        lines.add(AssetLine::size, "Size: " + size_text(copy));
+        lines.add(AssetLine::obstacle_kind, "Kind: " + kind_label(copy.value("type", Json(""))));
+        lines.add(AssetLine::message,
+                  "Message: " + (msg.empty() ? std::string("none") : short_text(msg, 50)));
+        lines.add(
+            AssetLine::destroy_message,
+            "Message if destroyed: " + (destroy.empty() ? std::string("none") : short_text(destroy, 50)));
+        lines.add(AssetLine::passable, std::string("Passable, can be walked through: ") +
+                                           (py::truthy(copy.value("passable", Json(0))) ? "yes" : "no"));
+        lines.add(AssetLine::talk_across, "Talk across it: " + barrier_words(copy.value("barrier", Json())));
+        lines.add(AssetLine::destroyed_by,
+                  "Destroyed by: " +
+                      (py::truthy(key) && key.is_object() ? text_of(key, "name") : std::string("nothing")));
         if (copy.value("type", Json()) == "guardian") {
-            lines.push_back("Fights: " + monsters_text(copy));
-            lines.push_back("Battle music: " + boss_music_text(copy.value("boss_music", Json(true))));
-            lines.push_back(std::string("Can the player run away: ") +
-                            (py::truthy(copy.value("no_flee", Json(true))) ? "no" : "yes"));
-            lines.push_back("Cutscene before the fight: " + scene_name_for(copy.value("intro_scene", Json())));
-            lines.push_back("Cutscene after the win: " + scene_name_for(copy.value("victory_scene", Json())));
+            lines.add(AssetLine::fights, "Fights: " + monsters_text(copy));
+            lines.add(AssetLine::battle_music,
+                      "Battle music: " + boss_music_text(copy.value("boss_music", Json(true))));
+            lines.add(AssetLine::can_flee,
+                      std::string("Can the player run away: ") +
+                          (py::truthy(copy.value("no_flee", Json(true))) ? "no" : "yes"));
+            lines.add(AssetLine::scene_before,
+                      "Cutscene before the fight: " + scene_name_for(copy.value("intro_scene", Json())));
+            lines.add(AssetLine::scene_after,
+                      "Cutscene after the win: " + scene_name_for(copy.value("victory_scene", Json())));
         }
-        for (std::string& s : sound_options(copy)) lines.push_back(std::move(s));
-        lines.push_back("Done");
-        const std::optional<std::size_t> chosen = menu(lines, "Obstacle.");
-        if (!chosen) return {"cancel", copy};
-        const std::string& line = lines[*chosen];
-        if (line.starts_with("Name")) {
+        add_sound_lines(lines, copy);
+        lines.add(AssetLine::done, "Done");
+        const std::optional<AssetLine> line = lines.choose("Obstacle.");
+        if (!line) return {"cancel", copy};
+        if (*line == AssetLine::name) {
             copy["name"] = ask_name("What is it called?", text_of(copy, "name"));
-        } else if (line.starts_with("Kind")) {
+        } else if (*line == AssetLine::obstacle_kind) {
             change_kind(copy);
-        } else if (line.starts_with("Message if")) {
+        } else if (*line == AssetLine::destroy_message) {
             copy["destroy_msg"] = ask_text("What is said if it is destroyed?", destroy);
-        } else if (line.starts_with("Message")) {
+        } else if (*line == AssetLine::message) {
             copy["msg"] = ask_text("What is said when it is examined?", msg);
-        } else if (line.starts_with("Talk across")) {
+        } else if (*line == AssetLine::talk_across) {
             if (pages.pick_barrier)
                 pages.pick_barrier(copy);
             else
                 say("The barrier chooser is not in this build yet.");
-        } else if (line.starts_with("Passable")) {
+        } else if (*line == AssetLine::passable) {
             copy["passable"] = yes("Should the player be able to walk through it?") ? 1 : 0;
-        } else if (line.starts_with("Fights")) {
+        } else if (*line == AssetLine::fights) {
             if (!copy.contains("monsters") || !copy["monsters"].is_array()) copy["monsters"] = Json::array();
             if (pages.edit_monster_list)
                 pages.edit_monster_list(copy["monsters"]);
             else
                 say("The monster list is not in this build yet.");
-        } else if (line.starts_with("Battle music")) {
+        } else if (*line == AssetLine::battle_music) {
             edit_boss_music(copy);
-        } else if (line.starts_with("Can the player run")) {
+        } else if (*line == AssetLine::can_flee) {
             copy["no_flee"] = !yes("Should the player be able to run from this fight?");
-        } else if (line.starts_with("Cutscene before")) {
+        } else if (*line == AssetLine::scene_before) {
             pick_scene_for(copy, "intro_scene", "Which cutscene plays before the fight?");
-        } else if (line.starts_with("Cutscene after")) {
+        } else if (*line == AssetLine::scene_after) {
             pick_scene_for(copy, "victory_scene", "Which cutscene plays after the player wins?");
-        } else if (line.starts_with("Destroyed")) {
+        } else if (*line == AssetLine::destroyed_by) {
             const std::optional<std::size_t> what = menu({"Nothing, it can't be destroyed", "An item"}, "What destroys it?");
             if (what == 0u) copy["destroy_key"] = nullptr;
             if (what == 1u)
                 if (Json item = pick_item_for_builder(); !item.is_null()) copy["destroy_key"] = std::move(item);
-        } else if (!handle_common(line, copy, replace)) {
+        } else if (!handle_common(*line, copy, replace)) {
             return {"done", copy};
         }
     }

@@ -17,6 +17,26 @@ std::optional<std::size_t> menu(const std::vector<std::string>& options, const s
     return static_cast<std::size_t>(*chosen - 1);
 }
 
+std::optional<std::size_t> list_page_menu(const std::string& prompt, const std::vector<std::string>& things,
+                                          const std::vector<std::string>& extras, std::string_view numbering,
+                                          std::string_view close) {
+    std::vector<std::string> entries;
+    entries.reserve(things.size() + extras.size() + 1);
+    for (std::size_t i = 0; i < things.size(); ++i)
+        entries.push_back(numbering.empty() ? things[i]
+                                            : std::to_string(i + 1) + std::string(numbering) + things[i]);
+    entries.insert(entries.end(), extras.begin(), extras.end());
+    entries.emplace_back(close);
+    return menu(entries, prompt);
+}
+
+ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std::string>& things,
+                                const std::string& add, std::string_view numbering, std::string_view close) {
+    KeyedLines<ListExtra> extras;
+    if (!add.empty()) extras.add(ListExtra::add, add);
+    return list_page(prompt, things, extras, numbering, close);
+}
+
 bool yes(const std::string& prompt) {
     return handed().ask_y_or_n(prompt) == 1;
 }

@@ -1,5 +1,5 @@
-// The four kinds of placed assets over the game's live lists, the tile tests, and the safe spots the
-// builder puts the hero on.
+// The placed assets over the game's live lists, through the table of their kinds, the tile tests,
+// and the safe spots the builder puts the hero on.
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,24 +14,9 @@
 
 namespace my_builder {
 
-using gravindor::chest;
-using gravindor::npc;
-using gravindor::obstacle;
-
 std::function<void(grid_map& loc)> drop_map_view;
 
 namespace {
-
-template <class T>
-std::vector<item*> items_of(const gravindor::Registry<T>& list) {
-    return std::vector<item*>(list.begin(), list.end());
-}
-
-template <class T>
-bool holds(const gravindor::Registry<T>& list, const item* obj) {
-    const T* typed = dynamic_cast<const T*>(obj);
-    return typed && list.contains(typed);
-}
 
 int map_number(const grid_map* loc) {
     const std::optional<std::size_t> i = gravindor::world_list.index_of(loc);
@@ -47,28 +32,20 @@ const Json& list_field(const grid_map& loc, std::string_view key) {
 }  // namespace
 
 std::vector<item*> registry(std::string_view kind) {
-    if (kind == "chest") return items_of(gravindor::chest_list);
-    if (kind == "exit") return items_of(gravindor::all_exits);
-    if (kind == "npc") return items_of(gravindor::npc_list);
-    if (kind == "obstacle") return items_of(gravindor::obstacles_list);
-    throw std::out_of_range("no asset kind '" + std::string(kind) + "'");
+    return asset_kind(kind).live();
 }
 
 std::map<std::string, AssetClass, std::less<>> classes() {
     const gravindor::BuilderKit& kit = handed();
-    return {
-        {"chest", [make = kit.chest](Record d) -> item& { return make(std::move(d)); }},
-        {"exit", [make = kit.exit_class](Record d) -> item& { return make(std::move(d)); }},
-        {"npc", kit.npc},
-        {"obstacle", [make = kit.obstacle](Record d) -> item& { return make(std::move(d)); }},
-    };
+    std::map<std::string, AssetClass, std::less<>> out;
+    for (const AssetKind& k : ASSET_KINDS)
+        out.emplace(std::string(k.key),
+                    [&kit, make = k.make](Record d) -> item& { return make(kit, std::move(d)); });
+    return out;
 }
 
 std::optional<std::string> kind_of(const item* obj) {
-    if (holds(gravindor::chest_list, obj)) return "chest";
-    if (holds(gravindor::all_exits, obj)) return "exit";
-    if (holds(gravindor::npc_list, obj)) return "npc";
-    if (holds(gravindor::obstacles_list, obj)) return "obstacle";
+    if (const AssetKind* k = asset_kind_of(obj)) return std::string(k->key);
     return std::nullopt;
 }
 
@@ -104,39 +81,18 @@ void register_item_wall_hole(const item& obj) {
 }
 
 void drop(item& obj) {
-    const std::optional<std::string> kind = kind_of(&obj);
+    const AssetKind* kind = asset_kind_of(&obj);
     gravindor::item_list.remove(&obj);
-    if (!kind) return;
-    if (*kind == "chest") gravindor::chest_list.remove(dynamic_cast<chest*>(&obj));
-    if (*kind == "exit") gravindor::all_exits.remove(dynamic_cast<gravindor::exit*>(&obj));
-    if (*kind == "obstacle") gravindor::obstacles_list.remove(dynamic_cast<obstacle*>(&obj));
-    if (*kind == "npc") {
-        // Out of the roster too: the presence check walks it and would bring a deleted person back.
-        npc* person = dynamic_cast<npc*>(&obj);
-        gravindor::npc_list.remove(person);
-        gravindor::all_npcs.remove(person);
-        gravindor::chatty_list.remove(person);
-    }
+    if (kind) kind->unlist(obj);
 }
 
 item& rebuild(item& obj, Json new_dict) {
-    const std::optional<std::string> kind = kind_of(&obj);
+    const AssetKind* kind = asset_kind_of(&obj);
     if (!kind) throw std::out_of_range("rebuild: '" + obj.name + "' is in no asset list");
-    const std::vector<item*> before = registry(*kind);
-    const std::size_t i = static_cast<std::size_t>(std::find(before.begin(), before.end(), &obj) - before.begin());
-    std::optional<std::size_t> roster_place;
-    if (*kind == "npc") roster_place = gravindor::all_npcs.index_of(dynamic_cast<npc*>(&obj));
+    const auto place = kind->place_of(obj);
     drop(obj);
-    item& made = classes().at(*kind)(std::make_shared<Json>(std::move(new_dict)));
-    if (*kind == "chest") gravindor::chest_list.insert(i, dynamic_cast<chest*>(&made));
-    if (*kind == "exit") gravindor::all_exits.insert(i, dynamic_cast<gravindor::exit*>(&made));
-    if (*kind == "obstacle") gravindor::obstacles_list.insert(i, dynamic_cast<obstacle*>(&made));
-    if (*kind == "npc") {
-        npc* person = dynamic_cast<npc*>(&made);
-        gravindor::npc_list.insert(i, person);
-        // The roster keeps the world's order of people, which the export writes.
-        if (roster_place) gravindor::all_npcs.insert(*roster_place, person);
-    }
+    item& made = kind->make(handed(), std::make_shared<Json>(std::move(new_dict)));
+    kind->relist(made, place);
     register_item_wall_hole(made);
     return made;
 }

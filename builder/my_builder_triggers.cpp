@@ -102,32 +102,36 @@ std::string tile_words(const Json& t) {
 
 bool edit_trigger(Json& t, bool allow_when) {
     for (;;) {
-        std::vector<std::string> lines;
+        enum class Line { fires, works, requires_flags, unless_flags, actions, done };
+        KeyedLines<Line> lines;
         if (allow_when) {
             const std::optional<std::string_view> label = triggers::WHEN_LABEL(t.value("when", Json()));
-            lines.push_back("Fires: " + (label ? py::lower(std::string(*label)) : std::string("when the hero steps on it")));
+            lines.add(Line::fires, "Fires: " + (label ? py::lower(std::string(*label))
+                                                      : std::string("when the hero steps on it")));
         }
-        lines.push_back(std::string("Works: ") + (py::truthy(t.value("once", Json(true))) ? "once only" : "every time"));
+        lines.add(Line::works, std::string("Works: ") +
+                                   (py::truthy(t.value("once", Json(true))) ? "once only" : "every time"));
         const std::string requires_ = joined(t.value("requires", Json()));
         const std::string unless = joined(t.value("unless", Json()));
-        lines.push_back("Only if these flags are set: " + (requires_.empty() ? "no conditions" : requires_));
-        lines.push_back("Only if these flags are not set: " + (unless.empty() ? "no conditions" : unless));
+        lines.add(Line::requires_flags,
+                  "Only if these flags are set: " + (requires_.empty() ? "no conditions" : requires_));
+        lines.add(Line::unless_flags,
+                  "Only if these flags are not set: " + (unless.empty() ? "no conditions" : unless));
         const Json actions = t.value("actions", Json());
-        lines.push_back("Actions: " + std::to_string(actions.is_array() ? actions.size() : 0));
-        lines.push_back("Done");
-        const std::optional<std::size_t> chosen = menu(lines, "Trigger. " + triggers::summary(t) + ".");
-        if (!chosen || *chosen == lines.size() - 1) return has_actions(t);
-        const std::string& line = lines[*chosen];
-        if (line.starts_with("Fires")) {
+        lines.add(Line::actions, "Actions: " + std::to_string(actions.is_array() ? actions.size() : 0));
+        lines.add(Line::done, "Done");
+        const std::optional<Line> line = lines.choose("Trigger. " + triggers::summary(t) + ".");
+        if (!line || *line == Line::done) return has_actions(t);
+        if (*line == Line::fires) {
             const Json when = t.value("when", Json());
             t["when"] = when.is_null() || when == "step" ? "interact" : "step";
-        } else if (line.starts_with("Works")) {
+        } else if (*line == Line::works) {
             t["once"] = !py::truthy(t.value("once", Json(true)));
-        } else if (line.starts_with("Only if these flags are set")) {
+        } else if (*line == Line::requires_flags) {
             edit_flag_list(t, "requires", "Flags that must be set.");
-        } else if (line.starts_with("Only if these flags are not set")) {
+        } else if (*line == Line::unless_flags) {
             edit_flag_list(t, "unless", "Flags that must not be set.");
-        } else if (line.starts_with("Actions")) {
+        } else if (*line == Line::actions) {
             edit_actions(t);
         }
     }
@@ -137,15 +141,13 @@ void edit_actions(Json& t) {
     if (!t.contains("actions") || !t.at("actions").is_array()) t["actions"] = Json::array();
     for (;;) {
         Json& actions = t["actions"];
-        std::vector<std::string> entries;
-        for (std::size_t i = 0; i < actions.size(); ++i)
-            entries.push_back(std::to_string(i + 1) + ". " + triggers::describe(actions[i]));
-        entries.push_back("Add an action");
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, "Actions, in order. Pick one to remove it.");
-        if (!chosen || *chosen == actions.size() + 1) return;
-        if (*chosen < actions.size()) {
-            if (menu({"Remove it", "Back"}, triggers::describe(actions[*chosen])) == 0u) actions.erase(*chosen);
+        std::vector<std::string> described;
+        for (const Json& a : actions) described.push_back(triggers::describe(a));
+        const ListChoice<ListExtra> chosen =
+            list_page("Actions, in order. Pick one to remove it.", described, "Add an action", ". ");
+        if (chosen.back()) return;
+        if (chosen.thing) {
+            if (menu({"Remove it", "Back"}, described[*chosen.thing]) == 0u) actions.erase(*chosen.thing);
             continue;
         }
         std::vector<std::string> labels;
@@ -161,14 +163,12 @@ void edit_flag_list(Json& t, const std::string& key, const std::string& prompt) 
     if (!t.contains(key) || !t.at(key).is_array()) t[key] = Json::array();
     for (;;) {
         Json& flags = t[key];
-        std::vector<std::string> entries;
-        for (const Json& f : flags) entries.push_back(f.is_string() ? f.get<std::string>() : f.dump());
-        entries.push_back("Add a flag");
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, prompt);
-        if (!chosen || *chosen == flags.size() + 1) break;
-        if (*chosen < flags.size()) {
-            if (menu({"Remove it", "Back"}, entries[*chosen]) == 0u) flags.erase(*chosen);
+        std::vector<std::string> names;
+        for (const Json& f : flags) names.push_back(f.is_string() ? f.get<std::string>() : f.dump());
+        const ListChoice<ListExtra> chosen = list_page(prompt, names, "Add a flag");
+        if (chosen.back()) break;
+        if (chosen.thing) {
+            if (menu({"Remove it", "Back"}, names[*chosen.thing]) == 0u) flags.erase(*chosen.thing);
             continue;
         }
         if (const std::optional<std::string> flag = pick_flag("Which flag?"))
@@ -343,22 +343,21 @@ std::optional<Rect> trigger_rect_in_front() {
 bool triggers_menu(grid_map& loc) {
     for (;;) {
         Json& list = tr_list(loc);
-        std::vector<std::string> entries;
-        for (const Json& t : list) entries.push_back(tr_label(t));
-        entries.push_back("Place a new invisible trigger at the tile I am facing");
-        entries.push_back("Back");
-        const std::optional<std::size_t> chosen =
-            menu(entries, "Invisible step triggers on " + loc.name() +
-                              ". Levers and plates are placed under furniture and features.");
-        if (!chosen || *chosen == list.size() + 1) return false;
-        if (*chosen == list.size()) {
+        std::vector<std::string> labels;
+        for (const Json& t : list) labels.push_back(tr_label(t));
+        const ListChoice<ListExtra> chosen =
+            list_page("Invisible step triggers on " + loc.name() +
+                          ". Levers and plates are placed under furniture and features.",
+                      labels, "Place a new invisible trigger at the tile I am facing");
+        if (chosen.back()) return false;
+        if (chosen.extra) {
             const std::optional<Rect> here = trigger_rect_in_front();
             if (!here) continue;
             Json t = new_trigger_record(*here, "step");
             if (edit_trigger(t, false)) tr_list(loc).push_back(std::move(t));
             continue;
         }
-        const std::size_t i = *chosen;
+        const std::size_t i = *chosen.thing;
         const std::optional<fixtures::Rect> r = trigger_rect(list[i]);
         const std::optional<std::size_t> action =
             menu({"Change it", r ? "Jump to it" : "Place it at the tile I am facing", "Delete it", "Back"},

@@ -137,14 +137,11 @@ bool quests_menu() {
         std::vector<std::string> entries;
         for (const Record& r : stuff::all_quests)
             entries.push_back(name_of(*r) + ", " + std::to_string(quest_stages(*r).size()) + " stages");
-        const std::size_t count = entries.size();
-        entries.push_back("Add a new quest");
-        entries.push_back("Back");
-        const auto pick = menu(entries, "Quests.");
-        if (!pick || *pick == count + 1) return false;
-        if (*pick < count) {
+        const ListChoice<ListExtra> pick = list_page("Quests.", entries, "Add a new quest");
+        if (pick.back()) return false;
+        if (pick.thing) {
             // Held so the page keeps its record while the list changes under it.
-            const Record q = stuff::all_quests[*pick];
+            const Record q = stuff::all_quests[*pick.thing];
             quest_page(*q);
             continue;
         }

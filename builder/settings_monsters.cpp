@@ -178,21 +178,24 @@ void monster_set_page(const Place& place, bool night) {
     for (;;) {
         const auto hit = place.effective("monsters", night);
         Json list = hit ? list_or_empty(hit->first) : Json::array();
-        std::vector<std::string> entries = {"Add a monster", "Remove a monster", "Remove all monsters"};
+        enum class Line { add, remove, remove_all, follow_day, follow_map, back };
+        KeyedLines<Line> lines;
+        lines.add(Line::add, "Add a monster");
+        lines.add(Line::remove, "Remove a monster");
+        lines.add(Line::remove_all, "Remove all monsters");
         if (night)
-            entries.emplace_back("Night follows daytime, remove the night list");
+            lines.add(Line::follow_day, "Night follows daytime, remove the night list");
         else if (place.zone && place.has("monsters"))
-            entries.emplace_back("Use the map's list instead");
-        entries.emplace_back("Back");
+            lines.add(Line::follow_map, "Use the map's list instead");
+        lines.add(Line::back, "Back");
         const std::string note =
             night ? night_note(place, "monsters") : (place.inherited("monsters") ? " (from the map)" : "");
-        const std::optional<std::size_t> chosen =
-            menu(entries, "Monsters " + when + " in " + place.label() + ": " + monster_names(list) + note + ".");
-        if (!chosen || entries[*chosen] == "Back") return;
-        const std::string& picked = entries[*chosen];
-        if (picked == "Add a monster") {
+        const std::optional<Line> picked = lines.choose("Monsters " + when + " in " + place.label() + ": " +
+                                                        monster_names(list) + note + ".");
+        if (!picked || *picked == Line::back) return;
+        if (*picked == Line::add) {
             add_monster(place, night);
-        } else if (picked == "Remove a monster") {
+        } else if (*picked == Line::remove) {
             if (list.empty()) {
                 say("There are none to remove.");
                 continue;
@@ -204,10 +207,10 @@ void monster_set_page(const Place& place, bool night) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(*which));
             place.set(key, list);
             say("Removed.");
-        } else if (picked == "Remove all monsters") {
+        } else if (*picked == Line::remove_all) {
             place.set(key, Json::array());
             say("No monsters in " + place.label() + (night ? " at night." : " by day."));
-        } else if (picked.rfind("Night follows", 0) == 0) {
+        } else if (*picked == Line::follow_day) {
             place.clear("night_monsters");
             say("Night in " + place.label() + " now uses the same monsters as daytime.");
             return;

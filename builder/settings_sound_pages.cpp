@@ -114,36 +114,40 @@ void preview_track(const Place& place, const std::string& track) {
 void combat_music_page(const Place& place) {
     for (;;) {
         Json list = sound_list_or_empty(place.own("combat_music"));
-        std::vector<std::string> entries;
-        for (const Json& t : list) entries.push_back(track_name(t));
-        const std::size_t add_at = entries.size();
-        entries.emplace_back("Add a track");
-        entries.emplace_back(list.empty() ? "The list is empty" : "Clear the list");
-        const bool can_follow = place.zone && place.has("combat_music");
-        if (can_follow) entries.emplace_back("Use the map's combat music instead");
-        entries.emplace_back("Back");
+        std::vector<std::string> tracks;
+        for (const Json& t : list) tracks.push_back(track_name(t));
+        enum class Line { add, clear, empty, follow };
+        KeyedLines<Line> extras;
+        extras.add(Line::add, "Add a track");
+        // An empty list still has the line, saying so, where the clearing line stands.
+        if (list.empty())
+            extras.add(Line::empty, "The list is empty");
+        else
+            extras.add(Line::clear, "Clear the list");
+        if (place.zone && place.has("combat_music"))
+            extras.add(Line::follow, "Use the map's combat music instead");
         const std::string prompt =
             "Combat music for " + place.label() + ". " +
             (list.empty() ? "Using " + combat_music_text(place) + "."
                           : "One of these " + std::to_string(list.size()) + " plays at random each fight.");
-        const std::optional<std::size_t> chosen = menu(entries, prompt);
-        if (!chosen || entries[*chosen] == "Back") return;
-        const std::string& picked = entries[*chosen];
-        if (*chosen < add_at) {
-            const std::string track = text_or_empty(list[*chosen]);
+        const ListChoice<Line> chosen = list_page(prompt, tracks, extras);
+        if (chosen.back()) return;
+        if (chosen.thing) {
+            const std::size_t i = *chosen.thing;
+            const std::string track = text_or_empty(list[i]);
             const std::optional<std::size_t> act =
-                menu({"Listen", "Remove it from the list", "Back"}, track_name(list[*chosen]) + ".");
+                menu({"Listen", "Remove it from the list", "Back"}, track_name(list[i]) + ".");
             if (act == 0u) {
                 preview_track(place, track);
             } else if (act == 1u) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(*chosen));
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 if (list.empty())
                     place.clear("combat_music");
                 else
                     place.set("combat_music", list);
                 say("Removed.");
             }
-        } else if (picked == "Add a track") {
+        } else if (*chosen.extra == Line::add) {
             std::vector<std::string> candidates;
             for (const std::string& t : zound::all_music)
                 if (std::find(list.begin(), list.end(), Json(t)) == list.end()) candidates.push_back(t);
@@ -158,10 +162,10 @@ void combat_music_page(const Place& place) {
             list.push_back(candidates[*which]);
             place.set("combat_music", list);
             say(track_name(candidates[*which]) + " added. " + tracks_word(list.size()) + ".");
-        } else if (picked == "Clear the list") {
+        } else if (*chosen.extra == Line::clear) {
             place.clear("combat_music");
             say("Cleared. Fights in " + place.label() + " use " + combat_music_text(place) + ".");
-        } else if (picked == "Use the map's combat music instead") {
+        } else if (*chosen.extra == Line::follow) {
             place.clear("combat_music");
             say(place.label() + " now uses " + combat_music_text(place) + ".");
         }

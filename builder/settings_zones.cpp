@@ -93,15 +93,12 @@ bool add_zone(grid_map& loc) {
 bool zones_menu(grid_map& loc) {
     for (;;) {
         Json& zones = zone_list(loc);
-        std::vector<std::string> entries;
-        for (const Json& z : zones) entries.push_back(zone_name(z) + area_of(z));
-        const std::size_t count = entries.size();
-        entries.emplace_back("Add a zone");
-        entries.emplace_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, "Zones of " + loc.name() + ".");
-        if (!chosen || *chosen == count + 1) return false;
-        if (*chosen == count) return add_zone(loc);
-        if (zone_page(loc, zones[*chosen])) return true;
+        std::vector<std::string> names;
+        for (const Json& z : zones) names.push_back(zone_name(z) + area_of(z));
+        const ListChoice<ListExtra> chosen = list_page("Zones of " + loc.name() + ".", names, "Add a zone");
+        if (chosen.back()) return false;
+        if (chosen.extra) return add_zone(loc);
+        if (zone_page(loc, zones[*chosen.thing])) return true;
     }
 }
 

@@ -303,19 +303,19 @@ std::vector<FoundOutline> find_outlines(const grid_map& loc) {
 void merge_outlines(grid_map& loc) {
     const std::vector<FoundOutline> found = find_outlines(loc);
     if (found.empty()) return say("No groups of flat walls there form the edge of a rectangle.");
-    std::vector<std::string> entries;
+    std::vector<std::string> areas;
     for (const FoundOutline& f : found)
-        entries.push_back(area_text(f.name, f.rect) + ", made of " + std::to_string(f.members.size()) + " walls");
-    entries.emplace_back("Merge all of them");
-    entries.emplace_back("Back");
-    const std::optional<std::size_t> chosen = menu(
-        entries, std::to_string(found.size()) + " rectangles found. Choose one to merge into a single outline wall.");
-    if (!chosen || *chosen == found.size() + 1) return;
+        areas.push_back(area_text(f.name, f.rect) + ", made of " + std::to_string(f.members.size()) +
+                        " walls");
+    const ListChoice<ListExtra> chosen = list_page(
+        std::to_string(found.size()) + " rectangles found. Choose one to merge into a single outline wall.",
+        areas, "Merge all of them");
+    if (chosen.back()) return;
     std::vector<FoundOutline> merging;
-    if (*chosen == found.size())
+    if (chosen.extra)
         merging = found;
     else
-        merging = {found[*chosen]};
+        merging = {found[*chosen.thing]};
     // Where each entry of the list stood when the search was made; new outlines stood nowhere.
     Json& walls = walls_of(loc);
     std::vector<long> origin(walls.size());
@@ -499,11 +499,9 @@ bool add_maze(grid_map& loc) {
 void remove_maze(grid_map& loc) {
     std::vector<std::string> labels = maze_labels(loc);
     if (labels.empty()) return say("There are no mazes on " + loc.name() + ".");
-    std::vector<std::string> entries = labels;
-    entries.emplace_back("Back");
-    const std::optional<std::size_t> chosen = menu(entries, "Remove which maze? Its walls are all removed.");
-    if (!chosen || *chosen == labels.size()) return;
-    const std::string label = labels[*chosen];
+    const ListChoice<ListExtra> chosen = list_page("Remove which maze? Its walls are all removed.", labels);
+    if (!chosen.thing) return;
+    const std::string label = labels[*chosen.thing];
     if (!yes("Remove " + label + "?")) return;
     Json& walls = walls_of(loc);
     Json kept = Json::array();
@@ -625,29 +623,46 @@ bool add_shape(const std::string& kind, grid_map& loc) {
 bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
     const bool wall = kind == "wall";
     for (;;) {
-        std::vector<std::string> entries = {"Jump to it", "Rename it", "Redo its corners, walking to them", "Delete it"};
+        enum class Line {
+            jump,
+            rename,
+            redo,
+            remove,
+            outline,
+            talk_across,
+            look,
+            announced,
+            footsteps,
+            back
+        };
+        KeyedLines<Line> lines;
+        lines.add(Line::jump, "Jump to it");
+        lines.add(Line::rename, "Rename it");
+        lines.add(Line::redo, "Redo its corners, walking to them");
+        lines.add(Line::remove, "Delete it");
         if (wall) {
-            entries.insert(entries.end(), {"Change between solid and outline only",
-                                           "Change whether you can talk across it", "Change how it looks"});
+            lines.add(Line::outline, "Change between solid and outline only");
+            lines.add(Line::talk_across, "Change whether you can talk across it");
+            lines.add(Line::look, "Change how it looks");
         } else {
-            entries.insert(entries.end(), {"Change whether it is announced", "Change its footsteps"});
+            lines.add(Line::announced, "Change whether it is announced");
+            lines.add(Line::footsteps, "Change its footsteps");
         }
-        entries.emplace_back("Back");
-        const std::optional<std::size_t> chosen = menu(entries, (wall ? wall_text(entry) : region_text(entry)) + ".");
-        if (!chosen || entries[*chosen] == "Back") return false;
-        const std::string& picked = entries[*chosen];
-        if (picked == "Jump to it") {
+        lines.add(Line::back, "Back");
+        const std::optional<Line> picked = lines.choose((wall ? wall_text(entry) : region_text(entry)) + ".");
+        if (!picked || *picked == Line::back) return false;
+        if (*picked == Line::jump) {
             const Rect r = rect_of(entry);
             if (go_to_spot(loc, wall ? find_spot_beside_rect(loc, r) : find_spot_in_rect(loc, r), name_of(entry)))
                 return true;
-        } else if (picked == "Rename it") {
+        } else if (*picked == Line::rename) {
             const std::optional<std::string> name = pick_shape_name(kind, loc, name_of(entry));
             if (name && !name->empty()) {
                 entry[0] = *name;
                 // A wall's name gives its look.
                 refresh_view(loc);
             }
-        } else if (picked == "Redo its corners, walking to them") {
+        } else if (*picked == Line::redo) {
             // The walk outlives this page: the entry is found again as it stands now.
             grid_map* where = &loc;
             return start_corners(kind, [where, kind, was = entry](Rect b) {
@@ -660,7 +675,7 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
                 refresh_view(*where);
                 return false;
             });
-        } else if (picked == "Delete it") {
+        } else if (*picked == Line::remove) {
             if (yes("Delete " + name_of(entry) + "?")) {
                 Json& list = shape_list(loc, kind);
                 const Json was = entry;
@@ -673,16 +688,16 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
                 say("Deleted.");
                 return false;
             }
-        } else if (picked == "Change whether it is announced") {
+        } else if (*picked == Line::announced) {
             set_region_announce(entry);
-        } else if (picked == "Change its footsteps") {
+        } else if (*picked == Line::footsteps) {
             set_region_surface(entry);
-        } else if (picked == "Change between solid and outline only") {
+        } else if (*picked == Line::outline) {
             toggle_outline(entry);
             refresh_view(loc);
-        } else if (picked == "Change whether you can talk across it") {
+        } else if (*picked == Line::talk_across) {
             set_wall_barrier(loc, entry);
-        } else if (picked == "Change how it looks") {
+        } else if (*picked == Line::look) {
             set_wall_style(loc, entry);
         }
     }
@@ -698,17 +713,21 @@ bool shapes_menu(grid_map& loc) {
         const std::string kind = *which == 0 ? "wall" : "region";
         for (;;) {
             Json& list = shape_list(loc, kind);
-            std::vector<std::string> entries;
-            for (const Json& e : list) entries.push_back(kind == "wall" ? wall_text(e) : region_text(e));
-            const std::size_t count = entries.size();
-            if (kind == "wall") entries.insert(entries.end(), {"Merge flat walls into outlines", "Remove a maze"});
-            entries.emplace_back("Back");
-            const std::optional<std::size_t> chosen =
-                menu(entries, std::string(kind == "wall" ? "Walls" : "Regions") + " on " + loc.name() + ".");
-            if (!chosen || entries[*chosen] == "Back") break;
-            if (*chosen < count) {
-                if (shape_actions(loc, kind, list[*chosen])) return true;
-            } else if (entries[*chosen] == "Merge flat walls into outlines") {
+            std::vector<std::string> shapes;
+            for (const Json& e : list) shapes.push_back(kind == "wall" ? wall_text(e) : region_text(e));
+            enum class Extra { merge, remove_maze };
+            KeyedLines<Extra> extras;
+            if (kind == "wall") {
+                extras.add(Extra::merge, "Merge flat walls into outlines");
+                extras.add(Extra::remove_maze, "Remove a maze");
+            }
+            const ListChoice<Extra> chosen =
+                list_page(std::string(kind == "wall" ? "Walls" : "Regions") + " on " + loc.name() + ".",
+                          shapes, extras);
+            if (chosen.back()) break;
+            if (chosen.thing) {
+                if (shape_actions(loc, kind, list[*chosen.thing])) return true;
+            } else if (*chosen.extra == Extra::merge) {
                 merge_outlines(loc);
             } else {
                 remove_maze(loc);

@@ -157,7 +157,7 @@ TEST_F(ChestPage, a_sound_slot_is_the_default_silent_or_a_chosen_sound) {
     d["sound_below"] = nullptr;
     EXPECT_EQ(my_builder::sound_options(d),
               (std::vector<std::string>{"Below sound: silent", "Above sound: chest above"}));
-    EXPECT_FALSE(my_builder::handle_common("Done", d, nullptr));
+    EXPECT_FALSE(my_builder::handle_common(my_builder::AssetLine::done, d, nullptr));
 }
 
 TEST_F(ChestPage, a_chest_placed_through_its_page_stands_in_the_game_with_its_contents) {

@@ -123,6 +123,44 @@ TEST_F(Assets, the_lists_count_each_kind_and_deleting_the_only_chest_leaves_none
     EXPECT_TRUE(said("Deleted."));
 }
 
+// Each kind's row is the one place its words, its list, its maker and its export file come from:
+// placing one through the place menu, counting it on the assets page and exporting it all read it.
+TEST_F(Assets, each_kind_is_placed_counted_and_exported_through_its_own_row_in_the_menus_order) {
+    add_map("Hall");
+    // An exit is built only with the destination its page would have asked for.
+    my_builder::EDITORS["exit"] = [](const Json& d, item*) {
+        Json copy = d;
+        copy["dest"] = 0;
+        copy["dx"] = 1;
+        copy["dy"] = 1;
+        return EditResult{"done", copy};
+    };
+    for (std::size_t k = 0; k < my_builder::ASSET_KINDS.size(); ++k) {
+        const my_builder::AssetKind& kind = my_builder::ASSET_KINDS[k];
+        stand(0, {int(k) + 2, 3});
+        answer({int(k) + 1});
+        EXPECT_FALSE(my_builder::place_menu()) << kind.key;
+        EXPECT_EQ(shown.back().entries[k], kind.place_line);
+        EXPECT_TRUE(said(std::string(kind.singular) + " placed.")) << kind.key;
+        const std::vector<item*> placed = my_builder::registry(kind.key);
+        ASSERT_EQ(placed.size(), 1u) << kind.key;
+        EXPECT_EQ(placed[0]->name, kind.first_name);
+        EXPECT_EQ(my_builder::kind_of(placed[0]), std::optional<std::string>(kind.key));
+    }
+    answer({std::nullopt});
+    EXPECT_FALSE(my_builder::assets_menu(&world_list[0]));
+    EXPECT_EQ(shown.back().entries, (std::vector<std::string>{"Chests (1)", "Exits (1)", "NPCs (1)",
+                                                              "Obstacles (1)", "Hidden finds (0)", "Back"}));
+    const std::vector<std::pair<std::string, Json>> files = my_builder::export_set();
+    for (const my_builder::AssetKind& kind : my_builder::ASSET_KINDS) {
+        auto file = std::find_if(files.begin(), files.end(),
+                                 [&](const auto& f) { return f.first == kind.export_file; });
+        ASSERT_NE(file, files.end()) << kind.export_file;
+        ASSERT_EQ(file->second.size(), 1u) << kind.export_file;
+        EXPECT_EQ(file->second[0].at("name"), kind.first_name) << kind.export_file;
+    }
+}
+
 TEST_F(Assets, editing_rebuilds_on_done_keeps_on_cancel_and_hands_up_a_walk) {
     add_map("Hall");
     make_chest("box", 0, {2, 2});

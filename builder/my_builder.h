@@ -147,7 +147,7 @@ const AssetKind* asset_kind_of(const item* obj);
 // The kind words alone, in ASSET_KINDS order.
 extern const std::array<std::string_view, 4> KINDS;
 // An editor takes a record and the live object it replaces (null when placing), works on a deep
-// copy and answers the copy. The editors' subsystems fill the four kinds.
+// copy and answers the copy. EDITORS starts with each kind's own editor from ASSET_KINDS.
 using Editor = std::function<EditResult(const Json& d, item* replace)>;
 extern std::map<std::string, Editor, std::less<>> EDITORS;
 

@@ -171,8 +171,8 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
     const std::regex unfilled_row(R"((\S+) +unset +never filled\n)");
     for (std::sregex_iterator r(table.begin(), table.end(), unfilled_row), end; r != end; ++r)
         never_filled.push_back((*r)[1]);
-    EXPECT_EQ(never_filled,
-              (std::vector<std::string>{"spatial::ok", "spatial::play", "spatial::pending", "spatial::edge_point"}))
+    EXPECT_EQ(never_filled, (std::vector<std::string>{"spatial::ok", "spatial::play", "spatial::pending",
+                                                      "spatial::edge_point"}))
         << table;
     EXPECT_EQ(table.find("somewhere unknown"), std::string::npos) << table;
 }

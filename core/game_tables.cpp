@@ -220,6 +220,7 @@ void install_game_hooks() {
     zound::diag_context = diag_context;
     menu_hooks::updates = updates.get();
     handover::audio3d_start = [](GameContext& g) { audio3d::start(g); };
+    audio3d::fill_world_sound_slots();
     handover::concert_install = [](GameContext& g) { concert::install(g); };
     install_narrator_test();
 }

@@ -113,11 +113,6 @@ TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_vie
         "sensing_hooks::view3d.clear_overlay",
         "sensing_hooks::view3d.prewarm",
         "hooks::run_builder",
-        // The positional audio fills these when 3D sound starts.
-        "spatial::ok",
-        "spatial::play",
-        "spatial::pending",
-        "spatial::edge_point",
     };
     keys->at(22).press(SDLK_SPACE);
     keys->when([] { return myloader::menu_mode_depth > 0; }).after(0.5).quit();
@@ -166,14 +161,7 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
         const std::regex row("(^|\n)" + slot + " +filled +" + file + "[0-9]+\n");
         EXPECT_TRUE(std::regex_search(table, row)) << slot << " in\n" << table;
     }
-    // Only the positional audio's slots wait, for 3D sound to start; every other place is known.
-    std::vector<std::string> never_filled;
-    const std::regex unfilled_row(R"((\S+) +unset +never filled\n)");
-    for (std::sregex_iterator r(table.begin(), table.end(), unfilled_row), end; r != end; ++r)
-        never_filled.push_back((*r)[1]);
-    EXPECT_EQ(never_filled, (std::vector<std::string>{"spatial::ok", "spatial::play", "spatial::pending",
-                                                      "spatial::edge_point"}))
-        << table;
+    EXPECT_EQ(table.find("never filled"), std::string::npos) << table;
     EXPECT_EQ(table.find("somewhere unknown"), std::string::npos) << table;
 }
 

@@ -47,20 +47,6 @@ std::function<void()> guarded(void (Spatial::*op)()) {
     };
 }
 
-void fill_world_sound_slots() {
-    gravindor::spatial::ok = [] { return spatial && spatial->ok(); };
-    gravindor::spatial::play = [](const mixer::Sound& sound, gravindor::Anchor anchor, double gain,
-                                  double height) -> std::shared_ptr<gravindor::PlacedVoice> {
-        VoiceAnchor at;
-        if (anchor) at = [anchor = std::move(anchor)]() -> std::optional<WorldPoint> { return anchor(); };
-        return play(sound, std::move(at), gain, height);
-    };
-    gravindor::spatial::pending = [](const mixer::Sound& sound) { return pending(sound); };
-    gravindor::spatial::edge_point = [](const std::string& kind, const std::string& direction) {
-        return edge_point(kind, direction);
-    };
-}
-
 }  // namespace
 
 std::optional<std::array<int, 2>> dir_step(const std::string& d) {
@@ -262,6 +248,20 @@ Spatial* start(gravindor::GameContext& g, const DeviceOpener& open) {
     mixer::add_unpause_hook(guarded(&Spatial::resume_all));
     fill_world_sound_slots();
     return spatial.get();
+}
+
+void fill_world_sound_slots() {
+    gravindor::spatial::ok = [] { return spatial && spatial->ok(); };
+    gravindor::spatial::play = [](const mixer::Sound& sound, gravindor::Anchor anchor, double gain,
+                                  double height) -> std::shared_ptr<gravindor::PlacedVoice> {
+        VoiceAnchor at;
+        if (anchor) at = [anchor = std::move(anchor)]() -> std::optional<WorldPoint> { return anchor(); };
+        return play(sound, std::move(at), gain, height);
+    };
+    gravindor::spatial::pending = [](const mixer::Sound& sound) { return pending(sound); };
+    gravindor::spatial::edge_point = [](const std::string& kind, const std::string& direction) {
+        return edge_point(kind, direction);
+    };
 }
 
 void shut_down() {

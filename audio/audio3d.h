@@ -242,6 +242,9 @@ extern DeviceOpener open_device;
 Spatial* start(gravindor::GameContext& g);
 // The same over a device of the caller's choosing (a loopback device; null: OpenAL unavailable).
 Spatial* start(gravindor::GameContext& g, const DeviceOpener& open);
+// The world sounds' positional slots, each answering as the game with no 3D sound does until the
+// service starts; start-up fills them with the game's other hooks, and start fills them again.
+void fill_world_sound_slots();
 // State of the process: the service with its device, the 3D view's links and open_device. Shutting
 // down closes the device and puts them back as a fresh process has them; the mixer's hooks and the
 // world sounds' slots are theirs to put back.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/combatant.h"
+#include "core/hook_slots.h"
 #include "core/json.h"
 
 namespace gravindor {
@@ -88,20 +89,20 @@ namespace combat_hooks {
 // The hero's weapon attack. Default: a target from pick_player_target, the hit roll of its plain
 // agility against the target's combat agility, the outcome line, and the damage (doubled on a
 // critical).
-extern std::function<void()> hero_attack;
+extern hookcheck::Hook<void()> hero_attack;
 // The hero's guard. Default: sets player.defending and says the title and " braces for the next
 // attack.".
-extern std::function<void()> hero_defend;
+extern hookcheck::Hook<void()> hero_defend;
 // The hero's spells castable now. Default: none while the hero has no magic or its spells are
 // blocked, else the known spells it can afford.
-extern std::function<std::vector<std::string>()> workout_spells;
+extern hookcheck::Hook<std::vector<std::string>()> workout_spells;
 // The combined value of a gear effect over the worn gear. Default: `fallback`.
-extern std::function<double(const std::string& key, double fallback)> gear_effect;
+extern hookcheck::Hook<double(const std::string& key, double fallback)> gear_effect;
 // The bag's item menu. Default: the carried items ("Select an item.", Escape allowed, which in
 // battle brings the battle menu back); a chosen item is used on the member pick_ally_target gives.
-extern std::function<void()> items_menu;
+extern hookcheck::Hook<void()> items_menu;
 // The journal's answer to a treasure that has been found. Default: nothing.
-extern std::function<void(const Json& treasure)> advance_quest;
+extern hookcheck::Hook<void(const Json& treasure)> advance_quest;
 }  // namespace combat_hooks
 
 }  // namespace gravindor

@@ -19,9 +19,10 @@
 namespace gravindor {
 
 namespace combat_hooks {
-std::function<void(const std::string&)> holiday_set_cheat = [](const std::string&) {};
-std::function<void()> holiday_clear_cheat = [] {};
-const hookcheck::StartingSlots starting_cheat_slots{holiday_set_cheat, holiday_clear_cheat};
+hookcheck::Hook<void(const std::string&)> holiday_set_cheat = [](const std::string&) {};
+hookcheck::Hook<void()> holiday_clear_cheat = [] {};
+const hookcheck::Register cheat_slots =
+    GRAVINDOR_HOOK_SLOTS("combat_hooks::", holiday_set_cheat, holiday_clear_cheat);
 }  // namespace combat_hooks
 
 namespace {

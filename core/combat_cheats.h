@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "core/hook_slots.h"
+
 namespace gravindor {
 
 // Asks for a word and acts on it.
@@ -22,8 +24,8 @@ void cheat_gear_party();
 namespace combat_hooks {
 // The holiday seasons: force "christmas", "halloween" or "none", or follow the calendar again.
 // Defaults: nothing.
-extern std::function<void(const std::string& mode)> holiday_set_cheat;
-extern std::function<void()> holiday_clear_cheat;
+extern hookcheck::Hook<void(const std::string& mode)> holiday_set_cheat;
+extern hookcheck::Hook<void()> holiday_clear_cheat;
 }  // namespace combat_hooks
 
 }  // namespace gravindor

@@ -13,8 +13,8 @@
 namespace gravindor {
 
 namespace combat_hooks {
-std::function<CombatScene3D*()> battle_scene = [] { return static_cast<CombatScene3D*>(nullptr); };
-const hookcheck::StartingSlots starting_battle_scene_slots{battle_scene};
+hookcheck::Hook<CombatScene3D*()> battle_scene = [] { return static_cast<CombatScene3D*>(nullptr); };
+const hookcheck::Register battle_scene_slots = GRAVINDOR_HOOK_SLOTS("combat_hooks::", battle_scene);
 }  // namespace combat_hooks
 
 namespace {

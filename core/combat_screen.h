@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/combatant.h"
+#include "core/hook_slots.h"
 
 namespace gravindor {
 
@@ -49,7 +50,7 @@ class CombatScene3D {
 
 namespace combat_hooks {
 // The 3D renderer's combat scene; null while there is no renderer (the default).
-extern std::function<CombatScene3D*()> battle_scene;
+extern hookcheck::Hook<CombatScene3D*()> battle_scene;
 }  // namespace combat_hooks
 
 }  // namespace gravindor

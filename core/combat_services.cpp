@@ -52,19 +52,20 @@ void carried_items_menu() {
 }  // namespace
 
 namespace combat_hooks {
-std::function<void()> hero_attack = plain_attack;
-std::function<void()> hero_defend = [] {
+hookcheck::Hook<void()> hero_attack = plain_attack;
+hookcheck::Hook<void()> hero_defend = [] {
     player.defending = true;
     talk(player.title() + " braces for the next attack.");
 };
-std::function<std::vector<std::string>()> workout_spells = affordable_spells;
-std::function<double(const std::string&, double)> gear_effect = [](const std::string&, double fallback) {
+hookcheck::Hook<std::vector<std::string>()> workout_spells = affordable_spells;
+hookcheck::Hook<double(const std::string&, double)> gear_effect = [](const std::string&, double fallback) {
     return fallback;
 };
-std::function<void()> items_menu = carried_items_menu;
-std::function<void(const Json&)> advance_quest = hookcheck::unset<void(const Json&)>("combat_hooks::advance_quest");
-const hookcheck::StartingSlots starting_combat_slots{hero_attack, hero_defend, workout_spells,
-                                                     gear_effect, items_menu,  advance_quest};
+hookcheck::Hook<void()> items_menu = carried_items_menu;
+hookcheck::Hook<void(const Json&)> advance_quest =
+    hookcheck::unset<void(const Json&)>("combat_hooks::advance_quest");
+const hookcheck::Register combat_slots = GRAVINDOR_HOOK_SLOTS(
+    "combat_hooks::", hero_attack, hero_defend, workout_spells, gear_effect, items_menu, advance_quest);
 }  // namespace combat_hooks
 
 void install_combat_hooks() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "core/hook_slots.h"
 #include "core/json.h"
 
 namespace gravindor {
@@ -174,15 +175,15 @@ class monster : public std::enable_shared_from_this<monster> {
 // The hero module installs these; until then the defaults described here stand.
 namespace hero_combat {
 // Default: "str" the hero's strength, "agi" its agility, "def" 0.
-extern std::function<double(hero& who, std::string_view what)> attack_defense;
+extern hookcheck::Hook<double(hero& who, std::string_view what)> attack_defense;
 // Default: the blow made positive; a defending hero halves it (not poison) and says its title and
 // "'s guard softens the blow."; the hit sound at 0.5, 200 ms, a random hurt sound; unless poison, the
 // attack line; a hero left at 0 or below calls `fallen`.
-extern std::function<void(hero& who, int amt, const std::optional<std::string>& type,
-                          const fighter& attacker)>
+extern hookcheck::Hook<void(hero& who, int amt, const std::optional<std::string>& type,
+                            const fighter& attacker)>
     take_damage;
 // Default: nothing. The combat module makes it the game over.
-extern std::function<void()> fallen;
+extern hookcheck::Hook<void()> fallen;
 }  // namespace hero_combat
 
 // ---- Module tables of the fighters ----

@@ -17,6 +17,7 @@
 
 #include "audio/mixer.h"
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/sensing.h"
 #include "core/world_lists.h"
 #include "core/world_sound.h"
@@ -40,6 +41,10 @@ namespace gravindor {
 // A failure that nothing catches is left to the fatal-error hook installed on the way, which ends
 // the process with status 1.
 int run(const myloader::LoadOptions& options = {});
+// The hook table after the start-up's wiring (the 3D view's installing, the map screen's actions,
+// every module's hooks), with neither window nor data: each slot, filled or not, and where. The
+// start-up check runs over it first, naming in the errors log where each filled slot was filled.
+std::string wired_hook_table();
 // The start-up up to the outer loop.
 void startup(const myloader::LoadOptions& options = {});
 // Runs main until something other than a game over ends it.
@@ -155,10 +160,10 @@ GameContext& game_context();
 // The four receivers, called once each in this order with game_context(), and only while the 3D
 // view is open. Empty until the 3D side installs them.
 namespace handover {
-extern std::function<void(GameContext& g)> renderer_attach;
-extern std::function<void(GameContext& g)> audio3d_start;
-extern std::function<void(GameContext& g)> concert_install;
-extern std::function<void(GameContext& g)> holiday_install;
+extern hookcheck::Hook<void(GameContext& g)> renderer_attach;
+extern hookcheck::Hook<void(GameContext& g)> audio3d_start;
+extern hookcheck::Hook<void(GameContext& g)> concert_install;
+extern hookcheck::Hook<void(GameContext& g)> holiday_install;
 }  // namespace handover
 // Calls the receivers when the 3D view is open; does nothing in the flat window.
 void hand_over();
@@ -172,6 +177,22 @@ struct MoveState {
     int rate = 0;
     double turn_next = 0;
 };
+
+// Which arrow moves which way, and by how much: on the map the cursor along "x" or "y"; Up and
+// Down's rates are also the walk's, forward and back.
+struct ArrowKey {
+    SDL_Keycode key;
+    const char* axis;
+    int rate;
+};
+inline constexpr ArrowKey ARROW_KEYS[] = {
+    {SDLK_LEFT, "x", -1}, {SDLK_RIGHT, "x", 1}, {SDLK_DOWN, "y", -1}, {SDLK_UP, "y", 1}};
+// Up's or Down's rate as the walk takes it.
+constexpr int walk_rate(SDL_Keycode key) {
+    for (const ArrowKey& a : ARROW_KEYS)
+        if (a.key == key && a.axis[0] == 'y') return a.rate;
+    return 0;
+}
 
 inline constexpr double TURN_FIRST_REPEAT = 0.4;
 inline constexpr double TURN_REPEAT = 0.22;
@@ -198,37 +219,37 @@ std::string slow_frame_line(const std::string& when, const std::string& place, c
 // game's own functions in them; tests put recording doubles in their place.
 struct MainActions {
     // The frame's ambient passes.
-    std::function<void()> do_cheat, do_main_sounds, mutterings, clock_ticks, fixture_sounds, npc_greetings,
+    hookcheck::Hook<void()> do_cheat, do_main_sounds, mutterings, clock_ticks, fixture_sounds, npc_greetings,
         idle_look, wander_npcs, target_tick, soundscape2, prewarm_screen;
-    std::function<void(SDL_Surface* window, int width, int height)> render_landscape;
-    std::function<void(int moved)> beacon_sound;
-    std::function<void(const std::string& axis, int rate)> hero_update;
-    std::function<void(const std::string& dir)> set_facing;
-    std::function<bool(const events::Event& event)> free_look_key;
-    std::function<bool()> free_look_on;
-    std::function<bool()> target_locked;
-    std::function<void(int steps)> turn_hero;
+    hookcheck::Hook<void(SDL_Surface* window, int width, int height)> render_landscape;
+    hookcheck::Hook<void(int moved)> beacon_sound;
+    hookcheck::Hook<void(const std::string& axis, int rate)> hero_update;
+    hookcheck::Hook<void(const std::string& dir)> set_facing;
+    hookcheck::Hook<bool(const events::Event& event)> free_look_key;
+    hookcheck::Hook<bool()> free_look_on;
+    hookcheck::Hook<bool()> target_locked;
+    hookcheck::Hook<void(int steps)> turn_hero;
     // The key table's actions, in the table's order.
-    std::function<void()> view_map, pause_game, mark_map, save_all;
-    std::function<void(const std::optional<std::string>& x)> error;
-    std::function<void(int x)> get_help, options, party_status_menu;
-    std::function<void()> tts_review;
-    std::function<void(int x)> set_tts_volume, set_music_volume;
-    std::function<void()> toggle_voice, cheat_menu;
-    std::function<void(const std::string& page, int x)> open_page;
-    std::function<void()> map_enter, do_search, items_menu;
-    std::function<void(const std::string&x)> fasttalk, talk;
-    std::function<void()> beacon_distance;
-    std::function<void(const std::string& type)> quick_show;
-    std::function<void()> journal_menu, wearing_menu, eq_menu;
-    std::function<std::optional<std::string>()> get_terrain;
-    std::function<void()> inv_menu, beacon_menu;
-    std::function<int(const std::string& place)> map_check;
-    std::function<void()> text_map, spell_menu;
-    std::function<std::string()> workout_tod, show_time;
-    std::function<void()> open_builder, clear_terrain_cache;
-    std::function<void(int slot)> quick_use;
-    std::function<void(int where)> game_exit;
+    hookcheck::Hook<void()> view_map, pause_game, mark_map, save_all;
+    hookcheck::Hook<void(const std::optional<std::string>& x)> error;
+    hookcheck::Hook<void(int x)> get_help, options, party_status_menu;
+    hookcheck::Hook<void()> tts_review;
+    hookcheck::Hook<void(int x)> set_tts_volume, set_music_volume;
+    hookcheck::Hook<void()> toggle_voice, cheat_menu;
+    hookcheck::Hook<void(const std::string& page, int x)> open_page;
+    hookcheck::Hook<void()> map_enter, do_search, items_menu;
+    hookcheck::Hook<void(const std::string&x)> fasttalk, talk;
+    hookcheck::Hook<void()> beacon_distance;
+    hookcheck::Hook<void(const std::string& type)> quick_show;
+    hookcheck::Hook<void()> journal_menu, wearing_menu, eq_menu;
+    hookcheck::Hook<std::optional<std::string>()> get_terrain;
+    hookcheck::Hook<void()> inv_menu, beacon_menu;
+    hookcheck::Hook<int(const std::string& place)> map_check;
+    hookcheck::Hook<void()> text_map, spell_menu;
+    hookcheck::Hook<std::string()> workout_tod, show_time;
+    hookcheck::Hook<void()> open_builder, clear_terrain_cache;
+    hookcheck::Hook<void(int slot)> quick_use;
+    hookcheck::Hook<void(int where)> game_exit;
 };
 extern MainActions actions;
 // The game's own functions in every slot.

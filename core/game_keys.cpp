@@ -20,13 +20,7 @@ std::optional<int> quick_slot(SDL_Keycode k) {
 // One press is one cell, stepped and said at once: the frame loop's walking repeats would run the
 // cursor on while the key is down, and the hero's facing stays as it was for when the map closes.
 void map_mode_arrows(SDL_Keycode k, MoveState& move) {
-    struct Arrow {
-        SDL_Keycode key;
-        const char* axis;
-        int rate;
-    };
-    for (const Arrow& a : {Arrow{SDLK_LEFT, "x", -1}, Arrow{SDLK_RIGHT, "x", 1}, Arrow{SDLK_DOWN, "y", -1},
-                           Arrow{SDLK_UP, "y", 1}}) {
+    for (const ArrowKey& a : ARROW_KEYS) {
         if (a.key != k) continue;
         move.axis.clear();
         player.moving = true;
@@ -42,7 +36,7 @@ void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
         player.moving = false;
     } else if (k == SDLK_UP || k == SDLK_DOWN) {
         move.axis = "walk";
-        move.rate = k == SDLK_UP ? 1 : -1;
+        move.rate = walk_rate(k);
         player.moving = true;
     } else if ((k == SDLK_LEFT || k == SDLK_RIGHT) && !shift_held && !actions.target_locked()) {
         actions.turn_hero(k == SDLK_LEFT ? -1 : 1);

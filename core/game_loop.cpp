@@ -50,10 +50,10 @@ void key_up(const events::Event& event, MoveState& move) {
     if (!player.in_map && (k == SDLK_UP || k == SDLK_DOWN)) {
         const events::KeyState held_now = events::key_state();
         player.moving = false;
-        for (auto [key, rate] : {std::pair{SDLK_UP, 1}, std::pair{SDLK_DOWN, -1}}) {
-            if (key == k || !held_now[key]) continue;
+        for (const SDL_Keycode other : {SDLK_UP, SDLK_DOWN}) {
+            if (other == k || !held_now[other]) continue;
             move.axis = "walk";
-            move.rate = rate;
+            move.rate = walk_rate(other);
             player.moving = true;
             break;
         }
@@ -96,14 +96,14 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
         player.moving = false;
         if (pressed2[SDLK_UP] != pressed2[SDLK_DOWN]) {
             move.axis = "walk";
-            move.rate = pressed2[SDLK_UP] ? 1 : -1;
+            move.rate = walk_rate(pressed2[SDLK_UP] ? SDLK_UP : SDLK_DOWN);
             player.moving = true;
         }
     }
     // A let-go that a menu, a scene or a wait read while the hero walked never came to key_up, and
     // the walk would go on with nothing held: the keys held now decide.
     if (!player.in_map && move.axis == "walk" && player.moving) {
-        const SDL_Keycode walking = move.rate == 1 ? SDLK_UP : SDLK_DOWN;
+        const SDL_Keycode walking = move.rate == walk_rate(SDLK_UP) ? SDLK_UP : SDLK_DOWN;
         if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
     }
     const double wall = gameclock::wall_time();

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "audio/assets.h"
 #include "audio/mixer.h"
@@ -38,6 +40,14 @@ void make_updater() {
     updates = std::make_unique<mbs_update::Updater>(
         myloader::title, myloader::ver_num, myloader::current_version, stuff::DOCS_link,
         "Gravindor for Windows.zip", "setup gravindor.exe", "change log.html", myloader::devmode != 0);
+}
+
+// The start-up's installing of the update checker, the map screen's actions and every module's
+// hooks, for the game and for the hook table alike.
+void install_game_wiring() {
+    make_updater();
+    reset_actions();
+    install_all_hooks();
 }
 
 }  // namespace
@@ -98,9 +108,7 @@ void startup(const myloader::LoadOptions& options) {
     zound::load();
     stuff::load();
     build_spell_tables();
-    make_updater();
-    reset_actions();
-    install_all_hooks();
+    install_game_wiring();
     hookcheck::check_installed();
     sort_spell_lists(stuff::spell_list);
 
@@ -131,6 +139,17 @@ void startup(const myloader::LoadOptions& options) {
     menu_hooks::game_started = 1;
     player.maps = non_dungeon_map_names();
     player.repelling = 0;
+}
+
+std::string wired_hook_table() {
+    view3d::install_into_game();
+    install_game_wiring();
+    try {
+        hookcheck::check_installed(true);
+    } catch (const std::logic_error&) {
+        // A debug build refuses an unset slot; the table still says which.
+    }
+    return hookcheck::table();
 }
 
 void outer_loop() {

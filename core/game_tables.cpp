@@ -33,14 +33,29 @@ std::vector<std::string> combat_spells;
 std::unique_ptr<mbs_update::Updater> updates;
 double _slow_frame_log = 0;
 MainActions actions;
+// The map screen's slots are hook slots too: the table names where start-up filled each.
+const hookcheck::Register action_slots = GRAVINDOR_HOOK_SLOTS(
+    "", actions.do_cheat, actions.do_main_sounds, actions.mutterings, actions.clock_ticks,
+    actions.fixture_sounds, actions.npc_greetings, actions.idle_look, actions.wander_npcs,
+    actions.target_tick, actions.soundscape2, actions.prewarm_screen, actions.render_landscape,
+    actions.beacon_sound, actions.hero_update, actions.set_facing, actions.free_look_key,
+    actions.free_look_on, actions.target_locked, actions.turn_hero, actions.view_map, actions.pause_game,
+    actions.mark_map, actions.save_all, actions.error, actions.get_help, actions.options,
+    actions.party_status_menu, actions.tts_review, actions.set_tts_volume, actions.set_music_volume,
+    actions.toggle_voice, actions.cheat_menu, actions.open_page, actions.map_enter, actions.do_search,
+    actions.items_menu, actions.fasttalk, actions.talk, actions.beacon_distance, actions.quick_show,
+    actions.journal_menu, actions.wearing_menu, actions.eq_menu, actions.get_terrain, actions.inv_menu,
+    actions.beacon_menu, actions.map_check, actions.text_map, actions.spell_menu, actions.workout_tod,
+    actions.show_time, actions.open_builder, actions.clear_terrain_cache, actions.quick_use,
+    actions.game_exit);
 
 namespace handover {
-std::function<void(GameContext&)> renderer_attach;
-std::function<void(GameContext&)> audio3d_start;
-std::function<void(GameContext&)> concert_install;
-std::function<void(GameContext&)> holiday_install;
-const hookcheck::StartingSlots starting_handover_slots{renderer_attach, audio3d_start, concert_install,
-                                                       holiday_install};
+hookcheck::Hook<void(GameContext&)> renderer_attach;
+hookcheck::Hook<void(GameContext&)> audio3d_start;
+hookcheck::Hook<void(GameContext&)> concert_install;
+hookcheck::Hook<void(GameContext&)> holiday_install;
+const hookcheck::Register handover_slots =
+    GRAVINDOR_HOOK_SLOTS("handover::", renderer_attach, audio3d_start, concert_install, holiday_install);
 }  // namespace handover
 
 void reset_actions() {
@@ -205,6 +220,7 @@ void install_game_hooks() {
     zound::diag_context = diag_context;
     menu_hooks::updates = updates.get();
     handover::audio3d_start = [](GameContext& g) { audio3d::start(g); };
+    audio3d::fill_world_sound_slots();
     handover::concert_install = [](GameContext& g) { concert::install(g); };
     install_narrator_test();
 }

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/hook_slots.h"
 #include "core/json.h"
 #include "core/party_entry.h"
 
@@ -292,7 +293,7 @@ std::string rand_code(int count);
 // What the hero asks of the 3D view: the readout's room line, the description of the indoor room
 // on show (empty when there is none or nothing to tell). Empty in the flat game: no room line.
 namespace hero_hooks {
-extern std::function<std::string()> room_summary;
+extern hookcheck::Hook<std::string()> room_summary;
 }
 
 // Puts the hero's and the bag's operations into the slots through which combat, the people, the

@@ -11,8 +11,8 @@
 namespace gravindor {
 
 namespace hero_hooks {
-std::function<std::string()> room_summary;
-const hookcheck::StartingSlots starting_hero_slots{room_summary};
+hookcheck::Hook<std::string()> room_summary;
+const hookcheck::Register hero_slots = GRAVINDOR_HOOK_SLOTS("hero_hooks::", room_summary);
 }  // namespace hero_hooks
 
 void install_hero_hooks() {

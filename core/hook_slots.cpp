@@ -1,22 +1,12 @@
 #include "core/hook_slots.h"
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
-#include <optional>
 #include <set>
+#include <string_view>
 
-#include "core/combat.h"
-#include "core/combat_cheats.h"
-#include "core/combat_screen.h"
 #include "core/errlog.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/menus.h"
-#include "core/npc.h"
-#include "core/npc_greetings.h"
-#include "core/party.h"
-#include "core/sensing.h"
-#include "core/world_objects.h"
-#include "core/world_sound.h"
 
 namespace gravindor::hookcheck {
 
@@ -27,150 +17,50 @@ void report(const char* slot) {
     if (told.insert(slot).second) errlog::log("hooks", std::string(slot) + " was called but never installed");
 }
 
-// Keeps what `slot` holds at its first call, and puts that back at every later one.
-template <class T>
-std::function<void()> keeper(T& slot) {
-    return [&slot, first = std::optional<T>()]() mutable {
-        if (first)
-            slot = *first;
-        else
-            first = slot;
-    };
-}
-
-// clang-format off
-#define GRAVINDOR_SLOT(s) Slot{#s, [] { return filled(s); }, [] { return never_installed(s); }, keeper(s)}
-// clang-format on
-
-const std::vector<Slot>& slots() {
-    static const std::vector<Slot> all = {
-        GRAVINDOR_SLOT(combat_hooks::hero_attack),
-        GRAVINDOR_SLOT(combat_hooks::hero_defend),
-        GRAVINDOR_SLOT(combat_hooks::workout_spells),
-        GRAVINDOR_SLOT(combat_hooks::gear_effect),
-        GRAVINDOR_SLOT(combat_hooks::items_menu),
-        GRAVINDOR_SLOT(combat_hooks::advance_quest),
-        GRAVINDOR_SLOT(combat_hooks::holiday_set_cheat),
-        GRAVINDOR_SLOT(combat_hooks::holiday_clear_cheat),
-        GRAVINDOR_SLOT(combat_hooks::battle_scene),
-        GRAVINDOR_SLOT(handover::renderer_attach),
-        GRAVINDOR_SLOT(handover::audio3d_start),
-        GRAVINDOR_SLOT(handover::concert_install),
-        GRAVINDOR_SLOT(handover::holiday_install),
-        GRAVINDOR_SLOT(hero_hooks::room_summary),
-        GRAVINDOR_SLOT(menu_hooks::game_exit),
-        GRAVINDOR_SLOT(menu_hooks::background_music),
-        GRAVINDOR_SLOT(menu_hooks::setup_char),
-        GRAVINDOR_SLOT(menu_hooks::apply_unlock_flags),
-        GRAVINDOR_SLOT(menu_hooks::sync_npc_presence),
-        GRAVINDOR_SLOT(menu_hooks::workout_tod),
-        GRAVINDOR_SLOT(menu_hooks::inv_menu),
-        GRAVINDOR_SLOT(menu_hooks::party_status_menu),
-        GRAVINDOR_SLOT(menu_hooks::quest_menu),
-        GRAVINDOR_SLOT(menu_hooks::text_map),
-        GRAVINDOR_SLOT(menu_hooks::open_url),
-        GRAVINDOR_SLOT(menu_hooks::active_net),
-        GRAVINDOR_SLOT(npc_hooks::scroll_menu),
-        GRAVINDOR_SLOT(npc_hooks::ask_y_or_n),
-        GRAVINDOR_SLOT(npc_hooks::ask_int),
-        GRAVINDOR_SLOT(npc_hooks::error),
-        GRAVINDOR_SLOT(npc_hooks::narrate),
-        GRAVINDOR_SLOT(npc_hooks::do_character),
-        GRAVINDOR_SLOT(npc_hooks::npc_portrait),
-        GRAVINDOR_SLOT(npc_hooks::ally_portrait),
-        GRAVINDOR_SLOT(npc_hooks::cutscene),
-        GRAVINDOR_SLOT(npc_hooks::sound_play),
-        GRAVINDOR_SLOT(npc_hooks::do_wait),
-        GRAVINDOR_SLOT(npc_hooks::music_fadeout),
-        GRAVINDOR_SLOT(npc_hooks::ticktock),
-        GRAVINDOR_SLOT(npc_hooks::quest_journal_updated),
-        GRAVINDOR_SLOT(npc_hooks::give_quest_reward),
-        GRAVINDOR_SLOT(npc_hooks::quest_item_lost),
-        GRAVINDOR_SLOT(npc_hooks::quest_kills),
-        GRAVINDOR_SLOT(npc_hooks::ally_shopping_pass),
-        GRAVINDOR_SLOT(npc_hooks::xp_needed),
-        GRAVINDOR_SLOT(npc_hooks::save_all),
-        GRAVINDOR_SLOT(npc_hooks::game_exit),
-        GRAVINDOR_SLOT(npc_hooks::lift_hero_curse),
-        GRAVINDOR_SLOT(greet_hooks::speech_on),
-        GRAVINDOR_SLOT(greet_hooks::available),
-        GRAVINDOR_SLOT(greet_hooks::sound_for),
-        GRAVINDOR_SLOT(greet_hooks::prewarm),
-        GRAVINDOR_SLOT(greet_hooks::say_line),
-        GRAVINDOR_SLOT(greet_hooks::play_world),
-        GRAVINDOR_SLOT(greet_hooks::across_barrier),
-        GRAVINDOR_SLOT(greet_hooks::mix_greetings),
-        GRAVINDOR_SLOT(greet_hooks::ghost_role),
-        GRAVINDOR_SLOT(greet_hooks::ghost_line),
-        GRAVINDOR_SLOT(greet_hooks::ghosts),
-        GRAVINDOR_SLOT(greet_hooks::hold_mutter),
-        GRAVINDOR_SLOT(party_hooks::do_character),
-        GRAVINDOR_SLOT(party_hooks::cutscene),
-        GRAVINDOR_SLOT(sensing_hooks::top_words),
-        GRAVINDOR_SLOT(sensing_hooks::use_fixture),
-        GRAVINDOR_SLOT(sensing_hooks::load_json),
-        GRAVINDOR_SLOT(sensing_hooks::say_interrupting),
-        GRAVINDOR_SLOT(sensing_hooks::game_over),
-        GRAVINDOR_SLOT(sensing_hooks::display_flip),
-        GRAVINDOR_SLOT(hooks::background_music),
-        GRAVINDOR_SLOT(hooks::holdup),
-        GRAVINDOR_SLOT(hooks::set_quick_item),
-        GRAVINDOR_SLOT(hooks::in_reach),
-        GRAVINDOR_SLOT(hooks::lock_check),
-        GRAVINDOR_SLOT(hooks::workout_nearby),
-        GRAVINDOR_SLOT(hooks::prewarm_screen),
-        GRAVINDOR_SLOT(hooks::active_calm_entry),
-        GRAVINDOR_SLOT(hooks::spatial_on),
-        GRAVINDOR_SLOT(hooks::play_world),
-        GRAVINDOR_SLOT(hooks::where_is),
-        GRAVINDOR_SLOT(hooks::fire_scenes),
-        GRAVINDOR_SLOT(hooks::scene_by_id),
-        GRAVINDOR_SLOT(hooks::play_scene),
-        GRAVINDOR_SLOT(hooks::chat),
-        GRAVINDOR_SLOT(hooks::make_npc),
-        GRAVINDOR_SLOT(hooks::battle),
-        GRAVINDOR_SLOT(hooks::is_cursed),
-        GRAVINDOR_SLOT(hooks::do_reward),
-        GRAVINDOR_SLOT(hooks::reward_item),
-        GRAVINDOR_SLOT(hooks::roll_group_size),
-        GRAVINDOR_SLOT(hooks::distribute_gold_to_party),
-        GRAVINDOR_SLOT(hooks::run_builder),
-        GRAVINDOR_SLOT(world_sound_hooks::speech_present),
-        GRAVINDOR_SLOT(world_sound_hooks::speech_busy),
-        GRAVINDOR_SLOT(world_sound_hooks::sound_for),
-        GRAVINDOR_SLOT(world_sound_hooks::greeting_busy),
-        GRAVINDOR_SLOT(world_sound_hooks::holiday_mode),
-        GRAVINDOR_SLOT(world_sound_hooks::fireplace_note),
-        GRAVINDOR_SLOT(world_sound_hooks::tile_is_wall),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.has_renderer),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.active),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.announce_turns),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.free_on),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.tilted),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.free_look_start),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.free_look_stop),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.free_look_describe),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.free_look_reset),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.free_hit),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.clear_overlay),
-        GRAVINDOR_SLOT(sensing_hooks::view3d.prewarm),
-        Slot{"menu_hooks::updates", [] { return menu_hooks::updates != nullptr; }, [] { return false; },
-             keeper(menu_hooks::updates)},
-    };
-    return all;
-}
-
-#undef GRAVINDOR_SLOT
-
 namespace {
-std::vector<const StartingSlots*>& starting_slots() {
-    static std::vector<const StartingSlots*> all;
+std::vector<Slot>& slot_record() {
+    static std::vector<Slot> all;
     return all;
+}
+
+// A place as the table shows it: the file from the source folder down, and the line.
+std::string place_text(const Place& place) {
+    static const std::string own = std::source_location::current().file_name();
+    static const std::string root =
+        own.substr(0, own.size() - std::string_view("core/hook_slots.cpp").size());
+    std::string file = place.file;
+    if (file.starts_with(root)) file.erase(0, root.size());
+    return file + ":" + std::to_string(place.line);
+}
+
+std::string slot_place_text(const Slot& slot) {
+    if (!slot.filled()) return "never filled";
+    const std::optional<Place> place = slot.place();
+    if (!place) return "a pointer";
+    return place->file ? place_text(*place) : "somewhere unknown";
 }
 }  // namespace
 
-void StartingSlots::enrol() {
-    starting_slots().push_back(this);
+std::vector<std::string> Register::split_names(const char* prefix, const char* names) {
+    std::vector<std::string> out;
+    std::string_view rest = names;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+        out.push_back(prefix + std::string(name));
+    }
+    return out;
+}
+
+void Register::enrol(Slot slot) {
+    slot_record().push_back(std::move(slot));
+}
+
+const std::vector<Slot>& slots() {
+    return slot_record();
 }
 
 std::vector<std::string> never_installed_slots() {
@@ -182,12 +72,26 @@ std::vector<std::string> never_installed_slots() {
 
 void put_back_slots() {
     for (const Slot& s : slots()) s.put_back();
-    for (const StartingSlots* file : starting_slots()) file->put_back();
 }
 
-void check_installed() {
+std::string table() {
+    std::size_t width = 0;
+    for (const Slot& s : slots()) width = std::max(width, s.name.size());
+    std::string out;
+    for (const Slot& s : slots()) {
+        out += s.name + std::string(width + 2 - s.name.size(), ' ');
+        out += s.filled() ? "filled  " : "unset   ";
+        out += slot_place_text(s) + "\n";
+    }
+    return out;
+}
+
+void check_installed(bool tell_places) {
     const std::vector<std::string> missing = never_installed_slots();
     for (const std::string& name : missing) errlog::log("hooks", name + " was not installed at start-up");
+    if (tell_places)
+        for (const Slot& s : slots())
+            if (s.filled()) errlog::log("hooks", s.name + " was filled at " + slot_place_text(s));
 #ifndef NDEBUG
     if (!missing.empty()) throw std::logic_error("hook slots left uninstalled at start-up: " + missing.front());
 #endif

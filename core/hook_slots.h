@@ -2,9 +2,13 @@
 // nothing hides a behaviour the game never reaches, so such a slot starts as `unset`: it still
 // answers as the stand-in would, but says once in the errors log that nobody installed it, and
 // the start-up check names every slot still in that state (a debug build refuses to start).
+// Every slot keeps where it was filled, and one record of them all answers who fills what.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -52,51 +56,92 @@ bool never_installed(const std::function<Sig>& f) {
     return f.template target<Unset<Sig>>() != nullptr;
 }
 
-struct Slot {
-    const char* name;  // as written in code: "npc_hooks::npc_portrait"
-    std::function<bool()> filled;
-    std::function<bool()> never_installed;
-    // The first call keeps what the slot holds then; every later one puts that back.
-    std::function<void()> put_back;
+// Where a slot was last given a function: the file and line of that assignment; no file when
+// nothing was ever assigned, or when it came in through a plain std::function reference.
+struct Place {
+    const char* file = nullptr;
+    unsigned line = 0;
 };
-// Every hook slot of the game.
-const std::vector<Slot>& slots();
 
-// One file's hook slots as the program starts with them. Tests fill slots with doubles that
-// often hold their own locals, and the game's start-up fills them for good; a case run after
-// another in one process must find them as a fresh process has them. Defined after the slots in
-// their own file, so it copies them as they start.
-class StartingSlots {
+// A hook slot: a std::function that keeps the place of the assignment that filled it, so a reader
+// meeting a call through it can ask who fills it. Every assignment of a function records the line
+// it stands on (the game's start-up and a test's doubles alike); a copy keeps the place it copies.
+template <class Sig>
+class Hook : public std::function<Sig> {
   public:
-    template <class... T>
-    explicit StartingSlots(T&... slots) {
-        (keep(slots), ...);
-        enrol();
-    }
-    StartingSlots(const StartingSlots&) = delete;
-    StartingSlots& operator=(const StartingSlots&) = delete;
-    void put_back() const {
-        for (const auto& restore : put_back_) restore();
-    }
+    Hook() = default;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Hook> && std::is_constructible_v<std::function<Sig>, F>)
+        Hook(F&& f, std::source_location at = std::source_location::current())
+        : std::function<Sig>(std::forward<F>(f)), place_{at.file_name(), at.line()} {}
+    const Place& place() const { return place_; }
 
   private:
-    template <class T>
-    void keep(T& slot) {
-        put_back_.push_back([&slot, first = slot] { slot = first; });
-    }
-    void enrol();
-    std::vector<std::function<void()>> put_back_;
+    Place place_;
 };
+
+// One hook slot in the record of them all.
+struct Slot {
+    std::string name;  // as written in code: "npc_hooks::npc_portrait"
+    std::function<bool()> filled;
+    std::function<bool()> never_installed;
+    // Where it was filled; none for a slot that is a plain pointer, which keeps no place.
+    std::function<std::optional<Place>()> place;
+    // What the slot held as the program started, put back.
+    std::function<void()> put_back;
+};
+// Every hook slot of the game, in the order their files registered them.
+const std::vector<Slot>& slots();
+
+// Registers one file's hook slots, once each: under "<prefix><name as written>", with what each
+// holds as the program starts. Tests fill slots with doubles that often hold their own locals,
+// and the game's start-up fills them for good; a case run after another in one process must find
+// them as a fresh process has them. Made after the slots in their own file, so it copies them as
+// they start; written through GRAVINDOR_HOOK_SLOTS, which spells the names.
+class Register {
+  public:
+    template <class... T>
+    Register(const char* prefix, const char* names, T&... slots) {
+        std::vector<std::string> each = split_names(prefix, names);
+        std::size_t i = 0;
+        (keep(std::move(each.at(i++)), slots), ...);
+    }
+    Register(const Register&) = delete;
+    Register& operator=(const Register&) = delete;
+
+  private:
+    static std::vector<std::string> split_names(const char* prefix, const char* names);
+    static void enrol(Slot slot);
+    template <class T>
+    static void keep(std::string name, T& slot) {
+        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }};
+        if constexpr (std::is_pointer_v<T>) {
+            s.filled = [&slot] { return slot != nullptr; };
+            s.never_installed = [] { return false; };
+            s.place = [] { return std::optional<Place>(); };
+        } else {
+            s.filled = [&slot] { return filled(slot); };
+            s.never_installed = [&slot] { return never_installed(slot); };
+            s.place = [&slot] { return std::optional<Place>(slot.place()); };
+        }
+        enrol(std::move(s));
+    }
+};
+#define GRAVINDOR_HOOK_SLOTS(prefix, ...) ::gravindor::hookcheck::Register(prefix, #__VA_ARGS__, __VA_ARGS__)
+
+// Every slot as a table, one a line: its name, "filled" or "unset", and where it was filled
+// ("core/npc.cpp:56", "somewhere unknown" when it came in by a plain std::function, "a pointer"
+// for a slot that keeps no place) or "never filled".
+std::string table();
 
 // The slots still holding their unset stand-in.
 std::vector<std::string> never_installed_slots();
-// After the start-up's installation: logs each slot still unset; a debug build throws.
-void check_installed();
+// After the start-up's installation: logs each slot still unset, and when asked where every other
+// one was filled; a debug build throws on an unset one.
+void check_installed(bool tell_places = false);
 
 // The slots last the process: start-up's installation and a test fill them. Every slot back as a
-// fresh process has it: the registered slots as the first call found them (called before anything
-// is installed, the stand-ins a fresh process has), and every file's `StartingSlots` as the
-// program started with them.
+// fresh process has it: every registered slot as the program started with it.
 void put_back_slots();
 
 }  // namespace gravindor::hookcheck

@@ -20,28 +20,30 @@ Window3dControls window_3d;
 
 namespace menu_hooks {
 int game_started = 0;
-std::function<void(int x)> game_exit = [](int) { throw myloader::ProgramExit{0}; };
-std::function<void(const std::optional<std::string>& track, int loop)> background_music =
+hookcheck::Hook<void(int x)> game_exit = [](int) { throw myloader::ProgramExit{0}; };
+hookcheck::Hook<void(const std::optional<std::string>& track, int loop)> background_music =
     [](const std::optional<std::string>& track, int loop) {
         if (hooks::background_music) hooks::background_music(track, loop);
     };
-std::function<void()> setup_char = [] { save_game(); };
-std::function<void()> apply_unlock_flags = hookcheck::unset<void()>("menu_hooks::apply_unlock_flags");
-std::function<void()> sync_npc_presence = hookcheck::unset<void()>("menu_hooks::sync_npc_presence");
-std::function<std::string()> workout_tod = [] {
+hookcheck::Hook<void()> setup_char = [] { save_game(); };
+hookcheck::Hook<void()> apply_unlock_flags = hookcheck::unset<void()>("menu_hooks::apply_unlock_flags");
+hookcheck::Hook<void()> sync_npc_presence = hookcheck::unset<void()>("menu_hooks::sync_npc_presence");
+hookcheck::Hook<std::string()> workout_tod = [] {
     return std::string(stuff::tod_list[static_cast<std::size_t>(player.time[0]) % 24].part);
 };
-std::function<void()> inv_menu = hookcheck::unset<void()>("menu_hooks::inv_menu");
-std::function<void(int first)> party_status_menu = hookcheck::unset<void(int first)>("menu_hooks::party_status_menu");
-std::function<void()> quest_menu = hookcheck::unset<void()>("menu_hooks::quest_menu");
-std::function<void(bool automatic)> text_map = hookcheck::unset<void(bool automatic)>("menu_hooks::text_map");
-std::function<bool(const std::string& url)> open_url = [](const std::string& url) {
+hookcheck::Hook<void()> inv_menu = hookcheck::unset<void()>("menu_hooks::inv_menu");
+hookcheck::Hook<void(int first)> party_status_menu =
+    hookcheck::unset<void(int first)>("menu_hooks::party_status_menu");
+hookcheck::Hook<void()> quest_menu = hookcheck::unset<void()>("menu_hooks::quest_menu");
+hookcheck::Hook<void(bool automatic)> text_map =
+    hookcheck::unset<void(bool automatic)>("menu_hooks::text_map");
+hookcheck::Hook<bool(const std::string& url)> open_url = [](const std::string& url) {
     return browser::open(url, true);
 };
 mbs_update::Updater* updates = nullptr;
-const hookcheck::StartingSlots starting_menu_slots{
-    updates,     game_exit, background_music,  setup_char, apply_unlock_flags, sync_npc_presence, workout_tod,
-    inv_menu,  party_status_menu, quest_menu, text_map,           open_url};
+const hookcheck::Register menu_slots = GRAVINDOR_HOOK_SLOTS(
+    "menu_hooks::", updates, game_exit, background_music, setup_char, apply_unlock_flags, sync_npc_presence,
+    workout_tod, inv_menu, party_status_menu, quest_menu, text_map, open_url);
 }  // namespace menu_hooks
 
 void return_to_main() {

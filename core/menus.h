@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/hook_slots.h"
 #include "core/pyvalue.h"
 #include "window/events.h"
 
@@ -159,25 +160,25 @@ namespace menu_hooks {
 extern int game_started;
 // The program's end; 1 asks first and returns when the player declines. Default: throws
 // myloader::ProgramExit{0}.
-extern std::function<void(int x)> game_exit;
+extern hookcheck::Hook<void(int x)> game_exit;
 // Default: the world's background_music slot.
-extern std::function<void(const std::optional<std::string>& track, int loop)> background_music;
+extern hookcheck::Hook<void(const std::optional<std::string>& track, int loop)> background_music;
 // The hero's character creation (gender, confirmation, opening scenes, first save). Default: saves.
-extern std::function<void()> setup_char;
+extern hookcheck::Hook<void()> setup_char;
 // Story and sensing. Defaults: nothing; nothing; "morning".
-extern std::function<void()> apply_unlock_flags;
-extern std::function<void()> sync_npc_presence;
-extern std::function<std::string()> workout_tod;
+extern hookcheck::Hook<void()> apply_unlock_flags;
+extern hookcheck::Hook<void()> sync_npc_presence;
+extern hookcheck::Hook<std::string()> workout_tod;
 // The pause menu's neighbours. Defaults: nothing.
-extern std::function<void()> inv_menu;
-extern std::function<void(int first)> party_status_menu;
-extern std::function<void()> quest_menu;
-extern std::function<void(bool automatic)> text_map;
+extern hookcheck::Hook<void()> inv_menu;
+extern hookcheck::Hook<void(int first)> party_status_menu;
+extern hookcheck::Hook<void()> quest_menu;
+extern hookcheck::Hook<void(bool automatic)> text_map;
 // The browser opener for help pages (false when no browser could be started) and the
 // connectivity probe. Defaults: core/browser.h; a request with a 2-second time-out run off the
 // main thread.
-extern std::function<bool(const std::string& url)> open_url;
-extern std::function<bool()> active_net;
+extern hookcheck::Hook<bool(const std::string& url)> open_url;
+extern hookcheck::Hook<bool()> active_net;
 // The game's update checker; none until start-up makes it.
 extern mbs_update::Updater* updates;
 }  // namespace menu_hooks

@@ -64,8 +64,8 @@ void wait_for_page_key();
 }  // namespace
 
 namespace menu_hooks {
-std::function<bool()> active_net = probe_site;
-const hookcheck::StartingSlots starting_help_slots{active_net};
+hookcheck::Hook<bool()> active_net = probe_site;
+const hookcheck::Register help_slots = GRAVINDOR_HOOK_SLOTS("menu_hooks::", active_net);
 }
 
 void get_help(int x) {

@@ -120,14 +120,14 @@ fighter fighter_ref::lock() const {
 
 namespace hero_combat {
 
-std::function<double(hero&, std::string_view)> attack_defense = [](hero& who,
-                                                                   std::string_view what) -> double {
+hookcheck::Hook<double(hero&, std::string_view)> attack_defense = [](hero& who,
+                                                                     std::string_view what) -> double {
     if (what == "str") return who.strength;
     if (what == "agi") return who.agility;
     return 0;
 };
 
-std::function<void(hero&, int, const std::optional<std::string>&, const fighter&)> take_damage =
+hookcheck::Hook<void(hero&, int, const std::optional<std::string>&, const fighter&)> take_damage =
     [](hero& who, int amt, const std::optional<std::string>& type, const fighter& attacker) {
         if (amt < 0) amt = -amt;
         bool poison = type && *type == "poison";
@@ -146,9 +146,10 @@ std::function<void(hero&, int, const std::optional<std::string>&, const fighter&
         if (who.hp[0] <= 0 && fallen) fallen();
     };
 
-std::function<void()> fallen = [] {};
+hookcheck::Hook<void()> fallen = [] {};
 
-const hookcheck::StartingSlots starting_hero_combat_slots{attack_defense, take_damage, fallen};
+const hookcheck::Register hero_combat_slots =
+    GRAVINDOR_HOOK_SLOTS("hero_combat::", attack_defense, take_damage, fallen);
 }  // namespace hero_combat
 
 // ---- Tables ----

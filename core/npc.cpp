@@ -40,37 +40,39 @@ const std::vector<std::string> INN_MORNING_LINES = {
 
 namespace npc_hooks {
 
-std::function<std::optional<int>(const std::vector<std::string>&, bool, const std::string&)> scroll_menu =
+hookcheck::Hook<std::optional<int>(const std::vector<std::string>&, bool, const std::string&)> scroll_menu =
     [](const std::vector<std::string>& l, bool esc, const std::string& msg) {
         return gravindor::scroll_menu(l, esc, msg);
     };
-std::function<int(const std::string&)> ask_y_or_n = [](const std::string& x) {
+hookcheck::Hook<int(const std::string&)> ask_y_or_n = [](const std::string& x) {
     return gravindor::ask_y_or_n(x);
 };
-std::function<long long(const std::string&)> ask_int = [](const std::string& msg) -> long long {
+hookcheck::Hook<long long(const std::string&)> ask_int = [](const std::string& msg) -> long long {
     PyValue v = gravindor::text_box(msg, "int");
     Json j = v.to_json();
     return j.is_number() ? j.get<long long>() : 0;
 };
-std::function<void(const std::string&)> error = [](const std::string& x) { gravindor::error(x); };
-std::function<void(const std::string&)> narrate = [](const std::string& x) { talk(x); };
-std::function<void(const Json&, const std::string&, const std::string&, SDL_Surface*)> do_character =
+hookcheck::Hook<void(const std::string&)> error = [](const std::string& x) { gravindor::error(x); };
+hookcheck::Hook<void(const std::string&)> narrate = [](const std::string& x) { talk(x); };
+hookcheck::Hook<void(const Json&, const std::string&, const std::string&, SDL_Surface*)> do_character =
     [](const Json& voice, const std::string& text, const std::string& name, SDL_Surface*) {
         TalkOptions o;
         o.role = voice;
         o.who = name;
         talk(text, o);
     };
-std::function<SDL_Surface*(const npc&, int)> npc_portrait = hookcheck::unset<SDL_Surface*(const npc&, int)>("npc_hooks::npc_portrait");
-std::function<SDL_Surface*(const Json&, int)> ally_portrait = hookcheck::unset<SDL_Surface*(const Json&, int)>("npc_hooks::ally_portrait");
-std::function<void(const std::vector<SceneLine>&)> cutscene = [](const std::vector<SceneLine>& scene) {
+hookcheck::Hook<SDL_Surface*(const npc&, int)> npc_portrait =
+    hookcheck::unset<SDL_Surface*(const npc&, int)>("npc_hooks::npc_portrait");
+hookcheck::Hook<SDL_Surface*(const Json&, int)> ally_portrait =
+    hookcheck::unset<SDL_Surface*(const Json&, int)>("npc_hooks::ally_portrait");
+hookcheck::Hook<void(const std::vector<SceneLine>&)> cutscene = [](const std::vector<SceneLine>& scene) {
     for (const auto& line : scene) do_character(line.voice, line.text, line.name, line.portrait);
 };
-std::function<void(const mixer::Sound&, double, double)> sound_play =
+hookcheck::Hook<void(const mixer::Sound&, double, double)> sound_play =
     [](const mixer::Sound& s, double l, double r) { zound::sound_play(s, l, r); };
-std::function<void(double)> do_wait = [](double ms) { myloader::do_wait(ms); };
-std::function<void(int)> music_fadeout = [](int ms) { mixer::music::fadeout(ms); };
-std::function<void(const std::string&)> ticktock = [](const std::string&) {
+hookcheck::Hook<void(double)> do_wait = [](double ms) { myloader::do_wait(ms); };
+hookcheck::Hook<void(int)> music_fadeout = [](int ms) { mixer::music::fadeout(ms); };
+hookcheck::Hook<void(const std::string&)> ticktock = [](const std::string&) {
     auto& t = player.time;
     t[1] += 10;
     if (t[1] >= 60) {
@@ -79,10 +81,12 @@ std::function<void(const std::string&)> ticktock = [](const std::string&) {
     }
     if (t[0] == 6 && t[1] == 0) sound_play(zound::rooster_sound, 1, 1);
 };
-std::function<void()> quest_journal_updated = [] { talk("Your Quest Journal has been updated!"); };
-std::function<void(const Json&)> give_quest_reward = hookcheck::unset<void(const Json&)>("npc_hooks::give_quest_reward");
-std::function<void(const std::string&)> quest_item_lost = hookcheck::unset<void(const std::string&)>("npc_hooks::quest_item_lost");
-std::function<long long(const Json&, const Json&)> quest_kills = [](const Json& quest, const Json& state) {
+hookcheck::Hook<void()> quest_journal_updated = [] { talk("Your Quest Journal has been updated!"); };
+hookcheck::Hook<void(const Json&)> give_quest_reward =
+    hookcheck::unset<void(const Json&)>("npc_hooks::give_quest_reward");
+hookcheck::Hook<void(const std::string&)> quest_item_lost =
+    hookcheck::unset<void(const std::string&)>("npc_hooks::quest_item_lost");
+hookcheck::Hook<long long(const Json&, const Json&)> quest_kills = [](const Json& quest, const Json& state) {
     long long kills = 0;
     if (quest.contains("monster") && quest["monster"].is_string()) {
         const Json& k = player.kills;
@@ -94,25 +98,20 @@ std::function<long long(const Json&, const Json&)> quest_kills = [](const Json& 
                          : 0;
     return std::max(0LL, kills - base);
 };
-std::function<void(const Json&, const Json&)> ally_shopping_pass = [](const Json& ally_inv, const Json& inv) {
-    gravindor::ally_shopping_pass(ally_inv, inv);
-};
-std::function<std::optional<long long>()> xp_needed = hookcheck::unset<std::optional<long long>()>("npc_hooks::xp_needed");
-std::function<void()> save_all = hookcheck::unset<void()>("npc_hooks::save_all");
-std::function<void(int)> game_exit = hookcheck::unset<void(int)>("npc_hooks::game_exit");
-std::function<void()> lift_hero_curse = hookcheck::unset<void()>("npc_hooks::lift_hero_curse", [] { player.cursed = 0; });
+hookcheck::Hook<void(const Json&, const Json&)> ally_shopping_pass =
+    [](const Json& ally_inv, const Json& inv) { gravindor::ally_shopping_pass(ally_inv, inv); };
+hookcheck::Hook<std::optional<long long>()> xp_needed =
+    hookcheck::unset<std::optional<long long>()>("npc_hooks::xp_needed");
+hookcheck::Hook<void()> save_all = hookcheck::unset<void()>("npc_hooks::save_all");
+hookcheck::Hook<void(int)> game_exit = hookcheck::unset<void(int)>("npc_hooks::game_exit");
+hookcheck::Hook<void()> lift_hero_curse =
+    hookcheck::unset<void()>("npc_hooks::lift_hero_curse", [] { player.cursed = 0; });
 
-const hookcheck::StartingSlots starting_npc_slots{scroll_menu,       ask_y_or_n,
-                                                  ask_int,           error,
-                                                  narrate,           do_character,
-                                                  npc_portrait,      ally_portrait,
-                                                  cutscene,          sound_play,
-                                                  do_wait,           music_fadeout,
-                                                  ticktock,          quest_journal_updated,
-                                                  give_quest_reward, quest_item_lost,
-                                                  quest_kills,       ally_shopping_pass,
-                                                  xp_needed,         save_all,
-                                                  game_exit,         lift_hero_curse};
+const hookcheck::Register npc_slots =
+    GRAVINDOR_HOOK_SLOTS("npc_hooks::", scroll_menu, ask_y_or_n, ask_int, error, narrate, do_character,
+                         npc_portrait, ally_portrait, cutscene, sound_play, do_wait, music_fadeout, ticktock,
+                         quest_journal_updated, give_quest_reward, quest_item_lost, quest_kills,
+                         ally_shopping_pass, xp_needed, save_all, game_exit, lift_hero_curse);
 }  // namespace npc_hooks
 
 namespace {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/hook_slots.h"
 #include "core/json.h"
 #include "core/world_objects.h"
 
@@ -111,20 +112,21 @@ namespace npc_hooks {
 
 // Menus and prompts. Defaults: the game's own scroll_menu, ask_y_or_n, text_box in "int" mode
 // and error.
-extern std::function<std::optional<int>(const std::vector<std::string>& l, bool esc, const std::string& msg)>
+extern hookcheck::Hook<std::optional<int>(const std::vector<std::string>& l, bool esc,
+                                          const std::string& msg)>
     scroll_menu;
-extern std::function<int(const std::string& x)> ask_y_or_n;
-extern std::function<long long(const std::string& msg)> ask_int;
-extern std::function<void(const std::string& x)> error;
+extern hookcheck::Hook<int(const std::string& x)> ask_y_or_n;
+extern hookcheck::Hook<long long(const std::string& msg)> ask_int;
+extern hookcheck::Hook<void(const std::string& x)> error;
 // The narrator's line, waited for. Default: talk.
-extern std::function<void(const std::string& x)> narrate;
+extern hookcheck::Hook<void(const std::string& x)> narrate;
 // A character's line (voice, text, name, portrait). Default: the party's do_character.
-extern std::function<void(const Json& voice, const std::string& text, const std::string& name,
-                          SDL_Surface* portrait)>
+extern hookcheck::Hook<void(const Json& voice, const std::string& text, const std::string& name,
+                            SDL_Surface* portrait)>
     do_character;
 // Portraits. Defaults: none.
-extern std::function<SDL_Surface*(const npc& n, int size)> npc_portrait;
-extern std::function<SDL_Surface*(const Json& entry, int size)> ally_portrait;
+extern hookcheck::Hook<SDL_Surface*(const npc& n, int size)> npc_portrait;
+extern hookcheck::Hook<SDL_Surface*(const Json& entry, int size)> ally_portrait;
 // A list of allies' lines played as one scene: (voice, line, name, portrait). Default: each line
 // through do_character.
 struct SceneLine {
@@ -133,29 +135,29 @@ struct SceneLine {
     std::string name;
     SDL_Surface* portrait = nullptr;
 };
-extern std::function<void(const std::vector<SceneLine>& scene)> cutscene;
+extern hookcheck::Hook<void(const std::vector<SceneLine>& scene)> cutscene;
 // Sounds, waits and music. Defaults: zound::sound_play, do_wait, the music stream's fade-out.
-extern std::function<void(const mixer::Sound& sound, double lvol, double rvol)> sound_play;
-extern std::function<void(double ms)> do_wait;
-extern std::function<void(int ms)> music_fadeout;
+extern hookcheck::Hook<void(const mixer::Sound& sound, double lvol, double rvol)> sound_play;
+extern hookcheck::Hook<void(double ms)> do_wait;
+extern hookcheck::Hook<void(int ms)> music_fadeout;
 // One ten-minute step of the game clock ("inn" while sleeping). Default: the clock moves, with
 // the rooster at 06:00.
-extern std::function<void(const std::string& what)> ticktock;
+extern hookcheck::Hook<void(const std::string& what)> ticktock;
 // The story: journal notice, quest rewards, fetch items sold, kills counted. Defaults: the notice
 // line; nothing; nothing; the hero's kills of the quest's monster less the base, at least 0.
-extern std::function<void()> quest_journal_updated;
-extern std::function<void(const Json& reward)> give_quest_reward;
-extern std::function<void(const std::string& item_name)> quest_item_lost;
-extern std::function<long long(const Json& quest, const Json& state)> quest_kills;
+extern hookcheck::Hook<void()> quest_journal_updated;
+extern hookcheck::Hook<void(const Json& reward)> give_quest_reward;
+extern hookcheck::Hook<void(const std::string& item_name)> quest_item_lost;
+extern hookcheck::Hook<long long(const Json& quest, const Json& state)> quest_kills;
 // The party's shopping before the hero's. Default: the party's own ally_shopping_pass.
-extern std::function<void(const Json& ally_inv, const Json& inv)> ally_shopping_pass;
+extern hookcheck::Hook<void(const Json& ally_inv, const Json& inv)> ally_shopping_pass;
 // The keeper: the hero's experience still needed (nothing at level 30), saving, the way out.
 // Defaults: nothing; nothing; nothing.
-extern std::function<std::optional<long long>()> xp_needed;
-extern std::function<void()> save_all;
-extern std::function<void(int where)> game_exit;
+extern hookcheck::Hook<std::optional<long long>()> xp_needed;
+extern hookcheck::Hook<void()> save_all;
+extern hookcheck::Hook<void(int where)> game_exit;
 // The priest's lifting of the hero's curse. Default: the hero's curse cleared.
-extern std::function<void()> lift_hero_curse;
+extern hookcheck::Hook<void()> lift_hero_curse;
 
 }  // namespace npc_hooks
 

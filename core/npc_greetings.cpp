@@ -54,37 +54,40 @@ const std::map<std::string, std::vector<std::string>> GREETINGS = {
 };
 
 namespace greet_hooks {
-std::function<bool()> speech_on = [] { return myloader::speech != nullptr; };
-std::function<bool(const Json&)> available = [](const Json& role) {
+hookcheck::Hook<bool()> speech_on = [] { return myloader::speech != nullptr; };
+hookcheck::Hook<bool(const Json&)> available = [](const Json& role) {
     return myloader::speech && myloader::speech->available(role);
 };
-std::function<mixer::Sound(const std::string&, const Json&)> sound_for = [](const std::string& text,
-                                                                            const Json& role) {
+hookcheck::Hook<mixer::Sound(const std::string&, const Json&)> sound_for = [](const std::string& text,
+                                                                              const Json& role) {
     return myloader::speech ? myloader::speech->sound_for(text, role) : mixer::Sound();
 };
-std::function<void(const std::vector<std::string>&, const Json&)> prewarm =
+hookcheck::Hook<void(const std::vector<std::string>&, const Json&)> prewarm =
     [](const std::vector<std::string>& lines, const Json& role) {
         if (myloader::speech) myloader::speech->prewarm(lines, role);
     };
-std::function<void(const std::string&, const Json&)> say_line =
+hookcheck::Hook<void(const std::string&, const Json&)> say_line =
     [](const std::string& text, const Json& role) { myloader::say_line(text, role); };
-std::function<std::function<bool()>(const mixer::Sound&, std::function<Tile()>, double)> play_world =
+hookcheck::Hook<std::function<bool()>(const mixer::Sound&, std::function<Tile()>, double)> play_world =
     [](const mixer::Sound& sound, std::function<Tile()> anchor, double gain) -> std::function<bool()> {
     if (!sound || gain <= 0) return {};
     hooks::play_world(sound, anchor(), gain);
     double until = gameclock::now() + sound.get_length();
     return [until] { return gameclock::now() < until; };
 };
-std::function<bool(const npc&)> across_barrier = hookcheck::unset<bool(const npc&)>("greet_hooks::across_barrier");
-std::function<std::vector<std::string>(const std::vector<std::string>&, const std::string&)> mix_greetings =
+hookcheck::Hook<bool(const npc&)> across_barrier =
+    hookcheck::unset<bool(const npc&)>("greet_hooks::across_barrier");
+hookcheck::Hook<std::vector<std::string>(const std::vector<std::string>&, const std::string&)> mix_greetings =
     [](const std::vector<std::string>& lines, const std::string&) { return lines; };
-std::function<Json(const Json&)> ghost_role = [](const Json&) { return Json(nullptr); };
-std::function<std::string(const GhostView&)> ghost_line = [](const GhostView&) { return std::string(); };
-std::function<std::vector<GhostView>()> ghosts = hookcheck::unset<std::vector<GhostView>()>("greet_hooks::ghosts");
-std::function<void(const npc&, double, double)> hold_mutter = hookcheck::unset<void(const npc&, double, double)>("greet_hooks::hold_mutter");
-const hookcheck::StartingSlots starting_greet_slots{speech_on,  available,  sound_for,      prewarm,
-                                                    say_line,   play_world, across_barrier, mix_greetings,
-                                                    ghost_role, ghost_line, ghosts,         hold_mutter};
+hookcheck::Hook<Json(const Json&)> ghost_role = [](const Json&) { return Json(nullptr); };
+hookcheck::Hook<std::string(const GhostView&)> ghost_line = [](const GhostView&) { return std::string(); };
+hookcheck::Hook<std::vector<GhostView>()> ghosts =
+    hookcheck::unset<std::vector<GhostView>()>("greet_hooks::ghosts");
+hookcheck::Hook<void(const npc&, double, double)> hold_mutter =
+    hookcheck::unset<void(const npc&, double, double)>("greet_hooks::hold_mutter");
+const hookcheck::Register greet_slots =
+    GRAVINDOR_HOOK_SLOTS("greet_hooks::", speech_on, available, sound_for, prewarm, say_line, play_world,
+                         across_barrier, mix_greetings, ghost_role, ghost_line, ghosts, hold_mutter);
 }  // namespace greet_hooks
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "core/hook_slots.h"
 #include "core/json.h"
 #include "core/npc.h"
 
@@ -61,28 +62,29 @@ void clear_greetings();
 
 namespace greet_hooks {
 // Speech. Defaults: the game's speech engine (none: no greetings) and say_line.
-extern std::function<bool()> speech_on;
-extern std::function<bool(const Json& role)> available;
-extern std::function<mixer::Sound(const std::string& text, const Json& role)> sound_for;
-extern std::function<void(const std::vector<std::string>& lines, const Json& role)> prewarm;
-extern std::function<void(const std::string& text, const Json& role)> say_line;
+extern hookcheck::Hook<bool()> speech_on;
+extern hookcheck::Hook<bool(const Json& role)> available;
+extern hookcheck::Hook<mixer::Sound(const std::string& text, const Json& role)> sound_for;
+extern hookcheck::Hook<void(const std::vector<std::string>& lines, const Json& role)> prewarm;
+extern hookcheck::Hook<void(const std::string& text, const Json& role)> say_line;
 // Plays a sound once from wherever anchor() says; answers a test of whether it still plays, or
 // nothing when nothing plays. Default: the world sound at the anchor's tile, reported as played
 // for the sound's length.
-extern std::function<std::function<bool()>(const mixer::Sound& sound, std::function<Tile()> anchor,
-                                           double gain)>
+extern hookcheck::Hook<std::function<bool()>(const mixer::Sound& sound, std::function<Tile()> anchor,
+                                             double gain)>
     play_world;
 // Sensing and the seasons. Defaults: no barrier; the lines unchanged; no ghost voice; no line;
 // no ghosts.
-extern std::function<bool(const npc& n)> across_barrier;
-extern std::function<std::vector<std::string>(const std::vector<std::string>& lines, const std::string& kind)>
+extern hookcheck::Hook<bool(const npc& n)> across_barrier;
+extern hookcheck::Hook<std::vector<std::string>(const std::vector<std::string>& lines,
+                                                const std::string& kind)>
     mix_greetings;
-extern std::function<Json(const Json& dict)> ghost_role;
-extern std::function<std::string(const GhostView& ghost)> ghost_line;
-extern std::function<std::vector<GhostView>()> ghosts;
+extern hookcheck::Hook<Json(const Json& dict)> ghost_role;
+extern hookcheck::Hook<std::string(const GhostView& ghost)> ghost_line;
+extern hookcheck::Hook<std::vector<GhostView>()> ghosts;
 // The mutterings' hold-off: a greeting of length `seconds` started now for this person.
 // Default: nothing.
-extern std::function<void(const npc& n, double start, double seconds)> hold_mutter;
+extern hookcheck::Hook<void(const npc& n, double start, double seconds)> hold_mutter;
 }  // namespace greet_hooks
 
 }  // namespace gravindor

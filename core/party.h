@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/combatant.h"
+#include "core/hook_slots.h"
 #include "core/json.h"
 #include "core/party_entry.h"
 
@@ -190,11 +191,11 @@ void install_party_hooks();
 namespace party_hooks {
 // A character says a line (the dialogue box's name tag and portrait, its own voice). Default: the
 // line through talk, in that voice, with the name tag.
-extern std::function<void(const PyValue& voice, const std::string& text, double lvol, double rvol, bool delay,
-                          const std::optional<std::string>& name, SDL_Surface* portrait)>
+extern hookcheck::Hook<void(const PyValue& voice, const std::string& text, double lvol, double rvol,
+                            bool delay, const std::optional<std::string>& name, SDL_Surface* portrait)>
     do_character;
 // The lines played as one scene. Default: each through do_character.
-extern std::function<void(const std::vector<character_line>& scene)> cutscene;
+extern hookcheck::Hook<void(const std::vector<character_line>& scene)> cutscene;
 }  // namespace party_hooks
 
 }  // namespace gravindor

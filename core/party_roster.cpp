@@ -17,8 +17,8 @@ namespace gravindor {
 
 namespace party_hooks {
 
-std::function<void(const PyValue&, const std::string&, double, double, bool,
-                   const std::optional<std::string>&, SDL_Surface*)>
+hookcheck::Hook<void(const PyValue&, const std::string&, double, double, bool,
+                     const std::optional<std::string>&, SDL_Surface*)>
     do_character = [](const PyValue& voice, const std::string& text, double, double, bool,
                       const std::optional<std::string>& name, SDL_Surface*) {
         TalkOptions options;
@@ -27,13 +27,13 @@ std::function<void(const PyValue&, const std::string&, double, double, bool,
         talk(text, options);
     };
 
-std::function<void(const std::vector<character_line>&)> cutscene =
+hookcheck::Hook<void(const std::vector<character_line>&)> cutscene =
     [](const std::vector<character_line>& scene) {
         for (const character_line& line : scene)
             do_character(line.voice, line.text, line.lvol, line.rvol, line.delay, line.name, line.portrait);
     };
 
-const hookcheck::StartingSlots starting_party_slots{do_character, cutscene};
+const hookcheck::Register party_slots = GRAVINDOR_HOOK_SLOTS("party_hooks::", do_character, cutscene);
 }  // namespace party_hooks
 
 namespace party_detail {

@@ -20,6 +20,7 @@
 
 #include "audio/zound.h"
 #include "core/hero.h"
+#include "core/hook_slots.h"
 #include "core/json.h"
 #include "core/maps.h"
 #include "core/party_entry.h"
@@ -318,37 +319,37 @@ namespace sensing_hooks {
 
 // Holiday seasons: the words for what stands on a table, and a seasonal fixture's own action.
 // Defaults: the season's wording of candles, lanterns, jack-o'-lanterns and menorahs; false.
-extern std::function<std::string(const std::vector<std::shared_ptr<fixture>>& items)> top_words;
-extern std::function<bool(fixture& f)> use_fixture;
+extern hookcheck::Hook<std::string(const std::vector<std::shared_ptr<fixture>>& items)> top_words;
+extern hookcheck::Hook<bool(fixture& f)> use_fixture;
 // The data archive's chests.json. Default: the archive's load_json.
-extern std::function<Json(const std::string& name)> load_json;
+extern hookcheck::Hook<Json(const std::string& name)> load_json;
 // A speech line straight to the router, interrupting. Default: the window's say_line.
-extern std::function<void(const std::string& x)> say_interrupting;
+extern hookcheck::Hook<void(const std::string& x)> say_interrupting;
 
 // The 3D view. Defaults: no 3D view (every slot empty).
 struct View3d {
-    std::function<bool()> has_renderer;
-    std::function<bool()> active;  // the 3D window is open and the game window is its overlay
+    hookcheck::Hook<bool()> has_renderer;
+    hookcheck::Hook<bool()> active;  // the 3D window is open and the game window is its overlay
     // The 3D settings' "announce_turns"; empty while there is no 3D engine.
-    std::function<bool()> announce_turns;
-    std::function<bool()> free_on;
+    hookcheck::Hook<bool()> announce_turns;
+    hookcheck::Hook<bool()> free_on;
     // The view is tilted up or down far enough for its own report.
-    std::function<bool()> tilted;
-    std::function<bool()> free_look_start;
-    std::function<void()> free_look_stop;
-    std::function<std::string()> free_look_describe;
-    std::function<void()> free_look_reset;
+    hookcheck::Hook<bool()> tilted;
+    hookcheck::Hook<bool()> free_look_start;
+    hookcheck::Hook<void()> free_look_stop;
+    hookcheck::Hook<std::string()> free_look_describe;
+    hookcheck::Hook<void()> free_look_reset;
     // What the middle ray meets, when it is a game thing.
-    std::function<std::optional<Thing>()> free_hit;
-    std::function<void()> clear_overlay;
-    std::function<void(grid_map* loc)> prewarm;
+    hookcheck::Hook<std::optional<Thing>()> free_hit;
+    hookcheck::Hook<void()> clear_overlay;
+    hookcheck::Hook<void(grid_map* loc)> prewarm;
 };
 extern View3d view3d;
 
 // The end of the game at 0 hit points; never returns. Default: the combat module's game_over.
-extern std::function<void()> game_over;
+extern hookcheck::Hook<void()> game_over;
 // Shows the finished frame of the flat view. Default: the screen's present.
-extern std::function<void()> display_flip;
+extern hookcheck::Hook<void()> display_flip;
 
 }  // namespace sensing_hooks
 

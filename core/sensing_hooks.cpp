@@ -17,23 +17,26 @@ namespace gravindor {
 
 namespace sensing_hooks {
 
-std::function<std::string(const std::vector<std::shared_ptr<fixture>>&)> top_words = holiday::top_words;
-std::function<bool(fixture&)> use_fixture = [](fixture&) { return false; };
-std::function<Json(const std::string&)> load_json = [](const std::string& name) {
+hookcheck::Hook<std::string(const std::vector<std::shared_ptr<fixture>>&)> top_words = holiday::top_words;
+hookcheck::Hook<bool(fixture&)> use_fixture = [](fixture&) { return false; };
+hookcheck::Hook<Json(const std::string&)> load_json = [](const std::string& name) {
     return assets::load_json(name);
 };
 // A line that cuts in is written like any other, so a reader of the transcript learns the facing
 // and what stopped the hero too.
-std::function<void(const std::string&)> say_interrupting = [](const std::string& x) {
+hookcheck::Hook<void(const std::string&)> say_interrupting = [](const std::string& x) {
     log_text_output(x);
     myloader::say_line(x, nullptr, true);
 };
 View3d view3d;
-std::function<void()> game_over = [] { gravindor::game_over(); };
-std::function<void()> display_flip = [] { screen::present(); };
+hookcheck::Hook<void()> game_over = [] { gravindor::game_over(); };
+hookcheck::Hook<void()> display_flip = [] { screen::present(); };
 
-const hookcheck::StartingSlots starting_sensing_slots{top_words, use_fixture, load_json,   say_interrupting,
-                                                      view3d,    game_over,   display_flip};
+const hookcheck::Register sensing_slots = GRAVINDOR_HOOK_SLOTS(
+    "sensing_hooks::", top_words, use_fixture, load_json, say_interrupting, view3d.has_renderer,
+    view3d.active, view3d.announce_turns, view3d.free_on, view3d.tilted, view3d.free_look_start,
+    view3d.free_look_stop, view3d.free_look_describe, view3d.free_look_reset, view3d.free_hit,
+    view3d.clear_overlay, view3d.prewarm, game_over, display_flip);
 }  // namespace sensing_hooks
 
 void install_sensing_hooks() {

@@ -7,16 +7,18 @@
 #include <functional>
 #include <string>
 
+#include "core/hook_slots.h"
+
 namespace gravindor::story_hooks {
 
 // A concert show is loading, counting in, playing or bowing. Default: false.
-extern std::function<bool()> concert_active;
+extern hookcheck::Hook<bool()> concert_active;
 // Starts the concert of that id when it can play, returning once the show has begun.
 // Default: nothing.
-extern std::function<void(const std::string& concert_id)> concert_perform;
+extern hookcheck::Hook<void(const std::string& concert_id)> concert_perform;
 
 // Experience for the ally of that roster name, with its level-ups. Default: the party's
 // do_ally_xp.
-extern std::function<void(const std::string& name, std::int64_t amt)> do_ally_xp;
+extern hookcheck::Hook<void(const std::string& name, std::int64_t amt)> do_ally_xp;
 
 }  // namespace gravindor::story_hooks

@@ -18,6 +18,7 @@
 
 #include "audio/mixer.h"
 #include "core/build_settings.h"
+#include "core/hook_slots.h"
 #include "core/json.h"
 #include "core/pyvalue.h"
 #include "core/speaking.h"
@@ -82,53 +83,53 @@ struct BuilderKit;
 namespace hooks {
 
 // Game core. Default: nothing.
-extern std::function<void(const std::optional<std::string>& sound, int loop)> background_music;
+extern hookcheck::Hook<void(const std::optional<std::string>& sound, int loop)> background_music;
 
 // Menus. holdup(0) waits for a key unless story text scrolls by itself; holdup(1) says "Press any
 // key to continue." first. Defaults: nothing.
-extern std::function<void(int x)> holdup;
-extern std::function<void(const std::string& item, const std::string& what)> set_quick_item;
+extern hookcheck::Hook<void(int x)> holdup;
+extern hookcheck::Hook<void(const std::string& item, const std::string& what)> set_quick_item;
 
 // Sensing. in_reach default: within reach_limit(). lock_check answers nothing for an open lock,
 // 1 for still locked, 0 for just opened; default: open when lock_msg is empty, else the locked
 // sound, lock_msg and 1. workout_nearby default: the named things of workout_items in order.
 // prewarm_screen default: nothing. active_calm_entry: the roster entry of a calming ally, null
 // for none (the default).
-extern std::function<bool(const item& x)> in_reach;
-extern std::function<std::optional<int>(lockable_item& x)> lock_check;
-extern std::function<std::vector<NearbyThing>()> workout_nearby;
-extern std::function<void()> prewarm_screen;
-extern std::function<Json()> active_calm_entry;
+extern hookcheck::Hook<bool(const item& x)> in_reach;
+extern hookcheck::Hook<std::optional<int>(lockable_item& x)> lock_check;
+extern hookcheck::Hook<std::vector<NearbyThing>()> workout_nearby;
+extern hookcheck::Hook<void()> prewarm_screen;
+extern hookcheck::Hook<Json()> active_calm_entry;
 
 // Positional sound. Defaults: off; nothing; the compass word from the hero.
-extern std::function<bool()> spatial_on;
-extern std::function<void(const mixer::Sound& sound, Tile tile, double gain)> play_world;
-extern std::function<std::string(Tile tile)> where_is;
+extern hookcheck::Hook<bool()> spatial_on;
+extern hookcheck::Hook<void(const mixer::Sound& sound, Tile tile, double gain)> play_world;
+extern hookcheck::Hook<std::string(Tile tile)> where_is;
 
 // Story. fire_scenes(kind, context) answers true when a scene skips the normal action.
 // Defaults: false; null (no such scene); nothing.
-extern std::function<bool(const std::string& kind, const Json& context)> fire_scenes;
-extern std::function<Json(const std::string& scene_id)> scene_by_id;
-extern std::function<void(const Json& scene)> play_scene;
+extern hookcheck::Hook<bool(const std::string& kind, const Json& context)> fire_scenes;
+extern hookcheck::Hook<Json(const std::string& scene_id)> scene_by_id;
+extern hookcheck::Hook<void(const Json& scene)> play_scene;
 
 // People. Defaults: nothing; empty (the builder gets no person maker).
-extern std::function<void(npc& who, const std::string& msg)> chat;
-extern std::function<item&(Record d)> make_npc;
+extern hookcheck::Hook<void(npc& who, const std::string& msg)> chat;
+extern hookcheck::Hook<item&(Record d)> make_npc;
 
 // Combat: a battle against copies of monster records runs to its end inside the call (a defeat
 // unwinds as the game over). is_cursed default: the hero's `cursed`. do_reward(what, amt) for
 // "gold", "key" and "monster"; reward_item(catalogue entry, count); roll_group_size default 1.
-extern std::function<void(std::vector<Json> enemies)> battle;
-extern std::function<int(hero& who)> is_cursed;
-extern std::function<void(const std::string& what, const Json& amt)> do_reward;
-extern std::function<void(const Json& item, const Json& amt)> reward_item;
-extern std::function<int()> roll_group_size;
+extern hookcheck::Hook<void(std::vector<Json> enemies)> battle;
+extern hookcheck::Hook<int(hero& who)> is_cursed;
+extern hookcheck::Hook<void(const std::string& what, const Json& amt)> do_reward;
+extern hookcheck::Hook<void(const Json& item, const Json& amt)> reward_item;
+extern hookcheck::Hook<int()> roll_group_size;
 
 // Party. Default: nothing.
-extern std::function<void(const Json& amt)> distribute_gold_to_party;
+extern hookcheck::Hook<void(const Json& amt)> distribute_gold_to_party;
 
 // The map builder; empty while the build has none.
-extern std::function<void(const BuilderKit& kit)> run_builder;
+extern hookcheck::Hook<void(const BuilderKit& kit)> run_builder;
 
 }  // namespace hooks
 

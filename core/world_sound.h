@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "core/hook_slots.h"
 #include "core/json.h"
 #include "core/world_objects.h"
 
@@ -90,17 +91,17 @@ class SoundHandle {
 // false and every world sound is stereo.
 namespace spatial {
 // The positional audio exists and its 3D manager is up.
-extern std::function<bool()> ok;
+extern hookcheck::Hook<bool()> ok;
 // A voice at the anchor's place at `gain` (height in units above the floor), or null when it
 // declines the sound.
-extern std::function<std::shared_ptr<PlacedVoice>(const mixer::Sound& sound, Anchor anchor, double gain,
-                                                  double height)>
+extern hookcheck::Hook<std::shared_ptr<PlacedVoice>(const mixer::Sound& sound, Anchor anchor, double gain,
+                                                    double height)>
     play;
 // The sound's 3D copy is still being made.
-extern std::function<bool(const mixer::Sound& sound)> pending;
+extern hookcheck::Hook<bool(const mixer::Sound& sound)> pending;
 // The point dist + 1 tiles from the listener in the direction ("border": beyond the map's edge,
 // else the wall tile), or nothing.
-extern std::function<std::optional<WorldPoint>(const std::string& kind, const std::string& direction)>
+extern hookcheck::Hook<std::optional<WorldPoint>(const std::string& kind, const std::string& direction)>
     edge_point;
 }  // namespace spatial
 
@@ -108,17 +109,17 @@ extern std::function<std::optional<WorldPoint>(const std::string& kind, const st
 // their own; tests put doubles in their place.
 namespace world_sound_hooks {
 // The speech engine. Defaults: the game's engine (none: no mutterings, no introductions).
-extern std::function<bool()> speech_present;
-extern std::function<bool()> speech_busy;
+extern hookcheck::Hook<bool()> speech_present;
+extern hookcheck::Hook<bool()> speech_busy;
 // The finished sound of a line in a voice, or no sound while it is being made.
-extern std::function<mixer::Sound(const std::string& text, const Json& role)> sound_for;
+extern hookcheck::Hook<mixer::Sound(const std::string& text, const Json& role)> sound_for;
 // A greeting is sounding. Default: greeting_busy of the greetings.
-extern std::function<bool()> greeting_busy;
+extern hookcheck::Hook<bool()> greeting_busy;
 // The holiday seasons. Defaults: no season; no note.
-extern std::function<std::optional<std::string>()> holiday_mode;
-extern std::function<std::string()> fireplace_note;
+extern hookcheck::Hook<std::optional<std::string>()> holiday_mode;
+extern hookcheck::Hook<std::string()> fireplace_note;
 // The wall test of tile sensing (a map's walls, holes not counted). Default: the map's walls.
-extern std::function<bool(const grid_map& loc, Tile t)> tile_is_wall;
+extern hookcheck::Hook<bool(const grid_map& loc, Tile t)> tile_is_wall;
 }  // namespace world_sound_hooks
 
 // State of one game: the loops and ticks that follow fixtures, hangings and things, the border

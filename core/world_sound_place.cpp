@@ -125,32 +125,33 @@ std::optional<int> SoundHandle::channel_index() const {
 // ---- Slots and hooks
 
 namespace spatial {
-std::function<bool()> ok;
-std::function<std::shared_ptr<PlacedVoice>(const mixer::Sound&, Anchor, double, double)> play;
-std::function<bool(const mixer::Sound&)> pending;
-std::function<std::optional<WorldPoint>(const std::string&, const std::string&)> edge_point;
-const hookcheck::StartingSlots starting_spatial_slots{ok, play, pending, edge_point};
+hookcheck::Hook<bool()> ok;
+hookcheck::Hook<std::shared_ptr<PlacedVoice>(const mixer::Sound&, Anchor, double, double)> play;
+hookcheck::Hook<bool(const mixer::Sound&)> pending;
+hookcheck::Hook<std::optional<WorldPoint>(const std::string&, const std::string&)> edge_point;
+const hookcheck::Register spatial_slots = GRAVINDOR_HOOK_SLOTS("spatial::", ok, play, pending, edge_point);
 }  // namespace spatial
 
 namespace world_sound_hooks {
-std::function<bool()> speech_present = [] { return myloader::speech != nullptr; };
-std::function<bool()> speech_busy = [] { return myloader::speech && myloader::speech->busy(); };
-std::function<mixer::Sound(const std::string&, const Json&)> sound_for = [](const std::string& text,
-                                                                            const Json& role) {
+hookcheck::Hook<bool()> speech_present = [] { return myloader::speech != nullptr; };
+hookcheck::Hook<bool()> speech_busy = [] { return myloader::speech && myloader::speech->busy(); };
+hookcheck::Hook<mixer::Sound(const std::string&, const Json&)> sound_for = [](const std::string& text,
+                                                                              const Json& role) {
     return myloader::speech ? myloader::speech->sound_for(text, role) : mixer::Sound();
 };
-std::function<bool()> greeting_busy = [] { return gravindor::greeting_busy(); };
-std::function<std::optional<std::string>()> holiday_mode = [] { return std::optional<std::string>(); };
-std::function<std::string()> fireplace_note = [] { return std::string(); };
-std::function<bool(const grid_map&, Tile)> tile_is_wall = [](const grid_map& loc, Tile t) {
+hookcheck::Hook<bool()> greeting_busy = [] { return gravindor::greeting_busy(); };
+hookcheck::Hook<std::optional<std::string>()> holiday_mode = [] { return std::optional<std::string>(); };
+hookcheck::Hook<std::string()> fireplace_note = [] { return std::string(); };
+hookcheck::Hook<bool(const grid_map&, Tile)> tile_is_wall = [](const grid_map& loc, Tile t) {
     const Json* walls = loc.find("walls");
     if (!walls || !walls->is_array()) return false;
     for (const Json& w : *walls)
         if (in_wall(t, w)) return true;
     return false;
 };
-const hookcheck::StartingSlots starting_world_sound_slots{
-    speech_present, speech_busy, sound_for, greeting_busy, holiday_mode, fireplace_note, tile_is_wall};
+const hookcheck::Register world_sound_slots =
+    GRAVINDOR_HOOK_SLOTS("world_sound_hooks::", speech_present, speech_busy, sound_for, greeting_busy,
+                         holiday_mode, fireplace_note, tile_is_wall);
 }  // namespace world_sound_hooks
 
 void clear_ambience_voices();        // world_sound_ambient.cpp

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/hook_slots.h"
 #include "core/json.h"
 
 namespace gravindor {
@@ -72,12 +73,12 @@ std::string repr_of(const std::exception& e);
 // What the season asks of the 3D view and the fixture walls; tests put doubles in their place.
 namespace holiday_hooks {
 // The running renderer's season_changed. Default: the 3D view's renderer; fails without one.
-extern std::function<void()> season_changed;
+extern gravindor::hookcheck::Hook<void()> season_changed;
 // Whether the map the 3D view shows now is indoors. Default: the renderer's current map; nothing
 // without a 3D view or a map shown.
-extern std::function<std::optional<bool>()> view_indoor;
+extern gravindor::hookcheck::Hook<std::optional<bool>()> view_indoor;
 // Rebuilds the walls a map's solid fixtures make. Default: the game's sync_fixture_walls.
-extern std::function<void(gravindor::grid_map& loc)> sync_fixture_walls;
+extern gravindor::hookcheck::Hook<void(gravindor::grid_map& loc)> sync_fixture_walls;
 }  // namespace holiday_hooks
 
 // ---- Decorations of a map

@@ -23,10 +23,11 @@ std::int64_t version = 0;
 std::optional<Key> _last;
 
 namespace holiday_hooks {
-std::function<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {
+gravindor::hookcheck::Hook<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {
     gravindor::sync_fixture_walls(loc);
 };
-const gravindor::hookcheck::StartingSlots starting_state_slots{sync_fixture_walls};
+const gravindor::hookcheck::Register state_slots =
+    GRAVINDOR_HOOK_SLOTS("holiday_hooks::", sync_fixture_walls);
 }  // namespace holiday_hooks
 
 void install(gravindor::GameContext& g) {

@@ -21,18 +21,19 @@ render3d::Renderer3D* renderer() {
 }  // namespace
 
 namespace holiday_hooks {
-std::function<void()> season_changed = [] {
+gravindor::hookcheck::Hook<void()> season_changed = [] {
     if (!view3d::engine) throw std::runtime_error("no 3D view is running");
     render3d::Renderer3D* r = renderer();
     if (!r) throw std::runtime_error("the 3D view has no renderer");
     r->season_changed();
 };
-std::function<std::optional<bool>()> view_indoor = []() -> std::optional<bool> {
+gravindor::hookcheck::Hook<std::optional<bool>()> view_indoor = []() -> std::optional<bool> {
     render3d::Renderer3D* r = renderer();
     if (!r || !r->cur || !r->cur->info) return std::nullopt;
     return r->cur->info->indoor;
 };
-const gravindor::hookcheck::StartingSlots starting_view_slots{season_changed, view_indoor};
+const gravindor::hookcheck::Register view_slots =
+    GRAVINDOR_HOOK_SLOTS("holiday_hooks::", season_changed, view_indoor);
 }  // namespace holiday_hooks
 
 namespace detail {

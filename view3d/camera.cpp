@@ -407,17 +407,21 @@ void watch_look(Renderer3D& r, double now) {
     }
 }
 
-void install_view_parts(Renderer3D& r) {
-    view_state(r);
-    r.view.watch_look = [](Renderer3D& rr, double now) { watch_look(rr, now); };
-    r.view.update_hero = [](Renderer3D& rr, gravindor::hero& p, double hx, double hy, bool third, double dt,
-                            double now) { update_hero(rr, p, hx, hy, third, dt, now); };
-    r.view.chase_camera = [](Renderer3D& rr, view3d::Node& cam, double hx, double hy, double dt) {
+void install_view_parts(ViewParts& view) {
+    view.watch_look = [](Renderer3D& rr, double now) { watch_look(rr, now); };
+    view.update_hero = [](Renderer3D& rr, gravindor::hero& p, double hx, double hy, bool third, double dt,
+                          double now) { update_hero(rr, p, hx, hy, third, dt, now); };
+    view.chase_camera = [](Renderer3D& rr, view3d::Node& cam, double hx, double hy, double dt) {
         chase_camera(rr, cam, hx, hy, dt);
     };
-    r.view.update_free = [](Renderer3D& rr, gravindor::hero& p, double hx, double hy, double dt, double now,
-                            view3d::Node& cam) { update_free(rr, p, hx, hy, dt, now, cam); };
-    r.view.free_look_stop = [](Renderer3D& rr, bool announce) { free_look_stop(rr, announce); };
+    view.update_free = [](Renderer3D& rr, gravindor::hero& p, double hx, double hy, double dt, double now,
+                          view3d::Node& cam) { update_free(rr, p, hx, hy, dt, now, cam); };
+    view.free_look_stop = [](Renderer3D& rr, bool announce) { free_look_stop(rr, announce); };
+}
+
+void install_view_parts(Renderer3D& r) {
+    view_state(r);
+    install_view_parts(r.view);
 }
 
 }  // namespace render3d

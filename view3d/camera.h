@@ -123,5 +123,7 @@ void watch_look(Renderer3D& r, double now);
 
 // Puts these parts into the renderer's view slots.
 void install_view_parts(Renderer3D& r);
+// The same parts into a renderer's plug-in record (the one every plain renderer is made with).
+void install_view_parts(ViewParts& view);
 
 }  // namespace render3d

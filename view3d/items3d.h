@@ -77,6 +77,7 @@ void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc
 // Removes every item and follower node and empties both tables (a map switch, a new season).
 void clear_items(Renderer3D& r);
 void install_items(Renderer3D& r);
+void install_items(ViewParts& view);
 
 // The 3D window as it shows now, overlay included, written as a PNG: the overlay uploaded if it was
 // drawn on, one frame rendered without the per-frame update, the picture saved. False when the file

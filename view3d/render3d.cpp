@@ -578,6 +578,19 @@ void Renderer3D::forget_map(const grid_map& loc) {
     maps.erase(it);
 }
 
+void Renderer3D::new_game() {
+    item_root.osg()->removeChildren(0, item_root.osg()->getNumChildren());
+    items.clear();
+    followers.clear();
+    for (auto& [loc, rec] : maps) rec->root.detach();
+    maps.clear();
+    cur = nullptr;
+    cur_loc = nullptr;
+    room_told.clear();
+    room_note.reset();
+    last_coords.reset();
+}
+
 void Renderer3D::season_changed() {
     for (auto& [loc, rec] : maps) rec->root.detach();
     maps.clear();

@@ -9,13 +9,6 @@
 // Main thread only.
 #pragma once
 
-#include <osg/Camera>
-#include <osg/Geode>
-#include <osg/Texture2D>
-#include <osg/Vec3>
-#include <osg/Vec4>
-#include <osg/ref_ptr>
-
 #include <SDL2/SDL.h>
 
 #include <array>
@@ -23,11 +16,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <osg/Camera>
+#include <osg/Geode>
+#include <osg/Texture2D>
+#include <osg/Vec3>
+#include <osg/Vec4>
+#include <osg/ref_ptr>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/hook_slots.h"
 #include "view3d/item_records.h"
 #include "view3d/map_info.h"
 #include "view3d/node.h"
@@ -179,13 +179,17 @@ using MapBuilder = std::function<std::unique_ptr<MapRecord>(Renderer3D&, grid_ma
 // The things and people of the map (built, moved, removed) and the camera operations of the view
 // reports; empty until those parts exist.
 struct ViewParts {
-    std::function<void(Renderer3D&, hero&, grid_map*, double dt, double now)> sync_items;
-    std::function<void(Renderer3D&, double now)> watch_look;
-    std::function<void(Renderer3D&, hero&, double hx, double hy, bool third, double dt, double now)> update_hero;
-    std::function<void(Renderer3D&, view3d::Node& cam, double hx, double hy, double dt)> chase_camera;
-    std::function<void(Renderer3D&, hero&, double hx, double hy, double dt, double now, view3d::Node& cam)>
+    gravindor::hookcheck::Hook<void(Renderer3D&, hero&, grid_map*, double dt, double now)> sync_items;
+    gravindor::hookcheck::Hook<void(Renderer3D&, double now)> watch_look;
+    gravindor::hookcheck::Hook<void(Renderer3D&, hero&, double hx, double hy, bool third, double dt,
+                                    double now)>
+        update_hero;
+    gravindor::hookcheck::Hook<void(Renderer3D&, view3d::Node& cam, double hx, double hy, double dt)>
+        chase_camera;
+    gravindor::hookcheck::Hook<void(Renderer3D&, hero&, double hx, double hy, double dt, double now,
+                                    view3d::Node& cam)>
         update_free;
-    std::function<void(Renderer3D&, bool announce)> free_look_stop;
+    gravindor::hookcheck::Hook<void(Renderer3D&, bool announce)> free_look_stop;
 };
 // The holiday seasons as the renderer asks them: poll once a frame; the season in force.
 struct SeasonParts {
@@ -235,6 +239,9 @@ class Renderer3D {
     void switch_map(grid_map* loc);
     // Throws away the built scene of a map the builder changed; the next frame builds it again.
     void forget_map(const grid_map& loc);
+    // A new game: the drawn things and followers, the built maps and the map on show, the rooms
+    // told and the last tile, as a fresh renderer has them. The scene, textures and lights stay.
+    void new_game();
     void season_changed();
     void set_override(const std::optional<std::array<double, 5>>& ov);
 

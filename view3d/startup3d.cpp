@@ -70,6 +70,14 @@ void install_view_slots() {
         if (!r || !r->g || !r->cur || !r->cur->info || !r->cur->info->indoor || r->g->player.in_map) return {};
         return look::room_summary(*r->g, r->g->player.location);
     };
+    // Until the 3D window opens these answer as the game does with no 3D view.
+    v.active = [] { return active; };
+    v.has_renderer = [] { return engine && engine->renderer; };
+    v.announce_turns = [] { return !engine || cfg_truth(engine->cfg, "announce_turns", true); };
+    v.clear_overlay = clear_overlay;
+    v.prewarm = [](gravindor::grid_map* loc) {
+        if (loc && engine && engine->renderer) engine->renderer->prewarm(*loc);
+    };
 }
 
 // Positional sound goes on once the 3D view has given up: with no renderer to place the listener,
@@ -117,14 +125,6 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
         return false;
     }
     give_up = go_flat;
-    auto& v = gravindor::sensing_hooks::view3d;
-    v.active = [] { return active; };
-    v.has_renderer = [] { return engine && engine->renderer; };
-    v.announce_turns = [] { return !engine || cfg_truth(engine->cfg, "announce_turns", true); };
-    v.clear_overlay = clear_overlay;
-    v.prewarm = [](gravindor::grid_map* loc) {
-        if (loc && engine && engine->renderer) engine->renderer->prewarm(*loc);
-    };
     gravindor::window_3d.set_fullscreen = [](bool on) {
         if (engine) engine->set_fullscreen(on);
     };
@@ -138,11 +138,18 @@ namespace {
 
 bool slots_installed = false;
 
+// The view parts every plain renderer is made with. The game's installing of the 3D view fills
+// them before any window opens, so the hook table names who fills a renderer's parts.
+render3d::ViewParts renderer_view;
+const gravindor::hookcheck::Register renderer_view_slots = GRAVINDOR_HOOK_SLOTS(
+    "view3d::", renderer_view.sync_items, renderer_view.watch_look, renderer_view.update_hero,
+    renderer_view.chase_camera, renderer_view.update_free, renderer_view.free_look_stop);
+
 void make_plain_renderer(Engine& eng) {
     auto* r = new render3d::Renderer3D(eng);
     render3d::install_map_geometry(*r);
-    render3d::install_view_parts(*r);
-    render3d::install_items(*r);
+    render3d::view_state(*r);
+    r->view = renderer_view;
 }
 
 }  // namespace
@@ -154,24 +161,15 @@ void reset() {
 }
 
 void new_game() {
-    render3d::Renderer3D* r = renderer();
-    if (!r) return;
-    r->item_root.osg()->removeChildren(0, r->item_root.osg()->getNumChildren());
-    r->items.clear();
-    r->followers.clear();
-    for (auto& [loc, rec] : r->maps) rec->root.detach();
-    r->maps.clear();
-    r->cur = nullptr;
-    r->cur_loc = nullptr;
-    r->room_told.clear();
-    r->room_note.reset();
-    r->last_coords.reset();
+    if (render3d::Renderer3D* r = renderer()) r->new_game();
 }
 
 void install_into_game() {
     if (slots_installed) return;
     slots_installed = true;
     install_view_slots();
+    render3d::install_view_parts(renderer_view);
+    render3d::install_items(renderer_view);
     myloader::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
         return start_3d(w, h, title, offscreen);
     };

@@ -85,7 +85,7 @@ TEST_F(DemoGame, a_saved_game_changes_the_greeting) {
 std::set<std::string> declared_hook_slots() {
     std::set<std::string> out;
     const std::regex block(R"(namespace ((?:\w+_)?hooks|handover) \{([\s\S]*?)\n\}(?!;))");
-    const std::regex decl(R"(extern (std::function<[^;]*?|[\w:]+\*?)\s+(\w+);)");
+    const std::regex decl(R"(extern ((?:std::function|hookcheck::Hook)<[^;]*?|[\w:]+\*?)\s+(\w+);)");
     for (const auto& entry : fs::directory_iterator(fs::path(GRAVINDOR_SOURCE_DIR) / "core")) {
         if (entry.path().extension() != ".h") continue;
         std::ifstream in(entry.path());
@@ -146,6 +146,23 @@ TEST(HookSlots, an_unset_slot_answers_as_its_stand_in_and_says_once_that_nobody_
                    "[hooks] test_hooks::bare was called but never installed\n");
     slot = [](int x) { return x; };
     EXPECT_TRUE(hookcheck::filled(slot));
+}
+
+// What `gravindor --hooks` prints: a reader meeting a call through a slot finds who fills it,
+// for the map screen's actions and the renderer's parts as for the registered slots.
+TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_filled) {
+    const std::string table = wired_hook_table();
+    const std::vector<std::pair<std::string, std::string>> filled_by = {
+        {"actions.hero_update", "core/game_tables.cpp:"},
+        {"view3d::renderer_view.chase_camera", "view3d/camera.cpp:"},
+        {"npc_hooks::npc_portrait", "core/npc.cpp:"},
+    };
+    for (const auto& [slot, file] : filled_by) {
+        const std::regex row("(^|\n)" + slot + " +filled +" + file + "[0-9]+\n");
+        EXPECT_TRUE(std::regex_search(table, row)) << slot << " in\n" << table;
+    }
+    EXPECT_EQ(table.find("never filled"), std::string::npos) << table;
+    EXPECT_EQ(table.find("somewhere unknown"), std::string::npos) << table;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::optional<std::string_view> try_terrain_color(std::string_view name);
 struct EntityVisual {
     std::string_view kind;   // "npc", "chest", "exit", "default", "player"
     std::string_view shape;  // a shape word the sprite painter draws
-    std::string_view color;  // a keyword of mycolors::color_dict
+    std::string_view color;  // a keyword of colours::color_dict
 };
 std::span<const EntityVisual> entity_visuals();
 // The row of a kind; the "default" row for any kind the table lacks (an obstacle, a sign).

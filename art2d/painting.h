@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace portraits::painting {
 

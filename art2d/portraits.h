@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
-#include "art2d/mycolors.h"
-#include "core/json.h"
+#include "art2d/colours.h"
+#include "base/json.h"
 #include "window/raster.h"
 
 namespace portraits {
 
-using mycolors::Rgb;
+using colours::Rgb;
 
 // The side of every painted portrait.
 inline constexpr int BASE_SIZE = 128;
@@ -45,7 +45,7 @@ struct PainterOptions {
 struct MonsterVisual {
     std::string_view type;       // what the monster looks like (creatures::kind_of)
     std::string_view archetype;  // which painter draws it
-    std::string_view color;      // a keyword of mycolors::color_dict
+    std::string_view color;      // a keyword of colours::color_dict
     PainterOptions options;
 };
 // The 25 monster types with their recipes. A type not in it is drawn as a grey blob.

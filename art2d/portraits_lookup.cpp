@@ -6,7 +6,7 @@
 #include "art2d/portraits.h"
 #include "art2d/sprites.h"
 #include "audio/assets.h"
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace portraits {
 
@@ -118,14 +118,14 @@ std::string _slug(std::string_view name) {
 }
 
 Rgb _rgb(std::string_view color_name) {
-    const auto& colors = mycolors::color_dict();
+    const auto& colors = colours::color_dict();
     const auto found = colors.find(color_name);
-    return mycolors::parse_color_text(found == colors.end() ? std::string_view("200.200.200")
+    return colours::parse_color_text(found == colors.end() ? std::string_view("200.200.200")
                                                             : found->second);
 }
 
 Rgb _shade(Rgb color, int amount) {
-    return mycolors::shade(color, amount);
+    return colours::shade(color, amount);
 }
 
 std::string monster_portrait_name(std::string_view monster_type) {

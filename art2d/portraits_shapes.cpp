@@ -5,7 +5,7 @@
 #include "art2d/painting.h"
 #include "art2d/portraits.h"
 #include "art2d/sprites.h"
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace portraits {
 

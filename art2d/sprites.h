@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "art2d/mycolors.h"
+#include "art2d/colours.h"
 #include "window/raster.h"
 
 namespace sprites {
 
-using mycolors::Rgb;
+using colours::Rgb;
 
 // The side of every placeholder drawn here.
 inline constexpr int BASE_SIZE = 64;

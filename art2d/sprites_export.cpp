@@ -11,7 +11,7 @@ void export_all(const std::filesystem::path& output_dir) {
     };
     for (const auto& row : map_visuals::terrain_colors())
         write(generate_terrain_tile(row.name, row.code), terrain_sprite_name(row.name));
-    const auto& colors = mycolors::color_dict();
+    const auto& colors = colours::color_dict();
     for (const auto& row : map_visuals::entity_visuals()) {
         const auto found = colors.find(row.color);
         const std::string_view code = found == colors.end() ? std::string_view("255.0.255") : found->second;

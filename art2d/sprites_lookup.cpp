@@ -12,8 +12,8 @@
 #include "art2d/map_visuals.h"
 #include "art2d/sprites.h"
 #include "audio/assets.h"
-#include "core/errlog.h"
-#include "core/pyrules.h"
+#include "base/errlog.h"
+#include "base/pyrules.h"
 
 namespace sprites {
 
@@ -184,7 +184,7 @@ SDL_Surface* get_entity_sprite(std::string_view shape, std::string_view color_na
     const std::string name = entity_sprite_name(shape, color_name);
     return cached(name, size, [&] {
         if (auto picture = _load_override(name)) return std::move(*picture);
-        const auto& colors = mycolors::color_dict();
+        const auto& colors = colours::color_dict();
         const auto found = colors.find(color_name);
         return generate_entity_sprite(shape,
                                       found == colors.end() ? "255.0.255" : std::string_view(found->second));
@@ -222,11 +222,11 @@ void forget_pictures() {
 }
 
 Rgb _rgb(std::string_view color_code) {
-    return mycolors::parse_color_text(color_code);
+    return colours::parse_color_text(color_code);
 }
 
 Rgb _shade(Rgb color, int amount) {
-    return mycolors::shade(color, amount);
+    return colours::shade(color, amount);
 }
 
 SDL_Color to_sdl(Rgb color) {

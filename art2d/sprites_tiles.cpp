@@ -1,8 +1,8 @@
 #include <array>
 
 #include "art2d/sprites.h"
-#include "core/pyrandom.h"
-#include "core/pyrules.h"
+#include "base/pyrandom.h"
+#include "base/pyrules.h"
 
 namespace sprites {
 

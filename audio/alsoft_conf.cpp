@@ -10,10 +10,10 @@
 #include <numbers>
 
 #include "audio/assets.h"
-#include "core/errlog.h"
-#include "core/pyrules.h"
-#include "core/pyvalue.h"
-#include "window/myloader.h"
+#include "base/errlog.h"
+#include "base/pyrules.h"
+#include "base/pyvalue.h"
+#include "window/window.h"
 
 namespace alsoft_conf {
 
@@ -84,7 +84,7 @@ std::pair<std::string, std::string> audio_choices() {
     std::string mode = "headphones";
     std::string latency = "normal";
     try {
-        PyValue stored = myloader::unpack("/data/settings.mbs");
+        PyValue stored = window::unpack("/data/settings.mbs");
         if (!stored.is_dict()) return {mode, latency};
         const PyValue::Dict& d = stored.as_dict();
         if (const PyValue* v = d.find(PyValue("sound_3d"));

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <set>
 
-#include "core/build_settings.h"
-#include "core/pyrules.h"
+#include "base/build_settings.h"
+#include "base/pyrules.h"
 
 namespace assets {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/sevenz.h"
-#include "core/json.h"
+#include "base/json.h"
 
 namespace assets {
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "audio/zound.h"
-#include "core/errlog.h"
-#include "core/game.h"
-#include "core/pyrules.h"
+#include "audio/sounds.h"
+#include "base/errlog.h"
+#include "game/game.h"
+#include "base/pyrules.h"
 
 namespace audio3d {
 
@@ -279,7 +279,7 @@ std::shared_ptr<Voice> play(const mixer::Sound& sound, VoiceAnchor anchor, doubl
 std::shared_ptr<Voice> play(const std::string& path, VoiceAnchor anchor, double gain, double z) {
     if (!spatial) return nullptr;
     if (!spatial->ok() || !(gain > 0)) return nullptr;
-    mixer::Sound sound = zound::soundzip(path);
+    mixer::Sound sound = sounds::soundzip(path);
     if (!sound) return nullptr;
     return spatial->play(sound, std::move(anchor), gain, z);
 }
@@ -292,7 +292,7 @@ bool pending(const std::string& path) {
     if (!spatial || !spatial->ok()) return false;
     // The sound a path names is the one the library filed for it, so a long sound asked for by
     // path is made ready like any other and not given up to stereo.
-    const mixer::Sound* sound = zound::all_sfx.find(path);
+    const mixer::Sound* sound = sounds::all_sfx.find(path);
     return sound && spatial->pending(*sound);
 }
 

@@ -22,9 +22,9 @@
 
 #include "audio/audio3d_al.h"
 #include "audio/mixer.h"
-#include "core/json.h"
-#include "core/threads.h"
-#include "core/world_sound.h"
+#include "base/json.h"
+#include "base/threads.h"
+#include "world_sound/world_sound.h"
 
 namespace gravindor {
 struct GameContext;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "audio/audio3d.h"
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace audio3d {
 

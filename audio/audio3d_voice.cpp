@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/audio3d.h"
-#include "core/clock.h"
+#include "base/game_clock.h"
 
 namespace audio3d {
 
@@ -23,7 +23,7 @@ Voice::Voice(Spatial& sp_, std::shared_ptr<Sound3D> asnd_, mixer::Sound psound_,
       anchor(std::move(anchor_)),
       gain(gain_),
       z(z_),
-      started(gameclock::now()),
+      started(game_clock::now()),
       length(asnd ? asnd->length() : 0.0) {}
 
 std::vector<Sound3D*> Voice::sounds() const {
@@ -50,7 +50,7 @@ bool Voice::get_busy() const {
         idle_since.reset();
         return true;
     }
-    double now = gameclock::now();
+    double now = game_clock::now();
     if (!idle_since) idle_since = now;
     return !stopped && now - *idle_since < 1.5 && now - started < length - 0.5;
 }
@@ -92,14 +92,14 @@ bool Voice::faint() const {
 }
 
 double Voice::position() const {
-    if (silent_from) return *silent_from + (gameclock::now() - silent_clock);
+    if (silent_from) return *silent_from + (game_clock::now() - silent_clock);
     Sound3D* s = lead();
     return s ? s->get_time() : 0.0;
 }
 
 void Voice::silence(double at) {
     silent_from = at;
-    silent_clock = gameclock::now();
+    silent_clock = game_clock::now();
     dry_off = false;
     for (Sound3D* s : sounds()) s->stop();
 }

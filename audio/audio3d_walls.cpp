@@ -9,10 +9,10 @@
 #include <unordered_set>
 
 #include "audio/audio3d.h"
-#include "core/game.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/sensing.h"
+#include "game/game.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "sensing/sensing.h"
 
 namespace audio3d {
 

@@ -9,13 +9,13 @@
 #include <iterator>
 
 #include "audio/assets.h"
-#include "core/clock.h"
-#include "core/errlog.h"
-#include "core/game.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
-#include "core/story_hooks.h"
-#include "core/threads.h"
+#include "base/game_clock.h"
+#include "base/errlog.h"
+#include "game/game.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "story/story_hooks.h"
+#include "base/threads.h"
 #include "speech/idlehooks.h"
 
 namespace concert {
@@ -47,7 +47,7 @@ std::optional<Bytes> read_whole(const std::filesystem::path& path) {
 // "%.1f" of the seconds since t0.
 std::string seconds_since(double t0) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", gameclock::now() - t0);
+    std::snprintf(text, sizeof text, "%.1f", game_clock::now() - t0);
     return text;
 }
 
@@ -225,7 +225,7 @@ bool perform(const Json& cid) {
     if (!spec || !G) return false;
     gravindor::grid_map* loc = &G->world_list.at(static_cast<std::size_t>(spec->at("map").get<int>()));
     if (G->player.location != loc || active() || !audio3d::spatial || !audio3d::spatial->ok()) return false;
-    const double t0 = gameclock::now();
+    const double t0 = game_clock::now();
     auto sh = std::make_shared<Show>(*spec, loc);
     show = sh;
     OpeningGuard guard(sh);
@@ -254,8 +254,8 @@ bool perform(const Json& cid) {
             return false;
         }
         log("intro done after " + seconds_since(t0) + "s");
-        const double t1 = gameclock::now();
-        while (!sh->ready() && gameclock::now() - t1 < STEM_WAIT_SECONDS) {
+        const double t1 = game_clock::now();
+        while (!sh->ready() && game_clock::now() - t1 < STEM_WAIT_SECONDS) {
             sh->pump_loading();
             // The decoder is real work: wait for it in real time, then let the game run a step.
             sh->await_hand_over(LOADING_STEP_MS / 1000.0);
@@ -325,7 +325,7 @@ void tick() {
         s = sh->state.load();
         if (s == State::playing) {
             sh->update_playing();
-        } else if (s == State::bow && gameclock::now() >= sh->bow_until) {
+        } else if (s == State::bow && game_clock::now() >= sh->bow_until) {
             sh->restore();
         }
     } catch (const std::exception&) {

@@ -20,7 +20,7 @@
 
 #include "audio/audio3d.h"
 #include "audio/sevenz_buffers.h"
-#include "core/json.h"
+#include "base/json.h"
 
 namespace gravindor {
 struct GameContext;

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "audio/concert.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
-#include "core/threads.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "base/threads.h"
 
 namespace concert {
 
@@ -158,7 +158,7 @@ void Show::start() {
     voices = group.empty() || !sp ? std::vector<std::shared_ptr<audio3d::Voice>>{} : sp->play_group(group);
     length = 0.0;
     for (const auto& v : voices) length = std::max(length, v->length);
-    began = gameclock::now();
+    began = game_clock::now();
     state = State::playing;
     G->CONCERT.on = true;
     G->CONCERT.bpm = number_or(spec, "bpm", 110.0);
@@ -191,7 +191,7 @@ void Show::update_playing() {
         voices[k]->gain = loudness(stems.at(static_cast<std::size_t>(with[k])));
     bool over = voices.empty() ||
                 std::none_of(voices.begin(), voices.end(), [](const auto& v) { return v->get_busy(); }) ||
-                gameclock::now() > began + length + 2.0;
+                game_clock::now() > began + length + 2.0;
     if (over) finish();
 }
 
@@ -199,7 +199,7 @@ void Show::finish() {
     release_sounds();
     G->CONCERT.on = false;
     state = State::bow;
-    bow_until = gameclock::now() + number_or(spec, "bow_seconds", 3.5);
+    bow_until = game_clock::now() + number_or(spec, "bow_seconds", 3.5);
     if (spec.contains("performers")) {
         for (const Json& id : spec["performers"]) {
             if (gravindor::npc* p = npc_by_id(id)) {

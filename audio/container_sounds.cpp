@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/pyrandom.h"
-#include "core/pyrules.h"
-#include "core/threads.h"
+#include "base/pyrandom.h"
+#include "base/pyrules.h"
+#include "base/threads.h"
 
 namespace container_sounds {
 
@@ -300,7 +300,7 @@ mixer::Sound make(std::string_view style, std::string_view what) {
     return made;
 }
 
-void prepare(std::span<const std::string> styles, const zound::SoundTable* library) {
+void prepare(std::span<const std::string> styles, const sounds::SoundTable* library) {
     const std::optional<mixer::Format> format = mixer::get_init();
     if (!format) return;  // make() answers for itself then
     std::vector<std::pair<std::string, std::string>> wanted;
@@ -349,7 +349,7 @@ void forget_made() {
     cache.clear();
 }
 
-mixer::Sound get(std::string_view style, std::string_view what, const zound::SoundTable* library) {
+mixer::Sound get(std::string_view style, std::string_view what, const sounds::SoundTable* library) {
     if (library && !library->empty()) {
         const std::string path = "sfx/containers/" + std::string(style) + "_" + std::string(what) + ".ogg";
         if (const mixer::Sound* held = library->find(path)) return *held;

@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
+#include "audio/sounds.h"
 
 namespace container_sounds {
 
 // what: "open", "below" or "above" (anything else is taken as "below"). The library's sound when
 // it has one, else make(). No sound when it cannot be made; the chest then keeps its own.
-mixer::Sound get(std::string_view style, std::string_view what, const zound::SoundTable* library = nullptr);
+mixer::Sound get(std::string_view style, std::string_view what, const sounds::SoundTable* library = nullptr);
 
 // The made sound at the mixer's rate and channels, made once per (style, what) and then the same
 // sound every time; no sound, for the rest of the run, when the mixer is not open or making fails.
@@ -24,7 +24,7 @@ mixer::Sound make(std::string_view style, std::string_view what);
 // Makes the sounds of the given kinds side by side on worker threads, so that the chests built
 // afterwards find them made; what the library holds is not made. Making them one by one would
 // be a good part of the start-up.
-void prepare(std::span<const std::string> styles, const zound::SoundTable* library = nullptr);
+void prepare(std::span<const std::string> styles, const sounds::SoundTable* library = nullptr);
 
 // The generator's seed for (style, what): the kind's characters weighted by powers of 31,
 // modulo 9973, plus 1 for the cues.

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "audio/mixer_backend.h"
-#include "core/clock.h"
-#include "core/errlog.h"
+#include "base/game_clock.h"
+#include "base/errlog.h"
 
 namespace mixer {
 
@@ -226,7 +226,7 @@ void Channel::play(const Sound& sound, int loops, int maxtime_ms, int fade_ms) c
     Slot& slot = slots[static_cast<std::size_t>(index_)];
     slot.sound = sound;
     slot.serial = ++plays_started;
-    slot.started = gameclock::now();
+    slot.started = game_clock::now();
     backend().play(index_, sound, loops, maxtime_ms, fade_ms);
 }
 

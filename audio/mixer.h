@@ -181,7 +181,7 @@ struct Action {
         music_volume,
     };
     Kind kind = Kind::play;
-    double time = 0.0;  // gameclock::now() when it happened
+    double time = 0.0;  // game_clock::now() when it happened
     std::string sound;  // the sound's or the track's name
     int channel = -1;
     // A play: the channel's side volumes as last set while that play lasted.

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "audio/mixer_backend.h"
-#include "core/clock.h"
+#include "base/game_clock.h"
 
 namespace mixer {
 namespace detail {
@@ -53,7 +53,7 @@ class RecordingBackend : public Backend {
     void sound_volume(Sound::Data&, double) override {}
 
     void play(int channel, const Sound& sound, int loops, int maxtime_ms, int fade_ms) override {
-        double now = gameclock::now();
+        double now = game_clock::now();
         double length = loops < 0 ? forever : sound.get_length() * (loops + 1);
         if (maxtime_ms > 0) length = std::min(length, maxtime_ms / 1000.0);
         Voice& v = voice(channel);
@@ -85,7 +85,7 @@ class RecordingBackend : public Backend {
     }
 
     void fade_out(int channel, int ms) override {
-        double now = gameclock::now();
+        double now = game_clock::now();
         Action a = entry(channel < 0 ? Action::Kind::fadeout_all : Action::Kind::fadeout, channel);
         a.fade_ms = ms;
         if (channel >= 0) a.sound = voice(channel).sound.name();
@@ -99,7 +99,7 @@ class RecordingBackend : public Backend {
 
     void pause_all() override {
         log_entries.push_back(entry(Action::Kind::pause_all, -1));
-        double now = gameclock::now();
+        double now = game_clock::now();
         for (auto& v : voices_) {
             if (busy(v) && !v.paused) {
                 v.paused = true;
@@ -110,7 +110,7 @@ class RecordingBackend : public Backend {
 
     void resume_all() override {
         log_entries.push_back(entry(Action::Kind::unpause_all, -1));
-        double now = gameclock::now();
+        double now = game_clock::now();
         for (auto& v : voices_) {
             if (v.paused) {
                 v.end += now - v.paused_at;
@@ -155,7 +155,7 @@ class RecordingBackend : public Backend {
 
     void music_play(int loops, double start, int fade_ms) override {
         if (!music_.loaded) throw Error("music not loaded");
-        double now = gameclock::now();
+        double now = game_clock::now();
         double first = std::max(0.0, music_.length - std::max(start, 0.0));
         music_.playing = true;
         music_.paused = false;
@@ -176,7 +176,7 @@ class RecordingBackend : public Backend {
     }
 
     void music_fadeout(int ms) override {
-        if (music_busy()) music_.end = std::min(music_.end, gameclock::now() + std::max(ms, 0) / 1000.0);
+        if (music_busy()) music_.end = std::min(music_.end, game_clock::now() + std::max(ms, 0) / 1000.0);
         Action a = music_entry(Action::Kind::music_fadeout);
         a.fade_ms = ms;
         log_entries.push_back(std::move(a));
@@ -185,14 +185,14 @@ class RecordingBackend : public Backend {
     void music_pause() override {
         if (music_busy()) {
             music_.paused = true;
-            music_.paused_at = gameclock::now();
+            music_.paused_at = game_clock::now();
         }
         log_entries.push_back(music_entry(Action::Kind::music_pause));
     }
 
     void music_unpause() override {
         if (music_.paused) {
-            music_.end += gameclock::now() - music_.paused_at;
+            music_.end += game_clock::now() - music_.paused_at;
             music_.paused = false;
         }
         log_entries.push_back(music_entry(Action::Kind::music_unpause));
@@ -207,7 +207,7 @@ class RecordingBackend : public Backend {
 
     double music_get_volume() override { return volume_; }
 
-    bool music_busy() override { return music_.playing && !music_.paused && gameclock::now() < music_.end; }
+    bool music_busy() override { return music_.playing && !music_.paused && game_clock::now() < music_.end; }
 
   private:
     struct Music {
@@ -223,7 +223,7 @@ class RecordingBackend : public Backend {
     static Action entry(Action::Kind kind, int channel) {
         Action a;
         a.kind = kind;
-        a.time = gameclock::now();
+        a.time = game_clock::now();
         a.channel = channel;
         return a;
     }
@@ -234,7 +234,7 @@ class RecordingBackend : public Backend {
         return a;
     }
 
-    static bool busy(const Voice& v) { return v.sound && (v.paused || gameclock::now() < v.end); }
+    static bool busy(const Voice& v) { return v.sound && (v.paused || game_clock::now() < v.end); }
 
     static void end_voice(Voice& v) {
         v.sound = Sound{};

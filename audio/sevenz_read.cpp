@@ -16,7 +16,7 @@
 
 #include "audio/sevenz.h"
 #include "audio/sevenz_detail.h"
-#include "core/threads.h"
+#include "base/threads.h"
 
 namespace sevenz {
 

@@ -30,13 +30,13 @@
 
 #include "audio/alsoft_conf.h"
 #include "audio/mixer.h"
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "bench_game_folder.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/game_state.h"
-#include "core/maps.h"
-#include "core/world_lists.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "world/world_lists.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     alsoft_conf::point_openal_at_settings();
     const char* conf = std::getenv("ALSOFT_CONF");
     std::printf("OpenAL Soft settings: %s (%s)\n", conf ? conf : "its own", hrtf_mode_of(conf).c_str());
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     mixer::use_recording_mixer();
     mixer::init(44100, -16, 2, 2048);
     reset_game_state();
@@ -184,10 +184,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    zound::extract_all();
+    sounds::extract_all();
     const mixer::Sound* longest = nullptr;
     std::string longest_path;
-    for (const auto& [path, sound] : zound::all_sfx) {
+    for (const auto& [path, sound] : sounds::all_sfx) {
         if (!longest || sound.get_length() > longest->get_length()) {
             longest = &sound;
             longest_path = path;

@@ -7,14 +7,14 @@
 
 #include "bench/bench_game_folder.h"
 #include "bench/bench_median.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/menus.h"
-#include "core/world_lists.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "world/world_lists.h"
 #include "figures/gear_look.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/demo_fighters.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/gl_display.h"
@@ -29,9 +29,9 @@ int main() {
         return 1;
     }
     view3d::new_overlay(view3d::engine->size());
-    auto* r = new render3d::Renderer3D(*view3d::engine);
-    render3d::install_map_geometry(*r);
-    stuff::load([](const std::string& name) { return demo_world::file(name); });
+    auto* r = new view3d::Renderer3D(*view3d::engine);
+    view3d::install_map_geometry(*r);
+    tables::load([](const std::string& name) { return demo_world::file(name); });
     gravindor::load_maps(demo_world::file("worlds.json"));
     gravindor::grid_map* vale = nullptr;
     for (gravindor::grid_map* m : gravindor::world_list)
@@ -41,7 +41,7 @@ int main() {
     gravindor::player.coords = {30, 30};
     gravindor::menu_hooks::game_started = 1;
     r->attach(gravindor::game_context());
-    r->update(gameclock::now());
+    r->update(game_clock::now());
 
     auto& b = static_cast<battle3d::Battle3D&>(*r->battle);
     std::vector<gravindor::monster_ptr> fight;

@@ -17,17 +17,17 @@
 
 #include "audio/assets.h"
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/combatant.h"
-#include "core/game.h"
-#include "core/maps.h"
-#include "core/pyvalue.h"
-#include "core/sensing.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "combat/combatant.h"
+#include "game/game.h"
+#include "world/maps.h"
+#include "base/pyvalue.h"
+#include "sensing/sensing.h"
 #include "speech/screen_reader.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 #include "window/screen.h"
 
 inline std::filesystem::path bench_game_folder() {
@@ -64,20 +64,20 @@ inline void press_at_start_prompt(events::ScriptedSource& keys) {
 // silent screen reader.
 inline void build_demo_game() {
     using namespace gravindor;
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     mixer::use_recording_mixer();
     screen::use_headless();
     screen::keep_presented_frames(false);
-    myloader::use_screen_reader(screen_reader::make_silent());
-    myloader::speech_hooks.startup = nullptr;
-    myloader::load({.lock_port = 0});
+    window::use_screen_reader(screen_reader::make_silent());
+    window::speech_hooks.startup = nullptr;
+    window::load({.lock_port = 0});
     mixer::set_num_channels(128);
-    zound::load();
-    stuff::load();
+    sounds::load();
+    tables::load();
     build_spell_tables();
     reset_actions();
     install_all_hooks();
-    sort_spell_lists(stuff::spell_list);
+    sort_spell_lists(tables::spell_list);
     load_maps(assets::load_json("worlds.json"));
     player = hero(&world_list.at(0), world_list.at(0).name());
     beacon = nav_beacon();
@@ -89,7 +89,7 @@ inline void build_demo_game() {
 inline void write_no_update_settings() {
     PyValue settings = PyValue::dict();
     settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
-    myloader::pack(settings, "/data/settings.mbs");
+    window::pack(settings, "/data/settings.mbs");
 }
 
 // One start-up of the whole game in a child process, so every run starts from fresh module state:
@@ -108,17 +108,17 @@ std::optional<T> start_up_in_child(const std::filesystem::path& folder, const st
     if (child == 0) {
         ::close(fds[0]);
         std::filesystem::current_path(folder);
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         mixer::use_recording_mixer();
-        myloader::use_screen_reader(screen_reader::make_silent());
-        myloader::speech_hooks.startup = nullptr;
+        window::use_screen_reader(screen_reader::make_silent());
+        window::speech_hooks.startup = nullptr;
         prepare();
         events::ScriptedSource& keys = events::use_scripted_source();
         press_at_start_prompt(keys);
         std::optional<T> out;
         const auto start = std::chrono::steady_clock::now();
         keys.when([&] {
-                if (myloader::menu_mode_depth == 0) return false;
+                if (window::menu_mode_depth == 0) return false;
                 if (!out) out = at_title(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 return true;
             })

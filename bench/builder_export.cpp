@@ -6,18 +6,18 @@
 
 #include "bench/bench_game_folder.h"
 #include "bench/bench_median.h"
-#include "builder/my_builder.h"
-#include "core/world_objects.h"
+#include "builder/builder.h"
+#include "world/world_objects.h"
 
 int main() {
     namespace fs = std::filesystem;
     const fs::path folder = bench_game_folder();
     build_demo_game();
     // The builder as the L key hands it over, without its menu.
-    gravindor::hooks::run_builder = [](const gravindor::BuilderKit& kit) { my_builder::attach(kit); };
+    gravindor::hooks::run_builder = [](const gravindor::BuilderKit& kit) { builder::attach(kit); };
     gravindor::open_builder(true);
 
-    const double ms = median_ms([] { my_builder::save_world_data(); }, 9);
+    const double ms = median_ms([] { builder::save_world_data(); }, 9);
     const auto archive = fs::file_size("data/new_assets.7z");
     std::uintmax_t loose = 0;
     for (const fs::directory_entry& e : fs::directory_iterator("data/builder_export")) loose += e.file_size();

@@ -10,7 +10,7 @@
 
 #include "bench/bench_median.h"
 #include "figures/avatar.h"
-#include "figures/creature_node.h"
+#include "figures/creatures_node.h"
 #include "figures/creatures.h"
 
 int main() {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/bench_median.h"
-#include "figures/figure.h"
-#include "figures/figure_node.h"
+#include "figures/avatar_figure.h"
+#include "figures/avatar_figure_node.h"
 #include "tests/support/demo_people.h"
 
 int main() {

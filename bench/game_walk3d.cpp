@@ -28,20 +28,20 @@
 #include "audio/assets.h"
 #include "audio/mixer.h"
 #include "bench/bench_game_folder.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/maps.h"
-#include "core/menus.h"
-#include "core/random_source.h"
-#include "core/speaking.h"
-#include "core/world_lists.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "base/rng.h"
+#include "game/speaking.h"
+#include "world/world_lists.h"
 #include "tests/support/gl_display.h"
 #include "view3d/map_info.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 
 namespace fs = std::filesystem;
 using namespace gravindor;
@@ -86,7 +86,7 @@ class Reader : public screen_reader::Output {
 };
 
 // Open tiles near `spots` points spread over the map, each the nearest open one to its point.
-std::vector<std::array<int, 2>> open_spots(const render3d::MapInfo& info, int spots) {
+std::vector<std::array<int, 2>> open_spots(const view3d::MapInfo& info, int spots) {
     std::vector<std::array<int, 2>> out;
     for (int i = 0; i < spots; ++i) {
         const double tx = info.x1 + (info.x2 - info.x1) * (0.25 + 0.5 * (i % 2));
@@ -95,7 +95,7 @@ std::vector<std::array<int, 2>> open_spots(const render3d::MapInfo& info, int sp
         double best_d = 1e18;
         for (int x = info.x1 + 1; x < info.x2; ++x)
             for (int y = info.y1 + 1; y < info.y2; ++y) {
-                if (info.solid.contains(render3d::Tile{x, y}) || info.walls.contains(render3d::Tile{x, y})) continue;
+                if (info.solid.contains(view3d::Tile{x, y}) || info.walls.contains(view3d::Tile{x, y})) continue;
                 const double d = (x - tx) * (x - tx) + (y - ty) * (y - ty);
                 if (d < best_d) best_d = d, best = {x, y};
             }
@@ -110,13 +110,13 @@ int main() {
     const fs::path folder = bench_game_folder();
     testsupport::gl_display();
     write_no_update_settings();
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     rng::seed(24);
     mixer::use_recording_mixer();
     std::vector<std::string> lines;
-    myloader::use_screen_reader(std::make_unique<Reader>(lines));
-    myloader::speech_hooks.startup = nullptr;
-    myloader::piper_on = [] { return false; };
+    window::use_screen_reader(std::make_unique<Reader>(lines));
+    window::speech_hooks.startup = nullptr;
+    window::piper_on = [] { return false; };
     unsetenv("GRAVINDOR_FLAT");
     unsetenv("GRAVINDOR_OFFSCREEN");
     setenv("GRAVINDOR_W", "1280", 1);
@@ -143,7 +143,7 @@ int main() {
     double arrived = -1;  // wall time of the arrival on a map, until its first frame is over
     constexpr int SPOTS = 2;
 
-    render3d::Renderer3D* r = nullptr;
+    view3d::Renderer3D* r = nullptr;
     std::function<void(SDL_Surface*, int, int)> timed;
     view3d::Size size{0, 0};
     bool software = false, multisampled = false;
@@ -193,7 +193,7 @@ int main() {
             const fs::path pictures = fs::path(GRAVINDOR_BINARY_DIR) / "pictures";
             fs::create_directories(pictures);
             IMG_SavePNG(view3d::engine->grab_frame().get(),
-                        (pictures / ("walk3d_" + render3d::slug(player.location->name()) + ".png")).c_str());
+                        (pictures / ("walk3d_" + view3d::slug(player.location->name()) + ".png")).c_str());
             last = wall_ms(), last_cpu = cpu_ms(), last_all = cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
             last_step = view3d::engine->frame_seconds * 1000;
             last_update = r->update_seconds * 1000, last_drawn = view3d::engine->frames_drawn, last_on = on;
@@ -205,7 +205,7 @@ int main() {
     const double started = wall_ms();
     auto arrive = [&](int map, int spot) {
         grid_map& loc = world_list[static_cast<std::size_t>(map)];
-        const render3d::MapInfo info(*loc.info);
+        const view3d::MapInfo info(*loc.info);
         const std::array<int, 2> at = open_spots(info, SPOTS)[static_cast<std::size_t>(spot)];
         const bool first = spot == 0;
         if (first) {
@@ -230,7 +230,7 @@ int main() {
         for (int s = 0; s < SPOTS; ++s) {
             keys.when([&, m, s] {
                     if (m == 0 && s == 0 &&
-                        !(menu_hooks::game_started && player.location && myloader::menu_mode_depth == 0 &&
+                        !(menu_hooks::game_started && player.location && window::menu_mode_depth == 0 &&
                           !player.in_cutscene && !player.in_menu))
                         return false;
                     if (m == 0 && s == 0) install_timer();

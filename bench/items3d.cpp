@@ -17,25 +17,25 @@
 
 #include "audio/assets.h"
 #include "audio/mixer.h"
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "bench/bench_game_folder.h"
-#include "core/clock.h"
-#include "core/combatant.h"
-#include "core/game.h"
-#include "core/maps.h"
-#include "core/menus.h"
-#include "core/npc.h"
-#include "core/party_entry.h"
-#include "core/sensing.h"
+#include "base/game_clock.h"
+#include "combat/combatant.h"
+#include "game/game.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "npcs/npc.h"
+#include "party/entry.h"
+#include "sensing/sensing.h"
 #include "props/props.h"
 #include "speech/screen_reader.h"
 #include "tests/support/gl_display.h"
 #include "view3d/items3d.h"
 #include "view3d/map_record.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 #include "window/screen.h"
 
 namespace fs = std::filesystem;
@@ -54,14 +54,14 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-std::size_t people(const render3d::Renderer3D& r) {
+std::size_t people(const view3d::Renderer3D& r) {
     std::size_t n = 0;
     for (const auto& [k, rec] : r.items) n += rec.key.kind == "npc";
     return n;
 }
 
 // 600 syncs of 1/60 s; every 20th frame one of the people takes a step east or back west.
-double sync_median(render3d::Renderer3D& r, std::vector<npc*>& town) {
+double sync_median(view3d::Renderer3D& r, std::vector<npc*>& town) {
     std::vector<double> t;
     double now = 1000;
     for (int f = 0; f < 600; ++f) {
@@ -72,7 +72,7 @@ double sync_median(render3d::Renderer3D& r, std::vector<npc*>& town) {
         }
         now += 1.0 / 60;
         const double c0 = cpu_seconds();
-        render3d::sync_items(r, player, player.location, 1.0 / 60, now);
+        view3d::sync_items(r, player, player.location, 1.0 / 60, now);
         t.push_back((cpu_seconds() - c0) * 1000);
     }
     return median(t);
@@ -93,9 +93,9 @@ int main() {
     view3d::new_overlay(view3d::engine->size());
     SDL_FillRect(view3d::overlay.get(), nullptr, 0);
     view3d::painted();
-    auto* r = new render3d::Renderer3D(*view3d::engine);
-    render3d::install_map_geometry(*r);
-    render3d::install_items(*r);
+    auto* r = new view3d::Renderer3D(*view3d::engine);
+    view3d::install_map_geometry(*r);
+    view3d::install_items(*r);
 
     player.location = &world_list.at(2);  // Emberwick
     player.map = 2;
@@ -109,7 +109,7 @@ int main() {
     player.trail = {{2, 17, 7}, {2, 17, 6}};
     menu_hooks::game_started = 1;
     r->attach(game_context());
-    r->update(gameclock::now());
+    r->update(game_clock::now());
 
     std::vector<npc*> town;
     for (npc* n : npc_list)
@@ -130,7 +130,7 @@ int main() {
 
     std::vector<double> frames;
     for (int i = 0; i < 60; ++i) {
-        gameclock::advance(1.0 / 60);
+        game_clock::advance(1.0 / 60);
         const auto w0 = std::chrono::steady_clock::now();
         r->draw(true);
         frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
@@ -144,7 +144,7 @@ int main() {
     std::vector<double> bare;
     r->item_root.hide();
     for (int i = 0; i < 60; ++i) {
-        gameclock::advance(1.0 / 60);
+        game_clock::advance(1.0 / 60);
         const auto w0 = std::chrono::steady_clock::now();
         r->draw(true);
         bare.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());

@@ -18,7 +18,7 @@
 #include "view3d/map_node.h"
 
 using Clock = std::chrono::steady_clock;
-using namespace render3d;
+using namespace view3d;
 
 int main() {
     std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");

@@ -12,19 +12,19 @@
 
 #include "audio/assets.h"
 #include "audio/mixer.h"
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "bench/bench_game_folder.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/menus.h"
-#include "core/sensing.h"
-#include "core/world_lists.h"
-#include "tables/stuff.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "sensing/sensing.h"
+#include "world/world_lists.h"
+#include "tables/tables.h"
 #include "tests/support/gl_display.h"
 #include "view3d/map_record.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 
 namespace {
@@ -44,11 +44,11 @@ int main() {
     using namespace gravindor;
     const std::filesystem::path folder = bench_game_folder();
     testsupport::gl_display();
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     mixer::use_recording_mixer();
     mixer::init(44100, -16, 2, 2048);
-    zound::load();
-    stuff::load();
+    sounds::load();
+    tables::load();
     load_maps(assets::load_json("worlds.json"));
     pop_game();
     grid_map* vale = nullptr;
@@ -64,8 +64,8 @@ int main() {
         return 1;
     }
     view3d::new_overlay(view3d::engine->size());
-    auto* r = new render3d::Renderer3D(*view3d::engine);
-    render3d::install_map_geometry(*r);
+    auto* r = new view3d::Renderer3D(*view3d::engine);
+    view3d::install_map_geometry(*r);
     player.location = vale;
     player.time = {12, 0};
     menu_hooks::game_started = 1;
@@ -78,7 +78,7 @@ int main() {
         std::printf("the Vale's record could not be built\n");
         return 1;
     }
-    const render3d::MapInfo& info = *r->maps.at(vale)->info;
+    const view3d::MapInfo& info = *r->maps.at(vale)->info;
 
     // Open tiles on a 5 by 5 grid over the map, each the nearest open one to its grid point.
     std::vector<std::array<int, 2>> spots;
@@ -105,7 +105,7 @@ int main() {
             r->cam_pos.reset();
             std::vector<double> view;
             for (int i = 0; i < 12; ++i) {
-                gameclock::advance(1.0 / 60);
+                game_clock::advance(1.0 / 60);
                 const double t0 = wall_ms();
                 r->draw(true);
                 // The first frames of a view settle the camera's heading; they count like any other.

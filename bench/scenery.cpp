@@ -21,18 +21,18 @@
 #include <vector>
 
 #include "bench/bench_game_folder.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/menus.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "menus/menus.h"
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/gl_display.h"
 #include "view3d/map_build.h"
 #include "view3d/map_record.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 
 using Clock = std::chrono::steady_clock;
@@ -101,10 +101,10 @@ int main() {
     fixture_props::register_fixtures();
     std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
     const Json worlds = Json::parse(in);
-    render3d::MapBuild build;
-    build.game.footstep_dicts = stuff::footstep_dicts;
-    build.game.foot_list_at = [](const Json& loc, render3d::Tile) -> std::optional<render3d::FootSteps> {
-        render3d::FootSteps steps{true, {}};
+    view3d::MapBuild build;
+    build.game.footstep_dicts = tables::footstep_dicts;
+    build.game.foot_list_at = [](const Json& loc, view3d::Tile) -> std::optional<view3d::FootSteps> {
+        view3d::FootSteps steps{true, {}};
         for (const Json& f : loc.at("foot_sounds")) steps.entries.push_back(f.get<std::string>());
         return steps;
     };
@@ -119,7 +119,7 @@ int main() {
         std::vector<double> rounds;
         scenery::FlatStats outer, inner;
         for (int i = 0; i < 10; ++i) {
-            render3d::MapGeometry g = build.build_map(m);
+            view3d::MapGeometry g = build.build_map(m);
             view3d::Node root("map");
             const auto t0 = Clock::now();
             s.border(*g.info, root, g.ring, g.info->border);
@@ -139,7 +139,7 @@ int main() {
         std::printf("%-24s %7.2f %9zu %6zu %6zu %6zu %9zu\n", name.c_str(), ms, s.templates.size(), copies,
                     outer.cells + inner.cells, inner.merged, outer.triangles + inner.triangles);
         worst = std::max(worst, ms);
-        const bool outdoor = !render3d::MapInfo(m).indoor;
+        const bool outdoor = !view3d::MapInfo(m).indoor;
         if (outdoor && copies > busiest_copies) busiest_copies = copies, busiest = name;
     }
     std::printf("first build with no templates yet: %.2f ms\n", first_build);
@@ -151,12 +151,12 @@ int main() {
         std::printf("no 3D window could be opened\n");
         return 1;
     }
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     view3d::new_overlay(view3d::engine->size());
     SDL_FillRect(view3d::overlay.get(), nullptr, 0);
     view3d::painted();
-    auto* r = new render3d::Renderer3D(*view3d::engine);
-    render3d::install_map_geometry(*r);
+    auto* r = new view3d::Renderer3D(*view3d::engine);
+    view3d::install_map_geometry(*r);
     const Json* record = nullptr;
     for (const Json& m : worlds)
         if (m.at("name") == busiest) record = &m;
@@ -174,12 +174,12 @@ int main() {
         for (const char* facing : {"up", "right", "down", "left"}) {
             gravindor::player.facing = facing;
             for (int i = 0; i < 40; ++i) {  // the camera turns and settles; textures and shaders warm up
-                gameclock::advance(1.0 / 60);
+                game_clock::advance(1.0 / 60);
                 r->draw(true);
             }
             std::vector<double> frames;
             for (int i = 0; i < 60; ++i) {
-                gameclock::advance(1.0 / 60);
+                game_clock::advance(1.0 / 60);
                 const auto t0 = Clock::now();
                 r->draw(true);
                 frames.push_back(ms_since(t0));

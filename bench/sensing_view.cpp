@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "core/game_state.h"
-#include "core/maps.h"
-#include "core/sensing.h"
-#include "core/world_lists.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "sensing/sensing.h"
+#include "world/world_lists.h"
 #include "window/raster.h"
 
 namespace {

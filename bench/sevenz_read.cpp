@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "audio/sevenz.h"
-#include "core/build_settings.h"
+#include "base/build_settings.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "speech/default_voices.h"
 #include "speech/voice.h"
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "bench/bench_game_folder.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/menus.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "menus/menus.h"
 #include "tests/support/gl_display.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "window/raster.h"
 
@@ -48,7 +48,7 @@ int main() {
         return 1;
     }
     view3d::new_overlay(view3d::engine->size());
-    auto* r = new render3d::Renderer3D(*view3d::engine);
+    auto* r = new view3d::Renderer3D(*view3d::engine);
     Json room = {{"name", "Bench Room"}, {"coords", {0, 20, 0, 20}}, {"border", "wall"}, {"walls", Json::array()}};
     gravindor::grid_map& map = gravindor::build_map(std::make_shared<Json>(room));
     gravindor::player.location = &map;
@@ -68,9 +68,9 @@ int main() {
 
     std::vector<double> update_cpu, clean_frame, dirty_frame, clean_cpu, dirty_cpu;
     for (int i = 0; i < 200; ++i) {
-        gameclock::advance(1.0 / 60);
+        game_clock::advance(1.0 / 60);
         double c0 = cpu_seconds();
-        r->update(gameclock::now());
+        r->update(game_clock::now());
         update_cpu.push_back(cpu_seconds() - c0);
         view3d::engine->step(true);
         // A frame with the overlay unchanged, then one with it all painted again.

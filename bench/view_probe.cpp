@@ -7,12 +7,12 @@
 
 #include <fstream>
 
-#include "core/game.h"
-#include "core/game_state.h"
-#include "core/maps.h"
-#include "core/sensing.h"
-#include "core/world_lists.h"
-#include "tables/stuff.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "sensing/sensing.h"
+#include "world/world_lists.h"
+#include "tables/tables.h"
 #include "view3d/map_build.h"
 #include "view3d/probe.h"
 
@@ -27,17 +27,17 @@ Json demo(const std::string& name) {
 
 struct Town {
     grid_map* map = nullptr;
-    std::unique_ptr<render3d::MapInfo> info;
-    render3d::MapBuild terrain;
-    render3d::ViewWorld world;
+    std::unique_ptr<view3d::MapInfo> info;
+    view3d::MapBuild terrain;
+    view3d::ViewWorld world;
 };
 
 Town& town() {
     static Town t;
     if (t.map) return t;
-    stuff::load([](const std::string& name) { return demo(name); });
+    tables::load([](const std::string& name) { return demo(name); });
     const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-    stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+    tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
     load_maps(demo("worlds.json"));
     static const Json chests = demo("chests.json");
     sensing_hooks::load_json = [](const std::string&) { return chests; };
@@ -47,14 +47,14 @@ Town& town() {
     player.location = t.map;
     player.coords = {16, 12};
     player.facing = "up";
-    t.info = std::make_unique<render3d::MapInfo>(*t.map->info);
-    t.terrain.game = render3d::game_map_game();
+    t.info = std::make_unique<view3d::MapInfo>(*t.map->info);
+    t.terrain.game = view3d::game_map_game();
     t.world.g = &game_context();
     t.world.loc = t.map;
     t.world.info = t.info.get();
     t.world.test_hour = 12.0;
     t.world.camera = {16, 12, 1.9};
-    t.world.terrain_key = [](const render3d::MapInfo& info, int x, int y) {
+    t.world.terrain_key = [](const view3d::MapInfo& info, int x, int y) {
         return town().terrain.terrain_key(*info.loc, x, y);
     };
     return t;

@@ -2,13 +2,13 @@
 // people, obstacles): each kind's words, its live lists, its maker, its editor, its one-line summary
 // and its export file. The place menu, the assets page, the registry, the export and the mazes read it.
 
-#include "builder/my_builder.h"
-#include "core/game_state.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
+#include "builder/builder.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
 
-namespace my_builder {
+namespace builder {
 
 using gravindor::chest;
 using gravindor::npc;
@@ -199,4 +199,4 @@ const AssetKind* asset_kind_of(const item* obj) {
     return nullptr;
 }
 
-}  // namespace my_builder
+}  // namespace builder

@@ -1,13 +1,13 @@
 #include "builder/catalog_uses.h"
 
 #include "audio/assets.h"
-#include "builder/my_builder.h"
-#include "core/npc.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
-#include "tables/stuff.h"
+#include "builder/builder.h"
+#include "npcs/npc.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 
 bool deep_has(const Json& obj, const std::string& text) {
     if (obj.is_string()) return obj.get_ref<const std::string&>() == text;
@@ -45,14 +45,14 @@ std::string field_or(const Json* rec, const char* key, const std::string& fallba
 std::vector<std::string> other_uses(const std::string& text, bool party) {
     std::vector<std::string> out;
     if (party) {
-        for (const Record& a : stuff::allies_list)
+        for (const Record& a : tables::allies_list)
             if (a && deep_has(*a, text)) out.push_back("the ally " + field_or(a.get(), "name", "?"));
-        if (stuff::party_classes.is_object())
-            for (const auto& [key, cls] : stuff::party_classes.items())
+        if (tables::party_classes.is_object())
+            for (const auto& [key, cls] : tables::party_classes.items())
                 if (deep_has(cls, text)) out.push_back("the class " + key);
         return out;
     }
-    for (const Record& scene : stuff::scenes_list)
+    for (const Record& scene : tables::scenes_list)
         if (scene && deep_has(*scene, text))
             out.push_back("the cutscene " + field_or(scene.get(), "name", field_or(scene.get(), "id", "?")));
     for (const gravindor::npc* n : gravindor::npc_list) {
@@ -66,7 +66,7 @@ std::vector<std::string> other_uses(const std::string& text, bool party) {
         if (o->dict && deep_has(*o->dict, text)) out.push_back("the obstacle " + field_or(o->dict.get(), "name", o->id));
     for (const gravindor::exit* e : gravindor::all_exits)
         if (e->dict && deep_has(*e->dict, text)) out.push_back("the exit " + field_or(e->dict.get(), "name", "?"));
-    for (const Record& q : stuff::all_quests)
+    for (const Record& q : tables::all_quests)
         if (q && deep_has(*q, text)) out.push_back("the quest " + field_or(q.get(), "name", "?"));
     return out;
 }
@@ -112,4 +112,4 @@ std::vector<std::string> spell_names() {
     return cache;
 }
 
-}  // namespace my_builder
+}  // namespace builder

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 
-namespace my_builder {
+namespace builder {
 
 // `text` is a whole text value somewhere inside `obj` (map keys are not searched).
 bool deep_has(const Json& obj, const std::string& text);
@@ -24,4 +24,4 @@ void lines_editor(Json& item, const std::string& key, const std::string& label, 
 // The names of the spells file, read once; empty (and tried again next time) when it can't be read.
 std::vector<std::string> spell_names();
 
-}  // namespace my_builder
+}  // namespace builder

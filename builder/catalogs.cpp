@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <set>
 
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder/catalog_uses.h"
-#include "builder/my_builder.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "builder/builder.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "tables/string_utilities.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
@@ -115,8 +115,8 @@ const std::string kNoItemWord =
 
 Options class_options() {
     Options out = {{"Any class", "any"}};
-    if (stuff::party_classes.is_object())
-        for (const auto& [key, cls] : stuff::party_classes.items()) {
+    if (tables::party_classes.is_object())
+        for (const auto& [key, cls] : tables::party_classes.items()) {
             std::string label = key;
             std::replace(label.begin(), label.end(), '_', ' ');
             label = py::lower(label);
@@ -129,7 +129,7 @@ Options class_options() {
 Options spell_options() {
     std::set<std::string> names;
     for (const std::string& n : spell_names()) names.insert(n);
-    for (const Record& r : stuff::bag_items_list)
+    for (const Record& r : tables::bag_items_list)
         if (r && r->is_object())
             if (const Json s = r->value("spell", Json()); s.is_string()) names.insert(s.get<std::string>());
     names.erase("");
@@ -148,7 +148,7 @@ const Options& bag_when() {
 std::vector<Catalog> catalogs() {
     const Json gear = {{"agi", 2}, {"price", 20}};
     std::vector<Catalog> out;
-    out.push_back({"weapons", "Weapons", "weapon", &stuff::weapon_list, "weapons.json", "inv",
+    out.push_back({"weapons", "Weapons", "weapon", &tables::weapon_list, "weapons.json", "inv",
                    {F("name", "Name", "name"), F("str", "Attack bonus", "int"), F("price", "Price", "price"),
                     sound_field("use_sound", "Sound when swung", false),
                     sound_field("equip_sound", "Sound when equipped", false),
@@ -162,29 +162,29 @@ std::vector<Catalog> catalogs() {
                           {"equip_sound", "sfx/weapons/swing3.ogg"},
                           {"unequip_sound", nullptr},
                           {"use_messages", Json::array({"You swing %n at %monster."})}})});
-    out.push_back({"armor", "Armor", "piece of armor", &stuff::armor_list, "armor.json", "inv", gear_fields(false), maker(gear)});
-    out.push_back({"shields", "Shields", "shield", &stuff::shield_list, "shields.json", "inv", gear_fields(false), maker(gear)});
-    out.push_back({"trinkets", "Trinkets", "trinket", &stuff::trinkets_list, "trinkets.json", "inv", gear_fields(true),
+    out.push_back({"armor", "Armor", "piece of armor", &tables::armor_list, "armor.json", "inv", gear_fields(false), maker(gear)});
+    out.push_back({"shields", "Shields", "shield", &tables::shield_list, "shields.json", "inv", gear_fields(false), maker(gear)});
+    out.push_back({"trinkets", "Trinkets", "trinket", &tables::trinkets_list, "trinkets.json", "inv", gear_fields(true),
                    maker({{"agi", 1}, {"price", 20}})});
-    out.push_back({"bag", "Bag items, potions and the like", "bag item", &stuff::bag_items_list, "bag_items.json", "inv",
+    out.push_back({"bag", "Bag items, potions and the like", "bag item", &tables::bag_items_list, "bag_items.json", "inv",
                    {F("name", "Name", "name"), F("price", "Price", "price"), choice("spell", "Effect", spell_options),
                     choice("type", "When it can be used", [] { return bag_when(); }),
                     with_hint(F("use", "Message when used", "text"), "Use %p for the player and %n for the item.")},
                    maker({{"price", 25}, {"spell", "heal"}, {"use", "%p uses %n."}, {"type", ""}})});
-    out.push_back({"treasures", "Treasures", "treasure", &stuff::treasures_dicts, "treasures.json", "",
+    out.push_back({"treasures", "Treasures", "treasure", &tables::treasures_dicts, "treasures.json", "",
                    {F("name", "Name", "name"), F("sfx", "Sound when used", "treasure_sfx"),
                     with_hint(F("use_msg", "Message when used", "text"), "Use %n for the treasure.")},
                    maker({{"sfx", Json::array({"sound", "sfx/treasures/harp.ogg"})}, {"use_msg", "You hold up %n!"}})});
     const auto ally = [](const char* bonus, int amount) {
         return maker({{"class", "any"}, {bonus, amount}, {"price", 20}});
     };
-    out.push_back({"pweapons", "Ally weapons", "ally weapon", &stuff::party_weapons_list, "party_weapons.json", "ally_inv",
+    out.push_back({"pweapons", "Ally weapons", "ally weapon", &tables::party_weapons_list, "party_weapons.json", "ally_inv",
                    ally_fields("str", "Attack bonus"), ally("str", 2)});
-    out.push_back({"parmor", "Ally armor", "ally armor", &stuff::party_armor_list, "party_armor.json", "ally_inv",
+    out.push_back({"parmor", "Ally armor", "ally armor", &tables::party_armor_list, "party_armor.json", "ally_inv",
                    ally_fields("def", "Defense bonus"), ally("def", 2)});
-    out.push_back({"pshields", "Ally shields", "ally shield", &stuff::party_shields_list, "party_shields.json", "ally_inv",
+    out.push_back({"pshields", "Ally shields", "ally shield", &tables::party_shields_list, "party_shields.json", "ally_inv",
                    ally_fields("def", "Defense bonus"), ally("def", 2)});
-    out.push_back({"ptrinkets", "Ally trinkets", "ally trinket", &stuff::party_trinkets_list, "party_trinkets.json",
+    out.push_back({"ptrinkets", "Ally trinkets", "ally trinket", &tables::party_trinkets_list, "party_trinkets.json",
                    "ally_inv", ally_fields("def", "Defense bonus"), ally("def", 1)});
     return out;
 }
@@ -264,14 +264,14 @@ void sync_copies(const Catalog& cat, const std::string& old_name, const Json& it
 std::size_t replace_item_name(bool party, const std::string& old_name, const std::string& new_name) {
     std::size_t changed = 0;
     if (party) {
-        for (const Record& a : stuff::allies_list)
+        for (const Record& a : tables::allies_list)
             if (a) changed += static_cast<std::size_t>(deep_replace(*a, old_name, new_name));
-        if (stuff::party_classes.is_object())
-            for (auto& [key, cls] : stuff::party_classes.items())
+        if (tables::party_classes.is_object())
+            for (auto& [key, cls] : tables::party_classes.items())
                 changed += static_cast<std::size_t>(deep_replace(cls, old_name, new_name));
         return changed;
     }
-    for (const Record& s : stuff::scenes_list)
+    for (const Record& s : tables::scenes_list)
         if (s) changed += static_cast<std::size_t>(deep_replace(*s, old_name, new_name));
     for (gravindor::npc* n : gravindor::npc_list)
         if (n->dict && n->dict->is_object() && n->dict->contains("quest") && !n->dict->at("quest").is_null() &&
@@ -281,7 +281,7 @@ std::size_t replace_item_name(bool party, const std::string& old_name, const std
         if (o->dict) changed += static_cast<std::size_t>(deep_replace(*o->dict, old_name, new_name));
     for (gravindor::exit* e : gravindor::all_exits)
         if (e->dict) changed += static_cast<std::size_t>(deep_replace(*e->dict, old_name, new_name));
-    for (const Record& q : stuff::all_quests)
+    for (const Record& q : tables::all_quests)
         if (q) changed += static_cast<std::size_t>(deep_replace(*q, old_name, new_name));
     // The hidden finds and the triggers' item actions name an item too.
     changed += rename_item_refs(old_name, new_name);
@@ -293,7 +293,7 @@ std::size_t replace_item_name(bool party, const std::string& old_name, const std
 Json sound_pick(const std::string& prompt, const Json& current, bool nullable, const std::string& folder) {
     std::set<std::string> folder_set;
     std::vector<std::string> paths;
-    for (const auto& [path, sound] : zound::all_sfx) {
+    for (const auto& [path, sound] : sounds::all_sfx) {
         folder_set.insert(folder_of(std::string(path)));
         paths.emplace_back(path);
     }
@@ -320,7 +320,7 @@ Json sound_pick(const std::string& prompt, const Json& current, bool nullable, c
     for (;;) {
         const std::optional<std::size_t> which = menu(names, prompt + " Choose one to hear it.");
         if (!which) return "cancel";
-        zound::sound_play(std::string_view(candidates[*which]), 1.0, 1.0, false);
+        sounds::sound_play(std::string_view(candidates[*which]), 1.0, 1.0, false);
         if (yes("Use " + track_name(candidates[*which]) + "?")) return candidates[*which];
     }
 }
@@ -636,4 +636,4 @@ bool delete_item(const Catalog& cat, const Record& item) {
     return true;
 }
 
-}  // namespace my_builder
+}  // namespace builder

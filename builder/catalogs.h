@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
-#include "tables/stuff.h"
+#include "base/json.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 
 using Options = std::vector<std::pair<std::string, Json>>;  // (label, stored value)
 
@@ -31,7 +31,7 @@ struct Field {
 
 struct Catalog {
     std::string key, label, one;
-    stuff::Table* items = nullptr;  // the game's own list
+    tables::Table* items = nullptr;  // the game's own list
     std::string file;
     std::string embed;  // the stock list of an NPC that holds copies; empty: none (treasures)
     std::vector<Field> fields;
@@ -108,4 +108,4 @@ bool rename_item(const Catalog& cat, Json& item);
 void rename_in_place(const Catalog& cat, Json& item, const std::string& new_name);
 bool delete_item(const Catalog& cat, const Record& item);
 
-}  // namespace my_builder
+}  // namespace builder

@@ -1,6 +1,6 @@
 #include "builder/containers.h"
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace containers {
 

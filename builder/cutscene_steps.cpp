@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "audio/concert.h"
-#include "builder/my_builder.h"
+#include "builder/builder.h"
 #include "builder/place_settings.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
 #include "tables/string_utilities.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 namespace {
 
 std::string literal_form(const Json& v) { return v.is_string() ? py::repr_text(v.get_ref<const std::string&>()) : text_form(v); }
@@ -72,7 +72,7 @@ Json default_step(std::string_view kind) {
     } else if (kind == "give") {
         s["what"] = "gold", s["amount"] = 50;
     } else if (kind == "quest") {
-        s["quest"] = stuff::all_quests.empty() ? Json() : field(*stuff::all_quests.front(), "name");
+        s["quest"] = tables::all_quests.empty() ? Json() : field(*tables::all_quests.front(), "name");
         s["stage"] = 1;
     } else if (kind == "teleport") {
         s["map"] = nullptr, s["coords"] = {0, 0};
@@ -103,7 +103,7 @@ std::string seconds(const Json& ms) {
 
 Json* scene_named(const Json& scene_id) {
     if (scene_id.is_null()) return nullptr;
-    for (const Record& r : stuff::scenes_list)
+    for (const Record& r : tables::scenes_list)
         if (r && field(*r, "id") == scene_id) return r.get();
     return nullptr;
 }
@@ -200,7 +200,7 @@ std::optional<std::string> step_problem(const Json& s) {
     if ((type == "say" || type == "narrate") && empty(field(s, "text"))) return "Say something first.";
     if (type == "say") {
         const Json& voice = field(s, "voice");
-        const Json& cast = stuff::piper_npc_voices;
+        const Json& cast = tables::piper_npc_voices;
         if (!voice.is_string() || !cast.is_object() || !cast.contains(voice.get<std::string>())) return "Pick a voice.";
     }
     if ((type == "sound" || type == "music") && empty(field(s, "sound"))) return "Pick one first.";
@@ -219,4 +219,4 @@ std::optional<std::string> step_problem(const Json& s) {
     return std::nullopt;
 }
 
-}  // namespace my_builder
+}  // namespace builder

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "builder/labelled.h"
-#include "core/json.h"
+#include "base/json.h"
 
-namespace my_builder {
+namespace builder {
 
 // The key is the step's `type`.
 using StepType = Labelled;
@@ -73,4 +73,4 @@ const Json& field(const Json& s, const char* key);
 // That value as spoken text; the empty text for null.
 std::string text_field(const Json& s, const char* key);
 
-}  // namespace my_builder
+}  // namespace builder

@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "builder/cutscene_steps.h"
-#include "builder/my_builder.h"
+#include "builder/builder.h"
 #include "builder/place_settings.h"
 #include "builder/quests.h"
-#include "audio/zound.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "audio/sounds.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "tables/string_utilities.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 namespace {
 
 bool has_trigger(const Json& scene) {
@@ -90,11 +90,11 @@ StepEditor edit_length(std::string key) {
 
 void edit_music(Json& s, Json&) {
     std::vector<std::string> entries{"The music stops"};
-    for (const std::string& track : zound::all_music)
+    for (const std::string& track : sounds::all_music)
         entries.push_back(track_name(track) + (field(s, "sound") == track ? ", current" : ""));
     const auto pick = menu(entries, "Which music?");
     if (!pick) return;
-    s["sound"] = *pick == 0 ? std::string("stop") : zound::all_music[*pick - 1];
+    s["sound"] = *pick == 0 ? std::string("stop") : sounds::all_music[*pick - 1];
 }
 
 void edit_give(Json& s, Json&) {
@@ -118,7 +118,7 @@ void edit_give(Json& s, Json&) {
 void edit_quest_step(Json& s, Json&) {
     while (true) {
         Record quest;
-        for (const Record& q : stuff::all_quests)
+        for (const Record& q : tables::all_quests)
             if (field(*q, "name") == field(s, "quest") && !field(s, "quest").is_null()) {
                 quest = q;
                 break;
@@ -128,7 +128,7 @@ void edit_quest_step(Json& s, Json&) {
         if (!pick || *pick == 2) return;
         if (*pick == 0) {
             std::vector<std::string> names;
-            for (const Record& q : stuff::all_quests) names.push_back(text_field(*q, "name"));
+            for (const Record& q : tables::all_quests) names.push_back(text_field(*q, "name"));
             if (names.empty()) continue;
             if (const auto q = menu(names, "Which quest?")) s["quest"] = names[*q], s["stage"] = 1;
         } else if (quest) {
@@ -185,7 +185,7 @@ bool edit_teleport(Json& s, Json& scene) {
             if (y) s["coords"] = {*x, *y};
         } else {
             Record held;
-            for (const Record& r : stuff::scenes_list)
+            for (const Record& r : tables::scenes_list)
                 if (r.get() == &scene) held = r;
             const auto at = held ? pointer_to(*held, &s) : std::nullopt;
             if (!at) {
@@ -246,11 +246,11 @@ void edit_monster_list(Json& mons) {
             continue;
         }
         std::vector<std::string> families;
-        for (const auto& f : stuff::beastuary) families.push_back(py::capitalize(f.key));
+        for (const auto& f : tables::beastuary) families.push_back(py::capitalize(f.key));
         if (families.empty()) continue;
         const auto fam = menu(families, "Which kind of monster?");
         if (!fam) continue;
-        const auto& family = stuff::beastuary[*fam];
+        const auto& family = tables::beastuary[*fam];
         std::vector<std::string> monsters;
         for (const Record& m : family.monsters)
             monsters.push_back(text_field(*m, "name") + ", " + text_form(field(*m, "hp")) + " hit points");
@@ -281,7 +281,7 @@ void edit_rank(Json& s, Json&) {
 void edit_scene_ref(Json& s, Json& scene) {
     std::vector<Record> choices;
     std::vector<std::string> names;
-    for (const Record& r : stuff::scenes_list)
+    for (const Record& r : tables::scenes_list)
         if (r.get() != &scene) choices.push_back(r), names.push_back(text_field(*r, "name"));
     if (names.empty()) return;
     if (const auto pick = menu(names, "Play which cutscene?")) s["scene"] = field(*choices[*pick], "id");
@@ -411,7 +411,7 @@ std::string position_label(const Json& s, const Position (&positions)[N]) {
 // Folder to sound paths, folders and paths each in plain text order; a path without a folder is in "sfx".
 std::map<std::string, std::vector<std::string>> sound_folders() {
     std::map<std::string, std::vector<std::string>> out;
-    for (const auto& [path, sound] : zound::all_sfx) {
+    for (const auto& [path, sound] : sounds::all_sfx) {
         const auto slash = path.rfind('/');
         out[slash == std::string::npos || slash == 0 ? std::string("sfx") : path.substr(0, slash)].push_back(path);
     }
@@ -439,7 +439,7 @@ std::optional<std::string> pick_sound(const std::optional<std::string>& current)
     const auto pick = menu(entries, "Which sound?");
     if (!pick) return current;
     const std::string& path = (*lists[*f])[*pick];
-    zound::sound_play(path, 1, 1);
+    sounds::sound_play(path, 1, 1);
     return path;
 }
 
@@ -466,8 +466,8 @@ void edit_say(Json& s, Json&) {
         if (!pick || *pick == 4) return;
         if (*pick == 0) {
             std::vector<std::string> keys, labels;
-            if (stuff::piper_npc_voices.is_object())
-                for (const auto& [key, value] : stuff::piper_npc_voices.items()) {
+            if (tables::piper_npc_voices.is_object())
+                for (const auto& [key, value] : tables::piper_npc_voices.items()) {
                     keys.push_back(key);
                     labels.push_back(voice_name(key) + (field(s, "voice") == key ? ", current" : ""));
                 }
@@ -502,7 +502,7 @@ void edit_sound(Json& s, Json&) {
         } else if (sound.is_string() && !sound.get_ref<const std::string&>().empty()) {
             const double l = field(s, "left").is_number() ? field(s, "left").get<double>() : 1.0;
             const double r = field(s, "right").is_number() ? field(s, "right").get<double>() : 1.0;
-            zound::sound_play(sound.get<std::string>(), l, r);
+            sounds::sound_play(sound.get<std::string>(), l, r);
         }
     }
 }
@@ -657,7 +657,7 @@ bool trigger_page(Json& scene) {
                 // The record stays alive in scenes_list for as long as the walk can finish; a deleted
                 // cutscene's walk writes into a record nobody holds.
                 Record held;
-                for (const Record& r : stuff::scenes_list)
+                for (const Record& r : tables::scenes_list)
                     if (r.get() == &scene) held = r;
                 if (!held) held = make_record(scene);
                 return start_corners("trigger area", [held, here](Rect b) {
@@ -790,7 +790,7 @@ bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating) {
 bool cutscenes_menu() {
     while (true) {
         std::vector<std::string> scenes;
-        for (const Record& r : stuff::scenes_list)
+        for (const Record& r : tables::scenes_list)
             scenes.push_back(text_field(*r, "name") + ", " + trigger_text(*r) + ", " +
                              std::to_string(field(*r, "steps").is_array() ? field(*r, "steps").size() : 0) +
                              " steps");
@@ -801,9 +801,9 @@ bool cutscenes_menu() {
             const std::string name = ask_name("What is the cutscene called?");
             chosen = make_record(
                 {{"id", new_scene_id()}, {"name", name}, {"trigger", nullptr}, {"once", true}, {"steps", Json::array()}});
-            stuff::scenes_list.push_back(chosen);
+            tables::scenes_list.push_back(chosen);
         } else {
-            chosen = stuff::scenes_list[*pick.thing];
+            chosen = tables::scenes_list[*pick.thing];
         }
         if (scene_page(*chosen)) return true;
     }
@@ -849,7 +849,7 @@ bool scene_page(Json& scene) {
             if (id.starts_with("opening_")) {
                 say("The game starts this one itself when a new game begins, so it can be edited but not deleted.");
             } else if (yes("Delete " + text_field(scene, "name") + "? Steps in other cutscenes that play it are removed too.")) {
-                std::erase_if(stuff::scenes_list, [&](const Record& r) { return r.get() == &scene; });
+                std::erase_if(tables::scenes_list, [&](const Record& r) { return r.get() == &scene; });
                 purge_scene_references(id);
                 say("Deleted.");
                 // A map's or a fixture's trigger is known to saved games by its actions, so those
@@ -882,7 +882,7 @@ void duplicate_scene(const Json& scene) {
     copy["id"] = new_scene_id();
     copy["name"] = text_field(scene, "name") + " copy";
     copy["trigger"] = nullptr;
-    stuff::scenes_list.push_back(make_record(std::move(copy)));
+    tables::scenes_list.push_back(make_record(std::move(copy)));
     say("Copied. The copy has no trigger, so it can't play twice at once.");
 }
 
@@ -920,7 +920,7 @@ bool plays_scene(const Json& v, const std::string& scene_id) {
 }  // namespace
 
 void purge_scene_references(const std::string& scene_id) {
-    for (const Record& r : stuff::scenes_list)
+    for (const Record& r : tables::scenes_list)
         if (r && r->is_object() && r->contains("steps")) clean((*r)["steps"], scene_id);
     for (gravindor::obstacle* o : gravindor::obstacles_list) {
         if (!o->dict || !o->dict->is_object()) continue;
@@ -945,4 +945,4 @@ void install_cutscene_pages(Pages& p) {
     };
 }
 
-}  // namespace my_builder
+}  // namespace builder

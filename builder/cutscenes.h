@@ -1,7 +1,7 @@
 // The builder's cutscene editor: the list of cutscenes and each one's page, the steps list with
 // its safety net (a step its editor leaves unplayable is dropped or put back as it was), the
 // editors of the step kinds, the choosers they share, and the trigger that starts a cutscene.
-// Everything is changed in place in stuff::scenes_list; the export writes scenes.json.
+// Everything is changed in place in tables::scenes_list; the export writes scenes.json.
 #pragma once
 
 #include <functional>
@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "core/json.h"
+#include "base/json.h"
 
 namespace gravindor {
 class grid_map;
 }
 
-namespace my_builder {
+namespace builder {
 
 // A step's editor changes the step in place; true when the developer must now walk in the game.
 using StepEditor = std::function<bool(Json& step, Json& scene)>;
@@ -42,4 +42,4 @@ void purge_scene_references(const std::string& scene_id);
 struct Pages;
 void install_cutscene_pages(Pages& p);
 
-}  // namespace my_builder
+}  // namespace builder

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-namespace my_builder {
+namespace builder {
 
 struct Labelled {
     std::string_view label, key;
 };
 
-}  // namespace my_builder
+}  // namespace builder

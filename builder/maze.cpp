@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "core/pyrandom.h"
+#include "base/pyrandom.h"
 
 namespace maze {
 

@@ -4,25 +4,25 @@
 #include <cctype>
 
 #include "builder/catalog_uses.h"
-#include "builder/my_builder.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "builder/builder.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "tables/string_utilities.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
-stuff::MonsterFamily* family_of(const std::string& key) {
-    for (stuff::MonsterFamily& f : stuff::beastuary)
+tables::MonsterFamily* family_of(const std::string& key) {
+    for (tables::MonsterFamily& f : tables::beastuary)
         if (f.key == key) return &f;
     return nullptr;
 }
 
-void drop_record(stuff::Table& table, const Record& m) {
+void drop_record(tables::Table& table, const Record& m) {
     for (std::size_t i = table.size(); i-- > 0;)
         if (table[i] == m) table.erase(table.begin() + static_cast<std::ptrdiff_t>(i));
 }
@@ -66,7 +66,7 @@ Record new_monster(const std::string& /*family*/, const std::string& name) {
 }
 
 std::string monster_id_of(const std::string& family, const Record& m) {
-    const stuff::MonsterFamily* f = family_of(family);
+    const tables::MonsterFamily* f = family_of(family);
     if (f)
         for (std::size_t i = 0; i < f->monsters.size(); ++i)
             if (f->monsters[i] == m) return family + std::to_string(i);
@@ -74,13 +74,13 @@ std::string monster_id_of(const std::string& family, const Record& m) {
 }
 
 void add_monster_tier(const std::string& family, const Record& m) {
-    stuff::MonsterFamily* f = family_of(family);
+    tables::MonsterFamily* f = family_of(family);
     if (!f) return;
     f->monsters.push_back(m);
-    stuff::monster_list.push_back(m);
-    stuff::monsters_by_id[family + std::to_string(f->monsters.size() - 1)] = m;
-    if (family.find("sea") != std::string::npos) stuff::sea_monsters.push_back(m);
-    if (m->value("tier", Json()) == Json(1)) stuff::harp_monsters.push_back(m);
+    tables::monster_list.push_back(m);
+    tables::monsters_by_id[family + std::to_string(f->monsters.size() - 1)] = m;
+    if (family.find("sea") != std::string::npos) tables::sea_monsters.push_back(m);
+    if (m->value("tier", Json()) == Json(1)) tables::harp_monsters.push_back(m);
 }
 
 std::vector<std::string> monster_uses(const std::string& mid) {
@@ -100,7 +100,7 @@ std::vector<std::string> monster_uses(const std::string& mid) {
 }
 
 bool remove_monster_tier(const std::string& family, const Record& m) {
-    stuff::MonsterFamily* f = family_of(family);
+    tables::MonsterFamily* f = family_of(family);
     if (!f) return false;
     const std::string mid = monster_id_of(family, m);
     const std::string name = m->value("name", std::string());
@@ -123,12 +123,12 @@ bool remove_monster_tier(const std::string& family, const Record& m) {
     }
     if (!yes("Remove " + name + "?")) return false;
     f->monsters.pop_back();
-    stuff::monsters_by_id.erase(mid);
-    drop_record(stuff::monster_list, m);
-    drop_record(stuff::sea_monsters, m);
-    drop_record(stuff::harp_monsters, m);
+    tables::monsters_by_id.erase(mid);
+    drop_record(tables::monster_list, m);
+    drop_record(tables::sea_monsters, m);
+    drop_record(tables::harp_monsters, m);
     if (f->monsters.empty())
-        std::erase_if(stuff::beastuary, [&](const stuff::MonsterFamily& x) { return x.key == family; });
+        std::erase_if(tables::beastuary, [&](const tables::MonsterFamily& x) { return x.key == family; });
     say(name + " removed.");
     return true;
 }
@@ -153,7 +153,7 @@ std::string portrait_file(const std::string& name) {
 std::set<std::string> monster_spell_options() {
     std::set<std::string> pool;
     for (const std::string& s : spell_names()) pool.insert(s);
-    for (const stuff::MonsterFamily& f : stuff::beastuary)
+    for (const tables::MonsterFamily& f : tables::beastuary)
         for (const Record& m : f.monsters)
             if (m && m->contains("spells") && (*m)["spells"].is_array())
                 for (const Json& s : (*m)["spells"]) pool.insert(field_text(s));
@@ -163,7 +163,7 @@ std::set<std::string> monster_spell_options() {
 std::vector<std::string> monster_effect_names() {
     std::set<std::string> pool;
     for (const std::string& s : spell_names()) pool.insert(s);
-    for (const stuff::MonsterFamily& f : stuff::beastuary)
+    for (const tables::MonsterFamily& f : tables::beastuary)
         for (const Record& m : f.monsters)
             for (const char* key : {"weaknesses", "resistances", "spells"})
                 if (m && m->contains(key) && (*m)[key].is_array())
@@ -249,8 +249,8 @@ bool monster_page(const std::string& family, const Record& rec) {
                                                          "Which tier? It decides what summoning spells can call.");
             if (!tier) continue;
             m["tier"] = static_cast<int>(*tier) + 1;
-            drop_record(stuff::harp_monsters, rec);
-            if (*tier == 0) stuff::harp_monsters.push_back(rec);
+            drop_record(tables::harp_monsters, rec);
+            if (*tier == 0) tables::harp_monsters.push_back(rec);
         } else if (c == 8) {
             spell_list_editor(m, "spells", "Spells it casts", [] {
                 const std::set<std::string> pool = monster_spell_options();
@@ -290,9 +290,9 @@ bool monster_page(const std::string& family, const Record& rec) {
 
 bool family_page(const std::string& family) {
     for (;;) {
-        const stuff::MonsterFamily* f = family_of(family);
+        const tables::MonsterFamily* f = family_of(family);
         if (!f) return false;
-        const stuff::Table records = f->monsters;
+        const tables::Table records = f->monsters;
         std::vector<std::string> entries;
         for (const Record& m : records)
             entries.push_back(field_text((*m)["name"]) + ", tier " + field_text(m->value("tier", Json(1))) + ", " +
@@ -318,7 +318,7 @@ bool monsters_manager() {
     for (;;) {
         std::vector<std::string> entries;
         std::vector<std::string> keys;
-        for (const stuff::MonsterFamily& f : stuff::beastuary) {
+        for (const tables::MonsterFamily& f : tables::beastuary) {
             keys.push_back(f.key);
             entries.push_back(py::capitalize(f.key) + ", " + std::to_string(f.monsters.size()));
         }
@@ -340,10 +340,10 @@ bool monsters_manager() {
                 "followed by its number.");
             continue;
         }
-        stuff::beastuary.push_back({key, {}});
+        tables::beastuary.push_back({key, {}});
         const std::string name = ask_name("What is the first monster in it called?");
         if (name.empty()) {
-            std::erase_if(stuff::beastuary, [&](const stuff::MonsterFamily& x) { return x.key == key; });
+            std::erase_if(tables::beastuary, [&](const tables::MonsterFamily& x) { return x.key == key; });
             continue;
         }
         const Record m = new_monster(key, name);
@@ -354,4 +354,4 @@ bool monsters_manager() {
     }
 }
 
-}  // namespace my_builder
+}  // namespace builder

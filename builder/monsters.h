@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 
-namespace my_builder {
+namespace builder {
 
 // The families the game's undead summoning draws on; each keeps at least one monster.
 inline constexpr std::array<std::string_view, 3> UNDEAD_FAMILIES = {"ghost", "skeleton", "unholy"};
@@ -48,4 +48,4 @@ bool monster_page(const std::string& family, const Record& m);
 bool family_page(const std::string& family);
 bool monsters_manager();
 
-}  // namespace my_builder
+}  // namespace builder

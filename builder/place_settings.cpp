@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "core/hero.h"
-#include "core/maps.h"
-#include "tables/stuff.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
@@ -71,7 +71,7 @@ Json Place::own(std::string_view key) const {
 }
 
 std::optional<std::pair<Json, std::string>> Place::effective(std::string_view key, bool night) const {
-    const std::optional<stuff::EncounterSetting> hit = stuff::pick_encounter(key, night, zone, &base_dict());
+    const std::optional<tables::EncounterSetting> hit = tables::pick_encounter(key, night, zone, &base_dict());
     if (!hit) return std::nullopt;
     return std::make_pair(hit->value, hit->source);
 }
@@ -105,4 +105,4 @@ void Place::refresh() const {
     o->apply_zone_settings(here ? o->workout_zone() : nullptr);
 }
 
-}  // namespace my_builder
+}  // namespace builder

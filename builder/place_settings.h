@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "builder/my_builder.h"
+#include "builder/builder.h"
 
-namespace my_builder {
+namespace builder {
 
 // The settings whose map-wide value the overworld keeps in its zone_base.
 inline constexpr std::array<std::string_view, 6> BASE_KEYS = {
@@ -174,4 +174,4 @@ void set_time_of_day();
 // Fills the builder's page slots with the pages above.
 void install_settings_pages(Pages& p);
 
-}  // namespace my_builder
+}  // namespace builder

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "builder/catalog_uses.h"
-#include "builder/my_builder.h"
-#include "core/pyrules.h"
+#include "builder/builder.h"
+#include "base/pyrules.h"
 #include "tables/string_utilities.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 namespace {
 
 // Only keys of digits alone are stage numbers; the loader has already written them in plain decimal.
@@ -53,7 +53,7 @@ std::string name_of(const Json& q) { return q.value("name", std::string()); }
 
 bool name_taken(const std::string& name, const Json* except) {
     const std::string low = py::lower(name);
-    for (const Record& r : stuff::all_quests)
+    for (const Record& r : tables::all_quests)
         if (r.get() != except && py::lower(name_of(*r)) == low) return true;
     return false;
 }
@@ -79,7 +79,7 @@ bool rename(Json& q) {
     if (!yes("Rename it? Games already saved with this quest in their journal will no longer find it. Cutscenes "
              "that set it are updated."))
         return false;
-    for (const Record& scene : stuff::scenes_list) deep_replace(*scene, old, answer);
+    for (const Record& scene : tables::scenes_list) deep_replace(*scene, old, answer);
     q["name"] = answer;
     say("Renamed.");
     return true;
@@ -94,7 +94,7 @@ bool delete_quest(Json& q) {
     } else if (!users.empty()) {
         say(name + " is set by the cutscene " + first_four(users) + ". Change those first.");
     } else if (yes("Delete " + name + "? Games already saved with it will lose its journal entry.")) {
-        std::erase_if(stuff::all_quests, [&](const Record& r) { return r.get() == &q; });
+        std::erase_if(tables::all_quests, [&](const Record& r) { return r.get() == &q; });
         say("Deleted.");
         return true;
     }
@@ -112,18 +112,18 @@ std::vector<std::int64_t> quest_stages(const Json& q) {
     return out;
 }
 
-bool is_main_quest(const Json& q) { return !stuff::all_quests.empty() && stuff::all_quests.front().get() == &q; }
+bool is_main_quest(const Json& q) { return !tables::all_quests.empty() && tables::all_quests.front().get() == &q; }
 
 std::vector<std::string> scenes_using(const std::string& name, std::optional<std::int64_t> stage) {
     std::vector<std::string> out;
-    for (const Record& scene : stuff::scenes_list)
+    for (const Record& scene : tables::scenes_list)
         if (scene && quest_step_in(*scene, name, stage)) out.push_back(scene_label(*scene));
     return out;
 }
 
 Json quests_for_export() {
     Json out = Json::array();
-    for (const Record& r : stuff::all_quests) {
+    for (const Record& r : tables::all_quests) {
         Json q = Json::object();
         if (const auto it = r->find("name"); it != r->end()) q["name"] = *it;
         for (std::int64_t k : quest_stages(*r)) q[std::to_string(k)] = (*r)[std::to_string(k)];
@@ -135,13 +135,13 @@ Json quests_for_export() {
 bool quests_menu() {
     while (true) {
         std::vector<std::string> entries;
-        for (const Record& r : stuff::all_quests)
+        for (const Record& r : tables::all_quests)
             entries.push_back(name_of(*r) + ", " + std::to_string(quest_stages(*r).size()) + " stages");
         const ListChoice<ListExtra> pick = list_page("Quests.", entries, "Add a new quest");
         if (pick.back()) return false;
         if (pick.thing) {
             // Held so the page keeps its record while the list changes under it.
-            const Record q = stuff::all_quests[*pick.thing];
+            const Record q = tables::all_quests[*pick.thing];
             quest_page(*q);
             continue;
         }
@@ -156,7 +156,7 @@ bool quests_menu() {
             continue;
         }
         const Record q = make_record({{"name", name}, {"1", first}});
-        stuff::all_quests.push_back(q);
+        tables::all_quests.push_back(q);
         say(name + " added. Cutscenes can now start it, from \"Advance a quest\".");
         quest_page(*q);
     }
@@ -222,4 +222,4 @@ void install_quest_pages(Pages& p) {
     p.quests_for_export = quests_for_export;
 }
 
-}  // namespace my_builder
+}  // namespace builder

@@ -1,6 +1,6 @@
 // The builder's journal quests: the main quests of quests.json with a journal text per stage
 // number, the pages that add, rename and delete them and their stages, and the file form the
-// export writes. The records are the game's live ones in stuff::all_quests, changed in place.
+// export writes. The records are the game's live ones in tables::all_quests, changed in place.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 
-namespace my_builder {
+namespace builder {
 
 // The quest's stage numbers, ascending (10 after 9); its name and other keys are not stages.
 std::vector<std::int64_t> quest_stages(const Json& q);
@@ -29,4 +29,4 @@ void stage_page(Json& q, std::int64_t k);
 struct Pages;
 void install_quest_pages(Pages& p);
 
-}  // namespace my_builder
+}  // namespace builder

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "builder/place_settings.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
@@ -197,4 +197,4 @@ bool map_page(grid_map& loc) {
     }
 }
 
-}  // namespace my_builder
+}  // namespace builder

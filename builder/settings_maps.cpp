@@ -4,16 +4,16 @@
 #include <algorithm>
 
 #include "audio/assets.h"
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder/place_settings.h"
 #include "builder/walls.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
-#include "tables/stuff.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
@@ -52,7 +52,7 @@ int ask_extent(const std::string& prompt) {
 }
 
 std::string day_word(int hour) {
-    return stuff::is_night_hour(hour) ? "night" : "day";
+    return tables::is_night_hour(hour) ? "night" : "day";
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ bool new_world() {
     }
     const std::optional<std::string> ground = pick_surface("What does the ground sound like?");
     std::vector<std::string> tracks;
-    for (const std::string& t : zound::all_music) tracks.push_back(track_name(t));
+    for (const std::string& t : sounds::all_music) tracks.push_back(track_name(t));
     const std::optional<std::size_t> music = menu(tracks, "Which background music?");
     if (!ground || !music) return false;
 
@@ -118,7 +118,7 @@ bool new_world() {
     record["dungeon"] = town ? 0 : 1;
     for (const Surface& s : foot_dict())
         if (s.key == *ground) record["foot_sounds"] = Json(s.sounds);
-    record["bg_music"] = zound::all_music[*music];
+    record["bg_music"] = sounds::all_music[*music];
     record["border"] = nullptr;
     grid_map& made = handed().grid_map(make_record(std::move(record)));
     border_page(made);
@@ -192,4 +192,4 @@ void install_settings_pages(Pages& p) {
     p.maps_menu = maps_menu;
 }
 
-}  // namespace my_builder
+}  // namespace builder

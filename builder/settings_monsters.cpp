@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "builder/place_settings.h"
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "tables/string_utilities.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string monster_label(const std::string& mid) {
     if (cut == mid.size()) return mid;
     const std::string family = mid.substr(0, cut);
     const std::string digits = mid.substr(cut);
-    for (const stuff::MonsterFamily& f : stuff::beastuary) {
+    for (const tables::MonsterFamily& f : tables::beastuary) {
         if (f.key != family) continue;
         // Leading zeros name the same monster; many more digits lie past any family's end.
         const std::size_t lead = std::min(digits.find_first_not_of('0'), digits.size() - 1);
@@ -224,10 +224,10 @@ void monster_set_page(const Place& place, bool night) {
 
 void add_monster(const Place& place, bool night) {
     std::vector<std::string> families;
-    for (const stuff::MonsterFamily& f : stuff::beastuary) families.push_back(py::capitalize(f.key));
+    for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));
     const std::optional<std::size_t> family = menu(families, "Which kind of monster?");
     if (!family) return;
-    const stuff::MonsterFamily& f = stuff::beastuary[*family];
+    const tables::MonsterFamily& f = tables::beastuary[*family];
     std::vector<std::string> names;
     for (const Record& m : f.monsters) {
         const Json& rec = m ? *m : Json::object();
@@ -248,4 +248,4 @@ void add_monster(const Place& place, bool night) {
         say("The encounter chance there is zero, so none will appear until you raise it.");
 }
 
-}  // namespace my_builder
+}  // namespace builder

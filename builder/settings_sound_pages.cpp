@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder/place_settings.h"
-#include "core/hero.h"
-#include "core/maps.h"
+#include "hero/hero.h"
+#include "world/maps.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
@@ -47,7 +47,7 @@ void footsteps_page(const Place& place) {
     if (*chosen < foot_dict().size()) {
         const Surface& s = foot_dict()[*chosen];
         place.set("foot_sounds", Json(s.sounds));
-        if (!s.sounds.empty()) zound::sound_play(s.sounds.front(), 1.0, 1.0);
+        if (!s.sounds.empty()) sounds::sound_play(s.sounds.front(), 1.0, 1.0);
         say(s.label + " for " + place.label() + ".");
         return;
     }
@@ -59,7 +59,7 @@ void music_page(const Place& place) {
     const bool follows = place.inherited("bg_music");
     const Json current = follows ? Json() : place.get("bg_music");
     std::vector<std::string> entries;
-    for (const std::string& track : zound::all_music)
+    for (const std::string& track : sounds::all_music)
         entries.push_back(track_name(track) + (current == Json(track) ? ", current" : ""));
     entries.push_back(std::string("No music") + (current == Json("") ? ", current" : ""));
     const bool can_follow = place.zone && place.has("bg_music");
@@ -68,9 +68,9 @@ void music_page(const Place& place) {
                                (follows ? ", from the map" : "") + ".";
     const std::optional<std::size_t> chosen = menu(entries, prompt);
     if (!chosen) return;
-    const std::size_t n = zound::all_music.size();
+    const std::size_t n = sounds::all_music.size();
     if (*chosen < n) {
-        const std::string& track = zound::all_music[*chosen];
+        const std::string& track = sounds::all_music[*chosen];
         place.set("bg_music", track);
         say(track_name(track) + " for " + place.label() + ". It plays the next time the area is entered.");
     } else if (*chosen == n) {
@@ -93,7 +93,7 @@ std::string combat_music_text(const Place& place) {
 
 void preview_track(const Place& place, const std::string& track) {
     // A track the archive lacks is logged by the sound library, and the question still comes.
-    zound::music_play(track, -1);
+    sounds::music_play(track, -1);
     (void)yes("Playing " + track_name(track) + ". Press yes or no to stop it.");
     mixer::music::stop();
     Json back = place.get("bg_music");
@@ -102,7 +102,7 @@ void preview_track(const Place& place, const std::string& track) {
         back = own ? *own : Json();
     }
     const std::string again = text_or_empty(back);
-    if (!again.empty()) zound::music_play(again, -1);
+    if (!again.empty()) sounds::music_play(again, -1);
     if (handed().player) {
         if (back.is_string())
             handed().player->last_bg_music = again;
@@ -149,7 +149,7 @@ void combat_music_page(const Place& place) {
             }
         } else if (*chosen.extra == Line::add) {
             std::vector<std::string> candidates;
-            for (const std::string& t : zound::all_music)
+            for (const std::string& t : sounds::all_music)
                 if (std::find(list.begin(), list.end(), Json(t)) == list.end()) candidates.push_back(t);
             if (candidates.empty()) {
                 say("Every track is already in the list.");
@@ -172,4 +172,4 @@ void combat_music_page(const Place& place) {
     }
 }
 
-}  // namespace my_builder
+}  // namespace builder

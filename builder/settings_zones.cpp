@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "builder/place_settings.h"
-#include "core/hero.h"
-#include "core/maps.h"
+#include "hero/hero.h"
+#include "world/maps.h"
 #include "tables/string_utilities.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
@@ -178,4 +178,4 @@ bool zone_page(grid_map& loc, Json& zone) {
     }
 }
 
-}  // namespace my_builder
+}  // namespace builder

@@ -1,6 +1,6 @@
 #include "builder/structures.h"
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace structures {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "builder/my_builder.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
-#include "tables/stuff.h"
+#include "builder/builder.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
+#include "tables/tables.h"
 
 namespace triggers {
 
@@ -69,22 +69,22 @@ std::string map_name(const Json& world) {
 }
 
 std::string monster_name(const std::string& id) {
-    const std::string name = my_builder::pages.monster_label ? my_builder::pages.monster_label(id) : id;
+    const std::string name = builder::pages.monster_label ? builder::pages.monster_label(id) : id;
     if (name == id) return id;
     std::size_t sharing = 0;
-    for (const stuff::MonsterFamily& f : stuff::beastuary)
+    for (const tables::MonsterFamily& f : tables::beastuary)
         for (const Record& m : f.monsters) sharing += m && m->value("name", Json()) == name;
     return named(name, id, sharing);
 }
 
 std::string scene_name(const std::string& id) {
     const auto has_id = [&](const Record& s) { return s && s->is_object() && s->value("id", Json()) == id; };
-    const auto it = std::find_if(stuff::scenes_list.begin(), stuff::scenes_list.end(), has_id);
-    if (it == stuff::scenes_list.end()) return id;
+    const auto it = std::find_if(tables::scenes_list.begin(), tables::scenes_list.end(), has_id);
+    if (it == tables::scenes_list.end()) return id;
     const Json name = (*it)->value("name", Json());
     if (!name.is_string()) return id;
     const auto sharing = static_cast<std::size_t>(std::count_if(
-        stuff::scenes_list.begin(), stuff::scenes_list.end(),
+        tables::scenes_list.begin(), tables::scenes_list.end(),
         [&](const Record& s) { return s && s->is_object() && s->value("name", Json()) == name; }));
     return named(name.get<std::string>(), id, sharing);
 }

@@ -1,7 +1,7 @@
 // The trigger record shared by the world data, the game's story logic and the map builder: the
 // twelve kinds of action with their spoken labels, the two moments a trigger fires at, and the one
 // line the builder speaks for an action and for a whole trigger. The registry of named scripts is
-// the story logic's (core/story_actions.h). The lines name targets, maps, monsters and cutscenes as
+// the story logic's (story/actions.h). The lines name targets, maps, monsters and cutscenes as
 // the world's tables call them now. Main thread only.
 #pragma once
 
@@ -11,13 +11,13 @@
 #include <string_view>
 
 #include "builder/labelled.h"
-#include "core/json.h"
-#include "core/story_actions.h"
+#include "base/json.h"
+#include "story/actions.h"
 
 namespace triggers {
 
 // The key is the action's `type`.
-using ActionKind = my_builder::Labelled;
+using ActionKind = builder::Labelled;
 inline constexpr std::array<ActionKind, 12> ACTIONS = {{
     {"Say something", "message"},
     {"Play a sound", "sound"},
@@ -34,7 +34,7 @@ inline constexpr std::array<ActionKind, 12> ACTIONS = {{
 }};
 
 // The key is the trigger's `when`.
-using Moment = my_builder::Labelled;
+using Moment = builder::Labelled;
 inline constexpr std::array<Moment, 2> WHEN = {{
     {"When the hero steps on it", "step"},
     {"When the hero uses it", "interact"},

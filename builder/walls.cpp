@@ -5,16 +5,16 @@
 #include <map>
 #include <random>
 
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder/maze.h"
 #include "builder/structures.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
 #include "props/hangings.h"
 
-namespace my_builder {
+namespace builder {
 
 namespace {
 
@@ -121,7 +121,7 @@ void set_region_surface(Json& region) {
         const Surface& s = foot_dict()[*chosen - 1];
         o["surface"] = s.key;
         o["foot_sounds"] = Json(s.sounds);
-        if (!s.sounds.empty()) zound::sound_play(s.sounds.front(), 1.0, 1.0);
+        if (!s.sounds.empty()) sounds::sound_play(s.sounds.front(), 1.0, 1.0);
     }
     clean_opts(region);
 }
@@ -745,4 +745,4 @@ void install_wall_pages(Pages& p) {
     p.add_shape = add_shape;
 }
 
-}  // namespace my_builder
+}  // namespace builder

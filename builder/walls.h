@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "builder/my_builder.h"
+#include "builder/builder.h"
 
-namespace my_builder {
+namespace builder {
 
 // ---- Regions
 
@@ -83,4 +83,4 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry);
 // Fills the builder's page slots with the pages above.
 void install_wall_pages(Pages& p);
 
-}  // namespace my_builder
+}  // namespace builder

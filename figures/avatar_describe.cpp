@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "figures/avatar.h"
 #include "tables/string_utilities.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/pyrandom.h"
-#include "core/pyrules.h"
+#include "base/pyrandom.h"
+#include "base/pyrules.h"
 #include "figures/avatar.h"
 
 namespace avatar {

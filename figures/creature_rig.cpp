@@ -4,8 +4,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/errlog.h"
-#include "core/pyrules.h"
+#include "base/errlog.h"
+#include "base/pyrules.h"
 #include "figures/avatar.h"
 #include "figures/creatures.h"
 

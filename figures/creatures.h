@@ -2,7 +2,7 @@
 // gives its base type; an animal-like base type is built on a free-form jointed Rig by the builder of
 // its archetype, a person-shaped one is a Figure in a monster's look (Person). Both are posed once a
 // frame from the clock alone plus a few eased weights, and the same seed always builds the same
-// creature. figures/creature_node.h makes the scene nodes. No 3D library in here.
+// creature. figures/creatures_node.h makes the scene nodes. No 3D library in here.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
-#include "figures/figure.h"
+#include "base/json.h"
+#include "figures/avatar_figure.h"
 #include "props/props.h"
 
 namespace creatures {

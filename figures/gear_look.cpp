@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace gear_look {
 

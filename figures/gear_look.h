@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "figures/avatar.h"
 
 namespace gear_look {

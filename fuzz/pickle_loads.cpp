@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/pickle.h"
+#include "base/pickle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool registered = [] {

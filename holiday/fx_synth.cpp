@@ -5,8 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/errlog.h"
-#include "core/pyrandom.h"
+#include "base/errlog.h"
+#include "base/pyrandom.h"
 #include "holiday/holiday_fx.h"
 
 namespace holiday_fx {

@@ -14,7 +14,7 @@
 #include <complex>
 #include <memory>
 
-#include "core/pyrandom.h"
+#include "base/pyrandom.h"
 #include "holiday/holiday_fx.h"
 
 namespace holiday_fx {

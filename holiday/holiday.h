@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/hook_slots.h"
-#include "core/json.h"
+#include "base/game_clock.h"
+#include "game/hook_slots.h"
+#include "base/json.h"
 
 namespace gravindor {
 struct GameContext;
@@ -35,18 +35,18 @@ using Key = std::pair<Mode, int>;
 
 // The day 1 January of year 1 (proleptic Gregorian) is day 1 of this count.
 inline constexpr std::int64_t HEBREW_EPOCH = -1373427;
-std::int64_t day_number(const gameclock::LocalDate& d);
+std::int64_t day_number(const game_clock::LocalDate& d);
 std::int64_t _elapsed(std::int64_t year);
 std::int64_t _delay(std::int64_t year);
 std::int64_t _new_year(std::int64_t year);
 // The first day of Hanukkah in that Hebrew year.
 std::int64_t kislev25(std::int64_t year);
 // The night (1 to 8) whose evening is that date, or 0; today when no date is given.
-int hanukkah_night(std::optional<gameclock::LocalDate> today = std::nullopt);
+int hanukkah_night(std::optional<game_clock::LocalDate> today = std::nullopt);
 
 // The forced mode: nothing, or "christmas", "halloween" or "none" (no season at all).
 extern std::optional<std::string> cheat;
-Mode mode(std::optional<gameclock::LocalDate> today = std::nullopt);
+Mode mode(std::optional<game_clock::LocalDate> today = std::nullopt);
 int menorah_night();
 Key key();
 void set_cheat(const std::string& m);
@@ -73,12 +73,12 @@ std::string repr_of(const std::exception& e);
 // What the season asks of the 3D view and the fixture walls; tests put doubles in their place.
 namespace holiday_hooks {
 // The running renderer's season_changed. Default: the 3D view's renderer; fails without one.
-extern gravindor::hookcheck::Hook<void()> season_changed;
+extern gravindor::hook_slots::Hook<void()> season_changed;
 // Whether the map the 3D view shows now is indoors. Default: the renderer's current map; nothing
 // without a 3D view or a map shown.
-extern gravindor::hookcheck::Hook<std::optional<bool>()> view_indoor;
+extern gravindor::hook_slots::Hook<std::optional<bool>()> view_indoor;
 // Rebuilds the walls a map's solid fixtures make. Default: the game's sync_fixture_walls.
-extern gravindor::hookcheck::Hook<void(gravindor::grid_map& loc)> sync_fixture_walls;
+extern gravindor::hook_slots::Hook<void(gravindor::grid_map& loc)> sync_fixture_walls;
 }  // namespace holiday_hooks
 
 // ---- Decorations of a map

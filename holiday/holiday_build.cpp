@@ -5,10 +5,10 @@
 #include <memory>
 #include <tuple>
 
-#include "core/game.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
+#include "game/game.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 #include "holiday/plan.h"

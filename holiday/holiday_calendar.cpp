@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "holiday/holiday.h"
 
 namespace holiday {
@@ -18,7 +18,7 @@ bool leap(std::int64_t y) {
 
 }  // namespace
 
-std::int64_t day_number(const gameclock::LocalDate& d) {
+std::int64_t day_number(const game_clock::LocalDate& d) {
     const std::int64_t y = d.year - 1;
     const std::int64_t m = d.month;
     std::int64_t n = 365 * y + py::floordiv(y, 4) - py::floordiv(y, 100) + py::floordiv(y, 400) +
@@ -53,8 +53,8 @@ std::int64_t kislev25(std::int64_t y) {
     return start + 30 + heshvan + 24;
 }
 
-int hanukkah_night(std::optional<gameclock::LocalDate> today) {
-    const gameclock::LocalDate d = today ? *today : gameclock::local_date();
+int hanukkah_night(std::optional<game_clock::LocalDate> today) {
+    const game_clock::LocalDate d = today ? *today : game_clock::local_date();
     // Hanukkah begins at sundown on the evening before 25 Kislev.
     const std::int64_t tomorrow = day_number(d) + 1;
     for (std::int64_t y : {std::int64_t{d.year} + 3760, std::int64_t{d.year} + 3761}) {
@@ -64,10 +64,10 @@ int hanukkah_night(std::optional<gameclock::LocalDate> today) {
     return 0;
 }
 
-Mode mode(std::optional<gameclock::LocalDate> today) {
+Mode mode(std::optional<game_clock::LocalDate> today) {
     if (cheat == "none") return std::nullopt;
     if (cheat && !cheat->empty()) return *cheat;
-    const gameclock::LocalDate d = today ? *today : gameclock::local_date();
+    const game_clock::LocalDate d = today ? *today : game_clock::local_date();
     if (d.month == 12) return std::string("christmas");
     if (d.month == 10) return std::string("halloween");
     return std::nullopt;
@@ -77,7 +77,7 @@ int menorah_night() {
     if (mode() != "christmas") return 0;
     if (int n = hanukkah_night()) return n;
     // A forced Christmas outside the festival: the nights take turns, one a day of the month.
-    if (cheat == "christmas") return static_cast<int>(py::mod(std::int64_t{gameclock::local_date().day}, 8)) + 1;
+    if (cheat == "christmas") return static_cast<int>(py::mod(std::int64_t{game_clock::local_date().day}, 8)) + 1;
     return 0;
 }
 

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 
-#include "audio/zound.h"
-#include "core/combat_rewards.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/party.h"
-#include "core/pyrandom.h"
-#include "core/pyrules.h"
-#include "core/random_source.h"
-#include "core/speaking.h"
-#include "core/world_sound.h"
+#include "audio/sounds.h"
+#include "combat/rewards.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "party/party.h"
+#include "base/pyrandom.h"
+#include "base/pyrules.h"
+#include "base/rng.h"
+#include "game/speaking.h"
+#include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 #include "speech/voice.h"
@@ -84,7 +84,7 @@ std::string substitute(const std::string& line) {
 }  // namespace
 
 int _year() {
-    return gameclock::local_date().year;
+    return game_clock::local_date().year;
 }
 
 std::string _claim_key(const std::string& kind, const gravindor::grid_map* loc, const Json& d) {
@@ -167,7 +167,7 @@ void tree_present(gravindor::fixture& f) {
     std::vector<std::string> potions{gift.choice(POTIONS)};
     if (gift.random() < 0.3) potions.push_back(gift.choice(POTIONS));
     try {
-        zound::sound_play(zound::special_item_sound, 0.25, 0.25);
+        sounds::sound_play(sounds::special_item_sound, 0.25, 0.25);
     } catch (const std::exception&) {
     }
     // The tag carries the hero's name as the game says it.

@@ -1,7 +1,7 @@
 // What the holiday sources share among themselves and nobody else calls.
 #pragma once
 
-#include "core/json.h"
+#include "base/json.h"
 
 namespace gravindor {
 class grid_map;

@@ -9,10 +9,10 @@
 #include <random>
 
 #include "audio/audio3d.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/setup_options.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "options/setup_options.h"
 #include "holiday/holiday.h"
 #include "view3d/camera.h"
 #include "view3d/view3d.h"
@@ -31,7 +31,7 @@ namespace {
 
 double wrap(double x) { return x - std::floor(x); }
 
-double daylight(const render3d::Renderer3D& r) { return std::clamp((r.sky->sun_h + 0.05) / 0.35, 0.0, 1.0); }
+double daylight(const view3d::Renderer3D& r) { return std::clamp((r.sky->sun_h + 0.05) / 0.35, 0.0, 1.0); }
 
 const FlightKind& kind_of(const std::string& kind) { return kind == "santa" ? KINDS[0] : KINDS[1]; }
 
@@ -50,8 +50,8 @@ std::string fill(const char* pattern, const std::string& words) {
 
 double distance_gain(double d) { return std::max(0.25, std::min(1.0, 1.25 - d / 120.0)); }
 
-FX::FX(render3d::Renderer3D& renderer)
-    : r(renderer), t0(gameclock::now()), dice_(static_cast<std::int64_t>(std::random_device{}())) {
+FX::FX(view3d::Renderer3D& renderer)
+    : r(renderer), t0(game_clock::now()), dice_(static_cast<std::int64_t>(std::random_device{}())) {
     root.reparent_to(r.scene3d);
     // Not under the world: its shade and fog never reach the weather.
     osg::StateSet* ss = root.osg()->getOrCreateStateSet();
@@ -68,7 +68,7 @@ FX::~FX() {
     }
 }
 
-void FX::update(render3d::hero&, double, double now) {
+void FX::update(view3d::hero&, double, double now) {
     const holiday::Mode m = holiday::mode();
     const bool out = r.outdoor && r.cur != nullptr;
     const osg::Vec3d cam = r.camera.pos();
@@ -135,14 +135,14 @@ void FX::tint_fog(const std::string& m) {
     r.eng.set_background(c.x(), c.y(), c.z());
 }
 
-void FX::on_map(const render3d::MapInfo&) {
+void FX::on_map(const view3d::MapInfo&) {
     stop_flight();
-    next_flight = gameclock::now() + dice_.uniform(12.0, 24.0);
+    next_flight = game_clock::now() + dice_.uniform(12.0, 24.0);
 }
 
 void FX::season_changed() {
     stop_flight();
-    next_flight = gameclock::now() + 6.0;
+    next_flight = game_clock::now() + 6.0;
 }
 
 std::vector<std::pair<std::string, std::array<double, 3>>> FX::sky_targets() const {
@@ -179,7 +179,7 @@ void FX::start_flight(const std::string& kind) {
 
     f.model = kept.get();
     f.L = k.L;
-    f.t0 = gameclock::now();
+    f.t0 = game_clock::now();
     f.dur = k.dur;
     *f.pos = {f.c[0], f.c[1], 25.0};
     f.which = static_cast<int>(dice_.randrange(2));
@@ -189,7 +189,7 @@ void FX::start_flight(const std::string& kind) {
         if (!r.g || !r.g->bearing_words) throw std::runtime_error("the game has no bearing_words");
         const std::string words = r.g->bearing_words(flight->c[0] - cam.x(), flight->c[1] - cam.y());
         const std::string line = fill(k.announce, words);
-        if (render3d::can_speak_view(r)) render3d::say_view(r, line);
+        if (view3d::can_speak_view(r)) view3d::say_view(r, line);
     } catch (const std::exception& e) {
         log("announce: " + holiday::repr_of(e));
     }
@@ -212,7 +212,7 @@ void FX::stop_flight() {
 }
 
 void FX::fly(const std::optional<std::string>& m, bool out, double now) {
-    const double t = gameclock::now();
+    const double t = game_clock::now();
     std::optional<std::string> want;
     if (m == "christmas") want = "santa";
     if (m == "halloween") want = "witch";

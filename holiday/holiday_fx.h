@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "core/pyrandom.h"
-#include "core/threads.h"
+#include "base/pyrandom.h"
+#include "base/threads.h"
 #include "props/props.h"
 #include "view3d/mesh_node.h"
 #include "view3d/node.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/world_shader.h"
 
 namespace audio3d {
@@ -145,14 +145,14 @@ struct Flight {
     int which = 0;
 };
 
-class FX : public render3d::SeasonFx {
+class FX : public view3d::SeasonFx {
   public:
-    explicit FX(render3d::Renderer3D& r);
+    explicit FX(view3d::Renderer3D& r);
     ~FX() override;
 
-    void update(render3d::hero& player, double dt, double now) override;
+    void update(view3d::hero& player, double dt, double now) override;
     void tint_fog(const std::string& m);
-    void on_map(const render3d::MapInfo& info) override;
+    void on_map(const view3d::MapInfo& info) override;
     void season_changed() override;
     std::vector<std::pair<std::string, std::array<double, 3>>> sky_targets() const override;
 
@@ -170,7 +170,7 @@ class FX : public render3d::SeasonFx {
     // wait for them in a frame; sound() takes them up.
     void prewarm(const std::string& kind);
 
-    render3d::Renderer3D& r;
+    view3d::Renderer3D& r;
     view3d::Node snow;
     view3d::Node mist;
     view3d::Node haze;  // under the mist, not one of its layers

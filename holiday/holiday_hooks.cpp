@@ -2,13 +2,13 @@
 // readers, the readouts, Enter on a fixture, the greetings and ghosts, the cheat words and the
 // hand-over.
 
-#include "core/combat_cheats.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/npc_greetings.h"
-#include "core/sensing.h"
-#include "core/world_sound.h"
+#include "combat/cheats.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "npcs/greetings.h"
+#include "sensing/sensing.h"
+#include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "holiday/holiday.h"
 #include "holiday/plan.h"
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "holiday/holiday.h"
 #include "holiday/plan.h"
 #include "props/fixtures.h"
@@ -54,8 +54,8 @@ const Json* list_of(const Json& loc, const char* key) {
 }
 
 // Every exit of the game where it stands, for the map analysis's gates.
-std::vector<render3d::PlacedExit> placed_exits() {
-    std::vector<render3d::PlacedExit> out;
+std::vector<view3d::PlacedExit> placed_exits() {
+    std::vector<view3d::PlacedExit> out;
     for (gravindor::item* x : gravindor::item_list) {
         if (!dynamic_cast<gravindor::exit*>(x) || !x->location || !x->location->info) continue;
         const gravindor::Tile c = x->coords();
@@ -95,9 +95,9 @@ TileSet straight_ways(const Json& loc) {
     return out;
 }
 
-render3d::MapInfo analyse(const Json& loc) {
-    const std::vector<render3d::PlacedExit> exits = placed_exits();
-    return render3d::MapInfo(loc, exits);
+view3d::MapInfo analyse(const Json& loc) {
+    const std::vector<view3d::PlacedExit> exits = placed_exits();
+    return view3d::MapInfo(loc, exits);
 }
 
 }  // namespace

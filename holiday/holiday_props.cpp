@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace holiday_props {
 

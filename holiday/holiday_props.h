@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "props/hanging_props.h"
 #include "props/props.h"
 #include "view3d/mesh_node.h"

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <map>
 
-#include "core/pyrules.h"
-#include "core/world_sound.h"
+#include "base/pyrules.h"
+#include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
 
 namespace holiday {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <typeinfo>
 
-#include "core/errlog.h"
-#include "core/game.h"
-#include "core/hook_slots.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/world_sound.h"
+#include "base/errlog.h"
+#include "game/game.h"
+#include "game/hook_slots.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 
@@ -23,10 +23,10 @@ std::int64_t version = 0;
 std::optional<Key> _last;
 
 namespace holiday_hooks {
-gravindor::hookcheck::Hook<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {
+gravindor::hook_slots::Hook<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {
     gravindor::sync_fixture_walls(loc);
 };
-const gravindor::hookcheck::Register state_slots =
+const gravindor::hook_slots::Register state_slots =
     GRAVINDOR_HOOK_SLOTS("holiday_hooks::", sync_fixture_walls);
 }  // namespace holiday_hooks
 

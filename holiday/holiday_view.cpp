@@ -3,43 +3,43 @@
 
 #include <stdexcept>
 
-#include "core/hook_slots.h"
+#include "game/hook_slots.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 #include "view3d/map_info.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 
 namespace holiday {
 
 namespace {
 
-render3d::Renderer3D* renderer() {
+view3d::Renderer3D* renderer() {
     return view3d::engine ? view3d::engine->renderer : nullptr;
 }
 
 }  // namespace
 
 namespace holiday_hooks {
-gravindor::hookcheck::Hook<void()> season_changed = [] {
+gravindor::hook_slots::Hook<void()> season_changed = [] {
     if (!view3d::engine) throw std::runtime_error("no 3D view is running");
-    render3d::Renderer3D* r = renderer();
+    view3d::Renderer3D* r = renderer();
     if (!r) throw std::runtime_error("the 3D view has no renderer");
     r->season_changed();
 };
-gravindor::hookcheck::Hook<std::optional<bool>()> view_indoor = []() -> std::optional<bool> {
-    render3d::Renderer3D* r = renderer();
+gravindor::hook_slots::Hook<std::optional<bool>()> view_indoor = []() -> std::optional<bool> {
+    view3d::Renderer3D* r = renderer();
     if (!r || !r->cur || !r->cur->info) return std::nullopt;
     return r->cur->info->indoor;
 };
-const gravindor::hookcheck::Register view_slots =
+const gravindor::hook_slots::Register view_slots =
     GRAVINDOR_HOOK_SLOTS("holiday_hooks::", season_changed, view_indoor);
 }  // namespace holiday_hooks
 
 namespace detail {
 
 void connect_view() {
-    render3d::Renderer3D* r = renderer();
+    view3d::Renderer3D* r = renderer();
     if (!r) return;
     r->seasons.poll = poll;
     r->seasons.mode = [] { return mode(); };

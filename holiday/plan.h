@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
-#include "core/pyrandom.h"
+#include "base/json.h"
+#include "base/pyrandom.h"
 #include "view3d/map_info.h"
 
 namespace gravindor {
@@ -24,8 +24,8 @@ class grid_map;
 
 namespace holiday {
 
-using render3d::Tile;
-using render3d::TileSet;
+using view3d::Tile;
+using view3d::TileSet;
 
 // Face letter to the step from a wall tile to the floor it faces, and back.
 extern const std::vector<std::pair<std::string, Tile>> FACE_VEC;
@@ -64,7 +64,7 @@ class Plan {
     std::vector<WallFace> wall_faces() const;
 
     const Json* loc;
-    render3d::MapInfo info;
+    view3d::MapInfo info;
     pyrandom::PyRandom rng;
     std::string name;
     bool overworld = false;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "holiday/holiday_props.h"
 
 namespace holiday_props {

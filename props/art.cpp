@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/threads.h"
+#include "base/threads.h"
 #include "props/art_detail.h"
 
 namespace art {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pyrandom.h"
+#include "base/pyrandom.h"
 #include "window/raster.h"
 
 namespace art {

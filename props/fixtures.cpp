@@ -6,8 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "art2d/mycolors.h"
-#include "core/pyrules.h"
+#include "art2d/colours.h"
+#include "base/pyrules.h"
 #include "tables/string_utilities.h"
 #include "view3d/map_info.h"
 
@@ -373,7 +373,7 @@ void sync_walls(Json& loc) {
     walls = std::move(kept);
 }
 
-std::string default_face(const Json& d, std::string_view kind, const render3d::MapInfo* info) {
+std::string default_face(const Json& d, std::string_view kind, const view3d::MapInfo* info) {
     if (const Json* f = field(d, "facing"); f && f->is_string())
         for (const std::string& face : FACES)
             if (face == f->get_ref<const std::string&>()) return face;
@@ -397,7 +397,7 @@ std::optional<Rgb> flame_parse(const Json& value) {
     std::string text;
     for (char c : py::lower(py::strip(value.get_ref<const std::string&>())))
         if (c != ' ') text += c;
-    const auto& names = mycolors::color_dict();
+    const auto& names = colours::color_dict();
     if (auto it = names.find(text); it != names.end()) text = it->second;
     if (std::count(text.begin(), text.end(), '.') != 2) return std::nullopt;
     Rgb rgb;

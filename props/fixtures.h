@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 
-namespace render3d {
+namespace view3d {
 struct MapInfo;
 }
 
@@ -103,7 +103,7 @@ void sync_walls(Json& loc);
 // The fixture's "facing" when it is exactly "n", "s", "e" or "w"; else, for the kinds of
 // FACING_BY_WALL, away from the first of n, s, e, w that has a solid tile of `info` in the row behind
 // it; else "s". Throws for a record without a rectangle even when `info` is null.
-std::string default_face(const Json& d, std::string_view kind, const render3d::MapInfo* info);
+std::string default_face(const Json& d, std::string_view kind, const view3d::MapInfo* info);
 
 // ---- Flame colours. A flame setting is a colour name (any case, spaces ignored) or "r.g.b" text.
 

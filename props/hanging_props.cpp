@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"
 

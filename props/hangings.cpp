@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace hangings {
 

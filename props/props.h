@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
-#include "core/pyrandom.h"
+#include "base/json.h"
+#include "base/pyrandom.h"
 
 namespace props {
 

@@ -1,7 +1,7 @@
 // Stone and gem words found in names, the cut gem, and flames and candles.
 #include <algorithm>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "props/props.h"
 
 namespace props {

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "props/props.h"
 
 namespace props {

@@ -1,7 +1,7 @@
 // The study furniture: a bookcase full of books and a pedestal desk.
 #include <algorithm>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "props/props.h"
 
 namespace props {

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "view3d/mesh_node.h"
 #include "view3d/view3d.h"
 #include "view3d/wall_styles.h"
 
 namespace scenery {
 
-using render3d::MapInfo;
-using render3d::Tile;
+using view3d::MapInfo;
+using view3d::Tile;
 using view3d::Node;
 
 const std::array<Colour, 4> LEAF_GREENS{
@@ -63,7 +63,7 @@ props::Vec3 lerp(const props::Vec3& a, const props::Vec3& b, double t) {
 }
 
 bool is_water(std::string_view name) {
-    return render3d::is_water_name(name);
+    return view3d::is_water_name(name);
 }
 
 int64_t rect_seed(const std::array<int, 4>& rect) {
@@ -188,7 +188,7 @@ props::Builder make_pebble() {
 
 Scenery::Scenery(TextureLookup t) : tex(std::move(t)) {}
 
-Scenery::Scenery(render3d::Renderer3D& r)
+Scenery::Scenery(view3d::Renderer3D& r)
     : tex([&r](const std::string& name) { return osg::ref_ptr<osg::Texture2D>(r.tex(name)); }),
       season([&r] { return r.seasons.mode ? r.seasons.mode() : std::nullopt; }),
       log([](const std::string& msg) { view3d::log(msg); }) {}

@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
-#include "core/pyrandom.h"
+#include "base/json.h"
+#include "base/pyrandom.h"
 #include "props/props.h"
 #include "view3d/map_build.h"
 #include "view3d/map_info.h"
 #include "view3d/node.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 
 namespace scenery {
 
@@ -69,7 +69,7 @@ props::Builder make_flower(int v);
 props::Builder make_pebble();
 
 // The lintels over the map's one-tile doorways, one mesh per wall texture, in map coordinates.
-std::vector<render3d::MapPiece> lintel_pieces(const render3d::MapInfo& info);
+std::vector<view3d::MapPiece> lintel_pieces(const view3d::MapInfo& info);
 
 // A template's key: a word, and a variant number for the shapes that have variants.
 struct Key {
@@ -85,7 +85,7 @@ class Scenery {
   public:
     // `tex` gives textures by name (the renderer's cache); empty leaves everything untextured.
     explicit Scenery(TextureLookup tex = {});
-    explicit Scenery(render3d::Renderer3D& r);
+    explicit Scenery(view3d::Renderer3D& r);
 
     TextureLookup tex;
     // The season in force, told to every fixture maker; empty for none.
@@ -97,11 +97,11 @@ class Scenery {
     std::map<Key, view3d::Node> templates;
     // Of the map built last.
     std::vector<std::pair<view3d::Node, view3d::Node>> clocks;  // (hour hand, minute hand)
-    std::vector<render3d::Flame> flames;
-    std::vector<render3d::FireLightRecord> lights;
+    std::vector<view3d::Flame> flames;
+    std::vector<view3d::FireLightRecord> lights;
     std::vector<view3d::Node> sundials;
     // The bounds of each fixture's prop as it stands on the map (a chandelier under its ceiling).
-    std::vector<render3d::SolidBox> fixture_bounds;
+    std::vector<view3d::SolidBox> fixture_bounds;
 
     // The texture of a prop material.
     osg::ref_ptr<osg::Texture2D> prop_tex(const std::string& mat) const;
@@ -116,7 +116,7 @@ class Scenery {
 
     // Dresses one map: static things under a new child "scenery" of root, what the renderer changes
     // later under the returned free node "scenery dynamic". `loc` is the map's record.
-    view3d::Node build(const Json& loc, const render3d::MapInfo& info, const view3d::Node& root);
+    view3d::Node build(const Json& loc, const view3d::MapInfo& info, const view3d::Node& root);
 
     view3d::Node tree_round(int v);
     view3d::Node palm(int v);
@@ -128,28 +128,28 @@ class Scenery {
     view3d::Node flower(int v);
     view3d::Node pebble();
 
-    void walls_and_peaks(const render3d::MapInfo& info, const view3d::Node& parent);
+    void walls_and_peaks(const view3d::MapInfo& info, const view3d::Node& parent);
     // The border's trees or peaks on the ring's tiles (gates already left out).
-    void border(const render3d::MapInfo& info, const view3d::Node& root,
-                const std::vector<render3d::Tile>& ring, std::string_view border_text);
-    void border_trees(const render3d::MapInfo& info, const view3d::Node& parent,
-                      const std::vector<render3d::Tile>& ring);
-    void scatter(const render3d::MapInfo& info, const view3d::Node& parent);
+    void border(const view3d::MapInfo& info, const view3d::Node& root,
+                const std::vector<view3d::Tile>& ring, std::string_view border_text);
+    void border_trees(const view3d::MapInfo& info, const view3d::Node& parent,
+                      const std::vector<view3d::Tile>& ring);
+    void scatter(const view3d::MapInfo& info, const view3d::Node& parent);
 
-    void roofs(const Json& loc, const render3d::MapInfo& info, const view3d::Node& parent);
+    void roofs(const Json& loc, const view3d::MapInfo& info, const view3d::Node& parent);
     Colour roof_colour(const std::string& key, const std::array<int, 4>& rect) const;
     void cone_roof(const view3d::Node& parent, double cx, double cy, double z0, double radius, double rise,
                    const Colour& col);
     void hip_roof(const view3d::Node& parent, double bx0, double bx1, double by0, double by1, double z0,
                   const Colour& col, pyrandom::PyRandom& rng, double ridge = 0.8, double rise_k = 0.42,
                   bool chimney = true);
-    void battlements(const render3d::MapInfo& info, const view3d::Node& parent);
-    void windows(const render3d::MapInfo& info, const view3d::Node& dyn);
-    void lintels(const render3d::MapInfo& info, const view3d::Node& parent);
-    void torches(const render3d::MapInfo& info, const view3d::Node& parent, const view3d::Node& dyn);
-    void hangings(const Json& loc, const render3d::MapInfo& info, const view3d::Node& parent,
+    void battlements(const view3d::MapInfo& info, const view3d::Node& parent);
+    void windows(const view3d::MapInfo& info, const view3d::Node& dyn);
+    void lintels(const view3d::MapInfo& info, const view3d::Node& parent);
+    void torches(const view3d::MapInfo& info, const view3d::Node& parent, const view3d::Node& dyn);
+    void hangings(const Json& loc, const view3d::MapInfo& info, const view3d::Node& parent,
                   const view3d::Node& dyn);
-    void fixtures(const Json& loc, const render3d::MapInfo& info, const view3d::Node& parent,
+    void fixtures(const Json& loc, const view3d::MapInfo& info, const view3d::Node& parent,
                   const view3d::Node& dyn);
 
     // The flames `b` noted become flame nodes under dyn and one light; `b`'s notes are emptied.
@@ -189,7 +189,7 @@ view3d::Node collect_windows(const view3d::Node& dyn);
 // dropped beyond `cull_distance`, the fog's far end), and the dynamic node, window panes, clocks,
 // flames, lights and sundials into the record. A failing border or scenery is logged and the map
 // goes on without it: what was placed before the failure stays.
-void dress(Scenery& s, const Json& loc, render3d::MapRecord& rec, const std::vector<render3d::Tile>& ring,
+void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vector<view3d::Tile>& ring,
            double cull_distance);
 
 }  // namespace scenery

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "builder/structures.h"
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "holiday/holiday.h"
 #include "props/fixture_props.h"
 #include "props/fixtures.h"
@@ -23,8 +23,8 @@
 namespace scenery {
 
 using props::Vec3;
-using render3d::MapInfo;
-using render3d::Tile;
+using view3d::MapInfo;
+using view3d::Tile;
 using view3d::Node;
 
 namespace {
@@ -45,17 +45,17 @@ std::string text_of(const Json& v) {
 
 // The box round a prop built about its own middle, once turned by heading `h` (degrees) and
 // stood at (cx, cy, z); nothing for a prop without a vertex.
-std::optional<render3d::SolidBox> placed_bounds(const props::Builder& prop, double cx, double cy, double h,
+std::optional<view3d::SolidBox> placed_bounds(const props::Builder& prop, double cx, double cy, double h,
                                                 double z) {
     const double a = h * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    std::optional<render3d::SolidBox> box;
+    std::optional<view3d::SolidBox> box;
     for (const props::Part& part : prop.parts)
         for (const props::Vertex& v : part.verts) {
             const double x = cx + v.p[0] * c - v.p[1] * s, y = cy + v.p[0] * s + v.p[1] * c, vz = z + v.p[2];
             if (!box)
-                box = render3d::SolidBox{x, x, y, y, vz, vz};
+                box = view3d::SolidBox{x, x, y, y, vz, vz};
             else
-                box = render3d::SolidBox{std::min(box->x0, x), std::max(box->x1, x),  std::min(box->y0, y),
+                box = view3d::SolidBox{std::min(box->x0, x), std::max(box->x1, x),  std::min(box->y0, y),
                                          std::max(box->y1, y), std::min(box->z0, vz), std::max(box->z1, vz)};
         }
     return box;
@@ -67,7 +67,7 @@ std::optional<render3d::SolidBox> placed_bounds(const props::Builder& prop, doub
 
 Colour Scenery::roof_colour(const std::string& key, const std::array<int, 4>& rect) const {
     const std::string n = py::lower(key);
-    const structures::Style& st = render3d::wall_style(key);
+    const structures::Style& st = view3d::wall_style(key);
     Colour base = ROOFS[4].second;  // "building"
     if (st.roof_col) {
         base = {(*st.roof_col)[0], (*st.roof_col)[1], (*st.roof_col)[2]};
@@ -96,7 +96,7 @@ void Scenery::roofs(const Json& loc, const MapInfo&, const Node& parent) {
             if (o != w[2].end() && py::truthy(*o)) continue;
         }
         const std::string key = structures::wall_key(w);
-        const structures::Style& st = render3d::wall_style(key);
+        const structures::Style& st = view3d::wall_style(key);
         if (st.top != "roof") continue;
         if (!rect.is_array() || rect.size() != 4)
             throw std::invalid_argument("wall rectangle: " + rect.dump());
@@ -197,9 +197,9 @@ void Scenery::battlements(const MapInfo& info, const Node& parent) {
     for (const auto& [tile, name] : info.solid) {
         const std::string n = py::lower(name);
         if (!has(n, "castle wall") && !has(n, "town wall")) continue;
-        const double h = render3d::wall_style(name).h;
+        const double h = view3d::wall_style(name).h;
         const int x = tile.x, y = tile.y;
-        for (const render3d::Side& side : render3d::SIDES) {
+        for (const view3d::Side& side : view3d::SIDES) {
             if (info.solid.contains(Tile{x + side.step.x, y + side.step.y})) continue;
             if (py::mod(int64_t(x + y), int64_t(2)) != 0) continue;
             const Colour col = has(n, "castle") ? STONE_TOP : Colour{0.62, 0.6, 0.56};
@@ -227,11 +227,11 @@ void Scenery::windows(const MapInfo& info, const Node& dyn) {
     int count = 0;
     auto inside = [&](int x, int y) { return info.x1 <= x && x <= info.x2 && info.y1 <= y && y <= info.y2; };
     for (const auto& [tile, key] : info.solid) {
-        const structures::Style& st = render3d::wall_style(key);
+        const structures::Style& st = view3d::wall_style(key);
         if (st.top != "roof" || has(py::lower(key), "tower") || (st.windows && !*st.windows)) continue;
         const int x = tile.x, y = tile.y;
         pyrandom::PyRandom g((int64_t(x) * 31) ^ (int64_t(y) * 17));
-        for (const render3d::Side& side : render3d::SIDES) {
+        for (const view3d::Side& side : view3d::SIDES) {
             const int dx = side.step.x, dy = side.step.y;
             const Tile n{x + dx, y + dy};
             if (info.solid.contains(n) || info.walls.contains(n) || !inside(n.x, n.y)) continue;
@@ -258,9 +258,9 @@ void Scenery::windows(const MapInfo& info, const Node& dyn) {
 
 // ---- Lintels
 
-std::vector<render3d::MapPiece> lintel_pieces(const MapInfo& info) {
+std::vector<view3d::MapPiece> lintel_pieces(const MapInfo& info) {
     std::vector<std::pair<Tile, std::string>> kept;
-    render3d::TileSet kept_set;
+    view3d::TileSet kept_set;
     // Holes in set order would vary between runs; walk them in the order the walls list them.
     for (const auto& [t, key] : info.walls) {
         if (!info.holes.contains(t) || is_water(key)) continue;
@@ -270,34 +270,34 @@ std::vector<render3d::MapPiece> lintel_pieces(const MapInfo& info) {
         kept.emplace_back(t, key);
         kept_set.insert(t);
     }
-    std::vector<render3d::MapPiece> out;
+    std::vector<view3d::MapPiece> out;
     for (const auto& [t, key] : kept) {
-        const structures::Style& st = render3d::wall_style(key);
+        const structures::Style& st = view3d::wall_style(key);
         const double top = info.indoor ? std::max(st.h, info.ceiling_h) : st.h;
         if (top <= 2.6 + 0.3) continue;
-        render3d::MapPiece* piece = nullptr;
+        view3d::MapPiece* piece = nullptr;
         for (auto& p : out)
             if (p.texture == st.tex) piece = &p;
-        if (!piece) piece = &out.emplace_back(render3d::MapPiece{st.tex, render3d::Mesh("lintel " + st.tex)});
+        if (!piece) piece = &out.emplace_back(view3d::MapPiece{st.tex, view3d::Mesh("lintel " + st.tex)});
         const double vs = st.vs.value_or(0.5);
-        for (const render3d::Side& side : render3d::SIDES) {
+        for (const view3d::Side& side : view3d::SIDES) {
             const Tile n{t.x + side.step.x, t.y + side.step.y};
             if (kept_set.contains(n) || info.solid.contains(n)) continue;
-            render3d::wall_face(piece->mesh, side.name, t.x, t.y, 2.6, top, 0.5, vs);
+            view3d::wall_face(piece->mesh, side.name, t.x, t.y, 2.6, top, 0.5, vs);
         }
-        render3d::flat_rect(piece->mesh, t.x, t.x, t.y, t.y, 2.6, false);
-        render3d::flat_rect(piece->mesh, t.x, t.x, t.y, t.y, top, true, 0.5);
+        view3d::flat_rect(piece->mesh, t.x, t.x, t.y, t.y, 2.6, false);
+        view3d::flat_rect(piece->mesh, t.x, t.x, t.y, t.y, top, true, 0.5);
     }
     return out;
 }
 
 void Scenery::lintels(const MapInfo& info, const Node& parent) {
-    std::vector<render3d::MapPiece> pieces = lintel_pieces(info);
+    std::vector<view3d::MapPiece> pieces = lintel_pieces(info);
     if (pieces.empty()) return;
-    render3d::MapGeometry g;
+    view3d::MapGeometry g;
     g.name = "lintels";
     g.pieces = std::move(pieces);
-    render3d::MapNodes nodes = render3d::map_nodes(
+    view3d::MapNodes nodes = view3d::map_nodes(
         g, [this](const std::string& name) { return tex ? tex(name) : osg::ref_ptr<osg::Texture2D>(); });
     Node(nodes.root.get()).reparent_to(parent);
 }
@@ -360,19 +360,19 @@ void Scenery::collect_flames(props::Builder& b, const Node& dyn, std::array<doub
     if (noted.empty() || dyn.is_empty()) return;
     std::vector<props::FlameNote> placed;
     for (const props::FlameNote& f : noted) {
-        placed.push_back(render3d::place_flame(f, heading, {pos[0], pos[1], lift}));
-        render3d::Flame fl = render3d::flame_record(placed.back());
+        placed.push_back(view3d::place_flame(f, heading, {pos[0], pos[1], lift}));
+        view3d::Flame fl = view3d::flame_record(placed.back());
         fl.np.reparent_to(dyn);
         flames.push_back(fl);
     }
-    std::optional<render3d::FireLightRecord> light = render3d::fire_light(placed);
+    std::optional<view3d::FireLightRecord> light = view3d::fire_light(placed);
     if (!light) throw std::invalid_argument("flames whose sizes add up to nothing give no light");
     lights.push_back(*light);
 }
 
 void Scenery::clock_hands(const Json& d, int x, int y, std::string_view face, const Node& dyn) {
-    render3d::ClockHands ch =
-        render3d::clock_hands(d, x, y, face, [this](const std::string& mat) { return prop_tex(mat); });
+    view3d::ClockHands ch =
+        view3d::clock_hands(d, x, y, face, [this](const std::string& mat) { return prop_tex(mat); });
     ch.pivot.reparent_to(dyn);
     clocks.emplace_back(ch.hour, ch.minute);
 }
@@ -426,7 +426,7 @@ void Scenery::fixtures(const Json& loc, const MapInfo& info, const Node& parent,
             const double cx = (r[0] + r[1]) / 2.0, cy = (r[2] + r[3]) / 2.0;
             const double h = kind == "sundial" ? 0.0 : fixture_props::HEADING.at(facing);
             const double z = fixtures::lift_of(*d);
-            if (std::optional<render3d::SolidBox> box = placed_bounds(prop, cx, cy, h, z))
+            if (std::optional<view3d::SolidBox> box = placed_bounds(prop, cx, cy, h, z))
                 fixture_bounds.push_back(*box);
             Node n = add_static(parent, prop, "fixture " + kind);
             n.set_pos({cx, cy, z});
@@ -434,7 +434,7 @@ void Scenery::fixtures(const Json& loc, const MapInfo& info, const Node& parent,
             collect_flames(prop, dyn, {cx, cy}, h, z);
             collect_flames(fl, dyn, {cx, cy}, h, z);
             if (kind == "sundial") {
-                Node pivot = render3d::sundial_shadow_node(
+                Node pivot = view3d::sundial_shadow_node(
                     cx, cy, [this](const std::string& mat) { return prop_tex(mat); });
                 pivot.set_pos({cx, cy, z + fixture_props::SUNDIAL_PLATE_Z + 0.02});
                 pivot.reparent_to(dyn);

@@ -8,8 +8,8 @@
 #include <osg/LOD>
 #include <osg/PrimitiveSet>
 
-#include "core/game.h"
-#include "core/pyrules.h"
+#include "game/game.h"
+#include "base/pyrules.h"
 #include "holiday/holiday.h"
 #include "props/scenery.h"
 
@@ -182,14 +182,14 @@ Node collect_windows(const Node& dyn) {
     return glow;
 }
 
-void dress(Scenery& s, const Json& loc, render3d::MapRecord& rec, const std::vector<render3d::Tile>& ring,
+void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vector<view3d::Tile>& ring,
            double cull_distance) {
-    const render3d::MapInfo& info = *rec.info;
+    const view3d::MapInfo& info = *rec.info;
     if (!ring.empty()) {
         try {
             s.border(info, rec.root, ring, info.border);
         } catch (const std::exception& e) {
-            render3d::log("border scenery: " + holiday::repr_of(e));
+            view3d::renderer_log("border scenery: " + holiday::repr_of(e));
         }
     }
     Node dyn;
@@ -200,7 +200,7 @@ void dress(Scenery& s, const Json& loc, render3d::MapRecord& rec, const std::vec
         const std::string name = it == loc.end()   ? "None"
                                  : it->is_string() ? it->get<std::string>()
                                                    : it->dump();
-        render3d::log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" +
+        view3d::renderer_log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" +
                       gravindor::current_backtrace());
     }
     rec.fixture_bounds = s.fixture_bounds;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pyrandom.h"
+#include "base/pyrandom.h"
 #include "props/sky_model.h"
 
 namespace sky {

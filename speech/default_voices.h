@@ -3,7 +3,7 @@
 // before the archive's voices.json, so every role has a voice even without that file.
 #pragma once
 
-#include "core/json.h"
+#include "base/json.h"
 
 namespace default_voices {
 

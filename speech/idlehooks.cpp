@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/errlog.h"
-#include "core/threads.h"
+#include "base/game_clock.h"
+#include "base/errlog.h"
+#include "base/threads.h"
 #include "window/events.h"
 
 namespace idlehooks {
@@ -59,14 +59,14 @@ void run_idle_hooks() {
 }
 
 bool wait_for(double ms, bool skippable) {
-    double end = gameclock::wall_time() + ms / 1000.0;
+    double end = game_clock::wall_time() + ms / 1000.0;
     for (;;) {
         events::pump();
         run_idle_hooks();
         if (skippable && !events::get(events::Type::key_down).empty()) return true;
-        double remaining = end - gameclock::wall_time();
+        double remaining = end - game_clock::wall_time();
         if (remaining <= 0) return false;
-        gameclock::sleep(std::min(remaining, 0.01));
+        game_clock::sleep(std::min(remaining, 0.01));
     }
 }
 

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/errlog.h"
-#include "core/pyrules.h"
-#include "core/threads.h"
+#include "base/errlog.h"
+#include "base/pyrules.h"
+#include "base/threads.h"
 #include "speech/voice.h"
 
 extern char** environ;

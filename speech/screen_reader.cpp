@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/errlog.h"
+#include "base/errlog.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GRAVINDOR_LEAK_CHECKS 1

@@ -1,7 +1,7 @@
 // The player's screen reader: where every line goes that the neural voice does not speak. On Linux
 // that is speech-dispatcher (Orca and the other readers speak through it); where no
 // speech-dispatcher answers, espeak-ng speaks as the system voice; where neither exists the line
-// is not heard, but it still reaches the transcript. Used by the speech routing of myloader.
+// is not heard, but it still reaches the transcript. Used by the speech routing of window.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The speech engine: every line spoken in a neural voice is made on a worker thread by a long-lived
 // voice-engine process of its voice, converted to the mixer's rate, cached, and played in order on
-// mixer channel 0 from an idle hook on the main thread. Built once by myloader::init_speech; the
-// speaking functions, greetings, mutterings and option menus use it through myloader::speech.
+// mixer channel 0 from an idle hook on the main thread. Built once by window::init_speech; the
+// speaking functions, greetings, mutterings and option menus use it through window::speech.
 #pragma once
 
 #include <SDL2/SDL_keycode.h>
@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "core/json.h"
+#include "base/json.h"
 #include "speech/piper.h"
-#include "speech/resample.h"
+#include "speech/voice_resample.h"
 #include "window/events.h"
 
 namespace voice {

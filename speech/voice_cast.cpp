@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "core/pyrules.h"
-#include "core/threads.h"
+#include "base/pyrules.h"
+#include "base/threads.h"
 #include "speech/voice.h"
 
 namespace voice {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/pyrules.h"
-#include "core/threads.h"
+#include "base/pyrules.h"
+#include "base/threads.h"
 #include "speech/idlehooks.h"
 #include "speech/voice.h"
 

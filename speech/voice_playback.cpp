@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/clock.h"
-#include "core/pyrules.h"
-#include "core/threads.h"
+#include "base/game_clock.h"
+#include "base/pyrules.h"
+#include "base/threads.h"
 #include "speech/idlehooks.h"
 #include "speech/voice.h"
 
@@ -152,9 +152,9 @@ void PiperSpeech::drop_polite() {
 
 bool PiperSpeech::wait(bool skippable, std::optional<double> timeout) {
     std::optional<double> deadline;
-    if (timeout) deadline = gameclock::wall_time() + *timeout;
+    if (timeout) deadline = game_clock::wall_time() + *timeout;
     while (busy()) {
-        if (deadline && gameclock::wall_time() > *deadline) return false;
+        if (deadline && game_clock::wall_time() > *deadline) return false;
         if (idlehooks::wait_for(20, skippable)) {
             stop();
             return true;

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/errlog.h"
-#include "core/pyrules.h"
+#include "base/errlog.h"
+#include "base/pyrules.h"
 #include "speech/voice.h"
 
 namespace voice {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "tables/string_utilities_words.h"
 
 namespace string_utilities {

@@ -7,9 +7,9 @@
 #include <osg/Geometry>
 #include <set>
 
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/setup_options.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "options/setup_options.h"
 #include "figures/gear_look.h"
 #include "view3d/view3d.h"
 
@@ -32,7 +32,7 @@ osg::ref_ptr<osg::Geode> hit_card() {
     card->setName("hit flash");
     card->addDrawable(quad);
     // Under the overlay of the 2D screens, over the 3D view.
-    render3d::layer_state(card->getOrCreateStateSet(), render3d::OVERLAY_BIN - 10);
+    view3d::layer_state(card->getOrCreateStateSet(), view3d::OVERLAY_BIN - 10);
     card->getOrCreateStateSet()->setTextureMode(0, GL_TEXTURE_2D, osg::StateAttribute::OFF);
     card->setNodeMask(view3d::hidden_mask);
     return card;
@@ -40,7 +40,7 @@ osg::ref_ptr<osg::Geode> hit_card() {
 
 }  // namespace
 
-Battle3D::Battle3D(render3d::Renderer3D& r_) : r(r_) {
+Battle3D::Battle3D(view3d::Renderer3D& r_) : r(r_) {
     root.reparent_to(r.world);
     root.hide();
     actors_root = root.attach_new("actors");
@@ -138,7 +138,7 @@ void Battle3D::sync(gravindor::hero& player, double now) {
         try {
             thing = monster_thing(*c, now);
         } catch (const std::exception& e) {
-            render3d::log("monster " + c->name + ": " + view3d::describe_error(e));
+            view3d::renderer_log("monster " + c->name + ": " + view3d::describe_error(e));
             continue;
         }
         actors[c.get()] = std::make_unique<Actor>(*this, fighter(c), "enemy", slot, std::move(thing), now);
@@ -152,7 +152,7 @@ void Battle3D::sync(gravindor::hero& player, double now) {
         try {
             thing = ally_thing(*c);
         } catch (const std::exception& e) {
-            render3d::log("ally " + c->name + ": " + view3d::describe_error(e));
+            view3d::renderer_log("ally " + c->name + ": " + view3d::describe_error(e));
             continue;
         }
         auto a = std::make_unique<Actor>(*this, fighter(c), "ally", slot, std::move(thing), now);

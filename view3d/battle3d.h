@@ -18,14 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/combat_screen.h"
-#include "core/combatant.h"
-#include "core/json.h"
-#include "figures/creature_node.h"
+#include "combat/screen.h"
+#include "combat/combatant.h"
+#include "base/json.h"
+#include "figures/creatures_node.h"
 #include "figures/creatures.h"
-#include "figures/figure.h"
-#include "figures/figure_node.h"
-#include "view3d/render3d.h"
+#include "figures/avatar_figure.h"
+#include "figures/avatar_figure_node.h"
+#include "view3d/renderer.h"
 
 namespace battle3d {
 
@@ -115,7 +115,7 @@ struct ArenaKey {
     std::string tex;
     bool forest = false;
     std::string name;
-    const render3d::MapInfo* info = nullptr;
+    const view3d::MapInfo* info = nullptr;
     std::tuple<bool, bool, std::string, bool, std::string> look() const {
         return {indoor, cave, tex, forest, name};
     }
@@ -131,9 +131,9 @@ struct Piece {
 std::vector<Piece> arena_pieces(const ArenaKey& key);
 uint32_t arena_seed(const ArenaKey& key);
 
-class Battle3D : public render3d::BattleScene, public gravindor::CombatScene3D {
+class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
   public:
-    explicit Battle3D(render3d::Renderer3D& r);
+    explicit Battle3D(view3d::Renderer3D& r);
     ~Battle3D() override;
 
     void begin(hero& player) override;
@@ -154,7 +154,7 @@ class Battle3D : public render3d::BattleScene, public gravindor::CombatScene3D {
     // The camera setting read each frame: true for the chase camera (the default).
     bool third_person() const;
 
-    render3d::Renderer3D& r;
+    view3d::Renderer3D& r;
     view3d::Node root{"battle"};
     std::vector<std::pair<std::tuple<bool, bool, std::string, bool, std::string>, view3d::Node>> arenas;
     view3d::Node arena;
@@ -174,7 +174,7 @@ class Battle3D : public render3d::BattleScene, public gravindor::CombatScene3D {
     osg::ref_ptr<osg::Geode> hit;
     double hit_alpha = 0.0;
     std::optional<int> player_hp;
-    const render3d::MapInfo* info = nullptr;
+    const view3d::MapInfo* info = nullptr;
     // The combatants whose fall has played out in this battle. The combat keeps the fallen in its
     // lists until the battle ends, so without this each would come back and fall again and again.
     std::map<const monster*, std::shared_ptr<monster>> fallen;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <osg/BlendFunc>
 
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/party_entry.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "party/entry.h"
 #include "figures/gear_look.h"
 #include "view3d/battle3d.h"
 

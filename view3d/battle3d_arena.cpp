@@ -2,9 +2,9 @@
 #include <cmath>
 #include <functional>
 
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/pyrandom.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "base/pyrandom.h"
 #include "props/props.h"
 #include "props/scenery.h"
 #include "view3d/battle3d.h"
@@ -24,7 +24,7 @@ std::pair<int, int> centre() {
     return {static_cast<int>(ARENA.first), static_cast<int>(ARENA.second)};
 }
 
-std::string map_name(const render3d::MapInfo& info) {
+std::string map_name(const view3d::MapInfo& info) {
     if (!info.loc) return {};
     auto it = info.loc->find("name");
     return it != info.loc->end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -47,15 +47,15 @@ uint32_t arena_seed(const ArenaKey& key) {
 
 ArenaKey Battle3D::arena_key(gravindor::hero& player) {
     if (!player.location) throw std::runtime_error("the hero stands on no map");
-    render3d::MapRecord& rec = r.map_rec(*player.location);
-    const render3d::MapInfo& mi = *rec.info;
+    view3d::MapRecord& rec = r.map_rec(*player.location);
+    const view3d::MapInfo& mi = *rec.info;
     std::string terrain = "grasslands";
     if (const auto* t = mi.terrain.find({player.coords[0], player.coords[1]}); t && *t && !(*t)->empty())
         terrain = **t;
     ArenaKey key;
     key.indoor = mi.indoor;
     key.cave = mi.cave;
-    key.tex = render3d::ground_texture_name(mi, terrain == "water" ? "grasslands" : terrain);
+    key.tex = view3d::ground_texture_name(mi, terrain == "water" ? "grasslands" : terrain);
     key.forest = mi.forest;
     key.name = mi.indoor ? lower(map_name(mi)) : std::string();
     key.info = &mi;
@@ -125,26 +125,26 @@ view3d::Node Battle3D::build_arena(const ArenaKey& key) {
     const auto [cx, cy] = centre();
     auto flat = [&](const std::string& name, int x0, int x1, int y0, int y1, double z, bool up,
                     const std::string& tex) {
-        render3d::Mesh m(name);
-        render3d::flat_rect(m, x0, x1, y0, y1, z, up, 0.5);
-        view3d::Node(render3d::mesh_node_of(m, r.tex(tex)).get()).reparent_to(a);
+        view3d::Mesh m(name);
+        view3d::flat_rect(m, x0, x1, y0, y1, z, up, 0.5);
+        view3d::Node(view3d::mesh_node_of(m, r.tex(tex)).get()).reparent_to(a);
     };
     if (key.indoor) {
-        const auto [wtex, vs] = key.info ? render3d::interior_style(*key.info)
+        const auto [wtex, vs] = key.info ? view3d::interior_style(*key.info)
                                          : std::pair<std::string, double>{"interior", 1.0 / 4.2};
         flat("floor", cx - ROOM_W, cx + ROOM_W, cy - 4, cy + ROOM_D, 0.0, true, key.tex);
         flat("ceiling", cx - ROOM_W, cx + ROOM_W, cy - 4, cy + ROOM_D, ROOM_H, false,
              key.cave ? "cave ceiling" : "ceiling");
-        render3d::Mesh walls("walls");
+        view3d::Mesh walls("walls");
         for (int x = cx - ROOM_W; x <= cx + ROOM_W; ++x) {
-            render3d::wall_face(walls, "s", x, cy + ROOM_D + 1, 0, ROOM_H, 0.5, vs);
-            render3d::wall_face(walls, "n", x, cy - 5, 0, ROOM_H, 0.5, vs);
+            view3d::wall_face(walls, "s", x, cy + ROOM_D + 1, 0, ROOM_H, 0.5, vs);
+            view3d::wall_face(walls, "n", x, cy - 5, 0, ROOM_H, 0.5, vs);
         }
         for (int y = cy - 4; y <= cy + ROOM_D; ++y) {
-            render3d::wall_face(walls, "w", cx + ROOM_W + 1, y, 0, ROOM_H, 0.5, vs);
-            render3d::wall_face(walls, "e", cx - ROOM_W - 1, y, 0, ROOM_H, 0.5, vs);
+            view3d::wall_face(walls, "w", cx + ROOM_W + 1, y, 0, ROOM_H, 0.5, vs);
+            view3d::wall_face(walls, "e", cx - ROOM_W - 1, y, 0, ROOM_H, 0.5, vs);
         }
-        view3d::Node(render3d::mesh_node_of(walls, r.tex(wtex)).get()).reparent_to(a);
+        view3d::Node(view3d::mesh_node_of(walls, r.tex(wtex)).get()).reparent_to(a);
         if (!key.cave) {
             for (int i = 0; i < 6; ++i)
                 for (int side : {-1, 1}) {

@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/setup_options.h"
-#include "figures/figure.h"
-#include "figures/figure_node.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "options/setup_options.h"
+#include "figures/avatar_figure.h"
+#include "figures/avatar_figure_node.h"
 #include "figures/gear_look.h"
 #include "holiday/holiday.h"
 #include "view3d/camera_hud.h"
 #include "view3d/look.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "window/events.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 
@@ -342,14 +342,14 @@ void say_view(Renderer3D& r, const std::string& text, bool interrupt) {
             r.g->say_line(text, Json(), true);
             return;
         } catch (const std::exception& e) {
-            log("view speech: " + view3d::describe_error(e));
+            renderer_log("view speech: " + view3d::describe_error(e));
         }
     }
     if (!r.g->fasttalk) return;
     try {
         r.g->fasttalk(text);
     } catch (const std::exception& e) {
-        log("view speech: " + view3d::describe_error(e));
+        renderer_log("view speech: " + view3d::describe_error(e));
     }
 }
 
@@ -380,7 +380,7 @@ void watch_look(Renderer3D& r, double now) {
         try {
             say_view(r, look::report(view_world(r), *band));
         } catch (const std::exception& e) {
-            log("look report: " + view3d::describe_error(e));
+            renderer_log("look report: " + view3d::describe_error(e));
         }
     }
     if (r.room_note && now >= r.room_note->first) {
@@ -401,7 +401,7 @@ void watch_look(Renderer3D& r, double now) {
                 }
                 say_view(r, line);
             } catch (const std::exception& e) {
-                log("room summary: " + view3d::describe_error(e));
+                renderer_log("room summary: " + view3d::describe_error(e));
             }
         }
     }
@@ -424,4 +424,4 @@ void install_view_parts(Renderer3D& r) {
     install_view_parts(r.view);
 }
 
-}  // namespace render3d
+}  // namespace view3d

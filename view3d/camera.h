@@ -14,13 +14,13 @@
 #include <osg/Texture2D>
 #include <string>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "view3d/map_build.h"
 #include "view3d/node.h"
 #include "view3d/probe.h"
 #include "view3d/view_world.h"
 
-namespace render3d {
+namespace view3d {
 
 class Renderer3D;
 
@@ -126,4 +126,4 @@ void install_view_parts(Renderer3D& r);
 // The same parts into a renderer's plug-in record (the one every plain renderer is made with).
 void install_view_parts(ViewParts& view);
 
-}  // namespace render3d
+}  // namespace view3d

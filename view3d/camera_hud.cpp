@@ -7,11 +7,11 @@
 #include <memory>
 #include <osg/Geometry>
 
-#include "view3d/render3d.h"
-#include "window/myloader.h"
+#include "view3d/renderer.h"
+#include "window/window.h"
 #include "window/raster.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 
@@ -67,10 +67,10 @@ void HudText::redraw() {
     const int px = std::max(6, static_cast<int>(std::lround(style_.scale / 2.0 * sh)));
     TTF_Font* font = nullptr;
     try {
-        font = myloader::get_font(px);
+        font = window::get_font(px);
     } catch (const std::exception& e) {
         // Without the font the label is still kept as text (and spoken); only its picture is missing.
-        log(std::string("free look label: ") + e.what());
+        renderer_log(std::string("free look label: ") + e.what());
         return;
     }
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> fg(render_line(font, text_, style_.colour),
@@ -124,4 +124,4 @@ void HudText::redraw() {
     geode_->addDrawable(quad);
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-namespace render3d {
+namespace view3d {
 
 class HudText {
   public:
@@ -46,4 +46,4 @@ class HudText {
     Style style_;
 };
 
-}  // namespace render3d
+}  // namespace view3d

@@ -11,15 +11,15 @@
 #include <string>
 #include <tuple>
 
-#include "figures/figure.h"
-#include "figures/figure_node.h"
+#include "figures/avatar_figure.h"
+#include "figures/avatar_figure_node.h"
 #include "view3d/node.h"
 
 namespace gravindor {
 class item;
 }
 
-namespace render3d {
+namespace view3d {
 
 // One tile of a thing that covers several: it answers as the thing does, but sits on its own tile.
 // A thing on one tile is its own view (the second constructor), with the thing's tile and id.
@@ -74,4 +74,4 @@ struct FollowerRecord {
     std::string gear;  // weapon, armour and shield names written out
 };
 
-}  // namespace render3d
+}  // namespace view3d

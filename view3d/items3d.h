@@ -11,13 +11,13 @@
 #include <string>
 
 #include "view3d/item_records.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 
 namespace gravindor {
 class item;
 }
 
-namespace render3d {
+namespace view3d {
 
 // ---- Kinds and nodes
 
@@ -84,4 +84,4 @@ void install_items(ViewParts& view);
 // could not be written.
 bool screenshot(Renderer3D& r, const std::string& path);
 
-}  // namespace render3d
+}  // namespace view3d

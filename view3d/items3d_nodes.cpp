@@ -5,16 +5,16 @@
 #include <stdexcept>
 
 #include "builder/containers.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
-#include "core/world_objects.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "world/world_objects.h"
 #include "figures/avatar.h"
 #include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
 #include "view3d/items3d.h"
 #include "view3d/mesh_node.h"
 
-namespace render3d {
+namespace view3d {
 
 using gravindor::item;
 
@@ -129,7 +129,7 @@ ItemNode build_item_node(Renderer3D& r, const TileView& x, const std::string& ki
             const std::optional<std::string> season = r.seasons.mode ? r.seasons.mode() : std::nullopt;
             if (season && seasonal_dress) seasonal_dress(out.person, *season, seed);
         } catch (const std::exception& e) {
-            log(std::string("seasonal dress: ") + e.what());
+            renderer_log(std::string("seasonal dress: ") + e.what());
         }
         out.node = out.person.nodes->root;
         out.node.set_name(name);
@@ -246,4 +246,4 @@ std::optional<double> door_heading(const MapInfo& info, const TileView& x) {
     return std::nullopt;
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
 #include "figures/avatar.h"
 #include "figures/gear_look.h"
 #include "props/fixture_props.h"
 #include "props/fixtures.h"
 #include "view3d/items3d.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 
@@ -54,7 +54,7 @@ double stage_lift(Renderer3D&, gravindor::grid_map* loc, std::array<double, 2> p
                 return fixtures::platform_of(d);
         }
     } catch (const std::exception& e) {
-        log("stage: " + what(e));
+        renderer_log("stage: " + what(e));
     }
     return 0.0;
 }
@@ -81,7 +81,7 @@ std::optional<Seat> seat_for(Renderer3D&, gravindor::grid_map* loc, const TileVi
             return Seat{fixtures::platform_of(d), h, 0.04, false, 0.0, 0.0};
         }
     } catch (const std::exception& e) {
-        log("seat: " + what(e));
+        renderer_log("seat: " + what(e));
     }
     return std::nullopt;
 }
@@ -116,7 +116,7 @@ std::optional<Seat> station_for(Renderer3D& r, gravindor::grid_map* loc, const T
             return Seat{fixtures::lift_of(d), heading, 0.0, true, cx, cy};
         }
     } catch (const std::exception& e) {
-        log("station: " + what(e));
+        renderer_log("station: " + what(e));
     }
     return std::nullopt;
 }
@@ -161,7 +161,7 @@ void set_dancing(Renderer3D& r, avatar::Figure& fig, const ItemRecord& rec, cons
             }
         }
     } catch (const std::exception& e) {
-        log("dance: " + what(e));
+        renderer_log("dance: " + what(e));
     }
     fig.dancing = dancing;
     fig.bowing = person && person->bowing;
@@ -199,7 +199,7 @@ void pose_person(Renderer3D& r, ItemRecord& rec, double px, double py, double dt
         fig->pose(now, dt, moved);
         rec.person.nodes->sync(*fig);
     } catch (const std::exception& e) {
-        log("pose: " + what(e));
+        renderer_log("pose: " + what(e));
     }
 }
 
@@ -301,4 +301,4 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
     }
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -6,15 +6,15 @@
 
 #include <cmath>
 
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/world_objects.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "world/world_objects.h"
 #include "view3d/items3d.h"
 #include "view3d/view3d.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 
@@ -67,7 +67,7 @@ void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc
             try {
                 built = build_item_node(r, view, kind);
             } catch (const std::exception& e) {
-                log("item " + thing.name + ": " + error_text(e));
+                renderer_log("item " + thing.name + ": " + error_text(e));
                 return;
             }
             built.node.reparent_to(r.item_root);
@@ -159,7 +159,7 @@ void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc
     try {
         sync_followers(r, player, dt, now);
     } catch (const std::exception& e) {
-        log("followers: " + error_text(e));
+        renderer_log("followers: " + error_text(e));
     }
 }
 
@@ -183,4 +183,4 @@ bool screenshot(Renderer3D& r, const std::string& path) {
     return IMG_SavePNG(pic.get(), path.c_str()) == 0;
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/pyrules.h"
-#include "core/sensing.h"
-#include "core/world_objects.h"
-#include "core/world_sound.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "sensing/sensing.h"
+#include "world/world_objects.h"
+#include "world_sound/world_sound.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"
 #include "props/sky_model.h"
@@ -52,7 +52,7 @@ const std::string* ground_of(std::string_view key) {
     return it == GROUND.end() || it->second.empty() ? nullptr : &it->second;
 }
 
-double elevation(const render3d::SkyVec& v) {
+double elevation(const view3d::SkyVec& v) {
     return std::asin(std::clamp(v[2], -1.0, 1.0)) / deg;
 }
 
@@ -70,7 +70,7 @@ std::string strip_stops(std::string text) {
 
 std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y) {
     const std::string terr = w.terrain_key ? w.terrain_key(info, x, y) : std::string("floor");
-    const std::string tex = render3d::ground_texture_name(info, terr);
+    const std::string tex = view3d::ground_texture_name(info, terr);
     if (const std::string* words = ground_of(tex)) return *words;
     if (const std::string* words = ground_of(terr)) return *words;
     return "the ground";
@@ -81,8 +81,8 @@ std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y) 
 std::string sky_report(const ViewWorld& w, bool overhead) {
     GameContext& g = game(w);
     const double rise = g.NIGHT_ENDS, set = g.NIGHT_STARTS, hour = w.hour();
-    const render3d::SkyVec s = render3d::sun_vector(hour, rise, set);
-    const render3d::SkyVec m = render3d::moon_vector(hour, rise, set);
+    const view3d::SkyVec s = view3d::sun_vector(hour, rise, set);
+    const view3d::SkyVec m = view3d::moon_vector(hour, rise, set);
     const double es = elevation(s), em = elevation(m);
     std::vector<std::string> bits;
     if (s[2] > 0 && es > 4) {
@@ -125,7 +125,7 @@ std::string seasonal_sky(const ViewWorld& w) {
     try {
         if (w.sky_targets) {
             const auto& c = w.camera;
-            for (const render3d::SkyTarget& t : w.sky_targets()) {
+            for (const view3d::SkyTarget& t : w.sky_targets()) {
                 const std::string way = game(w).bearing_words(t.pos[0] - c[0], t.pos[1] - c[1]);
                 if (t.name.find("sleigh") != std::string::npos)
                     bits.push_back(
@@ -378,7 +378,7 @@ std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_v
 
 }  // namespace look
 
-namespace render3d {
+namespace view3d {
 
 SkyVec sun_vector(double hour, double rise, double set) {
     const props::Vec3 v = sky::sun_dir(hour, rise, set);
@@ -390,4 +390,4 @@ SkyVec moon_vector(double hour, double rise, double set) {
     return {v.x, v.y, v.z};
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -14,8 +14,8 @@
 
 namespace look {
 
-using render3d::MapInfo;
-using render3d::ViewWorld;
+using view3d::MapInfo;
+using view3d::ViewWorld;
 
 // Terrain or ground-texture name to the words said for it.
 extern const std::map<std::string, std::string, std::less<>> GROUND;

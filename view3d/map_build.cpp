@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "props/art.h"
 #include "view3d/mesh_node.h"
 #include "view3d/wall_styles.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 
@@ -120,7 +120,7 @@ std::string MapBuild::terrain_key(const Json& loc, int x, int y) {
                 break;
             }
     } else {
-        for (const stuff::FootstepSet& set : game.footstep_dicts)
+        for (const tables::FootstepSet& set : game.footstep_dicts)
             if (set.sounds == steps->entries) {
                 terrain = set.terrain;
                 break;
@@ -209,7 +209,7 @@ MapGeometry MapBuild::build_map(const Json& loc, std::span<const PlacedExit> exi
     try {
         build_barriers(g, H);
     } catch (const std::exception& e) {
-        log("barriers for " + name_of(loc) + ": " + e.what());
+        renderer_log("barriers for " + name_of(loc) + ": " + e.what());
     }
     build_border(g, H);
 
@@ -423,4 +423,4 @@ std::vector<MapPiece> batch(const MapGeometry& g, int* water) {
     return out;
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "props/props.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "view3d/map_info.h"
 #include "view3d/map_mesh.h"
 
-namespace render3d {
+namespace view3d {
 
 // A tile's footstep list as the build reads it: every entry as text, and whether the entries are
 // the sound names of the map's data (else one of the game's own lists).
@@ -34,7 +34,7 @@ struct FootSteps {
 // What the build reads of the game. Unset until the game hands its globals over.
 struct MapGame {
     std::function<std::optional<FootSteps>(const Json& loc, Tile c)> foot_list_at;
-    std::vector<stuff::FootstepSet> footstep_dicts;
+    std::vector<tables::FootstepSet> footstep_dicts;
 };
 
 // The running game's footstep lists (a map object's, found by its record) and footstep table.
@@ -113,4 +113,4 @@ std::vector<std::string> textures_of(const MapGeometry& g);
 // own, since only its texture scrolls. `water` is set to its index in the result.
 std::vector<MapPiece> batch(const MapGeometry& g, int* water = nullptr);
 
-}  // namespace render3d
+}  // namespace view3d

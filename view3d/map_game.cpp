@@ -1,16 +1,16 @@
 // The running game's side of the map build: each tile's footstep list as the hero's steps would
 // play it, and the game's footstep table.
-#include "audio/zound.h"
-#include "core/maps.h"
-#include "core/sensing.h"
-#include "core/world_lists.h"
+#include "audio/sounds.h"
+#include "world/maps.h"
+#include "sensing/sensing.h"
+#include "world/world_lists.h"
 #include "view3d/map_build.h"
 
-namespace render3d {
+namespace view3d {
 
 MapGame game_map_game() {
     MapGame game;
-    game.footstep_dicts = stuff::footstep_dicts;
+    game.footstep_dicts = tables::footstep_dicts;
     game.foot_list_at = [](const Json& loc, Tile c) -> std::optional<FootSteps> {
         for (gravindor::grid_map* m : gravindor::world_list) {
             if (m->info.get() != &loc) continue;
@@ -22,7 +22,7 @@ MapGame game_map_game() {
                     out.entries.push_back(n.is_string() ? n.get<std::string>() : n.dump());
             } else {
                 for (const mixer::Sound& s : *std::get<std::vector<mixer::Sound>*>(steps.list)) {
-                    const std::string* path = zound::all_sfx.path_of(s);
+                    const std::string* path = sounds::all_sfx.path_of(s);
                     out.entries.push_back(path ? *path : std::string());
                 }
             }
@@ -33,4 +33,4 @@ MapGame game_map_game() {
     return game;
 }
 
-}  // namespace render3d
+}  // namespace view3d

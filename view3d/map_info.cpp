@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "builder/structures.h"
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "props/hangings.h"
 #include "view3d/wall_styles.h"
 
-namespace render3d {
+namespace view3d {
 
 const std::array<std::string_view, 3> INDOOR_BORDERS = {"wall", "tavern wall", "cellar wall"};
 const std::array<std::string_view, 15> ROOM_KEYWORDS = {"palace", "tent",   "throne", "tower",  "tavern",
@@ -184,4 +184,4 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
     }
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 
-namespace render3d {
+namespace view3d {
 
 struct Tile {
     int x = 0;
@@ -111,4 +111,4 @@ struct MapInfo {
     TileMap<std::optional<std::string>> terrain;  // filled by the map build, empty here
 };
 
-}  // namespace render3d
+}  // namespace view3d

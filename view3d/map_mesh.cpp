@@ -1,6 +1,6 @@
 #include "view3d/map_mesh.h"
 
-namespace render3d {
+namespace view3d {
 
 const std::array<Side, 4> SIDES{{{"n", {0, 1}}, {"s", {0, -1}}, {"e", {1, 0}}, {"w", {-1, 0}}}};
 
@@ -67,4 +67,4 @@ void flat_rect(Mesh& mesh, int ax0, int ax1, int ay0, int ay1, double z, bool up
     mesh.quad(pts, up ? std::array<float, 3>{0, 0, 1} : std::array<float, 3>{0, 0, -1}, uvs);
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -13,7 +13,7 @@
 
 #include "view3d/map_info.h"
 
-namespace render3d {
+namespace view3d {
 
 // One texture's quads: four unshared vertices per quad, all with the quad's normal.
 struct Mesh {
@@ -50,4 +50,4 @@ extern const std::array<Side, 4> SIDES;
 // The side facing back.
 std::string_view opposite(std::string_view side);
 
-}  // namespace render3d
+}  // namespace view3d

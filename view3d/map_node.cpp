@@ -10,7 +10,7 @@
 #include "view3d/mesh_node.h"
 #include "view3d/world_shader.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 
@@ -152,4 +152,4 @@ MapNodes map_nodes(const MapGeometry& g, const TextureLookup& tex) {
     return out;
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -13,7 +13,7 @@
 
 #include "view3d/map_build.h"
 
-namespace render3d {
+namespace view3d {
 
 // The texture of a texture name (the renderer's cache), or null for none.
 using TextureLookup = std::function<osg::ref_ptr<osg::Texture2D>(const std::string& name)>;
@@ -32,4 +32,4 @@ MapNodes map_nodes(const MapGeometry& g, const TextureLookup& tex);
 // One quad mesh as a transform named after it, drawn like a map's ground (lit, front faces only).
 osg::ref_ptr<osg::MatrixTransform> mesh_node_of(const Mesh& m, osg::Texture2D* texture);
 
-}  // namespace render3d
+}  // namespace view3d

@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "core/maps.h"
-#include "core/world_lists.h"
+#include "world/maps.h"
+#include "world/world_lists.h"
 #include "props/art.h"
 #include "props/hanging_props.h"
 #include "props/scenery.h"
 #include "view3d/map_build.h"
 #include "view3d/map_node.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 
@@ -39,7 +39,7 @@ void paint_ahead(Renderer3D& r, const MapGeometry& g, int workers) {
 MapBuilder map_record_builder(int workers) {
     auto build = std::make_shared<MapBuild>();
     build->game = game_map_game();
-    build->log = [](const std::string& msg) { log(msg); };
+    build->log = [](const std::string& msg) { renderer_log(msg); };
     build->add_barrier = props::add_barrier;
     return [build, workers](Renderer3D& r, grid_map& loc) {
         std::vector<PlacedExit> exits;
@@ -73,4 +73,4 @@ void install_map_geometry(Renderer3D& r) {
     };
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -4,9 +4,9 @@
 // made. Main thread only.
 #pragma once
 
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 
-namespace render3d {
+namespace view3d {
 
 // A map builder with its own memory of footstep terrains, kept for the renderer's life.
 MapBuilder map_record_builder(int workers = 4);
@@ -14,4 +14,4 @@ MapBuilder map_record_builder(int workers = 4);
 // Sets the renderer's map builder, painter and grader.
 void install_map_geometry(Renderer3D& r);
 
-}  // namespace render3d
+}  // namespace view3d

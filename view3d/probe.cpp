@@ -4,11 +4,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/pyrules.h"
-#include "core/world_objects.h"
-#include "core/world_sound.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "base/pyrules.h"
+#include "world/world_objects.h"
+#include "world_sound/world_sound.h"
 #include "props/fixtures.h"
 #include "props/props.h"
 #include "tables/string_utilities.h"
@@ -62,7 +62,7 @@ double lift_of(const Json& d) {
     if (it != d.end() && py::truthy(*it) && !number_of(*it)) {
         static std::set<std::string> told;
         if (told.insert(it->dump()).second)
-            render3d::log("fixture lift is not a number, the fixture stands on the floor: " + it->dump());
+            view3d::renderer_log("fixture lift is not a number, the fixture stands on the floor: " + it->dump());
     }
     return fixtures::lift_of(d);
 }
@@ -167,7 +167,7 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
     const auto [ex, ey, ez] = eye;
     const std::optional<double> ceiling = info.indoor ? std::optional<double>(info.ceiling_h) : std::nullopt;
 
-    std::unordered_map<Tile, std::vector<std::shared_ptr<gravindor::wall_hanging>>, render3d::TileHash>
+    std::unordered_map<Tile, std::vector<std::shared_ptr<gravindor::wall_hanging>>, view3d::TileHash>
         by_wall;
     for (const auto& h : idx.hang) by_wall[Tile{h->coords[0], h->coords[1]}].push_back(h);
     static const std::vector<std::shared_ptr<gravindor::wall_hanging>> none;
@@ -219,7 +219,7 @@ std::string sky_name(const ViewWorld& w, double yaw, double pitch) {
     try {
         if (w.sky_targets) {
             const auto& c = w.camera;
-            for (const render3d::SkyTarget& t : w.sky_targets()) {
+            for (const view3d::SkyTarget& t : w.sky_targets()) {
                 const std::array<double, 3> v{t.pos[0] - c[0], t.pos[1] - c[1], t.pos[2] - c[2]};
                 double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
                 if (n == 0) n = 1.0;
@@ -229,8 +229,8 @@ std::string sky_name(const ViewWorld& w, double yaw, double pitch) {
     } catch (const std::exception&) {
         // A fly-past that cannot be placed is passed over; the sun and the moon are still named.
     }
-    const render3d::SkyVec s = render3d::sun_vector(hour, rise, set);
-    const render3d::SkyVec m = render3d::moon_vector(hour, rise, set);
+    const view3d::SkyVec s = view3d::sun_vector(hour, rise, set);
+    const view3d::SkyVec m = view3d::moon_vector(hour, rise, set);
     if (s[2] > 0 && dot(s) > 0.992) return "the sun";
     if (m[2] > 0 && dot(m) > 0.992) return "the moon";
     return "the sky";

@@ -15,14 +15,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/sensing.h"
+#include "sensing/sensing.h"
 #include "view3d/view_world.h"
 
 namespace probe {
 
-using render3d::MapInfo;
-using render3d::Tile;
-using render3d::ViewWorld;
+using view3d::MapInfo;
+using view3d::Tile;
+using view3d::ViewWorld;
 
 inline constexpr double STEP = 0.2;
 inline constexpr double MAX_DIST = 36.0;
@@ -68,11 +68,11 @@ struct FixtureBox {
 struct SceneIndex {
     const MapInfo* info = nullptr;
     gravindor::grid_map* loc = nullptr;
-    std::unordered_map<Tile, std::vector<TileEntry>, render3d::TileHash> tiles;
+    std::unordered_map<Tile, std::vector<TileEntry>, view3d::TileHash> tiles;
     std::vector<FixtureBox> fix;
     std::vector<std::shared_ptr<gravindor::wall_hanging>> hang;
     // The same hangings by their wall tile, in their order.
-    std::unordered_map<Tile, std::vector<std::shared_ptr<gravindor::wall_hanging>>, render3d::TileHash>
+    std::unordered_map<Tile, std::vector<std::shared_ptr<gravindor::wall_hanging>>, view3d::TileHash>
         hang_at;
 };
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 constexpr double kDeg = M_PI / 180;
@@ -73,4 +73,4 @@ std::optional<FireLightRecord> fire_light(const std::vector<props::FlameNote>& f
     return L;
 }
 
-}  // namespace render3d
+}  // namespace view3d

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "props/props.h"
 #include "view3d/mesh_node.h"
 #include "view3d/node.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 
-namespace render3d {
+namespace view3d {
 
 struct ClockHands {
     view3d::Node pivot;  // "clock hands", at the dial's centre, its -y out of the wall
@@ -41,4 +41,4 @@ Flame flame_record(const props::FlameNote& f);
 // there is. Nothing for no flames.
 std::optional<FireLightRecord> fire_light(const std::vector<props::FlameNote>& flames);
 
-}  // namespace render3d
+}  // namespace view3d

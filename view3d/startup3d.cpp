@@ -4,20 +4,20 @@
 
 #include "audio/audio3d.h"
 #include "audio/concert.h"
-#include "core/combat_screen.h"
-#include "core/game.h"
-#include "core/game_state.h"
-#include "core/hero.h"
-#include "core/menus.h"
-#include "core/sensing.h"
+#include "combat/screen.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "hero/hero.h"
+#include "menus/menus.h"
+#include "sensing/sensing.h"
 #include "speech/idlehooks.h"
 #include "view3d/camera.h"
 #include "view3d/items3d.h"
 #include "view3d/look.h"
 #include "view3d/map_record.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
-#include "window/myloader.h"
+#include "window/window.h"
 #include "window/screen.h"
 
 namespace view3d {
@@ -30,43 +30,43 @@ std::function<void(Engine&)> make_renderer = make_plain_renderer;
 
 namespace {
 
-render3d::Renderer3D* renderer() { return engine ? engine->renderer : nullptr; }
+view3d::Renderer3D* renderer() { return engine ? engine->renderer : nullptr; }
 
 // The main loop's free-look keys and the hero's room line reach the renderer through these; with
 // no 3D view they answer that free look is off and there is no room to tell.
 void install_view_slots() {
     auto& v = gravindor::sensing_hooks::view3d;
     v.free_on = [] {
-        render3d::Renderer3D* r = renderer();
-        return r && render3d::view_state(*r).free.has_value();
+        view3d::Renderer3D* r = renderer();
+        return r && view3d::view_state(*r).free.has_value();
     };
     v.tilted = [] {
-        render3d::Renderer3D* r = renderer();
-        return r && render3d::tilt_band(r->pitch).has_value();
+        view3d::Renderer3D* r = renderer();
+        return r && view3d::tilt_band(r->pitch).has_value();
     };
     v.free_look_start = [] {
-        render3d::Renderer3D* r = renderer();
-        return r && render3d::free_look_start(*r);
+        view3d::Renderer3D* r = renderer();
+        return r && view3d::free_look_start(*r);
     };
     v.free_look_stop = [] {
-        if (render3d::Renderer3D* r = renderer()) render3d::free_look_stop(*r);
+        if (view3d::Renderer3D* r = renderer()) view3d::free_look_stop(*r);
     };
     v.free_look_describe = []() -> std::string {
-        render3d::Renderer3D* r = renderer();
-        return r ? render3d::free_look_describe(*r) : std::string();
+        view3d::Renderer3D* r = renderer();
+        return r ? view3d::free_look_describe(*r) : std::string();
     };
     v.free_look_reset = [] {
-        if (render3d::Renderer3D* r = renderer()) render3d::free_look_reset(*r);
+        if (view3d::Renderer3D* r = renderer()) view3d::free_look_reset(*r);
     };
     v.free_hit = []() -> std::optional<gravindor::Thing> {
-        render3d::Renderer3D* r = renderer();
+        view3d::Renderer3D* r = renderer();
         if (!r) return std::nullopt;
-        const auto& free = render3d::view_state(*r).free;
+        const auto& free = view3d::view_state(*r).free;
         if (!free || !free->hit) return std::nullopt;
         return free->hit->obj;
     };
     gravindor::hero_hooks::room_summary = []() -> std::string {
-        render3d::Renderer3D* r = renderer();
+        view3d::Renderer3D* r = renderer();
         if (!r || !r->g || !r->cur || !r->cur->info || !r->cur->info->indoor || r->g->player.in_map) return {};
         return look::room_summary(*r->g, r->g->player.location);
     };
@@ -101,8 +101,8 @@ void go_flat() {
         " frames in a row and is closed, going on in the flat window: " + why);
     overlay_listener = nullptr;
     stop();
-    myloader::use_3d = false;
-    myloader::open_flat_window();
+    window::use_3d = false;
+    window::open_flat_window();
     follow_hero_with_the_listener();
 }
 
@@ -140,15 +140,15 @@ bool slots_installed = false;
 
 // The view parts every plain renderer is made with. The game's installing of the 3D view fills
 // them before any window opens, so the hook table names who fills a renderer's parts.
-render3d::ViewParts renderer_view;
-const gravindor::hookcheck::Register renderer_view_slots = GRAVINDOR_HOOK_SLOTS(
+view3d::ViewParts renderer_view;
+const gravindor::hook_slots::Register renderer_view_slots = GRAVINDOR_HOOK_SLOTS(
     "view3d::", renderer_view.sync_items, renderer_view.watch_look, renderer_view.update_hero,
     renderer_view.chase_camera, renderer_view.update_free, renderer_view.free_look_stop);
 
 void make_plain_renderer(Engine& eng) {
-    auto* r = new render3d::Renderer3D(eng);
-    render3d::install_map_geometry(*r);
-    render3d::view_state(*r);
+    auto* r = new view3d::Renderer3D(eng);
+    view3d::install_map_geometry(*r);
+    view3d::view_state(*r);
     r->view = renderer_view;
 }
 
@@ -161,21 +161,21 @@ void reset() {
 }
 
 void new_game() {
-    if (render3d::Renderer3D* r = renderer()) r->new_game();
+    if (view3d::Renderer3D* r = renderer()) r->new_game();
 }
 
 void install_into_game() {
     if (slots_installed) return;
     slots_installed = true;
     install_view_slots();
-    render3d::install_view_parts(renderer_view);
-    render3d::install_items(renderer_view);
-    myloader::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
+    view3d::install_view_parts(renderer_view);
+    view3d::install_items(renderer_view);
+    window::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
         return start_3d(w, h, title, offscreen);
     };
     // The combat screen's heads-up layer marks the turn on the 3D battle and places its labels by it.
     gravindor::combat_hooks::battle_scene = []() -> gravindor::CombatScene3D* {
-        render3d::Renderer3D* r = renderer();
+        view3d::Renderer3D* r = renderer();
         return r ? dynamic_cast<gravindor::CombatScene3D*>(r->battle.get()) : nullptr;
     };
     gravindor::handover::renderer_attach = [](gravindor::GameContext& g) {
@@ -189,7 +189,7 @@ void install_into_game() {
     };
     concert::renderer_link = []() -> std::optional<concert::StageLights> {
         if (!engine || !engine->renderer) return std::nullopt;
-        render3d::Renderer3D& r = *engine->renderer;
+        view3d::Renderer3D& r = *engine->renderer;
         return concert::StageLights{&r.stage_xy, &r.stage_loc, &r.stage_target};
     };
 }

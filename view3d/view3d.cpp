@@ -17,12 +17,12 @@
 #include <stdexcept>
 
 #include "audio/alsoft_conf.h"
-#include "core/clock.h"
-#include "core/errlog.h"
-#include "core/pyrules.h"
-#include "view3d/render3d.h"
+#include "base/game_clock.h"
+#include "base/errlog.h"
+#include "base/pyrules.h"
+#include "view3d/renderer.h"
 #include "view3d/world_shader.h"
-#include "window/myloader.h"
+#include "window/window.h"
 #include "window/raster.h"
 #include "window/screen.h"
 
@@ -219,7 +219,7 @@ void Engine::set_background(float r, float g, float b) {
 
 void Engine::step(bool force) {
     if (in_step) return;
-    const double now = gameclock::now();
+    const double now = game_clock::now();
     if (!force && now - last < 1.0 / FPS) return;
     last = now;
     in_step = true;
@@ -318,7 +318,7 @@ Json load_config() {
     cfg["muffle"] = true;
     cfg["announce_turns"] = true;
     try {
-        std::ifstream in(myloader::rel_path(CONFIG_FILE), std::ios::binary);
+        std::ifstream in(window::rel_path(CONFIG_FILE), std::ios::binary);
         if (!in) return cfg;
         std::stringstream ss;
         ss << in.rdbuf();
@@ -340,7 +340,7 @@ Json load_config() {
 
 void save_config(const Json& cfg) {
     try {
-        const std::string path = myloader::rel_path(CONFIG_FILE);
+        const std::string path = window::rel_path(CONFIG_FILE);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("cannot open " + path + " for writing");
         out << cfg.dump(1, ' ', true);
@@ -407,8 +407,8 @@ long long cfg_int(const Json& cfg, const std::string& key, long long fallback) {
 std::optional<std::string> make_icon(const std::string& png, const std::string& ico) {
     namespace fs = std::filesystem;
     try {
-        const fs::path png_path = myloader::rel_path(png);
-        const fs::path ico_path = myloader::rel_path(ico);
+        const fs::path png_path = window::rel_path(png);
+        const fs::path ico_path = window::rel_path(ico);
         const auto png_time = fs::last_write_time(png_path);
         std::error_code ec;
         if (fs::exists(ico_path, ec) && fs::last_write_time(ico_path) >= png_time) return ico_path.string();
@@ -578,7 +578,7 @@ void install_hooks() {
         if (previous_pump) previous_pump();
     });
     previous_wait = events::replace_wait([](int timeout_ms) {
-        const double end = gameclock::now() + timeout_ms / 1000.0;
+        const double end = game_clock::now() + timeout_ms / 1000.0;
         for (;;) {
             idle();
             if (!stash.empty()) {
@@ -591,8 +591,8 @@ void install_hooks() {
                 for (std::size_t i = 1; i < got.size(); ++i) stash.push_back(std::move(got[i]));
                 return got.front();
             }
-            if (timeout_ms < 0 || (timeout_ms > 0 && gameclock::now() >= end)) return events::Event{};
-            gameclock::sleep(0.004);
+            if (timeout_ms < 0 || (timeout_ms > 0 && game_clock::now() >= end)) return events::Event{};
+            game_clock::sleep(0.004);
         }
     });
     previous_key_state = events::replace_key_state(

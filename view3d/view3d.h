@@ -20,16 +20,16 @@
 #include <string>
 #include <utility>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "view3d/input_bridge.h"
 
-namespace render3d {
+namespace view3d {
 class Renderer3D;
 }
 
 namespace view3d {
 
-inline const std::string CONFIG_FILE = "/data/view3d.json";  // through myloader::rel_path
+inline const std::string CONFIG_FILE = "/data/view3d.json";  // through window::rel_path
 inline constexpr int FPS = 60;
 
 // "[view3d] msg" in the errors log; never fails.
@@ -49,7 +49,7 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     Json cfg;                                // the settings file as read at construction
-    render3d::Renderer3D* renderer = nullptr;  // set by the renderer itself
+    view3d::Renderer3D* renderer = nullptr;  // set by the renderer itself
     double last = 0.0;                       // game-clock time of the last step
     bool in_step = false;
     Size windowed_size;

@@ -18,7 +18,7 @@ class grid_map;
 class item;
 }  // namespace gravindor
 
-namespace render3d {
+namespace view3d {
 
 // A seasonal fly-past as the seasonal effects give it: its spoken name and where it is now.
 struct SkyTarget {
@@ -52,4 +52,4 @@ struct ViewWorld {
     double hour() const { return test_hour ? *test_hour : (game_hour ? game_hour() : 12.0); }
 };
 
-}  // namespace render3d
+}  // namespace view3d

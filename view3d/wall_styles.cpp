@@ -3,9 +3,9 @@
 #include <array>
 #include <optional>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
-namespace render3d {
+namespace view3d {
 
 namespace {
 
@@ -67,4 +67,4 @@ bool is_water_name(std::string_view name) {
     return false;
 }
 
-}  // namespace render3d
+}  // namespace view3d

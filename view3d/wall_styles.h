@@ -10,7 +10,7 @@
 
 #include "builder/structures.h"
 
-namespace render3d {
+namespace view3d {
 
 // Word to style, tried in order: the first word found anywhere in a lower-cased name wins.
 extern const std::vector<std::pair<std::string, structures::Style>> WALL_STYLES;
@@ -24,4 +24,4 @@ const structures::Style& wall_style(std::string_view name);
 // "bay", "water", "lake", "river" or "sea", in any case, and nothing longer.
 bool is_water_name(std::string_view name);
 
-}  // namespace render3d
+}  // namespace view3d

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 
 namespace events {
 
@@ -82,13 +82,13 @@ std::vector<Event> run_chain(const Read& read) {
 }
 
 Event default_wait(int timeout_ms) {
-    const double deadline = gameclock::now() + timeout_ms / 1000.0;
+    const double deadline = game_clock::now() + timeout_ms / 1000.0;
     for (;;) {
         auto got = take(Read{.single = true, .only = std::nullopt});
         if (got.front().type != Type::none) return got.front();
         if (timeout_ms < 0) return Event{};
-        if (timeout_ms > 0 && gameclock::now() >= deadline) return Event{};
-        gameclock::sleep(0.001);
+        if (timeout_ms > 0 && game_clock::now() >= deadline) return Event{};
+        game_clock::sleep(0.001);
     }
 }
 
@@ -410,7 +410,7 @@ void SdlSource::pump(std::deque<Event>& out) {
     }
 }
 
-ScriptedSource::ScriptedSource() : last_delivery_(gameclock::now()) {}
+ScriptedSource::ScriptedSource() : last_delivery_(game_clock::now()) {}
 
 ScriptedSource::Step& ScriptedSource::add(std::vector<Event> evs) {
     Step step;
@@ -526,7 +526,7 @@ void ScriptedSource::pump(std::deque<Event>& out) {
     // Steps that are due at once (pumps 0) go out with the one before them.
     while (next_ < steps_.size()) {
         const Step& step = steps_[next_];
-        double t = gameclock::now();
+        double t = game_clock::now();
         if (pumps_since_delivery_ < step.pumps) break;
         if (step.at && t < *step.at) break;
         if (step.delay > 0.0 && t < last_delivery_ + step.delay) break;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "audio/sevenz.h"
-#include "core/build_settings.h"
-#include "core/pyrules.h"
+#include "base/build_settings.h"
+#include "base/pyrules.h"
 #include "window/raster.h"
 
 namespace art2d_test {

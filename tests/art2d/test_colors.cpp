@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "art2d/map_visuals.h"
-#include "art2d/mycolors.h"
+#include "art2d/colours.h"
 #include "art2d/portraits.h"
 #include "art2d/sprites.h"
 
 namespace {
 
-using mycolors::Rgb;
+using colours::Rgb;
 
 // The CSS table as the standard writes it, keyword and hex value.
 std::map<std::string, Rgb> css_table() {
@@ -35,12 +35,12 @@ std::map<std::string, Rgb> css_table() {
 TEST(Colors, color_dict_holds_exactly_the_css_keywords_with_their_standard_values) {
     const auto css = css_table();
     ASSERT_EQ(css.size(), 147u);
-    const auto& dict = mycolors::color_dict();
+    const auto& dict = colours::color_dict();
     EXPECT_EQ(dict.size(), css.size());
     for (const auto& [name, rgb] : css) {
         const auto found = dict.find(name);
         ASSERT_NE(found, dict.end()) << name;
-        EXPECT_EQ(mycolors::parse_color_text(found->second), rgb) << name;
+        EXPECT_EQ(colours::parse_color_text(found->second), rgb) << name;
         // Colour text is written without leading zeros or spaces.
         EXPECT_EQ(found->second,
                   std::to_string(rgb.r) + "." + std::to_string(rgb.g) + "." + std::to_string(rgb.b));
@@ -53,8 +53,8 @@ TEST(Colors, color_dict_holds_exactly_the_css_keywords_with_their_standard_value
 
 TEST(Colors, colour_text_that_is_not_three_channels_is_refused) {
     for (const char* bad : {"1.2", "1.2.3.4", "a.b.c", "256.0.0", "-1.0.0", "", "1..2"})
-        EXPECT_THROW(mycolors::parse_color_text(bad), std::invalid_argument) << bad;
-    EXPECT_EQ(mycolors::parse_color_text("0.191.255"), (Rgb{0, 191, 255}));
+        EXPECT_THROW(colours::parse_color_text(bad), std::invalid_argument) << bad;
+    EXPECT_EQ(colours::parse_color_text("0.191.255"), (Rgb{0, 191, 255}));
 }
 
 TEST(Colors, shade_moves_every_channel_and_holds_it_to_the_range) {
@@ -78,7 +78,7 @@ TEST(Colors, terrain_colours_are_the_map_table_and_all_but_floor_are_keywords) {
     ASSERT_EQ(rows.size(), 19u);
     EXPECT_EQ(rows.front().name, "floor");
     EXPECT_EQ(rows.back().name, "sand");
-    const auto& dict = mycolors::color_dict();
+    const auto& dict = colours::color_dict();
     const std::map<std::string, std::string> keyword_of{
         {"stone wall", "gray"},
         {"castle wall", "saddlebrown"},
@@ -112,7 +112,7 @@ TEST(Colors, terrain_colours_are_the_map_table_and_all_but_floor_are_keywords) {
 }
 
 TEST(Colors, every_other_kind_of_thing_is_drawn_as_the_default_grey_square) {
-    const auto& dict = mycolors::color_dict();
+    const auto& dict = colours::color_dict();
     for (const auto& row : map_visuals::entity_visuals()) EXPECT_TRUE(dict.contains(row.color)) << row.kind;
     EXPECT_EQ(map_visuals::entity_visual("player").shape, "hexagon");
     EXPECT_EQ(map_visuals::entity_visual("chest").color, "gold");

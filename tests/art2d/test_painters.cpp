@@ -14,7 +14,7 @@ namespace {
 
 using art2d_test::checksum;
 using art2d_test::same_colour;
-using mycolors::Rgb;
+using colours::Rgb;
 
 struct ChecksumCase {
     std::string label;

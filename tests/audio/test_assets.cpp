@@ -1,7 +1,7 @@
 // The data archive reader: name resolution, its error texts, and the folder replacement.
 
 #include "audio/assets.h"
-#include "core/build_settings.h"
+#include "base/build_settings.h"
 #include "test_sevenz_support.h"
 
 using namespace sevenz_test;

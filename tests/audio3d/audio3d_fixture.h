@@ -19,11 +19,11 @@
 #include "audio/alsoft_conf.h"
 #include "audio/audio3d.h"
 #include "audio/mixer.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/game_state.h"
-#include "core/maps.h"
-#include "core/world_lists.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "world/world_lists.h"
 
 namespace audio3d_test {
 
@@ -99,7 +99,7 @@ inline Stereo render(double seconds, double skip = 0.05) {
 class Placed : public ::testing::Test {
   protected:
     void SetUp() override {
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         mixer::use_recording_mixer();
         mixer::init(44100, -16, 2, 2048);
         reset_game_state();

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "audio/alsoft_conf.h"
-#include "core/pyvalue.h"
+#include "base/pyvalue.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/scratch_folder.h"
-#include "window/myloader.h"
+#include "window/window.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void store_choices(const PyValue& mode, const PyValue& latency) {
     PyValue settings = PyValue::dict();
     settings.as_dict().set(PyValue("sound_3d"), mode);
     settings.as_dict().set(PyValue("audio_latency"), latency);
-    myloader::pack(settings, "/data/settings.mbs");
+    window::pack(settings, "/data/settings.mbs");
 }
 
 TEST(AlsoftConf, the_settings_file_follows_the_players_choices_with_defaults_for_anything_unknown) {
@@ -103,7 +103,7 @@ TEST(AlsoftConf, the_settings_file_follows_the_players_choices_with_defaults_for
         EXPECT_EQ(read(*path), c.text);
     }
     // A settings file that is not a map keeps the defaults.
-    myloader::pack(PyValue::list({PyValue("speakers")}), "/data/settings.mbs");
+    window::pack(PyValue::list({PyValue("speakers")}), "/data/settings.mbs");
     EXPECT_EQ(alsoft_conf::audio_choices(), (std::pair<std::string, std::string>{"headphones", "normal"}));
     std::ofstream(folder.root() / "data" / "settings.mbs") << "not a pickle";
     EXPECT_EQ(alsoft_conf::audio_choices(), (std::pair<std::string, std::string>{"headphones", "normal"}));

@@ -7,12 +7,12 @@
 
 #include "audio/concert.h"
 #include "audio3d_fixture.h"
-#include "core/npc.h"
-#include "core/random_source.h"
-#include "core/story.h"
-#include "core/story_scenes.h"
+#include "npcs/npc.h"
+#include "base/rng.h"
+#include "story/story.h"
+#include "story/scenes.h"
 #include "speech/idlehooks.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/headless.h"
 #include "tests/support/menu_keys.h"
@@ -35,13 +35,13 @@ class Concert : public ::testing::Test {
             << "the staged game folder has no archives; build the content first: " << staged;
         for (const char* name : {"assets.7z", "sfx.7z"})
             fs::copy_file(staged / name, game_.root() / "data" / name);
-        stuff::load([](const std::string& name) { return demo_world::file(name); });
-        stuff::piper_npc_voices = {{"males", {{"piper/voices/a.onnx", "a", 0, "a man"}}},
+        tables::load([](const std::string& name) { return demo_world::file(name); });
+        tables::piper_npc_voices = {{"males", {{"piper/voices/a.onnx", "a", 0, "a man"}}},
                                    {"females", {{"piper/voices/c.onnx", "c", 0, "a woman"}}},
                                    {"boys", {{"piper/voices/d.onnx", "d", 0, "a boy"}}},
                                    {"girls", {{"piper/voices/e.onnx", "e", 0, "a girl"}}}};
         load_maps(demo_world::file("worlds.json"));
-        for (const Record& r : stuff::npc_dicts) place<npc>(r);
+        for (const Record& r : tables::npc_dicts) place<npc>(r);
         inn = &world_list[2];
         player.location = inn;
         player.map = 2;
@@ -75,7 +75,7 @@ class Concert : public ::testing::Test {
     // The driver's runs while `seconds` pass on the clock.
     static void play_on(double seconds) {
         for (double t = 0; t < seconds; t += 0.5) {
-            gameclock::advance(0.5);
+            game_clock::advance(0.5);
             concert::tick();
         }
     }
@@ -94,7 +94,7 @@ class Concert : public ::testing::Test {
 
 TEST_F(Concert, finns_offer_at_the_inn_opens_the_reel_and_it_plays_to_the_bow_and_the_map_music) {
     const Json* scene = nullptr;
-    for (const Record& r : stuff::scenes_list)
+    for (const Record& r : tables::scenes_list)
         if ((*r)["id"] == "finn_concert") scene = r.get();
     ASSERT_TRUE(scene);
     test_support::in_menu(*game_.keys, SDLK_RETURN);
@@ -204,9 +204,9 @@ TEST_F(Concert, an_opening_whose_show_is_torn_down_in_its_waits_leaves_without_a
 TEST_F(Concert, quitting_during_the_opening_still_tears_the_show_down) {
     idlehooks::add_idle_hook(this, [] {
         if (concert::show && concert::show->state.load() == concert::State::counting)
-            throw myloader::ProgramExit{0};
+            throw window::ProgramExit{0};
     });
-    EXPECT_THROW(concert::perform("emberwick_reel"), myloader::ProgramExit);
+    EXPECT_THROW(concert::perform("emberwick_reel"), window::ProgramExit);
     EXPECT_FALSE(concert::show);
     EXPECT_FALSE(CONCERT.hold);
     EXPECT_EQ(stage.stage_target, 0.0);

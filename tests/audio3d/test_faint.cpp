@@ -29,7 +29,7 @@ TEST_F(Placed, a_voice_too_faint_to_hear_goes_silent_keeps_its_time_and_comes_ba
         ASSERT_TRUE(v);
         if (c.heard_for > 0) {
             render(c.heard_for, 0.0);
-            gameclock::advance(c.heard_for);
+            game_clock::advance(c.heard_for);
         }
         v->set_volume(0.0, std::nullopt);
         sp.update(10, 10, 0);
@@ -38,12 +38,12 @@ TEST_F(Placed, a_voice_too_faint_to_hear_goes_silent_keeps_its_time_and_comes_ba
         EXPECT_LT(rms(render(0.2).left), kDither);
         if (c.paused_for > 0) {
             mixer::pause();
-            gameclock::advance(c.paused_for);
+            game_clock::advance(c.paused_for);
             EXPECT_TRUE(v->get_busy());
             mixer::unpause();
             EXPECT_FALSE(v->asnd->playing());
         }
-        gameclock::advance(c.silent_for);
+        game_clock::advance(c.silent_for);
         EXPECT_EQ(v->get_busy(), c.back_at.has_value());
 
         v->set_volume(0.8, std::nullopt);
@@ -120,12 +120,12 @@ TEST_F(BehindWall, a_dry_sound_silenced_by_a_wall_stops_and_its_muffled_copy_kee
         EXPECT_FALSE(v->asnd->playing());
         EXPECT_TRUE(v->wet->playing());
         render(c.mixed, 0.0);
-        gameclock::advance(c.mixed);
+        game_clock::advance(c.mixed);
         if (c.turned_down_for > 0) {
             v->set_volume(0.0, std::nullopt);
             sp.update(10, 10, 0);
             EXPECT_FALSE(v->wet->playing());
-            gameclock::advance(c.turned_down_for);
+            game_clock::advance(c.turned_down_for);
             v->set_volume(0.8, std::nullopt);
         }
         if (c.pause) {

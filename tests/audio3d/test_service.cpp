@@ -4,11 +4,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "audio3d_fixture.h"
-#include "core/pyvalue.h"
+#include "base/pyvalue.h"
 #include "tests/support/scratch_folder.h"
-#include "window/myloader.h"
+#include "window/window.h"
 
 namespace audio3d_test {
 namespace {
@@ -71,7 +71,7 @@ void speakers_mix_at_the_mixers_rate() {
     test_support::ScratchFolder folder("audio3d-rate");
     PyValue settings = PyValue::dict();
     settings.as_dict().set(PyValue("sound_3d"), PyValue("stereo"));
-    myloader::pack(settings, "/data/settings.mbs");
+    window::pack(settings, "/data/settings.mbs");
     ::unsetenv("ALSOFT_CONF");
     ::setenv("ALSOFT_DRIVERS", "null", 1);
     mixer::quit();
@@ -286,7 +286,7 @@ TEST_F(Placed, a_long_sound_is_made_ready_in_the_background_also_when_named_by_i
 
     // The world sounds' slot sees the same: try again shortly, and no stereo play meanwhile.
     mixer::Sound by_path = noise("sfx/ambience/waterfall.ogg", 7.0);
-    zound::all_sfx.add("sfx/ambience/waterfall.ogg", by_path);
+    sounds::all_sfx.add("sfx/ambience/waterfall.ogg", by_path);
     EXPECT_FALSE(audio3d::play(std::string("sfx/ambience/waterfall.ogg"), at(7, 10), 1.0));
     EXPECT_TRUE(audio3d::pending(std::string("sfx/ambience/waterfall.ogg")));
     EXPECT_FALSE(audio3d::pending(std::string("sfx/ambience/unknown.ogg")));
@@ -410,18 +410,18 @@ TEST_F(Placed, a_voice_counts_as_sounding_for_a_short_grace_while_not_yet_heard_
     auto quiet = sp.load_stem(audio3d::wav_bytes(std::vector<std::int16_t>(44100 * 4, 1), 44100));
     audio3d::Voice v(sp, quiet, mixer::Sound(), at(1, 1), 1.0, 1.6);
     EXPECT_TRUE(v.get_busy());
-    gameclock::advance(1.4);
+    game_clock::advance(1.4);
     EXPECT_TRUE(v.get_busy());
-    gameclock::advance(0.2);
+    game_clock::advance(0.2);
     EXPECT_FALSE(v.get_busy());
     // Seen playing again: a fresh grace.
     quiet->play();
     EXPECT_TRUE(v.get_busy());
     quiet->stop();
-    gameclock::advance(1.0);
+    game_clock::advance(1.0);
     EXPECT_TRUE(v.get_busy());
     // Within half a second of its length, no grace.
-    gameclock::advance(1.2);
+    game_clock::advance(1.2);
     EXPECT_FALSE(v.get_busy());
 
     audio3d::Voice w(sp, sp.load_stem(audio3d::wav_bytes(std::vector<std::int16_t>(44100 * 4, 1), 44100)),
@@ -453,7 +453,7 @@ TEST_F(Placed, a_finished_voice_is_dropped_and_its_muffled_copy_stopped) {
     settle_copies();
     ASSERT_TRUE(v->wet);
     render(1.0, 0.0);
-    gameclock::advance(2.0);
+    game_clock::advance(2.0);
     EXPECT_FALSE(v->get_busy());
     ASSERT_TRUE(audio3d::play(drip, at(14, 10), 1.0));
     EXPECT_EQ(sp.voices.size(), 1u);

@@ -19,8 +19,8 @@ TEST_F(RendererTest, the_renderers_frames_place_the_listener_and_the_concert_rea
     ASSERT_TRUE(r->audio);
     transparent_overlay();
     for (int i = 0; i < 3; ++i) {
-        gameclock::advance(1.0 / 60);
-        r->update(gameclock::now());
+        game_clock::advance(1.0 / 60);
+        r->update(game_clock::now());
     }
     ASSERT_TRUE(sp->listener);
     EXPECT_NEAR((*sp->listener)[0], 10, 0.05);

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "builder/my_builder.h"
-#include "core/game_state.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/random_source.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
-#include "tables/stuff.h"
+#include "builder/builder.h"
+#include "game/game_state.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "base/rng.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
+#include "tables/tables.h"
 #include "tests/support/headless.h"
 #include "tests/world/world_fixture.h"
 #include "tests/support/menu_keys.h"
@@ -50,11 +50,11 @@ class Builder : public world_test::World {
         World::SetUp();
         hooks::make_npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
         // The game's own hand-over, through the game's own door.
-        hooks::run_builder = [](const BuilderKit& kit) { my_builder::attach(kit); };
+        hooks::run_builder = [](const BuilderKit& kit) { builder::attach(kit); };
         open_builder(true);
-        my_builder::install();
+        builder::install();
     }
 
     static grid_map& add_map(const std::string& name, const Json& extra = Json::object(), int size = 20) {
@@ -72,7 +72,7 @@ class Builder : public world_test::World {
     // From now on the builder's menus answer these 1-based choices (nothing: Escape) in turn.
     void answer(std::vector<std::optional<int>> choices) {
         for (auto& c : choices) answers_.push_back(c);
-        BuilderKit kit = my_builder::handed();
+        BuilderKit kit = builder::handed();
         kit.scroll_menu = [this](const std::vector<std::string>& l, bool, const std::optional<std::string>& msg,
                                  SDL_Surface*) -> std::optional<int> {
             shown.push_back({l, msg.value_or("")});
@@ -88,7 +88,7 @@ class Builder : public world_test::World {
             yes_answers_.pop_front();
             return yes ? 1 : 2;
         };
-        my_builder::attach(kit);
+        builder::attach(kit);
     }
     // Yes-or-no questions answer these in turn (with `answer`'s menus).
     void answer_yes(std::vector<bool> replies) {
@@ -97,7 +97,7 @@ class Builder : public world_test::World {
     // The entries of the manager as it stands, with its closing line.
     static std::vector<std::string> manager_labels() {
         std::vector<std::string> out;
-        for (const my_builder::Entry& e : my_builder::manager_entries()) out.push_back(e.label);
+        for (const builder::Entry& e : builder::manager_entries()) out.push_back(e.label);
         out.push_back("Close the manager");
         return out;
     }

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/pyrules.h"
-#include "core/world_objects.h"
+#include "base/pyrules.h"
+#include "world/world_objects.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/menu_keys.h"
 
@@ -81,7 +81,7 @@ class Journey : public journeys::Journey {
         const std::string wanted = py::lower(label);
         keys->after_reads(3)
             .when([this, wanted, state] {
-                if (myloader::menu_mode_depth == 0 || lines.empty()) return false;
+                if (window::menu_mode_depth == 0 || lines.empty()) return false;
                 const std::string last = py::lower(lines.back());
                 const std::size_t of = last.rfind(" of ");
                 if (!last.ends_with(")") || of == std::string::npos) return false;

@@ -1,7 +1,7 @@
 // The chest page and the lines every asset page shares, the item picker, and the container kinds.
 #include "builder/containers.h"
 #include "builder_fixture.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
 namespace builder_test {
 namespace {
@@ -20,12 +20,12 @@ class ChestPage : public Builder {
 };
 
 TEST_F(ChestPage, every_line_edits_the_copy_and_done_hands_it_back_leaving_the_record_alone) {
-    stuff::weapon_list = {make_record({{"name", "a dagger"}}), make_record({{"name", "a sword"}})};
+    tables::weapon_list = {make_record({{"name", "a dagger"}}), make_record({{"name", "a sword"}})};
     const Json d = chest_record();
     // Name: the second preset. Kind: Vase. Contents: Gold, 50. Locked: yes. Thief: no. Done.
     answer({1, 2, 2, 4, 5, 1, 3, 6, 7, 10});
     answer_yes({true, false});
-    const my_builder::EditResult r = my_builder::edit_chest(d, nullptr);
+    const builder::EditResult r = builder::edit_chest(d, nullptr);
     EXPECT_EQ(r.outcome, "done");
     EXPECT_EQ(r.record.at("name"), "An iron-bound chest");
     EXPECT_EQ(r.record.at("style"), "vase");
@@ -43,7 +43,7 @@ TEST_F(ChestPage, every_line_edits_the_copy_and_done_hands_it_back_leaving_the_r
 
     // An item, then the count backed out of: the gold stays.
     answer({5, 2, 1, 2, std::nullopt, std::nullopt});
-    const my_builder::EditResult cancelled = my_builder::edit_chest(r.record, nullptr);
+    const builder::EditResult cancelled = builder::edit_chest(r.record, nullptr);
     EXPECT_EQ(cancelled.outcome, "cancel");
     EXPECT_EQ(cancelled.record.at("type"), Json({"gold", 50}));
     EXPECT_EQ(shown[shown.size() - 3].entries, (std::vector<std::string>{"a dagger", "a sword"}));
@@ -52,15 +52,15 @@ TEST_F(ChestPage, every_line_edits_the_copy_and_done_hands_it_back_leaving_the_r
 TEST_F(ChestPage, a_default_name_follows_the_kind_and_a_plain_chest_loses_its_style) {
     Json d = chest_record();
     answer({4, 1, 9});
-    my_builder::pick_container_kind(d);
+    builder::pick_container_kind(d);
     EXPECT_EQ(d.at("name"), "A tall vase");
     EXPECT_EQ(d.at("style"), "vase");
-    my_builder::pick_container_kind(d);
+    builder::pick_container_kind(d);
     EXPECT_EQ(d.at("name"), "A wooden chest");
     EXPECT_FALSE(d.contains("style"));
     EXPECT_EQ(shown[1].entries[3], "Vase, current");
     d["name"] = "Grandma's box";
-    my_builder::pick_container_kind(d);
+    builder::pick_container_kind(d);
     EXPECT_EQ(d.at("style"), "log");
     EXPECT_EQ(d.at("name"), "Grandma's box");
 }
@@ -68,21 +68,21 @@ TEST_F(ChestPage, a_default_name_follows_the_kind_and_a_plain_chest_loses_its_st
 TEST_F(ChestPage, gold_marks_the_current_amount_takes_typed_ones_and_refuses_none_or_less) {
     const Json fifty = Json({"gold", 50});
     answer({1, 3});
-    EXPECT_EQ(my_builder::pick_chest_contents(fifty), fifty);
+    EXPECT_EQ(builder::pick_chest_contents(fifty), fifty);
     EXPECT_EQ(shown.back().entries[2], "50, current");
     answer({1, 9});
     keys->type("75").press(SDLK_RETURN);
-    EXPECT_EQ(my_builder::pick_chest_contents(fifty), Json({"gold", 75}));
+    EXPECT_EQ(builder::pick_chest_contents(fifty), Json({"gold", 75}));
     for (const char* typed : {"0", "-20"}) {
         answer({1, 9});
         keys->type(typed).press(SDLK_RETURN);
-        EXPECT_EQ(my_builder::pick_chest_contents(fifty), fifty) << typed;
+        EXPECT_EQ(builder::pick_chest_contents(fifty), fifty) << typed;
         EXPECT_TRUE(said("An amount is a whole number from 1 to 9999. " + std::string(typed) + " won't do.")) << typed;
     }
     answer({3});
-    EXPECT_EQ(my_builder::pick_chest_contents(fifty), Json::array());
+    EXPECT_EQ(builder::pick_chest_contents(fifty), Json::array());
     answer({std::nullopt});
-    EXPECT_EQ(my_builder::pick_chest_contents(fifty), fifty);
+    EXPECT_EQ(builder::pick_chest_contents(fifty), fifty);
 }
 
 TEST_F(ChestPage, the_position_line_asks_outside_the_map_and_refuses_a_tile_taken_by_another) {
@@ -108,33 +108,33 @@ TEST_F(ChestPage, the_position_line_asks_outside_the_map_and_refuses_a_tile_take
         if (c.reply) answer_yes({*c.reply});
         keys->type(c.x).press(SDLK_RETURN).type(c.y).press(SDLK_RETURN);
         const std::size_t asked = questions.size();
-        my_builder::edit_position(d, &self);
+        builder::edit_position(d, &self);
         EXPECT_EQ(d.at("coords"), c.coords) << c.x << ", " << c.y;
         EXPECT_EQ(questions.size() - asked, c.reply ? 1u : 0u) << c.x << ", " << c.y;
         if (c.said) {
             EXPECT_TRUE(said(c.said)) << c.said;
         }
     }
-    EXPECT_EQ(my_builder::position_text(d), "12, 4, outside the map");
+    EXPECT_EQ(builder::position_text(d), "12, 4, outside the map");
 }
 
 TEST_F(ChestPage, the_size_line_stores_only_what_is_not_one_tile) {
     Json d = chest_record();
     answer({7, 1});
-    my_builder::edit_size(d);
+    builder::edit_size(d);
     EXPECT_EQ(d.at("size"), Json({8, 1}));
-    EXPECT_EQ(my_builder::size_text(d), "8 wide by 1 deep");
+    EXPECT_EQ(builder::size_text(d), "8 wide by 1 deep");
     answer({2, std::nullopt});
-    my_builder::edit_size(d);
+    builder::edit_size(d);
     EXPECT_EQ(d.at("size"), Json({8, 1})) << "backing out of the depth keeps the old size";
     EXPECT_EQ(shown.back().entries[0], "1, current");
     answer({1, 1});
-    my_builder::edit_size(d);
+    builder::edit_size(d);
     EXPECT_FALSE(d.contains("size"));
     d["size"] = {1, 1};
-    EXPECT_EQ(my_builder::size_text(d), "one tile");
+    EXPECT_EQ(builder::size_text(d), "one tile");
     d["size"] = "big";
-    EXPECT_EQ(my_builder::size_text(d), "one tile");
+    EXPECT_EQ(builder::size_text(d), "one tile");
 }
 
 TEST_F(ChestPage, a_sound_slot_is_the_default_silent_or_a_chosen_sound) {
@@ -142,7 +142,7 @@ TEST_F(ChestPage, a_sound_slot_is_the_default_silent_or_a_chosen_sound) {
     // Standard sound: Chest, yes. No sound. Hear it. Default. Hear it. Back.
     answer({2, 2, 4, 5, 1, 5, 6});
     answer_yes({true});
-    my_builder::edit_sound_slot(d, "sound_below");
+    builder::edit_sound_slot(d, "sound_below");
     EXPECT_EQ(questions.back(), "Use the chest sound?");
     EXPECT_FALSE(d.contains("sound_below"));
     EXPECT_TRUE(said("It makes no sound on that side."));
@@ -152,18 +152,18 @@ TEST_F(ChestPage, a_sound_slot_is_the_default_silent_or_a_chosen_sound) {
 
     answer({2, 2, 6});
     answer_yes({true});
-    my_builder::edit_sound_slot(d, "sound_above");
+    builder::edit_sound_slot(d, "sound_above");
     EXPECT_EQ(d.at("sound_above"), "sfx/chest above.ogg");
     d["sound_below"] = nullptr;
-    EXPECT_EQ(my_builder::sound_options(d),
+    EXPECT_EQ(builder::sound_options(d),
               (std::vector<std::string>{"Below sound: silent", "Above sound: chest above"}));
-    EXPECT_FALSE(my_builder::handle_common(my_builder::AssetLine::done, d, nullptr));
+    EXPECT_FALSE(builder::handle_common(builder::AssetLine::done, d, nullptr));
 }
 
 TEST_F(ChestPage, a_chest_placed_through_its_page_stands_in_the_game_with_its_contents) {
     // A chest here, then on its page: Contents, Gold, 25, Done.
     answer({8, 1, 5, 1, 2, 9, std::nullopt});
-    my_builder::builder_menu();
+    builder::builder_menu();
     ASSERT_EQ(chest_list.size(), 1u);
     EXPECT_EQ(chest_list[0].type, Json({"gold", 25}));
     EXPECT_EQ(chest_list[0].coords(), (Tile{1, 1}));
@@ -172,18 +172,18 @@ TEST_F(ChestPage, a_chest_placed_through_its_page_stands_in_the_game_with_its_co
 
 TEST_F(ChestPage, a_shops_ally_stock_is_each_starter_list_its_gear_kinds_call_for_once_in_kind_order) {
     const auto rec = [](const char* name) { return make_record({{"name", name}, {"price", 10}}); };
-    stuff::weapon_list = {rec("a sword")};
-    stuff::armor_list = {rec("chain mail")};
-    stuff::shield_list = {rec("a buckler")};
-    stuff::trinkets_list = {rec("a ring")};
-    stuff::bag_items_list = {rec("a potion")};
-    stuff::treasures_dicts = {rec("the Earth Emerald")};
-    stuff::ally_starter_weapons = {rec("a club"), rec("a staff")};
-    stuff::ally_starter_armor = {rec("a leather vest")};
-    stuff::ally_starter_shields = {rec("a targe")};
-    stuff::ally_starter_trinkets = {rec("a charm")};
-    const auto item = [](const stuff::Table& t) { return *t[0]; };
-    Json changed = item(stuff::weapon_list);
+    tables::weapon_list = {rec("a sword")};
+    tables::armor_list = {rec("chain mail")};
+    tables::shield_list = {rec("a buckler")};
+    tables::trinkets_list = {rec("a ring")};
+    tables::bag_items_list = {rec("a potion")};
+    tables::treasures_dicts = {rec("the Earth Emerald")};
+    tables::ally_starter_weapons = {rec("a club"), rec("a staff")};
+    tables::ally_starter_armor = {rec("a leather vest")};
+    tables::ally_starter_shields = {rec("a targe")};
+    tables::ally_starter_trinkets = {rec("a charm")};
+    const auto item = [](const tables::Table& t) { return *t[0]; };
+    Json changed = item(tables::weapon_list);
     changed["price"] = 12;
     struct Case {
         const char* why;
@@ -192,33 +192,33 @@ TEST_F(ChestPage, a_shops_ally_stock_is_each_starter_list_its_gear_kinds_call_fo
     };
     const Case cases[] = {
         {"an empty stock", Json::array(), {}},
-        {"bag items and treasures only", {item(stuff::bag_items_list), item(stuff::treasures_dicts)}, {}},
-        {"armour before a weapon", {item(stuff::armor_list), item(stuff::weapon_list)},
+        {"bag items and treasures only", {item(tables::bag_items_list), item(tables::treasures_dicts)}, {}},
+        {"armour before a weapon", {item(tables::armor_list), item(tables::weapon_list)},
          {"a club", "a staff", "a leather vest"}},
-        {"two swords and a potion", {item(stuff::weapon_list), item(stuff::weapon_list), item(stuff::bag_items_list)},
+        {"two swords and a potion", {item(tables::weapon_list), item(tables::weapon_list), item(tables::bag_items_list)},
          {"a club", "a staff"}},
-        {"a shield and a trinket", {item(stuff::shield_list), item(stuff::trinkets_list)}, {"a targe", "a charm"}},
+        {"a shield and a trinket", {item(tables::shield_list), item(tables::trinkets_list)}, {"a targe", "a charm"}},
         {"a sword changed since it was stocked", {changed}, {}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> names;
-        for (const Json& e : my_builder::ally_inventory_for(c.stock)) names.push_back(e.at("name"));
+        for (const Json& e : builder::ally_inventory_for(c.stock)) names.push_back(e.at("name"));
         EXPECT_EQ(names, c.starters) << c.why;
     }
 }
 
 TEST_F(ChestPage, the_item_picker_reads_the_catalogs_afresh_and_escape_on_either_menu_gives_nothing) {
-    stuff::shield_list = {make_record({{"name", "a buckler"}}), make_record({{"name", "a buckler"}, {"ac", 2}})};
+    tables::shield_list = {make_record({{"name", "a buckler"}}), make_record({{"name", "a buckler"}, {"ac", 2}})};
     answer({3, 2});
-    EXPECT_EQ(my_builder::pick_item_for_builder(), Json({{"name", "a buckler"}, {"ac", 2}}));
+    EXPECT_EQ(builder::pick_item_for_builder(), Json({{"name", "a buckler"}, {"ac", 2}}));
     EXPECT_EQ(shown[0].entries,
               (std::vector<std::string>{"Weapon", "Armor", "Shield", "Trinket", "Bag item", "Treasure"}));
     EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"a buckler", "a buckler"}));
-    stuff::shield_list.insert(stuff::shield_list.begin(), make_record({{"name", "a kite shield"}}));
+    tables::shield_list.insert(tables::shield_list.begin(), make_record({{"name", "a kite shield"}}));
     answer({3, 1, std::nullopt, 3, std::nullopt});
-    EXPECT_EQ(my_builder::pick_item_for_builder(), Json({{"name", "a kite shield"}}));
-    EXPECT_TRUE(my_builder::pick_item_for_builder().is_null());
-    EXPECT_TRUE(my_builder::pick_item_for_builder().is_null());
+    EXPECT_EQ(builder::pick_item_for_builder(), Json({{"name", "a kite shield"}}));
+    EXPECT_TRUE(builder::pick_item_for_builder().is_null());
+    EXPECT_TRUE(builder::pick_item_for_builder().is_null());
     EXPECT_EQ(shown.size(), 7u) << "escape on the items does not go back to the kinds";
     EXPECT_EQ(shown.back().prompt, "Which item?");
 }
@@ -227,7 +227,7 @@ TEST_F(ChestPage, a_treasure_changed_in_its_catalog_still_clears_the_obstacles_k
     const Record emerald = make_record({{"name", "the Earth Emerald"},
                                         {"sfx", {"sound", "sfx/puzzle_correct.ogg"}},
                                         {"use_msg", "You raise %n."}});
-    stuff::treasures_dicts = {emerald};
+    tables::treasures_dicts = {emerald};
     treasure& stone = place<treasure>(emerald);
     const auto blocker = [](const char* id, Tile at, Json key) -> obstacle& {
         return make<obstacle>({{"id", id}, {"name", id}, {"world", 0}, {"coords", {at[0], at[1]}},
@@ -242,9 +242,9 @@ TEST_F(ChestPage, a_treasure_changed_in_its_catalog_still_clears_the_obstacles_k
     const Json before = *emerald;
     (*emerald)["use_msg"] = "You hold up %n, and it glows.";
     EXPECT_EQ(stone.is_valid(), nullptr) << "a key that is a stale copy clears nothing";
-    EXPECT_EQ(my_builder::sync_treasure_keys(before, *emerald), 1u);
+    EXPECT_EQ(builder::sync_treasure_keys(before, *emerald), 1u);
     EXPECT_EQ(stone.is_valid(), &rocks);
-    EXPECT_EQ(my_builder::obstacle_for_export(rocks).at("destroy_key"), *emerald);
+    EXPECT_EQ(builder::obstacle_for_export(rocks).at("destroy_key"), *emerald);
     EXPECT_EQ(other.dict->at("destroy_key"), Json({{"name", "a feather"}}));
 }
 

@@ -7,11 +7,11 @@
 
 #include "audio/audio3d.h"
 #include "audio/concert.h"
-#include "builder/my_builder.h"
-#include "core/bag.h"
-#include "core/combatant.h"
-#include "core/hero.h"
-#include "tables/stuff.h"
+#include "builder/builder.h"
+#include "hero/bag.h"
+#include "combat/combatant.h"
+#include "hero/hero.h"
+#include "tables/tables.h"
 #include "tests/builder/builder_journey.h"
 
 namespace {
@@ -95,10 +95,10 @@ class CutsceneJourney : public builder_journey::Journey {
         step_after(name, "Set sail?").after(0.3).press(yes ? SDLK_RETURN : SDLK_DOWN);
         if (!yes) in_menu(*keys, SDLK_RETURN);
     }
-    static bool scene_over() { return myloader::menu_mode_depth == 0 && !player.in_cutscene; }
+    static bool scene_over() { return window::menu_mode_depth == 0 && !player.in_cutscene; }
 
     static const Json* scene_named(const std::string& name) {
-        for (const Record& r : stuff::scenes_list)
+        for (const Record& r : tables::scenes_list)
             if (r->value("name", "") == name) return r.get();
         return nullptr;
     }
@@ -222,7 +222,7 @@ TEST_F(CutsceneJourney, a_scene_of_every_step_kind_made_by_keys_plays_on_its_til
     choose_last();
     in_menu(*keys, SDLK_ESCAPE);
 
-    place("on the ambush tile", kTown, kX, kAmbushY, "down", [] { return myloader::menu_mode_depth == 0; });
+    place("on the ambush tile", kTown, kX, kAmbushY, "down", [] { return window::menu_mode_depth == 0; });
     keys->after(0.5).press(SDLK_l);
     step_after("the ambush", "Building manager.").press(SDLK_UNKNOWN);
     new_cutscene("Ambush");
@@ -252,7 +252,7 @@ TEST_F(CutsceneJourney, a_scene_of_every_step_kind_made_by_keys_plays_on_its_til
     bool concert_started = false;
     walk_onto("before the harbour", kHarbourY, "up", [&potions] {
         potions = held("a red potion");
-        return myloader::menu_mode_depth == 0;
+        return window::menu_mode_depth == 0;
     });
     answer_the_question("setting sail", true);
     step("the harbour scene ends", [&concert_started] {
@@ -303,7 +303,7 @@ TEST_F(CutsceneJourney, a_scene_of_every_step_kind_made_by_keys_plays_on_its_til
     // The ambush took the hero to the throne room and into the fight.
     EXPECT_EQ(player.map, 0);
     EXPECT_EQ(player.coords, (Tile{2, 5}));
-    EXPECT_EQ(foes, std::vector<std::string>{stuff::monster_list.front()->value("name", "")});
+    EXPECT_EQ(foes, std::vector<std::string>{tables::monster_list.front()->value("name", "")});
     const std::string written = transcript();
     for (const char* line : {"Welcome aboard.", "Set sail?", "Sail west."})
         EXPECT_NE(written.find(line), std::string::npos) << line << " is not in the transcript";

@@ -1,18 +1,18 @@
 // The builder's cutscene editor: the summary and the completeness check of every kind of step,
 // the steps list's safety net, what deleting and copying a cutscene does to the rest of the world,
 // and a cutscene made through the pages, started by a step on the map and played through.
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder/cutscene_steps.h"
 #include "builder/cutscenes.h"
 #include "builder_fixture.h"
-#include "core/story_scene_triggers.h"
-#include "core/story_scenes.h"
+#include "story/scene_triggers.h"
+#include "story/scenes.h"
 
 namespace builder_test {
 namespace {
 
-using my_builder::step_problem;
-using my_builder::step_text;
+using builder::step_problem;
+using builder::step_text;
 
 class Cutscenes : public Builder {
   protected:
@@ -21,18 +21,18 @@ class Cutscenes : public Builder {
         add_map("Vale");
         add_map("Cellar");
         stand(0, {2, 2});
-        stuff::beastuary = {{"rat", {make_record({{"name", "Giant rat"}, {"hp", 12}}), make_record({{"name", "Rat king"}, {"hp", 40}})}}};
-        stuff::monsters_by_id = {{"rat0", stuff::beastuary[0].monsters[0]}, {"rat1", stuff::beastuary[0].monsters[1]}};
-        stuff::all_quests = {make_record({{"name", "Chaos Rising"}, {"1", "Find the queen."}, {"2", "Go east."}}),
+        tables::beastuary = {{"rat", {make_record({{"name", "Giant rat"}, {"hp", 12}}), make_record({{"name", "Rat king"}, {"hp", 40}})}}};
+        tables::monsters_by_id = {{"rat0", tables::beastuary[0].monsters[0]}, {"rat1", tables::beastuary[0].monsters[1]}};
+        tables::all_quests = {make_record({{"name", "Chaos Rising"}, {"1", "Find the queen."}, {"2", "Go east."}}),
                              make_record({{"name", "Lost Cat"}, {"1", "Find the cat."}, {"3", "Bring it home."}})};
-        stuff::scenes_list.clear();
+        tables::scenes_list.clear();
         // What the game's story start-up hands the builder for its previews.
         hooks::play_scene = gravindor::play_scene;
     }
-    static Json& add_scene(Json scene) { return *stuff::scenes_list.emplace_back(make_record(std::move(scene))); }
+    static Json& add_scene(Json scene) { return *tables::scenes_list.emplace_back(make_record(std::move(scene))); }
     static Json plays(const std::string& id) { return {{"type", "scene"}, {"scene", id}}; }
     static Json narrate(const std::string& text) { return {{"type", "narrate"}, {"text", text}}; }
-    static void handed_play(const Json& scene) { my_builder::handed().play_scene(scene); }
+    static void handed_play(const Json& scene) { builder::handed().play_scene(scene); }
 };
 
 TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_play) {
@@ -44,35 +44,35 @@ TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_pl
         std::optional<std::string> problem;
     };
     const Case cases[] = {
-        {my_builder::default_step("say"), "The queen says: ", "Say something first."},
+        {builder::default_step("say"), "The queen says: ", "Say something first."},
         {{{"type", "say"}, {"voice", "queen"}, {"text", "Hi"}}, "The queen says: Hi", "Pick a voice."},
         {{{"type", "say"}, {"voice", "males"}, {"text", seventy}}, "A man, random says: " + seventy, std::nullopt},
         {{{"type", "narrate"}, {"text", seventy_one}}, "Narration: " + std::string(67, 'b') + "...", std::nullopt},
         {{{"type", "music"}, {"sound", "stop"}}, "The music stops", std::nullopt},
-        {my_builder::default_step("music"), "Music: none", "Pick one first."},
+        {builder::default_step("music"), "Music: none", "Pick one first."},
         {{{"type", "sound"}, {"sound", "sfx/doors/creak 2.ogg"}}, "Sound: creak 2", std::nullopt},
         {{{"type", "delay"}, {"ms", 1000}}, "Pause for 1 second", std::nullopt},
         {{{"type", "delay"}, {"ms", 1500}}, "Pause for 1.5 seconds", std::nullopt},
         {{{"type", "fadeout"}, {"ms", 0}}, "Fade the music out over 0 seconds", std::nullopt},
-        {my_builder::default_step("press_key"), "Wait for a key press", std::nullopt},
+        {builder::default_step("press_key"), "Wait for a key press", std::nullopt},
         {{{"type", "choice"}, {"prompt", "Well?"}, {"options", {{{"text", "Yes"}, {"then", Json::array()}}}}},
          "Question: Well?, 1 answers", std::nullopt},
         {{{"type", "choice"}, {"prompt", "Well?"}, {"options", {{{"text", "Yes"}}, {{"text", ""}}}}},
          "Question: Well?, 2 answers", "Every answer needs some words."},
-        {my_builder::default_step("choice"), "Question: How do you respond?, 0 answers", "Add at least one answer."},
-        {my_builder::default_step("give"), "Give 50 gold", std::nullopt},
+        {builder::default_step("choice"), "Question: How do you respond?, 0 answers", "Add at least one answer."},
+        {builder::default_step("give"), "Give 50 gold", std::nullopt},
         {{{"type", "give"}, {"what", "item"}, {"amount", 2}, {"item", ""}}, "Give 2 x ", "Pick an item."},
-        {my_builder::default_step("quest"), "Set the quest Chaos Rising to stage 1", std::nullopt},
+        {builder::default_step("quest"), "Set the quest Chaos Rising to stage 1", std::nullopt},
         {{{"type", "quest"}, {"quest", nullptr}, {"stage", 1}}, "Set the quest None to stage 1", "Pick a quest."},
         {{{"type", "teleport"}, {"map", 0}, {"coords", {12, 7}}}, "Teleport to Vale at 12, 7", std::nullopt},
-        {my_builder::default_step("teleport"), "Teleport, destination not set", "Pick a destination map."},
+        {builder::default_step("teleport"), "Teleport, destination not set", "Pick a destination map."},
         {{{"type", "battle"}, {"monsters", {"rat1", "rat0", "bat4"}}}, "Battle: Rat king, Giant rat, and bat4", std::nullopt},
-        {my_builder::default_step("battle"), "Battle: no monsters yet", "Add at least one monster."},
+        {builder::default_step("battle"), "Battle: no monsters yet", "Add at least one monster."},
         {{{"type", "rank"}, {"rank", ""}}, "Rank becomes none", std::nullopt},
         {plays("s1"), "Play the cutscene Intro", std::nullopt},
         {plays("gone"), "Play the cutscene a cutscene that no longer exists", "Pick a cutscene."},
         {{{"type", "dance"}}, "Play the cutscene a cutscene that no longer exists", std::nullopt},
-        {my_builder::default_step("concert"), "Concert: none chosen", "Pick a concert first."},
+        {builder::default_step("concert"), "Concert: none chosen", "Pick a concert first."},
         {{{"type", "flag"}}, "Clear the flag None", std::nullopt},
         {{{"type", "flag"}, {"set", "a"}, {"clear", "b"}}, "Set the flag a", std::nullopt},
         {{{"type", "if"}}, "If : 0 steps, otherwise 0 steps", std::nullopt},
@@ -89,7 +89,7 @@ TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_pl
         EXPECT_EQ(step_problem(c.step), c.problem);
     }
     // No two new records share a list.
-    Json a = my_builder::default_step("choice"), b = my_builder::default_step("choice");
+    Json a = builder::default_step("choice"), b = builder::default_step("choice");
     a["options"].push_back({{"text", "x"}});
     EXPECT_TRUE(b["options"].empty());
 }
@@ -104,7 +104,7 @@ TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
             1, 1, 1, 1, 1, 1, 1, 2, 2,      // the battle: Change it, Monsters, remove both, Back, Done
             1, 4, 1, 6, std::nullopt});     // Move up, Delete it (No), Back
     answer_yes({false});
-    EXPECT_FALSE(my_builder::steps_page(steps, scene, "Ambush"));
+    EXPECT_FALSE(builder::steps_page(steps, scene, "Ambush"));
     EXPECT_EQ(shown[0].prompt, "Ambush, 1 steps.");
     EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"1: Battle: Giant rat and Rat king", "Add a step at the end", "Back"}));
     EXPECT_TRUE(said("Add at least one monster. The new step was not added."));
@@ -117,12 +117,12 @@ TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
     // A teleport whose spot is to be walked to stays as it is and closes every page above it.
     shown.clear();
     answer({11, 1, 2, 2});
-    EXPECT_TRUE(my_builder::add_step(steps, 0, scene));
+    EXPECT_TRUE(builder::add_step(steps, 0, scene));
     EXPECT_EQ(steps[0]["map"], 1);
-    ASSERT_TRUE(my_builder::scratch.pending_teleport);
+    ASSERT_TRUE(builder::scratch.pending_teleport);
     EXPECT_EQ(player.location, &world_list[1]);
     stand(1, {5, 6});
-    EXPECT_TRUE(my_builder::pages.confirm_teleport_spot());
+    EXPECT_TRUE(builder::pages.confirm_teleport_spot());
     EXPECT_EQ(steps[0]["coords"], Json({5, 6}));
     EXPECT_EQ(player.location, &world_list[0]);
     EXPECT_EQ(player.coords, (Tile{2, 2}));
@@ -148,7 +148,7 @@ TEST_F(Cutscenes, a_question_emptied_of_its_answers_gets_them_back_whole_with_th
     answer_yes({true, true});
     // Typed only once the preview is over, which drops the keys waiting when it starts.
     keys->when([this] { return said("y2"); }).type("b").press(SDLK_RETURN);
-    EXPECT_FALSE(my_builder::steps_page(steps, scene, "Gate"));
+    EXPECT_FALSE(builder::steps_page(steps, scene, "Gate"));
     EXPECT_EQ(shown[2].prompt, "Gate, 2 steps.");
     EXPECT_EQ(questions, (std::vector<std::string>{"Delete this answer?", "Delete this answer?"}));
     EXPECT_TRUE(said("Add at least one answer. The step was left as it was."));
@@ -169,11 +169,11 @@ TEST_F(Cutscenes, a_walk_asked_for_inside_an_answer_closes_every_page_and_its_sp
             1, 2,             // Go: its steps
             1, 11, 1, 2, 2}); // a teleport to Cellar, walked to
     keys->type("Go").press(SDLK_RETURN);
-    EXPECT_TRUE(my_builder::steps_page(scene["steps"], scene, "Road"));
-    ASSERT_TRUE(my_builder::scratch.pending_teleport);
+    EXPECT_TRUE(builder::steps_page(scene["steps"], scene, "Road"));
+    ASSERT_TRUE(builder::scratch.pending_teleport);
     EXPECT_EQ(player.location, &world_list[1]);
     stand(1, {5, 6});
-    EXPECT_TRUE(my_builder::pages.confirm_teleport_spot());
+    EXPECT_TRUE(builder::pages.confirm_teleport_spot());
     EXPECT_EQ(scene["steps"], Json::parse(R"([{"type": "choice", "prompt": "How do you respond?", "options": [
         {"text": "Go", "then": [{"type": "teleport", "map": 1, "coords": [5, 6]}], "ask_again": false}]}])"));
     EXPECT_EQ(player.location, &world_list[0]);
@@ -189,7 +189,7 @@ TEST_F(Cutscenes, a_question_made_in_the_pages_leads_each_answer_to_its_own_step
             4, 3, 3});                 // Back, Done, Back
     keys->type("Open the gate?").press(SDLK_RETURN).type("Yes").press(SDLK_RETURN).type("No").press(SDLK_RETURN);
     keys->type("The gate opens.").press(SDLK_RETURN).type("You stay.").press(SDLK_RETURN);
-    EXPECT_FALSE(my_builder::steps_page(scene["steps"], scene, "Gate"));
+    EXPECT_FALSE(builder::steps_page(scene["steps"], scene, "Gate"));
     EXPECT_EQ(shown.back().entries[0], "1: Question: Open the gate?, 2 answers");
     bool titled = false;
     for (const ShownMenu& m : shown) titled = titled || m.prompt == "After \"Yes\", 0 steps.";
@@ -208,7 +208,7 @@ TEST_F(Cutscenes, a_question_made_in_the_pages_leads_each_answer_to_its_own_step
 }
 
 TEST_F(Cutscenes, a_spoken_line_and_a_sound_are_set_with_their_voice_side_and_name) {
-    Json say = my_builder::default_step("say");
+    Json say = builder::default_step("say");
     Json scene = {{"id", "x"}, {"name", "X"}, {"steps", Json::array()}};
     answer({1, 2,     // Who speaks: a woman
             2,        // What is said
@@ -216,7 +216,7 @@ TEST_F(Cutscenes, a_spoken_line_and_a_sound_are_set_with_their_voice_side_and_na
             4, 2,     // Shown name: typed
             5});
     keys->type("Hello there.").press(SDLK_RETURN).type("Mara").press(SDLK_RETURN);
-    my_builder::STEP_EDITORS().at("say")(say, scene);
+    builder::STEP_EDITORS().at("say")(say, scene);
     EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"A man, random", "A woman, random", "A boy, random", "A girl, random"}));
     EXPECT_EQ(shown.back().entries, (std::vector<std::string>{"Who speaks: A woman, random", "What is said: Hello there.",
                                                               "Heard from: From the left", "Shown name: Mara", "Done"}));
@@ -224,18 +224,18 @@ TEST_F(Cutscenes, a_spoken_line_and_a_sound_are_set_with_their_voice_side_and_na
     EXPECT_EQ(step_problem(say), std::nullopt);
 
     // The sound chooser lists folders with their counts; the pick is heard once.
-    zound::all_sfx.add("zz/bell.ogg", test_support::tone("zz/bell.ogg"));
-    Json sound = my_builder::default_step("sound");
+    sounds::all_sfx.add("zz/bell.ogg", test_support::tone("zz/bell.ogg"));
+    Json sound = builder::default_step("sound");
     shown.clear();
     answer({1, std::nullopt, 4});
-    my_builder::STEP_EDITORS().at("sound")(sound, scene);
+    builder::STEP_EDITORS().at("sound")(sound, scene);
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[1].prompt, "Which folder of sounds?");
     EXPECT_EQ(shown[1].entries.back(), "zz, 1 sounds");
     EXPECT_TRUE(sound["sound"].is_null());
     answer({1, int(shown[1].entries.size()), 1, 2, 3, 4});
     const std::size_t before = plays_of("zz/bell.ogg");
-    my_builder::STEP_EDITORS().at("sound")(sound, scene);
+    builder::STEP_EDITORS().at("sound")(sound, scene);
     EXPECT_EQ(sound, Json({{"type", "sound"}, {"sound", "zz/bell.ogg"}, {"left", 0}, {"right", 1}}));
     EXPECT_EQ(plays_of("zz/bell.ogg"), before + 1);
     EXPECT_EQ(shown.back().entries[1], "Heard from: From the right");
@@ -257,9 +257,9 @@ TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_
     // The opening is refused; A is copied, then deleted.
     answer({6, std::nullopt, 6, 7});
     answer_yes({true});
-    my_builder::scene_page(*stuff::scenes_list[0]);
+    builder::scene_page(*tables::scenes_list[0]);
     EXPECT_TRUE(said("The game starts this one itself when a new game begins, so it can be edited but not deleted."));
-    my_builder::scene_page(*stuff::scenes_list[1]);
+    builder::scene_page(*tables::scenes_list[1]);
     EXPECT_EQ(shown[2].entries[2], "Plays: every time");
     EXPECT_TRUE(said("Copied. The copy has no trigger, so it can't play twice at once."));
     EXPECT_TRUE(said("Deleted."));
@@ -267,9 +267,9 @@ TEST_F(Cutscenes, deleting_a_cutscene_takes_away_what_plays_it_and_the_game_own_
         said("Triggers on Vale and Cellar still play it and will now do nothing there. Change them in the "
              "triggers page and the furniture page."));
 
-    ASSERT_EQ(stuff::scenes_list.size(), 3u);
-    const Json& b = *stuff::scenes_list[1];
-    const Json& copy = *stuff::scenes_list[2];
+    ASSERT_EQ(tables::scenes_list.size(), 3u);
+    const Json& b = *tables::scenes_list[1];
+    const Json& copy = *tables::scenes_list[2];
     EXPECT_EQ(copy["name"], "A copy");
     EXPECT_TRUE(copy["trigger"].is_null());
     EXPECT_EQ(copy["once"], false);
@@ -298,7 +298,7 @@ TEST_F(Cutscenes, the_line_about_triggers_left_playing_a_deleted_cutscene_names_
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        stuff::scenes_list.clear();
+        tables::scenes_list.clear();
         add_scene({{"id", "a"},
                    {"name", "A"},
                    {"trigger", {{"on", "map"}, {"map", 0}}},
@@ -313,20 +313,20 @@ TEST_F(Cutscenes, the_line_about_triggers_left_playing_a_deleted_cutscene_names_
                     : Json::array();
         answer({7});
         answer_yes({true});
-        my_builder::scene_page(*stuff::scenes_list[0]);
+        builder::scene_page(*tables::scenes_list[0]);
         EXPECT_TRUE(said(c.line));
     }
 }
 
 TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_names_its_map) {
-    my_builder::handed().player->location = nullptr;
+    builder::handed().player->location = nullptr;
     const Json before = {{"on", "map"}, {"map", 1}};
     Json& scene = add_scene({{"id", "a"}, {"name", "A"}, {"trigger", before}, {"steps", {narrate("A")}}});
     const char* offer = "You are not on a map, so there are no corners to walk. Type the area instead?";
 
     answer({5, 1});
     answer_yes({false});
-    EXPECT_FALSE(my_builder::trigger_page(scene));
+    EXPECT_FALSE(builder::trigger_page(scene));
     EXPECT_EQ(shown.back().prompt, "Which area?");
     EXPECT_EQ(questions, std::vector<std::string>{offer});
     EXPECT_EQ(scene["trigger"], before);
@@ -334,7 +334,7 @@ TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_na
     answer({5, 1, 2});
     answer_yes({true});
     for (const char* n : {"1", "4", "2", "5"}) keys->type(n).press(SDLK_RETURN);
-    EXPECT_FALSE(my_builder::trigger_page(scene));
+    EXPECT_FALSE(builder::trigger_page(scene));
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(shown.back().prompt, "You are not on a map. Which map is the area on?");
     EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 1}, {"coords", {1, 4, 2, 5}}}));
@@ -342,13 +342,13 @@ TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_na
     // A single tile: there is none to stand on, so its map is asked and its place typed.
     answer({4, 1});
     for (const char* n : {"7", "8"}) keys->type(n).press(SDLK_RETURN);
-    EXPECT_FALSE(my_builder::trigger_page(scene));
+    EXPECT_FALSE(builder::trigger_page(scene));
     EXPECT_EQ(shown.back().prompt, "You are not on a map. Which map is the tile on?");
     EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {7, 8}}}));
 
     // Escape at the map keeps the trigger as it was.
     answer({4, std::nullopt});
-    EXPECT_FALSE(my_builder::trigger_page(scene));
+    EXPECT_FALSE(builder::trigger_page(scene));
     EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {7, 8}}}));
 }
 
@@ -373,10 +373,10 @@ TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on
             8, 3});                  // Back, Back
     keys->type("Gate").press(SDLK_RETURN).type("Halt!").press(SDLK_RETURN);
     keys->type("3").press(SDLK_RETURN).type("4").press(SDLK_RETURN);
-    EXPECT_FALSE(my_builder::cutscenes_menu());
+    EXPECT_FALSE(builder::cutscenes_menu());
     EXPECT_TRUE(said("Trigger: when stepping on 2, 2 in Vale."));
-    ASSERT_EQ(stuff::scenes_list.size(), 1u);
-    const Json& scene = *stuff::scenes_list[0];
+    ASSERT_EQ(tables::scenes_list.size(), 1u);
+    const Json& scene = *tables::scenes_list[0];
     EXPECT_EQ(shown.back().entries[0], "Gate, when stepping on 2, 2 in Vale, 6 steps");
     EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {2, 2}}}));
     EXPECT_EQ(scene["steps"], Json::parse(R"([{"type": "narrate", "text": "Halt!"},

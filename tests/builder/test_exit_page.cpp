@@ -25,7 +25,7 @@ TEST_F(ExitPage, done_needs_a_destination_and_a_typed_one_shows_at_once) {
     // Done (refused), Destination, Type, Cellar, 4, 5, Done.
     answer({10, 7, 2, 2, 10});
     keys->type("4").press(SDLK_RETURN).type("5").press(SDLK_RETURN);
-    const my_builder::EditResult r = my_builder::edit_exit(new_exit());
+    const builder::EditResult r = builder::edit_exit(new_exit());
     EXPECT_EQ(r.outcome, "done");
     EXPECT_EQ(shown[0].entries[5], "Opening hours: always open");
     EXPECT_EQ(shown[0].entries[6], "Destination: not set yet");
@@ -47,7 +47,7 @@ TEST_F(ExitPage, the_lock_message_follows_the_lock_and_the_name) {
     answer({5, 1, 5, 1, 10});
     answer_yes({true, false});
     keys->type("Iron gate").press(SDLK_RETURN).type("Arch").press(SDLK_RETURN);
-    const my_builder::EditResult r = my_builder::edit_exit(d);
+    const builder::EditResult r = builder::edit_exit(d);
     EXPECT_EQ(shown[1].entries[5], "A thief can pick the lock: yes");
     EXPECT_EQ(r.record.at("name"), "Arch");
     EXPECT_EQ(r.record.at("lock_msg"), "");
@@ -55,11 +55,11 @@ TEST_F(ExitPage, the_lock_message_follows_the_lock_and_the_name) {
     EXPECT_TRUE(said("What is the exit called? Currently: A door"));
     answer({5, 11});
     answer_yes({true});
-    EXPECT_EQ(my_builder::edit_exit(r.record).record.at("lock_msg"), "Arch is locked.");
+    EXPECT_EQ(builder::edit_exit(r.record).record.at("lock_msg"), "Arch is locked.");
 
     d["msg"] = std::string(61, 'm');
     answer({std::nullopt});
-    EXPECT_EQ(my_builder::edit_exit(d).outcome, "cancel");
+    EXPECT_EQ(builder::edit_exit(d).outcome, "cancel");
     EXPECT_EQ(shown.back().entries[3], "Message when used: " + std::string(57, 'm') + "...");
 }
 
@@ -67,23 +67,23 @@ TEST_F(ExitPage, opening_hours_by_preset_or_chosen_hours) {
     Json d = new_exit();
     answer({2});
     keys->type("Shut for the night.").press(SDLK_RETURN);
-    my_builder::edit_hours(d);
+    builder::edit_hours(d);
     EXPECT_EQ(d.at("open_time"), Json({6, 0}));
     EXPECT_EQ(d.at("close_time"), Json({18, 0}));
-    EXPECT_EQ(my_builder::hours_text(d), "open from 6 AM to 6 PM");
+    EXPECT_EQ(builder::hours_text(d), "open from 6 AM to 6 PM");
     answer({3, 23, 5});
     keys->type("Come back at ten.").press(SDLK_RETURN);
-    my_builder::edit_hours(d);
+    builder::edit_hours(d);
     EXPECT_EQ(d.at("open_time"), Json({22, 0}));
     EXPECT_EQ(d.at("close_time"), Json({4, 0}));
     EXPECT_TRUE(said("What is said while it is closed? Currently: Shut for the night."));
     EXPECT_EQ(shown[2].entries.size(), 24u);
     EXPECT_EQ(shown[2].entries[0], "12 AM");
     answer({3, 1, std::nullopt});
-    my_builder::edit_hours(d);
+    builder::edit_hours(d);
     EXPECT_EQ(d.at("open_time"), Json({22, 0})) << "backing out of the closing hour keeps the hours";
     answer({1});
-    my_builder::edit_hours(d);
+    builder::edit_hours(d);
     EXPECT_TRUE(d.at("open_time").is_null());
     EXPECT_EQ(d.at("close_msg"), "");
 }
@@ -91,7 +91,7 @@ TEST_F(ExitPage, opening_hours_by_preset_or_chosen_hours) {
 TEST_F(ExitPage, a_walked_destination_is_confirmed_at_the_next_opening_and_placed_once) {
     // An exit here; on its page Destination, Walk, Cellar: the manager closes.
     answer({8, 2, 7, 1, 2});
-    my_builder::builder_menu();
+    builder::builder_menu();
     EXPECT_TRUE(all_exits.empty());
     EXPECT_EQ(player.location, &world_list[1]);
     EXPECT_EQ(player.coords, (std::array<int, 2>{0, 0})) << "the first safe tile, row by row";
@@ -101,8 +101,8 @@ TEST_F(ExitPage, a_walked_destination_is_confirmed_at_the_next_opening_and_place
     stand(1, {4, 5});
     answer({1});
     EXPECT_EQ(manager_labels()[0], "Confirm the exit destination here, for A door");
-    const my_builder::ExitWalk pending = *my_builder::scratch.pending_exit;
-    my_builder::builder_menu();
+    const builder::ExitWalk pending = *builder::scratch.pending_exit;
+    builder::builder_menu();
     ASSERT_EQ(all_exits.size(), 1u);
     EXPECT_EQ(all_exits[0].dict->at("dest"), 1);
     EXPECT_EQ(all_exits[0].coords(), (Tile{2, 2})) << "placed where the hero stood when placing began";
@@ -111,9 +111,9 @@ TEST_F(ExitPage, a_walked_destination_is_confirmed_at_the_next_opening_and_place
     EXPECT_TRUE(said("Exit placed. It leads to Cellar at 4, 5."));
 
     // The same confirmation once more changes the door it placed instead of adding a second one.
-    my_builder::scratch.pending_exit = pending;
+    builder::scratch.pending_exit = pending;
     stand(1, {6, 6});
-    EXPECT_TRUE(my_builder::confirm_exit_destination());
+    EXPECT_TRUE(builder::confirm_exit_destination());
     ASSERT_EQ(all_exits.size(), 1u);
     EXPECT_EQ(all_exits[0].dict->at("dx"), 6);
     EXPECT_TRUE(said("Exit updated. It now leads to Cellar at 6, 6."));
@@ -124,16 +124,16 @@ TEST_F(ExitPage, cancelling_a_walk_puts_the_hero_back_and_leaves_the_exit) {
                                         {"dx", 3}, {"dy", 3}, {"msg", ""}, {"lock_msg", ""}, {"small_key", false},
                                         {"type", Json::array()}});
     answer({2});
-    EXPECT_TRUE(my_builder::start_exit_destination(*door.dict, &door));
+    EXPECT_TRUE(builder::start_exit_destination(*door.dict, &door));
     EXPECT_EQ(player.coords, (std::array<int, 2>{3, 3})) << "its present arrival tile";
-    EXPECT_TRUE(my_builder::cancel_exit_destination());
+    EXPECT_TRUE(builder::cancel_exit_destination());
     EXPECT_TRUE(said("Cancelled. The exit was not changed."));
     EXPECT_EQ(player.coords, (std::array<int, 2>{2, 2}));
     EXPECT_EQ(door.dict->at("dx"), 3);
-    EXPECT_FALSE(my_builder::scratch.pending_exit);
+    EXPECT_FALSE(builder::scratch.pending_exit);
 
     grid_map& walled = add_map("Walled", {{"coords", {3, 4, 7, 8}}, {"walls", Json::parse(R"([["w", [0, 9, 0, 9]]])")}});
-    EXPECT_EQ(my_builder::start_tile(walled), (Tile{3, 7}));
+    EXPECT_EQ(builder::start_tile(walled), (Tile{3, 7}));
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include "audio/assets.h"
 #include "audio/sevenz.h"
 #include "builder_fixture.h"
-#include "core/build_settings.h"
-#include "core/game.h"
-#include "core/game_reset.h"
-#include "core/sensing.h"
-#include "tables/stuff.h"
+#include "base/build_settings.h"
+#include "game/game.h"
+#include "game/game_reset.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
 
 namespace builder_test {
 namespace {
@@ -84,7 +84,7 @@ class Export : public Builder {
     void small_world() {
         add_map("Caf\xc3\xa9 \xe2\x98\x95", {{"speed_offset", 0.5}, {"dim", 1.0}, {"_cache", 3}});
         make_chest("A wooden chest", 0, {3, 4}, "chest_MBSabc");
-        stuff::scenes_list = {make_record({{"id", "opening_1"}, {"name", "\xf0\x9f\x90\x89 dragon"}, {"steps", Json::array()}})};
+        tables::scenes_list = {make_record({{"id", "opening_1"}, {"name", "\xf0\x9f\x90\x89 dragon"}, {"steps", Json::array()}})};
     }
 };
 
@@ -92,7 +92,7 @@ TEST_F(Export, writes_every_file_as_python_would_and_an_archive_7zz_accepts_with
     small_world();
     make_archive(world_members({}, {{"portraits/", ""}, {"portraits/a.png", "PNG"}, {"voices.json", "{\"a\": 1}"}}));
     const std::string before = read_file("data/assets.7z");
-    my_builder::save_world_data();
+    builder::save_world_data();
 
     EXPECT_TRUE(said("The changed files have been saved, and new_assets.7z has been built in your data folder. Loose "
                      "copies of the json files are in data, builder_export. Review new_assets.7z, then swap it in for "
@@ -121,7 +121,7 @@ TEST_F(Export, writes_every_file_as_python_would_and_an_archive_7zz_accepts_with
         << "the member names are encrypted too:\n" << read_file("7zz-list.txt");
 
     // A second export of the same world gives the same members in the same order.
-    my_builder::save_world_data();
+    builder::save_world_data();
     const Contents again = contents_of("data/new_assets.7z");
     EXPECT_EQ(again.names, archive.names);
     EXPECT_EQ(again.files, archive.files);
@@ -136,7 +136,7 @@ TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
                        {"id", "npc_mira"}, {"types", {"chatty"}}, {"talk", Json::array()}};
     const Json olav = {{"name", "Olav"},   {"world", 0},          {"coords", {5, 4}},
                        {"id", "npc_olav"}, {"types", {"chatty"}}, {"talk", Json::array()}};
-    stuff::npc_dicts = {make_record(mira), make_record(olav)};
+    tables::npc_dicts = {make_record(mira), make_record(olav)};
     sensing_hooks::load_json = [](const std::string&) { return Json::array(); };
     pop_game();
     const auto person = [](const std::string& name) -> item* {
@@ -148,9 +148,9 @@ TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
     answer({4});
     answer_yes({true});
     ASSERT_NE(person("Olav"), nullptr);
-    my_builder::asset_actions(*person("Olav"));
+    builder::asset_actions(*person("Olav"));
     make_chest("A new chest", 0, {7, 7}, "chest_new");
-    my_builder::save_world_data();
+    builder::save_world_data();
     ASSERT_TRUE(said(kSavedAndExported));
 
     // "Start a new game" from the pause menu builds the world again.
@@ -161,7 +161,7 @@ TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
         return c->id == "chest_new";
     })) << "the placed chest vanished";
     // And the next export writes that world.
-    my_builder::save_world_data();
+    builder::save_world_data();
     const std::string npcs = read_file("data/builder_export/npcs.json");
     EXPECT_EQ(npcs.find("Olav"), std::string::npos);
     EXPECT_NE(npcs.find("Mira"), std::string::npos);
@@ -171,7 +171,7 @@ TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
 TEST_F(Export, an_archive_without_the_hidden_finds_gets_them_inside_assets_without_a_word) {
     small_world();
     make_archive(world_members({"hidden.json"}));
-    my_builder::save_world_data();
+    builder::save_world_data();
     EXPECT_EQ(contents_of("data/new_assets.7z").files.at("assets/hidden.json"), "[]");
     EXPECT_FALSE(said("Your assets.7z doesn't contain hidden.json, so new_assets.7z was not created. That usually means "
                       "assets.7z is older than the game's code -- make sure assets.7z and stuff come from the same "
@@ -182,7 +182,7 @@ TEST_F(Export, an_archive_missing_required_files_keeps_the_earlier_new_archive_a
     small_world();
     std::ofstream("data/new_assets.7z") << "earlier";
     make_archive(world_members({"worlds.json", "npcs.json"}));
-    my_builder::save_world_data();
+    builder::save_world_data();
     EXPECT_TRUE(said("Your assets.7z doesn't contain worlds.json and npcs.json, so new_assets.7z was not created. That "
                      "usually means assets.7z is older than the game's code -- make sure assets.7z and stuff come from "
                      "the same version. Your changes were still saved as loose json files in the game folder."));
@@ -200,7 +200,7 @@ TEST_F(Export, picture_folders_end_up_beside_assets_with_the_outer_copy_winning)
                                     {"assets/sprites/both.png", "inner"},
                                     {"assets/sprites/inner.png", "only inside"},
                                     {"worlds.json", "[]"}}));
-    my_builder::save_world_data();
+    builder::save_world_data();
     const Contents c = contents_of("data/new_assets.7z");
     EXPECT_EQ(c.files.at("portraits/p.png"), "P");
     EXPECT_EQ(c.files.at("sprites/both.png"), "outer");
@@ -226,7 +226,7 @@ TEST_F(Export, an_archive_holding_a_link_is_refused_and_nothing_new_is_written) 
                           "7zz.txt"),
               0)
         << read_file("7zz.txt");
-    EXPECT_THROW(my_builder::save_world_data(), sevenz::Error);
+    EXPECT_THROW(builder::save_world_data(), sevenz::Error);
     EXPECT_FALSE(fs::exists("data/new_assets.7z"));
 }
 
@@ -245,7 +245,7 @@ TEST_F(Export, a_map_record_holds_its_own_settings_its_walls_without_fixtures_an
     ASSERT_EQ(outside.info->at("foot_sounds"), Json({"sfx/bog.ogg"})) << "the zone's footsteps are underfoot";
     outside.field("_zone_music") = "x";
 
-    const Json record = my_builder::world_for_export(outside);
+    const Json record = builder::world_for_export(outside);
     EXPECT_EQ(record.at("foot_sounds"), Json({"sfx/grass.ogg"}));
     EXPECT_EQ(record.at("monster_chance"), 90);
     EXPECT_EQ(record.at("monsters"), Json::array());
@@ -255,7 +255,7 @@ TEST_F(Export, a_map_record_holds_its_own_settings_its_walls_without_fixtures_an
     EXPECT_EQ(record.at("wall_holes"), Json::parse("[[3, 4], [5, 5]]"));
     EXPECT_FALSE(record.contains("_zone_music"));
     EXPECT_FALSE(record.contains("zone_base"));
-    EXPECT_EQ(my_builder::world_for_export(outside), record) << "exporting twice gives the same record";
+    EXPECT_EQ(builder::world_for_export(outside), record) << "exporting twice gives the same record";
 }
 
 TEST_F(Export, exits_always_carry_their_hours_and_obstacles_lead_with_their_id) {
@@ -263,7 +263,7 @@ TEST_F(Export, exits_always_carry_their_hours_and_obstacles_lead_with_their_id) 
     const auto& door = make<gravindor::exit>({{"name", "door"}, {"id", "d"},  {"world", 0},       {"coords", {1, 1}},
                                               {"dest", 0},      {"dx", 1},    {"dy", 1},          {"msg", ""},
                                               {"lock_msg", ""}, {"small_key", false}, {"type", Json::array()}});
-    const Json e = my_builder::exit_for_export(door);
+    const Json e = builder::exit_for_export(door);
     EXPECT_TRUE(e.at("open_time").is_null());
     EXPECT_TRUE(e.at("close_time").is_null());
     EXPECT_EQ(e.at("close_msg"), "");
@@ -272,7 +272,7 @@ TEST_F(Export, exits_always_carry_their_hours_and_obstacles_lead_with_their_id) 
     make<obstacle>({{"name", "rock"}, {"world", 0}, {"coords", {2, 2}}, {"passable", 0}, {"type", "cave"}});
     const auto& second = make<obstacle>(
         {{"name", "sign"}, {"world", 0}, {"coords", {3, 3}}, {"passable", 0}, {"type", "sign"}, {"id", ""}});
-    const Json o = my_builder::obstacle_for_export(second);
+    const Json o = builder::obstacle_for_export(second);
     EXPECT_EQ(o.begin().key(), "id");
     EXPECT_EQ(o.at("id"), "obstacle2");
     EXPECT_TRUE(o.at("destroy_key").is_null());

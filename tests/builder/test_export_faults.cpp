@@ -103,7 +103,7 @@ class ExportFaults : public Builder {
         add_map("Hall");
         stand(0, {1, 1});
         make_chest("A wooden chest", 0, {3, 4}, "chest_first");
-        my_builder::save_world_data();
+        builder::save_world_data();
         ASSERT_TRUE(said(kSavedAndExported));
         ASSERT_TRUE(fs::exists("data/new_assets.7z"));
         edit();
@@ -117,7 +117,7 @@ class ExportFaults : public Builder {
     }
     std::string edit_id() const { return "chest_edit" + std::to_string(edits); }
     void TearDown() override {
-        my_builder::export_seam = nullptr;
+        builder::export_seam = nullptr;
         Builder::TearDown();
     }
     // "Save and export" from the manager, whose guard speaks of a failure; then the manager closes.
@@ -125,7 +125,7 @@ class ExportFaults : public Builder {
         const std::vector<std::string> labels = manager_labels();
         const auto at = std::find(labels.begin(), labels.end(), "Save and export");
         answer({static_cast<int>(at - labels.begin()) + 1, std::nullopt});
-        my_builder::builder_menu();
+        builder::builder_menu();
     }
     // What a child that made one export attempt and then a good one found, in words.
     std::string failed_then_exported() {
@@ -151,12 +151,12 @@ class ExportFaults : public Builder {
     ChildRun export_killed_at(const std::string& stop_at) {
         return in_child(
             [&](int out) -> std::string {
-                my_builder::export_seam = [&](const std::string& written) {
+                builder::export_seam = [&](const std::string& written) {
                     if (written != stop_at) return;
                     if (::write(out, "stopped ", 8) < 0) ::_exit(2);
                     for (;;) ::pause();
                 };
-                my_builder::save_world_data();
+                builder::save_world_data();
                 return "the export went through";
             },
             [](pid_t child) { ::kill(child, SIGKILL); });
@@ -178,7 +178,7 @@ TEST_F(ExportFaults, a_game_killed_between_two_files_of_an_export_leaves_the_las
     }
     EXPECT_FALSE(leftovers().empty()) << "the killed exports wrote under names of their own";
 
-    my_builder::save_world_data();
+    builder::save_world_data();
     EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
     EXPECT_NE(read_file("data/builder_export/chests.json").find(edit_id()), std::string::npos);
     EXPECT_EQ(read_file("data/assets.7z"), good.at("data/assets.7z"));
@@ -199,7 +199,7 @@ TEST_F(ExportFaults,
     EXPECT_EQ(run.report, "stopped ");
     EXPECT_EQ(changed(snapshot(), good), std::vector<std::string>{});
 
-    my_builder::save_world_data();
+    builder::save_world_data();
     EXPECT_TRUE(said(kSavedAndExported));
     EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
     EXPECT_EQ(read_file("data/builder_export/notes.txt"), "my notes");
@@ -209,7 +209,7 @@ TEST_F(ExportFaults,
 
 TEST_F(ExportFaults, a_file_of_the_developers_own_in_the_export_folder_outlasts_an_export) {
     std::ofstream("data/builder_export/notes.txt") << "my notes";
-    my_builder::save_world_data();
+    builder::save_world_data();
     EXPECT_EQ(read_file("data/builder_export/notes.txt"), "my notes");
     EXPECT_NE(read_file("data/builder_export/chests.json").find(edit_id()), std::string::npos);
 }

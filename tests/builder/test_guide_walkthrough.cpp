@@ -6,11 +6,11 @@
 #include <regex>
 #include <sstream>
 
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder_fixture.h"
-#include "core/pyrules.h"
-#include "core/world_lists.h"
-#include "tables/stuff.h"
+#include "base/pyrules.h"
+#include "world/world_lists.h"
+#include "tables/tables.h"
 
 namespace builder_test {
 namespace {
@@ -63,13 +63,13 @@ class GuideWalkthrough : public Builder {
                           fs::copy_options::overwrite_existing);
         add_map("Throne room", {{"coords", {0, 20, 0, 20}}});
         stand(0, {5, 5}, "up");
-        stuff::beastuary = {{"slime", {make_record({{"name", "a slime"}, {"hp", 5}})}}};
-        stuff::bag_items_list = {make_record({{"name", "a potion"}, {"price", 20}, {"type", ""}})};
-        zound::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
-        stuff::scenes_list.clear();
+        tables::beastuary = {{"slime", {make_record({{"name", "a slime"}, {"hp", 5}})}}};
+        tables::bag_items_list = {make_record({{"name", "a potion"}, {"price", 20}, {"type", ""}})};
+        sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
+        tables::scenes_list.clear();
         steps = guide_steps();
         ASSERT_GE(steps.size(), 3u) << "the guide has no walk-through";
-        BuilderKit kit = my_builder::handed();
+        BuilderKit kit = builder::handed();
         // Each menu takes the entry that begins with the next pick ("" for its first entry); with no
         // pick left it is backed out of.
         kit.scroll_menu = [this](const std::vector<std::string>& l, bool,
@@ -98,11 +98,11 @@ class GuideWalkthrough : public Builder {
             heard.push_back(yes ? "Yes" : "No");
             return yes ? 1 : 2;
         };
-        my_builder::attach(kit);
+        builder::attach(kit);
     }
     void open_manager(std::initializer_list<std::string> then) {
         picks.assign(then.begin(), then.end());
-        my_builder::builder_menu();
+        builder::builder_menu();
     }
     // Every quoted word of the step was offered or asked in the guide's order, or said.
     void expect_step(std::size_t n) {
@@ -153,8 +153,8 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     open_manager(
         {quote(2, 0), "", quote(2, 1), quote(2, 2), "Back", "Back", quote(2, 4), quote(2, 5), quote(2, 6)});
     expect_step(2);
-    EXPECT_EQ(stuff::beastuary[0].monsters.size(), 2u);
-    EXPECT_TRUE(std::any_of(stuff::bag_items_list.begin(), stuff::bag_items_list.end(),
+    EXPECT_EQ(tables::beastuary[0].monsters.size(), 2u);
+    EXPECT_TRUE(std::any_of(tables::bag_items_list.begin(), tables::bag_items_list.end(),
                             [](const Record& r) { return r->value("name", Json()) == "a rusty locket"; }));
 
     // 3. A wall walked to its corners, then a region with its own footsteps.
@@ -165,7 +165,7 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
             std::vector<std::string> p = {quote(3, 2)};
             if (i + 1 == corners.size()) p.insert(p.end(), after.begin(), after.end());
             picks.assign(p.begin(), p.end());
-            my_builder::builder_menu();
+            builder::builder_menu();
         }
     };
     keys->type("stone wall").press(SDLK_RETURN);
@@ -230,8 +230,8 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     open_manager({quote(5, 10), quote(5, 11), "1", "1", quote(5, 13), quote(5, 14), quote(5, 15),
                   "The bog's question", quote(5, 16), quote(5, 17), "Back"});
     expect_step(5);
-    ASSERT_EQ(stuff::scenes_list.size(), 1u);
-    const Json& asked = stuff::scenes_list[0]->at("steps").at(0);
+    ASSERT_EQ(tables::scenes_list.size(), 1u);
+    const Json& asked = tables::scenes_list[0]->at("steps").at(0);
     EXPECT_EQ(asked.at("prompt"), "Will you face the bog?");
     EXPECT_EQ(asked.at("options").at(0).at("then").at(0).at("type"), "battle");
     for (const ShownMenu& page : pages(menus, "The bog's question."))
@@ -244,7 +244,7 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     const Json& triggers = *world_list[1].find("triggers");
     ASSERT_EQ(triggers.size(), 1u);
     EXPECT_EQ(triggers[0].at("coords"), Json({10, 10, 15, 15}));
-    EXPECT_EQ(triggers[0].at("actions").at(0).at("scene"), stuff::scenes_list[0]->at("id"));
+    EXPECT_EQ(triggers[0].at("actions").at(0).at("scene"), tables::scenes_list[0]->at("id"));
 
     // 6. An exit from the new town to the throne room, and one back.
     stand(1, {16, 16});

@@ -1,6 +1,6 @@
 // The pages of hidden finds, over the game's live list.
 #include "builder_fixture.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
 namespace builder_test {
 namespace {
@@ -12,11 +12,11 @@ class HiddenFinds : public Builder {
         add_map("Hall");
         add_map("Cellar");
         stand(0, {4, 4});
-        stuff::beastuary = {{"rat", {make_record({{"name", "Rat"}, {"hp", 5}}), make_record({{"name", "Big rat"}, {"hp", 9}})}}};
+        tables::beastuary = {{"rat", {make_record({{"name", "Rat"}, {"hp", 5}}), make_record({{"name", "Big rat"}, {"hp", 9}})}}};
     }
     static Record find(int map, Tile at, Json reward) {
         Record r = make_record({{"map", map}, {"coords", {at[0], at[1]}}, {"reward", std::move(reward)}});
-        stuff::hidden_list.push_back(r);
+        tables::hidden_list.push_back(r);
         return r;
     }
 };
@@ -30,28 +30,28 @@ TEST_F(HiddenFinds, rewards_in_words) {
         {R"({"kind": "monster", "id": "rat1"})", "an ambush by Big rat"},
         {R"({})", "nothing"},
         {"null", "nothing"}};
-    for (const auto& [reward, text] : cases) EXPECT_EQ(my_builder::reward_text(Json::parse(reward)), text) << reward;
+    for (const auto& [reward, text] : cases) EXPECT_EQ(builder::reward_text(Json::parse(reward)), text) << reward;
 }
 
 TEST_F(HiddenFinds, placing_needs_a_reward_and_a_free_tile) {
     // Done without a reward; Finds: an ambush by the big rat; Done.
     answer({3, 1, 4, 1, 2, 3});
-    EXPECT_FALSE(my_builder::place_hidden());
+    EXPECT_FALSE(builder::place_hidden());
     EXPECT_TRUE(said("Choose what the player finds first."));
-    ASSERT_EQ(stuff::hidden_list.size(), 1u);
-    EXPECT_EQ(*stuff::hidden_list[0],
+    ASSERT_EQ(tables::hidden_list.size(), 1u);
+    EXPECT_EQ(*tables::hidden_list[0],
               Json::parse(R"({"map": 0, "coords": [4, 4], "reward": {"kind": "monster", "id": "rat1"}})"));
     EXPECT_TRUE(said("Hidden find placed at 4, 4."));
     EXPECT_EQ(shown[0].prompt, "Hidden find on Hall. The player searches this tile to turn it up.");
     EXPECT_EQ(shown[4].entries, (std::vector<std::string>{"Rat, 5 hit points", "Big rat, 9 hit points"}));
 
-    EXPECT_FALSE(my_builder::place_hidden());
+    EXPECT_FALSE(builder::place_hidden());
     EXPECT_TRUE(said("There is already a hidden find here."));
     stand(0, {5, 5});
     answer({std::nullopt});
-    my_builder::place_hidden();
+    builder::place_hidden();
     EXPECT_TRUE(said("Cancelled. Nothing was placed."));
-    EXPECT_EQ(stuff::hidden_list.size(), 1u);
+    EXPECT_EQ(tables::hidden_list.size(), 1u);
 }
 
 TEST_F(HiddenFinds, the_list_is_by_map_row_and_column_and_its_actions_keep_the_records) {
@@ -59,7 +59,7 @@ TEST_F(HiddenFinds, the_list_is_by_map_row_and_column_and_its_actions_keep_the_r
     const Record high = find(0, {1, 9}, {{"kind", "gold"}, {"amount", 20}});
     const Record low = find(0, {8, 2}, {{"kind", "gold"}, {"amount", 30}});
     std::vector<std::string> labels;
-    for (const Record& r : my_builder::hidden_on(nullptr)) labels.push_back(my_builder::hidden_label(*r, true));
+    for (const Record& r : builder::hidden_on(nullptr)) labels.push_back(builder::hidden_label(*r, true));
     EXPECT_EQ(labels, (std::vector<std::string>{"30 gold at 8, 2, in Hall", "20 gold at 1, 9, in Hall",
                                                 "10 gold at 1, 1, in Cellar"}));
 
@@ -68,21 +68,21 @@ TEST_F(HiddenFinds, the_list_is_by_map_row_and_column_and_its_actions_keep_the_r
     answer({1, 3, 2, 1, 1, 3, 2, 3, 4, std::nullopt});
     answer_yes({true});
     keys->type("1").press(SDLK_RETURN).type("9").press(SDLK_RETURN);
-    my_builder::browse_hidden(&world_list[0]);
+    builder::browse_hidden(&world_list[0]);
     EXPECT_TRUE(said("Moved to 4, 4."));
     EXPECT_TRUE(said("There is already a hidden find at 1, 9."));
     EXPECT_TRUE(said("Saved the changes."));
     EXPECT_TRUE(said("Deleted."));
     EXPECT_EQ(low->at("reward"), Json::parse(R"({"kind": "gold", "amount": 50})")) << "written back into the record";
     EXPECT_EQ(low->at("coords"), Json({4, 4}));
-    EXPECT_EQ(stuff::hidden_list, (stuff::Table{far, high}));
+    EXPECT_EQ(tables::hidden_list, (tables::Table{far, high}));
 }
 
 TEST_F(HiddenFinds, moving_needs_the_finds_map_and_an_edit_backed_out_of_changes_nothing) {
     const Record h = find(1, {1, 1}, {{"kind", "key"}, {"amount", 1}});
     // Move (refused: wrong map); Edit: Finds, Gold, 10, then back out of the page; Back.
     answer({3, 2, 1, 1, 1, std::nullopt, 5});
-    my_builder::hidden_actions(h);
+    builder::hidden_actions(h);
     EXPECT_TRUE(said("Stand on Cellar to move it there."));
     EXPECT_TRUE(said("No changes made."));
     EXPECT_EQ(h->at("reward"), Json::parse(R"({"kind": "key", "amount": 1})"));

@@ -1,7 +1,7 @@
 // The "Building manager." menu, the place menu and the prompts pages are made of.
 #include "builder_fixture.h"
-#include "core/errlog.h"
-#include "tables/stuff.h"
+#include "base/errlog.h"
+#include "tables/tables.h"
 
 namespace builder_test {
 namespace {
@@ -11,8 +11,8 @@ class Manager : public Builder {};
 TEST_F(Manager, a_plain_map_with_nothing_pending_offers_the_pages_with_their_counts) {
     add_map("Cellar", {{"hangings", Json::array({Json::object(), Json::object()})}, {"triggers", nullptr}});
     stand(0, {3, 3});
-    stuff::scenes_list = {make_record({{"id", "s1"}}), make_record({{"id", "s2"}}), make_record({{"id", "s3"}})};
-    stuff::monsters_by_id = {{"rat0", make_record({})}, {"rat1", make_record({})}};
+    tables::scenes_list = {make_record({{"id", "s1"}}), make_record({{"id", "s2"}}), make_record({{"id", "s3"}})};
+    tables::monsters_by_id = {{"rat0", make_record({})}, {"rat1", make_record({})}};
     EXPECT_EQ(manager_labels(), (std::vector<std::string>{
                                     "This map: Cellar",
                                     "Assets on this map",
@@ -36,8 +36,8 @@ TEST_F(Manager, pending_walks_come_first_in_their_order_and_the_zone_rows_only_o
     Json zones = Json::parse(R"([{"name": "Meadow", "coords": [0, 5, 0, 5]}])");
     add_map("Outside", {{"overworld", 1}, {"zone_dicts", zones}});
     stand(0, {9, 9});
-    my_builder::scratch.pending_exit = my_builder::ExitWalk{{{"name", "Trapdoor"}}, nullptr, 0, {}};
-    my_builder::scratch.corners = my_builder::CornerWalk{"zone", {}, nullptr, &world_list[0]};
+    builder::scratch.pending_exit = builder::ExitWalk{{{"name", "Trapdoor"}}, nullptr, 0, {}};
+    builder::scratch.corners = builder::CornerWalk{"zone", {}, nullptr, &world_list[0]};
     std::vector<std::string> labels = manager_labels();
     ASSERT_GE(labels.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 6),
@@ -46,9 +46,9 @@ TEST_F(Manager, pending_walks_come_first_in_their_order_and_the_zone_rows_only_o
                                         "Mark this corner, number 1 of 4, for the zone", "Cancel the zone",
                                         "This map: Outside", "All zones of this map"}));
 
-    my_builder::scratch.corners->points = {{1, 1}, {2, 2}, {3, 3}};
-    my_builder::scratch.pending_exit.reset();
-    my_builder::scratch.pending_teleport = my_builder::TeleportWalk{};
+    builder::scratch.corners->points = {{1, 1}, {2, 2}, {3, 3}};
+    builder::scratch.pending_exit.reset();
+    builder::scratch.pending_teleport = builder::TeleportWalk{};
     stand(0, {2, 2});
     labels = manager_labels();
     EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 6),
@@ -62,28 +62,28 @@ TEST_F(Manager, a_walk_begun_in_one_opening_is_offered_at_the_next_and_a_true_an
     add_map("Hall");
     stand(0, {3, 3});
     int corners_marked = 0;
-    my_builder::pages.add_shape = [&](const std::string& kind, grid_map& loc) {
-        my_builder::scratch.corners = my_builder::CornerWalk{kind, {}, nullptr, &loc};
+    builder::pages.add_shape = [&](const std::string& kind, grid_map& loc) {
+        builder::scratch.corners = builder::CornerWalk{kind, {}, nullptr, &loc};
         return true;
     };
-    my_builder::pages.mark_corner = [&] {
+    builder::pages.mark_corner = [&] {
         ++corners_marked;
         return true;
     };
     // Place something new, a wall: the walk begins and the manager closes at once.
     answer({8, 5});
-    my_builder::builder_menu();
+    builder::builder_menu();
     EXPECT_EQ(shown.size(), 2u);
     // The next opening: the corner row first.
     answer({1});
-    my_builder::builder_menu();
+    builder::builder_menu();
     EXPECT_EQ(shown[2].entries[0], "Mark this corner, number 1 of 4, for the wall");
     EXPECT_EQ(corners_marked, 1);
     // Closing and backing out save nothing and leave the walk offered.
     answer({static_cast<int>(manager_labels().size())});
-    my_builder::builder_menu();
+    builder::builder_menu();
     answer({std::nullopt});
-    my_builder::builder_menu();
+    builder::builder_menu();
     EXPECT_EQ(shown.back().entries[0], "Mark this corner, number 1 of 4, for the wall");
     EXPECT_FALSE(std::filesystem::exists("data/builder_export"));
 }
@@ -91,17 +91,17 @@ TEST_F(Manager, a_walk_begun_in_one_opening_is_offered_at_the_next_and_a_true_an
 TEST_F(Manager, a_failing_page_is_reported_and_logged_and_the_builder_stays_open_with_its_edits) {
     add_map("Hall");
     stand(0, {3, 3});
-    my_builder::pages.place_new = [](const std::string& kind) {
-        my_builder::register_item_wall_hole(my_builder::classes().at(kind)(make_record(
+    builder::pages.place_new = [](const std::string& kind) {
+        builder::register_item_wall_hole(builder::classes().at(kind)(make_record(
             {{"name", "A wooden chest"}, {"id", "chest_x"}, {"world", 0}, {"coords", {3, 3}}, {"small_key", false},
              {"type", Json::array()}})));
         return false;
     };
-    my_builder::pages.items_menu = []() -> bool { throw std::runtime_error("the catalog is in pieces"); };
+    builder::pages.items_menu = []() -> bool { throw std::runtime_error("the catalog is in pieces"); };
     testing::internal::CaptureStderr();
     // Place a chest, then the items page fails, then the manager is shown again and closed.
     answer({8, 1, 10, std::nullopt});
-    my_builder::builder_menu();
+    builder::builder_menu();
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[3].prompt, "Building manager.");
@@ -119,23 +119,23 @@ TEST_F(Manager, old_footstep_patches_turn_into_regions_once_and_the_count_is_sai
     add_map("B", {{"footstep_areas", Json::parse(R"([{"name": "ice", "coords": [0, 0, 0, 0], "foot_sounds": []}])")}});
     stand(0, {5, 5});
     answer({std::nullopt, std::nullopt});
-    my_builder::builder_menu();
+    builder::builder_menu();
     EXPECT_EQ(lines.front(), narrator_case("3 footstep patches are now regions with footsteps, since they are the same thing."));
     EXPECT_EQ(world_list[0].info->at("regions"),
               Json::parse(R"([["mud", [1, 2, 1, 2], {"announce": false, "surface": null, "foot_sounds": ["x"]}],
                               ["hay", [3, 4, 3, 4], {"announce": false, "surface": "grass", "foot_sounds": []}]])"));
     EXPECT_FALSE(world_list[1].info->contains("footstep_areas"));
     lines.clear();
-    my_builder::builder_menu();
+    builder::builder_menu();
     EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
 TEST_F(Manager, toggling_the_hole_in_front_twice_leaves_the_holes_as_they_were) {
     grid_map& hall = add_map("Hall", {{"wall_holes", Json::parse("[[4, 4]]")}});
     stand(0, {3, 3}, "upright");
-    EXPECT_FALSE(my_builder::toggle_hole());
+    EXPECT_FALSE(builder::toggle_hole());
     EXPECT_EQ(hall.info->at("wall_holes"), Json::parse("[]"));
-    EXPECT_FALSE(my_builder::toggle_hole());
+    EXPECT_FALSE(builder::toggle_hole());
     EXPECT_EQ(hall.info->at("wall_holes"), Json::parse("[[4, 4]]"));
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{narrator_case("Hole closed."), narrator_case("Hole opened.")}));
@@ -145,7 +145,7 @@ TEST_F(Manager, the_place_menu_back_and_escape_show_the_manager_again) {
     add_map("Hall");
     stand(0, {3, 3});
     answer({8, 10, 8, std::nullopt, std::nullopt});
-    my_builder::builder_menu();
+    builder::builder_menu();
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[1].prompt, "Place something new.");
     EXPECT_EQ(shown[1].entries.size(), 10u);
@@ -155,28 +155,28 @@ TEST_F(Manager, the_place_menu_back_and_escape_show_the_manager_again) {
 
 TEST_F(Manager, the_prompts_answer_indexes_presets_and_typed_values) {
     answer({3, std::nullopt});
-    EXPECT_EQ(my_builder::menu({"a", "b", "c"}, "Pick."), std::optional<std::size_t>(2));
-    EXPECT_EQ(my_builder::menu({"a", "b", "c"}, "Pick."), std::nullopt);
+    EXPECT_EQ(builder::menu({"a", "b", "c"}, "Pick."), std::optional<std::size_t>(2));
+    EXPECT_EQ(builder::menu({"a", "b", "c"}, "Pick."), std::nullopt);
 
     answer({2});
-    EXPECT_EQ(my_builder::pick_number("How many?", {1, 2, 3}, {.current = 2, .suffix = " tiles"}), Json(2));
+    EXPECT_EQ(builder::pick_number("How many?", {1, 2, 3}, {.current = 2, .suffix = " tiles"}), Json(2));
     EXPECT_EQ(shown.back().entries,
               (std::vector<std::string>{"1 tiles", "2 tiles, current", "3 tiles", "Another amount"}));
     answer({1});
-    my_builder::pick_number("Pace?", {0.3, 1.0}, {.other = std::nullopt, .words = {{0.3, "very fast"}}});
+    builder::pick_number("Pace?", {0.3, 1.0}, {.other = std::nullopt, .words = {{0.3, "very fast"}}});
     EXPECT_EQ(shown.back().entries, (std::vector<std::string>{"very fast", "1.0"}));
 
     answer({4});
     keys->type("-5").press(SDLK_RETURN);
-    EXPECT_EQ(my_builder::pick_number("How many?", {1, 2, 3}), Json(-5));
+    EXPECT_EQ(builder::pick_number("How many?", {1, 2, 3}), Json(-5));
 
     answer({3});
     keys->type("Hatch").press(SDLK_RETURN);
-    EXPECT_EQ(my_builder::pick_name("Name?", {"Gate", "Door", "Gate"}), std::optional<std::string>("Hatch"));
+    EXPECT_EQ(builder::pick_name("Name?", {"Gate", "Door", "Gate"}), std::optional<std::string>("Hatch"));
     EXPECT_EQ(shown.back().entries, (std::vector<std::string>{"Gate", "Door", "Type a different name"}));
 
     keys->type("Kell").press(SDLK_RETURN);
-    EXPECT_EQ(my_builder::ask_text("Name?", "Bram"), "Kell");
+    EXPECT_EQ(builder::ask_text("Name?", "Bram"), "Kell");
     EXPECT_TRUE(said("Name? Currently: Bram"));
 }
 
@@ -191,11 +191,11 @@ TEST_F(Manager, labels_of_tracks_music_and_hours) {
                             {"sfx\\music\\castle.ogg", "castle"},
                             {"plain", "plain"},
                             {".hidden", ".hidden"}};
-    for (const Track& t : tracks) EXPECT_EQ(my_builder::track_name(t.path), t.name) << t.path;
-    EXPECT_EQ(my_builder::music_label(""), "no music");
-    EXPECT_EQ(my_builder::music_label(nullptr), "none");
+    for (const Track& t : tracks) EXPECT_EQ(builder::track_name(t.path), t.name) << t.path;
+    EXPECT_EQ(builder::music_label(""), "no music");
+    EXPECT_EQ(builder::music_label(nullptr), "none");
     const std::pair<int, const char*> hours[] = {{0, "12 AM"}, {12, "12 PM"}, {13, "1 PM"}, {23, "11 PM"}, {6, "6 AM"}};
-    for (const auto& [h, text] : hours) EXPECT_EQ(my_builder::hour_label(h), text);
+    for (const auto& [h, text] : hours) EXPECT_EQ(builder::hour_label(h), text);
 }
 
 }  // namespace

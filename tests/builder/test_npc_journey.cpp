@@ -2,13 +2,13 @@
 // lines, voice, quest, reward and hat, and a shopkeeper with his stock, made in the throne room, talked
 // to, saved and exported; a fresh game on the new archive hears her again, and deleting her there
 // leaves her in no list and out of the export.
-#include "builder/my_builder.h"
-#include "core/build_settings.h"
-#include "core/hero.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
+#include "builder/builder.h"
+#include "base/build_settings.h"
+#include "hero/hero.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
 #include "figures/avatar.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/builder/builder_journey.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and
     choose(*keys, 18);
     step_after("closing the manager", "NPC placed.").after(0.3).press(SDLK_ESCAPE);
 
-    place("standing where he will stand", 0, 7, 3, "up", [] { return myloader::menu_mode_depth == 0; });
+    place("standing where he will stand", 0, 7, 3, "up", [] { return window::menu_mode_depth == 0; });
     keys->after(0.5).press(SDLK_l);
     step_after("placing him", "Building manager.").after(0.3).press(SDLK_DOWN);
     choose(*keys, 6);
@@ -102,7 +102,7 @@ TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and
     choose_last();
     save_and_export("closing the manager");
 
-    place("facing her", 0, 2, 4, "up", [] { return myloader::menu_mode_depth == 0; });
+    place("facing her", 0, 2, 4, "up", [] { return window::menu_mode_depth == 0; });
     keys->after(0.5).press(SDLK_RETURN);
     step_after("taking her task", "Will you accept this task?").after(0.3).press(SDLK_RETURN);
     place("facing him", 0, 7, 2, "up", [this] { return said_since("Thank you! I knew I could count on you.", npos); });
@@ -110,7 +110,7 @@ TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and
     step_after("buying", "Please make a selection.").after(0.3).press(SDLK_RETURN);
     step_after("leaving the shop", "What would you like?").after(0.3).press(SDLK_ESCAPE);
     in_menu(*keys, SDLK_ESCAPE);
-    step("quitting", [] { return myloader::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+    step("quitting", [] { return window::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(120), 0);
     expect_said("taking her task", "Thank you! I knew I could count on you.");
@@ -123,11 +123,11 @@ TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and
     EXPECT_EQ(d.at("coords"), Json({2, 5}));
     EXPECT_EQ(d.at("talk"), Json({"Hello, %p. Fine weather."}));
     EXPECT_EQ(d.at("types"), Json({"chatty", "quest"}));
-    EXPECT_EQ(my_builder::voice_text(d), "a woman");
+    EXPECT_EQ(builder::voice_text(d), "a woman");
     EXPECT_EQ(d.at("quest").at("item"), "a silver locket");
     EXPECT_EQ(d.at("quest").at("reward"), Json({{"gold", 100}}));
     EXPECT_EQ(d.at("look").at("hat").at("kind"), "straw");
-    EXPECT_EQ(my_builder::quest_item_entry("a silver locket")->at("type"), "quest");
+    EXPECT_EQ(builder::quest_item_entry("a silver locket")->at("type"), "quest");
     EXPECT_EQ(player.side_quests.value(d.at("id").get<std::string>(), Json()).value("state", ""), "active");
     // The look she was given is the one the builder read out.
     const Json look = avatar::look_from(d.at("look"), "Mira", {"chatty", "quest"}, "");
@@ -168,7 +168,7 @@ TEST_F(NpcJourney, DISABLED_next_start) {
     step_after("back to the manager", "Deleted.").after(0.3).press(SDLK_ESCAPE);
     in_menu(*keys, SDLK_ESCAPE);
     save_and_export("closing the manager");
-    step("quitting", [] { return myloader::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+    step("quitting", [] { return window::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(90), 0);
     expect_said("facing her", "Hello, Squire Aria. Fine weather.");

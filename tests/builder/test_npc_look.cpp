@@ -3,7 +3,7 @@
 
 #include "builder_fixture.h"
 #include "figures/avatar.h"
-#include "figures/figure.h"
+#include "figures/avatar_figure.h"
 
 namespace builder_test {
 namespace {
@@ -16,7 +16,7 @@ class NpcLook : public Builder {
         Builder::SetUp();
         add_map("Hall", {{"coords", {0, 9, 0, 9}}}, 9);
         stand(0, {1, 1});
-        my_builder::pages.sound_pick = [this](const std::string& prompt, const Json& current) {
+        builder::pages.sound_pick = [this](const std::string& prompt, const Json& current) {
             picks.push_back({prompt, current});
             if (picked.empty()) return std::optional<std::string>("cancel");
             std::string next = picked.front();
@@ -46,9 +46,9 @@ class NpcLook : public Builder {
 TEST_F(NpcLook, every_line_reads_the_full_look_and_writes_only_its_own_change) {
     Json d = person("Tobin", {"shop"});
     answer({std::nullopt});
-    my_builder::edit_appearance(d);
+    builder::edit_appearance(d);
     EXPECT_FALSE(d.contains("look"));
-    EXPECT_EQ(my_builder::avatar_summary(d), "automatic");
+    EXPECT_EQ(builder::avatar_summary(d), "automatic");
     EXPECT_EQ(shown[0].prompt, "Appearance.");
     EXPECT_EQ(shown[0].entries[0], "Starting style: guessed, merchant");
     EXPECT_EQ(shown[0].entries.size(), 15u);
@@ -58,7 +58,7 @@ TEST_F(NpcLook, every_line_reads_the_full_look_and_writes_only_its_own_change) {
     // Eyes: hazel. Sits: no. Read out. Done.
     answer({2, 6, 3, 4, 4, 6, 5, 3, 5, 6, 4, std::nullopt, 7, 3, 2, 8, 4, std::nullopt, 9, 7, 10, 3, 11, 5, 12, 13, 15});
     answer_yes({false});
-    my_builder::edit_appearance(d);
+    builder::edit_appearance(d);
     const Json& look = d.at("look");
     EXPECT_EQ(look.at("female"), true);
     EXPECT_EQ(look.at("build"), "broad");
@@ -76,7 +76,7 @@ TEST_F(NpcLook, every_line_reads_the_full_look_and_writes_only_its_own_change) {
     EXPECT_EQ(look.at("eyes"), colour(avatar::EYE_COLOURS, "hazel"));
     EXPECT_EQ(look.at("seated"), false);
     EXPECT_FALSE(look.contains("legs")) << "only what was changed is kept";
-    EXPECT_EQ(my_builder::avatar_summary(d), "custom");
+    EXPECT_EQ(builder::avatar_summary(d), "custom");
     EXPECT_EQ(Lines(shown.back().entries.begin() + 1, shown.back().entries.begin() + 12),
               (Lines{"Body: woman, broad build", "Height: tall", "Skin: rosy", "Hair: red long", "Beard: stubble",
                      "Outfit: blue robe", "Hat: hood", "Holding: lantern", "Cloak: yes", "Eyes: hazel",
@@ -91,7 +91,7 @@ TEST_F(NpcLook, a_named_style_starts_afresh_a_guess_keeps_the_changes_and_automa
     // Cloak (on: off at once). Cloak (off: a red one). Starting style: guard. Height: child-sized.
     // Starting style: guess. Done.
     answer({10, 10, 1, 1, 10, 3, 1, 1, 1, 15});
-    my_builder::edit_appearance(d);
+    builder::edit_appearance(d);
     EXPECT_EQ(shown[1].entries[9], "Cloak: no");
     EXPECT_EQ(shown[3].entries[9], "Cloak: yes");
     EXPECT_EQ(shown[4].entries.size(), 34u);
@@ -103,11 +103,11 @@ TEST_F(NpcLook, a_named_style_starts_afresh_a_guess_keeps_the_changes_and_automa
     Json smith = person("Tobin", {"chatty"});
     smith["look"] = {{"preset", "smith"}};
     answer({6, 1, 15});
-    my_builder::edit_appearance(smith);
+    builder::edit_appearance(smith);
     EXPECT_TRUE(smith.at("look").at("beard").is_null());
     EXPECT_EQ(shown.back().entries[5], "Beard: none");
     answer({14, 15});
-    my_builder::edit_appearance(smith);
+    builder::edit_appearance(smith);
     EXPECT_FALSE(smith.contains("look"));
 
     const std::pair<double, const char*> heights[] = {
@@ -116,7 +116,7 @@ TEST_F(NpcLook, a_named_style_starts_afresh_a_guess_keeps_the_changes_and_automa
         Json tall = person("Tobin", {"chatty"});
         tall["look"] = {{"height", h}};
         answer({std::nullopt});
-        my_builder::edit_appearance(tall);
+        builder::edit_appearance(tall);
         EXPECT_EQ(shown.back().entries[2], std::string("Height: ") + word) << h;
     }
 }
@@ -126,7 +126,7 @@ TEST_F(NpcLook, the_figure_is_built_from_the_look_the_page_left) {
     const avatar::Figure before(full(d), "Tobin");
     // Hat: a hood, yellow; Done.
     answer({8, 4, 5, 15});
-    my_builder::edit_appearance(d);
+    builder::edit_appearance(d);
     const avatar::Figure after(full(d), "Tobin");
     const props::Builder& head = after.find_joint("head")->mesh;
     EXPECT_GT(head.triangle_count(), before.find_joint("head")->mesh.triangle_count()) << "a hat on the head";
@@ -151,20 +151,20 @@ TEST_F(NpcLook, songs_come_from_the_list_else_the_ground_sounds_and_the_editor_w
         {{{"sound_below", ""}, {"sound_above", "sfx/music/jig.ogg"}}, "jig, the only one, sung again after a thank you"},
         {{{"songs", {"sfx/music/a.ogg", "sfx/music/b.ogg"}}}, "2 songs, first a"},
     };
-    for (const Case& c : cases) EXPECT_EQ(my_builder::songs_text(c.d), c.words) << c.d;
+    for (const Case& c : cases) EXPECT_EQ(builder::songs_text(c.d), c.words) << c.d;
 
     Json d = person("Lute", {"minstrel", "chatty"});
     d["sound_below"] = "";
     d["sound_above"] = "sfx/music/jig.ogg";
     answer({3});
-    my_builder::edit_songs(d);
+    builder::edit_songs(d);
     EXPECT_EQ(d.at("songs"), Json({"sfx/music/jig.ogg"}));
     EXPECT_EQ(d.at("sound_below"), "sfx/music/jig.ogg") << "no longer silent below";
 
     // Add reel; the chooser backed out of; move reel earlier; replace jig with a hornpipe; Escape.
     picked = {"sfx/music/reel.ogg", "cancel", "sfx/music/hornpipe.ogg"};
     answer({2, 3, 2, 1, 2, 3, std::nullopt});
-    my_builder::edit_songs(d);
+    builder::edit_songs(d);
     EXPECT_EQ(d.at("songs"), Json({"sfx/music/reel.ogg", "sfx/music/hornpipe.ogg"}));
     EXPECT_EQ(d.at("sound_above"), "sfx/music/reel.ogg");
     EXPECT_TRUE(said("Added reel as song number 2."));
@@ -174,37 +174,37 @@ TEST_F(NpcLook, songs_come_from_the_list_else_the_ground_sounds_and_the_editor_w
 
     // Removing both songs drops the list and both sounds.
     answer({1, 4, 1, 4, 2});
-    my_builder::edit_songs(d);
+    builder::edit_songs(d);
     for (const char* key : {"songs", "sound_below", "sound_above"}) EXPECT_FALSE(d.contains(key)) << key;
 }
 
 TEST_F(NpcLook, the_instrument_is_what_the_full_look_holds_and_choosing_one_replaces_only_the_held_thing) {
     Json d = person("Lute", {"minstrel", "chatty"});
-    EXPECT_EQ(my_builder::instrument_text(d), "Guitar") << "the minstrel style holds a guitar";
+    EXPECT_EQ(builder::instrument_text(d), "Guitar") << "the minstrel style holds a guitar";
     d["look"] = {{"holds", {{"kind", "sword"}}}, {"hat", {{"kind", "cap"}}}};
-    EXPECT_EQ(my_builder::instrument_text(d), "none, they just stand there");
+    EXPECT_EQ(builder::instrument_text(d), "none, they just stand there");
 
     answer({11});
-    my_builder::edit_instrument(d);
+    builder::edit_instrument(d);
     EXPECT_EQ(shown[0].prompt, "What do they play?");
     EXPECT_EQ(std::count_if(shown[0].entries.begin(), shown[0].entries.end(),
                             [](const std::string& e) { return e.ends_with(", current"); }),
               0);
     EXPECT_EQ(d.at("look"), Json({{"holds", {{"kind", "drumsticks"}}}, {"hat", {{"kind", "cap"}}}}));
     EXPECT_TRUE(said("Put a drum kit fixture on the map and stand them on a tile next to it. They will sit at it and play."));
-    EXPECT_EQ(my_builder::instrument_text(d), "Drums");
+    EXPECT_EQ(builder::instrument_text(d), "Drums");
     answer({std::nullopt});
-    my_builder::edit_npc(d);
+    builder::edit_npc(d);
     for (const std::string& line : shown.back().entries) {
         EXPECT_FALSE(line.starts_with("Wandering")) << line;
         EXPECT_FALSE(line.starts_with("Dances")) << line;
     }
 
     answer({12});
-    my_builder::edit_instrument(d);
+    builder::edit_instrument(d);
     EXPECT_EQ(shown[2].entries[10], "Drums, played at a drum kit fixture next to them, current");
     EXPECT_EQ(d.at("look").at("holds"), Json({{"kind", "voice"}}));
-    EXPECT_EQ(my_builder::instrument_text(d), "No instrument");
+    EXPECT_EQ(builder::instrument_text(d), "No instrument");
 }
 
 }  // namespace

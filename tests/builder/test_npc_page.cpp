@@ -1,7 +1,7 @@
 // The NPC page: its lines by role, map and instrument, what each line changes on the copy, the lines
 // editor, the role and stock, voice and gender, dancing, wandering and reach.
 #include "builder_fixture.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
 namespace builder_test {
 namespace {
@@ -15,7 +15,7 @@ class NpcPage : public Builder {
         add_map("Hall", {{"coords", {0, 9, 0, 9}}}, 9);
         add_map("Mainland", {{"overworld", 1}, {"zone_dicts", Json::array()}});
         stand(0, {1, 1});
-        stuff::piper_npc_voices = {{"males", {{"m.onnx", "Tom", 1, "deep"}, {"m.onnx", "Ned", 2, "dry"}}},
+        tables::piper_npc_voices = {{"males", {{"m.onnx", "Tom", 1, "deep"}, {"m.onnx", "Ned", 2, "dry"}}},
                                    {"females", {{"f.onnx", "Ada", 3, "bright"}}},
                                    {"boys", {{"b.onnx", "Kit", 4, "young"}}},
                                    {"girls", {{"g.onnx", "Fay", 5, "young"}}}};
@@ -27,7 +27,7 @@ class NpcPage : public Builder {
     // The page's lines for the record, shown once and left with Escape.
     Lines page_of(const Json& d) {
         answer({std::nullopt});
-        my_builder::edit_npc(d);
+        builder::edit_npc(d);
         return shown.back().entries;
     }
     static bool has_line(const Lines& lines, const std::string& start) {
@@ -100,13 +100,13 @@ TEST_F(NpcPage, each_line_edits_the_copy_and_escape_hands_the_changed_copy_back_
     answer({15, 3, 16, 8, 13, 13, 8, 2, 2, 5, 2, std::nullopt});
     keys->type("7").press(SDLK_RETURN).type("0").press(SDLK_RETURN);
     rng::seed(3);
-    const my_builder::EditResult r = my_builder::edit_npc(d);
+    const builder::EditResult r = builder::edit_npc(d);
     EXPECT_EQ(r.outcome, "cancel");
     EXPECT_EQ(r.record.at("reach"), 3);
     EXPECT_EQ(r.record.at("min_level"), 7);
     EXPECT_FALSE(r.record.contains("range"));
     EXPECT_EQ(r.record.at("greetings"), Json::array());
-    const Json& men = stuff::piper_npc_voices.at("males");
+    const Json& men = tables::piper_npc_voices.at("males");
     EXPECT_NE(std::find(men.begin(), men.end(), r.record.at("piper")), men.end());
     EXPECT_EQ(d, villager());
     const Lines& last = shown.back().entries;
@@ -116,7 +116,7 @@ TEST_F(NpcPage, each_line_edits_the_copy_and_escape_hands_the_changed_copy_back_
 
     // One step removes the reach, level 0 the level, the usual greetings their own list; Done.
     answer({15, 1, 16, 1, 8, 1, 19});
-    const my_builder::EditResult again = my_builder::edit_npc(r.record);
+    const builder::EditResult again = builder::edit_npc(r.record);
     EXPECT_EQ(again.outcome, "done");
     for (const char* key : {"reach", "min_level", "greetings"}) EXPECT_FALSE(again.record.contains(key)) << key;
     EXPECT_EQ(shown[shown.size() - 6].entries,
@@ -127,7 +127,7 @@ TEST_F(NpcPage, mutterings_bring_their_interval_line_and_emptying_them_drops_the
     // Mutterings: add "Hmm.", back. How often: often. Mutterings: the line, delete, back. Escape.
     answer({7, 1, 3, 8, 1, 7, 1, 4, 2, std::nullopt});
     keys->type("Hmm.").press(SDLK_RETURN);
-    const my_builder::EditResult r = my_builder::edit_npc(villager());
+    const builder::EditResult r = builder::edit_npc(villager());
     EXPECT_EQ(shown[3].entries[6], "Mutterings: 1 lines");
     EXPECT_EQ(shown[3].entries[7], "How often they mutter: now and then");
     EXPECT_EQ(shown[5].entries[7], "How often they mutter: often");
@@ -140,7 +140,7 @@ TEST_F(NpcPage, a_new_gender_offers_to_reset_the_body_but_keeps_what_they_hold) 
     Json holder = villager();
     holder["look"] = {{"holds", {{"kind", "sword"}}}};
     answer({6, 2, std::nullopt});
-    my_builder::EditResult r = my_builder::edit_npc(holder);
+    builder::EditResult r = builder::edit_npc(holder);
     EXPECT_EQ(r.record.at("gender"), "female");
     EXPECT_TRUE(questions.empty());
 
@@ -149,7 +149,7 @@ TEST_F(NpcPage, a_new_gender_offers_to_reset_the_body_but_keeps_what_they_hold) 
     styled["look"]["seated"] = true;
     answer({6, 1, std::nullopt});
     answer_yes({true});
-    r = my_builder::edit_npc(styled);
+    r = builder::edit_npc(styled);
     EXPECT_EQ(r.record.at("look"), Json({{"holds", {{"kind", "sword"}}}, {"seated", true}}));
     EXPECT_EQ(questions.back(),
               "Change their look to match? Their outfit, hair and body go back to the usual for a man in their job, "
@@ -159,7 +159,7 @@ TEST_F(NpcPage, a_new_gender_offers_to_reset_the_body_but_keeps_what_they_hold) 
     styled["gender"] = "male";
     answer({6, 2, 6, 3, std::nullopt});
     answer_yes({true});
-    r = my_builder::edit_npc(styled);
+    r = builder::edit_npc(styled);
     EXPECT_FALSE(r.record.contains("look")) << "nothing held: the look goes";
     EXPECT_FALSE(r.record.contains("gender"));
 }
@@ -183,13 +183,13 @@ TEST_F(NpcPage, a_role_change_rewrites_the_types_and_drops_what_the_new_role_has
         {3, {"shop"}, false, false},
     };
     for (const Case& c : cases) {
-        stuff::bag_items_list = {locket};
+        tables::bag_items_list = {locket};
         answer({3, c.role, std::nullopt});
-        const Json r = my_builder::edit_npc(d).record;
+        const Json r = builder::edit_npc(d).record;
         EXPECT_EQ(r.at("types"), c.types) << c.role;
         EXPECT_EQ(r.contains("wander"), c.wander) << c.role;
         EXPECT_EQ(r.contains("quest"), c.quest) << c.role;
-        EXPECT_EQ(stuff::bag_items_list.size(), c.quest ? 1u : 0u) << "the dropped quest takes its item along";
+        EXPECT_EQ(tables::bag_items_list.size(), c.quest ? 1u : 0u) << "the dropped quest takes its item along";
     }
     EXPECT_EQ(shown[1].entries[0], "Just a person, current");
 
@@ -199,8 +199,8 @@ TEST_F(NpcPage, a_role_change_rewrites_the_types_and_drops_what_the_new_role_has
         Json after;  // the keys that must then hold these values; null: absent
     };
     const Json sword = {{"name", "a sword"}};
-    stuff::weapon_list = {make_record(sword)};
-    stuff::ally_starter_weapons = {make_record({{"name", "a club"}})};
+    tables::weapon_list = {make_record(sword)};
+    tables::ally_starter_weapons = {make_record({{"name", "a club"}})};
     const RoleCase roles[] = {
         {{{"types", {"quest", "shop"}}, {"inv", {sword}}, {"ally_inv", Json::array()}}, "inn",
          {{"types", {"inn", "quest"}}, {"inv", nullptr}, {"ally_inv", nullptr}}},
@@ -212,26 +212,26 @@ TEST_F(NpcPage, a_role_change_rewrites_the_types_and_drops_what_the_new_role_has
     };
     for (const RoleCase& c : roles) {
         Json rec = c.before;
-        my_builder::set_role(rec, c.key);
+        builder::set_role(rec, c.key);
         for (const auto& [k, v] : c.after.items()) {
             if (v.is_null() && k != "inv")
                 EXPECT_FALSE(rec.contains(k)) << c.key << " " << k;
             else
                 EXPECT_EQ(rec.value(k, Json("<absent>")), v) << c.key << " " << k;
         }
-        EXPECT_EQ(my_builder::role_of(rec), c.key);
+        EXPECT_EQ(builder::role_of(rec), c.key);
     }
 }
 
 TEST_F(NpcPage, the_shop_stock_adds_from_the_catalogs_removes_at_once_and_follows_with_the_allies_stock) {
-    stuff::weapon_list = {make_record({{"name", "a sword"}, {"price", 30}})};
-    stuff::bag_items_list = {make_record({{"name", "a potion"}})};
-    stuff::ally_starter_weapons = {make_record({{"name", "a club"}})};
+    tables::weapon_list = {make_record({{"name", "a sword"}, {"price", 30}})};
+    tables::bag_items_list = {make_record({{"name", "a potion"}})};
+    tables::ally_starter_weapons = {make_record({{"name", "a club"}})};
     Json shop = villager();
-    my_builder::set_role(shop, "shop");
+    builder::set_role(shop, "shop");
     // Shop stock: add a weapon (the sword), add a bag item (the potion), remove the sword, back. Escape.
     answer({5, 1, 1, 1, 2, 5, 1, 1, 1, 3, std::nullopt});
-    const Json r = my_builder::edit_npc(shop).record;
+    const Json r = builder::edit_npc(shop).record;
     EXPECT_EQ(r.at("inv"), Json::array({{{"name", "a potion"}}}));
     EXPECT_EQ(r.at("ally_inv"), Json::array());
     EXPECT_EQ(shown[1].prompt, "Shop stock, 0 items.");
@@ -246,7 +246,7 @@ TEST_F(NpcPage, the_lines_editor_numbers_shortens_moves_and_deletes) {
     // the first: change it; the second: delete it; back.
     answer({2, 1, 2, 2, 3, 2, 2, 1, 1, 2, 4, 3});
     keys->type(seventy_one).press(SDLK_RETURN).type("Changed.").press(SDLK_RETURN);
-    const Json out = my_builder::edit_lines(Json::array({seventy}));
+    const Json out = builder::edit_lines(Json::array({seventy}));
     EXPECT_EQ(out, Json::array({"Changed."}));
     EXPECT_EQ(shown[0].prompt, "What they say, 1 lines.");
     EXPECT_EQ(shown[0].entries[0], "1: " + seventy);
@@ -255,7 +255,7 @@ TEST_F(NpcPage, the_lines_editor_numbers_shortens_moves_and_deletes) {
     EXPECT_EQ(shown[7].entries[0], "1: " + std::string(67, 'b') + "...") << "moved up";
     EXPECT_EQ(shown.back().prompt, "What they say, 1 lines.");
     answer({std::nullopt});
-    EXPECT_EQ(my_builder::edit_lines(Json::array()), Json::array());
+    EXPECT_EQ(builder::edit_lines(Json::array()), Json::array());
     EXPECT_EQ(shown.back().entries, (Lines{"Add a line", "Back"}));
 }
 
@@ -266,17 +266,17 @@ TEST_F(NpcPage, intervals_voices_genders_dancing_wandering_and_reach_in_words) {
         {R"({"mutter_gap": [10, 30]})", "every 10 to 30 seconds"},
         {R"({"mutter_gap": [20, 8]})", "every 20 to 8 seconds"},
     };
-    for (const auto& [rec, words] : gaps) EXPECT_EQ(my_builder::mutter_gap_text(Json::parse(rec)), words) << rec;
+    for (const auto& [rec, words] : gaps) EXPECT_EQ(builder::mutter_gap_text(Json::parse(rec)), words) << rec;
     const std::pair<Json, const char*> voices[] = {
         {Json::object(), "automatic"},
         {{{"piper", {"f.onnx", "Ada", 3, "bright"}}}, "a woman"},
         {{{"piper", {"g.onnx", "Fay", 5.0, "young"}}}, "a girl"},
         {{{"piper", {"x.onnx", "Old", 9, "gone"}}}, "a special voice"},
     };
-    for (const auto& [rec, words] : voices) EXPECT_EQ(my_builder::voice_text(rec), words) << rec;
+    for (const auto& [rec, words] : voices) EXPECT_EQ(builder::voice_text(rec), words) << rec;
     const std::pair<const char*, const char*> others[] = {
         {R"({"gender": "female"})", "female"}, {R"({"gender": "Male"})", "decided from their name"}, {"{}", "decided from their name"}};
-    for (const auto& [rec, words] : others) EXPECT_EQ(my_builder::gender_text(Json::parse(rec)), words) << rec;
+    for (const auto& [rec, words] : others) EXPECT_EQ(builder::gender_text(Json::parse(rec)), words) << rec;
     const std::pair<const char*, const char*> walks[] = {
         {"{}", "stays where they are"},
         {R"({"wander": {"distance": 1, "pace": "normal"}})", "within 1 tile of their home tile, normal pace"},
@@ -284,35 +284,35 @@ TEST_F(NpcPage, intervals_voices_genders_dancing_wandering_and_reach_in_words) {
         {R"({"wander": {"distance": 0, "pace": "slow"}})", "stays where they are"},
         {R"({"wander": {"pace": "slow"}})", "stays where they are"},
     };
-    for (const auto& [rec, words] : walks) EXPECT_EQ(my_builder::wander_text(Json::parse(rec)), words) << rec;
+    for (const auto& [rec, words] : walks) EXPECT_EQ(builder::wander_text(Json::parse(rec)), words) << rec;
     const std::pair<const char*, const char*> reaches[] = {
         {"{}", "the usual one step"}, {R"({"reach": 0})", "the usual one step"}, {R"({"reach": 2})", "2 steps away"}};
-    for (const auto& [rec, words] : reaches) EXPECT_EQ(my_builder::reach_text(Json::parse(rec)), words) << rec;
+    for (const auto& [rec, words] : reaches) EXPECT_EQ(builder::reach_text(Json::parse(rec)), words) << rec;
 }
 
 TEST_F(NpcPage, dancing_and_wandering_are_stored_only_once_every_question_is_answered) {
     Json d = villager();
     answer({3, 1});
-    my_builder::edit_dances(d);
+    builder::edit_dances(d);
     EXPECT_EQ(d.at("dances"), false);
     EXPECT_TRUE(said("Dances: never"));
-    my_builder::edit_dances(d);
+    builder::edit_dances(d);
     EXPECT_FALSE(d.contains("dances"));
 
     // Wander 1 tile, lively; then 3 tiles but the pace backed out of; then a typed 0, slow.
     answer({2, 1, 3, 2, 3, std::nullopt, 2, 7, 1});
     keys->type("0").press(SDLK_RETURN);
-    my_builder::edit_wander(d);
+    builder::edit_wander(d);
     EXPECT_EQ(d.at("wander"), Json({{"distance", 1}, {"pace", "lively"}}));
     EXPECT_TRUE(said("They will wander up to 1 tiles from 3, 4, never onto an exit, and never on the mainland."));
-    my_builder::edit_wander(d);
+    builder::edit_wander(d);
     EXPECT_EQ(d.at("wander"), Json({{"distance", 1}, {"pace", "lively"}}));
     EXPECT_EQ(shown[6].entries[0], "1, current");
-    my_builder::edit_wander(d);
+    builder::edit_wander(d);
     EXPECT_EQ(d.at("wander"), Json({{"distance", 0}, {"pace", "slow"}}));
-    EXPECT_EQ(my_builder::wander_text(d), "stays where they are");
+    EXPECT_EQ(builder::wander_text(d), "stays where they are");
     answer({1});
-    my_builder::edit_wander(d);
+    builder::edit_wander(d);
     EXPECT_FALSE(d.contains("wander"));
 }
 

@@ -1,6 +1,6 @@
 // The obstacle page, its kinds with their usual wording, and a guardian's fight.
 #include "builder_fixture.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 
 namespace builder_test {
 namespace {
@@ -11,8 +11,8 @@ class ObstaclePage : public Builder {
         Builder::SetUp();
         add_map("Hall");
         stand(0, {1, 1});
-        stuff::treasures_dicts = {make_record({{"name", "The Sun Ruby"}}), make_record({{"name", "The Earth EMERALD"}})};
-        stuff::scenes_list = {make_record({{"id", "s_intro"}, {"name", "The challenge"}})};
+        tables::treasures_dicts = {make_record({{"name", "The Sun Ruby"}}), make_record({{"name", "The Earth EMERALD"}})};
+        tables::scenes_list = {make_record({{"id", "s_intro"}, {"name", "The challenge"}})};
     }
     static Json sign() {
         return {{"name", "A sign"}, {"world", 0}, {"coords", {3, 3}}, {"id", "obstacle_MBSx"}, {"type", "sign"},
@@ -22,7 +22,7 @@ class ObstaclePage : public Builder {
 
 TEST_F(ObstaclePage, a_new_sign_shows_its_lines_and_escape_drops_the_copy) {
     answer({std::nullopt});
-    const my_builder::EditResult r = my_builder::edit_obstacle(sign());
+    const builder::EditResult r = builder::edit_obstacle(sign());
     EXPECT_EQ(r.outcome, "cancel");
     EXPECT_EQ(r.record, sign());
     EXPECT_EQ(shown[0].prompt, "Obstacle.");
@@ -38,7 +38,7 @@ TEST_F(ObstaclePage, a_stone_blocker_takes_its_usual_wording_and_the_stone_that_
     // Kind: cave, yes. Kind: ice, no. Done.
     answer({4, 1, 4, 2, 12});
     answer_yes({true, false});
-    const my_builder::EditResult r = my_builder::edit_obstacle(sign());
+    const builder::EditResult r = builder::edit_obstacle(sign());
     EXPECT_EQ(r.outcome, "done");
     EXPECT_EQ(r.record.at("type"), "ice");
     EXPECT_EQ(r.record.at("name"), "A large pile of fallen rocks");
@@ -49,15 +49,15 @@ TEST_F(ObstaclePage, a_stone_blocker_takes_its_usual_wording_and_the_stone_that_
 }
 
 TEST_F(ObstaclePage, a_guardian_has_its_fight_lines_and_keeps_them_as_another_kind) {
-    my_builder::pages.monster_label = [](const std::string& id) { return id == "rat0" ? "Giant rat" : id; };
-    my_builder::pages.edit_monster_list = [](Json& ids) { ids.push_back("rat0"); };
+    builder::pages.monster_label = [](const std::string& id) { return id == "rat0" ? "Giant rat" : id; };
+    builder::pages.edit_monster_list = [](Json& ids) { ids.push_back("rat0"); };
     Json d = sign();
     d["type"] = "guardian";
     d["barrier"] = "bars";
     // Fights; Can run: yes; Battle music: usual; Cutscene before: the challenge; Done.
     answer({10, 12, 11, 2, 13, 1, 17});
     answer_yes({true});
-    const my_builder::EditResult r = my_builder::edit_obstacle(d);
+    const builder::EditResult r = builder::edit_obstacle(d);
     const std::vector<std::string>& first = shown[0].entries;
     EXPECT_EQ(std::vector<std::string>(first.begin() + 7, first.begin() + 14),
               (std::vector<std::string>{"Talk across it: yes, as iron bars", "Destroyed by: nothing",
@@ -77,19 +77,19 @@ TEST_F(ObstaclePage, a_guardian_has_its_fight_lines_and_keeps_them_as_another_ki
     Json as_sign = r.record;
     as_sign["type"] = "sign";
     answer({std::nullopt});
-    EXPECT_EQ(my_builder::edit_obstacle(as_sign).record, as_sign);
+    EXPECT_EQ(builder::edit_obstacle(as_sign).record, as_sign);
     EXPECT_EQ(shown.back().entries.size(), 12u);
     Json g = r.record;
     answer({2});
-    my_builder::pick_scene_for(g, "intro_scene", "Which cutscene plays before the fight?");
+    builder::pick_scene_for(g, "intro_scene", "Which cutscene plays before the fight?");
     EXPECT_FALSE(g.contains("intro_scene"));
-    EXPECT_EQ(my_builder::scene_name_for("gone"), "missing");
+    EXPECT_EQ(builder::scene_name_for("gone"), "missing");
 }
 
 TEST_F(ObstaclePage, the_destroy_message_line_is_never_taken_for_the_message_line) {
     answer({6, 5, 12});
     keys->type("It falls.").press(SDLK_RETURN).type("Read me.").press(SDLK_RETURN);
-    const my_builder::EditResult r = my_builder::edit_obstacle(sign());
+    const builder::EditResult r = builder::edit_obstacle(sign());
     EXPECT_EQ(r.record.at("destroy_msg"), "It falls.");
     EXPECT_EQ(r.record.at("msg"), "Read me.");
     EXPECT_TRUE(said("What is said if it is destroyed? Currently: It cannot be destroyed."));

@@ -3,15 +3,15 @@
 #include <filesystem>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder/place_settings.h"
 #include "builder_fixture.h"
-#include "core/maps.h"
+#include "world/maps.h"
 
 namespace builder_test {
 namespace {
 
-using my_builder::Place;
+using builder::Place;
 
 class Settings : public Builder {
   protected:
@@ -30,12 +30,12 @@ class Settings : public Builder {
                          {"bg_music", "sfx/music/vale.ogg"}});
         add_map("Cellar");
         stand(0, {1, 1});
-        stuff::beastuary = {{"rat", {make_record({{"name", "Giant rat"}, {"hp", 12}}),
+        tables::beastuary = {{"rat", {make_record({{"name", "Giant rat"}, {"hp", 12}}),
                                      make_record({{"name", "Rat king"}, {"hp", 40}})}},
                             {"wolf", {make_record({{"name", "Grey wolf"}, {"hp", 30}})}}};
-        zound::all_music = {"sfx/music/vale.ogg", "sfx/music/battle.ogg", "sfx/music/crypt.ogg"};
+        sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/battle.ogg", "sfx/music/crypt.ogg"};
     }
-    static Json grass() { return Json(my_builder::foot_dict()[7].sounds); }
+    static Json grass() { return Json(builder::foot_dict()[7].sounds); }
     static gravindor::overworld& vale() { return dynamic_cast<gravindor::overworld&>(world_list[0]); }
     static grid_map& cellar() { return world_list[1]; }
     static Json& zone(int i) { return vale().field("zone_dicts")[static_cast<std::size_t>(i)]; }
@@ -80,41 +80,41 @@ TEST_F(Settings, a_place_reads_and_writes_the_store_the_game_looks_in) {
 TEST_F(Settings, the_overworlds_live_footsteps_follow_the_zone_the_hero_stands_in) {
     stand(0, {4, 4});  // in both zones: the earlier one applies
     const Place meadow(vale(), &zone(0));
-    meadow.set("foot_sounds", Json(my_builder::foot_dict()[4].sounds));
-    EXPECT_EQ(*vale().find("foot_sounds"), Json(my_builder::foot_dict()[4].sounds));
+    meadow.set("foot_sounds", Json(builder::foot_dict()[4].sounds));
+    EXPECT_EQ(*vale().find("foot_sounds"), Json(builder::foot_dict()[4].sounds));
     stand(1, {1, 1});
     meadow.refresh();
     EXPECT_EQ(*vale().find("foot_sounds"), grass());
 }
 
 TEST_F(Settings, the_words_of_each_setting) {
-    EXPECT_EQ(my_builder::surface_text(Json()), "plain floor");
-    EXPECT_EQ(my_builder::surface_text(Json(my_builder::foot_dict()[0].sounds)), "Plain floor");
-    EXPECT_EQ(my_builder::surface_text(Json(my_builder::foot_dict()[2].sounds)), "Shallow water");
+    EXPECT_EQ(builder::surface_text(Json()), "plain floor");
+    EXPECT_EQ(builder::surface_text(Json(builder::foot_dict()[0].sounds)), "Plain floor");
+    EXPECT_EQ(builder::surface_text(Json(builder::foot_dict()[2].sounds)), "Shallow water");
     Json shuffled = grass();
     std::swap(shuffled[0], shuffled[1]);
-    EXPECT_EQ(my_builder::surface_text(shuffled), "custom sounds");
+    EXPECT_EQ(builder::surface_text(shuffled), "custom sounds");
 
     struct Label {
         std::string id, name;
     };
     for (const Label& c : std::vector<Label>{{"rat1", "Rat king"}, {"rat01", "Rat king"}, {"rat2", "rat2"},
                                              {"rat", "rat"}, {"bat0", "bat0"}, {"rat99999999999999", "rat99999999999999"}})
-        EXPECT_EQ(my_builder::monster_label(c.id), c.name) << c.id;
+        EXPECT_EQ(builder::monster_label(c.id), c.name) << c.id;
 
     const Place meadow(vale(), &zone(0)), indoors(cellar());
-    EXPECT_EQ(my_builder::combat_music_text(meadow), "the map's 1 track");
-    EXPECT_EQ(my_builder::combat_music_text(indoors), "the default battle music");
-    EXPECT_EQ(my_builder::monsters_summary(indoors), "none, never");
-    EXPECT_EQ(my_builder::monsters_summary(meadow),
+    EXPECT_EQ(builder::combat_music_text(meadow), "the map's 1 track");
+    EXPECT_EQ(builder::combat_music_text(indoors), "the default battle music");
+    EXPECT_EQ(builder::monsters_summary(indoors), "none, never");
+    EXPECT_EQ(builder::monsters_summary(meadow),
               "by day Giant rat, 10 percent per step; at night Grey wolf, 10 percent per step");
-    EXPECT_EQ(my_builder::monsters_row(meadow, true), "Monsters at night: Grey wolf (from the map's night settings)");
-    EXPECT_EQ(my_builder::chance_row(meadow, false), "Encounter chance by day: 10 percent per step (from the map)");
+    EXPECT_EQ(builder::monsters_row(meadow, true), "Monsters at night: Grey wolf (from the map's night settings)");
+    EXPECT_EQ(builder::chance_row(meadow, false), "Encounter chance by day: 10 percent per step (from the map)");
     // Unset by day (105) and 100 at night both read never, yet they are told apart.
     indoors.set("night_monster_chance", 100);
-    EXPECT_EQ(my_builder::monsters_summary(indoors), "by day none, never; at night none, never");
+    EXPECT_EQ(builder::monsters_summary(indoors), "by day none, never; at night none, never");
     indoors.set("monster_chance", -20);
-    EXPECT_EQ(my_builder::chance_text(indoors), "120 percent per step");
+    EXPECT_EQ(builder::chance_text(indoors), "120 percent per step");
 
     struct Lit {
         Json dim, torches;
@@ -130,13 +130,13 @@ TEST_F(Settings, the_words_of_each_setting) {
         cellar().info->erase("wall_torches");
         if (!c.dim.is_null()) cellar().field("dim") = c.dim;
         if (!c.torches.is_null()) cellar().field("wall_torches") = c.torches;
-        EXPECT_EQ(my_builder::lighting_text(cellar()), c.text) << c.dim << " " << c.torches;
+        EXPECT_EQ(builder::lighting_text(cellar()), c.text) << c.dim << " " << c.torches;
     }
     for (const auto& [pace, name] : std::vector<std::pair<Json, std::string>>{
              {Json(), "Normal"}, {0.45, "Fast"}, {0.6, "Normal"}, {0.85, "Slow"}, {0.1, "Very fast"}, {2.0, "Very slow"}}) {
         cellar().info->erase("speed_offset");
         if (!pace.is_null()) cellar().field("speed_offset") = pace;
-        EXPECT_EQ(my_builder::pace_name(cellar()), name) << pace;
+        EXPECT_EQ(builder::pace_name(cellar()), name) << pace;
     }
 }
 
@@ -147,24 +147,24 @@ TEST_F(Settings, footsteps_and_music_pages_store_a_copy_or_follow_the_map_again)
     const Place meadow(vale(), &zone(0));
     // Swamp: the water paths, then shown as shallow water.
     answer({3});
-    my_builder::footsteps_page(meadow);
+    builder::footsteps_page(meadow);
     EXPECT_EQ(shown[0].prompt, "Footsteps for the zone Meadow. Currently Grass, from the map.");
-    EXPECT_EQ(shown[0].entries.size(), my_builder::foot_dict().size());
-    EXPECT_EQ(zone(0).at("foot_sounds"), Json(my_builder::foot_dict()[1].sounds));
+    EXPECT_EQ(shown[0].entries.size(), builder::foot_dict().size());
+    EXPECT_EQ(zone(0).at("foot_sounds"), Json(builder::foot_dict()[1].sounds));
     EXPECT_TRUE(said("Swamp for the zone Meadow."));
-    EXPECT_EQ(plays_of(my_builder::foot_dict()[2].sounds[0]), 1u);
+    EXPECT_EQ(plays_of(builder::foot_dict()[2].sounds[0]), 1u);
     answer({10});
-    my_builder::footsteps_page(meadow);
+    builder::footsteps_page(meadow);
     EXPECT_EQ(shown[1].entries[1], "Shallow water, current");
     EXPECT_EQ(shown[1].entries[9], "Use the map's footsteps instead");
     EXPECT_FALSE(zone(0).contains("foot_sounds"));
 
     // No music is an override of its own; the map's music comes back by clearing it.
     answer({4});
-    my_builder::music_page(meadow);
+    builder::music_page(meadow);
     EXPECT_EQ(zone(0).at("bg_music"), "");
     answer({5});
-    my_builder::music_page(meadow);
+    builder::music_page(meadow);
     EXPECT_EQ(shown[3].entries[3], "No music, current");
     EXPECT_EQ(shown[3].prompt, "Music for the zone Meadow. Currently no music.");
     EXPECT_FALSE(zone(0).contains("bg_music"));
@@ -175,7 +175,7 @@ TEST_F(Settings, the_combat_music_list_adds_removes_and_previews) {
     const Place meadow(vale(), &zone(0));
     // Add a track (battle), then remove it again: the zone follows the map once more.
     answer({1, 2, 1, 2, 3});
-    my_builder::combat_music_page(meadow);
+    builder::combat_music_page(meadow);
     EXPECT_EQ(shown[0].prompt, "Combat music for the zone Meadow. Using the map's 1 track.");
     EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"vale", "battle", "crypt"}));
     EXPECT_TRUE(said("battle added. 1 track."));
@@ -187,7 +187,7 @@ TEST_F(Settings, the_combat_music_list_adds_removes_and_previews) {
     // A preview brings the zone's own music back and notes it.
     zone(0)["bg_music"] = "sfx/music/crypt.ogg";
     answer_yes({true});
-    my_builder::preview_track(meadow, "sfx/music/battle.ogg");
+    builder::preview_track(meadow, "sfx/music/battle.ogg");
     EXPECT_EQ(player.last_bg_music, std::optional<std::string>("sfx/music/crypt.ogg"));
     EXPECT_EQ(questions.back(), "Playing battle. Press yes or no to stop it.");
 }
@@ -196,7 +196,7 @@ TEST_F(Settings, monster_and_chance_pages) {
     const Place meadow(vale(), &zone(0));
     // Add Rat king to the zone: its own list is the map's plus the new one.
     answer({1, 1, 2, std::nullopt});
-    my_builder::monster_set_page(meadow);
+    builder::monster_set_page(meadow);
     EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"Rat", "Wolf"}));
     EXPECT_EQ(shown[2].entries, (std::vector<std::string>{"Giant rat, 12 hit points", "Rat king, 40 hit points"}));
     EXPECT_EQ(zone(0).at("monsters"), Json({"rat0", "rat1"}));
@@ -204,7 +204,7 @@ TEST_F(Settings, monster_and_chance_pages) {
     EXPECT_TRUE(said("Rat king added to the zone Meadow."));
     // The next visit offers the map's list again, and taking it ends the page.
     answer({4});
-    my_builder::monster_set_page(meadow);
+    builder::monster_set_page(meadow);
     EXPECT_EQ(shown[3].entries[3], "Use the map's list instead");
     EXPECT_FALSE(zone(0).contains("monsters"));
 
@@ -212,7 +212,7 @@ TEST_F(Settings, monster_and_chance_pages) {
     const Place indoors(cellar());
     cellar().field("monsters") = {"wolf0"};
     answer({1, std::nullopt});
-    my_builder::monster_set_page(indoors, true);
+    builder::monster_set_page(indoors, true);
     EXPECT_EQ(shown[5].prompt, "At night the same monsters appear as by day: Grey wolf. Give night a list of its own?");
     EXPECT_EQ(*cellar().find("night_monsters"), Json({"wolf0"}));
 
@@ -223,24 +223,24 @@ TEST_F(Settings, monster_and_chance_pages) {
              {"-5", 100, "No random fights by day in the map Cellar."}}) {
         answer({11});
         keys->type(typed).press(SDLK_RETURN);
-        my_builder::chance_page(indoors);
+        builder::chance_page(indoors);
         EXPECT_EQ(*cellar().find("monster_chance"), stored) << typed;
         EXPECT_TRUE(said(line)) << line;
     }
     // A zone's page marks the inherited percent and then offers the map's chance again.
     answer({7});
-    my_builder::chance_page(meadow);
+    builder::chance_page(meadow);
     EXPECT_EQ(shown.back().entries[6], "10 percent, current");
     EXPECT_EQ(zone(0).at("monster_chance"), 90);
     answer({12});
-    my_builder::chance_page(meadow);
+    builder::chance_page(meadow);
     EXPECT_EQ(shown.back().entries[11], "Use the map's chance instead");
     EXPECT_FALSE(zone(0).contains("monster_chance"));
     // A chance where nobody roams is warned of.
     cellar().info->erase("night_monsters");
     cellar().field("monsters") = Json::array();
     answer({2});
-    my_builder::chance_page(indoors, true);
+    builder::chance_page(indoors, true);
     EXPECT_EQ(*cellar().find("night_monster_chance"), 99);
     EXPECT_TRUE(said("There are no monsters assigned there yet, so none will appear."));
 }
@@ -250,27 +250,27 @@ TEST_F(Settings, border_page_offers_presets_and_the_custom_borders_of_every_map)
     cellar().field("border_sound") = "rock";
     vale().field("border") = "Sea";  // a preset in another case
     answer({std::nullopt});
-    my_builder::border_page(cellar());
+    builder::border_page(cellar());
     EXPECT_EQ(shown[0].prompt, "Border of Cellar. Currently A high stone wall, Rock sound.");
     EXPECT_EQ(shown[0].entries.size(), 1u + 15u + 1u + 1u);
     EXPECT_EQ(shown[0].entries[16], "A high stone wall, custom");
     // A preset drops the sound; a new custom border takes one.
     answer({2});
-    my_builder::border_page(cellar());
+    builder::border_page(cellar());
     EXPECT_EQ(*cellar().find("border"), "sea");
     EXPECT_EQ(cellar().find("border_sound"), nullptr);
     answer({17, 5});
     keys->type("A hedge").press(SDLK_RETURN);
-    my_builder::border_page(cellar());
-    EXPECT_EQ(my_builder::border_text(cellar()), "A hedge, Silent sound");
+    builder::border_page(cellar());
+    EXPECT_EQ(builder::border_text(cellar()), "A hedge, Silent sound");
     EXPECT_TRUE(said("Border: A hedge, Silent sound."));
     answer({1});
-    my_builder::border_page(cellar());
+    builder::border_page(cellar());
     EXPECT_TRUE(cellar().find("border")->is_null());
-    EXPECT_EQ(my_builder::border_text(cellar()), "none");
+    EXPECT_EQ(builder::border_text(cellar()), "none");
 
     answer({5});
-    my_builder::pace_page(cellar());
+    builder::pace_page(cellar());
     EXPECT_EQ(shown.back().entries[2], "Normal, current");
     EXPECT_EQ(*cellar().find("speed_offset"), 1.0);
     EXPECT_TRUE(said("Very slow pace."));
@@ -280,7 +280,7 @@ TEST_F(Settings, the_map_page_and_lighting_leave_no_usual_values_behind) {
     // Lighting: Dark, torches off, torches on, Normal; back; map mode no; back.
     answer({8, 1, 4, 2, 2, 1, 1, 3, 7, 9});
     answer_yes({false});
-    EXPECT_FALSE(my_builder::map_page(cellar()));
+    EXPECT_FALSE(builder::map_page(cellar()));
     EXPECT_EQ(shown[0].prompt, "Cellar.");
     EXPECT_EQ(shown[0].entries,
               (std::vector<std::string>{"Footsteps: plain floor", "Music: none", "Border: none",
@@ -294,7 +294,7 @@ TEST_F(Settings, the_map_page_and_lighting_leave_no_usual_values_behind) {
     EXPECT_EQ(questions.back(), "Should map mode be available on Cellar?");
 
     answer({9});
-    my_builder::map_page(vale());
+    builder::map_page(vale());
     EXPECT_EQ(shown.back().prompt, "Vale. These are the defaults for the whole map; its zones can override them.");
 }
 

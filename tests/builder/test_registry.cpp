@@ -13,36 +13,36 @@ Json exit_record(const std::string& id, Tile at, int world = 0) {
 }
 
 TEST_F(Registry, a_hand_over_with_an_empty_slot_is_refused_naming_it) {
-    BuilderKit kit = my_builder::handed();
+    BuilderKit kit = builder::handed();
     kit.play_scene = nullptr;
     try {
-        my_builder::attach(kit);
+        builder::attach(kit);
         FAIL() << "accepted a hand-over without play_scene";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "my_builder wasn't handed what it expects. Missing: play_scene. Unexpected: nothing.");
     }
-    kit = my_builder::handed();
+    kit = builder::handed();
     kit.chest = nullptr;
     kit.talk = nullptr;
-    EXPECT_EQ(my_builder::missing_names(kit), (std::vector<std::string>{"talk", "chest"}));
-    EXPECT_TRUE(my_builder::missing_names(my_builder::handed()).empty());
+    EXPECT_EQ(builder::missing_names(kit), (std::vector<std::string>{"talk", "chest"}));
+    EXPECT_TRUE(builder::missing_names(builder::handed()).empty());
 }
 
 TEST_F(Registry, finds_the_kind_of_an_object_by_the_list_that_holds_it) {
     add_map("Hall");
     chest& box = make_chest("box", 0, {1, 1});
-    item& person = my_builder::classes().at("npc")(make_record(
+    item& person = builder::classes().at("npc")(make_record(
         {{"name", "Ada"}, {"id", "ada"}, {"world", 0}, {"coords", {2, 2}}, {"types", {"chatty"}}, {"talk", Json::array()},
          {"inv", nullptr}}));
-    EXPECT_EQ(my_builder::kind_of(&box), std::optional<std::string>("chest"));
-    EXPECT_EQ(my_builder::kind_of(&person), std::optional<std::string>("npc"));
-    my_builder::drop(box);
-    EXPECT_EQ(my_builder::kind_of(&box), std::nullopt);
+    EXPECT_EQ(builder::kind_of(&box), std::optional<std::string>("chest"));
+    EXPECT_EQ(builder::kind_of(&person), std::optional<std::string>("npc"));
+    builder::drop(box);
+    EXPECT_EQ(builder::kind_of(&box), std::nullopt);
     EXPECT_FALSE(item_list.contains(&box));
-    my_builder::drop(box);  // in no list: nothing happens
-    my_builder::drop(person);
+    builder::drop(box);  // in no list: nothing happens
+    builder::drop(person);
     EXPECT_FALSE(all_npcs.contains(dynamic_cast<npc*>(&person))) << "a deleted person must not come back";
-    EXPECT_THROW(my_builder::registry("door"), std::out_of_range);
+    EXPECT_THROW(builder::registry("door"), std::out_of_range);
 }
 
 TEST_F(Registry, lists_assets_by_map_then_name_ignoring_case_keeping_list_order_for_equals) {
@@ -53,11 +53,11 @@ TEST_F(Registry, lists_assets_by_map_then_name_ignoring_case_keeping_list_order_
     make_chest("apple", 0, {1, 3});
     make_chest("bee", 0, {1, 4}, "b2");
     std::vector<std::string> all;
-    for (item* x : my_builder::assets_on("chest")) all.push_back(my_builder::label(*x, true));
+    for (item* x : builder::assets_on("chest")) all.push_back(builder::label(*x, true));
     EXPECT_EQ(all, (std::vector<std::string>{"apple, 1, 3, in First", "Bee, 1, 2, in First", "bee, 1, 4, in First",
                                              "Zed, 1, 1, in Second"}));
-    EXPECT_EQ(my_builder::assets_on("chest", &world_list[1]).size(), 1u);
-    EXPECT_TRUE(my_builder::assets_on("exit", &world_list[0]).empty());
+    EXPECT_EQ(builder::assets_on("chest", &world_list[1]).size(), 1u);
+    EXPECT_TRUE(builder::assets_on("exit", &world_list[0]).empty());
     EXPECT_EQ(chest_list[0].name, "Zed") << "the live list is not reordered";
 }
 
@@ -68,24 +68,24 @@ TEST_F(Registry, a_rebuilt_exit_keeps_its_place_in_the_exits_and_opens_its_tile)
     Json edited = *third.dict;
     edited["coords"] = {7, 5};
     edited["name"] = "the new door";
-    item& made = my_builder::rebuild(third, edited);
+    item& made = builder::rebuild(third, edited);
     EXPECT_EQ(&all_exits[2], &made);
     EXPECT_EQ(all_exits.size(), 5u);
     EXPECT_EQ(&item_list[item_list.size() - 1], &made);
     EXPECT_FALSE(item_list.contains(&third));
     EXPECT_EQ(hall.info->at("wall_holes"), Json::parse("[[7, 5]]"));
-    my_builder::register_item_wall_hole(made);
+    builder::register_item_wall_hole(made);
     EXPECT_EQ(hall.info->at("wall_holes").size(), 1u) << "listed once";
 }
 
 TEST_F(Registry, a_rebuilt_person_keeps_the_place_in_the_roster_the_export_writes) {
     add_map("Hall");
     for (const char* id : {"a", "b", "c"})
-        my_builder::classes().at("npc")(make_record({{"name", id}, {"id", id}, {"world", 0}, {"coords", {1, 1}},
+        builder::classes().at("npc")(make_record({{"name", id}, {"id", id}, {"world", 0}, {"coords", {1, 1}},
                                                      {"types", {"chatty"}}, {"talk", Json::array()}, {"inv", nullptr}}));
     Json edited = *npc_list[1].dict;
     edited["name"] = "Bea";
-    item& made = my_builder::rebuild(npc_list[1], edited);
+    item& made = builder::rebuild(npc_list[1], edited);
     EXPECT_EQ(&npc_list[1], &made);
     ASSERT_EQ(all_npcs.size(), 3u);
     EXPECT_EQ(all_npcs[1].name, "Bea");
@@ -93,12 +93,12 @@ TEST_F(Registry, a_rebuilt_person_keeps_the_place_in_the_roster_the_export_write
 
 TEST_F(Registry, a_replaced_or_deleted_person_leaves_no_copy_in_any_list_that_held_it) {
     add_map("Hall");
-    item& first = my_builder::classes().at("npc")(make_record({{"name", "Ola"}, {"id", "ola"}, {"world", 0},
+    item& first = builder::classes().at("npc")(make_record({{"name", "Ola"}, {"id", "ola"}, {"world", 0},
                                                                 {"coords", {1, 1}}, {"types", {"chatty"}},
                                                                 {"talk", Json::array()}, {"inv", nullptr}}));
     Json edited = *first.dict;
     edited["name"] = "Ola the Elder";
-    item& made = my_builder::rebuild(first, edited);
+    item& made = builder::rebuild(first, edited);
     const auto count = [](const auto& list, const std::string& id) {
         return std::count_if(list.begin(), list.end(), [&](const npc* n) { return n->id == id; });
     };
@@ -106,20 +106,20 @@ TEST_F(Registry, a_replaced_or_deleted_person_leaves_no_copy_in_any_list_that_he
     EXPECT_EQ(count(all_npcs, "ola"), 1);
     EXPECT_EQ(count(chatty_list, "ola"), 1);
     EXPECT_EQ(std::count(item_list.begin(), item_list.end(), &first), 0);
-    my_builder::drop(made);
+    builder::drop(made);
     EXPECT_EQ(count(npc_list, "ola") + count(all_npcs, "ola") + count(chatty_list, "ola"), 0);
     EXPECT_FALSE(item_list.contains(&made));
 }
 
 TEST_F(Registry, refreshing_the_view_drops_the_map_and_never_fails) {
     grid_map& hall = add_map("Hall");
-    my_builder::refresh_view(hall);  // no 3D view: nothing
+    builder::refresh_view(hall);  // no 3D view: nothing
     std::vector<grid_map*> dropped;
-    my_builder::drop_map_view = [&](grid_map& loc) { dropped.push_back(&loc); };
-    my_builder::refresh_view(hall);
+    builder::drop_map_view = [&](grid_map& loc) { dropped.push_back(&loc); };
+    builder::refresh_view(hall);
     EXPECT_EQ(dropped, std::vector<grid_map*>{&hall});
-    my_builder::drop_map_view = [](grid_map&) { throw std::runtime_error("no such node"); };
-    EXPECT_NO_THROW(my_builder::refresh_view(hall));
+    builder::drop_map_view = [](grid_map&) { throw std::runtime_error("no such node"); };
+    EXPECT_NO_THROW(builder::refresh_view(hall));
 }
 
 TEST_F(Registry, the_shared_tables_hold_what_the_pages_offer) {
@@ -129,15 +129,15 @@ TEST_F(Registry, the_shared_tables_hold_what_the_pages_offer) {
     };
     const Count counts[] = {{"basic", 2}, {"water", 2}, {"swamp", 2}, {"wood", 10}, {"snow", 2},
                             {"forest", 10}, {"stone", 10}, {"grass", 10}, {"sand", 6}};
-    ASSERT_EQ(my_builder::foot_dict().size(), std::size(counts));
+    ASSERT_EQ(builder::foot_dict().size(), std::size(counts));
     for (std::size_t i = 0; i < std::size(counts); ++i) {
-        EXPECT_EQ(my_builder::foot_dict()[i].key, counts[i].key);
-        EXPECT_EQ(my_builder::foot_dict()[i].sounds.size(), counts[i].sounds) << counts[i].key;
+        EXPECT_EQ(builder::foot_dict()[i].key, counts[i].key);
+        EXPECT_EQ(builder::foot_dict()[i].sounds.size(), counts[i].sounds) << counts[i].key;
     }
-    EXPECT_EQ(my_builder::foot_dict()[7].sounds.back(), "sfx/footsteps/grass 10.ogg");
-    EXPECT_EQ(my_builder::foot_dict()[8].sounds.front(), "sfx/footsteps/sand/sand 1.ogg");
-    EXPECT_EQ(my_builder::surface_of(Json(my_builder::foot_dict()[2].sounds)), std::optional<std::string>("water"));
-    EXPECT_EQ(my_builder::surface_label("wood"), "Wooden floor");
+    EXPECT_EQ(builder::foot_dict()[7].sounds.back(), "sfx/footsteps/grass 10.ogg");
+    EXPECT_EQ(builder::foot_dict()[8].sounds.front(), "sfx/footsteps/sand/sand 1.ogg");
+    EXPECT_EQ(builder::surface_of(Json(builder::foot_dict()[2].sounds)), std::optional<std::string>("water"));
+    EXPECT_EQ(builder::surface_label("wood"), "Wooden floor");
 }
 
 }  // namespace

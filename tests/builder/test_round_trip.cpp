@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "audio/assets.h"
-#include "builder/my_builder.h"
-#include "core/bag.h"
-#include "core/build_settings.h"
-#include "core/npc.h"
-#include "core/sensing.h"
-#include "tables/stuff.h"
+#include "builder/builder.h"
+#include "hero/bag.h"
+#include "base/build_settings.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/menu_keys.h"
@@ -69,7 +69,7 @@ TEST_F(BuilderJourney, a_chest_placed_by_keys_and_exported_is_found_with_its_gol
     step_after("closing the manager", builder_test::kSavedAndExported)
         .after(0.3)
         .press(SDLK_ESCAPE);
-    step("quitting", [] { return myloader::menu_mode_depth == 0; }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+    step("quitting", [] { return window::menu_mode_depth == 0; }).after(0.5).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(90), 0);
     expect_said("opening the builder", "Building manager.");
@@ -127,17 +127,17 @@ class DemoExport : public builder_test::Builder {
     // Every record of the world as the running game holds it, file by file, as the export reads it.
     static std::vector<std::pair<std::string, Json>> load_world() {
         clear_world();
-        stuff::load();
+        tables::load();
         load_maps(assets::load_json("worlds.json"));
         pop_game();
-        return my_builder::export_set();
+        return builder::export_set();
     }
 };
 
 TEST_F(DemoExport, the_untouched_demo_world_exported_loads_back_record_for_record) {
     fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z", "data/assets.7z");
     const auto demo = load_world();
-    my_builder::save_world_data();
+    builder::save_world_data();
     fs::rename("data/new_assets.7z", "data/assets.7z");
     const auto again = load_world();
 

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder/maze.h"
-#include "builder/my_builder.h"
-#include "core/clock.h"
-#include "tables/stuff.h"
+#include "builder/builder.h"
+#include "base/game_clock.h"
+#include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
 #include "builder_fixture.h"
 #include "tests/support/menu_keys.h"
@@ -63,7 +63,7 @@ class MapByEar : public journeys::Journey {
         place("in front of the exit", kTown, kExitTile[0], kExitTile[1] - 1, "up");
         // The up arrow held, as a player walks, until the hero is through, and again until the
         // first step on the new ground has started a fight.
-        step("through the exit", [] { return player.map == kTown && myloader::menu_mode_depth == 0; })
+        step("through the exit", [] { return player.map == kTown && window::menu_mode_depth == 0; })
             .after(0.5)
             .down(SDLK_UP);
         step("on the new ground", [] { return player.map == 7; }).up(SDLK_UP).after(0.8).down(SDLK_UP);
@@ -85,7 +85,7 @@ class MapByEar : public journeys::Journey {
   private:
     void drive() {
         if (route_.empty() || next_ >= route_.size()) return;
-        if (myloader::menu_mode_depth > 0 || player.in_cutscene) return release();
+        if (window::menu_mode_depth > 0 || player.in_cutscene) return release();
         const maze::Tile here{player.coords[0], player.coords[1]};
         while (next_ < route_.size() && route_[next_] == here) ++next_;
         if (next_ >= route_.size()) return release();
@@ -97,7 +97,7 @@ class MapByEar : public journeys::Journey {
             return;
         }
         if (up_held_) return release();
-        if (gameclock::now() - turned_at_ < 0.25) return;
+        if (game_clock::now() - turned_at_ < 0.25) return;
         int from = 0, to = 0;
         for (int i = 0; i < 8; ++i) {
             if (HEAD8[std::size_t(i)] == player.facing) from = i;
@@ -106,7 +106,7 @@ class MapByEar : public journeys::Journey {
         const SDL_Keycode turn = ((to - from) % 8 + 8) % 8 <= 4 ? SDLK_RIGHT : SDLK_LEFT;
         events::post(events::Event::key_down(turn, KMOD_NONE, ""));
         events::post(events::Event::key_up(turn));
-        turned_at_ = gameclock::now();
+        turned_at_ = game_clock::now();
     }
     void release() {
         if (up_held_) events::post(events::Event::key_up(SDLK_UP));
@@ -120,7 +120,7 @@ class MapByEar : public journeys::Journey {
   protected:
     // The track the new map was given: the first of the sound archive's music.
     static std::string first_track() {
-        return zound::all_music.empty() ? std::string("(none)") : my_builder::track_name(zound::all_music.front());
+        return sounds::all_music.empty() ? std::string("(none)") : builder::track_name(sounds::all_music.front());
     }
 };
 
@@ -176,7 +176,7 @@ TEST_F(MapByEar, a_new_map_set_up_by_keys_is_walked_into_heard_and_fought_in_and
 
     // An exit on Emberwick's main street that leads there.
     place("on the main street", kTown, kExitTile[0], kExitTile[1], "up",
-          [] { return myloader::menu_mode_depth == 0; });
+          [] { return window::menu_mode_depth == 0; });
     keys->after(0.5).press(SDLK_l);
     menu_key(SDLK_END);
     for (int i = 0; i < 7; ++i) menu_key(SDLK_UP);  // "Place something new"
@@ -210,7 +210,7 @@ TEST_F(MapByEar, a_new_map_set_up_by_keys_is_walked_into_heard_and_fought_in_and
     // Each step turns the list, so it is the grass list in some turn of its order.
     Json steps = *garden.find("foot_sounds");
     std::sort(steps.begin(), steps.end());
-    Json grass = my_builder::foot_dict()[7].sounds;
+    Json grass = builder::foot_dict()[7].sounds;
     std::sort(grass.begin(), grass.end());
     EXPECT_EQ(steps, grass);
     EXPECT_EQ(*garden.find("monsters"), Json({"slime3"}));
@@ -251,7 +251,7 @@ TEST_F(MapByEar, a_maze_made_by_keys_on_a_new_map_is_walked_through) {
     const std::array<std::array<int, 2>, 4> corners = {{{0, 0}, {12, 0}, {12, 12}, {0, 12}}};
     for (std::size_t i = 0; i < corners.size(); ++i) {
         place("at corner " + std::to_string(i + 1), 7, corners[i][0], corners[i][1], "up",
-              [] { return myloader::menu_mode_depth == 0; });
+              [] { return window::menu_mode_depth == 0; });
         keys->after(0.5).press(SDLK_l);
         menu_key(SDLK_RETURN);
     }
@@ -271,12 +271,12 @@ TEST_F(MapByEar, a_maze_made_by_keys_on_a_new_map_is_walked_through) {
 
     // Through it from the start, by its one route, to the far corner.
     const maze::Maze planned = maze::generate_maze({0, 12, 0, 12}, {0, 0}, {12, 12}, 5);
-    place("at the start", 7, 0, 0, "up", [] { return myloader::menu_mode_depth == 0; });
+    place("at the start", 7, 0, 0, "up", [] { return window::menu_mode_depth == 0; });
     step("walking the maze", [this, planned] {
         follow(planned.route);
         return true;
     }).press(SDLK_UNKNOWN);
-    step("closing the window", [this] { return walked_through() && myloader::menu_mode_depth == 0; })
+    step("closing the window", [this] { return walked_through() && window::menu_mode_depth == 0; })
         .after(1.0)
         .quit();
 
@@ -307,7 +307,7 @@ TEST_F(MapByEar, DISABLED_next_start) {
     ASSERT_EQ(world_list.size(), 8u);
     EXPECT_EQ(world_list[7].name(), "Sunken Garden");
     // The monster made in the builder came back with the exported monsters, and is the one met.
-    EXPECT_EQ(stuff::monsters_by_id.count("slime3"), 1u);
+    EXPECT_EQ(tables::monsters_by_id.count("slime3"), 1u);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("Bog Slime") != std::string::npos && l.find("draw") != std::string::npos;
     })) << "no bog slime drew near";

@@ -4,12 +4,12 @@
 namespace builder_test {
 namespace {
 
-using my_builder::Spot;
+using builder::Spot;
 
 class Tiles : public Builder {};
 
 TEST_F(Tiles, rectangles_walls_and_bounds_follow_their_edges) {
-    using my_builder::in_rect;
+    using builder::in_rect;
     EXPECT_TRUE(in_rect({3, 5}, {3, 3, 5, 5}));
     EXPECT_FALSE(in_rect({3, 5}, {4, 2, 0, 9})) << "a rectangle with x1 above x2 holds nothing";
 
@@ -35,11 +35,11 @@ TEST_F(Tiles, rectangles_walls_and_bounds_follow_their_edges) {
         {R"(["w", [2, 6, 3, 8]])", {4, 5}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(my_builder::in_wall(c.tile, Json::parse(c.wall)), c.blocks)
+        EXPECT_EQ(builder::in_wall(c.tile, Json::parse(c.wall)), c.blocks)
             << c.wall << " at " << c.tile[0] << ", " << c.tile[1];
 
-    EXPECT_EQ(my_builder::get_bounds({{5, 1}, {2, 7}}), (Rect{2, 5, 1, 7}));
-    EXPECT_EQ(my_builder::get_bounds({{4, 4}}), (Rect{4, 4, 4, 4}));
+    EXPECT_EQ(builder::get_bounds({{5, 1}, {2, 7}}), (Rect{2, 5, 1, 7}));
+    EXPECT_EQ(builder::get_bounds({{4, 4}}), (Rect{4, 4, 4, 4}));
 }
 
 TEST_F(Tiles, standing_needs_the_map_no_object_and_a_hole_or_no_wall) {
@@ -67,10 +67,10 @@ TEST_F(Tiles, standing_needs_the_map_no_object_and_a_hole_or_no_wall) {
         {{3, 3}, true, "another map's object at the same numbers"},
         {{2, 2}, false, "an object"},
     };
-    for (const Case& c : cases) EXPECT_EQ(my_builder::is_standable(room, c.tile[0], c.tile[1]), c.standable) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(builder::is_standable(room, c.tile[0], c.tile[1]), c.standable) << c.why;
 
     make_chest("a second box", 0, {5, 5});
-    const std::vector<item*> both = my_builder::items_at(room, {5, 5});
+    const std::vector<item*> both = builder::items_at(room, {5, 5});
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0]->name, "a box");
     EXPECT_EQ(both[1]->name, "a second box");
@@ -81,10 +81,10 @@ TEST_F(Tiles, a_tile_shut_in_on_its_four_sides_has_no_way_out_even_with_an_open_
     make_chest("n", 0, {5, 6});
     make_chest("s", 0, {5, 4});
     make_chest("e", 0, {6, 5});
-    EXPECT_TRUE(my_builder::has_way_out(room, 5, 5));
+    EXPECT_TRUE(builder::has_way_out(room, 5, 5));
     make_chest("w", 0, {4, 5});
-    EXPECT_TRUE(my_builder::is_standable(room, 6, 6));
-    EXPECT_FALSE(my_builder::has_way_out(room, 5, 5));
+    EXPECT_TRUE(builder::is_standable(room, 6, 6));
+    EXPECT_FALSE(builder::has_way_out(room, 5, 5));
 }
 
 TEST_F(Tiles, facings_and_preferences_by_offset) {
@@ -94,14 +94,14 @@ TEST_F(Tiles, facings_and_preferences_by_offset) {
     };
     const Facing facings[] = {{{0, 0}, {3, 3}, "up"},     {{0, 0}, {-3, -3}, "down"}, {{0, 0}, {-4, 3}, "left"},
                               {{0, 0}, {4, -3}, "right"}, {{2, 2}, {2, 2}, "down"}};
-    for (const Facing& f : facings) EXPECT_EQ(my_builder::facing_toward(f.from, f.to), f.word);
+    for (const Facing& f : facings) EXPECT_EQ(builder::facing_toward(f.from, f.to), f.word);
 
     struct Preference {
         int dx, dy, value;
     };
     const Preference preferences[] = {{0, -2, 0}, {3, 0, 1}, {-1, 0, 2}, {0, 1, 3},
                                       {-1, -1, 4}, {1, -1, 4}, {1, 1, 5}, {0, 0, 5}};
-    for (const Preference& p : preferences) EXPECT_EQ(my_builder::preference(p.dx, p.dy), p.value) << p.dx << "," << p.dy;
+    for (const Preference& p : preferences) EXPECT_EQ(builder::preference(p.dx, p.dy), p.value) << p.dx << "," << p.dy;
 }
 
 // The spots a search finds one after another when each found tile is walled off in turn.
@@ -119,7 +119,7 @@ std::vector<Spot> spots_in_turn(grid_map& loc, const std::function<std::optional
 TEST_F(Tiles, the_spot_near_a_thing_is_tried_ring_by_ring_south_first_facing_the_thing) {
     grid_map& field = add_map("Field", {}, 30);
     const std::vector<Spot> found =
-        spots_in_turn(field, [&] { return my_builder::find_spot(field, {10, 10}); }, 24);
+        spots_in_turn(field, [&] { return builder::find_spot(field, {10, 10}); }, 24);
     const std::vector<Spot> expected = {
         {10, 9, "up"},     {11, 10, "left"},  {9, 10, "right"}, {10, 11, "down"}, {9, 9, "up"},     {11, 9, "up"},
         {9, 11, "down"},   {11, 11, "down"},  {10, 8, "up"},    {12, 10, "left"}, {8, 10, "right"}, {10, 12, "down"},
@@ -127,7 +127,7 @@ TEST_F(Tiles, the_spot_near_a_thing_is_tried_ring_by_ring_south_first_facing_the
         {8, 11, "right"},  {12, 11, "left"},  {8, 8, "up"},     {12, 8, "up"},    {8, 12, "down"},  {12, 12, "down"},
     };
     EXPECT_EQ(found, expected);
-    EXPECT_FALSE(my_builder::find_spot(field, {10, 10}, 0));
+    EXPECT_FALSE(builder::find_spot(field, {10, 10}, 0));
 }
 
 TEST_F(Tiles, the_spot_search_skips_shut_in_tiles_and_tiles_off_the_map) {
@@ -135,18 +135,18 @@ TEST_F(Tiles, the_spot_search_skips_shut_in_tiles_and_tiles_off_the_map) {
     room.field("walls") = Json::parse(R"([["w", [1, 1, 0, 0]], ["w", [2, 2, 1, 1]], ["w", [0, 0, 1, 1]]])");
     make_chest("target", 0, {1, 2});
     // (1, 1), straight south of the chest, is open floor with no open side.
-    EXPECT_TRUE(my_builder::is_standable(room, 1, 1));
-    EXPECT_EQ(my_builder::find_spot(room, {1, 2}), (Spot{2, 2, "left"}));
+    EXPECT_TRUE(builder::is_standable(room, 1, 1));
+    EXPECT_EQ(builder::find_spot(room, {1, 2}), (Spot{2, 2, "left"}));
     // In the map's corner, west and north lie off the map.
     make_chest("south", 0, {0, 3});
     make_chest("east", 0, {1, 4});
-    EXPECT_EQ(my_builder::find_spot(room, {0, 4}), (Spot{1, 3, "up"}));
+    EXPECT_EQ(builder::find_spot(room, {0, 4}), (Spot{1, 3, "up"}));
 }
 
 TEST_F(Tiles, spots_inside_and_beside_a_rectangle_go_by_steps_from_its_centre) {
     grid_map& field = add_map("Field", {}, 30);
     const std::vector<Spot> inside =
-        spots_in_turn(field, [&] { return my_builder::find_spot_in_rect(field, {2, 5, 1, 3}); }, 12);
+        spots_in_turn(field, [&] { return builder::find_spot_in_rect(field, {2, 5, 1, 3}); }, 12);
     const std::vector<Spot> expected_inside = {
         {3, 2, {}}, {2, 2, {}}, {3, 1, {}}, {3, 3, {}}, {4, 2, {}}, {2, 1, {}},
         {2, 3, {}}, {4, 1, {}}, {4, 3, {}}, {5, 2, {}}, {5, 1, {}}, {5, 3, {}},
@@ -155,31 +155,31 @@ TEST_F(Tiles, spots_inside_and_beside_a_rectangle_go_by_steps_from_its_centre) {
 
     grid_map& other = add_map("Other", {}, 30);
     const std::vector<Spot> beside =
-        spots_in_turn(other, [&] { return my_builder::find_spot_beside_rect(other, {5, 5, 5, 5}); }, 8);
+        spots_in_turn(other, [&] { return builder::find_spot_beside_rect(other, {5, 5, 5, 5}); }, 8);
     const std::vector<Spot> expected_beside = {{5, 4, "up"},   {4, 4, "up"},   {6, 4, "up"},    {5, 6, "down"},
                                                {4, 5, "right"}, {6, 5, "left"}, {4, 6, "down"}, {6, 6, "down"}};
     EXPECT_EQ(beside, expected_beside);
-    EXPECT_FALSE(my_builder::find_spot_in_rect(other, {4, 2, 0, 9}));
+    EXPECT_FALSE(builder::find_spot_in_rect(other, {4, 2, 0, 9}));
 }
 
 TEST_F(Tiles, the_centre_of_a_rectangle_rounds_toward_minus_infinity) {
     grid_map& field = add_map("Field", {{"coords", {-10, 10, -10, 10}}});
-    EXPECT_EQ(my_builder::find_spot_in_rect(field, {-3, 0, 0, 0}), (Spot{-2, 0, {}}));
-    EXPECT_EQ(my_builder::find_spot_in_rect(field, {0, 3, 0, 0}), (Spot{1, 0, {}}));
+    EXPECT_EQ(builder::find_spot_in_rect(field, {-3, 0, 0, 0}), (Spot{-2, 0, {}}));
+    EXPECT_EQ(builder::find_spot_in_rect(field, {0, 3, 0, 0}), (Spot{1, 0, {}}));
 }
 
 TEST_F(Tiles, going_to_a_spot_moves_the_hero_onto_its_map_and_says_where) {
     add_map("Hall");
     grid_map& cellar = add_map("Cellar");
     stand(0, {1, 1}, "left");
-    EXPECT_TRUE(my_builder::go_to_spot(cellar, Spot{4, 7, std::nullopt}, "the barrel"));
+    EXPECT_TRUE(builder::go_to_spot(cellar, Spot{4, 7, std::nullopt}, "the barrel"));
     EXPECT_EQ(player.location, &cellar);
     EXPECT_EQ(player.map, 1);
     EXPECT_EQ(player.coords, (std::array<int, 2>{4, 7}));
     EXPECT_EQ(player.facing, "left") << "no facing keeps the hero's";
     EXPECT_TRUE(said("Standing at 4, 7 near the barrel, in Cellar."));
 
-    EXPECT_FALSE(my_builder::go_to_spot(cellar, std::nullopt, "the well"));
+    EXPECT_FALSE(builder::go_to_spot(cellar, std::nullopt, "the well"));
     EXPECT_TRUE(said("I couldn't find a safe spot near the well. Try going to coordinates instead."));
     EXPECT_EQ(player.coords, (std::array<int, 2>{4, 7}));
 }
@@ -192,7 +192,7 @@ TEST_F(Tiles, placing_the_hero_on_an_outdoor_map_takes_up_its_zones_afresh_every
     for (int i = 0; i < 2; ++i) {
         outdoor._zone_music = "sfx/music/meadow.ogg";
         player.last_zone = "Meadow";
-        my_builder::place_player(outside, {2, 2}, "down");
+        builder::place_player(outside, {2, 2}, "down");
         EXPECT_EQ(outdoor._zone_music, std::optional<std::string>("sfx/music/out.ogg"));
         EXPECT_EQ(player.last_zone, std::nullopt);
         EXPECT_EQ(player.facing, "down");

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "audio/zound.h"
+#include "audio/sounds.h"
 #include "builder/catalogs.h"
 #include "builder/cutscenes.h"
 #include "builder/maze.h"
 #include "builder/place_settings.h"
 #include "builder/walls.h"
 #include "builder_fixture.h"
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "tests/support/menu_keys.h"
 
 namespace builder_test {
@@ -27,13 +27,13 @@ class TypedEntries : public Builder {
         add_map("Yard", {{"coords", {0, 20, 0, 20}}});
         stand(0, {10, 10});
         player.facing = "up";
-        my_builder::scratch = {};
-        stuff::weapon_list = {make_record({{"name", "nothing"}, {"str", 0}, {"price", nullptr}})};
-        stuff::bag_items_list = {make_record({{"name", "a potion"}, {"price", 5}})};
-        for (stuff::Table* t :
-             {&stuff::armor_list, &stuff::shield_list, &stuff::trinkets_list, &stuff::treasures_dicts})
+        builder::scratch = {};
+        tables::weapon_list = {make_record({{"name", "nothing"}, {"str", 0}, {"price", nullptr}})};
+        tables::bag_items_list = {make_record({{"name", "a potion"}, {"price", 5}})};
+        for (tables::Table* t :
+             {&tables::armor_list, &tables::shield_list, &tables::trinkets_list, &tables::treasures_dicts})
             t->clear();
-        stuff::hidden_list.clear();
+        tables::hidden_list.clear();
     }
     static grid_map& yard() { return world_list[0]; }
     void type(const std::string& text) { keys->type(text).press(SDLK_RETURN); }
@@ -52,7 +52,7 @@ TEST_F(TypedEntries, a_typed_size_past_the_map_is_refused_with_its_reason_and_no
     const std::pair<const char*, bool> cases[] = {
         {"100000", false}, {"2000000000", false}, {"22", false}, {"0", false}, {"21", true}};
     for (const auto& [width, placed] : cases) {
-        my_builder::fix_list(yard()) = Json::array();
+        builder::fix_list(yard()) = Json::array();
         // A fixture of the first kind, "Another amount" for its width, then one tile deep; no name and
         // no description.
         answer({1, 6});
@@ -61,11 +61,11 @@ TEST_F(TypedEntries, a_typed_size_past_the_map_is_refused_with_its_reason_and_no
             answer({1});
             keys->press(SDLK_RETURN).press(SDLK_RETURN);
         }
-        my_builder::add_fixture_here(yard());
-        EXPECT_EQ(my_builder::fix_list(yard()).empty(), !placed) << width;
+        builder::add_fixture_here(yard());
+        EXPECT_EQ(builder::fix_list(yard()).empty(), !placed) << width;
         EXPECT_EQ(said(reason + " " + width + " won't do."), !placed) << width;
     }
-    EXPECT_EQ(my_builder::fix_list(yard())[0].at("coords"), Json({0, 20, 11, 11}));
+    EXPECT_EQ(builder::fix_list(yard())[0].at("coords"), Json({0, 20, 11, 11}));
 }
 
 TEST_F(TypedEntries, a_typed_coordinate_or_seed_is_kept_as_typed_or_refused_never_wrapped) {
@@ -73,7 +73,7 @@ TEST_F(TypedEntries, a_typed_coordinate_or_seed_is_kept_as_typed_or_refused_neve
     Json d = *box.dict;
     // 4294967302 would wrap to 6 in 32 bits.
     type("4294967302");
-    my_builder::edit_position(d, &box);
+    builder::edit_position(d, &box);
     EXPECT_EQ(d.at("coords"), Json({3, 4}));
     EXPECT_TRUE(said("That is farther than any map reaches. 4294967302 won't do."));
 
@@ -81,10 +81,10 @@ TEST_F(TypedEntries, a_typed_coordinate_or_seed_is_kept_as_typed_or_refused_neve
     answer({1, 1, 1, 2, 1});
     answer_yes({false});
     type("9999999999");
-    EXPECT_TRUE(my_builder::add_maze(yard()));
+    EXPECT_TRUE(builder::add_maze(yard()));
     for (Tile t : {Tile{2, 2}, Tile{10, 2}, Tile{10, 8}, Tile{2, 8}}) {
         stand(0, t);
-        my_builder::mark_corner();
+        builder::mark_corner();
     }
     EXPECT_TRUE(heard("Maze 1 added to Yard, number 9999999999."));
     EXPECT_EQ(yard().field("walls").back()[2].at("seed"), Json(9999999999LL));
@@ -112,12 +112,12 @@ TEST_F(TypedEntries, every_amount_is_a_whole_number_from_one_to_the_cap) {
         const std::string page = c.page;
         if (page.starts_with("hidden")) {
             const Json before = {{"kind", "gold"}, {"amount", 10}};
-            EXPECT_EQ(my_builder::pick_hidden_reward(before), before) << page;
+            EXPECT_EQ(builder::pick_hidden_reward(before), before) << page;
         } else if (page.starts_with("chest")) {
-            EXPECT_EQ(my_builder::pick_chest_contents(Json({"gold", 50})), Json({"gold", 50})) << page;
+            EXPECT_EQ(builder::pick_chest_contents(Json({"gold", 50})), Json({"gold", 50})) << page;
         } else {
             Json quest = {{"reward", {{"gold", 25}, {"xp", 10}}}};
-            my_builder::edit_quest_reward(quest);
+            builder::edit_quest_reward(quest);
             EXPECT_EQ(quest.at("reward"), Json({{"gold", 25}, {"xp", 10}})) << page;
         }
         EXPECT_TRUE(said(rule + " " + c.typed + " won't do.")) << page << " " << c.typed;
@@ -125,7 +125,7 @@ TEST_F(TypedEntries, every_amount_is_a_whole_number_from_one_to_the_cap) {
     // The cap itself is taken.
     answer({2, 5});
     type("9999");
-    EXPECT_EQ(my_builder::pick_hidden_reward(Json()), Json({{"kind", "key"}, {"amount", 9999}}));
+    EXPECT_EQ(builder::pick_hidden_reward(Json()), Json({{"kind", "key"}, {"amount", 9999}}));
 }
 
 TEST_F(TypedEntries, a_name_is_any_text_but_blanks_or_the_word_for_no_item) {
@@ -136,28 +136,28 @@ TEST_F(TypedEntries, a_name_is_any_text_but_blanks_or_the_word_for_no_item) {
     for (const char* name : {"1984", "Nan", "Inf"}) {
         answer({1, std::nullopt});
         type(name);
-        EXPECT_EQ(my_builder::edit_npc(villager).record.at("name"), name);
+        EXPECT_EQ(builder::edit_npc(villager).record.at("name"), name);
     }
     EXPECT_FALSE(said("Invalid entry! Please try again!"));
 
     // A new map called by blanks, then by a name.
     fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z", "data/assets.7z",
                   fs::copy_options::overwrite_existing);
-    zound::all_music = {"sfx/music/vale.ogg"};
+    sounds::all_music = {"sfx/music/vale.ogg"};
     answer({2, 1, 1, 1, 1});
     type("   ");
     type("Crypt");
-    EXPECT_TRUE(my_builder::new_world());
+    EXPECT_TRUE(builder::new_world());
     EXPECT_TRUE(said("A name of blanks only would be silent in every list. Type some words."));
     EXPECT_EQ(world_list[world_list.size() - 1].name(), "Crypt");
 
     // A bag item called nothing is refused; the catalog keeps its one potion.
     answer({5, 2, std::nullopt, std::nullopt});
     type("Nothing");
-    my_builder::items_menu();
+    builder::items_menu();
     EXPECT_TRUE(
         said("Nothing is the word the game uses for no item, so an item cannot be called that. Cancelled."));
-    EXPECT_EQ(stuff::bag_items_list.size(), 1u);
+    EXPECT_EQ(tables::bag_items_list.size(), 1u);
 }
 
 TEST_F(TypedEntries, a_typed_price_is_a_whole_number_of_gold_from_nothing_to_the_cap) {
@@ -171,7 +171,7 @@ TEST_F(TypedEntries, a_typed_price_is_a_whole_number_of_gold_from_nothing_to_the
     for (const Case& c : cases) {
         // By keys: Items and gear, Bag items, the potion, its Price, "Another price" (the line before "Not
         // for sale"), the typed price; then out of the potion, the catalog and the catalogs.
-        (*stuff::bag_items_list[0])["price"] = 5;
+        (*tables::bag_items_list[0])["price"] = 5;
         lines.clear();
         test_support::choose(*keys, 4);
         test_support::choose(*keys, 0);
@@ -182,8 +182,8 @@ TEST_F(TypedEntries, a_typed_price_is_a_whole_number_of_gold_from_nothing_to_the
         keys->after(0.5).type(c.typed);
         keys->after(0.2).press(SDLK_RETURN);
         for (int i = 0; i < 3; ++i) test_support::leave(*keys);
-        my_builder::items_menu();
-        EXPECT_EQ(stuff::bag_items_list[0]->at("price"), c.kept) << c.typed;
+        builder::items_menu();
+        EXPECT_EQ(tables::bag_items_list[0]->at("price"), c.kept) << c.typed;
         EXPECT_EQ(said(rule + " " + c.typed + " won't do."), c.kept == 5) << c.typed;
     }
 }
@@ -196,7 +196,7 @@ TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
             .when([this] {
                 if (said("Invalid entry! Please try again!"))
                     throw events::ScriptExhausted{"the entry was refused"};
-                return myloader::menu_mode_depth > 0;
+                return window::menu_mode_depth > 0;
             })
             .press(key);
     };
@@ -211,9 +211,9 @@ TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
     then_in_menu(SDLK_RETURN);
     test_support::in_menu(*keys, SDLK_END);
     test_support::in_menu(*keys, SDLK_RETURN);
-    my_builder::edit_quest(villager);
+    builder::edit_quest(villager);
     EXPECT_EQ(villager.at("quest").at("item"), "1984");
-    EXPECT_TRUE(std::any_of(stuff::bag_items_list.begin(), stuff::bag_items_list.end(),
+    EXPECT_TRUE(std::any_of(tables::bag_items_list.begin(), tables::bag_items_list.end(),
                             [](const Record& r) { return r->value("name", Json()) == "1984"; }));
 
     // A narration saying 42, added at the end of a scene's steps, then Done and Back.
@@ -226,7 +226,7 @@ TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
     then_in_menu(SDLK_DOWN);
     test_support::in_menu(*keys, SDLK_RETURN);
     test_support::choose(*keys, 2);
-    my_builder::steps_page(scene["steps"], scene, "The count");
+    builder::steps_page(scene["steps"], scene, "The count");
     EXPECT_EQ(scene.at("steps"), Json::parse(R"([{"type": "narrate", "text": "42"}])"));
     EXPECT_FALSE(said("Invalid entry! Please try again!"));
 }
@@ -244,16 +244,16 @@ TEST_F(TypedEntries, after_a_maze_the_hero_stands_on_its_nearest_open_tile_and_a
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         yard().field("walls") = Json::array();
-        my_builder::scratch = {};
+        builder::scratch = {};
         // Corner to corner, hedge, no loops, the number 5, used.
         answer({1, 1, 1, 2, 1});
         answer_yes({c.frame});
         type("5");
-        EXPECT_TRUE(my_builder::add_maze(yard()));
+        EXPECT_TRUE(builder::add_maze(yard()));
         bool closed = false;
         for (Tile t : c.corners) {
             stand(0, t);
-            closed = my_builder::mark_corner();
+            closed = builder::mark_corner();
         }
         EXPECT_TRUE(closed) << "the hero moved, so the manager closes";
         const Json& walls = yard().field("walls");

@@ -6,8 +6,8 @@
 #include "builder/maze.h"
 #include "builder/walls.h"
 #include "builder_fixture.h"
-#include "core/maps.h"
-#include "core/sensing.h"
+#include "world/maps.h"
+#include "sensing/sensing.h"
 #include "props/fixtures.h"
 
 namespace builder_test {
@@ -22,7 +22,7 @@ class Walls : public Builder {
         add_map("Yard", {{"walls", Json::parse(R"([["hedge", [0, 0, 0, 3]], ["fence", [5, 5, 0, 0]]])")}});
         add_map("Keep", {{"walls", Json::parse(R"([["fence", [0, 0, 0, 0]], ["stone", [1, 1, 1, 1]], ["stone", [2, 2, 2, 2]]])")}});
         stand(0, {10, 10});
-        my_builder::scratch = {};
+        builder::scratch = {};
         fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / "sfx.7z", "data/sfx.7z", fs::copy_options::overwrite_existing);
     }
     static grid_map& yard() { return world_list[0]; }
@@ -30,7 +30,7 @@ class Walls : public Builder {
     static void walk_corners(std::vector<Tile> corners) {
         for (Tile t : corners) {
             stand(0, t);
-            my_builder::mark_corner();
+            builder::mark_corner();
         }
     }
 };
@@ -39,20 +39,20 @@ TEST_F(Walls, a_regions_options_are_kept_only_while_they_say_something) {
     Json region = Json::parse(R"(["Cellar", [2, 9, 4, 12]])");
     // No special footsteps: the record that choice adds is dropped again.
     answer({1});
-    my_builder::set_region_surface(region);
+    builder::set_region_surface(region);
     EXPECT_EQ(region.size(), 2u);
     // Not announced, then wooden floor: both kept and told; announced again keeps the footsteps only.
     answer({5});
     answer_yes({false, true});
-    my_builder::set_region_announce(region);
+    builder::set_region_announce(region);
     EXPECT_EQ(region[2], Json({{"announce", false}}));
-    my_builder::set_region_surface(region);
-    EXPECT_EQ(my_builder::region_text(region), "Cellar, x 2 to 9, y 4 to 12, not announced, Wooden floor");
+    builder::set_region_surface(region);
+    EXPECT_EQ(builder::region_text(region), "Cellar, x 2 to 9, y 4 to 12, not announced, Wooden floor");
     EXPECT_EQ(plays_of("sfx/footsteps/wood 1.ogg"), 1u);
-    my_builder::set_region_announce(region);
-    EXPECT_EQ(region[2], (Json{{"announce", true}, {"surface", "wood"}, {"foot_sounds", my_builder::foot_dict()[3].sounds}}));
+    builder::set_region_announce(region);
+    EXPECT_EQ(region[2], (Json{{"announce", true}, {"surface", "wood"}, {"foot_sounds", builder::foot_dict()[3].sounds}}));
     answer({1});
-    my_builder::set_region_surface(region);
+    builder::set_region_surface(region);
     EXPECT_EQ(region, Json::parse(R"(["Cellar", [2, 9, 4, 12]])"));
 
     for (const auto& [opts, text] : std::vector<std::pair<std::string, std::string>>{
@@ -61,7 +61,7 @@ TEST_F(Walls, a_regions_options_are_kept_only_while_they_say_something) {
              {R"({"surface": "wood", "foot_sounds": []})", "R, x 0 to 1, y 0 to 1"},
              {R"({"announce": false, "surface": null, "foot_sounds": ["a"]})",
               "R, x 0 to 1, y 0 to 1, not announced, custom footsteps"}})
-        EXPECT_EQ(my_builder::region_text(Json::array({"R", {0, 1, 0, 1}, Json::parse(opts)})), text) << opts;
+        EXPECT_EQ(builder::region_text(Json::array({"R", {0, 1, 0, 1}, Json::parse(opts)})), text) << opts;
 }
 
 TEST_F(Walls, old_footstep_areas_become_unannounced_regions_once) {
@@ -69,39 +69,39 @@ TEST_F(Walls, old_footstep_areas_become_unannounced_regions_once) {
     yard().field("footstep_areas") =
         Json::parse(R"([{"name": "mud", "coords": [3, 4, 3, 4], "foot_sounds": ["m.ogg"]},
                         {"name": "deck", "coords": [6, 7, 6, 7], "foot_sounds": ["d.ogg"], "surface": "wood"}])");
-    EXPECT_EQ(my_builder::merge_patches(yard()), 2);
+    EXPECT_EQ(builder::merge_patches(yard()), 2);
     EXPECT_EQ(*yard().find("regions"), Json::parse(R"([["porch", [0, 1, 0, 1]],
         ["mud", [3, 4, 3, 4], {"announce": false, "surface": null, "foot_sounds": ["m.ogg"]}],
         ["deck", [6, 7, 6, 7], {"announce": false, "surface": "wood", "foot_sounds": ["d.ogg"]}]])"));
     EXPECT_EQ(yard().find("footstep_areas"), nullptr);
-    EXPECT_EQ(my_builder::merge_patches(yard()), 0);
+    EXPECT_EQ(builder::merge_patches(yard()), 0);
     world_list[1].field("footstep_areas") = Json::array();
-    EXPECT_EQ(my_builder::merge_patches(world_list[1]), 0);
+    EXPECT_EQ(builder::merge_patches(world_list[1]), 0);
     EXPECT_EQ(world_list[1].find("footstep_areas"), nullptr);
 }
 
 TEST_F(Walls, wall_names_words_and_the_outline_switch) {
     // This map's names first, then the world's, most used first.
-    EXPECT_EQ(my_builder::wall_name_presets(yard()),
+    EXPECT_EQ(builder::wall_name_presets(yard()),
               (std::vector<std::string>{"hedge", "fence", "fence", "stone", "hedge"}));
     for (const auto& [wall, text] : std::vector<std::pair<std::string, std::string>>{
              {R"(["w", [1, 2, 3, 4]])", "w, x 1 to 2, y 3 to 4"},
              {R"(["w", [1, 2, 3, 4], {"style": "Tent", "barrier": true}])", "w, x 1 to 2, y 3 to 4, a counter you can talk across"},
              {R"(["w", [1, 2, 3, 4], {"outline": true, "style": "round tent", "barrier": "bars", "maze": "Maze 2"}])",
               "w, x 1 to 2, y 3 to 4, outline only, looks like round tent, with a cone roof, iron bars you can talk across, part of Maze 2"}})
-        EXPECT_EQ(my_builder::wall_text(Json::parse(wall)), text) << wall;
+        EXPECT_EQ(builder::wall_text(Json::parse(wall)), text) << wall;
 
     Json wall = Json::parse(R"(["w", [0, 2, 0, 2], {"style": "tent"}])");
-    my_builder::toggle_outline(wall);
+    builder::toggle_outline(wall);
     EXPECT_EQ(wall[2], Json({{"style", "tent"}, {"outline", true}}));
-    my_builder::toggle_outline(wall);
+    builder::toggle_outline(wall);
     EXPECT_EQ(wall[2], Json({{"style", "tent"}}));
     Json thin = Json::parse(R"(["w", [0, 1, 0, 4]])");
-    my_builder::toggle_outline(thin);
+    builder::toggle_outline(thin);
     EXPECT_EQ(thin.size(), 2u);
     EXPECT_TRUE(said("It is too small to have an inside, so it stays solid."));
     Json maze_wall = Json::parse(R"(["w", [0, 4, 0, 4], {"maze": ""}])");
-    my_builder::toggle_outline(maze_wall);
+    builder::toggle_outline(maze_wall);
     EXPECT_TRUE(said("That wall belongs to a maze. Remove the maze to change it."));
     EXPECT_EQ(maze_wall[2], Json({{"maze", ""}}));
 }
@@ -113,7 +113,7 @@ TEST_F(Walls, a_new_wall_is_offered_the_names_of_walls_and_regions_and_never_the
     world_list[1].field("regions") = Json::parse(R"([["moat", [5, 9, 5, 9]]])");
     // The wall's name menu is backed out of.
     answer({std::nullopt});
-    EXPECT_TRUE(my_builder::add_shape("wall", yard()));
+    EXPECT_TRUE(builder::add_shape("wall", yard()));
     walk_corners({{8, 0}, {9, 0}, {9, 9}, {8, 9}});
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].prompt, "What is the wall called?");
@@ -123,7 +123,7 @@ TEST_F(Walls, a_new_wall_is_offered_the_names_of_walls_and_regions_and_never_the
 
 TEST_F(Walls, every_page_that_changes_the_maps_shape_has_the_3d_view_build_it_again) {
     std::vector<grid_map*> dropped;
-    my_builder::drop_map_view = [&](grid_map& loc) { dropped.push_back(&loc); };
+    builder::drop_map_view = [&](grid_map& loc) { dropped.push_back(&loc); };
     struct Case {
         const char* edit;
         std::function<void()> keys_in;
@@ -132,40 +132,40 @@ TEST_F(Walls, every_page_that_changes_the_maps_shape_has_the_3d_view_build_it_ag
         {"a wall walked out",
          [&] {
              answer({1});
-             my_builder::add_shape("wall", yard());
+             builder::add_shape("wall", yard());
              walk_corners({{8, 0}, {9, 0}, {9, 9}, {8, 9}});
          }},
         {"a region walked out",
          [&] {
              keys->type("Dunes").press(SDLK_RETURN);
              answer_yes({true, false});
-             my_builder::add_shape("region", yard());
+             builder::add_shape("region", yard());
              walk_corners({{2, 2}, {6, 2}, {6, 5}, {2, 5}});
          }},
         {"a maze walked out",
          [&] {
              answer({1, 1, 1, 1, 1});
              answer_yes({true});
-             my_builder::add_maze(yard());
+             builder::add_maze(yard());
              walk_corners({{10, 10}, {16, 10}, {16, 16}, {10, 16}});
          }},
         {"the maze removed",
          [&] {
              answer({1});
              answer_yes({true});
-             my_builder::remove_maze(yard());
+             builder::remove_maze(yard());
          }},
         {"a hole opened in the wall ahead",
          [&] {
              stand(0, {1, 1}, "left");
-             my_builder::toggle_hole();
+             builder::toggle_hole();
          }},
-        {"the hole closed again", [&] { my_builder::toggle_hole(); }},
+        {"the hole closed again", [&] { builder::toggle_hole(); }},
         {"a wall deleted from the walls page",
          [&] {
              answer({1, 1, 4, std::nullopt, std::nullopt});
              answer_yes({true});
-             my_builder::shapes_menu(yard());
+             builder::shapes_menu(yard());
          }},
     };
     for (const Case& c : cases) {
@@ -175,7 +175,7 @@ TEST_F(Walls, every_page_that_changes_the_maps_shape_has_the_3d_view_build_it_ag
     }
     EXPECT_TRUE(said("Hole closed."));
     EXPECT_TRUE(said("Deleted."));
-    my_builder::drop_map_view = nullptr;
+    builder::drop_map_view = nullptr;
 }
 
 TEST_F(Walls, rings_of_flat_walls_are_found_and_merged_in_place) {
@@ -197,13 +197,13 @@ TEST_F(Walls, rings_of_flat_walls_are_found_and_merged_in_place) {
     };
     for (const Case& c : cases) {
         walls() = Json::parse(c.walls);
-        EXPECT_EQ(my_builder::find_outlines(yard()).size(), c.found) << c.walls;
+        EXPECT_EQ(builder::find_outlines(yard()).size(), c.found) << c.walls;
     }
     walls() = Json::parse(R"([["gate", [3, 3, 0, 0]], ["r", [0, 5, 0, 0]], ["r", [0, 5, 3, 3]],
                               ["r", [0, 0, 0, 3]], ["r", [5, 5, 0, 3]]])");
     yard().field("wall_holes") = Json::parse("[[2, 0]]");
     answer({1});
-    my_builder::merge_outlines(yard());
+    builder::merge_outlines(yard());
     // The doorway left in the old bottom wall is still open in the outline.
     EXPECT_EQ(*yard().find("wall_holes"), Json::parse("[[2, 0]]"));
     EXPECT_TRUE(gravindor::tile_is_wall(yard(), {2, 0}) && gravindor::is_wall_hole(yard(), {2, 0}));
@@ -212,7 +212,7 @@ TEST_F(Walls, rings_of_flat_walls_are_found_and_merged_in_place) {
     EXPECT_EQ(shown[0].entries[0], "r, x 0 to 5, y 0 to 3, made of 4 walls");
     EXPECT_EQ(walls(), Json::parse(R"([["gate", [3, 3, 0, 0]], ["r", [0, 5, 0, 3], {"outline": true}]])"));
     EXPECT_TRUE(said("1 outline made. Holes in the walls are kept."));
-    my_builder::merge_outlines(yard());
+    builder::merge_outlines(yard());
     EXPECT_TRUE(said("No groups of flat walls there form the edge of a rectangle."));
 }
 
@@ -220,28 +220,28 @@ TEST_F(Walls, barriers_and_looks_come_and_go_with_their_options_record) {
     Json& wall = walls()[1];
     // Iron bars on a wall without options, then nothing: back to two elements.
     answer({2, 1});
-    my_builder::set_wall_barrier(yard(), wall);
+    builder::set_wall_barrier(yard(), wall);
     EXPECT_EQ(wall[2], Json({{"barrier", "bars"}}));
     EXPECT_TRUE(said("fence can now be talked across, as iron bars."));
-    my_builder::set_wall_barrier(yard(), wall);
+    builder::set_wall_barrier(yard(), wall);
     EXPECT_EQ(shown[1].entries[1], "Iron bars, current");
     EXPECT_EQ(wall.size(), 2u);
     EXPECT_TRUE(said("fence is solid again."));
     // A tent look, then the look its name gives.
     answer({6, 1});
-    my_builder::set_wall_style(yard(), wall);
+    builder::set_wall_style(yard(), wall);
     EXPECT_EQ(wall[2], Json({{"style", "tent"}}));
     EXPECT_TRUE(said("fence now looks like tent, with a peaked canvas roof."));
-    my_builder::set_wall_style(yard(), wall);
+    builder::set_wall_style(yard(), wall);
     EXPECT_EQ(shown[3].entries[5], "Tent, with a peaked canvas roof, current");
     EXPECT_EQ(wall.size(), 2u);
 
     for (const auto& [value, text] : std::vector<std::pair<Json, std::string>>{
              {true, "yes, as a counter"}, {"Counter", "yes, as a counter"}, {"", "no"}, {nullptr, "no"}, {"window", "yes, as a window or hatch"}})
-        EXPECT_EQ(my_builder::barrier_text(value), text) << value;
+        EXPECT_EQ(builder::barrier_text(value), text) << value;
     Json obstacle = {{"barrier", "table"}};
     answer({1});
-    my_builder::pick_barrier(obstacle);
+    builder::pick_barrier(obstacle);
     EXPECT_FALSE(obstacle.contains("barrier"));
 }
 
@@ -250,7 +250,7 @@ TEST_F(Walls, a_maze_walked_to_its_corners_is_previewed_kept_and_removed_as_a_wh
     answer({1, 1, 1, 2, 2, 1});
     answer_yes({false});
     keys->type("77").press(SDLK_RETURN);
-    EXPECT_TRUE(my_builder::add_maze(yard()));
+    EXPECT_TRUE(builder::add_maze(yard()));
     walk_corners({{10, 10}, {20, 10}, {20, 16}, {10, 16}});
     const maze::Maze same = maze::generate_maze({10, 20, 10, 16}, {10, 10}, {20, 16}, 77);
     EXPECT_TRUE(said("Maze number 77. It starts at 10, 10 and ends at 20, 16. The shortest way through is " +
@@ -262,13 +262,13 @@ TEST_F(Walls, a_maze_walked_to_its_corners_is_previewed_kept_and_removed_as_a_wh
     const Json& first = walls()[before];
     EXPECT_EQ(first[2].at("maze"), "Maze 1");
     EXPECT_NE(first[2].at("seed"), 77);  // "Try a different one" drew a new number
-    EXPECT_EQ(my_builder::next_maze_label(yard()), "Maze 2");
+    EXPECT_EQ(builder::next_maze_label(yard()), "Maze 2");
 
     walls().push_back(Json::parse(R"(["hedge", [30, 30, 30, 30], {"maze": "Maze 10", "seed": 1}])"));
-    EXPECT_EQ(my_builder::maze_labels(yard()), (std::vector<std::string>{"Maze 1", "Maze 10"}));
+    EXPECT_EQ(builder::maze_labels(yard()), (std::vector<std::string>{"Maze 1", "Maze 10"}));
     answer({1});
     answer_yes({true});
-    my_builder::remove_maze(yard());
+    builder::remove_maze(yard());
     EXPECT_EQ(walls(), Json::parse(R"([["hedge", [0, 0, 0, 3]], ["fence", [5, 5, 0, 0]],
                                        ["hedge", [30, 30, 30, 30], {"maze": "Maze 10", "seed": 1}]])"));
     EXPECT_TRUE(said("Maze 1 removed."));
@@ -279,10 +279,10 @@ TEST_F(Walls, the_page_adds_a_region_by_its_corners_and_acts_on_its_entries) {
     keys->type("Dunes").press(SDLK_RETURN);
     answer({10});
     answer_yes({false, true});
-    EXPECT_TRUE(my_builder::add_shape("region", yard()));
+    EXPECT_TRUE(builder::add_shape("region", yard()));
     walk_corners({{2, 2}, {6, 2}, {6, 5}, {2, 5}});
     EXPECT_EQ(yard().field("regions").back(),
-              (Json{"Dunes", {2, 6, 2, 5}, {{"announce", false}, {"surface", "sand"}, {"foot_sounds", my_builder::foot_dict()[8].sounds}}}));
+              (Json{"Dunes", {2, 6, 2, 5}, {{"announce", false}, {"surface", "sand"}, {"foot_sounds", builder::foot_dict()[8].sounds}}}));
     EXPECT_TRUE(said("Dunes added."));
     // Its ground is heard at once: sand inside, the map's own ground outside.
     auto steps_at = [](Tile t) {
@@ -290,24 +290,24 @@ TEST_F(Walls, the_page_adds_a_region_by_its_corners_and_acts_on_its_entries) {
         const auto list = player.get_foot_list().list;
         return std::holds_alternative<Json*>(list) ? *std::get<Json*>(list) : Json("built-in");
     };
-    EXPECT_EQ(steps_at({3, 3}), Json(my_builder::foot_dict()[8].sounds));
-    EXPECT_NE(steps_at({12, 12}), Json(my_builder::foot_dict()[8].sounds));
+    EXPECT_EQ(steps_at({3, 3}), Json(builder::foot_dict()[8].sounds));
+    EXPECT_NE(steps_at({12, 12}), Json(builder::foot_dict()[8].sounds));
     // A small wall is solid without a question.
     answer({1});
-    EXPECT_TRUE(my_builder::add_shape("wall", yard()));
+    EXPECT_TRUE(builder::add_shape("wall", yard()));
     walk_corners({{8, 0}, {9, 0}, {9, 9}, {8, 9}});
     EXPECT_TRUE(said("It is too small to have an inside, so it is solid."));
     EXPECT_EQ(walls().back(), Json::parse(R"(["hedge", [8, 9, 0, 9]])"));
 
     // Regions, Dunes, jump to it: the manager closes with the hero inside.
     answer({2, 1, 1});
-    EXPECT_TRUE(my_builder::shapes_menu(yard()));
+    EXPECT_TRUE(builder::shapes_menu(yard()));
     EXPECT_EQ(shown.back().prompt, "Dunes, x 2 to 6, y 2 to 5, not announced, Sand.");
     EXPECT_TRUE(said("Standing at 4, 3 near Dunes, in Yard."));
     // Walls: the list ends with the merger, the maze removal and Back; delete the fence.
     answer({1, 2, 4, 5, 3});
     answer_yes({true});
-    EXPECT_FALSE(my_builder::shapes_menu(yard()));
+    EXPECT_FALSE(builder::shapes_menu(yard()));
     EXPECT_EQ(shown[shown.size() - 4].entries.size(), 3u + 3u);
     EXPECT_EQ(walls().size(), 2u);
     EXPECT_TRUE(said("Deleted."));

@@ -9,13 +9,13 @@
 #include <map>
 #include <set>
 
-#include "audio/zound.h"
-#include "builder/my_builder.h"
-#include "core/bag.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "tables/stuff.h"
+#include "audio/sounds.h"
+#include "builder/builder.h"
+#include "hero/bag.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "tables/tables.h"
 #include "tests/builder/builder_journey.h"
 #include "tests/support/gl_display.h"
 #include "view3d/view3d.h"
@@ -51,7 +51,7 @@ const std::string kItem = "a moss tonic";
 class WholeWorld : public builder_journey::Journey {
   protected:
     static std::function<bool()> out_of_menus() {
-        return [] { return myloader::menu_mode_depth == 0; };
+        return [] { return window::menu_mode_depth == 0; };
     }
     // Opens the building manager where the hero was just put.
     void open_builder_at(const std::string& name, int map, std::array<int, 2> at, const std::string& facing = "up") {
@@ -93,7 +93,7 @@ class WholeWorld : public builder_journey::Journey {
     // the first enemy, as soon as it is heard.
     void fight_when_attacked() {
         events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
-            if (in_combat() && myloader::menu_mode_depth > 0 && !lines.empty() && lines.size() != answered_) {
+            if (in_combat() && window::menu_mode_depth > 0 && !lines.empty() && lines.size() != answered_) {
                 fought = true;
                 if (py::lower(lines.back()).find(" (1 of ") != std::string::npos) {
                     answered_ = lines.size();
@@ -226,7 +226,7 @@ class WholeWorld : public builder_journey::Journey {
 
         // From Emberwick's main street through the new exit, the up arrow held as a player walks.
         place("in front of the way there", kTown, kTownExit[0], kTownExit[1] - 1, "up", out_of_menus());
-        step("through the exit", [] { return player.map == kTown && myloader::menu_mode_depth == 0; })
+        step("through the exit", [] { return player.map == kTown && window::menu_mode_depth == 0; })
             .after(0.5)
             .down(SDLK_UP);
         step("on the new map", [] { return player.map == kGarden; }).up(SDLK_UP).after(0.5).press(SDLK_UNKNOWN);
@@ -259,7 +259,7 @@ class WholeWorld : public builder_journey::Journey {
         face_and_use("back to Mira", kGarden, kMira);
 
         place("at Tam's shop", kGarden, kTam[0], kTam[1] - 1, "up",
-              [this] { return said_since("You did it! Thank you, Squire Aria.", npos) && myloader::menu_mode_depth == 0; });
+              [this] { return said_since("You did it! Thank you, Squire Aria.", npos) && window::menu_mode_depth == 0; });
         keys->after(0.8).press(SDLK_RETURN);
         step_after("buying", "Please make a selection.").press(SDLK_UNKNOWN);
         pick("Buy");
@@ -271,14 +271,14 @@ class WholeWorld : public builder_journey::Journey {
             .press(SDLK_ESCAPE);
 
         place("in front of the way back", kGarden, kGardenExit[0], kGardenExit[1] + 1, "down", out_of_menus());
-        step("through the way back", [] { return player.map == kGarden && myloader::menu_mode_depth == 0; })
+        step("through the way back", [] { return player.map == kGarden && window::menu_mode_depth == 0; })
             .after(0.5)
             .down(SDLK_UP);
         step("back in town", [] { return player.map == kTown; }).up(SDLK_UP).after(1.0).chord(SDLK_LALT, SDLK_F4);
 
         EXPECT_EQ(play(patience), 0);
         EXPECT_FALSE(said_since("Building manager.", npos)) << "the builder opened without developer mode";
-        expect_sound("through the exit", zound::all_music.front());
+        expect_sound("through the exit", sounds::all_music.front());
         expect_sound("onto the sand", "footsteps/sand");
         expect_said("onto the sand", "Entering Sand Pit");
         expect_said("off the sand", "Leaving Sand Pit");
@@ -352,7 +352,7 @@ TEST_F(WholeWorld, DISABLED_next_start) {
 
 TEST_F(WholeWorld3d, a_world_made_by_ear_with_the_3d_view_up_is_exported_and_played_whole_by_a_fresh_game) {
     build_and_export();
-    EXPECT_TRUE(myloader::use_3d && view3d::engine) << "the 3D view did not come up";
+    EXPECT_TRUE(window::use_3d && view3d::engine) << "the 3D view did not come up";
     EXPECT_TRUE(next_start(kArchive, "WholeWorld3d.DISABLED_next_start"));
 }
 
@@ -360,7 +360,7 @@ TEST_F(WholeWorld3d, a_world_made_by_ear_with_the_3d_view_up_is_exported_and_pla
 TEST_F(WholeWorld3d, DISABLED_next_start) {
     ASSERT_TRUE(take_archive(kArchive));
     play_it_all();
-    EXPECT_TRUE(myloader::use_3d && view3d::engine) << "the 3D view did not come up";
+    EXPECT_TRUE(window::use_3d && view3d::engine) << "the 3D view did not come up";
     // Each picture shows the garden, not one flat colour.
     for (const char* what : {"the_wall", "mira_and_tam"}) EXPECT_GT(colours[what], 50u) << what;
 }

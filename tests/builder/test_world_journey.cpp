@@ -5,10 +5,10 @@
 // across it.
 #include <set>
 
-#include "builder/my_builder.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/story_flags.h"
+#include "builder/builder.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "story/flags.h"
 #include "tests/builder/builder_journey.h"
 
 namespace {
@@ -75,7 +75,7 @@ class WorldJourney : public builder_journey::Journey {
         return grounds;
     }
     static std::function<bool()> out_of_menus() {
-        return [] { return myloader::menu_mode_depth == 0; };
+        return [] { return window::menu_mode_depth == 0; };
     }
     // Steps up from (2, 5) onto the trigger's tile.
     void walk_onto_the_trigger(const std::string& step_name) {
@@ -203,8 +203,8 @@ TEST_F(WorldJourney,
     EXPECT_EQ(regions.back().at(2).at("surface"), "wood");
     // Walking the deck left its list of steps as the page wrote it, so an export writes it so.
     const auto wood =
-        std::ranges::find(my_builder::foot_dict(), std::string("wood"), &my_builder::Surface::key);
-    ASSERT_NE(wood, my_builder::foot_dict().end());
+        std::ranges::find(builder::foot_dict(), std::string("wood"), &builder::Surface::key);
+    ASSERT_NE(wood, builder::foot_dict().end());
     EXPECT_EQ(regions.back().at(2).at("foot_sounds"), Json(wood->sounds));
     expect_said("walking onto the deck", "Entering Deck");
     expect_said("walking off the deck", "Leaving Deck");

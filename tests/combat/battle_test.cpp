@@ -1,8 +1,8 @@
 // The battle loop and the hero's turn, played with scripted keys: the opening, the turn order and
 // the first strike, a won fight paying its experience and gold, running away, the battle menu's
 // entries, the enemy readout, sleep, quitting and the names of the fighters.
-#include "core/combat_rules.h"
-#include "core/maps.h"
+#include "combat/rules.h"
+#include "world/maps.h"
 #include "tests/combat/combat_fixture.h"
 
 using namespace combat_test;
@@ -43,7 +43,7 @@ TEST_F(Battle, the_opening_names_the_enemies_and_quitting_leaves_nothing_of_the_
         Json records = Json::array();
         for (const std::string& n : c.names) records.push_back(monster_record(n, 10, 1, 0));
         quit_at_next_menu();
-        EXPECT_THROW(battle(records), myloader::ProgramExit);
+        EXPECT_THROW(battle(records), window::ProgramExit);
         EXPECT_TRUE(said(c.line)) << c.line;
         EXPECT_TRUE(player.enemies.empty());
         EXPECT_TRUE(player.allies.empty());
@@ -69,7 +69,7 @@ TEST_F(Battle, quit_answered_no_brings_the_whole_turn_back) {
     in_menu(SDLK_DOWN);
     in_menu(SDLK_RETURN);  // No
     quit_at_next_menu();
-    EXPECT_THROW(battle(monster_record("Rat", 10, 1, 0)), myloader::ProgramExit);
+    EXPECT_THROW(battle(monster_record("Rat", 10, 1, 0)), window::ProgramExit);
     EXPECT_EQ(count_said("Make a selection"), 2);
     EXPECT_EQ(count_said("Health: 30 / 30"), 2);
 }
@@ -78,13 +78,13 @@ TEST_F(Battle, faster_enemies_are_announced_once_in_the_first_round) {
     player.hp = {1000, 1000};
     quit_at_next_menu();
     EXPECT_THROW(battle(Json::array({monster_record("Rat", 10, 1, 200), monster_record("Bat", 10, 1, 300)})),
-                 myloader::ProgramExit);
+                 window::ProgramExit);
     EXPECT_TRUE(said("Bat and Rat are all faster, and strike first!") ||
                 said("Rat and Bat are all faster, and strike first!"));
 
     lines.clear();
     quit_at_next_menu();
-    EXPECT_THROW(battle(monster_record("Rat", 10, 1, 200)), myloader::ProgramExit);
+    EXPECT_THROW(battle(monster_record("Rat", 10, 1, 200)), window::ProgramExit);
     EXPECT_TRUE(said("Rat is faster, and strikes first!"));
 }
 
@@ -165,7 +165,7 @@ TEST_F(Battle, the_enemy_readout_labels_twins_and_brings_the_menu_back) {
     quit_at_next_menu();
     Json goblin = monster_record("Goblin", 10, 1, 0);
     EXPECT_THROW(battle(Json::array({goblin, goblin, monster_record("Rat", 10, 1, 0)})),
-                 myloader::ProgramExit);
+                 window::ProgramExit);
     EXPECT_TRUE(said("Enemy 1: Goblin -- Goblin (Excellent health) A Goblin of the test."));
     EXPECT_TRUE(said("Enemy 3: Rat -- Rat (Excellent health) A Rat of the test."));
     EXPECT_EQ(count_said("Make a selection"), 2);

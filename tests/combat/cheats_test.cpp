@@ -1,7 +1,7 @@
 // The cheat menu's words and the active cheats: the holiday words, "clear", the table's words, the
 // effects that stay on, the once-only ones, the level and spell cheats, and the gear cheat.
-#include "core/combat_cheats.h"
-#include "core/party.h"
+#include "combat/cheats.h"
+#include "party/party.h"
 #include "tests/combat/combat_fixture.h"
 
 using namespace combat_test;
@@ -13,7 +13,7 @@ class Cheats : public Combat {
   protected:
     void SetUp() override {
         Combat::SetUp();
-        stuff::cheat_codes = Json::parse(R"([
+        tables::cheat_codes = Json::parse(R"([
             ["ironheart", "max_hp", "Your heart beats like a war drum."],
             ["wellspring", "max_mp", "A wellspring opens."],
             ["dragonhoard", "max_gold", "Gold pours from the sky."],
@@ -109,7 +109,7 @@ TEST_F(Cheats, the_lasting_effects_refill_the_hero_and_the_party) {
 TEST_F(Cheats, the_spell_cheat_teaches_every_missing_spell_once_but_not_fire_breath) {
     player.spells = {"heal"};
     enter("grimoire");
-    EXPECT_EQ(player.spells.size(), stuff::spell_list.size() - 1);
+    EXPECT_EQ(player.spells.size(), tables::spell_list.size() - 1);
     EXPECT_EQ(std::count(player.spells.begin(), player.spells.end(), "firebreath"), 0);
     EXPECT_TRUE(said("You learned bolt!"));
     EXPECT_FALSE(said("You learned heal!"));
@@ -134,12 +134,12 @@ TEST_F(Cheats, the_level_cheat_lifts_the_hero_to_30_and_then_leaves) {
 }
 
 TEST_F(Cheats, an_empty_list_returns_at_once_and_any_key_ends_with_a_short_pause) {
-    double started = gameclock::now();
+    double started = game_clock::now();
     do_cheat();
-    EXPECT_EQ(gameclock::now(), started);
+    EXPECT_EQ(game_clock::now(), started);
     player.cheats = {"no_such_effect"};
     do_cheat();
-    EXPECT_GE(gameclock::now() - started, 0.005);
+    EXPECT_GE(game_clock::now() - started, 0.005);
 }
 
 TEST_F(Cheats, the_gear_cheat_fills_the_bag_once_without_quest_items_or_nothing) {
@@ -152,23 +152,23 @@ TEST_F(Cheats, the_gear_cheat_fills_the_bag_once_without_quest_items_or_nothing)
     EXPECT_EQ(bag.trinkets, (std::vector<std::string>{"a skull medallion"}));
     EXPECT_EQ(bag.treasures, (std::vector<std::string>{"the Silver Harp"}));
     EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a sealed letter"), 0);
-    EXPECT_EQ(bag.items.size(), stuff::bag_items_list.size() - 1);
+    EXPECT_EQ(bag.items.size(), tables::bag_items_list.size() - 1);
     cheat_gear();
-    EXPECT_EQ(bag.items.size(), stuff::bag_items_list.size() - 1) << "without the key nothing happens";
+    EXPECT_EQ(bag.items.size(), tables::bag_items_list.size() - 1) << "without the key nothing happens";
 }
 
 TEST_F(Cheats, hired_companions_wear_the_best_priced_gear_of_their_class) {
-    stuff::party_weapons_list = table_of(Json::parse(R"([
+    tables::party_weapons_list = table_of(Json::parse(R"([
         {"name": "a plain axe", "class": "fighter", "str": 4, "price": 10},
         {"name": "a great axe", "class": "fighter", "str": 9, "price": 90},
         {"name": "a twin axe", "class": "fighter", "str": 9, "price": 0},
         {"name": "a legend", "class": "fighter", "str": 99},
         {"name": "a wand", "class": "mage", "str": 20, "price": 5}])"));
-    stuff::party_armor_list = table_of(Json::parse(R"([
+    tables::party_armor_list = table_of(Json::parse(R"([
         {"name": "a tunic", "class": "fighter", "price": 3},
         {"name": "a vest", "class": "fighter", "price": 4}])"));
-    stuff::party_shields_list = {};
-    stuff::party_trinkets_list = {};
+    tables::party_shields_list = {};
+    tables::party_trinkets_list = {};
     ally_entry hired;
     hired.name = "Tam";
     hired.cls = std::optional<std::string>("fighter");

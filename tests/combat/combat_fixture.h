@@ -13,23 +13,23 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/combat.h"
-#include "core/combatant.h"
-#include "core/game_state.h"
-#include "core/json.h"
-#include "core/menus.h"
-#include "core/random_source.h"
-#include "core/speaking.h"
-#include "core/world_objects.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "combat/combat.h"
+#include "combat/combatant.h"
+#include "game/game_state.h"
+#include "base/json.h"
+#include "menus/menus.h"
+#include "base/rng.h"
+#include "game/speaking.h"
+#include "world/world_objects.h"
 #include "speech/screen_reader.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/headless.h"
 #include "tests/support/menu_keys.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 #include "window/screen.h"
 
 namespace combat_test {
@@ -58,8 +58,8 @@ inline Json monster_record(const std::string& name, int hp, int ap = 1, int as =
     return r;
 }
 
-inline stuff::Table table_of(const Json& list) {
-    stuff::Table out;
+inline tables::Table table_of(const Json& list) {
+    tables::Table out;
     for (const Json& j : list) out.push_back(std::make_shared<Json>(j));
     return out;
 }
@@ -75,7 +75,7 @@ class Combat : public ::testing::Test {
         // is waiting for; and a test whose game waits for a key the script never gives fails
         // instead of hanging.
         events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
-            if (gameclock::now() > 3600) throw events::ScriptExhausted{"an hour of game time went by"};
+            if (game_clock::now() > 3600) throw events::ScriptExhausted{"an hour of game time went by"};
             if (holds_said() > holds_answered_) {
                 ++holds_answered_;
                 events::post(events::Event::key_down(SDLK_SPACE, KMOD_NONE, " "));
@@ -104,12 +104,12 @@ class Combat : public ::testing::Test {
 
     static mixer::Sound named(const std::string& path) {
         mixer::Sound s = mixer::Sound::from_samples(std::vector<std::int16_t>(441, 100), 1, path);
-        zound::all_sfx.add(path, s);
+        sounds::all_sfx.add(path, s);
         return s;
     }
 
     static void name_sounds() {
-        using namespace zound;
+        using namespace sounds;
         critical_sound = named("sfx/crit.ogg");
         miss1 = named("sfx/miss1.ogg");
         miss2 = named("sfx/miss2.ogg");
@@ -147,7 +147,7 @@ class Combat : public ::testing::Test {
     }
 
     static void fill_tables() {
-        stuff::spell_list = table_of(Json::parse(R"([
+        tables::spell_list = table_of(Json::parse(R"([
             {"name": "heal", "cost": 4, "effects": ["hp", 20], "sfx": "sfx/spells/heal.ogg"},
             {"name": "bolt", "cost": 3, "effects": ["hp", -8], "sfx": "sfx/spells/hurt.ogg"},
             {"name": "sleep", "cost": 3, "effects": ["sleeping", 1], "sfx": "sfx/spells/sleep.ogg"},
@@ -161,31 +161,31 @@ class Combat : public ::testing::Test {
             {"name": "anticurse", "cost": 0, "effects": ["curse", 0], "sfx": "sfx/spells/heal.ogg"},
             {"name": "detox", "cost": 3, "effects": ["poisoned", 0], "sfx": "sfx/spells/heal.ogg"},
             {"name": "magiheal", "cost": 0, "effects": ["mp", 15], "sfx": "sfx/gain mp.ogg"}])"));
-        stuff::bag_items_list = table_of(Json::parse(R"([
+        tables::bag_items_list = table_of(Json::parse(R"([
             {"name": "a red potion", "spell": "heal", "type": "", "use": "%p drinks %n."},
             {"name": "a green potion", "spell": "magiheal", "type": "", "use": "%p quaffs %n."},
             {"name": "a bottle of holy water", "spell": "anticurse", "type": "", "use": "%c sprinkles %n over %p."},
             {"name": "a coil of climbing rope", "spell": "outside", "type": "non-combat", "use": "%p climbs %n."},
             {"name": "a sealed letter", "spell": "", "type": "quest", "use": "%n is sealed."}])"));
-        stuff::treasures_dicts = table_of(Json::parse(R"([
+        tables::treasures_dicts = table_of(Json::parse(R"([
             {"name": "the Silver Harp", "sfx": ["sound", "sfx/treasures/harp.ogg"],
              "use_msg": "You draw your fingers across %n"}])"));
-        stuff::harp_dict = stuff::treasures_dicts[0];
-        stuff::trinkets_list =
+        tables::harp_dict = tables::treasures_dicts[0];
+        tables::trinkets_list =
             table_of(Json::parse(R"([{"name": "nothing"}, {"name": "a skull medallion"}])"));
-        stuff::cursed_list = {stuff::trinkets_list[1]};
-        stuff::weapon_list =
+        tables::cursed_list = {tables::trinkets_list[1]};
+        tables::weapon_list =
             table_of(Json::parse(R"([{"name": "nothing"}, {"name": "a short sword", "str": 3}])"));
-        stuff::armor_list =
+        tables::armor_list =
             table_of(Json::parse(R"([{"name": "nothing"}, {"name": "a leather coat", "agi": 2}])"));
-        stuff::shield_list = table_of(Json::parse(R"([{"name": "nothing"}])"));
-        stuff::xp_chart.clear();
+        tables::shield_list = table_of(Json::parse(R"([{"name": "nothing"}])"));
+        tables::xp_chart.clear();
         const int thresholds[] = {7,     23,    47,    110,   220,   450,   800,   1300,  2000,  2900,
                                   4000,  5500,  7500,  10000, 13000, 16000, 19000, 22000, 26000, 30000,
                                   34000, 38000, 42000, 46000, 50000, 54000, 58000, 62000, 65535, 70000};
-        for (int i = 0; i < 30; ++i) stuff::xp_chart.push_back({thresholds[i], 2, 1, 5, 3, std::nullopt});
-        stuff::xp_chart[1].spell = "heal";
-        stuff::xp_chart[2].spell = "bolt";
+        for (int i = 0; i < 30; ++i) tables::xp_chart.push_back({thresholds[i], 2, 1, 5, 3, std::nullopt});
+        tables::xp_chart[1].spell = "heal";
+        tables::xp_chart[2].spell = "bolt";
     }
 
     // A fighter of the enemy side put into player.enemies.

@@ -2,7 +2,7 @@
 // and pools of random encounters and summons.
 #include <map>
 
-#include "core/maps.h"
+#include "world/maps.h"
 #include "tests/combat/combat_fixture.h"
 #include "tests/support/seeds.h"
 
@@ -57,9 +57,9 @@ TEST_F(Flight, the_harp_lulls_only_the_creatures_that_are_hurt_only_asleep) {
     bag.treasures = {"the Silver Harp"};
     EXPECT_TRUE(harp_useful_now());
 
-    double started = gameclock::now();
+    double started = game_clock::now();
     play_harp_in_combat();
-    EXPECT_GE(gameclock::now() - started, 3.0);
+    EXPECT_GE(game_clock::now() - started, 3.0);
     EXPECT_TRUE(said("You draw your fingers across the Silver Harp."));
     EXPECT_EQ(plays_of("sfx/treasures/harp.ogg"), 1u);
     EXPECT_EQ(golem->sleeping, HARP_SLEEP_TURNS);
@@ -81,7 +81,7 @@ class Music : public Combat {
   protected:
     void SetUp() override {
         Combat::SetUp();
-        zound::all_music = {"sfx/music/boss battle1.ogg", "sfx/music/boss2.ogg", "sfx/music/zone.ogg",
+        sounds::all_music = {"sfx/music/boss battle1.ogg", "sfx/music/boss2.ogg", "sfx/music/zone.ogg",
                             "sfx/music/map.ogg"};
     }
     std::set<std::string> picks() {
@@ -106,7 +106,7 @@ TEST_F(Music, a_boss_request_picks_from_its_tracks_present_in_the_archive) {
         EXPECT_EQ(picks(), c.tracks) << c.request.dump();
         EXPECT_TRUE(c.tracks.count(*player.battle_track));
     }
-    zound::all_music = {};
+    sounds::all_music = {};
     player.boss_music = true;
     EXPECT_EQ(picks(), (std::set<std::string>{"sfx/music/battle1.ogg", "sfx/music/battle2.ogg"}))
         << "a boss track missing from the archive gives ordinary battle music";
@@ -160,8 +160,8 @@ TEST_F(Encounters, groups_grow_with_the_party_by_their_weights) {
 TEST_F(Encounters, a_summoner_calls_from_the_places_monsters_never_the_undead) {
     Record rat = std::make_shared<Json>(monster_record("Rat", 5));
     Record ghost = std::make_shared<Json>(monster_record("Ghost", 5));
-    stuff::monsters_by_id = {{"rat0", rat}, {"ghost0", ghost}};
-    stuff::undead_monster_pool = {ghost};
+    tables::monsters_by_id = {{"rat0", rat}, {"ghost0", ghost}};
+    tables::undead_monster_pool = {ghost};
     EXPECT_TRUE(caller_summon_pool().empty()) << "no place, no pool";
 
     grid_map& field = build_map(std::make_shared<Json>(Json{

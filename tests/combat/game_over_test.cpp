@@ -1,6 +1,6 @@
 // A lost fight: the game over stops the fight and the music, plays its screen and sound, offers the
 // choice again while nothing was loaded, and unwinds with GameOverAbort once a game is loaded.
-#include "core/maps.h"
+#include "world/maps.h"
 #include "tests/combat/combat_fixture.h"
 
 using namespace combat_test;
@@ -41,7 +41,7 @@ TEST_F(GameOver, nothing_to_load_offers_the_choice_again_and_quit_ends_the_progr
     in_menu(SDLK_RETURN);  // Load a saved game: there is none
     in_menu(SDLK_END);
     in_menu(SDLK_RETURN);  // Quit
-    EXPECT_THROW(fall_in_battle(), myloader::ProgramExit);
+    EXPECT_THROW(fall_in_battle(), window::ProgramExit);
 
     EXPECT_TRUE(said("Game Over!"));
     EXPECT_TRUE(said("There are no saved games on file."));

@@ -1,6 +1,6 @@
 // Experience and levels, the reward dispatcher, catalogue items into the bag, using bag items, curses
 // and the gear bonus summary.
-#include "core/combat_rewards.h"
+#include "combat/rewards.h"
 #include "tests/combat/combat_fixture.h"
 
 using namespace combat_test;
@@ -38,7 +38,7 @@ TEST_F(Progress, experience_levels_up_at_each_threshold_in_order_with_its_gains)
 }
 
 TEST_F(Progress, a_gain_of_0_adds_no_line_and_a_known_spell_is_not_learned_again) {
-    stuff::xp_chart[0] = {7, 0, 0, 0, 0, std::string("heal")};
+    tables::xp_chart[0] = {7, 0, 0, 0, 0, std::string("heal")};
     player.spells = {"heal"};
     player.mp = {1, 10};
     do_xp(7);
@@ -124,7 +124,7 @@ TEST_F(Progress, experience_goes_only_to_the_hero) {
 
 TEST_F(Progress, a_monster_reward_fights_a_copy_of_the_monster) {
     Record slime = std::make_shared<Json>(monster_record("Slime", 1, 1, 0));
-    stuff::monsters_by_id["slime0"] = slime;
+    tables::monsters_by_id["slime0"] = slime;
     player.agility = 40;
     for (int i = 0; i < 20; ++i) in_menu(SDLK_RETURN);  // Attack, until it falls
     do_reward(fighter(player), "monster", Json("slime0"));
@@ -135,10 +135,10 @@ TEST_F(Progress, a_monster_reward_fights_a_copy_of_the_monster) {
 }
 
 TEST_F(Progress, catalogue_items_go_to_their_bag_lists_with_one_line) {
-    reward_item(*stuff::bag_items_list[0], 3);
+    reward_item(*tables::bag_items_list[0], 3);
     EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 3);
     EXPECT_TRUE(said("You gained a red potion! (3)"));
-    reward_item(*stuff::weapon_list[1], 1);
+    reward_item(*tables::weapon_list[1], 1);
     EXPECT_EQ(bag.weapons, (std::vector<std::string>{"a short sword"}));
     EXPECT_TRUE(said("You gained a short sword!"));
     EXPECT_EQ(plays_of("sfx/special_item.ogg"), 2u);
@@ -148,7 +148,7 @@ TEST_F(Progress, catalogue_items_go_to_their_bag_lists_with_one_line) {
         EXPECT_EQ(t["name"], "the Silver Harp");
         ++advanced;
     };
-    reward_item(*stuff::treasures_dicts[0], 1);
+    reward_item(*tables::treasures_dicts[0], 1);
     EXPECT_EQ(bag.treasures, (std::vector<std::string>{"the Silver Harp"}));
     EXPECT_EQ(advanced, 1);
 }
@@ -212,7 +212,7 @@ TEST_F(Progress, gear_bonuses_are_summed_up_in_words) {
 }
 
 TEST_F(Progress, find_dict_gives_the_first_record_of_that_name) {
-    stuff::Table t =
+    tables::Table t =
         table_of(Json::parse(R"([{"name": "a"}, {"name": "b", "n": 1}, {"name": "b", "n": 2}])"));
     EXPECT_EQ((*find_dict("b", t))["n"], 1);
     EXPECT_EQ(find_dict("c", t), nullptr);

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "core/combat_rules.h"
+#include "combat/rules.h"
 #include "tests/combat/combat_fixture.h"
 #include "tests/support/seeds.h"
 
@@ -90,7 +90,7 @@ TEST_F(Rules, dice_add_the_modifier_and_keep_the_better_or_worse_of_two) {
     EXPECT_EQ(modified, (std::set<double>{13, 14, 15}));
     for (std::uint64_t s = 0; s < 20; ++s) {
         rng::seed(s);
-        int a = myloader::rolly(6), b = myloader::rolly(6);
+        int a = window::rolly(6), b = window::rolly(6);
         rng::seed(s);
         EXPECT_EQ(do_roll(1, 6, std::nullopt, std::string("adv")), std::max(a, b));
         rng::seed(s);

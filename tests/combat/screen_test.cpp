@@ -1,6 +1,6 @@
 // The combat screen: the worked rectangles of both forms, the dialogue area and its provider, the
 // flat rows' portraits and marks, and the heads-up layer's plates and panels over the 3D scene.
-#include "core/combat_screen.h"
+#include "combat/screen.h"
 #include "tests/support/enemy_portrait.h"
 #include "tests/combat/combat_fixture.h"
 #include "tests/support/demo_world.h"
@@ -29,7 +29,7 @@ constexpr SDL_Color kClear{0, 0, 0, 0};
 class Screen : public Combat {
   protected:
     void TearDown() override {
-        myloader::use_3d = false;
+        window::use_3d = false;
         Combat::TearDown();
     }
 };
@@ -45,7 +45,7 @@ TEST_F(Screen, the_worked_rectangles_of_both_forms) {
           Case{800, 600, false, "0, 20, 800, 210", "0, 420, 800, 170", "20, 250, 760, 150"},
           Case{1600, 1000, true, "0, 12, 1600, 44", "0, 882, 1600, 108", "20, 702, 1560, 160"},
           Case{1920, 1080, true, "0, 12, 1920, 44", "0, 962, 1920, 108", "20, 770, 1880, 172"}}) {
-        myloader::use_3d = c.in_3d;
+        window::use_3d = c.in_3d;
         auto [enemy, party] = combat_screen_areas(c.w, c.h);
         EXPECT_EQ(rect_text(enemy), c.enemy) << c.w << " x " << c.h;
         EXPECT_EQ(rect_text(party), c.party) << c.w << " x " << c.h;
@@ -55,16 +55,16 @@ TEST_F(Screen, the_worked_rectangles_of_both_forms) {
 
 TEST_F(Screen, a_window_too_short_still_gets_a_dialogue_area_1_pixel_tall) {
     for (bool in_3d : {false, true}) {
-        myloader::use_3d = in_3d;
+        window::use_3d = in_3d;
         EXPECT_EQ(combat_dialogue_area(300, 60).h, 1);
     }
 }
 
 TEST_F(Screen, the_provider_answers_only_while_a_battle_is_on) {
-    ASSERT_TRUE(myloader::combat_area_provider);
-    EXPECT_FALSE(myloader::combat_area_provider(1200, 1200));
+    ASSERT_TRUE(window::combat_area_provider);
+    EXPECT_FALSE(window::combat_area_provider(1200, 1200));
     add_enemy(monster_record("Rat", 10));
-    std::optional<SDL_Rect> area = myloader::combat_area_provider(1200, 1200);
+    std::optional<SDL_Rect> area = window::combat_area_provider(1200, 1200);
     ASSERT_TRUE(area);
     EXPECT_EQ(rect_text(*area), "20, 460, 1160, 360");
 }
@@ -105,7 +105,7 @@ TEST_F(Screen, the_flat_rows_place_portraits_by_slot_and_frame_the_active_one) {
 // In the flat window every monster of the demo world, made as a fight makes it, shows the portrait
 // of what it looks like, never the grey blob of a monster nobody knows.
 TEST_F(Screen, every_demo_monster_shows_the_portrait_of_its_kind) {
-    stuff::load([](const std::string& name) { return demo_world::file(name); });
+    tables::load([](const std::string& name) { return demo_world::file(name); });
     auto portrait = [&](const Json& record) {
         player.enemies = {std::make_shared<monster>(record, "enemy", false)};
         render_combat_screen();
@@ -114,8 +114,8 @@ TEST_F(Screen, every_demo_monster_shows_the_portrait_of_its_kind) {
     // A bandit is a person in a monster look of its own that the portraits have no picture of: the
     // blob.
     const std::uint32_t blob = portrait(monster_record("Bandit", 10));
-    ASSERT_FALSE(stuff::monster_list.empty());
-    for (const Record& rec : stuff::monster_list)
+    ASSERT_FALSE(tables::monster_list.empty());
+    for (const Record& rec : tables::monster_list)
         EXPECT_NE(portrait(*rec), blob) << rec->at("name").get<std::string>() << " is drawn as the blob";
 }
 
@@ -134,13 +134,13 @@ class Hud : public Screen {
   protected:
     void SetUp() override {
         Screen::SetUp();
-        myloader::use_3d = true;
+        window::use_3d = true;
         combat_hooks::battle_scene = [this] { return &scene; };
         overlay = raster::make_surface(1600, 1000, true);
         raster::fill(overlay.get(), raster::rgb(200, 0, 0));
     }
     SDL_Rect plate_for(const std::string& name, double f) {
-        raster::Size size = raster::text_size(myloader::get_font(20), name);
+        raster::Size size = raster::text_size(window::get_font(20), name);
         return SDL_Rect{static_cast<int>(f * 1600) - size.w / 2 - 9, 11, size.w + 18, size.h + 10};
     }
     SDL_Color at(int x, int y) { return raster::get_pixel(overlay.get(), x, y); }

@@ -1,7 +1,7 @@
 // Spells: every effect kind of a cast, the cost, the announcement, turning a spell back, resistances
 // and weaknesses, the silent casts of items, the poison tick and the hero's spell menu.
-#include "core/combat_spells.h"
-#include "core/maps.h"
+#include "combat/spells.h"
+#include "world/maps.h"
 #include "tests/combat/combat_fixture.h"
 
 using namespace combat_test;

@@ -1,6 +1,6 @@
 // Whole battles with scripted keys where the hero casts a spell or uses an item, backs out of the
 // item menu, and fights beside companions whose roster entries keep what the recovery gave them.
-#include "core/party.h"
+#include "party/party.h"
 #include "tests/combat/combat_fixture.h"
 
 using namespace combat_test;
@@ -61,7 +61,7 @@ TEST_F(TurnActions, an_item_is_used_in_battle_and_backing_out_of_the_item_menu_b
 }
 
 TEST_F(TurnActions, companions_keep_what_the_recovery_gives_after_the_fight_is_decided) {
-    stuff::party_classes = Json::parse(R"({"fighter": {"spells": [], "abilities": []}})");
+    tables::party_classes = Json::parse(R"({"fighter": {"spells": [], "abilities": []}})");
     add_companion("Wren", 5);
     add_companion("Tam", 40);
     bag.items = {"a red potion"};
@@ -80,7 +80,7 @@ TEST_F(TurnActions, companions_keep_what_the_recovery_gives_after_the_fight_is_d
 }
 
 TEST_F(TurnActions, companions_fight_and_a_victory_writes_their_state_back_once) {
-    stuff::party_classes = Json::parse(R"({"fighter": {"spells": [], "abilities": []}})");
+    tables::party_classes = Json::parse(R"({"fighter": {"spells": [], "abilities": []}})");
     add_companion("Wren", 5);
     add_companion("Tam", 40);
     bag.items = {"a red potion"};

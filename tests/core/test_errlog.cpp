@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/errlog.h"
-#include "core/threads.h"
+#include "base/errlog.h"
+#include "base/threads.h"
 
 namespace {
 

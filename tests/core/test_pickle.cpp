@@ -13,8 +13,8 @@
 #include <map>
 #include <sstream>
 
-#include "core/pickle.h"
-#include "core/pyrules.h"
+#include "base/pickle.h"
+#include "base/pyrules.h"
 
 extern char** environ;
 

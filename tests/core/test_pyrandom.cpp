@@ -5,8 +5,8 @@
 #include <fstream>
 #include <numeric>
 
-#include "core/pyrandom.h"
-#include "core/pyrules.h"
+#include "base/pyrandom.h"
+#include "base/pyrules.h"
 
 namespace {
 

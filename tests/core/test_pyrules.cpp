@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/pyvalue.h"
+#include "base/pyvalue.h"
 
 TEST(PyValue, numbers_compare_and_hash_across_kinds_as_in_python) {
     EXPECT_EQ(PyValue(1), PyValue(1.0));

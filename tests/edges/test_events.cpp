@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "window/events.h"
 
 namespace {
@@ -104,7 +104,7 @@ TEST(Events, typed_strings_become_one_press_per_character) {
 }
 
 TEST(Events, key_state_follows_the_events_read_and_survives_a_clear) {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     auto& script = events::use_scripted_source();
     script.down(SDLK_LSHIFT).down(SDLK_UP).up(SDLK_UP).up(SDLK_LSHIFT);
 
@@ -125,7 +125,7 @@ TEST(Events, key_state_follows_the_events_read_and_survives_a_clear) {
 }
 
 TEST(Events, a_clear_drops_the_keys_but_keeps_a_close_request) {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     events::use_scripted_source().press(SDLK_a);
     events::pump();
     events::post(events::Event::quit());
@@ -136,14 +136,14 @@ TEST(Events, a_clear_drops_the_keys_but_keeps_a_close_request) {
 }
 
 TEST(Events, a_held_key_is_released_after_its_time_on_the_virtual_clock) {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     events::use_scripted_source().hold(SDLK_UP, 1.0).press(SDLK_RETURN);
     events::get();
     EXPECT_TRUE(events::key_pressed(SDLK_UP));
-    gameclock::sleep(0.9);
+    game_clock::sleep(0.9);
     EXPECT_TRUE(events::get().empty());
     EXPECT_TRUE(events::key_pressed(SDLK_UP));
-    gameclock::sleep(0.1);
+    game_clock::sleep(0.1);
     auto evs = events::get();
     ASSERT_EQ(evs.size(), 1u);
     EXPECT_EQ(evs[0].type, events::Type::key_up);
@@ -152,9 +152,9 @@ TEST(Events, a_held_key_is_released_after_its_time_on_the_virtual_clock) {
 }
 
 TEST(Events, a_chord_keeps_its_modifier_held_while_the_key_is_read) {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     events::use_scripted_source().chord(SDLK_LSHIFT, SDLK_DOWN);
-    gameclock::FrameClock clock;
+    game_clock::FrameClock clock;
     bool shift_seen_with_down = false;
     for (int frame = 0; frame < 20; ++frame) {
         for (const auto& e : events::get()) {
@@ -209,15 +209,15 @@ TEST(Events, pumping_keeps_keys_queued_for_the_next_read) {
 }
 
 TEST(Events, wait_returns_the_next_event_or_a_none_event_after_its_timeout) {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     events::use_scripted_source().after(2.0).press(SDLK_q);
     EXPECT_EQ(events::wait(500).type, events::Type::none);
-    EXPECT_NEAR(gameclock::now(), 0.5, 0.01);
+    EXPECT_NEAR(game_clock::now(), 0.5, 0.01);
     EXPECT_EQ(events::wait(-1).type, events::Type::none);
     auto e = events::wait();
     EXPECT_EQ(e.type, events::Type::key_down);
     EXPECT_EQ(e.key, SDLK_q);
-    EXPECT_NEAR(gameclock::now(), 2.0, 0.01);
+    EXPECT_NEAR(game_clock::now(), 2.0, 0.01);
 }
 
 TEST(Events, replaced_slots_answer_and_can_call_what_they_replaced) {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "audio/mixer.h"
-#include "core/clock.h"
-#include "core/errlog.h"
+#include "base/game_clock.h"
+#include "base/errlog.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ mixer::Sound half_second(std::string name = "sfx/menu/move.ogg") {
 }
 
 void open_recording_mixer() {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     mixer::use_recording_mixer();
     mixer::init();
 }
@@ -159,20 +159,20 @@ TEST(RecordingMixer, keeps_a_channel_busy_for_the_sounds_length) {
         EXPECT_DOUBLE_EQ(sound.get_length(), 0.5);
         auto ch = sound.play(c.loops, c.maxtime_ms);
         ASSERT_TRUE(ch);
-        double start = gameclock::now();
+        double start = game_clock::now();
         if (std::isinf(c.busy_for)) {
-            gameclock::sleep(1000.0);
+            game_clock::sleep(1000.0);
             EXPECT_TRUE(ch->get_busy());
             ch->stop();
         } else {
-            gameclock::sleep(c.busy_for - 0.01);
+            game_clock::sleep(c.busy_for - 0.01);
             EXPECT_TRUE(ch->get_busy()) << c.loops << " " << c.maxtime_ms;
             EXPECT_EQ(ch->get_sound(), sound);
-            gameclock::sleep(0.02);
+            game_clock::sleep(0.02);
             EXPECT_FALSE(ch->get_busy()) << c.loops << " " << c.maxtime_ms;
             EXPECT_FALSE(ch->get_sound());
         }
-        EXPECT_GE(gameclock::now(), start);
+        EXPECT_GE(game_clock::now(), start);
     }
 }
 
@@ -182,7 +182,7 @@ TEST(RecordingMixer, finds_free_channels_among_the_unreserved_ones) {
     mixer::set_reserved(1);
     EXPECT_EQ(mixer::find_channel()->index(), 1);
     auto first = half_second("a").play();
-    gameclock::sleep(0.1);
+    game_clock::sleep(0.1);
     auto second = half_second("b").play();
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->index(), 1);
@@ -194,13 +194,13 @@ TEST(RecordingMixer, finds_free_channels_among_the_unreserved_ones) {
     // The reserved channel still plays what is put on it directly.
     mixer::channel(0).play(half_second("speech"));
     EXPECT_TRUE(mixer::channel(0).get_busy());
-    gameclock::sleep(0.45);
+    game_clock::sleep(0.45);
     EXPECT_EQ(mixer::find_channel()->index(), 1);
 }
 
 TEST(RecordingMixer, records_what_played_where_and_how_loud) {
     open_recording_mixer();
-    gameclock::sleep(2.0);
+    game_clock::sleep(2.0);
     auto ch = half_second().play(0, 0, 0);
     ASSERT_TRUE(ch);
     ch->set_volume(0.2, 0.7);
@@ -212,7 +212,7 @@ TEST(RecordingMixer, records_what_played_where_and_how_loud) {
     EXPECT_DOUBLE_EQ(play->time, 2.0);
     EXPECT_DOUBLE_EQ(ch->get_volume(), 1.0) << "the two-sided form pans at full channel volume";
 
-    gameclock::sleep(1.0);
+    game_clock::sleep(1.0);
     ch->set_volume(0.1);
     EXPECT_DOUBLE_EQ(mixer::last_play_of("sfx/menu/move.ogg")->left, 0.2)
         << "a volume set after the play ended belongs to no play";
@@ -230,19 +230,19 @@ TEST(RecordingMixer, records_what_played_where_and_how_loud) {
 TEST(RecordingMixer, a_paused_mixer_stops_the_clock_of_its_channels) {
     open_recording_mixer();
     auto ch = half_second().play();
-    gameclock::sleep(0.2);
+    game_clock::sleep(0.2);
     mixer::pause();
-    gameclock::sleep(10.0);
+    game_clock::sleep(10.0);
     EXPECT_TRUE(ch->get_busy());
     mixer::unpause();
-    gameclock::sleep(0.29);
+    game_clock::sleep(0.29);
     EXPECT_TRUE(ch->get_busy());
-    gameclock::sleep(0.02);
+    game_clock::sleep(0.02);
     EXPECT_FALSE(ch->get_busy());
 
     auto faded = half_second().play(-1);
     faded->fadeout(100);
-    gameclock::sleep(0.11);
+    game_clock::sleep(0.11);
     EXPECT_FALSE(faded->get_busy());
 }
 
@@ -291,12 +291,12 @@ TEST(RecordingMixer, music_plays_from_memory_for_its_length_and_loops) {
     for (Case c : {Case{0, 0.0, 2.0}, Case{1, 0.0, 4.0}, Case{0, 1.5, 0.5}, Case{-1, 0.0, INFINITY}}) {
         mixer::music::play(c.loops, c.start);
         if (std::isinf(c.busy_for)) {
-            gameclock::sleep(500.0);
+            game_clock::sleep(500.0);
             EXPECT_TRUE(mixer::music::get_busy());
         } else {
-            gameclock::sleep(c.busy_for - 0.01);
+            game_clock::sleep(c.busy_for - 0.01);
             EXPECT_TRUE(mixer::music::get_busy()) << c.loops;
-            gameclock::sleep(0.02);
+            game_clock::sleep(0.02);
             EXPECT_FALSE(mixer::music::get_busy()) << c.loops;
         }
     }
@@ -304,9 +304,9 @@ TEST(RecordingMixer, music_plays_from_memory_for_its_length_and_loops) {
     EXPECT_FALSE(mixer::music::get_busy());
     mixer::music::unpause();
     mixer::music::fadeout(1234);
-    gameclock::sleep(1.2);
+    game_clock::sleep(1.2);
     EXPECT_TRUE(mixer::music::get_busy());
-    gameclock::sleep(0.05);
+    game_clock::sleep(0.05);
     EXPECT_FALSE(mixer::music::get_busy());
 
     EXPECT_THROW(mixer::music::load({1, 2, 3}, "broken"), mixer::Error);
@@ -378,7 +378,7 @@ TEST(RecordingMixer, a_file_decoded_in_parts_joins_into_exactly_the_whole) {
 // The samples the game's sounds have always decoded to, pinned for the footstep of the sound
 // forge: a faster decoder must not change one of them.
 TEST(RecordingMixer, decodes_a_real_footstep_to_the_same_samples_in_every_layout) {
-    std::ifstream in(std::filesystem::path(GRAVINDOR_SOURCE_DIR) / "tests/fixtures/zound/step.ogg", std::ios::binary);
+    std::ifstream in(std::filesystem::path(GRAVINDOR_SOURCE_DIR) / "tests/fixtures/sounds/step.ogg", std::ios::binary);
     const std::vector<std::uint8_t> step((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(step.empty());
     struct Case {

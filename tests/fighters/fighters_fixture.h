@@ -17,23 +17,23 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/combatant.h"
-#include "core/game_state.h"
-#include "core/json.h"
-#include "core/party.h"
-#include "core/random_source.h"
-#include "core/speaking.h"
-#include "core/world_objects.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "combat/combatant.h"
+#include "game/game_state.h"
+#include "base/json.h"
+#include "party/party.h"
+#include "base/rng.h"
+#include "game/speaking.h"
+#include "world/world_objects.h"
 #include "speech/screen_reader.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/headless.h"
 #include "tests/support/menu_keys.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 #include "window/screen.h"
 
 namespace fighters_test {
@@ -53,7 +53,7 @@ class Fighters : public ::testing::Test {
         keys = game_.keys;
         test_support::named_sounds_as_tones();
 
-        stuff::load([](const std::string& name) { return asset(name); });
+        tables::load([](const std::string& name) { return asset(name); });
         build_spell_tables();
         reset_game_state();
         player.name = "Ayla";

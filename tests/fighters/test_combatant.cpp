@@ -96,13 +96,13 @@ TEST_F(Combatant, poison_is_never_halved_blocked_or_announced_but_still_hurts_an
     monster_ptr tam = fielded(player.party[0]);
     enemy("Orc");
     tam->cursed = 1;
-    double before = gameclock::now();
+    double before = game_clock::now();
     tam->take_damage(5, "poison");
     EXPECT_EQ(tam->hp[0], tam->hp[1] - 5);
     EXPECT_EQ(line_with("damage to"), std::string::npos);
     EXPECT_EQ(line_with("blocks"), std::string::npos);
     EXPECT_EQ(plays_of("sfx/attack_hit.ogg"), 1u);
-    EXPECT_GE(gameclock::now() - before, 1.0);
+    EXPECT_GE(game_clock::now() - before, 1.0);
 }
 
 TEST_F(Combatant,

@@ -1,6 +1,6 @@
 // The party: roster entries and their save form, the counts and titles, recruit generation by class,
 // hiring and the story allies, what an ally knows by class and level, and its combatant.
-#include "core/pyvalue.h"
+#include "base/pyvalue.h"
 #include "tests/fighters/fighters_fixture.h"
 
 using namespace fighters_test;
@@ -53,7 +53,7 @@ TEST_F(Party, the_hireable_classes_follow_the_heros_level_in_class_order) {
     EXPECT_EQ(available_classes(), (std::vector<std::string>{"fighter", "healer", "thief"}));
     player.level = 6;
     EXPECT_EQ(available_classes(), CLASSES);
-    stuff::party_classes.erase("necromancer");
+    tables::party_classes.erase("necromancer");
     player.level = 1;
     EXPECT_EQ(available_classes().back(), "necromancer");
 }
@@ -79,7 +79,7 @@ TEST_F(Party, a_title_follows_the_level_band_and_falls_back_to_the_name) {
     EXPECT_EQ(ally_title(e), "Sister Tam");
     e.gender = "other";  // no list for it and no "any": the name
     EXPECT_EQ(ally_title(e), "Tam");
-    stuff::ally_titles["healer"]["other"] = Json::array();
+    tables::ally_titles["healer"]["other"] = Json::array();
     EXPECT_EQ(ally_title(e), "Tam");
     e.cls = std::optional<std::string>();
     EXPECT_EQ(ally_title(e), "Tam");
@@ -97,7 +97,7 @@ TEST_F(Party, an_ally_keeps_the_voice_its_first_line_gave_it) {
     }
     EXPECT_EQ(*e.piper, first);
     EXPECT_TRUE(said("Hello."));
-    Json females = stuff::piper_npc_voices["females"];
+    Json females = tables::piper_npc_voices["females"];
     for (int s = 1; s <= 10; ++s) {
         Json voice = pick_ally_voice("other").to_json();
         EXPECT_NE(std::find(females.begin(), females.end(), voice), females.end());
@@ -123,7 +123,7 @@ TEST_F(Party, recruits_are_generated_by_class_from_the_class_record) {
         ally_entry e = generate_recruit(c.level, c.cls, "female");
         EXPECT_EQ(e.class_name(), c.cls);
         EXPECT_EQ(e.level_or_1(), c.level);
-        EXPECT_EQ(e.xp->as_int(), c.level == 1 ? 0 : stuff::xp_chart[static_cast<size_t>(c.level - 2)].xp);
+        EXPECT_EQ(e.xp->as_int(), c.level == 1 ? 0 : tables::xp_chart[static_cast<size_t>(c.level - 2)].xp);
         EXPECT_EQ(e.max_hp->as_int(), c.max_hp) << c.cls << c.level;
         EXPECT_EQ(e.max_ap->as_int(), c.max_ap) << c.cls << c.level;
         EXPECT_EQ(e.max_mp->as_int(), c.max_mp) << c.cls << c.level;
@@ -135,7 +135,7 @@ TEST_F(Party, recruits_are_generated_by_class_from_the_class_record) {
         EXPECT_EQ(e.attunement.has_value(), c.caster) << c.cls;
         EXPECT_EQ(e.spell_power.has_value(), c.caster) << c.cls;
         EXPECT_TRUE(e.personality);
-        EXPECT_EQ(e.weapon, starter_item(stuff::party_weapons_list, c.cls));
+        EXPECT_EQ(e.weapon, starter_item(tables::party_weapons_list, c.cls));
         EXPECT_FALSE(player.roster.contains(e.name));
     }
     EXPECT_EQ(generate_recruit(5, "fighter").xp->as_int(), 110);
@@ -177,7 +177,7 @@ TEST_F(Party, recruit_names_stay_unique_even_once_the_pool_is_spent) {
 }
 
 TEST_F(Party, a_class_without_a_starter_gets_nothing_and_traits_come_from_their_groups) {
-    EXPECT_EQ(starter_item(stuff::party_shields_list, "nobody"), "nothing");
+    EXPECT_EQ(starter_item(tables::party_shields_list, "nobody"), "nothing");
     for (int s = 1; s <= 40; ++s) {
         rng::seed(static_cast<std::uint64_t>(s));
         for (const auto& [group, trait] : roll_personality_traits()) {
@@ -243,7 +243,7 @@ TEST_F(Party, princess_hilda_joins_at_level_five_with_full_points_and_no_gear_or
     for (const char* slot : {"weapon", "armor", "shield", "trinket"}) EXPECT_EQ(h.slot(slot), "nothing");
     EXPECT_FALSE(h.personality || h.backstory || h.attunement || h.spell_power);
     EXPECT_EQ(h.gold->as_int(), 0);
-    EXPECT_EQ(h.piper->to_json(), stuff::piper_npc_voices["hilda"][0]);
+    EXPECT_EQ(h.piper->to_json(), tables::piper_npc_voices["hilda"][0]);
 }
 
 TEST_F(Party, the_lil_boss_takes_the_heros_gender_and_its_voice_pool) {
@@ -254,7 +254,7 @@ TEST_F(Party, the_lil_boss_takes_the_heros_gender_and_its_voice_pool) {
         const ally_entry& boss = *player.roster.find("The Lil Boss");
         EXPECT_EQ(boss.gender, gender);
         EXPECT_EQ(boss.level_or_1(), 5);
-        Json pool = stuff::piper_npc_voices[std::string("lilboss_") + gender];
+        Json pool = tables::piper_npc_voices[std::string("lilboss_") + gender];
         EXPECT_NE(std::find(pool.begin(), pool.end(), boss.piper->to_json()), pool.end()) << gender;
     }
 }
@@ -297,9 +297,9 @@ TEST_F(Party, what_an_ally_knows_follows_its_class_level_and_attunement) {
 }
 
 TEST_F(Party, an_allys_combatant_adds_its_gear_and_carries_its_state_over) {
-    stuff::party_weapons_list.push_back(
+    tables::party_weapons_list.push_back(
         make_record({{"name", "a test axe"}, {"class", "fighter"}, {"str", 3}}));
-    stuff::party_trinkets_list.push_back(
+    tables::party_trinkets_list.push_back(
         make_record({{"name", "a test charm"}, {"class", "fighter"}, {"str", 2}, {"def", 1}}));
     ally_entry& e = hire("fighter");
     e.max_ap = Number(12);
@@ -336,8 +336,8 @@ TEST_F(Party, an_allys_combatant_adds_its_gear_and_carries_its_state_over) {
 TEST_F(Party, a_hired_callers_calm_stays_out_of_battle_but_a_story_ally_keeps_its_whole_list) {
     ally_entry& caller = hire("monster_caller", 10);
     EXPECT_EQ(make_ally(caller.name)->abilities, (std::vector<std::string>{"summon_beast", "charm"}));
-    stuff::allies_list[0]->at("abilities").push_back("calm");
-    stuff::allies_list[0]->erase("descriptions");
+    tables::allies_list[0]->at("abilities").push_back("calm");
+    tables::allies_list[0]->erase("descriptions");
     ASSERT_TRUE(recruit_special("Princess Hilda"));
     monster_ptr hilda = make_ally("Princess Hilda");
     EXPECT_EQ(hilda->abilities.back(), "calm");

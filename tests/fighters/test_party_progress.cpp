@@ -52,12 +52,12 @@ TEST_F(Progress, one_award_across_three_thresholds_gives_three_level_ups_each_an
     e.attunement.reset();
     e.spell_power.reset();
     e.max_mp.reset();
-    double before = gameclock::now();
+    double before = game_clock::now();
     do_ally_xp(e.name, 47);
     EXPECT_EQ(e.level_or_1(), 4);
     EXPECT_EQ(e.xp->as_int(), 47);
     EXPECT_EQ(level_up_sounds(), 3u);
-    EXPECT_GE(gameclock::now() - before, 3 * 1.25);
+    EXPECT_GE(game_clock::now() - before, 3 * 1.25);
     for (int level : {2, 3, 4})
         EXPECT_TRUE(said(e.name + " has advanced to level " + std::to_string(level) + "!"));
     EXPECT_DOUBLE_EQ(e.max_hp->value(), 15 + 3 * 3.5);

@@ -1,6 +1,6 @@
 // What allies say of their own accord and when asked: urgent needs and place lines, the chatter
 // schedule, the conversation menu, and the spoken party status pages driven with scripted keys.
-#include "core/maps.h"
+#include "world/maps.h"
 #include "tests/fighters/fighters_fixture.h"
 
 using namespace fighters_test;
@@ -196,7 +196,7 @@ TEST_F(Talk, the_conversation_offers_only_what_the_ally_can_answer_and_leaves_on
 
     lines.clear();
     ally_entry& plain = hire("fighter");
-    stuff::party_classes["fighter"].erase("abilities");
+    tables::party_classes["fighter"].erase("abilities");
     monster_ptr p = make_ally(plain.name);
     walk_and_leave(4);
     ally_conversation_menu(plain, *p);

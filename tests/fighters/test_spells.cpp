@@ -10,7 +10,7 @@ class Spells : public Fighters {
   protected:
     // The spell_list record of `name`, changed in place for the test.
     static Json& spell(const std::string& name) {
-        for (const Record& r : stuff::spell_list)
+        for (const Record& r : tables::spell_list)
             if (r->value("name", Json()) == name) return *r;
         throw std::runtime_error("no spell " + name);
     }
@@ -118,12 +118,12 @@ TEST_F(Spells, a_necromancers_call_pays_once_and_summons_the_spells_count_from_t
     monster_ptr necro = ally("Necro");
     necro->mp = std::array<int, 2>{25, 30};
     enemy("Orc");
-    stuff::undead_monster_pool.clear();
+    tables::undead_monster_pool.clear();
     necro->do_necro_summon("mass_summon_undead");
     EXPECT_EQ((*necro->mp)[0], 5);
     EXPECT_EQ(times_said("Necro's summoning fizzles -- nothing answers the call."), 3u);
 
-    stuff::undead_monster_pool = {tiered("Skeleton", 1)};
+    tables::undead_monster_pool = {tiered("Skeleton", 1)};
     necro->do_necro_summon("mass_summon_undead");
     EXPECT_EQ((*necro->mp)[0], 0);
     EXPECT_EQ(player.allies.size(), 4u);

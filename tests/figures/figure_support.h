@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "figures/avatar.h"
-#include "figures/figure.h"
+#include "figures/avatar_figure.h"
 #include "tests/support/mesh_bounds.h"
 
 namespace figure_test {

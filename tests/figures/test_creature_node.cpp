@@ -2,7 +2,7 @@
 // pose onto them. No GL context is needed for the scene graph itself.
 #include <gtest/gtest.h>
 
-#include "figures/creature_node.h"
+#include "figures/creatures_node.h"
 #include "figures/creatures.h"
 
 TEST(CreatureNode, mirrors_the_rig_under_a_root_sized_by_the_scale_and_follows_its_pose) {

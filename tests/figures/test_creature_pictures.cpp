@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "figures/creature_node.h"
+#include "figures/creatures_node.h"
 #include "figures/avatar.h"
 #include "figures/creatures.h"
 #include "tests/support/picture_sheet.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <set>
 
-#include "core/json.h"
-#include "core/pyrandom.h"
+#include "base/json.h"
+#include "base/pyrandom.h"
 #include "figures/avatar.h"
 #include "figures/creatures.h"
 #include "tests/support/same_geometry.h"

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "figures/avatar.h"
-#include "figures/figure.h"
+#include "figures/avatar_figure.h"
 #include "tests/figures/figure_support.h"
 #include "tests/support/demo_people.h"
 #include "tests/support/same_geometry.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "figures/figure.h"
+#include "figures/avatar_figure.h"
 #include "tests/figures/figure_support.h"
 
 using avatar::Figure;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "figures/avatar.h"
-#include "figures/figure.h"
-#include "figures/figure_node.h"
+#include "figures/avatar_figure.h"
+#include "figures/avatar_figure_node.h"
 #include "tests/figures/figure_support.h"
 #include "tests/support/same_geometry.h"
 

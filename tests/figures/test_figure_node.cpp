@@ -7,8 +7,8 @@
 #include <osg/Billboard>
 #include <osg/Geometry>
 
-#include "figures/figure.h"
-#include "figures/figure_node.h"
+#include "figures/avatar_figure.h"
+#include "figures/avatar_figure_node.h"
 #include "tests/figures/figure_support.h"
 
 using avatar::Figure;

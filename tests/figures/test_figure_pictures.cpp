@@ -12,17 +12,17 @@
 #include <functional>
 #include <map>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "figures/avatar.h"
-#include "figures/figure.h"
-#include "figures/figure_node.h"
+#include "figures/avatar_figure.h"
+#include "figures/avatar_figure_node.h"
 #include "props/art.h"
 #include "tests/support/demo_people.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/picture_sheet.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/mesh_node.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "view3d/world_shader.h"
 #include "window/raster.h"

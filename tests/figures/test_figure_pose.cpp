@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "figures/avatar.h"
-#include "figures/figure.h"
+#include "figures/avatar_figure.h"
 #include "tests/figures/figure_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // scripted keys and a recording screen reader) with named interface sounds, an engine folder
 // piper/ for the fake voice engine, and fresh game state. Module state starts as a fresh
 // process has it (the test main resets it between cases run in one process); an engine made
-// here is the game's myloader::speech.
+// here is the game's window::speech.
 #pragma once
 
 #include <SDL2/SDL_pixels.h>
@@ -18,17 +18,17 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/game_state.h"
-#include "core/json.h"
-#include "core/speaking.h"
+#include "audio/sounds.h"
+#include "game/game_state.h"
+#include "base/json.h"
+#include "game/speaking.h"
 #include "speech/voice.h"
 #include "tests/support/headless.h"
 #include "tests/support/menu_keys.h"
 #include "tests/support/voice_engine.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 
 namespace game_test {
 
@@ -48,16 +48,16 @@ class Game : public ::testing::Test {
         keys = game_.keys;
         voice::set_base_dir(root());
 
-        zound::oops = named_sound("sfx/error.ogg");
-        zound::book_open = named_sound("sfx/book open.ogg");
-        zound::book_close = named_sound("sfx/book close.ogg");
-        zound::menu_appear = named_sound("sfx/menu appear.ogg");
+        sounds::oops = named_sound("sfx/error.ogg");
+        sounds::book_open = named_sound("sfx/book open.ogg");
+        sounds::book_close = named_sound("sfx/book close.ogg");
+        sounds::menu_appear = named_sound("sfx/menu appear.ogg");
 
         gravindor::reset_game_state();
         gravindor::install_narrator_test();
     }
     void TearDown() override {
-        myloader::speech = nullptr;
+        window::speech = nullptr;
         engine.reset();
         game_.stop();
     }
@@ -72,7 +72,7 @@ class Game : public ::testing::Test {
         engine = std::make_unique<voice::PiperSpeech>();
         engine->synth_timeout = 2.0;
         engine->fallback = [this](const std::string& line) { reader_lines.push_back(line); };
-        myloader::speech = engine.get();
+        window::speech = engine.get();
         return *engine;
     }
     // A model of `speakers` speakers in the engine's voices folder, described as a downloaded one.
@@ -108,9 +108,9 @@ class Game : public ::testing::Test {
     }
 
     // The settings file as the game reads it.
-    PyValue settings() const { return myloader::unpack("/data/settings.mbs"); }
+    PyValue settings() const { return window::unpack("/data/settings.mbs"); }
     PyValue setting(const std::string& key) const { return settings().as_dict().at(key); }
-    void write_settings(const PyValue& dict) const { myloader::pack(dict, "/data/settings.mbs"); }
+    void write_settings(const PyValue& dict) const { window::pack(dict, "/data/settings.mbs"); }
 
     events::ScriptedSource& in_menu(SDL_Keycode key) { return test_support::in_menu(*keys, key); }
     void choose(int steps) { test_support::choose(*keys, steps); }

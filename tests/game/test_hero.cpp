@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "core/bag.h"
-#include "core/hero.h"
-#include "core/random_source.h"
-#include "tables/stuff.h"
+#include "hero/bag.h"
+#include "hero/hero.h"
+#include "base/rng.h"
+#include "tables/tables.h"
 
 using gravindor::hero;
 
@@ -114,7 +114,7 @@ TEST(Hero, gender_words_follow_the_table_and_other_keys_give_nothing) {
 }
 
 TEST(Hero, the_title_puts_the_rank_first_and_the_frog_and_the_curse_after_the_name) {
-    stuff::cursed_list = {std::make_shared<Json>(Json{{"name", "Skull Medallion"}})};
+    tables::cursed_list = {std::make_shared<Json>(Json{{"name", "Skull Medallion"}})};
     hero h;
     h.name = "Brin";
     EXPECT_EQ(h.title(), "Brin");

@@ -2,8 +2,8 @@
 // prewarming of the menu lines at start-up.
 #include <gtest/gtest.h>
 
-#include "core/idle_look.h"
-#include "tables/stuff.h"
+#include "game/idle_look.h"
+#include "tables/tables.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game_test;
@@ -18,7 +18,7 @@ class IdleLook : public Game {
     void frames(double seconds) {
         for (int i = 0; i < static_cast<int>(std::lround(seconds * 60)); ++i) {
             gravindor::idle_look([this] { ++readouts; }, [this] { return greeting; });
-            gameclock::advance(1.0 / 60);
+            game_clock::advance(1.0 / 60);
         }
     }
     int readouts = 0;
@@ -68,7 +68,7 @@ TEST_F(IdleLook, a_menu_or_a_long_frame_restarts_the_five_seconds) {
 
     player.facing = "down";
     frames(4);
-    gameclock::advance(1.6);  // a battle or a scene had the game
+    game_clock::advance(1.6);  // a battle or a scene had the game
     frames(4.9);
     EXPECT_EQ(readouts, 1);
     frames(0.3);
@@ -130,11 +130,11 @@ TEST_F(IdleLook, switched_off_it_never_speaks_and_switched_on_it_waits_five_seco
 TEST_F(IdleLook, the_time_the_readout_takes_is_no_break_in_the_main_loop) {
     auto slow_readout = [this] {
         ++readouts;
-        gameclock::advance(3.0);
+        game_clock::advance(3.0);
     };
     for (int i = 0; i < 20 * 60; ++i) {
         gravindor::idle_look(slow_readout);
-        gameclock::advance(1.0 / 60);
+        game_clock::advance(1.0 / 60);
     }
     EXPECT_EQ(readouts, 1);
 }
@@ -156,7 +156,7 @@ class Prewarm : public Game {
                                               "Automatically check for updates"};
     void SetUp() override {
         Game::SetUp();
-        stuff::pause_list = {"Inventory",
+        tables::pause_list = {"Inventory",
                              "Check your status",
                              "Check your party",
                              "Help",

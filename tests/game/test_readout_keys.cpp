@@ -2,12 +2,12 @@
 // speaks: the key ends the whole readout at once and is left for the game to act on.
 #include <gtest/gtest.h>
 
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/setup_options.h"
-#include "core/speaking.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "options/setup_options.h"
+#include "game/speaking.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game_test;
@@ -66,10 +66,10 @@ TEST_F(ReadoutKeys, a_key_pressed_in_the_middle_of_the_readout_ends_all_of_it_an
         SCOPED_TRACE(c.what);
         events::clear();
         const std::size_t before = voiced().size();
-        const double t0 = gameclock::now();
+        const double t0 = game_clock::now();
         keys->after(3.0).press(c.key);
         player.text_map(c.automatic);
-        const double took = gameclock::now() - t0;
+        const double took = game_clock::now() - t0;
         EXPECT_LT(took, 3.5) << "the readout ran on past the key";
         const std::vector<std::string> all = voiced();
         const std::vector<std::string> said(all.begin() + static_cast<long>(before), all.end());

@@ -6,8 +6,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "core/menus.h"
-#include "core/setup_options.h"
+#include "menus/menus.h"
+#include "options/setup_options.h"
 #include "tests/game/game_fixture.h"
 
 extern char** environ;

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "core/menus.h"
-#include "core/setup_options.h"
+#include "menus/menus.h"
+#include "options/setup_options.h"
 #include "tests/game/game_fixture.h"
-#include "update/mbs_update.h"
+#include "update/update_check.h"
 
 using namespace game_test;
 using gravindor::setup;
@@ -30,7 +30,7 @@ TEST_F(OptionMenus, choosing_speakers_is_saved_at_once_and_shown_on_the_next_pas
     choose(1);  // Speakers
     PyValue saved_before_leaving;
     keys->after_reads(3).when([&] {
-        if (myloader::menu_mode_depth == 0) return false;
+        if (window::menu_mode_depth == 0) return false;
         saved_before_leaving = setting("sound_3d");
         return true;
     });
@@ -292,9 +292,9 @@ TEST_F(OptionMenus, the_flat_window_takes_a_size_and_full_screen_and_leaves_full
     screen::use_headless(2560, 1440);
     choose(2);  // Fullscreen
     setup.resolution_menu();
-    EXPECT_TRUE(myloader::fullscreen_active);
+    EXPECT_TRUE(window::fullscreen_active);
     EXPECT_EQ(screen::game_window()->w, 2560);
-    EXPECT_EQ(myloader::windowed_size, (std::pair<int, int>{1200, 1200}));
+    EXPECT_EQ(window::windowed_size, (std::pair<int, int>{1200, 1200}));
     EXPECT_TRUE(said("Switched to fullscreen."));
 
     SDL_Surface* before = screen::game_window();
@@ -305,14 +305,14 @@ TEST_F(OptionMenus, the_flat_window_takes_a_size_and_full_screen_and_leaves_full
 
     choose(1);  // 1400 by 1400
     setup.resolution_menu();
-    EXPECT_FALSE(myloader::fullscreen_active);
+    EXPECT_FALSE(window::fullscreen_active);
     EXPECT_EQ(screen::game_window()->w, 1400);
-    EXPECT_EQ(myloader::windowed_size, (std::pair<int, int>{1400, 1400}));
+    EXPECT_EQ(window::windowed_size, (std::pair<int, int>{1400, 1400}));
     EXPECT_TRUE(said("Screen size set to 1400 by 1400."));
 }
 
 TEST_F(OptionMenus, the_3d_window_is_asked_for_full_screen_and_sizes) {
-    myloader::use_3d = true;
+    window::use_3d = true;
     std::vector<std::string> asked;
     gravindor::window_3d.set_fullscreen = [&](bool on) { asked.push_back(on ? "full" : "windowed"); };
     gravindor::window_3d.set_size = [&](int w, int h) {
@@ -325,12 +325,12 @@ TEST_F(OptionMenus, the_3d_window_is_asked_for_full_screen_and_sizes) {
     choose(0);
     setup.resolution_menu();
     EXPECT_EQ(asked, (std::vector<std::string>{"full", "full", "windowed", "1200x1200"}));
-    EXPECT_FALSE(myloader::fullscreen_active);
+    EXPECT_FALSE(window::fullscreen_active);
     EXPECT_TRUE(said("Screen size set to 1200 by 1200."));
 }
 
 TEST_F(OptionMenus, the_update_option_stores_the_first_answer_and_checks_at_once_when_asked) {
-    mbs_update::Updater updates("Gravindor", "0.10.0", 22, "https://127.0.0.1:9/");
+    update_check::Updater updates("Gravindor", "0.10.0", 22, "https://127.0.0.1:9/");
     updates.timeout_seconds = 1;
     no();
     yes();

@@ -2,8 +2,8 @@
 // values, the volume screens, the narrator switch, the speech menu and the voice chooser.
 #include <gtest/gtest.h>
 
-#include "core/menus.h"
-#include "core/setup_options.h"
+#include "menus/menus.h"
+#include "options/setup_options.h"
 #include "speech/piper.h"
 #include "tests/game/game_fixture.h"
 

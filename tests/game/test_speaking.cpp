@@ -3,9 +3,9 @@
 // and the clean-up of leftover speech files.
 #include <gtest/gtest.h>
 
-#include "core/game_state.h"
-#include "core/speaking.h"
-#include "core/story_lines.h"
+#include "game/game_state.h"
+#include "game/speaking.h"
+#include "story/lines.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game_test;
@@ -84,15 +84,15 @@ TEST_F(Speaking, talk_waits_for_the_neural_voice_only_where_its_flags_allow) {
         std::string line = std::string("Case ") + c.name + ".";
         cache_line(gravindor::narrator_case(line));
         player.in_menu = c.in_menu;
-        double t0 = gameclock::now();
+        double t0 = game_clock::now();
         talk(line, c.options);
         EXPECT_EQ(voiced().back(), gravindor::narrator_case(line));
         if (c.waits) {
             EXPECT_FALSE(engine->busy());
-            EXPECT_GE(gameclock::now() - t0, 0.5);
+            EXPECT_GE(game_clock::now() - t0, 0.5);
         } else {
             EXPECT_TRUE(engine->busy());
-            EXPECT_LT(gameclock::now() - t0, 0.1);
+            EXPECT_LT(game_clock::now() - t0, 0.1);
         }
         engine->stop();
     }
@@ -102,19 +102,19 @@ TEST_F(Speaking, talk_waits_for_the_neural_voice_only_where_its_flags_allow) {
 TEST_F(Speaking, a_characters_spoken_line_is_waited_for_and_followed_by_a_short_pause) {
     start_engine();
     cache_line("Hello there.", 0.5);
-    double t0 = gameclock::now();
+    double t0 = game_clock::now();
     gravindor::do_character(nullptr, "Hello there.");
     EXPECT_EQ(voiced().back(), "Hello there.");
     EXPECT_FALSE(engine->busy());
-    EXPECT_GE(gameclock::now() - t0, 0.65) << "half a second of speech, then 150 ms";
+    EXPECT_GE(game_clock::now() - t0, 0.65) << "half a second of speech, then 150 ms";
 }
 
 TEST_F(Speaking, a_line_the_screen_reader_took_is_never_waited_for) {
     start_engine();
     setup.tts.engine.reset();
-    double t0 = gameclock::now();
+    double t0 = game_clock::now();
     talk("To the screen reader.", {.wait = true});
-    EXPECT_EQ(gameclock::now(), t0);
+    EXPECT_EQ(game_clock::now(), t0);
     EXPECT_EQ(reader_lines, (std::vector<std::string>{"To the screen reader."}));
     EXPECT_TRUE(voiced().empty());
 }
@@ -137,23 +137,23 @@ TEST_F(Speaking, a_shift_key_leaves_the_line_playing_and_a_letter_cuts_it_and_th
     start_engine();
     cache_line("Listen to all of this.");
     keys->after(0.1).press(SDLK_LSHIFT);
-    double t0 = gameclock::now();
+    double t0 = game_clock::now();
     talk("Listen to all of this.");
-    EXPECT_GE(gameclock::now() - t0, 0.5);
+    EXPECT_GE(game_clock::now() - t0, 0.5);
 
     cache_line("Cut this short.");
     keys->after(0.1).press(SDLK_a);
-    t0 = gameclock::now();
+    t0 = game_clock::now();
     talk("Cut this short.");
-    EXPECT_LT(gameclock::now() - t0, 0.3);
+    EXPECT_LT(game_clock::now() - t0, 0.3);
     EXPECT_FALSE(engine->busy());
     EXPECT_TRUE(events::get().empty()) << "the keys read during the wait reach nobody";
 }
 
 TEST_F(Speaking, wait_for_speech_returns_at_once_without_an_engine) {
-    double t0 = gameclock::now();
+    double t0 = game_clock::now();
     gravindor::wait_for_speech();
-    EXPECT_EQ(gameclock::now(), t0);
+    EXPECT_EQ(game_clock::now(), t0);
 }
 
 TEST_F(Speaking, fasttalk_queues_as_the_narrator_without_box_case_or_wait_and_talk2_uses_the_screen_reader) {
@@ -161,9 +161,9 @@ TEST_F(Speaking, fasttalk_queues_as_the_narrator_without_box_case_or_wait_and_ta
     player.name = "Brin";
     cache_line("Quick WORD from %p");
     cache_line("Quick WORD from Brin");
-    double t0 = gameclock::now();
+    double t0 = game_clock::now();
     gravindor::fasttalk("Quick WORD from %p");
-    EXPECT_EQ(gameclock::now(), t0);
+    EXPECT_EQ(game_clock::now(), t0);
     EXPECT_TRUE(engine->busy());
     EXPECT_EQ(voiced(), (std::vector<std::string>{"Quick WORD from Brin"}));
 

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/game_state.h"
-#include "core/maps.h"
-#include "core/random_source.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "base/rng.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "tests/support/headless.h"
 #include "window/events.h"
-#include "window/myloader.h"
+#include "window/window.h"
 
 namespace gamecore_test {
 
@@ -146,7 +146,7 @@ class GameCore : public ::testing::Test {
     }
 
     void note(const std::string& what) { calls.push_back({what, now()}); }
-    static double now() { return gameclock::now(); }
+    static double now() { return game_clock::now(); }
 
     // The recorded names, in order, leaving out the per-frame passes.
     std::vector<std::string> commands() const {
@@ -169,7 +169,7 @@ class GameCore : public ::testing::Test {
     bool run_main_until_quit() {
         try {
             gravindor::main();
-        } catch (const myloader::ProgramExit& e) {
+        } catch (const window::ProgramExit& e) {
             return e.status == 0;
         }
     }

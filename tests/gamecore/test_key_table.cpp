@@ -151,7 +151,7 @@ TEST_F(GameCore, arrow_keys_walk_turn_or_move_the_map_cursor) {
         hold_only(c.held);
         // A state the key must leave alone where its row does not say otherwise.
         MoveState move{"x", 7, 0};
-        const double before = gameclock::wall_time();
+        const double before = game_clock::wall_time();
         key_table(events::Event::key_down(c.key), move);
         const std::string what = std::string(SDL_GetKeyName(c.key)) + (c.in_map ? " in map mode" : "");
         EXPECT_EQ(commands(), c.expected) << what;

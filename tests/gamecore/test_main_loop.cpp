@@ -1,9 +1,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/combat.h"
-#include "core/errlog.h"
-#include "core/threads.h"
+#include "combat/combat.h"
+#include "base/errlog.h"
+#include "base/threads.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "window/screen.h"
 
@@ -86,7 +86,7 @@ TEST_F(MainLoop, a_walk_key_let_go_while_a_menu_reads_the_keys_ends_the_walk_whe
         // The menu reads the keys, the let-go of Up among them, as every menu and wait does.
         while (events::key_state()[SDLK_UP]) {
             events::get();
-            gameclock::sleep(0.01);
+            game_clock::sleep(0.01);
         }
         back = now();
     };
@@ -155,7 +155,7 @@ TEST_F(MainLoop, the_low_health_cue_sounds_on_the_first_frame_back_from_a_long_m
     keys->after(0.5).press(SDLK_F9).after(0.3).quit();
     double back = 0;
     on_cheat_menu = [&] {
-        gameclock::sleep(10);
+        game_clock::sleep(10);
         back = now();
     };
     ASSERT_TRUE(run_main_until_quit());
@@ -175,7 +175,7 @@ TEST_F(MainLoop, slow_frames_are_reported_at_most_once_every_2_s) {
         on_draw = [&] {
             if (!slow_at.empty() && now() - start >= slow_at.front()) {
                 slow_at.erase(slow_at.begin());
-                gameclock::sleep(0.2);
+                game_clock::sleep(0.2);
             }
         };
         keys = &events::use_scripted_source();
@@ -198,7 +198,7 @@ TEST_F(MainLoop, slow_frames_are_reported_at_most_once_every_2_s) {
 }
 
 TEST_F(MainLoop, a_frame_whose_keys_opened_a_long_menu_is_not_a_slow_frame) {
-    on_cheat_menu = [] { gameclock::sleep(30); };
+    on_cheat_menu = [] { game_clock::sleep(30); };
     keys->after(0.5).press(SDLK_F9).after(0.5).quit();
     ASSERT_TRUE(run_main_until_quit());
     EXPECT_EQ(errors_log().find("SLOW FRAME"), std::string::npos);
@@ -239,7 +239,7 @@ TEST_F(MainLoop, f11_switches_full_screen_on_and_back_to_the_window_size) {
     keys->after(0.2).press(SDLK_F9).after(0.2).quit();
     ASSERT_TRUE(run_main_until_quit());
     EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1920, 1080}, {1200, 1200}}));
-    EXPECT_FALSE(myloader::fullscreen_active);
+    EXPECT_FALSE(window::fullscreen_active);
 }
 
 TEST_F(MainLoop, a_game_over_starts_the_loop_again_from_its_set_up) {
@@ -251,7 +251,7 @@ TEST_F(MainLoop, a_game_over_starts_the_loop_again_from_its_set_up) {
     keys->after(0.3).press(SDLK_F9).after(0.3).press(SDLK_F9).after(0.3).quit();
     try {
         outer_loop();
-    } catch (const myloader::ProgramExit& e) {
+    } catch (const window::ProgramExit& e) {
         EXPECT_EQ(e.status, 0);
     }
     EXPECT_EQ(count("talk(Vault)"), 2u);

@@ -1,7 +1,7 @@
 #include <SDL2/SDL_image.h>
 
 #include "audio/sevenz.h"
-#include "core/build_settings.h"
+#include "base/build_settings.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "window/screen.h"
 
@@ -16,11 +16,11 @@ class Music : public GameCore {
     void SetUp() override {
         GameCore::SetUp();
         screen::set_mode(1200, 1200, screen::Mode::resizable);
-        zound::intro_music = kIntro;
-        zound::menu_music = kMenu;
+        sounds::intro_music = kIntro;
+        sounds::menu_music = kMenu;
         // The music tracks the tests ask for, each the same short recording.
         sevenz::Writer writer(root() / "data" / "sfx.7z", {build_settings::archive_password(), true, 1});
-        std::ifstream ogg(std::string(GRAVINDOR_SOURCE_DIR) + "/tests/fixtures/zound/step.ogg",
+        std::ifstream ogg(std::string(GRAVINDOR_SOURCE_DIR) + "/tests/fixtures/sounds/step.ogg",
                           std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(ogg)),
                                               std::istreambuf_iterator<char>());
@@ -51,7 +51,7 @@ class Music : public GameCore {
         return v;
     }
     // The intro's length, as the welcome reads it, with no key pressed.
-    static void intro_of(double seconds) { zound::all_sfx.add(kIntro, test_support::tone(kIntro, seconds)); }
+    static void intro_of(double seconds) { sounds::all_sfx.add(kIntro, test_support::tone(kIntro, seconds)); }
 };
 
 TEST_F(Music, a_track_starts_once_at_the_players_music_volume_and_repeats_are_ignored) {
@@ -88,7 +88,7 @@ TEST_F(Music, the_welcome_plays_the_intro_at_full_volume_and_leaves_the_setting_
     welcome();
     const std::vector<std::string> t = transcript();
     EXPECT_EQ(t, (std::vector<std::string>{"Mirthwick blue Software is proud to bring you...",
-                                           myloader::title, "Press any key to start."}));
+                                           window::title, "Press any key to start."}));
     EXPECT_EQ(started(), std::vector<std::string>{kIntro});
     std::optional<mixer::Action> intro_volume;
     for (const mixer::Action& a : mixer::recorded())
@@ -112,20 +112,20 @@ TEST_F(Music, keys_during_the_cards_do_not_count_and_the_first_key_at_the_prompt
     welcome();
     EXPECT_NEAR(now(), 30.0, 0.1);
     EXPECT_EQ(fadeouts(), std::vector<int>{2345});
-    EXPECT_TRUE(myloader::fullscreen_active) << "F11 both counts as the key and switches full screen";
+    EXPECT_TRUE(window::fullscreen_active) << "F11 both counts as the key and switches full screen";
 }
 
 TEST_F(Music, a_close_request_at_the_prompt_ends_the_game_with_the_unnamed_farewell) {
     intro_of(120);
     keys->at(25).quit();
-    EXPECT_THROW(welcome(), myloader::ProgramExit);
+    EXPECT_THROW(welcome(), window::ProgramExit);
     EXPECT_TRUE(in_transcript(FAREWELL_UNNAMED));
 }
 
 TEST_F(Music, declining_to_quit_plays_the_menu_track_during_the_question_then_the_maps_track) {
     background_music(kVaultMusic, -1);
-    keys->when([] { return myloader::menu_mode_depth > 0; }).press(SDLK_DOWN);
-    keys->when([] { return myloader::menu_mode_depth > 0; }).press(SDLK_RETURN);
+    keys->when([] { return window::menu_mode_depth > 0; }).press(SDLK_DOWN);
+    keys->when([] { return window::menu_mode_depth > 0; }).press(SDLK_RETURN);
     game_exit(1);
     EXPECT_EQ(started(), (std::vector<std::string>{kVaultMusic, kMenu, kThroneMusic}));
     EXPECT_FALSE(in_transcript(FAREWELL_UNNAMED));
@@ -133,11 +133,11 @@ TEST_F(Music, declining_to_quit_plays_the_menu_track_during_the_question_then_th
 }
 
 TEST_F(Music, agreeing_to_quit_says_the_farewell_and_ends_with_status_0) {
-    keys->when([] { return myloader::menu_mode_depth > 0; }).press(SDLK_RETURN);
+    keys->when([] { return window::menu_mode_depth > 0; }).press(SDLK_RETURN);
     try {
         game_exit(1);
         FAIL() << "the game did not end";
-    } catch (const myloader::ProgramExit& e) {
+    } catch (const window::ProgramExit& e) {
         EXPECT_EQ(e.status, 0);
     }
     EXPECT_TRUE(in_transcript(FAREWELL_UNNAMED));

@@ -1,10 +1,10 @@
 // What the player hears from the keys of the main loop, read back from the transcript a braille
 // reader reads and the F3 review shows: the facing after a turn, what a bump met, and the X
 // readout with names as they are written.
-#include "core/hero.h"
-#include "core/idle_look.h"
-#include "core/sensing.h"
-#include "core/setup_options.h"
+#include "hero/hero.h"
+#include "game/idle_look.h"
+#include "sensing/sensing.h"
+#include "options/setup_options.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "window/screen.h"
 

@@ -1,10 +1,10 @@
 #include <regex>
 #include <set>
 
-#include "core/hook_slots.h"
-#include "core/menus.h"
+#include "game/hook_slots.h"
+#include "menus/menus.h"
 #include "tests/gamecore/gamecore_fixture.h"
-#include "window/myloader_speech.h"
+#include "window/speech_routing.h"
 
 namespace gamecore_test {
 namespace {
@@ -42,10 +42,10 @@ class DemoGame : public GameCore {
         // No update check reaches the network.
         PyValue settings = PyValue::dict();
         settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
-        myloader::pack(settings, "/data/settings.mbs");
+        window::pack(settings, "/data/settings.mbs");
         // The narrator is the recording screen reader; no voice engine starts.
-        myloader::speech_hooks.startup = nullptr;
-        myloader::piper_on = [] { return false; };
+        window::speech_hooks.startup = nullptr;
+        window::piper_on = [] { return false; };
     }
     std::vector<std::string> spoken_in_order(const std::vector<std::string>& wanted) const {
         std::vector<std::string> found;
@@ -59,10 +59,10 @@ class DemoGame : public GameCore {
 TEST_F(DemoGame, the_program_greets_a_new_player_and_quits_at_the_title_menu_with_status_0) {
     // A key at the prompt; then the title menu, closed by the window.
     keys->at(22).press(SDLK_SPACE);
-    keys->when([] { return myloader::menu_mode_depth > 0; }).after(0.5).quit();
+    keys->when([] { return window::menu_mode_depth > 0; }).after(0.5).quit();
     EXPECT_EQ(run({.lock_port = 0}), 0);
     const std::vector<std::string> wanted = {
-        myloader::loading_line(), "Mirthwick blue Software is proud to bring you...", myloader::title,
+        window::loading_line(), "Mirthwick blue Software is proud to bring you...", window::title,
         "Press any key to start.", narrator_case(GREETING_NEW)};
     EXPECT_EQ(spoken_in_order(wanted), wanted);
     EXPECT_EQ(world_list.size(), 7u);
@@ -74,7 +74,7 @@ TEST_F(DemoGame, a_saved_game_changes_the_greeting) {
     fs::create_directories(root() / "saves");
     std::ofstream(root() / "saves" / "Aldo.mbs") << "x";
     keys->at(22).press(SDLK_SPACE);
-    keys->when([] { return myloader::menu_mode_depth > 0; }).after(0.5).quit();
+    keys->when([] { return window::menu_mode_depth > 0; }).after(0.5).quit();
     EXPECT_EQ(run({.lock_port = 0}), 0);
     EXPECT_TRUE(in_transcript(narrator_case(GREETING_RETURNING))) << ::testing::PrintToString(transcript());
     EXPECT_FALSE(in_transcript(narrator_case(GREETING_NEW)));
@@ -115,12 +115,12 @@ TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_vie
         "hooks::run_builder",
     };
     keys->at(22).press(SDLK_SPACE);
-    keys->when([] { return myloader::menu_mode_depth > 0; }).after(0.5).quit();
+    keys->when([] { return window::menu_mode_depth > 0; }).after(0.5).quit();
     ASSERT_EQ(run({.lock_port = 0}), 0);
 
     std::set<std::string> listed;
     std::vector<std::string> unfilled;
-    for (const hookcheck::Slot& slot : hookcheck::slots()) {
+    for (const hook_slots::Slot& slot : hook_slots::slots()) {
         listed.insert(slot.name);
         if (!slot.filled() && !waiting.contains(slot.name)) unfilled.push_back(slot.name);
     }
@@ -134,9 +134,9 @@ TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_vie
 }
 
 TEST(HookSlots, an_unset_slot_answers_as_its_stand_in_and_says_once_that_nobody_installed_it) {
-    std::function<int(int)> slot = hookcheck::unset<int(int)>("test_hooks::twice", [](int x) { return 2 * x; });
-    std::function<std::string()> bare = hookcheck::unset<std::string()>("test_hooks::bare");
-    EXPECT_FALSE(hookcheck::filled(slot));
+    std::function<int(int)> slot = hook_slots::unset<int(int)>("test_hooks::twice", [](int x) { return 2 * x; });
+    std::function<std::string()> bare = hook_slots::unset<std::string()>("test_hooks::bare");
+    EXPECT_FALSE(hook_slots::filled(slot));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(slot(4), 8);
     EXPECT_EQ(slot(5), 10);
@@ -145,7 +145,7 @@ TEST(HookSlots, an_unset_slot_answers_as_its_stand_in_and_says_once_that_nobody_
     EXPECT_EQ(log, "[hooks] test_hooks::twice was called but never installed\n"
                    "[hooks] test_hooks::bare was called but never installed\n");
     slot = [](int x) { return x; };
-    EXPECT_TRUE(hookcheck::filled(slot));
+    EXPECT_TRUE(hook_slots::filled(slot));
 }
 
 // What `gravindor --hooks` prints: a reader meeting a call through a slot finds who fills it,
@@ -153,9 +153,9 @@ TEST(HookSlots, an_unset_slot_answers_as_its_stand_in_and_says_once_that_nobody_
 TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_filled) {
     const std::string table = wired_hook_table();
     const std::vector<std::pair<std::string, std::string>> filled_by = {
-        {"actions.hero_update", "core/game_tables.cpp:"},
+        {"actions.hero_update", "game/tables.cpp:"},
         {"view3d::renderer_view.chase_camera", "view3d/camera.cpp:"},
-        {"npc_hooks::npc_portrait", "core/npc.cpp:"},
+        {"npc_hooks::npc_portrait", "npcs/npc.cpp:"},
     };
     for (const auto& [slot, file] : filled_by) {
         const std::regex row("(^|\n)" + slot + " +filled +" + file + "[0-9]+\n");

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
-#include "core/hero.h"
-#include "tables/stuff.h"
+#include "hero/hero.h"
+#include "tables/tables.h"
 #include "tests/support/menu_keys.h"
 
 namespace hero_test {
@@ -22,9 +22,9 @@ class Hero : public world_test::World {
     void SetUp() override {
         World::SetUp();
         install_hero_hooks();
-        zound::foot_basic = {sfx("sfx/foot1.ogg"), sfx("sfx/foot2.ogg")};
-        zound::foot_swamp = {sfx("sfx/footsteps/water 1.ogg"), sfx("sfx/footsteps/water 2.ogg")};
-        zound::foot_frog = {sfx("sfx/footsteps/frog/frog1.ogg"), sfx("sfx/footsteps/frog/frog2.ogg")};
+        sounds::foot_basic = {sfx("sfx/foot1.ogg"), sfx("sfx/foot2.ogg")};
+        sounds::foot_swamp = {sfx("sfx/footsteps/water 1.ogg"), sfx("sfx/footsteps/water 2.ogg")};
+        sounds::foot_frog = {sfx("sfx/footsteps/frog/frog1.ogg"), sfx("sfx/footsteps/frog/frog2.ogg")};
         for (const char* path : {"sfx/data/a.ogg", "sfx/data/b.ogg", "sfx/data/c.ogg", "sfx/data/d.ogg"})
             sfx(path);
         hooks::battle = [this](std::vector<Json>) { lines.push_back("<battle>"); };
@@ -35,7 +35,7 @@ class Hero : public world_test::World {
     // A tone filed in the sound table under `path`.
     static mixer::Sound sfx(const std::string& path) {
         mixer::Sound s = tone(path);
-        zound::all_sfx.add(path, s);
+        sounds::all_sfx.add(path, s);
         return s;
     }
     // A question drops the keys pressed before it, so each key here also waits for the one before

@@ -9,7 +9,7 @@ class AfterStep : public Hero {
   protected:
     void SetUp() override {
         Hero::SetUp();
-        stuff::monsters_by_id["slime0"] = make_record({{"name", "slime"}});
+        tables::monsters_by_id["slime0"] = make_record({{"name", "slime"}});
         add_map("Hall", {{"coords", {0, 10, 0, 10}},
                          {"monsters", {"slime0"}},
                          {"monster_chance", 0},
@@ -23,7 +23,7 @@ class AfterStep : public Hero {
         return s;
     }
     static void wear_trinket(Json effects) {
-        stuff::trinkets_list = {make_record({{"name", "nothing"}}),
+        tables::trinkets_list = {make_record({{"name", "nothing"}}),
                                 make_record({{"name", "charm"}, {"effects", std::move(effects)}})};
         player.trinket = "charm";
     }
@@ -125,7 +125,7 @@ TEST_F(AfterStep, swamp_immunity_keeps_the_swamp_from_hurting) {
 
 TEST_F(AfterStep, a_living_thief_searches_the_heros_tile_but_not_the_map_cursors) {
     world_list[0].field("monsters") = Json::array();
-    stuff::hidden_list = {make_record({{"map", 0}, {"coords", {2, 3}}, {"reward", {{"kind", "key"}}}}),
+    tables::hidden_list = {make_record({{"map", 0}, {"coords", {2, 3}}, {"reward", {{"kind", "key"}}}}),
                           make_record({{"map", 0}, {"coords", {2, 4}}, {"reward", {{"kind", "key"}}}})};
     thief(false);
     walk();

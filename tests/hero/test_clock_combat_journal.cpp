@@ -2,7 +2,7 @@
 // a new character's setup.
 #include <filesystem>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "hero_fixture.h"
 
 namespace hero_test {
@@ -76,11 +76,11 @@ TEST_F(Combat, a_raised_guard_halves_one_blow_that_is_not_poison) {
 
 TEST_F(Combat, restoring_points_goes_one_at_a_time_until_full) {
     player.hp = {15, 20};
-    const double before = gameclock::now();
+    const double before = game_clock::now();
     player.gain_hp_mp("hp", 3.9);
     EXPECT_EQ(player.hp[0], 18);
     EXPECT_EQ(plays_of("sfx/gain hp.ogg"), 3u);
-    EXPECT_GE(gameclock::now() - before, 0.45);
+    EXPECT_GE(game_clock::now() - before, 0.45);
     player.gain_hp_mp("hp", -1);
     EXPECT_EQ(player.hp[0], 20) << "a negative amount restores until full";
     player.mp = {1, 1};
@@ -89,7 +89,7 @@ TEST_F(Combat, restoring_points_goes_one_at_a_time_until_full) {
 }
 
 TEST_F(Combat, the_experience_still_needed) {
-    stuff::xp_chart = {{7, 0, 0, 0, 0, std::nullopt}, {23, 0, 0, 0, 0, std::nullopt}};
+    tables::xp_chart = {{7, 0, 0, 0, 0, std::nullopt}, {23, 0, 0, 0, 0, std::nullopt}};
     player.xp = 5;
     EXPECT_EQ(player.xp_needed(), 2);
     player.level = 30;
@@ -101,7 +101,7 @@ TEST_F(Combat, only_spells_that_make_sense_now_are_offered) {
     add_map("Town", {{"town", 1}});
     combat_spells = {"bolt", "heal", "sleep"};
     explore_spells = {"heal", "repel", "return", "outside"};
-    stuff::spell_list = {make_record({{"name", "bolt"}, {"cost", 3}}),
+    tables::spell_list = {make_record({{"name", "bolt"}, {"cost", 3}}),
                          make_record({{"name", "heal"}, {"cost", 4}})};
     player.spells = {"bolt", "heal", "repel", "return", "outside", "odd"};
     player.mp = {3, 10};

@@ -42,7 +42,7 @@ TEST_F(Footsteps, each_tile_takes_the_last_source_that_holds_it) {
         {{3, 11}, &info["footstep_areas"][0]["foot_sounds"], std::nullopt},
         {{6, 16}, &info["regions"][0][2]["foot_sounds"], std::nullopt},
         {{8, 19}, &info["regions"][1][2]["foot_sounds"], std::nullopt},
-        {{17, 1}, &zound::foot_swamp, "swamp"},
+        {{17, 1}, &sounds::foot_swamp, "swamp"},
     };
     for (const Case& c : cases) {
         player.coords = c.at;
@@ -50,7 +50,7 @@ TEST_F(Footsteps, each_tile_takes_the_last_source_that_holds_it) {
         EXPECT_EQ(player.get_terrain(), c.terrain) << c.at[0] << "," << c.at[1];
     }
     stand(1, {3, 3});
-    EXPECT_TRUE(player.get_foot_list().list == decltype(cases[0].list)(&zound::foot_basic));
+    EXPECT_TRUE(player.get_foot_list().list == decltype(cases[0].list)(&sounds::foot_basic));
     EXPECT_EQ(player.get_terrain(), "floor");
 }
 

@@ -1,7 +1,7 @@
 // Worn gear: combat values, merged effects, the equipment menu with its cursed pieces, the gear
 // menus' equip and discard for each kind, the swap, and handing gear to allies.
-#include "core/bag.h"
-#include "core/party.h"
+#include "hero/bag.h"
+#include "party/party.h"
 #include "hero_fixture.h"
 
 namespace hero_test {
@@ -17,29 +17,29 @@ class Gear : public Hero {
         player.strength = 4;
         player.agility = 6;
         auto rows = [](std::vector<Json> more) {
-            stuff::Table t{make_record({{"name", "nothing"}})};
+            tables::Table t{make_record({{"name", "nothing"}})};
             for (Json& r : more) t.push_back(make_record(std::move(r)));
             return t;
         };
-        stuff::weapon_list = rows({{{"name", "sword"},
+        tables::weapon_list = rows({{{"name", "sword"},
                                     {"str", 3},
                                     {"equip_sound", "sfx/data/a.ogg"},
                                     {"unequip_sound", "sfx/data/b.ogg"},
                                     {"effects", {{"arcane_strike", 20}, {"glow", true}}}},
                                    {{"name", "axe"}, {"str", 5}, {"equip_sound", "sfx/data/a.ogg"}}});
-        stuff::armor_list = rows({{{"name", "mail"},
+        tables::armor_list = rows({{{"name", "mail"},
                                    {"def", 2},
                                    {"agi", 9},
                                    {"effects", {{"arcane_strike", 35}, {"glow", false}}}},
                                   {{"name", "robe"}, {"agi", 1}}});
-        stuff::shield_list = rows({{{"name", "buckler"}, {"agi", 1}}, {{"name", "gem"}, {"agi", 2}}});
-        stuff::trinkets_list = rows({{{"name", "charm"},
+        tables::shield_list = rows({{{"name", "buckler"}, {"agi", 1}}, {{"name", "gem"}, {"agi", 2}}});
+        tables::trinkets_list = rows({{{"name", "charm"},
                                       {"str", 1},
                                       {"agi", 2},
                                       {"effects", {{"arcane_strike", -5}, {"glow", "bright"}, {"cold", -3}}}},
                                      {{"name", "skull"}},
                                      {{"name", "gem"}, {"agi", 4}}});
-        stuff::cursed_list = {stuff::trinkets_list[2]};
+        tables::cursed_list = {tables::trinkets_list[2]};
     }
     void wear(const char* weapon, const char* armor, const char* shield, const char* trinket) {
         player.weapon = weapon;
@@ -76,7 +76,7 @@ TEST_F(Gear, the_equipment_menu_takes_gear_off_but_a_cursed_piece_stays) {
     in_menu(SDLK_ESCAPE);
     player.wearing_menu();
     EXPECT_TRUE(said("skull is squeezing you tighter and tighter!"));
-    EXPECT_EQ(plays_of(zound::curse_sfx.name()), 1u);
+    EXPECT_EQ(plays_of(sounds::curse_sfx.name()), 1u);
     EXPECT_EQ(player.trinket, "skull");
     EXPECT_EQ(player.weapon, "nothing");
     EXPECT_EQ(bag.weapons, std::vector<std::string>{"sword"});
@@ -138,12 +138,12 @@ TEST_F(Gear, a_weapon_swap_sounds_and_pauses_only_when_a_weapon_was_worn) {
     bag.weapons = {"sword"};
     bag.swap_gear(player, "sword");
     EXPECT_EQ(played(), std::vector<std::string>{"sfx/data/a.ogg"});
-    const double before = gameclock::now();
+    const double before = game_clock::now();
     bag.weapons = {"axe"};
     mixer::clear_recorded();
     bag.swap_gear(player, "axe");
     EXPECT_EQ(played(), (std::vector<std::string>{"sfx/data/b.ogg", "sfx/data/a.ogg"}));
-    EXPECT_GE(gameclock::now() - before, 0.5);
+    EXPECT_GE(game_clock::now() - before, 0.5);
     EXPECT_EQ(bag.weapons, std::vector<std::string>{"sword"});
 }
 
@@ -163,7 +163,7 @@ TEST_F(Gear, a_swap_takes_the_piece_only_from_the_list_of_the_kind_put_on) {
 }
 
 TEST_F(Gear, an_ally_takes_only_better_gear_of_its_class) {
-    stuff::party_weapons_list = {make_record({{"name", "old sword"}, {"class", "fighter"}, {"str", 5}}),
+    tables::party_weapons_list = {make_record({{"name", "old sword"}, {"class", "fighter"}, {"str", 5}}),
                                  make_record({{"name", "club"}, {"class", "fighter"}, {"str", 5}}),
                                  make_record({{"name", "axe"}, {"class", "fighter"}, {"str", 7}}),
                                  make_record({{"name", "wand"}, {"class", "mage"}, {"str", 9}})};

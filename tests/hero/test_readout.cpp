@@ -107,7 +107,7 @@ TEST_F(Readout, tab_adds_a_mark_and_offers_to_take_it_away) {
 }
 
 TEST_F(Readout, the_status_summary_says_only_what_applies) {
-    stuff::cursed_list = {make_record({{"name", "skull"}})};
+    tables::cursed_list = {make_record({{"name", "skull"}})};
     player.hp = {7, 20};
     player.trinket = "skull";
     player.repelling = 4;

@@ -121,12 +121,12 @@ TEST_F(Walking, a_bump_holds_the_next_try_for_at_most_the_step_time) {
         world_list[0].field("speed_offset") = c.offset;
         stand(0, {2, 10}, "up");
         walk();
-        EXPECT_NEAR(player._previous_update - gameclock::wall_time(), c.hold, 1e-6) << c.offset;
+        EXPECT_NEAR(player._previous_update - game_clock::wall_time(), c.hold, 1e-6) << c.offset;
     }
     // Nothing moves and nothing is paced while there is no movement to make.
     const double before = player._previous_update;
     player.moving = true;
-    gameclock::advance(5);
+    game_clock::advance(5);
     player.update("", 1);
     player.update("walk", 0);
     player.moving = false;
@@ -144,7 +144,7 @@ TEST_F(Walking, running_with_shift_speeds_up_forward_steps_only) {
         boosts.push_back(player.run_boost);
     }
     EXPECT_EQ(boosts, (std::vector<double>{0.1, 0.2, 0.1 + 0.1 + 0.1, 0.1 + 0.1 + 0.1 + 0.1, 0.5, 0.5}));
-    EXPECT_NEAR(player._previous_update - gameclock::wall_time(), 1 / 1.5, 1e-6);
+    EXPECT_NEAR(player._previous_update - game_clock::wall_time(), 1 / 1.5, 1e-6);
     walk("walk", -1);
     EXPECT_EQ(player.run_boost, 0.0);
     walk();
@@ -174,7 +174,7 @@ TEST_F(Walking, turning_and_facing_directly) {
     EXPECT_EQ(player._previous_update, 0) << "the same facing changes no timing";
     EXPECT_TRUE(player.moving);
     player.set_facing("left");
-    EXPECT_EQ(player._previous_update, gameclock::wall_time() + 1);
+    EXPECT_EQ(player._previous_update, game_clock::wall_time() + 1);
     EXPECT_EQ(player.last_facing, "up");
 }
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/sensing.h"
-#include "core/world_sound.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "sensing/sensing.h"
+#include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 #include "tests/world/world_fixture.h"
 
@@ -78,7 +78,7 @@ class Season : public World {
         reset_season();
         fixtures::set_extra_fixtures(nullptr);
         hangings::set_extra_hangings(nullptr);
-        gameclock::set_local_date(std::nullopt);
+        game_clock::set_local_date(std::nullopt);
         World::TearDown();
     }
     // The start-up's hand-over, with a 3D view that takes the season's news quietly.
@@ -86,7 +86,7 @@ class Season : public World {
         holiday::install(game_context());
         holiday::holiday_hooks::season_changed = [] {};
     }
-    static void on(gameclock::LocalDate d) { gameclock::set_local_date(d); }
+    static void on(game_clock::LocalDate d) { game_clock::set_local_date(d); }
     // A map with the keys the map analysis needs; no border (an open place) unless `extra` says.
     static grid_map& add_map(const std::string& name, Json extra = Json::object()) {
         if (!extra.contains("border")) extra["border"] = nullptr;

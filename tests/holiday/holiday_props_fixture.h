@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"

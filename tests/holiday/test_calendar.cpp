@@ -14,7 +14,7 @@
 namespace holiday_test {
 namespace {
 
-using gameclock::LocalDate;
+using game_clock::LocalDate;
 using holiday::day_number;
 
 // 25 Kislev of a Hebrew year as a day number, by ICU's Hebrew calendar.

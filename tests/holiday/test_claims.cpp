@@ -3,10 +3,10 @@
 
 #include <fstream>
 
-#include "core/menus.h"
-#include "core/npc.h"
-#include "core/pyrules.h"
-#include "core/sensing.h"
+#include "menus/menus.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "sensing/sensing.h"
 #include "tests/holiday/holiday_fixture.h"
 
 namespace holiday_test {

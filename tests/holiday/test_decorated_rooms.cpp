@@ -1,7 +1,7 @@
 // A demo room in each season through the renderer: the season's own decorations, as the planner
 // sets them out, drawn by the holiday props where the map scenery will stand them (placed here the
 // way it places fixtures and hangings), in pictures build/pictures/season_room_<season>.png.
-#include "core/random_source.h"
+#include "base/rng.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
@@ -22,13 +22,13 @@ class DecoratedRoom : public test_support::RendererTest {
         fixture_props::register_fixtures();
         props::register_hangings();
         holiday_props::register_props();
-        gameclock::set_local_date(gameclock::LocalDate{2026, 6, 1});
+        game_clock::set_local_date(game_clock::LocalDate{2026, 6, 1});
     }
     void TearDown() override {
         holiday::G = nullptr;
         holiday::cheat.reset();
         holiday::_last.reset();
-        gameclock::set_local_date(std::nullopt);
+        game_clock::set_local_date(std::nullopt);
         props::clear_tables();
         RendererTest::TearDown();
     }
@@ -62,7 +62,7 @@ class DecoratedRoom : public test_support::RendererTest {
 };
 
 TEST_F(DecoratedRoom, the_throne_room_dressed_for_each_season) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     gravindor::load_maps(demo_world::file("worlds.json"));
     gravindor::grid_map* room = nullptr;
     for (gravindor::grid_map* m : gravindor::world_list)
@@ -77,7 +77,7 @@ TEST_F(DecoratedRoom, the_throne_room_dressed_for_each_season) {
     for (const char* season : {"none", "christmas", "halloween"}) {
         SCOPED_TRACE(season);
         holiday::set_cheat(season);
-        r->update(gameclock::now());
+        r->update(game_clock::now());
         ASSERT_TRUE(r->cur);
         stand_decorations(*room);
         const holiday::Decorations& d = holiday::build(*room->info);

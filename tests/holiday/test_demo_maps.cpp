@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "core/npc.h"
-#include "core/sensing.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
 #include "holiday/plan.h"
 #include "tests/holiday/holiday_fixture.h"
 
@@ -43,7 +43,7 @@ class DemoMaps : public Season {
 // The walkable tiles of a map as the hero finds them: inside the bounds, no wall, no water and no
 // solid fixture of the map's own, less `blocked`.
 struct Ground {
-    const render3d::MapInfo& info;
+    const view3d::MapInfo& info;
     TileSet own_solid;
     TileSet blocked;
     bool walkable(Tile t) const {
@@ -84,7 +84,7 @@ TEST_F(DemoMaps, decorations_keep_off_walls_exits_people_and_the_paths_between_t
             const std::string where = std::string(season) + " in " + m->name();
             const holiday::Decorations& dec = holiday::build(*m->info);
             holiday::Plan plan(*m->info, m);  // the map as analysed, and what it keeps clear
-            const render3d::MapInfo& info = plan.info;
+            const view3d::MapInfo& info = plan.info;
             Ground before{info, {}, {}};
             TileSet tables, things;
             if (const Json* own = m->find("fixtures"); own && own->is_array())

@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 #include "audio/mixer.h"
-#include "core/clock.h"
-#include "core/pyrules.h"
+#include "base/game_clock.h"
+#include "base/pyrules.h"
 #include "holiday/holiday_fx.h"
 
 namespace {
@@ -186,7 +186,7 @@ TEST(FxSounds, the_cackle_runs_shriek_hehs_and_a_long_falling_cry_ending_in_its_
 }
 
 TEST(FxSounds, the_mixer_gets_the_sound_at_its_own_rate_with_every_channel_alike) {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     EXPECT_EQ(holiday_fx::_rate(), 44100) << "a closed mixer";
     mixer::use_recording_mixer();
     mixer::init(48000, -16, 2, 2048);

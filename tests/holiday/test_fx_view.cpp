@@ -8,9 +8,9 @@
 
 #include "audio/audio3d.h"
 #include "audio/mixer.h"
-#include "core/game_state.h"
-#include "core/random_source.h"
-#include "core/world_sound.h"
+#include "game/game_state.h"
+#include "base/rng.h"
+#include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_fx.h"
 #include "tests/audio3d/audio3d_fixture.h"
@@ -27,7 +27,7 @@ class SeasonFxView : public test_support::RendererTest {
     void SetUp() override {
         RendererTest::SetUp();
         rng::seed(7);
-        gameclock::set_local_date(gameclock::LocalDate{2026, 6, 1});
+        game_clock::set_local_date(game_clock::LocalDate{2026, 6, 1});
         said.clear();
         gravindor::game_context().fasttalk = [this](const std::string& s) { said.push_back(s); };
         gravindor::game_context().in_combat = [] { return false; };
@@ -35,13 +35,13 @@ class SeasonFxView : public test_support::RendererTest {
     }
     void TearDown() override {
         holiday::cheat.reset();
-        gameclock::set_local_date(std::nullopt);
+        game_clock::set_local_date(std::nullopt);
         RendererTest::TearDown();
         audio3d::spatial.reset();
         if (mixer::is_init()) mixer::quit();
     }
     FX& fx() { return dynamic_cast<FX&>(*r->fx); }
-    void frame() { r->update(gameclock::now()); }
+    void frame() { r->update(game_clock::now()); }
     void season(const char* m) { holiday::cheat = m; }
     gravindor::grid_map& green() { return make_map("Green", {{"border", nullptr}}); }
     // Out of doors in the season already set, until the first fly-past is under way.
@@ -49,7 +49,7 @@ class SeasonFxView : public test_support::RendererTest {
         play_on(green());
         transparent_overlay();
         frame();
-        gameclock::advance(25);
+        game_clock::advance(25);
         frame();
         return fx().flight.has_value();
     }
@@ -151,11 +151,11 @@ TEST_F(SeasonFxView, a_sleigh_flies_past_on_its_schedule_and_is_announced_when_t
     transparent_overlay();
     frame();
     EXPECT_FALSE(fx().flight) << "the first fly-past waits 12 to 24 s after the map is shown";
-    EXPECT_GE(fx().next_flight, gameclock::now() + 12);
-    EXPECT_LE(fx().next_flight, gameclock::now() + 24);
+    EXPECT_GE(fx().next_flight, game_clock::now() + 12);
+    EXPECT_LE(fx().next_flight, game_clock::now() + 24);
     EXPECT_TRUE(fx().sky_targets().empty());
 
-    gameclock::advance(24.01);
+    game_clock::advance(24.01);
     frame();
     ASSERT_TRUE(fx().flight);
     EXPECT_EQ(fx().flight->kind, "santa");
@@ -165,7 +165,7 @@ TEST_F(SeasonFxView, a_sleigh_flies_past_on_its_schedule_and_is_announced_when_t
     EXPECT_TRUE(fx().sleigh_model->root.has_parent());
 
     const osg::Vec3d cam = r->camera.pos();
-    gameclock::advance(20.0);
+    game_clock::advance(20.0);
     frame();
     const auto targets = fx().sky_targets();
     ASSERT_EQ(targets.size(), 1u);
@@ -174,12 +174,12 @@ TEST_F(SeasonFxView, a_sleigh_flies_past_on_its_schedule_and_is_announced_when_t
     EXPECT_NEAR(std::hypot(x - cam.x(), y - cam.y()), 50.0, 0.01) << "at half way the path's nearest point";
     EXPECT_NEAR(z, 33.0, 0.81);
 
-    gameclock::advance(20.0);
+    game_clock::advance(20.0);
     frame();
     EXPECT_FALSE(fx().flight) << "forty seconds and it is gone";
     EXPECT_FALSE(fx().sleigh_model->root.has_parent()) << "kept, out of the scene";
-    EXPECT_GE(fx().next_flight, gameclock::now() + 110);
-    EXPECT_LE(fx().next_flight, gameclock::now() + 190);
+    EXPECT_GE(fx().next_flight, game_clock::now() + 110);
+    EXPECT_LE(fx().next_flight, game_clock::now() + 190);
 }
 
 TEST_F(SeasonFxView, a_busy_hero_hears_no_announcement_and_a_fixed_camera_starts_no_flight) {
@@ -188,7 +188,7 @@ TEST_F(SeasonFxView, a_busy_hero_hears_no_announcement_and_a_fixed_camera_starts
     transparent_overlay();
     frame();
     r->set_override(std::array<double, 5>{10, 5, 2, 0, 0});
-    gameclock::advance(30);
+    game_clock::advance(30);
     frame();
     EXPECT_FALSE(fx().flight) << "no fly-past under a fixed camera";
     r->set_override(std::nullopt);
@@ -219,7 +219,7 @@ TEST_F(SeasonFxView, the_fly_past_sounds_come_from_the_sleigh_and_move_across_as
     across_the_view(30.0);
 
     auto level_at = [&](double u) {
-        gameclock::advance(u * 40.0 - (gameclock::now() - fx().flight->t0));
+        game_clock::advance(u * 40.0 - (game_clock::now() - fx().flight->t0));
         frame();
         const audio3d_test::Stereo s = audio3d_test::render(0.25);
         return std::pair{audio3d_test::rms(s.left), audio3d_test::rms(s.right)};
@@ -238,7 +238,7 @@ TEST_F(SeasonFxView, the_fly_past_sounds_come_from_the_sleigh_and_move_across_as
 TEST_F(SeasonFxView, without_positional_audio_a_fly_past_is_silent_and_uses_no_trigger) {
     season("halloween");
     ASSERT_TRUE(first_flight());
-    gameclock::advance(14);
+    game_clock::advance(14);
     frame();
     EXPECT_TRUE(fx().flight->sung.empty());
     EXPECT_TRUE(fx().sounds.empty()) << "nothing is synthesised for nobody";
@@ -293,7 +293,7 @@ class SeasonPictures : public SeasonFxView {
 };
 
 TEST_F(SeasonPictures, snow_falls_round_the_viewer_on_a_winter_night_in_town) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     auto& town = demo_town();
     gravindor::player.time = {22, 0};
     play_on(town, 16, 8, "up");
@@ -301,11 +301,11 @@ TEST_F(SeasonPictures, snow_falls_round_the_viewer_on_a_winter_night_in_town) {
     season("none");
     const auto plain = picture("season_none_night");
     season("christmas");
-    gameclock::advance(0.5);
+    game_clock::advance(0.5);
     const auto snowy = picture("season_snow_night");
     const int before = bright_pixels(plain, 0, 200), after = bright_pixels(snowy, 0, 200);
     EXPECT_GT(after, before + 300) << "white flakes over the dark town";
-    gameclock::advance(0.5);
+    game_clock::advance(0.5);
     const auto later = picture("season_snow_night_later");
     int moved = 0;
     for (int y = 0; y < 200; ++y)
@@ -315,7 +315,7 @@ TEST_F(SeasonPictures, snow_falls_round_the_viewer_on_a_winter_night_in_town) {
 
 TEST_F(SeasonPictures,
        no_snow_falls_in_the_castle_hall_at_christmas_and_the_throne_rooms_beams_are_drawn_overhead) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     demo_town();
     gravindor::grid_map& hall = gravindor::world_list[1];
     ASSERT_EQ(hall.name(), "Brandkeep Castle");
@@ -324,7 +324,7 @@ TEST_F(SeasonPictures,
     play_on(hall, 10, 6, "up");
     transparent_overlay();
     picture("season_castle_hall_christmas");
-    gameclock::advance(0.5);
+    game_clock::advance(0.5);
     picture("season_castle_hall_christmas");
     EXPECT_FALSE(r->outdoor) << "the hall is a room";
     EXPECT_TRUE(fx().snow.is_empty()) << "snow falls in the hall before the fireplace";
@@ -335,7 +335,7 @@ TEST_F(SeasonPictures,
 }
 
 TEST_F(SeasonPictures, mist_lies_green_grey_over_the_ground_at_halloween) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     auto& town = demo_town();
     gravindor::player.time = {21, 0};
     play_on(town, 16, 8, "up");
@@ -359,7 +359,7 @@ TEST_F(SeasonPictures, mist_lies_green_grey_over_the_ground_at_halloween) {
 }
 
 TEST_F(SeasonPictures, at_halloween_the_fogged_land_fades_into_the_sky_without_a_band_at_the_horizon) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     demo_town();
     gravindor::grid_map* vale = nullptr;
     for (gravindor::grid_map* m : gravindor::world_list)
@@ -399,7 +399,7 @@ TEST_F(SeasonPictures, the_sleigh_team_crosses_the_sky_by_day) {
     const osg::Vec3d cam = r->camera.pos();
     // Looking up at it from where the hero stands.
     r->set_override(std::array<double, 5>{cam.x(), cam.y(), cam.z(), 0, 32});
-    gameclock::advance(20.0 - (gameclock::now() - fx().flight->t0) + 0.0);
+    game_clock::advance(20.0 - (game_clock::now() - fx().flight->t0) + 0.0);
     const auto pic = picture("season_sleigh_flypast");
     int red = 0;
     for (int y = 0; y < 200; ++y)

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/npc.h"
-#include "core/npc_greetings.h"
+#include "npcs/npc.h"
+#include "npcs/greetings.h"
 #include "tests/holiday/holiday_fixture.h"
 
 namespace holiday_test {
@@ -59,7 +59,7 @@ class DemoGreetings : public Season {
         std::ofstream("data/text output.txt", std::ios::trunc);
         for (npc* n : npc_list) {
             for (int i = 0; i < times; ++i) {
-                gameclock::advance(GREET_AGAIN + 1);
+                game_clock::advance(GREET_AGAIN + 1);
                 if (greet_npc(*n)) play_greeting(*n, greet_state(*n));
             }
         }
@@ -84,7 +84,7 @@ class DemoGreetings : public Season {
 
 TEST_F(DemoGreetings, the_demos_people_greet_with_the_seasons_lines_in_season_only) {
     struct Case {
-        gameclock::LocalDate date;
+        game_clock::LocalDate date;
         bool seasonal;
     };
     for (const Case& c : std::vector<Case>{{{2026, 12, 20}, true}, {{2026, 10, 20}, true}, {{2026, 6, 20}, false}}) {

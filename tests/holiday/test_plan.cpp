@@ -294,7 +294,7 @@ TEST_F(Planning, a_tree_that_fits_no_corner_stands_beside_a_wall_as_an_ordinary_
 TEST_F(Planning, each_kind_of_map_gets_its_seasons_decorations) {
     struct Case {
         const char* cheat;
-        gameclock::LocalDate date;
+        game_clock::LocalDate date;
         Json extra;
         std::vector<std::pair<std::string, long>> want;  // kind or hanging type, count
         bool dressed;

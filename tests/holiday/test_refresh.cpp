@@ -1,7 +1,7 @@
 // The season's hand-over and refresh: when the key is looked at, what a refresh rebuilds, and what
 // it logs when a step fails.
 
-#include "core/combat_cheats.h"
+#include "combat/cheats.h"
 #include "tests/holiday/holiday_fixture.h"
 
 namespace holiday_test {

@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <string>
 
-#include "core/game.h"
-#include "core/menus.h"
-#include "core/npc.h"
-#include "core/sensing.h"
-#include "tables/stuff.h"
+#include "game/game.h"
+#include "menus/menus.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/gl_display.h"
 #include "tests/world/world_fixture.h"
 #include "view3d/items3d.h"
 #include "view3d/map_record.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 
 namespace items_test {
@@ -35,10 +35,10 @@ class Items : public World {
         menu_hooks::game_started = 0;
         ASSERT_TRUE(view3d::start({320, 200}, "items test", std::nullopt, true));
         view3d::new_overlay(view3d::engine->size());
-        r = new render3d::Renderer3D(*view3d::engine);
-        render3d::install_items(*r);
+        r = new view3d::Renderer3D(*view3d::engine);
+        view3d::install_items(*r);
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
     }
     void TearDown() override {
         view3d::stop();
@@ -58,12 +58,12 @@ class Items : public World {
         if (!r->attached) r->attach(game_context());
         SDL_FillRect(view3d::overlay.get(), nullptr, 0);
         view3d::painted();
-        r->update(gameclock::now());
+        r->update(game_clock::now());
     }
     // One item sync of `dt` seconds, as the renderer's world update ends with it.
     void frame(double dt = 1.0 / 60) {
         now_ += dt;
-        render3d::sync_items(*r, player, player.location, dt, now_);
+        view3d::sync_items(*r, player, player.location, dt, now_);
     }
 
     static npc& person(const std::string& name, Tile at, Json extra = Json::object()) {
@@ -98,8 +98,8 @@ class Items : public World {
     }
 
     // The record of a one-tile thing, or null.
-    render3d::ItemRecord* rec(const item& t) {
-        auto it = r->items.find(render3d::RecordKey{t.object_id(), false, 0, 0});
+    view3d::ItemRecord* rec(const item& t) {
+        auto it = r->items.find(view3d::RecordKey{t.object_id(), false, 0, 0});
         return it == r->items.end() ? nullptr : &it->second;
     }
     std::size_t drawn() const { return r->item_root.osg()->getNumChildren(); }
@@ -110,7 +110,7 @@ class Items : public World {
         return dir;
     }
 
-    render3d::Renderer3D* r = nullptr;
+    view3d::Renderer3D* r = nullptr;
     double now_ = 100.0;
 };
 

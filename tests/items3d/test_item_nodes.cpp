@@ -2,8 +2,8 @@
 // by its type; the way a door faces out of its wall; the tile views of a thing on many tiles.
 #include <algorithm>
 
-#include "core/npc.h"
-#include "tables/stuff.h"
+#include "npcs/npc.h"
+#include "tables/tables.h"
 #include "tests/world/world_fixture.h"
 #include "view3d/items3d.h"
 #include "view3d/map_info.h"
@@ -12,7 +12,7 @@ namespace items_test {
 namespace {
 
 using namespace world_test;
-using render3d::TileView;
+using view3d::TileView;
 
 class Nodes : public World {
   protected:
@@ -20,7 +20,7 @@ class Nodes : public World {
         World::SetUp();
         add_map("Hall");
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
     }
     static obstacle& thing(const std::string& name) {
         return make<obstacle>({{"name", name}, {"world", 0}, {"coords", {5, 5}}, {"type", "sign"}, {"passable", 0}});
@@ -47,16 +47,16 @@ TEST_F(Nodes, obstacles_are_told_apart_by_their_names_and_everything_else_by_its
         {"a boulder", "rock"},                  {"a snoring drunk father", "npc"},
         {"Sister Ilse's stool", "npc"},         {"an old oak", "crate"},
     };
-    for (const auto& [name, kind] : names) EXPECT_EQ(render3d::item_kind(thing(name)), kind) << name;
+    for (const auto& [name, kind] : names) EXPECT_EQ(view3d::item_kind(thing(name)), kind) << name;
     npc& sign_npc = make<npc>({{"name", "the sign painter"}, {"world", 0}, {"coords", {3, 3}}, {"id", "p"},
                                {"talk", "Hi."}, {"types", Json::array()}});
-    EXPECT_EQ(render3d::item_kind(sign_npc), "npc");
+    EXPECT_EQ(view3d::item_kind(sign_npc), "npc");
     chest& rock_chest = make<chest>({{"name", "a rock chest"}, {"world", 0}, {"coords", {3, 3}}, {"id", "c"},
                                      {"small_key", false}, {"type", Json::array()}});
-    EXPECT_EQ(render3d::item_kind(rock_chest), "chest");
-    EXPECT_EQ(render3d::item_kind(way("a sign", "gate")), "exit");
+    EXPECT_EQ(view3d::item_kind(rock_chest), "chest");
+    EXPECT_EQ(view3d::item_kind(way("a sign", "gate")), "exit");
     nicknack& lamp = place<nicknack>(make_record({{"name", "a rock lamp"}, {"world", 0}, {"coords", {2, 2}}, {"range", 1}, {"passable", 0}, {"reward", 0}, {"silent", 0}, {"type", "lamp"}}));
-    EXPECT_EQ(render3d::item_kind(lamp), "crate") << "none of the four classes";
+    EXPECT_EQ(view3d::item_kind(lamp), "crate") << "none of the four classes";
 }
 
 TEST_F(Nodes, an_exit_is_shaped_by_its_type_and_a_tent_by_its_name) {
@@ -78,16 +78,16 @@ TEST_F(Nodes, an_exit_is_shaped_by_its_type_and_a_tent_by_its_name) {
     };
     for (const Case& c : cases) {
         gravindor::exit& e = way(c.name, c.type);
-        const props::Builder b = render3d::placeholder_exit(TileView(e), 7);
+        const props::Builder b = view3d::placeholder_exit(TileView(e), 7);
         EXPECT_NEAR(top(b), c.top, 1e-6) << c.type.dump();
         EXPECT_EQ(b.find_part("glow") != nullptr, c.glows) << c.type.dump();
     }
     // The same exit and seed give the same wood; another seed may not.
     gravindor::exit& d = way("a door", "");
-    EXPECT_EQ(render3d::placeholder_exit(TileView(d), 7).find_part("wood")->verts,
-              render3d::placeholder_exit(TileView(d), 7).find_part("wood")->verts);
-    EXPECT_NE(render3d::placeholder_exit(TileView(d), 7).find_part("wood")->verts,
-              render3d::placeholder_exit(TileView(d), 8).find_part("wood")->verts);
+    EXPECT_EQ(view3d::placeholder_exit(TileView(d), 7).find_part("wood")->verts,
+              view3d::placeholder_exit(TileView(d), 7).find_part("wood")->verts);
+    EXPECT_NE(view3d::placeholder_exit(TileView(d), 7).find_part("wood")->verts,
+              view3d::placeholder_exit(TileView(d), 8).find_part("wood")->verts);
 }
 
 TEST_F(Nodes, a_door_faces_its_open_side_with_a_wall_at_its_back) {
@@ -111,9 +111,9 @@ TEST_F(Nodes, a_door_faces_its_open_side_with_a_wall_at_its_back) {
     for (const Case& c : cases) {
         Json walls = Json::array();
         for (const Tile& w : c.walls) walls.push_back(Json::array({"wall", {w[0], w[0], w[1], w[1]}}));
-        const render3d::MapInfo info(map_entry("Hall", {{"walls", walls}, {"border", nullptr}}, 10));
+        const view3d::MapInfo info(map_entry("Hall", {{"walls", walls}, {"border", nullptr}}, 10));
         gravindor::exit& e = way("a door", "", c.at);
-        EXPECT_EQ(render3d::door_heading(info, TileView(e)), c.h) << c.at[0] << "," << c.at[1] << " " << walls.dump();
+        EXPECT_EQ(view3d::door_heading(info, TileView(e)), c.h) << c.at[0] << "," << c.at[1] << " " << walls.dump();
     }
 }
 
@@ -123,8 +123,8 @@ TEST_F(Nodes, the_tiles_of_a_big_thing_are_views_of_it_each_with_its_own_id_and_
     const TileView a(rocks, {3, 7}), b(rocks, {4, 7});
     EXPECT_EQ(a.id, "abc@3,7");
     EXPECT_EQ(a.coords, (Tile{3, 7}));
-    EXPECT_NE(render3d::item_seed(a), render3d::item_seed(b));
-    EXPECT_EQ(render3d::item_seed(a), render3d::item_seed(TileView(rocks, {3, 7})));
+    EXPECT_NE(view3d::item_seed(a), view3d::item_seed(b));
+    EXPECT_EQ(view3d::item_seed(a), view3d::item_seed(TileView(rocks, {3, 7})));
     obstacle& plain = thing("a plain rock");
     plain.id.clear();
     EXPECT_EQ(TileView(plain, {3, 7}).id, "@3,7");

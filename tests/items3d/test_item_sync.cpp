@@ -65,7 +65,7 @@ TEST_F(Items, a_person_walking_glides_to_the_next_tile_and_faces_the_way_they_go
     ASSERT_NE(rec(ann), nullptr);
     ann.set_coords({11, 10});  // a step east
     frame(0.1);
-    render3d::ItemRecord& a = *rec(ann);
+    view3d::ItemRecord& a = *rec(ann);
     EXPECT_NEAR(a.pos[0], 10.22, 1e-9) << "2.2 tiles a second";
     EXPECT_NEAR(a.node.pos().x(), a.pos[0], 1e-9);
     double t = 0.1;
@@ -234,8 +234,8 @@ TEST_F(Items, a_new_season_dresses_the_people_anew_and_leaves_the_things_alone) 
     std::optional<std::string> season;
     r->seasons.mode = [&season] { return season; };
     std::vector<std::pair<std::string, int>> dressed;
-    const test_support::ScopedValue keep_the_dress(render3d::seasonal_dress);
-    render3d::seasonal_dress = [&dressed](render3d::Person&, const std::string& s, int seed) {
+    const test_support::ScopedValue keep_the_dress(view3d::seasonal_dress);
+    view3d::seasonal_dress = [&dressed](view3d::Person&, const std::string& s, int seed) {
         dressed.emplace_back(s, seed);
         if (s == "halloween") throw std::runtime_error("no masks");
     };
@@ -248,7 +248,7 @@ TEST_F(Items, a_new_season_dresses_the_people_anew_and_leaves_the_things_alone) 
     EXPECT_TRUE(rec(c)->node == chest_node);
     ASSERT_EQ(dressed.size(), 1u);
     EXPECT_EQ(dressed[0].first, "christmas");
-    EXPECT_EQ(dressed[0].second, render3d::item_seed(render3d::TileView(ann)));
+    EXPECT_EQ(dressed[0].second, view3d::item_seed(view3d::TileView(ann)));
 
     season = "halloween";
     testing::internal::CaptureStderr();
@@ -266,14 +266,14 @@ namespace items_test {
 namespace {
 
 // The names of the nodes hung under a person's head.
-std::vector<std::string> on_head(const render3d::ItemRecord& rec) {
+std::vector<std::string> on_head(const view3d::ItemRecord& rec) {
     std::vector<std::string> out;
     const view3d::Node head = rec.person.nodes->joint("head");
     for (unsigned i = 0; i < head.osg()->getNumChildren(); ++i) out.push_back(head.osg()->getChild(i)->getName());
     return out;
 }
 
-bool wears(const render3d::ItemRecord& rec, const std::string& piece) {
+bool wears(const view3d::ItemRecord& rec, const std::string& piece) {
     const std::vector<std::string> names = on_head(rec);
     return std::find(names.begin(), names.end(), piece) != names.end();
 }
@@ -290,7 +290,7 @@ TEST_F(Items, at_halloween_everyone_wears_a_mask_and_at_christmas_seven_in_ten_a
     season = "christmas";
     frame();
     for (npc* p : folk) {
-        const bool hat = render3d::item_seed(render3d::TileView(*p)) % 10 < 7;
+        const bool hat = view3d::item_seed(view3d::TileView(*p)) % 10 < 7;
         EXPECT_EQ(wears(*rec(*p), "santa hat"), hat) << p->name;
         EXPECT_FALSE(wears(*rec(*p), "mask"));
     }

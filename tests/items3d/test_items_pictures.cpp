@@ -8,7 +8,7 @@
 #include "props/hanging_props.h"
 #include "props/props.h"
 #include "tests/items3d/items_fixture.h"
-#include "window/myloader.h"
+#include "window/window.h"
 #include "window/raster.h"
 #include "window/screen.h"
 
@@ -19,7 +19,7 @@ class Pictures : public Items {
   protected:
     void SetUp() override {
         Items::SetUp();
-        render3d::install_map_geometry(*r);
+        view3d::install_map_geometry(*r);
         props::register_furniture();
         props::register_hangings();
         fixture_props::register_fixtures();
@@ -28,9 +28,9 @@ class Pictures : public Items {
     // The view from the hero's eyes at noon, through the screenshot, written as <name>.png and read
     // back.
     std::shared_ptr<SDL_Surface> shot(const std::string& name) {
-        r->update(gameclock::now());
+        r->update(game_clock::now());
         const std::string path = (pictures() / (name + ".png")).string();
-        EXPECT_TRUE(render3d::screenshot(*r, path));
+        EXPECT_TRUE(view3d::screenshot(*r, path));
         SDL_Surface* pic = IMG_Load(path.c_str());
         if (!pic) throw std::runtime_error("could not read " + path);
         SDL_Surface* conv = SDL_ConvertSurfaceFormat(pic, SDL_PIXELFORMAT_RGB24, 0);
@@ -81,7 +81,7 @@ TEST_F(Pictures, the_inn_drummer_sits_at_her_kit_and_the_fiddler_stands_by) {
     for (npc* n : npc_list)
         if (n->name == "Wren the drummer") wren = n;
     ASSERT_NE(wren, nullptr);
-    render3d::ItemRecord* w = rec(*wren);
+    view3d::ItemRecord* w = rec(*wren);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->person.fig->play_kind, "drumsticks");
     EXPECT_TRUE(w->person.fig->station);
@@ -109,19 +109,19 @@ TEST_F(Pictures, the_screenshot_shows_the_2d_screens_over_the_view) {
     const auto view = shot("items_screenshot_view");
     screen::set_game_window(view3d::overlay);
     SDL_FillRect(view3d::overlay.get(), nullptr, 0);
-    myloader::render_text("Welcome to Emberwick.", std::string("Dame Perrin"));
+    window::render_text("Welcome to Emberwick.", std::string("Dame Perrin"));
     view3d::painted();
     const auto boxed = shot("items_screenshot_dialogue");
     EXPECT_LT(changed(view, boxed, 0, 30, 16, 190), 50) << "the view still shows beside the box";
     EXPECT_GT(changed(view, boxed), 2000) << "the dialogue box over the view";
 
-    myloader::render_menu_screen({"Resume", "Save", "Quit"}, 0, std::string("Paused."));
+    window::render_menu_screen({"Resume", "Save", "Quit"}, 0, std::string("Paused."));
     view3d::painted();
     const auto menu = shot("items_screenshot_menu");
     const SDL_Color c = at(menu, 4, 100);
-    EXPECT_EQ(c.r, myloader::color_mirthwick.r);
-    EXPECT_EQ(c.g, myloader::color_mirthwick.g);
-    EXPECT_EQ(c.b, myloader::color_mirthwick.b);
+    EXPECT_EQ(c.r, window::color_mirthwick.r);
+    EXPECT_EQ(c.g, window::color_mirthwick.g);
+    EXPECT_EQ(c.b, window::color_mirthwick.b);
     EXPECT_GT(changed(menu, view), 20000) << "the menu drawn since the last frame is in the picture";
 }
 

@@ -3,15 +3,15 @@
 // hero at their own pace, and the party walks behind the hero on the trail.
 #include <cmath>
 
-#include "core/party_entry.h"
+#include "party/entry.h"
 #include "figures/avatar.h"
 #include "tests/items3d/items_fixture.h"
 
 namespace items_test {
 namespace {
 
-using render3d::Seat;
-using render3d::TileView;
+using view3d::Seat;
+using view3d::TileView;
 
 class People : public Items {
   protected:
@@ -30,18 +30,18 @@ class People : public Items {
 
 TEST_F(People, a_stage_lifts_whoever_stands_on_its_boards_its_outer_edge_included) {
     grid_map& m = hall(Json::parse(R"([{"kind": "stage", "coords": [10, 25, 4, 9]}])"));
-    EXPECT_EQ(render3d::stage_lift(*r, &m, {9.5, 6.0}), 0.6);
-    EXPECT_EQ(render3d::stage_lift(*r, &m, {9.49, 6.0}), 0.0);
-    EXPECT_EQ(render3d::stage_lift(*r, &m, {25.5, 9.5}), 0.6);
+    EXPECT_EQ(view3d::stage_lift(*r, &m, {9.5, 6.0}), 0.6);
+    EXPECT_EQ(view3d::stage_lift(*r, &m, {9.49, 6.0}), 0.0);
+    EXPECT_EQ(view3d::stage_lift(*r, &m, {25.5, 9.5}), 0.6);
     grid_map& bare = yard("Bare");
-    EXPECT_EQ(render3d::stage_lift(*r, &bare, {5, 5}), 0.0);
+    EXPECT_EQ(view3d::stage_lift(*r, &bare, {5, 5}), 0.0);
 }
 
 TEST_F(People, a_broken_stage_record_is_logged_and_lifts_nobody) {
     grid_map& m = hall(Json::parse(R"([{"kind": "stage", "coords": [10, 25, 4]},
                                        {"kind": "stage", "coords": [0, 30, 0, 30]}])"));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(render3d::stage_lift(*r, &m, {12, 6}), 0.0) << "the stage after it is never looked at";
+    EXPECT_EQ(view3d::stage_lift(*r, &m, {12, 6}), 0.0) << "the stage after it is never looked at";
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[render3d] stage: "), std::string::npos);
 }
 
@@ -52,16 +52,16 @@ TEST_F(People, a_throne_seats_whoever_is_on_its_tiles_facing_its_own_way) {
     npc& queen = person("Queen", {6, 11});
     npc& guest = person("Guest", {11, 11});
     npc& beside = person("Beside", {7, 11});
-    const std::optional<Seat> q = render3d::seat_for(*r, &m, TileView(queen));
+    const std::optional<Seat> q = view3d::seat_for(*r, &m, TileView(queen));
     ASSERT_TRUE(q);
     EXPECT_EQ(q->height, 0.35);
     EXPECT_EQ(q->heading, 90.0);
     EXPECT_EQ(q->back, 0.04);
     EXPECT_FALSE(q->station);
-    const std::optional<Seat> g = render3d::seat_for(*r, &m, TileView(guest));
+    const std::optional<Seat> g = view3d::seat_for(*r, &m, TileView(guest));
     ASSERT_TRUE(g);
     EXPECT_EQ(g->heading, 180.0) << "the first listed decides; a facing it does not know is south";
-    EXPECT_FALSE(render3d::seat_for(*r, &m, TileView(beside)));
+    EXPECT_FALSE(view3d::seat_for(*r, &m, TileView(beside)));
 }
 
 TEST_F(People, pianists_and_drummers_take_the_bench_or_stool_of_their_instrument) {
@@ -80,7 +80,7 @@ TEST_F(People, pianists_and_drummers_take_the_bench_or_stool_of_their_instrument
     for (const Case& c : cases) {
         m.field("fixtures") = Json::array({{{"kind", c.kind}, {"coords", {10, 11, 4, 5}}, {"facing", c.facing}}});
         const avatar::Figure fig = player_of(c.instrument);
-        const std::optional<Seat> s = render3d::station_for(*r, &m, TileView(wren), &fig);
+        const std::optional<Seat> s = view3d::station_for(*r, &m, TileView(wren), &fig);
         ASSERT_TRUE(s) << c.kind << " " << c.facing;
         EXPECT_TRUE(s->station);
         EXPECT_EQ(s->height, 0.0);
@@ -90,22 +90,22 @@ TEST_F(People, pianists_and_drummers_take_the_bench_or_stool_of_their_instrument
     }
     m.field("fixtures") = Json::parse(R"([{"kind": "drums", "coords": [10, 11, 4, 5], "lift": 0.6}])");
     const avatar::Figure drummer = player_of("drumsticks"), flautist = player_of("flute"), pianist = player_of("piano");
-    EXPECT_EQ(render3d::station_for(*r, &m, TileView(wren), &drummer)->height, 0.6);
-    EXPECT_FALSE(render3d::station_for(*r, &m, TileView(wren), &flautist));
-    EXPECT_FALSE(render3d::station_for(*r, &m, TileView(wren), &pianist)) << "the kind must match";
-    EXPECT_FALSE(render3d::station_for(*r, &m, TileView(wren), nullptr));
+    EXPECT_EQ(view3d::station_for(*r, &m, TileView(wren), &drummer)->height, 0.6);
+    EXPECT_FALSE(view3d::station_for(*r, &m, TileView(wren), &flautist));
+    EXPECT_FALSE(view3d::station_for(*r, &m, TileView(wren), &pianist)) << "the kind must match";
+    EXPECT_FALSE(view3d::station_for(*r, &m, TileView(wren), nullptr));
     wren.set_coords({13, 5});
-    EXPECT_FALSE(render3d::station_for(*r, &m, TileView(wren), &drummer)) << "two tiles off";
+    EXPECT_FALSE(view3d::station_for(*r, &m, TileView(wren), &drummer)) << "two tiles off";
     m.field("fixtures")[0]["lift"] = -1;
     wren.set_coords({12, 5});
-    EXPECT_EQ(render3d::station_for(*r, &m, TileView(wren), &drummer)->height, 0.0);
+    EXPECT_EQ(view3d::station_for(*r, &m, TileView(wren), &drummer)->height, 0.0);
 }
 
 TEST_F(People, the_item_sync_seats_a_person_on_a_throne_at_its_height) {
     hall(Json::parse(R"([{"kind": "throne", "coords": [4, 6, 4, 4], "facing": "s"}])"));
     npc& queen = person("Queen", {5, 4});
     frame();
-    render3d::ItemRecord* q = rec(queen);
+    view3d::ItemRecord* q = rec(queen);
     ASSERT_NE(q, nullptr);
     // Facing south (180) and sat 0.04 back, to the north.
     EXPECT_NEAR(q->node.pos().z(), 0.35, 1e-9);
@@ -182,8 +182,8 @@ TEST_F(Dancing, those_seated_or_at_an_instrument_never_dance_but_bow_when_asked)
 class Facing : public People {
   protected:
     // A person's record, its node under the item root, with no figure.
-    render3d::ItemRecord bare(std::array<double, 2> pos) {
-        render3d::ItemRecord rec;
+    view3d::ItemRecord bare(std::array<double, 2> pos) {
+        view3d::ItemRecord rec;
         rec.node = r->item_root.attach_new("someone");
         rec.pos = pos;
         return rec;
@@ -192,38 +192,38 @@ class Facing : public People {
 
 TEST_F(Facing, a_person_turns_toward_the_hero_at_its_own_pace_and_keeps_its_heading_beyond_seven_tiles) {
     hall(Json::array());
-    render3d::ItemRecord near = bare({16.9, 10.0});  // 6.9 tiles east of the hero at (10, 10)
+    view3d::ItemRecord near = bare({16.9, 10.0});  // 6.9 tiles east of the hero at (10, 10)
     near.h = 0.0;
-    render3d::pose_person(*r, near, 10, 10, 1.0 / 60, 0, 0, std::nullopt);
+    view3d::pose_person(*r, near, 10, 10, 1.0 / 60, 0, 0, std::nullopt);
     EXPECT_NEAR(*near.h, 7.0, 1e-9) << "420 degrees a second toward 90";
-    render3d::ItemRecord far = bare({17.0, 10.0});
+    view3d::ItemRecord far = bare({17.0, 10.0});
     far.h = 0.0;
-    render3d::pose_person(*r, far, 10, 10, 1.0 / 60, 0, 0, std::nullopt);
+    view3d::pose_person(*r, far, 10, 10, 1.0 / 60, 0, 0, std::nullopt);
     EXPECT_EQ(*far.h, 0.0);
-    render3d::ItemRecord first = bare({10.0, 30.0});
-    render3d::pose_person(*r, first, 10, 10, 1.0 / 60, 0, 0, std::nullopt);
+    view3d::ItemRecord first = bare({10.0, 30.0});
+    view3d::pose_person(*r, first, 10, 10, 1.0 / 60, 0, 0, std::nullopt);
     EXPECT_NEAR(std::abs(*first.h), 180.0, 1e-9) << "seen for the first time: it faces the hero at once";
     EXPECT_NEAR(first.node.hpr().x(), *first.h, 1e-6);
-    render3d::ItemRecord opposite = bare({10.0, 12.0});
+    view3d::ItemRecord opposite = bare({10.0, 12.0});
     opposite.h = 0.0;  // the hero is straight behind: 180 away
-    render3d::pose_person(*r, opposite, 10, 10, 1.0 / 60, 0, 0, std::nullopt);
+    view3d::pose_person(*r, opposite, 10, 10, 1.0 / 60, 0, 0, std::nullopt);
     EXPECT_NEAR(*opposite.h, -7.0, 1e-9) << "exactly opposite turns the negative way";
-    render3d::ItemRecord still = bare({10.0, 12.0});
+    view3d::ItemRecord still = bare({10.0, 12.0});
     still.h = 30.0;
-    render3d::pose_person(*r, still, 10, 10, 0.0, 0, 0, std::nullopt);
+    view3d::pose_person(*r, still, 10, 10, 0.0, 0, 0, std::nullopt);
     EXPECT_EQ(*still.h, 30.0) << "a frame of no time turns nothing";
 }
 
 TEST_F(Facing, a_seated_person_looks_at_most_35_degrees_off_the_seat) {
     hall(Json::array());
     const Seat south{0.35, 180.0, 0.04, false, 0, 0};
-    render3d::ItemRecord behind = bare({10.0, 10.0});
-    render3d::pose_person(*r, behind, 10, 14, 1.0 / 60, 0, 0, south);  // the hero to the north
+    view3d::ItemRecord behind = bare({10.0, 10.0});
+    view3d::pose_person(*r, behind, 10, 14, 1.0 / 60, 0, 0, south);  // the hero to the north
     EXPECT_NEAR(*behind.h, 145.0, 1e-9);
-    render3d::ItemRecord aside = bare({10.0, 10.0});
+    view3d::ItemRecord aside = bare({10.0, 10.0});
     // 20 degrees counter-clockwise of south is toward the south-east.
     const double a = 200.0 * M_PI / 180.0;
-    render3d::pose_person(*r, aside, 10 - 3 * std::sin(a), 10 + 3 * std::cos(a), 1.0 / 60, 0, 0, south);
+    view3d::pose_person(*r, aside, 10 - 3 * std::sin(a), 10 + 3 * std::cos(a), 1.0 / 60, 0, 0, south);
     EXPECT_NEAR(*aside.h, 200.0, 1e-9);
 }
 
@@ -234,7 +234,7 @@ class Followers : public People {
         game_context().visible_followers = [this] { return names; };
         game_context().follower_tiles = [this] { return tiles; };
     }
-    render3d::FollowerRecord* f(const std::string& name) {
+    view3d::FollowerRecord* f(const std::string& name) {
         auto it = r->followers.find(name);
         return it == r->followers.end() ? nullptr : &it->second;
     }

@@ -24,18 +24,18 @@
 #include "audio/audio3d.h"
 #include "audio/concert.h"
 #include "audio/mixer.h"
-#include "core/game.h"
-#include "core/maps.h"
-#include "core/menus.h"
-#include "core/pyvalue.h"
-#include "core/random_source.h"
-#include "core/speaking.h"
+#include "game/game.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "base/pyvalue.h"
+#include "base/rng.h"
+#include "game/speaking.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
 #include "view3d/view3d.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 
 namespace journeys {
 
@@ -85,10 +85,10 @@ class Journey : public ::testing::Test {
         // No update check reaches the network.
         PyValue settings = PyValue::dict();
         settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
-        myloader::pack(settings, "/data/settings.mbs");
+        window::pack(settings, "/data/settings.mbs");
         // The narrator is the recording screen reader; no voice engine starts.
-        myloader::speech_hooks.startup = nullptr;
-        myloader::piper_on = [] { return false; };
+        window::speech_hooks.startup = nullptr;
+        window::piper_on = [] { return false; };
     }
     void TearDown() override {
         if (in_3d()) view3d::stop();
@@ -166,7 +166,7 @@ class Journey : public ::testing::Test {
     void attack_every_round() {
         events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
             const std::string heard = std::to_string(lines.size()) + (lines.empty() ? "" : lines.back());
-            if (myloader::menu_mode_depth > 0 && !player.enemies.empty() && !lines.empty() &&
+            if (window::menu_mode_depth > 0 && !player.enemies.empty() && !lines.empty() &&
                 heard != last_answered_ &&
                 (lines.back().rfind("Attack (1 of ", 0) == 0 ||
                  (lines.back().find(" (1 of ") != std::string::npos && answered_attack_))) {
@@ -207,12 +207,12 @@ class Journey : public ::testing::Test {
         std::thread([this, seconds, over, begun = steps_begun_] {
             using Wall = std::chrono::steady_clock;
             std::size_t step_seen = begun->load();
-            double step_began = gameclock::now(), clock_seen = step_began;
+            double step_began = game_clock::now(), clock_seen = step_began;
             Wall::time_point clock_moved = Wall::now();
             const char* why = nullptr;
             while (!*over && !why) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                const double now = gameclock::now();
+                const double now = game_clock::now();
                 if (begun->load() != step_seen) {
                     step_seen = begun->load();
                     step_began = now;
@@ -327,14 +327,14 @@ class Journey : public ::testing::Test {
     void start_in_3d() {
         folder_3d_.emplace("journey3d");
         fs::copy_file(test_support::font_path(), root() / "data" / "Cascadia.ttf");
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         mixer::use_recording_mixer();
         mixer::init();
         mixer::set_num_channels(64);
         TTF_Init();
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(4000);
-        myloader::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
+        window::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
     }
     const fs::path& root() const { return folder_3d_ ? folder_3d_->root() : game_.root(); }
 
@@ -343,7 +343,7 @@ class Journey : public ::testing::Test {
     void listen() {
         audio3d::Spatial* sp = audio3d::spatial.get();
         if (!sp || !sp->device() || !sp->device()->loopback()) return;
-        const double now = gameclock::now();
+        const double now = game_clock::now();
         if (sp->device() != device_) {
             device_ = sp->device();
             heard_to_ = now;

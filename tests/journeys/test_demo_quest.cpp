@@ -13,10 +13,10 @@
 #include <map>
 #include <regex>
 
-#include "core/bag.h"
-#include "core/clock.h"
-#include "core/story_flags.h"
-#include "core/world_objects.h"
+#include "hero/bag.h"
+#include "base/game_clock.h"
+#include "story/flags.h"
+#include "world/world_objects.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -144,12 +144,12 @@ class DemoQuest : public Journey {
         std::array<int, 2> tile;
     };
 
-    static bool settled() { return myloader::menu_mode_depth == 0 && !player.in_cutscene && player.enemies.empty(); }
+    static bool settled() { return window::menu_mode_depth == 0 && !player.in_cutscene && player.enemies.empty(); }
 
     void post(SDL_Keycode key) {
         events::post(events::Event::key_down(key, KMOD_NONE, ""));
         events::post(events::Event::key_up(key));
-        last_key_at_ = gameclock::now();
+        last_key_at_ = game_clock::now();
     }
     void let_go_of_up() {
         if (!up_held_) return;
@@ -183,16 +183,16 @@ class DemoQuest : public Journey {
             return turn_towards(want);
         }
         // A key pressed while a wait of the game reads the keys is lost too: press it again.
-        if (!up_held_ || (!player.moving && gameclock::now() - up_at_ > 0.1)) {
+        if (!up_held_ || (!player.moving && game_clock::now() - up_at_ > 0.1)) {
             events::post(events::Event::key_down(SDLK_UP, KMOD_NONE, ""));
             up_held_ = true;
-            up_at_ = gameclock::now();
+            up_at_ = game_clock::now();
         }
     }
 
     // One press of the left or right arrow, the shorter way round, once the last key has settled.
     void turn_towards(const std::string& want) {
-        if (gameclock::now() - last_key_at_ < 0.25) return;
+        if (game_clock::now() - last_key_at_ < 0.25) return;
         int from = 0, to = 0;
         for (int i = 0; i < 8; ++i) {
             if (HEAD8[static_cast<std::size_t>(i)] == player.facing) from = i;
@@ -215,7 +215,7 @@ class DemoQuest : public Journey {
     // On the way between fights the hero sees to itself as a player does: an antidote for poison,
     // the heal spell or else a red potion below half health. True when it has opened a menu.
     bool tend() {
-        if (!picks_.empty() || gameclock::now() - last_key_at_ < 0.25) return false;
+        if (!picks_.empty() || game_clock::now() - last_key_at_ < 0.25) return false;
         std::deque<std::string> care;
         SDL_Keycode key = SDLK_UNKNOWN;
         if (player.poison != 0 && holds("an antidote")) {

@@ -1,6 +1,6 @@
 // Fights on the King's road: the wolf pack that a new hero cannot yet beat, and the game over's way
 // back to the last save.
-#include "core/story_flags.h"
+#include "story/flags.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/bag.h"
+#include "hero/bag.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -39,7 +39,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     keys->after(0.5).press(SDLK_ESCAPE);
 
     place("the X readout in Emberwick", 2, 16, 24, "down", [this] {
-        return myloader::menu_mode_depth == 0 && said_since("Select a quest", marks.size() - 1);
+        return window::menu_mode_depth == 0 && said_since("Select a quest", marks.size() - 1);
     });
     keys->after(0.3).press(SDLK_x);
     step_after("the beacon", "Press any key to continue.").after(0.3).press(SDLK_SPACE);

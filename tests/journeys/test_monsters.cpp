@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
-#include "core/combat_screen.h"
-#include "core/menus.h"
-#include "core/story_flags.h"
-#include "tables/stuff.h"
+#include "combat/screen.h"
+#include "menus/menus.h"
+#include "story/flags.h"
+#include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/demo_monster_kinds.h"
 #include "tests/support/enemy_portrait.h"
@@ -23,7 +23,7 @@ class Monsters : public Journey {
     // all of one kind.
     void meet(const std::string& name) {
         std::string id;
-        for (const auto& [key, rec] : stuff::monsters_by_id)
+        for (const auto& [key, rec] : tables::monsters_by_id)
             if (rec && rec->at("name") == name) id = key;
         ASSERT_FALSE(id.empty()) << name << " is not in the demo world";
         meeting = name;
@@ -76,10 +76,10 @@ TEST_F(Monsters, every_demo_monster_met_in_the_fields_is_drawn_as_its_kind) {
     step("the blob", [&] {
         if (!said_since("Throne room", npos)) return false;
         set_flag("road_slime_met");
-        monsters_in_the_world = stuff::monster_list.size();
+        monsters_in_the_world = tables::monster_list.size();
         if (!in_3d()) {
             // A bandit is a person whose look the portraits have no picture of.
-            Json bandit = *stuff::monster_list.front();
+            Json bandit = *tables::monster_list.front();
             bandit["name"] = "Bandit";
             bandit.erase("family");
             bandit.erase("colour");
@@ -92,7 +92,7 @@ TEST_F(Monsters, every_demo_monster_met_in_the_fields_is_drawn_as_its_kind) {
     }).press(SDLK_UNKNOWN);
     for (const auto& [name, kind] : test_support::demo_monster_kinds()) {
         // The last fight's spoils are told and its last key answered before the hero walks on.
-        step("before the " + name, [this] { return player.enemies.empty() && myloader::menu_mode_depth == 0; })
+        step("before the " + name, [this] { return player.enemies.empty() && window::menu_mode_depth == 0; })
             .after(3.0)
             .press(SDLK_UNKNOWN);
         step("meeting the " + name, [this, name] {
@@ -102,10 +102,10 @@ TEST_F(Monsters, every_demo_monster_met_in_the_fields_is_drawn_as_its_kind) {
         keys->after(0.5).hold(SDLK_UP, 1.0);
         step("the " + name + " is beaten", [this, name] {
             return (drawn_as.contains(name) || portraits.contains(name)) && player.enemies.empty() &&
-                   myloader::menu_mode_depth == 0;
+                   window::menu_mode_depth == 0;
         }).press(SDLK_UNKNOWN);
     }
-    step("done", [this] { return player.enemies.empty() && myloader::menu_mode_depth == 0; })
+    step("done", [this] { return player.enemies.empty() && window::menu_mode_depth == 0; })
         .after(3.0)
         .chord(SDLK_LALT, SDLK_F4);
 

@@ -2,8 +2,8 @@
 // the crypt, map mode's cursor, Escape out of the journal, and the first fight on the King's road.
 #include <algorithm>
 
-#include "core/menus.h"
-#include "core/story_flags.h"
+#include "menus/menus.h"
+#include "story/flags.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {

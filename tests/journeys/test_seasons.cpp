@@ -10,7 +10,7 @@ class Seasons : public Journey {
   protected:
     void TearDown() override {
         Journey::TearDown();
-        gameclock::set_local_date(std::nullopt);
+        game_clock::set_local_date(std::nullopt);
     }
     // The 3D view hands the game to the seasons at start-up and asks them for the date on its first
     // frame; a flat journey does both in a step of its own once the throne room is reached.
@@ -26,7 +26,7 @@ class Seasons : public Journey {
 };
 
 TEST_F(Seasons, holding_down_from_the_castle_stair_walks_the_hall_to_the_gate_at_christmas) {
-    gameclock::set_local_date(gameclock::LocalDate{2026, 12, 25});
+    game_clock::set_local_date(game_clock::LocalDate{2026, 12, 25});
     new_game("aria");
     start_the_season();
     // Facing the stair, the down arrow walks the hero backwards, south through the hall.

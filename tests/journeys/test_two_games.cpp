@@ -12,14 +12,14 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "builder/my_builder.h"
-#include "core/bag.h"
-#include "core/story_flags.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
-#include "core/world_sound.h"
+#include "builder/builder.h"
+#include "hero/bag.h"
+#include "story/flags.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
+#include "world_sound/world_sound.h"
 #include "tests/builder/builder_journey.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 
 namespace journeys {
@@ -59,7 +59,7 @@ void scene_state(std::vector<std::string>& out) {
         out.push_back("3D scene: none");
         return;
     }
-    render3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::Renderer3D& r = *view3d::engine->renderer;
     out.push_back("3D scene's map: " + (r.cur_loc ? r.cur_loc->name() : std::string("none")));
     if (r.cur)
         out.push_back("its node \"" + r.cur->root.name() +
@@ -82,10 +82,10 @@ void scene_state(std::vector<std::string>& out) {
     for (const auto& [name, rec] : r.followers) followers.push_back(name);
     out.push_back("3D followers: " + joined(followers));
     int shining = 0;
-    auto lit = [&](const render3d::PointLight& light) { shining += light.colour.length2() > 0; };
+    auto lit = [&](const view3d::PointLight& light) { shining += light.colour.length2() > 0; };
     lit(r.lantern);
-    for (const render3d::PointLight& light : r.fire_lights) lit(light);
-    for (const render3d::PointLight& light : r.stage_lights) lit(light);
+    for (const view3d::PointLight& light : r.fire_lights) lit(light);
+    for (const view3d::PointLight& light : r.stage_lights) lit(light);
     out.push_back("3D lights shining: " + std::to_string(shining));
     std::vector<std::string> told;
     for (const auto& [loc, season] : r.room_told)
@@ -134,9 +134,9 @@ std::vector<std::string> new_game_state() {
         const item* follows = live_item(id);
         out.push_back("sound following " + (follows ? "\"" + follows->name + "\"" : std::string("nothing")));
     }
-    for (std::string_view kind : my_builder::KINDS) {
+    for (std::string_view kind : builder::KINDS) {
         std::vector<std::string> names;
-        for (item* x : my_builder::registry(kind)) names.push_back(x->name);
+        for (item* x : builder::registry(kind)) names.push_back(x->name);
         out.push_back("builder's " + std::string(kind) + ": " + joined(names));
     }
     if (in_3d()) scene_state(out);
@@ -154,8 +154,8 @@ class TwoGames : public builder_journey::Journey {
         step(name,
              [this, name] {
                  if (!said_since("5, 9", marks.size() - 1)) return false;
-                 if (settled_from < 0) settled_from = gameclock::now();
-                 if (gameclock::now() < settled_from + 2.0) return false;
+                 if (settled_from < 0) settled_from = game_clock::now();
+                 if (game_clock::now() < settled_from + 2.0) return false;
                  state = new_game_state();
                  // The view the new game shows, for people to look at beside the fresh start's.
                  if (in_3d() && view3d::engine) {
@@ -178,7 +178,7 @@ class TwoGames : public builder_journey::Journey {
         events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
             if (fight_over || lines.empty() || lines.size() == answered) return previous(read);
             const std::string& last = lines.back();
-            const bool menu = myloader::menu_mode_depth > 0 && !player.enemies.empty() &&
+            const bool menu = window::menu_mode_depth > 0 && !player.enemies.empty() &&
                               (last.rfind("Attack (1 of ", 0) == 0 || last.rfind("Enemy 1: ", 0) == 0);
             const bool hold = last == "Press any key to continue.";
             if (menu || hold) {
@@ -210,13 +210,13 @@ TEST_F(TwoGames, a_new_game_from_the_pause_menu_holds_what_a_fresh_start_holds) 
     press_after("going on", "Continue?");
 
     place("opening the builder", 2, 16, 24, "down", [this] {
-        return myloader::menu_mode_depth == 0 && said_since("Squire Aria's adventure has been saved.", npos);
+        return window::menu_mode_depth == 0 && said_since("Squire Aria's adventure has been saved.", npos);
     });
     keys->after(0.5).press(SDLK_l);
     save_and_export("closing the builder");
 
     step("walking the fields", [this] {
-        if (myloader::menu_mode_depth != 0 || !said_since(builder_journey::kSaved, npos)) return false;
+        if (window::menu_mode_depth != 0 || !said_since(builder_journey::kSaved, npos)) return false;
         // A hero who has trained a while, so the fight is won.
         in_the_fields(60, 40, 400);
         return_to_main();
@@ -227,7 +227,7 @@ TEST_F(TwoGames, a_new_game_from_the_pause_menu_holds_what_a_fresh_start_holds) 
 
     step("the pause menu",
          [this] {
-             if (myloader::menu_mode_depth != 0 || !player.enemies.empty() || player.kills.empty())
+             if (window::menu_mode_depth != 0 || !player.enemies.empty() || player.kills.empty())
                  return false;
              fight_over = true;
              return true;

@@ -1,6 +1,6 @@
 // A fight won on the fields south of Emberwick: the hero walks until the grass gives up its
 // creatures, fights every round by keys, takes the spoils and gains a level.
-#include "core/menus.h"
+#include "menus/menus.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {

@@ -2,11 +2,11 @@
 // the pause menu, a person's portrait beside their line, a cursed trinket lifted for good by the
 // priest, and a new game after a game over that finds the world as the data has it.
 #include "art2d/portraits.h"
-#include "core/npc.h"
-#include "core/npc_greetings.h"
-#include "core/story_flags.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "npcs/npc.h"
+#include "npcs/greetings.h"
+#include "story/flags.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "tests/journeys/journey_fixture.h"
 #include "window/raster.h"
 #include "window/screen.h"
@@ -24,8 +24,8 @@ class PortraitWatch : public screen_reader::Output {
         lines_.emplace_back(text);
         if (text.rfind(watched_, 0) != 0 || !screen::game_window()) return;
         SDL_Surface* picture = portrait_();
-        const myloader::DialogueLayout d =
-            myloader::layout_dialogue_box(std::string(text), std::nullopt, picture, std::nullopt);
+        const window::DialogueLayout d =
+            window::layout_dialogue_box(std::string(text), std::nullopt, picture, std::nullopt);
         for (int y = 8; y < d.portrait_size - 8; y += 6)
             for (int x = 8; x < d.portrait_size - 8; x += 6) {
                 // Where the picture is see-through the box shows through it.
@@ -51,7 +51,7 @@ TEST_F(Journey, the_status_pages_a_portrait_and_the_priest_lifting_a_cursed_trin
     auto* watch = new PortraitWatch(lines, "The Dawn watches over Emberwick", [] {
         return portraits::get_npc_portrait("Sister Ilse", "priest", "female", false, 140);
     });
-    myloader::use_screen_reader(std::unique_ptr<screen_reader::Output>(watch));
+    window::use_screen_reader(std::unique_ptr<screen_reader::Output>(watch));
 
     new_game("ivo");
     step_after("pausing", "Throne room").after(0.5).press(SDLK_ESCAPE);
@@ -65,7 +65,7 @@ TEST_F(Journey, the_status_pages_a_portrait_and_the_priest_lifting_a_cursed_trin
     // Each keeper of a shop or the bar, seen from two steps off with the counter between.
     std::vector<std::string> silent_keepers;
     place("in front of the counters", 2, 16, 16, "up", [this] {
-        return myloader::menu_mode_depth == 0 && lines.size() > marks.back().line;
+        return window::menu_mode_depth == 0 && lines.size() > marks.back().line;
     });
     step("asking who would greet", [&silent_keepers] {
         const std::vector<std::pair<std::string, Tile>> keepers = {
@@ -82,7 +82,7 @@ TEST_F(Journey, the_status_pages_a_portrait_and_the_priest_lifting_a_cursed_trin
         return true;
     }).press(SDLK_UNKNOWN);
     place("visiting the priest", 2, 5, 8, "up", [this] {
-        if (myloader::menu_mode_depth != 0 || lines.size() == marks.back().line) return false;
+        if (window::menu_mode_depth != 0 || lines.size() == marks.back().line) return false;
         // The skull medallion curses whoever wears it.
         player.trinket = "a skull medallion";
         player.cursed = 1;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/errlog.h"
-#include "core/menus.h"
-#include "core/pickle.h"
-#include "tables/stuff.h"
+#include "base/errlog.h"
+#include "menus/menus.h"
+#include "base/pickle.h"
+#include "tables/tables.h"
 #include "tests/game/game_fixture.h"
 
 namespace menus_test {
@@ -27,17 +27,17 @@ class Menus : public game_test::Game {
   protected:
     void SetUp() override {
         Game::SetUp();
-        zound::menu_clear = named_sound("sfx/menu clear.ogg");
-        zound::book2 = named_sound("sfx/book_02.ogg");
-        zound::book4 = named_sound("sfx/book_04.ogg");
-        zound::low_health = named_sound("sfx/low health.ogg");
-        zound::mComm = named_sound("sfx/menu command.ogg");
-        zound::mcomm2 = named_sound("sfx/menu command2.ogg");
-        zound::menu_back = named_sound("sfx/menu back.ogg");
-        zound::pause = named_sound("sfx/pause.ogg");
-        zound::save_song = named_sound("sfx/save.ogg");
-        stuff::pause_list = {"Inventory", "Check your status",  "Check your party",       "Help",
-                             "Options",   "Review text output", "Quit " + myloader::title};
+        sounds::menu_clear = named_sound("sfx/menu clear.ogg");
+        sounds::book2 = named_sound("sfx/book_02.ogg");
+        sounds::book4 = named_sound("sfx/book_04.ogg");
+        sounds::low_health = named_sound("sfx/low health.ogg");
+        sounds::mComm = named_sound("sfx/menu command.ogg");
+        sounds::mcomm2 = named_sound("sfx/menu command2.ogg");
+        sounds::menu_back = named_sound("sfx/menu back.ogg");
+        sounds::pause = named_sound("sfx/pause.ogg");
+        sounds::save_song = named_sound("sfx/save.ogg");
+        tables::pause_list = {"Inventory", "Check your status",  "Check your party",       "Help",
+                             "Options",   "Review text output", "Quit " + window::title};
         using namespace gravindor;
         menu_hooks::game_exit = [this](int x) {
             exits.push_back(x);

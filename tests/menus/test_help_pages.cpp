@@ -3,11 +3,11 @@
 #include <chrono>
 #include <thread>
 
-#include "core/browser.h"
-#include "tables/stuff_build.h"
+#include "base/browser.h"
+#include "tables/building.h"
 #include "tests/menus/menus_fixture.h"
-#include "tests/zound/zound_fixture.h"
-#include "update/mbs_update.h"
+#include "tests/sounds/sounds_fixture.h"
+#include "update/update_check.h"
 
 using namespace gravindor;
 namespace fs = std::filesystem;
@@ -22,16 +22,16 @@ class HelpPages : public menus_test::Menus {
         auto game_opener = menu_hooks::open_url;
         Menus::SetUp();
         game_open_url = game_opener;
-        stuff::build_menu_tables();
-        zound::logos = {named_sound("sfx/logos/1.ogg")};
-        zound::all_sfx.add("sfx/logos/1.ogg", zound::logos[0]);
-        zound::menu_music = "sfx/music/menu1.ogg";
-        zound::intro_music = "sfx/music/intro.ogg";
-        zound_test::write_archive(zound::archive_location(), {{zound::menu_music, zound_test::real_ogg()},
-                                                              {zound::intro_music, zound_test::real_ogg()}});
+        tables::build_menu_tables();
+        sounds::logos = {named_sound("sfx/logos/1.ogg")};
+        sounds::all_sfx.add("sfx/logos/1.ogg", sounds::logos[0]);
+        sounds::menu_music = "sfx/music/menu1.ogg";
+        sounds::intro_music = "sfx/music/intro.ogg";
+        sounds_test::write_archive(sounds::archive_location(), {{sounds::menu_music, sounds_test::real_ogg()},
+                                                              {sounds::intro_music, sounds_test::real_ogg()}});
         menu_hooks::open_url = [this](const std::string& url) {
             opened.push_back(url);
-            opened_at = gameclock::now();
+            opened_at = game_clock::now();
             return true;
         };
     }
@@ -68,11 +68,11 @@ TEST_F(HelpPages, each_page_opens_its_local_copy_offline_and_its_web_copy_online
     };
     const std::vector<Case> cases = {
         {"help", false, local("help.html"), "Game Manual", false},
-        {"help", true, stuff::DOCS_link + "help.html", "Game Manual", false},
+        {"help", true, tables::DOCS_link + "help.html", "Game Manual", false},
         {"credits", false, local("credits.html"), "Game Credits", true},
-        {"credits", true, stuff::DOCS_link + "credits.html", "Game Credits", true},
+        {"credits", true, tables::DOCS_link + "credits.html", "Game Credits", true},
         {"changes", false, local("change log.html"), "Change Log", false},
-        {"changes", true, stuff::DOCS_link + "change%20log.html", "Change Log", false},
+        {"changes", true, tables::DOCS_link + "change%20log.html", "Change Log", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.online ? " online" : " offline"));
@@ -81,7 +81,7 @@ TEST_F(HelpPages, each_page_opens_its_local_copy_offline_and_its_web_copy_online
         mixer::clear_recorded();
         fs::remove(data("text output.txt"));
         menu_hooks::active_net = [&c] { return c.online; };
-        const double start = gameclock::now();
+        const double start = game_clock::now();
         on_page(SDLK_RETURN);
         open_page(c.what, 1);
 
@@ -92,7 +92,7 @@ TEST_F(HelpPages, each_page_opens_its_local_copy_offline_and_its_web_copy_online
         EXPECT_EQ(fades[0].fade_ms, 1234);
         EXPECT_EQ(plays_of("sfx/logos/1.ogg"), 1u);
         EXPECT_GE(opened_at - start, 3.0) << "the logo and three seconds come before the page";
-        EXPECT_EQ(music == std::vector<std::string>{zound::intro_music}, c.intro_music);
+        EXPECT_EQ(music == std::vector<std::string>{sounds::intro_music}, c.intro_music);
     }
 }
 
@@ -198,7 +198,7 @@ TEST_F(HelpPages, from_the_title_the_menu_music_restarts_quietly_and_from_play_t
         const std::vector<mixer::Action> loads = music_actions(mixer::Action::Kind::music_load);
         EXPECT_EQ(loads.size(), c.menu_music_restarts ? 1u : 0u);
         if (!loads.empty()) {
-            EXPECT_EQ(loads[0].sound, zound::menu_music);
+            EXPECT_EQ(loads[0].sound, sounds::menu_music);
         }
         const std::vector<mixer::Action> volumes = music_actions(mixer::Action::Kind::music_volume);
         ASSERT_FALSE(volumes.empty());
@@ -213,10 +213,10 @@ TEST_F(HelpPages, credits_on_the_title_menu_play_the_intro_music_and_bring_the_m
     choose(4);  // Quit
     EXPECT_THROW(start_menu(), menus_test::Exited);
     EXPECT_EQ(opened, std::vector<std::string>{local("credits.html")});
-    EXPECT_EQ(music, (std::vector<std::string>{zound::menu_music, zound::intro_music, zound::menu_music}));
+    EXPECT_EQ(music, (std::vector<std::string>{sounds::menu_music, sounds::intro_music, sounds::menu_music}));
     const std::vector<mixer::Action> loads = music_actions(mixer::Action::Kind::music_load);
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0].sound, zound::menu_music);
+    EXPECT_EQ(loads[0].sound, sounds::menu_music);
 }
 
 TEST_F(HelpPages, the_browser_opener_gets_the_address_as_one_argument) {
@@ -239,7 +239,7 @@ TEST_F(HelpPages, the_browser_opener_gets_the_address_as_one_argument) {
 }
 
 TEST_F(HelpPages, the_help_menu_lists_the_manual_first_and_reaches_each_entry_once) {
-    mbs_update::Updater updates("Gravindor", "0.10.0", 22, "https://127.0.0.1:9/");
+    update_check::Updater updates("Gravindor", "0.10.0", 22, "https://127.0.0.1:9/");
     updates.timeout_seconds = 1;
     menu_hooks::updates = &updates;
     struct Case {
@@ -249,7 +249,7 @@ TEST_F(HelpPages, the_help_menu_lists_the_manual_first_and_reaches_each_entry_on
         std::vector<std::string> lines;  // said, in this order
     };
     std::vector<std::string> about;
-    for (const std::string& line : stuff::ABOUT) about.push_back(narrator_case(line));
+    for (const std::string& line : tables::ABOUT) about.push_back(narrator_case(line));
     about.push_back("Press any key to continue.");
     const std::vector<Case> cases = {
         {"Gravindor: Return of the Brandkeep Manual",

@@ -59,7 +59,7 @@ TEST_F(Menus, list_menu_key_table_moves_and_chooses_as_each_key_says) {
         keys->after_reads(3).press(SDLK_RETURN);
         EXPECT_EQ(scroll_menu(c.entries, false, "Pick one."), c.chosen);
         EXPECT_EQ(plays_of("sfx/menu clear.ogg") > 0, c.wraps);
-        EXPECT_EQ(myloader::menu_mode_depth, 0);
+        EXPECT_EQ(window::menu_mode_depth, 0);
         EXPECT_FALSE(player.in_menu);
     }
 }
@@ -93,7 +93,7 @@ TEST_F(Menus, yes_no_entries_open_with_the_menu_cue_and_other_lists_with_the_boo
 TEST_F(Menus, escape_where_allowed_returns_nothing_and_goes_back_to_play) {
     in_menu(SDLK_ESCAPE);
     EXPECT_EQ(scroll_menu(five, true), std::nullopt);
-    EXPECT_EQ(myloader::menu_mode_depth, 0);
+    EXPECT_EQ(window::menu_mode_depth, 0);
     EXPECT_FALSE(player.in_menu);
     EXPECT_EQ(plays_of("sfx/book close.ogg"), 1u);
 }
@@ -148,7 +148,7 @@ TEST_F(Menus, text_review_is_a_menu_already_while_its_opening_line_is_spoken) {
         std::string name() const override { return "spy"; }
     };
     std::vector<std::pair<std::string, bool>> heard;
-    myloader::use_screen_reader(std::make_unique<Spy>(&heard));
+    window::use_screen_reader(std::make_unique<Spy>(&heard));
     log_text_output("first");
     in_menu(SDLK_ESCAPE);
     tts_review();
@@ -161,5 +161,5 @@ TEST_F(Menus, text_review_is_a_menu_already_while_its_opening_line_is_spoken) {
 TEST_F(Menus, text_review_with_no_log_speaks_a_notice_instead) {
     tts_review();
     EXPECT_EQ(transcript(), std::vector<std::string>{"There is no spoken text to review yet."});
-    EXPECT_EQ(myloader::menu_mode_depth, 0);
+    EXPECT_EQ(window::menu_mode_depth, 0);
 }

@@ -1,21 +1,21 @@
 #include <functional>
 
-#include "core/setup_options.h"
+#include "options/setup_options.h"
 #include "tests/menus/menus_fixture.h"
-#include "update/mbs_update.h"
+#include "update/update_check.h"
 
 using namespace gravindor;
 using menus_test::Menus;
 namespace fs = std::filesystem;
 
 TEST_F(Menus, each_entry_of_the_options_menu_reaches_its_own_setting) {
-    mbs_update::Updater updates("Gravindor", "0.10.0", 22, "https://127.0.0.1:9/");
+    update_check::Updater updates("Gravindor", "0.10.0", 22, "https://127.0.0.1:9/");
     updates.timeout_seconds = 1;
     menu_hooks::updates = &updates;
 
     // A key for a screen that reads the keyboard itself, with no list menu open.
     auto outside = [this](SDL_Keycode k) {
-        keys->after_reads(3).when([] { return myloader::menu_mode_depth == 0; }).press(k);
+        keys->after_reads(3).when([] { return window::menu_mode_depth == 0; }).press(k);
     };
     auto no = [this] { choose(1); };
 
@@ -41,7 +41,7 @@ TEST_F(Menus, each_entry_of_the_options_menu_reaches_its_own_setting) {
         {"Navigation audio cues", no, [] { return setup.blind_nav_cues == 0; },
          stored("blind_nav_cues", PyValue(0))},
         // Fullscreen, after the one size a 1920 by 1080 desktop allows; the window size is never stored.
-        {"Screen resolution", [&] { choose(1); }, [] { return myloader::fullscreen_active; },
+        {"Screen resolution", [&] { choose(1); }, [] { return window::fullscreen_active; },
          [] { return true; }},
         // Use my screen reader instead.
         {"Text To Speech", [&] { choose(3); }, [] { return !setup.tts.engine.has_value(); },
@@ -100,5 +100,5 @@ TEST_F(Menus, each_entry_of_the_options_menu_reaches_its_own_setting) {
         EXPECT_TRUE(c.saved());
     }
     EXPECT_FALSE(player.in_menu);
-    EXPECT_EQ(myloader::menu_mode_depth, 0);
+    EXPECT_EQ(window::menu_mode_depth, 0);
 }

@@ -1,7 +1,7 @@
 #include <fstream>
 
-#include "core/maps.h"
-#include "core/world_lists.h"
+#include "world/maps.h"
+#include "world/world_lists.h"
 #include "tests/menus/menus_fixture.h"
 
 using namespace gravindor;
@@ -64,7 +64,7 @@ TEST_F(Saves, a_save_holds_every_key_in_order_and_python_reads_the_same_values) 
     play_a_while();
     save_game();
     ASSERT_TRUE(fs::exists(save_file("Anna")));
-    PyValue saved = myloader::unpack("/saves/Anna.mbs");
+    PyValue saved = window::unpack("/saves/Anna.mbs");
     ASSERT_EQ(saved.as_dict().size(), 61u);
     EXPECT_EQ(saved.as_dict().begin()->key, PyValue("name"));
     EXPECT_EQ((saved.as_dict().end() - 1)->key, PyValue("enhanced_voicing"));
@@ -96,13 +96,13 @@ TEST_F(Saves, a_restored_save_gives_back_the_game_that_was_saved) {
 TEST_F(Saves, the_settings_patch_rewrites_the_per_save_options_and_nothing_else) {
     play_a_while();
     save_game();
-    PyValue save = myloader::unpack("/saves/Anna.mbs");
+    PyValue save = window::unpack("/saves/Anna.mbs");
     save.as_dict().erase("enhanced_voicing");  // an older save, to see a missing key join at the end
-    myloader::pack(save, "/saves/Anna.mbs");
+    window::pack(save, "/saves/Anna.mbs");
     setup.music_volume = 0.4;
     setup.idle_look = false;
     save_settings();
-    PyValue patched = myloader::unpack("/saves/Anna.mbs");
+    PyValue patched = window::unpack("/saves/Anna.mbs");
     const auto& d = patched.as_dict();
     EXPECT_EQ(d.at("music_volume"), PyValue(0.4));
     EXPECT_EQ(d.at("idle_look"), PyValue(false));
@@ -158,7 +158,7 @@ TEST_F(Saves, a_save_with_a_value_of_the_wrong_kind_is_refused_whole) {
         save.as_dict().set("name", "Mallory");
         save.as_dict().set("music_volume", 0.8);
         save.as_dict().set(key, value);
-        myloader::pack(save, "/saves/Mallory.mbs");
+        window::pack(save, "/saves/Mallory.mbs");
         EXPECT_FALSE(restore_game("/saves/Mallory.mbs"));
         EXPECT_NE(player.name, "Mallory");
         EXPECT_NE(setup.music_volume, 0.8);
@@ -169,19 +169,19 @@ TEST_F(Saves, a_location_naming_no_map_falls_back_to_the_map_number_then_the_thr
     PyValue save = PyValue::dict();
     save.as_dict().set("location", "Nowhere");
     save.as_dict().set("map", 2);
-    myloader::pack(save, "/saves/A.mbs");
+    window::pack(save, "/saves/A.mbs");
     ASSERT_TRUE(restore_game("/saves/A.mbs"));
     EXPECT_EQ(player.location, &world_list[2]);
 
     save.as_dict().set("map", 17);
-    myloader::pack(save, "/saves/A.mbs");
+    window::pack(save, "/saves/A.mbs");
     ASSERT_TRUE(restore_game("/saves/A.mbs"));
     EXPECT_EQ(player.location, &world_list[0]);
     EXPECT_EQ(player.map, 0);
 
     save.as_dict().erase("location");
     save.as_dict().set("map", 1);
-    myloader::pack(save, "/saves/A.mbs");
+    window::pack(save, "/saves/A.mbs");
     ASSERT_TRUE(restore_game("/saves/A.mbs"));
     EXPECT_EQ(player.location, &world_list[0]);  // a missing location is the throne room
 }
@@ -196,7 +196,7 @@ TEST_F(Saves, older_saves_bring_their_navigation_cue_setting_and_empty_story_lis
         player.seen_scenes = {"old"};
         PyValue save = PyValue::dict();
         save.as_dict().set(key, value);
-        myloader::pack(save, "/saves/Old.mbs");
+        window::pack(save, "/saves/Old.mbs");
         ASSERT_TRUE(restore_game("/saves/Old.mbs"));
         EXPECT_EQ(setup.blind_nav_cues, cues);
         EXPECT_TRUE(player.flags.empty());
@@ -282,6 +282,6 @@ TEST_F(Saves, save_all_records_where_the_hero_stands_and_plays_the_save_sound) {
     save_all();
     EXPECT_EQ(player.last_save, (SavePoint{"Castle", 1, {2, 6}}));
     EXPECT_EQ(plays_of("sfx/save.ogg"), 1u);
-    EXPECT_EQ(myloader::unpack("/saves/Anna.mbs").as_dict().at("last_save"),
+    EXPECT_EQ(window::unpack("/saves/Anna.mbs").as_dict().at("last_save"),
               PyValue::list({"Castle", 1, PyValue::list({2, 6})}));
 }

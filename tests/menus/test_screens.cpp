@@ -1,8 +1,8 @@
 #include <fstream>
 
 #include "audio/mixer.h"
-#include "core/world_objects.h"
-#include "tables/stuff.h"
+#include "world/world_objects.h"
+#include "tables/tables.h"
 #include "tests/menus/menus_fixture.h"
 
 using namespace gravindor;
@@ -34,7 +34,7 @@ TEST_F(Menus, the_title_menu_reaches_options_help_and_quit_and_returns_with_a_ne
     EXPECT_TRUE(said(narrator_case("Options Menu")));
     EXPECT_TRUE(said(narrator_case("Help menu")));
     EXPECT_TRUE(fs::exists(data("settings.mbs")));  // leaving the options writes the settings
-    EXPECT_EQ(music.front(), zound::menu_music);
+    EXPECT_EQ(music.front(), sounds::menu_music);
 }
 
 TEST_F(Menus, quit_on_the_title_menu_ends_without_a_question) {
@@ -128,7 +128,7 @@ TEST_F(Menus, a_new_game_resets_the_hero_world_and_bag_before_the_opening_scenes
     EXPECT_EQ(player.quick_items[0], "nothing");
     EXPECT_EQ(bag.gold, 0);
     EXPECT_EQ(bag.items, std::vector<std::string>{"letter"});
-    const PyValue saved = myloader::unpack("/saves/Bryn.mbs");
+    const PyValue saved = window::unpack("/saves/Bryn.mbs");
     EXPECT_EQ(saved.as_dict().at("id_code"), PyValue(player.id_code));
     EXPECT_EQ(saved.as_dict().at("items"), PyValue::list({"letter"}));
 }

@@ -15,8 +15,8 @@ std::vector<mixer::Action> of_kind(mixer::Action::Kind kind) {
 }  // namespace
 
 TEST_F(Menus, a_chosen_cue_plays_three_times_1234_ms_apart_on_its_sides_with_the_music_paused) {
-    for (const stuff::SfxHelp& cue : stuff::sfx_help_list)
-        zound::all_sfx.add(std::string(cue.sound), named_sound(std::string(cue.sound)));
+    for (const tables::SfxHelp& cue : tables::sfx_help_list)
+        sounds::all_sfx.add(std::string(cue.sound), named_sound(std::string(cue.sound)));
     choose(8);  // Area immediately right is blocked: the right side only
     leave();
     learn_sounds();
@@ -57,7 +57,7 @@ class SpellBook : public Menus {
             return std::make_shared<Json>(
                 Json{{"name", name}, {"help", help}, {"cost", cost}, {"type", type}});
         };
-        stuff::spell_list = {
+        tables::spell_list = {
             spell("Fire", "Burns one foe.", 3, "combat"),
             spell("Light", "Lights the way.", 2, Json::array({"explore"})),
             spell("Heal", "Mends wounds.", 12, Json::array({"combat", "explore"})),

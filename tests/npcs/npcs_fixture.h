@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/world_lists.h"
-#include "tables/stuff.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "world/world_lists.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 
 namespace gravindor::testing_npcs {
@@ -38,7 +38,7 @@ class NpcWorld : public ::testing::Test {
 
     void SetUp() override {
         reset_game_state();
-        stuff::load([](const std::string& name) { return read_asset(name); });
+        tables::load([](const std::string& name) { return read_asset(name); });
         for (int i = 0; i < 6; ++i) {
             auto info =
                 std::make_shared<Json>(Json{{"name", i == 2 ? "Emberwick" : "Map " + std::to_string(i)},
@@ -93,9 +93,9 @@ class NpcWorld : public ::testing::Test {
         };
         hooks::reward_item = [](const Json& item, const Json& amt) {
             for (int i = 0; i < amt.get<int>(); ++i) {
-                for (const auto& r : stuff::bag_items_list)
+                for (const auto& r : tables::bag_items_list)
                     if (*r == item) bag.items.push_back(item["name"]);
-                for (const auto& r : stuff::weapon_list)
+                for (const auto& r : tables::weapon_list)
                     if (*r == item) bag.weapons.push_back(item["name"]);
             }
         };
@@ -106,7 +106,7 @@ class NpcWorld : public ::testing::Test {
     void TearDown() override { clear_world(); }
 
     npc& build(const std::string& id) {
-        for (const auto& r : stuff::npc_dicts)
+        for (const auto& r : tables::npc_dicts)
             if ((*r)["id"] == id) return place<npc>(r);
         throw std::runtime_error("no npc " + id);
     }

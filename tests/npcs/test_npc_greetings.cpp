@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "audio/mixer.h"
-#include "core/clock.h"
-#include "core/npc_greetings.h"
-#include "core/world_sound.h"
+#include "base/game_clock.h"
+#include "npcs/greetings.h"
+#include "world_sound/world_sound.h"
 #include "npcs_fixture.h"
 
 namespace gravindor {
@@ -16,7 +16,7 @@ class Greetings : public testing_npcs::NpcWorld {
     bool audio_ready = true;
 
     void SetUp() override {
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         mixer::use_recording_mixer();
         mixer::init();
         NpcWorld::SetUp();
@@ -33,8 +33,8 @@ class Greetings : public testing_npcs::NpcWorld {
         greet_hooks::play_world = [this](const mixer::Sound& s, std::function<Tile()>,
                             double gain) -> std::function<bool()> {
             played.emplace_back(s.name(), gain);
-            double until = gameclock::now() + 1;
-            return [until] { return gameclock::now() < until; };
+            double until = game_clock::now() + 1;
+            return [until] { return game_clock::now() < until; };
         };
     }
     void TearDown() override {
@@ -43,7 +43,7 @@ class Greetings : public testing_npcs::NpcWorld {
     }
     void frame(double seconds = 0.02) {
         npc_greetings();
-        gameclock::advance(seconds);
+        game_clock::advance(seconds);
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(Greetings, a_shopkeeper_greets_across_the_counter_with_the_games_own_sens
         frame();
         EXPECT_EQ(played.size(), c.greetings) << (c.counter ? "with" : "without") << " the counter";
         EXPECT_EQ(greet_hooks::across_barrier(odo), c.counter);
-        gameclock::advance(60);
+        game_clock::advance(60);
     }
 }
 
@@ -125,9 +125,9 @@ TEST_F(Greetings, a_bump_greets_again_after_six_seconds_and_late_audio_is_droppe
     frame();
     frame();
     ASSERT_EQ(played.size(), 1u);
-    gameclock::advance(5);
+    game_clock::advance(5);
     EXPECT_FALSE(greet_npc(rowan, true));
-    gameclock::advance(1);
+    game_clock::advance(1);
     audio_ready = false;
     EXPECT_TRUE(greet_npc(rowan, true));
     frame(4.5);

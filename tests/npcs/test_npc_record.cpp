@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "npcs_fixture.h"
 
 namespace gravindor {
@@ -96,10 +96,10 @@ TEST_F(NpcWorld, talk_may_be_a_text_or_a_list_of_lines) {
 TEST_F(NpcWorld, the_default_voice_is_the_crc_of_the_id_in_the_pool_of_gender_and_age) {
     npc& man = place<npc>(record({{"id", "voice_me"}, {"piper", nullptr}}));
     man.piper = man.get_piper();
-    const Json& pool = stuff::piper_npc_voices["males"];
+    const Json& pool = tables::piper_npc_voices["males"];
     EXPECT_EQ(man.piper, pool[py::crc32("voice_me") % pool.size()]);
     npc& girl = place<npc>(record({{"id", "girl1"}, {"name", "Little Girl"}, {"gender", nullptr}}));
-    const Json& girls = stuff::piper_npc_voices["girls"];
+    const Json& girls = tables::piper_npc_voices["girls"];
     EXPECT_EQ(girl.piper, girls[py::crc32("girl1") % girls.size()]);
     man.piper = nullptr;
     EXPECT_EQ(man.voice_spec(), "males");

@@ -1,11 +1,11 @@
 // The demo town played with scripted keys through the game's own menus, questions and typed entry.
 #include <gtest/gtest.h>
 
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/npc_greetings.h"
-#include "core/world_lists.h"
-#include "tables/stuff.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "npcs/greetings.h"
+#include "world/world_lists.h"
+#include "tables/tables.h"
 #include "tests/game/game_fixture.h"
 #include "tests/npcs/npcs_fixture.h"
 
@@ -16,7 +16,7 @@ class TownByKeys : public game_test::Game {
   protected:
     void SetUp() override {
         Game::SetUp();
-        stuff::load([](const std::string& name) { return testing_npcs::read_asset(name); });
+        tables::load([](const std::string& name) { return testing_npcs::read_asset(name); });
         for (int i = 0; i < 6; ++i)
             place<grid_map>(
                 std::make_shared<Json>(Json{{"name", i == 2 ? "Emberwick" : "Map " + std::to_string(i)},
@@ -42,7 +42,7 @@ class TownByKeys : public game_test::Game {
         Game::TearDown();
     }
     npc& build(const std::string& id) {
-        for (const auto& r : stuff::npc_dicts)
+        for (const auto& r : tables::npc_dicts)
             if ((*r)["id"] == id) return place<npc>(r);
         throw std::runtime_error("no npc " + id);
     }
@@ -56,7 +56,7 @@ TEST_F(TownByKeys, buys_two_potions_sells_gear_rests_and_hires_and_dismisses) {
     bag.gold = 100;
     bag.weapons = {"a rusty dagger"};
     Record dagger;
-    for (const auto& r : stuff::weapon_list)
+    for (const auto& r : tables::weapon_list)
         if ((*r).value("price", Json(nullptr)).is_number_integer() && (*r)["price"].get<int>() > 1 &&
             (*r)["name"] != "nothing") {
             dagger = r;

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/party.h"
+#include "party/party.h"
 #include "npcs_fixture.h"
 
 namespace gravindor {
@@ -33,7 +33,7 @@ TEST_F(NpcWorld, the_inn_charges_by_level_refuses_the_poor_and_sleeps_to_the_nex
             ++steps;
             tick(what);
         };
-        npc& marta = place<npc>(stuff::npc_dicts[5]);
+        npc& marta = place<npc>(tables::npc_dicts[5]);
         if (c.stays) yes_no = {1};
         marta.innkeeper();
         npc_hooks::ticktock = tick;
@@ -58,7 +58,7 @@ TEST_F(NpcWorld, the_inn_refills_the_whole_roster_and_only_the_living_say_goodni
         EXPECT_EQ(s[0].name, "Bryn");
     };
     yes_no = {1};
-    place<npc>(stuff::npc_dicts[5]).innkeeper();
+    place<npc>(tables::npc_dicts[5]).innkeeper();
     EXPECT_EQ(scenes, (std::vector<std::size_t>{1, 1}));
     EXPECT_EQ(player.roster.find("Cora")->hp->value(), 20);
     EXPECT_FALSE(player.roster.find("Cora")->is_alive());
@@ -71,8 +71,8 @@ TEST_F(NpcWorld, buying_takes_only_what_the_gold_allows_and_keys_go_to_the_key_r
     std::size_t key_at = 0;
     for (std::size_t i = 0; i < inv.size(); ++i)
         if (inv[i]["name"] == "an enchanted key") key_at = i;
-    ASSERT_TRUE(stuff::enchanted_key_dict);
-    ASSERT_EQ(inv[key_at], *stuff::enchanted_key_dict);
+    ASSERT_TRUE(tables::enchanted_key_dict);
+    ASSERT_EQ(inv[key_at], *tables::enchanted_key_dict);
     bag.gold = 105;
     menu_answers = {static_cast<int>(key_at) + 1};
     typed = {4, 3};
@@ -114,7 +114,7 @@ TEST_F(NpcWorld, a_recruit_never_takes_a_name_already_in_the_roster_or_the_party
     // Every name of the lists is taken: the candidates still come out unique and new.
     std::vector<std::string> taken;
     for (const char* g : {"male", "female"})
-        for (const auto& n : stuff::ally_names[g]) taken.push_back(n);
+        for (const auto& n : tables::ally_names[g]) taken.push_back(n);
     for (const auto& n : taken)
         player.roster.set(n, ally_entry::from_json({{"name", n}, {"special", true}, {"level", 1}}));
     player.level = 5;
@@ -181,7 +181,7 @@ TEST_F(NpcWorld, the_story_npc_speaks_by_stage_and_gives_a_key_only_when_none_is
     npc& arbourne = build("chatty18");
     player.level = 2;
     arbourne.press_enter();
-    EXPECT_EQ(arbourne.lines, talk_lines(*stuff::at_number(stuff::arbourne_dict, 0)));
+    EXPECT_EQ(arbourne.lines, talk_lines(*tables::at_number(tables::arbourne_dict, 0)));
     EXPECT_EQ(bag.keys, 0);
     player.level = 3;
     menu_answers = {};

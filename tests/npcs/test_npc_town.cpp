@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/party.h"
+#include "party/party.h"
 #include "npcs_fixture.h"
 
 namespace gravindor {
@@ -10,7 +10,7 @@ using testing_npcs::NpcWorld;
 
 // A catalog weapon with a price, for selling.
 Record priced_weapon() {
-    for (const auto& r : stuff::weapon_list)
+    for (const auto& r : tables::weapon_list)
         if (r->contains("price") && (*r)["price"].is_number_integer() && (*r)["price"].get<int>() > 1 &&
             (*r)["name"] != "nothing")
             return r;
@@ -151,7 +151,7 @@ TEST_F(NpcWorld, selling_takes_the_copy_from_the_list_the_chosen_line_came_from)
     Record weapon = priced_weapon();
     const std::string n = (*weapon)["name"];
     auto item = std::make_shared<Json>(Json{{"name", n}, {"price", 100}, {"type", ""}});
-    stuff::bag_items_list.push_back(item);
+    tables::bag_items_list.push_back(item);
     bag.weapons = {n};
     bag.items = {n};
     npc& odo = build("shop1");

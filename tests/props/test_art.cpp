@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "props/art.h"
 
 namespace {

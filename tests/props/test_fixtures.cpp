@@ -241,7 +241,7 @@ TEST(FixtureWalls, block_the_demo_castle_where_its_solid_fixtures_stand) {
     EXPECT_EQ(walls[own + 3][0], "Standing torch");
 
     // The 3D view leaves fixture walls out of the map's own solid tiles.
-    const render3d::MapInfo info(castle);
+    const view3d::MapInfo info(castle);
     EXPECT_FALSE(info.solid.contains({13, 10}));
 }
 
@@ -273,7 +273,7 @@ TEST(FixtureFacing, turns_wall_kinds_away_from_the_first_wall_behind_them) {
     };
     for (const auto& c : cases) {
         const Json map = map_with(c.walls);
-        const render3d::MapInfo info(map);
+        const view3d::MapInfo info(map);
         const Json d = rec(c.fixture);
         EXPECT_EQ(fixtures::default_face(d, fixtures::kind_of(d), &info), c.face)
             << c.fixture << " " << c.walls;
@@ -351,6 +351,6 @@ TEST(FixtureRecord, reads_every_demo_fixture) {
     EXPECT_EQ(burning, 13);
     const Json& kettle = demo_world::map_named(worlds, "Emberwick")["fixtures"][3];
     EXPECT_EQ(fixtures::text_of(kettle), fixtures::kind_entry("fireplace").text);
-    const render3d::MapInfo info(demo_world::map_named(worlds, "Emberwick"));
+    const view3d::MapInfo info(demo_world::map_named(worlds, "Emberwick"));
     EXPECT_EQ(fixtures::default_face(kettle, "fireplace", &info), "e");
 }

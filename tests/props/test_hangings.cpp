@@ -113,7 +113,7 @@ TEST(Hangings, every_demo_hanging_faces_open_floor_and_has_words) {
     const Json worlds = demo_world::file("worlds.json");
     int checked = 0;
     for (const Json& map : worlds) {
-        const render3d::MapInfo info(map);
+        const view3d::MapInfo info(map);
         const std::array<int, 4> bounds = {info.x1, info.x2, info.y1, info.y2};
         auto is_wall = [&](int x, int y) { return info.solid.contains({x, y}); };
         auto opens_onto_floor = [&](const Json& h, const std::string& face) {

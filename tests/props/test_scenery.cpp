@@ -13,11 +13,11 @@
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"
 #include "props/scenery.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "view3d/map_build.h"
 
-using render3d::MapInfo;
-using render3d::Tile;
+using view3d::MapInfo;
+using view3d::Tile;
 using view3d::Node;
 
 namespace {
@@ -36,11 +36,11 @@ class SceneryTest : public ::testing::Test {
     // The map's analysis with its ground filled in, every open tile of `ground`'s footsteps.
     const MapInfo& analyse(Json m, const std::string& ground = "grass") {
         maps.push_back(std::make_unique<Json>(std::move(m)));
-        render3d::MapBuild b;
+        view3d::MapBuild b;
         b.game.foot_list_at = [ground](const Json&, Tile) {
-            return std::optional<render3d::FootSteps>(render3d::FootSteps{true, {ground + " 1.ogg"}});
+            return std::optional<view3d::FootSteps>(view3d::FootSteps{true, {ground + " 1.ogg"}});
         };
-        render3d::MapGeometry g = b.build_map(*maps.back());
+        view3d::MapGeometry g = b.build_map(*maps.back());
         ring = g.ring;
         infos.push_back(std::move(g.info));
         return *infos.back();
@@ -399,7 +399,7 @@ TEST_F(SceneryTest, lintels_close_one_tile_doorways_above_the_door) {
         Json extra = {{"wall_holes", c.holes}};
         if (c.indoor) extra["border"] = "wall";
         const MapInfo& info = analyse(map("Place", c.walls, extra));
-        const std::vector<render3d::MapPiece> pieces = scenery::lintel_pieces(info);
+        const std::vector<view3d::MapPiece> pieces = scenery::lintel_pieces(info);
         if (c.quads == 0) {
             EXPECT_TRUE(pieces.empty());
             continue;
@@ -414,7 +414,7 @@ TEST_F(SceneryTest, lintels_close_one_tile_doorways_above_the_door) {
     const MapInfo& tower =
         analyse(map("Tower top", Json::array({Json::array({"wall", {3, 7, 5, 5}})}),
                     {{"wall_holes", Json::array({Json::array({5, 5})})}, {"border", "wall"}}));
-    const std::vector<render3d::MapPiece> high = scenery::lintel_pieces(tower);
+    const std::vector<view3d::MapPiece> high = scenery::lintel_pieces(tower);
     ASSERT_EQ(high.size(), 1u);
     float hi = 0;
     for (const auto& v : high[0].mesh.v) hi = std::max(hi, v[2]);
@@ -441,7 +441,7 @@ TEST_F(SceneryTest, wall_torches_stand_five_tiles_apart_round_named_halls) {
         maps.push_back(std::make_unique<Json>(std::move(m)));
         return maps.back().get();
     };
-    auto torches_on = [&](const Json* m, std::vector<render3d::PlacedExit> exits = {}) {
+    auto torches_on = [&](const Json* m, std::vector<view3d::PlacedExit> exits = {}) {
         auto info = std::make_unique<MapInfo>(*m, exits);
         Node parent("p"), d("d");
         s.flames.clear();
@@ -613,7 +613,7 @@ TEST_F(SceneryTest, a_failing_step_ends_the_maps_scenery_and_the_map_goes_on_wit
                  {{"fixtures", Json::array({{{"kind", "candle"}, {"coords", {5, 5}}}})}});
     analyse(m);
     s.season = []() -> std::optional<std::string> { throw std::runtime_error("no calendar"); };
-    render3d::MapRecord rec;
+    view3d::MapRecord rec;
     rec.root = Node("map Grove");
     rec.info = std::make_unique<MapInfo>(*maps.back());
     testing::internal::CaptureStderr();
@@ -637,14 +637,14 @@ TEST_F(SceneryTest, every_demo_map_dresses_without_a_failure) {
         const std::string name = m.at("name").get<std::string>();
         SCOPED_TRACE(name);
         maps.push_back(std::make_unique<Json>(m));
-        render3d::MapBuild b;
-        b.game.footstep_dicts = stuff::footstep_dicts;
-        b.game.foot_list_at = [](const Json& loc, Tile) -> std::optional<render3d::FootSteps> {
-            render3d::FootSteps steps{true, {}};
+        view3d::MapBuild b;
+        b.game.footstep_dicts = tables::footstep_dicts;
+        b.game.foot_list_at = [](const Json& loc, Tile) -> std::optional<view3d::FootSteps> {
+            view3d::FootSteps steps{true, {}};
             for (const Json& f : loc.at("foot_sounds")) steps.entries.push_back(f.get<std::string>());
             return steps;
         };
-        render3d::MapGeometry g = b.build_map(*maps.back());
+        view3d::MapGeometry g = b.build_map(*maps.back());
         root = Node("map");
         s.border(*g.info, root, g.ring, g.info->border);
         dyn = s.build(*maps.back(), *g.info, root);

@@ -6,7 +6,7 @@
 #include <map>
 #include <osg/ComputeBoundsVisitor>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "props/art.h"
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"
@@ -56,7 +56,7 @@ class ScenePictures : public RendererTest {
         props::register_furniture();
         props::register_hangings();
         fixture_props::register_fixtures();
-        render3d::install_map_geometry(*r);
+        view3d::install_map_geometry(*r);
         transparent_overlay();
     }
     void TearDown() override {
@@ -222,7 +222,7 @@ std::vector<SheetEntry> sheet() {
 TEST(SceneryPictures, contact_sheet_of_the_scenery_for_a_person_to_look_at) {
     testsupport::gl_display();
     test_support::ScratchFolder folder{"scenery3d"};
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     props::clear_tables();
     props::register_furniture();
     props::register_hangings();
@@ -241,7 +241,7 @@ TEST(SceneryPictures, contact_sheet_of_the_scenery_for_a_person_to_look_at) {
     std::map<std::string, osg::ref_ptr<osg::Texture2D>> painted;
     auto tex = [&](const std::string& name) {
         auto& t = painted[name];
-        if (!t) t = render3d::surf_to_tex(art::make_texture(name, {}, 128).get());
+        if (!t) t = view3d::surf_to_tex(art::make_texture(name, {}, 128).get());
         return t;
     };
     scenery::Scenery s(tex);
@@ -261,7 +261,7 @@ TEST(SceneryPictures, contact_sheet_of_the_scenery_for_a_person_to_look_at) {
         SCOPED_TRACE(e.label);
         world->removeChildren(0, world->getNumChildren());
         osg::BoundingSphere focus;
-        std::unique_ptr<render3d::MapInfo> info;
+        std::unique_ptr<view3d::MapInfo> info;
         if (e.shape) {
             view3d::Node shape = e.shape(s);
             view3d::Node copy("copy");
@@ -273,14 +273,14 @@ TEST(SceneryPictures, contact_sheet_of_the_scenery_for_a_person_to_look_at) {
             world->addChild(copy.osg());
             focus = copy.osg()->getBound();
         } else {
-            render3d::MapBuild b;
-            b.game.foot_list_at = [](const Json& loc, render3d::Tile) -> std::optional<render3d::FootSteps> {
+            view3d::MapBuild b;
+            b.game.foot_list_at = [](const Json& loc, view3d::Tile) -> std::optional<view3d::FootSteps> {
                 const Json& f = loc.at("foot_sounds");
                 if (!f.is_array()) return std::nullopt;
-                return render3d::FootSteps{true, {f[0].get<std::string>()}};
+                return view3d::FootSteps{true, {f[0].get<std::string>()}};
             };
-            render3d::MapGeometry g = b.build_map(e.map);
-            render3d::MapNodes nodes = render3d::map_nodes(g, tex);
+            view3d::MapGeometry g = b.build_map(e.map);
+            view3d::MapNodes nodes = view3d::map_nodes(g, tex);
             view3d::Node root(nodes.root.get());
             s.border(*g.info, root, g.ring, g.info->border);
             view3d::Node dyn = s.build(e.map, *g.info, root);
@@ -299,11 +299,11 @@ TEST(SceneryPictures, contact_sheet_of_the_scenery_for_a_person_to_look_at) {
             scenery::flatten(root, 60);
             dyn.reparent_to(root);
             view3d::Node glow = scenery::collect_windows(dyn);
-            const osg::Vec3d d = render3d::sun_dir(e.hour);
+            const osg::Vec3d d = view3d::sun_dir(e.hour);
             const double t = std::clamp((d.z() + 0.05) / 0.35, 0.0, 1.0);
             if (!glow.is_empty())
                 glow.set_colour_scale(
-                    osg::Vec4(render3d::lerp3({1.0f, 0.78f, 0.4f}, {0.22f, 0.34f, 0.5f}, t), 1));
+                    osg::Vec4(view3d::lerp3({1.0f, 0.78f, 0.4f}, {0.22f, 0.34f, 0.5f}, t), 1));
             world->addChild(root.osg());
             if (!box.valid()) box.expandBy(osg::Vec3(6, 6, 0));
             focus = osg::BoundingSphere(box);

@@ -42,7 +42,7 @@ TEST_F(RendererTest, looking_up_the_picture_is_the_zenith_colour_of_the_hour) {
         r->test_hour = c.hour;
         r->sky->hour.reset();
         // Straight up, the camera at the eye.
-        r->set_override(std::array<double, 5>{10, 10, render3d::EYE, 0, 90});
+        r->set_override(std::array<double, 5>{10, 10, view3d::EYE, 0, 90});
         const auto pic = picture(c.name);
         const sky::SkyColours want = sky::sky_colours(sky::sun_dir(c.hour).z);
         const Mean top = mean(pic, 150, 90, 170, 110);
@@ -61,7 +61,7 @@ namespace {
 // The camera's heading and pitch that look along a direction.
 std::array<double, 5> looking_along(const sky::Vec3& d) {
     const double deg = 180.0 / M_PI;
-    return {10, 10, render3d::EYE, std::atan2(-d.x, d.y) * deg, std::asin(d.z) * deg};
+    return {10, 10, view3d::EYE, std::atan2(-d.x, d.y) * deg, std::asin(d.z) * deg};
 }
 
 int bright_points(const std::shared_ptr<SDL_Surface>& pic) {
@@ -92,7 +92,7 @@ TEST_F(RendererTest, the_sun_shines_out_of_the_day_sky_and_the_stars_out_of_the_
     // Late at night, looking east and up: the moon is down in the west, the stars are out.
     r->test_hour = 2.0;
     r->sky->hour.reset();
-    r->set_override(std::array<double, 5>{10, 10, render3d::EYE, -90, 35});
+    r->set_override(std::array<double, 5>{10, 10, view3d::EYE, -90, 35});
     const auto night = picture("sky_stars_night");
     const int stars = bright_points(night);
     EXPECT_GT(stars, 40) << "stars";
@@ -106,7 +106,7 @@ TEST_F(RendererTest, the_horizon_glows_warm_at_sunset_and_the_sky_deepens_upward
     transparent_overlay();
     // Just before sunset, looking west a little above the horizon, the low sun in view.
     r->test_hour = 17.8;
-    r->set_override(std::array<double, 5>{10, 10, render3d::EYE, 120, 12});
+    r->set_override(std::array<double, 5>{10, 10, view3d::EYE, 120, 12});
     const auto dusk = picture("sky_dusk_west");
     const Mean low = mean(dusk, 0, 190, 320, 200), high = mean(dusk, 0, 0, 320, 10);
     EXPECT_GT(low.r, low.b + 60) << "warm near the horizon";
@@ -121,7 +121,7 @@ TEST_F(RendererTest, the_horizon_glows_warm_at_sunset_and_the_sky_deepens_upward
     // At noon, looking north along the horizon: the pale band below, deeper blue above.
     r->test_hour = 12.0;
     r->sky->hour.reset();
-    r->set_override(std::array<double, 5>{10, 10, render3d::EYE, 0, 20});
+    r->set_override(std::array<double, 5>{10, 10, view3d::EYE, 0, 20});
     const auto noon = picture("sky_noon_north");
     const Mean band = mean(noon, 0, 185, 320, 200), top = mean(noon, 0, 0, 320, 15);
     EXPECT_GT(band.r, top.r + 40) << "paler toward the horizon";

@@ -29,9 +29,9 @@
 
 #include <SDL2/SDL_image.h>
 
-#include "core/pyvalue.h"
+#include "base/pyvalue.h"
 #include "tests/realwindow/screenshot.h"
-#include "window/myloader.h"
+#include "window/window.h"
 
 extern char** environ;
 
@@ -194,7 +194,7 @@ class RealWindow : public ::testing::Test {
         settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
         const fs::path here = fs::current_path();
         fs::current_path(game_dir_);
-        myloader::pack(settings, "/data/settings.mbs");
+        window::pack(settings, "/data/settings.mbs");
         fs::current_path(here);
         transcript_ = game_dir_ / "data" / "text output.txt";
         start_display();
@@ -584,11 +584,11 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
     ASSERT_TRUE(fs::exists(save)) << "the new game was not saved";
     const fs::path here = fs::current_path();
     fs::current_path(game_dir_);
-    PyValue saved = myloader::unpack("/saves/Aria.mbs");
+    PyValue saved = window::unpack("/saves/Aria.mbs");
     saved.as_dict().set(PyValue(std::string("map")), PyValue(3));
     saved.as_dict().set(PyValue(std::string("location")), PyValue(std::string("The Vale of Gravindor")));
     saved.as_dict().set(PyValue(std::string("player_coords")), PyValue::list({45, 7}));
-    myloader::pack(saved, "/saves/Aria.mbs");
+    window::pack(saved, "/saves/Aria.mbs");
     fs::current_path(here);
 
     start_game(true);

@@ -2,8 +2,8 @@
 // the front report's speech recorded.
 #pragma once
 
-#include "core/sensing.h"
-#include "tables/stuff.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/world/world_fixture.h"
 
 namespace sensing_test {
@@ -15,7 +15,7 @@ class Sensing : public World {
     void SetUp() override {
         World::SetUp();
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
         sensing_hooks::say_interrupting = [this](const std::string& x) { heard.push_back(x); };
     }
     // A plain thing on map 0.

@@ -1,9 +1,9 @@
 // Building the world objects from the demo data, swamp tiles, and the flat map view by pixels.
 
 #include "art2d/sprites.h"
-#include "core/npc.h"
-#include "core/sensing.h"
-#include "tables/stuff.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/sensing/sensing_fixture.h"
 #include "tests/support/demo_world.h"
 #include "window/raster.h"
@@ -12,8 +12,8 @@ using namespace sensing_test;
 
 namespace {
 
-stuff::Table records(const Json& list) {
-    stuff::Table out;
+tables::Table records(const Json& list) {
+    tables::Table out;
     for (const Json& r : list) out.push_back(make_record(r));
     return out;
 }
@@ -22,20 +22,20 @@ class Build : public Sensing {};
 
 TEST_F(Build, pop_game_over_the_demo_world_opens_the_walls_under_every_object) {
     load_maps(demo_world::file("worlds.json"));
-    stuff::npc_dicts = records(demo_world::file("npcs.json"));
-    stuff::treasures_dicts = records(demo_world::file("treasures.json"));
-    stuff::obstacles_dicts = records(demo_world::file("obstacles.json"));
-    stuff::exit_dicts = records(demo_world::file("exits.json"));
+    tables::npc_dicts = records(demo_world::file("npcs.json"));
+    tables::treasures_dicts = records(demo_world::file("treasures.json"));
+    tables::obstacles_dicts = records(demo_world::file("obstacles.json"));
+    tables::exit_dicts = records(demo_world::file("exits.json"));
     const Json chests = demo_world::file("chests.json");
     sensing_hooks::load_json = [&chests](const std::string& name) {
         EXPECT_EQ(name, "chests.json");
         return chests;
     };
     pop_game();
-    EXPECT_EQ(npc_list.size(), stuff::npc_dicts.size());
+    EXPECT_EQ(npc_list.size(), tables::npc_dicts.size());
     EXPECT_EQ(chest_list.size(), chests.size());
-    EXPECT_EQ(all_exits.size(), stuff::exit_dicts.size());
-    EXPECT_EQ(treasures_list.size(), stuff::treasures_dicts.size());
+    EXPECT_EQ(all_exits.size(), tables::exit_dicts.size());
+    EXPECT_EQ(treasures_list.size(), tables::treasures_dicts.size());
     EXPECT_TRUE(all_swamps.empty());
     ASSERT_FALSE(item_list.empty());
     for (item* x : item_list) {

@@ -1,8 +1,8 @@
 // What is said of the tiles in front, the readout groups, and the target lock.
 
-#include "core/clock.h"
-#include "core/npc.h"
-#include "core/sensing.h"
+#include "base/game_clock.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
 #include "tests/sensing/sensing_fixture.h"
 
 using namespace sensing_test;
@@ -36,7 +36,7 @@ TEST_F(Front, the_wall_ahead_is_named_only_with_navigation_cues_on) {
     EXPECT_EQ(heard, (std::vector<std::string>{"oak door"}));
     heard.clear();
     setup.blind_nav_cues = 0;
-    gameclock::sleep(2);
+    game_clock::sleep(2);
     obj_map_name();
     EXPECT_TRUE(heard.empty());
 }
@@ -51,7 +51,7 @@ TEST_F(Front, repeat_guards_hold_per_voice_for_their_own_window) {
     const std::vector<Step> steps = {{step_talk, 0, true},   {step_talk, 1.4, false}, {step_talk, 1.5, true},
                                      {bump_talk, 0.5, true}, {bump_talk, 1.9, false}, {bump_talk, 2.0, true}};
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        gameclock::sleep(steps[i].wait);
+        game_clock::sleep(steps[i].wait);
         const std::size_t before = heard.size();
         steps[i].voice("Crate");
         EXPECT_EQ(heard.size() > before, steps[i].heard) << "step " << i;

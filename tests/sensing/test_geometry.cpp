@@ -1,6 +1,6 @@
 // Tile geometry, walls, barriers, reach and the line of sight, checked with tables of tiles.
 
-#include "core/sensing.h"
+#include "sensing/sensing.h"
 #include "tests/sensing/sensing_fixture.h"
 
 using namespace sensing_test;

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "core/clock.h"
-#include "core/npc.h"
-#include "core/sensing.h"
-#include "tables/stuff.h"
+#include "base/game_clock.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/sensing/sensing_fixture.h"
 
 using namespace sensing_test;
@@ -31,7 +31,7 @@ TEST_F(Actions, a_person_holds_still_within_three_tiles_of_the_hero) {
     add_map("Town");
     npc& n = wanderer({10, 10}, {{"distance", 1}, {"pace", "lively"}});
     stand(0, {10, 13});
-    const double now = gameclock::wall_time();
+    const double now = game_clock::wall_time();
     wander_npcs();
     EXPECT_EQ(n.coords(), (Tile{10, 10}));
     EXPECT_NEAR(n.next_move, now + 1.0, 1e-6);
@@ -53,7 +53,7 @@ TEST_F(Actions, wandering_stays_within_range_of_home_and_off_taken_tiles) {
     std::set<std::pair<int, int>> seen;
     for (int i = 0; i < 40; ++i) {
         n.next_move = 0;
-        const double now = gameclock::wall_time();
+        const double now = game_clock::wall_time();
         wander_npcs();
         EXPECT_GE(n.next_move, now + 24.0);  // an unknown pace is "normal"
         const Tile c = n.coords();
@@ -95,7 +95,7 @@ TEST_F(Actions, footsteps_come_from_the_last_matching_region_over_areas_and_the_
     EXPECT_EQ(first({9, 9}), "sfx/map.ogg");
     grid_map& bare = add_map("Cave");
     FootList f = foot_list_at(bare, {1, 1});
-    EXPECT_EQ(std::get<std::vector<mixer::Sound>*>(f.list), &zound::foot_basic);
+    EXPECT_EQ(std::get<std::vector<mixer::Sound>*>(f.list), &sounds::foot_basic);
 }
 
 TEST_F(Actions, opening_and_closing_the_map_puts_the_hero_back) {
@@ -116,7 +116,7 @@ TEST_F(Actions, opening_and_closing_the_map_puts_the_hero_back) {
                                         narrator_case("You have been here before."),
                                         narrator_case("There are markings here which read: X marks it"),
                                         narrator_case("You close the map.")}));
-    EXPECT_EQ(plays_of("sfx/book3.ogg") + plays_of(zound::book3.name()), 2u);
+    EXPECT_EQ(plays_of("sfx/book3.ogg") + plays_of(sounds::book3.name()), 2u);
 }
 
 TEST_F(Actions, the_map_is_refused_without_one_of_this_place) {
@@ -238,7 +238,7 @@ TEST_F(Actions, a_search_gives_each_find_once) {
     std::vector<Json> shared;
     hooks::do_reward = [&](const std::string& what, const Json& amt) { rewards.emplace_back(what, amt); };
     hooks::distribute_gold_to_party = [&](const Json& amt) { shared.push_back(amt); };
-    stuff::hidden_list = {
+    tables::hidden_list = {
         make_record({{"map", 0}, {"coords", {3, 3}}, {"reward", {{"kind", "gold"}, {"amount", 25}}}}),
         make_record({{"map", 0}, {"coords", {3, 3}}, {"reward", {{"kind", "key"}}}}),
         make_record({{"map", 0}, {"coords", {4, 3}}, {"reward", {{"kind", "gold"}}}}),

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "core/clock.h"
-#include "core/json.h"
+#include "base/game_clock.h"
+#include "base/json.h"
 #include "speech/voice.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/voice_engine.h"
@@ -73,7 +73,7 @@ class GameFolder {
 class Speech : public ::testing::Test {
   protected:
     void SetUp() override {
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         mixer::use_recording_mixer();
         mixer::init();
         events::use_scripted_source();

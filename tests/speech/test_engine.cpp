@@ -17,7 +17,7 @@ class Engine : public Speech {
     // Plays everything queued to its end, moving the virtual clock past each line.
     bool play_out() {
         return settle([this] {
-            if (engine->playing()) gameclock::advance(engine->current.get_length() + 0.01);
+            if (engine->playing()) game_clock::advance(engine->current.get_length() + 0.01);
             return !engine->busy();
         });
     }
@@ -270,9 +270,9 @@ TEST_F(Engine, busy_covers_a_line_still_being_made_and_wait_ends_on_time_or_on_a
     engine->say("long awaited");
     EXPECT_TRUE(engine->busy());
     EXPECT_FALSE(engine->playing());
-    double t0 = gameclock::now();
+    double t0 = game_clock::now();
     EXPECT_FALSE(engine->wait(false, 0.5));
-    EXPECT_GE(gameclock::now() - t0, 0.5);
+    EXPECT_GE(game_clock::now() - t0, 0.5);
     EXPECT_TRUE(engine->busy());
     events::post(events::Event::key_down(SDLK_LSHIFT));
     EXPECT_TRUE(engine->wait(true));

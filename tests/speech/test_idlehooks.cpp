@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "speech/idlehooks.h"
 #include "window/events.h"
 
@@ -16,7 +16,7 @@ struct EndOfProgram {};
 class IdleHooks : public ::testing::Test {
   protected:
     void SetUp() override {
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         events::use_scripted_source();
     }
 };
@@ -76,9 +76,9 @@ TEST_F(IdleHooks, the_end_of_the_program_inside_a_hook_ends_the_pass_and_reaches
 TEST_F(IdleHooks, a_wait_runs_the_hooks_about_every_10_ms_until_its_time_is_up) {
     int runs = 0, a = 0;
     idlehooks::add_idle_hook(&a, [&] { ++runs; });
-    double t0 = gameclock::now();
+    double t0 = game_clock::now();
     EXPECT_FALSE(idlehooks::wait_for(100));
-    EXPECT_GE(gameclock::now() - t0, 0.1 - 1e-6);
+    EXPECT_GE(game_clock::now() - t0, 0.1 - 1e-6);
     EXPECT_GE(runs, 10);
     EXPECT_LE(runs, 12);
     runs = 0;

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "speech/resample.h"
+#include "speech/voice_resample.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // to the speech engine and which to the screen reader.
 #include <gtest/gtest.h>
 
-#include "core/pyvalue.h"
+#include "base/pyvalue.h"
 #include "speech/idlehooks.h"
 #include "tests/speech/speech_fixture.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 
 using namespace speech_test;
 
@@ -28,11 +28,11 @@ class Routing : public Speech {
   protected:
     void SetUp() override {
         Speech::SetUp();
-        myloader::use_screen_reader(std::make_unique<Reader>(read));
+        window::use_screen_reader(std::make_unique<Reader>(read));
     }
     voice::PiperSpeech& start() {
         testing::internal::CaptureStderr();
-        voice::PiperSpeech* engine = myloader::init_speech();
+        voice::PiperSpeech* engine = window::init_speech();
         startup_log = testing::internal::GetCapturedStderr();
         if (!engine) throw std::runtime_error("speech did not start: " + startup_log);
         started.push_back(engine);
@@ -47,14 +47,14 @@ class Routing : public Speech {
         PyValue settings = PyValue::dict();
         settings.as_dict().set("narrator_voice", std::move(narrator_voice));
         settings.as_dict().set("narrator_speed", std::move(narrator_speed));
-        myloader::pack(settings, "/data/settings.mbs");
+        window::pack(settings, "/data/settings.mbs");
     }
     // Plays everything the engine has to say, moving the virtual clock past each line.
     bool play_out(voice::PiperSpeech& e) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
             e.update();
-            if (e.playing()) gameclock::advance(e.current.get_length() + 0.01);
+            if (e.playing()) game_clock::advance(e.current.get_length() + 0.01);
             if (!e.busy()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -69,18 +69,18 @@ class Routing : public Speech {
 using Said = std::vector<std::pair<std::string, bool>>;
 
 TEST_F(Routing, without_an_engine_every_line_goes_to_the_screen_reader) {
-    EXPECT_FALSE(myloader::say_line("one"));
-    EXPECT_FALSE(myloader::say_line("two", "males", true, true));
-    myloader::wait_speech();
-    myloader::narrator_settings_changed(Json::array({"a.onnx", "s", 1}), 1.5);
+    EXPECT_FALSE(window::say_line("one"));
+    EXPECT_FALSE(window::say_line("two", "males", true, true));
+    window::wait_speech();
+    window::narrator_settings_changed(Json::array({"a.onnx", "s", 1}), 1.5);
     EXPECT_EQ(read, (Said{{"one", false}, {"two", true}}));
 }
 
 TEST_F(Routing, speech_starts_with_the_built_in_cast_when_voices_json_cannot_be_read) {
-    myloader::tts = PyValue::list({0, 280, 0.4});
+    window::tts = PyValue::list({0, 280, 0.4});
     voice::PiperSpeech& e = start();
-    EXPECT_EQ(myloader::speech, &e);
-    EXPECT_EQ(myloader::init_speech(), &e);
+    EXPECT_EQ(window::speech, &e);
+    EXPECT_EQ(window::init_speech(), &e);
     EXPECT_NE(startup_log.find("voices.json not read: "), std::string::npos) << startup_log;
     EXPECT_EQ(startup_log.find("[voice"), std::string::npos) << "the line carries no tag";
     EXPECT_EQ(e.cast.size(), 7u);
@@ -89,51 +89,51 @@ TEST_F(Routing, speech_starts_with_the_built_in_cast_when_voices_json_cannot_be_
     EXPECT_EQ(mixer::get_reserved(), 1);
 
     // A line the engine took but could not make reaches the screen reader.
-    EXPECT_TRUE(myloader::say_line("[die] lost"));
+    EXPECT_TRUE(window::say_line("[die] lost"));
     ASSERT_TRUE(play_out(e));
     EXPECT_EQ(read, (Said{{"[die] lost", false}}));
 }
 
 TEST_F(Routing, narrator_lines_follow_the_players_choice_and_character_lines_always_try_the_engine) {
     voice::PiperSpeech& e = start();
-    myloader::piper_on = [] { return false; };
-    EXPECT_FALSE(myloader::say_line("narrated"));
-    EXPECT_TRUE(myloader::say_line("in character", "queen"));
+    window::piper_on = [] { return false; };
+    EXPECT_FALSE(window::say_line("narrated"));
+    EXPECT_TRUE(window::say_line("in character", "queen"));
     EXPECT_TRUE(e.busy());
     // An interrupting narrator line for the screen reader stops the character first.
-    EXPECT_FALSE(myloader::say_line("listen", "narrator", true));
+    EXPECT_FALSE(window::say_line("listen", "narrator", true));
     EXPECT_FALSE(e.busy());
     // A character whose voice is not installed goes to the screen reader.
     fs::remove(folder.voices() / "en_GB-semaine-medium.onnx");
-    EXPECT_FALSE(myloader::say_line("no voice", "queen"));
+    EXPECT_FALSE(window::say_line("no voice", "queen"));
     EXPECT_EQ(read, (Said{{"narrated", false}, {"listen", true}, {"no voice", false}}));
 
-    myloader::piper_on = [] { return true; };
-    EXPECT_TRUE(myloader::say_line("   "));
-    EXPECT_TRUE(myloader::say_line("spoken by the engine"));
+    window::piper_on = [] { return true; };
+    EXPECT_TRUE(window::say_line("   "));
+    EXPECT_TRUE(window::say_line("spoken by the engine"));
     ASSERT_TRUE(play_out(e));
     EXPECT_EQ(read.size(), 3u);
 }
 
 TEST_F(Routing, the_first_piper_on_reads_the_speech_setting) {
-    myloader::tts = PyValue::list({PyValue(), 280, 1.0});
-    EXPECT_FALSE(myloader::piper_on());
-    myloader::tts = PyValue::list({0, 280, 1.0});
-    EXPECT_TRUE(myloader::piper_on());
+    window::tts = PyValue::list({PyValue(), 280, 1.0});
+    EXPECT_FALSE(window::piper_on());
+    window::tts = PyValue::list({0, 280, 1.0});
+    EXPECT_TRUE(window::piper_on());
 }
 
 TEST_F(Routing, the_narrators_voice_and_speed_change_apart) {
     voice::PiperSpeech& e = start();
     Json before = e.cast["narrator"];
-    myloader::narrator_settings_changed(nullptr, 1.234);
+    window::narrator_settings_changed(nullptr, 1.234);
     EXPECT_EQ(e.cast["narrator"]["model"], before["model"]);
     EXPECT_EQ(e.cast["narrator"]["length_scale"], 1.23);
-    myloader::narrator_settings_changed(
+    window::narrator_settings_changed(
         Json::array({"piper\\voices\\en_GB-semaine-medium.onnx", "spike", "1"}));
     EXPECT_EQ(e.cast["narrator"]["model"], "en_GB-semaine-medium");
     EXPECT_EQ(e.cast["narrator"]["speaker"], 1);
     EXPECT_EQ(e.cast["narrator"]["length_scale"], 1.0);
-    myloader::narrator_settings_changed();
+    window::narrator_settings_changed();
     EXPECT_EQ(e.cast["narrator"]["model"], "en_GB-semaine-medium");
 }
 
@@ -154,19 +154,19 @@ TEST_F(Routing, a_saved_narrator_voice_that_cannot_be_read_is_ignored_and_the_en
         EXPECT_NE(startup_log.find("narrator voice in the settings not used"), std::string::npos)
             << startup_log;
         EXPECT_EQ(startup_log.find("could not start"), std::string::npos) << startup_log;
-        EXPECT_TRUE(myloader::say_line("still neural"));
-        myloader::speech = nullptr;
+        EXPECT_TRUE(window::say_line("still neural"));
+        window::speech = nullptr;
     }
 }
 
 TEST_F(Routing, when_the_engine_cannot_start_speech_is_left_to_the_screen_reader) {
     mixer::quit();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(myloader::init_speech(), nullptr);
+    EXPECT_EQ(window::init_speech(), nullptr);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.rfind("Piper speech could not start: ", 0), 0u) << log;
-    EXPECT_EQ(myloader::speech, nullptr);
-    EXPECT_FALSE(myloader::say_line("fallback"));
+    EXPECT_EQ(window::speech, nullptr);
+    EXPECT_FALSE(window::say_line("fallback"));
     EXPECT_EQ(read, (Said{{"fallback", false}}));
 }
 
@@ -175,34 +175,34 @@ TEST_F(Routing, a_failing_screen_reader_is_logged_and_the_game_goes_on) {
         void output(std::string_view, bool) override { throw std::runtime_error("no device"); }
         std::string name() const override { return "broken"; }
     };
-    myloader::use_screen_reader(std::make_unique<Broken>());
+    window::use_screen_reader(std::make_unique<Broken>());
     testing::internal::CaptureStderr();
-    myloader::screen_reader_say("unheard");
+    window::screen_reader_say("unheard");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "screen reader failed: std::runtime_error: no device\n");
 }
 
 TEST_F(Routing, wait_speech_returns_when_the_engine_is_idle_and_a_quit_request_ends_the_program) {
     voice::PiperSpeech& e = start();
-    myloader::wait_speech();
-    EXPECT_TRUE(myloader::say_line("a line to wait for"));
-    myloader::wait_speech();
+    window::wait_speech();
+    EXPECT_TRUE(window::say_line("a line to wait for"));
+    window::wait_speech();
     EXPECT_FALSE(e.busy());
     EXPECT_EQ(spoken(), (std::vector<std::string>{"a line to wait for"}));
 
-    EXPECT_TRUE(myloader::say_line("interrupted"));
+    EXPECT_TRUE(window::say_line("interrupted"));
     events::post(events::Event::quit());
-    EXPECT_THROW(myloader::wait_speech(), myloader::ProgramExit);
+    EXPECT_THROW(window::wait_speech(), window::ProgramExit);
 }
 
 TEST_F(Routing, talk_waits_for_the_engine_and_both_speaking_functions_write_the_transcript) {
     voice::PiperSpeech& e = start();
-    myloader::talk2("through the reader");
-    myloader::talk("through the engine");
+    window::talk2("through the reader");
+    window::talk("through the engine");
     EXPECT_FALSE(e.busy());
     EXPECT_EQ(spoken(), (std::vector<std::string>{"through the engine"}));
-    myloader::piper_on = [] { return false; };
-    myloader::talk("narrated by the reader");
+    window::piper_on = [] { return false; };
+    window::talk("narrated by the reader");
     EXPECT_EQ(read, (Said{{"through the reader", false}, {"narrated by the reader", false}}));
     EXPECT_EQ(read_file(folder.root() / "data" / "text output.txt"),
               "through the reader\nthrough the engine\nnarrated by the reader\n");

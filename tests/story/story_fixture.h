@@ -16,25 +16,25 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/combatant.h"
-#include "core/game_state.h"
-#include "core/json.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/random_source.h"
-#include "core/speaking.h"
-#include "core/story.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "combat/combatant.h"
+#include "game/game_state.h"
+#include "base/json.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "base/rng.h"
+#include "game/speaking.h"
+#include "story/story.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "speech/screen_reader.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/headless.h"
 #include "tests/support/menu_keys.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 #include "window/screen.h"
 
 namespace story_test {
@@ -70,18 +70,18 @@ class Story : public ::testing::Test {
     }
 
     static void clear_tables() {
-        stuff::scenes_list.clear();
-        stuff::all_quests.clear();
-        stuff::weapon_list.clear();
-        stuff::armor_list.clear();
-        stuff::shield_list.clear();
-        stuff::trinkets_list.clear();
-        stuff::bag_items_list.clear();
-        stuff::treasures_dicts.clear();
-        stuff::monsters_by_id.clear();
-        stuff::emerald_dict = nullptr;
+        tables::scenes_list.clear();
+        tables::all_quests.clear();
+        tables::weapon_list.clear();
+        tables::armor_list.clear();
+        tables::shield_list.clear();
+        tables::trinkets_list.clear();
+        tables::bag_items_list.clear();
+        tables::treasures_dicts.clear();
+        tables::monsters_by_id.clear();
+        tables::emerald_dict = nullptr;
         // People take a voice of their gender's pool when they are built.
-        stuff::piper_npc_voices = {
+        tables::piper_npc_voices = {
             {"males",
              {{"piper/voices/a.onnx", "a", 0, "a man"}, {"piper/voices/b.onnx", "b", 0, "another man"}}},
             {"females", {{"piper/voices/c.onnx", "c", 0, "a woman"}}},
@@ -139,7 +139,7 @@ class Story : public ::testing::Test {
         for (auto it = extra.begin(); it != extra.end(); ++it) r[it.key()] = it.value();
         return make<npc>(std::move(r));
     }
-    static void add_scene(Json scene) { stuff::scenes_list.push_back(make_record(std::move(scene))); }
+    static void add_scene(Json scene) { tables::scenes_list.push_back(make_record(std::move(scene))); }
 
     // What was said, in order (the screen reader speaks every line here).
     const std::vector<std::string>& spoken() const { return lines; }

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "core/combat.h"
+#include "combat/combat.h"
 #include "story_fixture.h"
 
 using namespace story_test;
@@ -145,8 +145,8 @@ TEST_F(Actions, a_teleport_to_no_map_leaves_the_hero_where_it_is) {
 }
 
 TEST_F(Actions, a_fight_takes_copies_of_the_known_monsters_and_restarts_the_map_music_after) {
-    stuff::monsters_by_id["wolf0"] = make_record({{"name", "Grey Wolf"}, {"hp", 8}});
-    stuff::monsters_by_id["wolf1"] = make_record({{"name", "Dire Wolf"}, {"hp", 14}});
+    tables::monsters_by_id["wolf0"] = make_record({{"name", "Grey Wolf"}, {"hp", 8}});
+    tables::monsters_by_id["wolf1"] = make_record({{"name", "Dire Wolf"}, {"hp", 14}});
     player.last_bg_music = "sfx/music/cave1.ogg";
     on_battle = [this] { battles.back()[0]["hp"] = 0; };
 
@@ -158,7 +158,7 @@ TEST_F(Actions, a_fight_takes_copies_of_the_known_monsters_and_restarts_the_map_
     std::vector<std::string> names;
     for (const Json& m : battles[0]) names.push_back(m["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"Grey Wolf", "Grey Wolf", "Dire Wolf"}));
-    EXPECT_EQ((*stuff::monsters_by_id["wolf0"])["hp"], 8);  // the table is untouched
+    EXPECT_EQ((*tables::monsters_by_id["wolf0"])["hp"], 8);  // the table is untouched
     EXPECT_EQ(battle_boss_music[0], "sfx/music/boss.ogg");
     EXPECT_TRUE(battle_no_flee[0]);
     EXPECT_EQ(player.boss_music, nullptr);
@@ -177,7 +177,7 @@ TEST_F(Actions, a_fight_takes_copies_of_the_known_monsters_and_restarts_the_map_
 }
 
 TEST_F(Actions, a_fight_lost_passes_the_game_over_on_with_the_fight_settings_reset) {
-    stuff::monsters_by_id["warden0"] = make_record({{"name", "Hollow Warden"}});
+    tables::monsters_by_id["warden0"] = make_record({{"name", "Hollow Warden"}});
     on_battle = [] { throw GameOverAbort{}; };
     EXPECT_THROW(
         act({{"type", "monster"}, {"monsters", {"warden0"}}, {"no_flee", true}, {"boss_music", true}}),
@@ -230,9 +230,9 @@ TEST_F(Actions, gold_found_is_shared_and_said_and_gold_lost_is_taken_silently) {
 }
 
 TEST_F(Actions, an_item_is_looked_up_among_the_bag_items_first) {
-    stuff::treasures_dicts.push_back(make_record({{"name", "a moonstone"}, {"kind", "treasure"}}));
-    stuff::bag_items_list.push_back(make_record({{"name", "a moonstone"}, {"kind", "usable"}}));
-    stuff::weapon_list.push_back(make_record({{"name", "a short sword"}}));
+    tables::treasures_dicts.push_back(make_record({{"name", "a moonstone"}, {"kind", "treasure"}}));
+    tables::bag_items_list.push_back(make_record({{"name", "a moonstone"}, {"kind", "usable"}}));
+    tables::weapon_list.push_back(make_record({{"name", "a short sword"}}));
     act({{"type", "item"}, {"item", "a moonstone"}});
     act({{"type", "item"}, {"item", "a short sword"}, {"amount", "2"}});
     act({{"type", "item"}, {"item", "a unicorn"}});

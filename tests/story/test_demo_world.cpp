@@ -18,27 +18,27 @@ class DemoWorld : public Story {
         Story::SetUp();
         const std::filesystem::path assets =
             std::filesystem::path(GRAVINDOR_SOURCE_DIR) / "content/world/assets";
-        stuff::load([assets](const std::string& name) {
+        tables::load([assets](const std::string& name) {
             std::ifstream in(assets / name);
             return Json::parse(in);
         });
         load_maps(Json::parse(std::ifstream(assets / "worlds.json")));
         // What the world building makes of the records on the maps.
-        for (const Record& r : stuff::npc_dicts) place<npc>(r);
-        for (const Record& r : stuff::obstacles_dicts) place<obstacle>(r);
-        for (const Record& r : stuff::exit_dicts) place<gravindor::exit>(r);
+        for (const Record& r : tables::npc_dicts) place<npc>(r);
+        for (const Record& r : tables::obstacles_dicts) place<obstacle>(r);
+        for (const Record& r : tables::exit_dicts) place<gravindor::exit>(r);
         for (const Json& r : Json::parse(std::ifstream(assets / "chests.json"))) place<chest>(make_record(r));
         // The sounds the scenes and triggers name, filed as the sound archive would hold them.
         std::function<void(const Json&)> file_sounds = [&](const Json& v) {
             if (v.is_object()) {
                 if (v.contains("sound") && v["sound"].is_string())
-                    zound::all_sfx.add(v["sound"], tone(v["sound"]));
+                    sounds::all_sfx.add(v["sound"], tone(v["sound"]));
                 for (const Json& e : v) file_sounds(e);
             } else if (v.is_array()) {
                 for (const Json& e : v) file_sounds(e);
             }
         };
-        for (const Record& r : stuff::scenes_list) file_sounds(*r);
+        for (const Record& r : tables::scenes_list) file_sounds(*r);
         for (const Record& m : all_maps) file_sounds(*m);
         stand(0, {5, 9});
         player.name = "Aric";
@@ -59,7 +59,7 @@ TEST_F(DemoWorld, every_scene_uses_known_steps_and_plays_without_a_fault) {
                 walk(option.value("then", Json::array()));
         }
     };
-    for (const Record& scene : stuff::scenes_list) walk((*scene)["steps"]);
+    for (const Record& scene : tables::scenes_list) walk((*scene)["steps"]);
     EXPECT_EQ(kinds, (std::set<std::string>{
                          "say",    "narrate", "sound", "music",      "delay",   "fadeout", "press_key",
                          "choice", "give",    "quest", "teleport",   "battle",  "rank",    "if",
@@ -70,7 +70,7 @@ TEST_F(DemoWorld, every_scene_uses_known_steps_and_plays_without_a_fault) {
     bag.items = {"a sealed letter"};
     install_npc_hooks();  // the people's portraits and greetings, as the game has them
     LogCapture log;
-    for (const Record& scene : stuff::scenes_list) {
+    for (const Record& scene : tables::scenes_list) {
         stand(0, {5, 9});
         play_scene(*scene);
     }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/combatant.h"
-#include "core/party.h"
+#include "combat/combatant.h"
+#include "party/party.h"
 #include "story_fixture.h"
 
 using namespace story_test;
@@ -19,8 +19,8 @@ class Lines : public Story {
         add_map("Hall");
         stand(0, {5, 5});
         player.name = "Aric";
-        stuff::piper_npc_voices["queen"] = {"piper/voices/q.onnx", "queen", 0, "the queen"};
-        stuff::piper_npc_voices["guards"] = {{"piper/voices/g.onnx", "g1", 0, "a guard"},
+        tables::piper_npc_voices["queen"] = {"piper/voices/q.onnx", "queen", 0, "the queen"};
+        tables::piper_npc_voices["guards"] = {{"piper/voices/g.onnx", "g1", 0, "a guard"},
                                              {"piper/voices/g.onnx", "g2", 1, "a guard"},
                                              {"piper/voices/g.onnx", "g3", 2, "a guard"}};
     }
@@ -35,7 +35,7 @@ class Lines : public Story {
     }
     // Whether the box last drawn for `line` shows the name tag of `name`.
     static bool shows_tag(const std::string& line, const std::string& name) {
-        auto layout = myloader::layout_dialogue_box(line, name, nullptr, std::nullopt);
+        auto layout = window::layout_dialogue_box(line, name, nullptr, std::nullopt);
         SDL_Color c = pixel(layout.tag->x + 4, layout.tag->y + 4);  // inside its black rim
         return c.r == 255 && c.g == 255 && c.b == 255;
     }
@@ -60,9 +60,9 @@ TEST_F(Lines, a_character_line_raises_only_its_first_character_and_logs_without_
 
 TEST_F(Lines, a_line_goes_on_at_once_without_a_voice_engine_whatever_its_delay) {
     setup.enhanced_voicing = false;
-    double start = gameclock::now();
-    do_character(stuff::piper_npc_voices["queen"], "Welcome.");
-    EXPECT_LT(gameclock::now() - start, 0.05);
+    double start = game_clock::now();
+    do_character(tables::piper_npc_voices["queen"], "Welcome.");
+    EXPECT_LT(game_clock::now() - start, 0.05);
 
     // A voice entry that makes no voice is spoken the narrator's way, not a failure.
     setup.enhanced_voicing = true;
@@ -70,15 +70,15 @@ TEST_F(Lines, a_line_goes_on_at_once_without_a_voice_engine_whatever_its_delay) 
     EXPECT_EQ(spoken().back(), "Still said.");
 
     // The pause after a line belongs to a line the voice engine speaks, an ally's as anyone's.
-    start = gameclock::now();
+    start = game_clock::now();
     do_character(nullptr, "Slowly.", 1, 1, true);
-    EXPECT_LT(gameclock::now() - start, 0.05);
+    EXPECT_LT(game_clock::now() - start, 0.05);
 }
 
 TEST_F(Lines, in_a_battle_the_line_is_shown_in_the_combat_screens_dialogue_area) {
     std::vector<std::pair<int, int>> asked;
     const SDL_Rect area{100, 700, 1000, 300};
-    myloader::combat_area_provider = [&](int w, int h) -> std::optional<SDL_Rect> {
+    window::combat_area_provider = [&](int w, int h) -> std::optional<SDL_Rect> {
         asked.push_back({w, h});
         return area;
     };
@@ -92,24 +92,24 @@ TEST_F(Lines, in_a_battle_the_line_is_shown_in_the_combat_screens_dialogue_area)
     do_character(nullptr, "Have at you!");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], (std::pair<int, int>{1200, 1200}));
-    ASSERT_TRUE(myloader::dialogue_box_rect);
-    EXPECT_GE(myloader::dialogue_box_rect->y, area.y);
+    ASSERT_TRUE(window::dialogue_box_rect);
+    EXPECT_GE(window::dialogue_box_rect->y, area.y);
 }
 
 TEST_F(Lines, the_frame_has_no_nesting_count) {
-    myloader::render_text("Old words.");
+    window::render_text("Old words.");
     keys->press(SDLK_a);
     events::pump();
     cutscene_begin();
     EXPECT_TRUE(player.in_cutscene);
     EXPECT_TRUE(events::get().empty());  // pending keys were dropped
-    const SDL_Color bg = myloader::dialogue_box_bg;
+    const SDL_Color bg = window::dialogue_box_bg;
     const SDL_Color c = pixel(3, 3);
     EXPECT_TRUE(c.r == bg.r && c.g == bg.g && c.b == bg.b);
     cutscene_begin();
     cutscene_end();
     EXPECT_FALSE(player.in_cutscene);
-    EXPECT_FALSE(myloader::dialogue_box_rect.has_value());
+    EXPECT_FALSE(window::dialogue_box_rect.has_value());
 }
 
 TEST_F(Lines, a_voice_key_keeps_its_voice_for_the_memory_it_was_chosen_in) {
@@ -118,7 +118,7 @@ TEST_F(Lines, a_voice_key_keeps_its_voice_for_the_memory_it_was_chosen_in) {
     ASSERT_TRUE(guard.is_array());
     EXPECT_EQ(guard[0], "piper/voices/g.onnx");
     for (int i = 0; i < 10; ++i) EXPECT_EQ(resolve_voice("guards", chosen), guard);
-    EXPECT_EQ(resolve_voice("queen", chosen), stuff::piper_npc_voices["queen"]);
+    EXPECT_EQ(resolve_voice("queen", chosen), tables::piper_npc_voices["queen"]);
 
     // Fresh memories pick from the pool afresh, so some other guard speaks sooner or later.
     bool other = false;
@@ -141,9 +141,9 @@ TEST_F(Lines, a_list_cutscene_plays_each_kind_of_entry_inside_the_frame) {
         holdups.push_back(x);
         framed.push_back(player.in_cutscene);
     };
-    const double start = gameclock::now();
+    const double start = game_clock::now();
     cutscene(
-        {character_entry(stuff::piper_npc_voices["queen"], "Good night, %p.", 1, 1, false, "Queen Elowen"),
+        {character_entry(tables::piper_npc_voices["queen"], "Good night, %p.", 1, 1, false, "Queen Elowen"),
          {.kind = "talk", .args = {"The fire burns low."}},
          {.kind = "delay", .args = {400}},
          {.kind = "sound", .args = {"sfx/snoring.ogg", 0.5, 0.5}},
@@ -156,7 +156,7 @@ TEST_F(Lines, a_list_cutscene_plays_each_kind_of_entry_inside_the_frame) {
               (std::vector<std::string>{"Good night, Aric.", narrator_case("The fire burns low.")}));
     EXPECT_EQ(holdups, (std::vector<int>{0, 1}));
     EXPECT_EQ(framed, (std::vector<bool>{true, true}));
-    EXPECT_GE(gameclock::now() - start, 0.4);
+    EXPECT_GE(game_clock::now() - start, 0.4);
     EXPECT_EQ(plays_of("sfx/snoring.ogg"), 1u);
     EXPECT_EQ(music, (std::vector<std::pair<std::optional<std::string>, int>>{{"sfx/music/town.ogg", -1}}));
     EXPECT_FALSE(player.in_cutscene);

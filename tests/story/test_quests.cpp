@@ -2,8 +2,8 @@
 // fail when their item is gone, journal stages with their cue, the main quest's fixed moves, and
 // the rewards paid by quests and scenes.
 
-#include "core/combat.h"
-#include "core/party_entry.h"
+#include "combat/combat.h"
+#include "party/entry.h"
 #include "story_fixture.h"
 
 using namespace story_test;
@@ -20,7 +20,7 @@ class Quests : public Story {
         stand(0, {5, 5});
         player.name = "Aric";
         player.quests = {{"Chaos Rising", 1}};
-        stuff::all_quests.push_back(make_record(stuff::_int_keys(
+        tables::all_quests.push_back(make_record(tables::_int_keys(
             {{"name", "Chaos Rising"}, {"1", "Bring the emerald home."}, {"2", "Carry it back."}})));
     }
     static npc& hobb() {
@@ -45,7 +45,7 @@ TEST_F(Quests, a_journal_with_nothing_to_read_says_so_and_opens_no_menu) {
     player.quests = {{"A Quest Long Gone", 1}};
     quest_menu();
     EXPECT_EQ(spoken(), (std::vector<std::string>{narrator_case("Your quest journal is empty.")}));
-    EXPECT_EQ(myloader::menu_mode_depth, 0);
+    EXPECT_EQ(window::menu_mode_depth, 0);
 }
 
 TEST_F(Quests, the_journal_reads_journal_quests_then_present_side_quests_until_escape) {
@@ -172,7 +172,7 @@ TEST_F(Quests, setting_a_stage_appends_a_new_quest_and_always_plays_the_cue) {
 }
 
 TEST_F(Quests, the_main_quest_moves_at_the_start_and_when_the_emerald_is_gained) {
-    stuff::emerald_dict =
+    tables::emerald_dict =
         make_record({{"name", "the Earth Emerald"}, {"sound", "sfx/treasures/earth emerald.ogg"}});
     player.quests = {{"The Prince's Trail", 2}};
     advance_quest("start");
@@ -201,7 +201,7 @@ TEST_F(Quests, a_reward_pays_gold_then_experience_to_the_living_then_the_item) {
     player.roster.set("Bram", bram);
     player.roster.set("Ilse", ilse);
     player.party = {"Wren", "Bram", "Ilse", "Nobody"};
-    stuff::treasures_dicts.push_back(make_record({{"name", "the Fire Ruby"}}));
+    tables::treasures_dicts.push_back(make_record({{"name", "the Fire Ruby"}}));
 
     give_quest_reward({{"gold", 30}, {"xp", 50}, {"item", "the Fire Ruby"}});
     EXPECT_EQ(rewards, (std::vector<Reward>{{"gold", 30}, {"xp", 50}}));
@@ -225,8 +225,8 @@ TEST_F(Quests, a_reward_without_gold_says_nothing_of_gold_and_an_unknown_item_is
 }
 
 TEST_F(Quests, the_catalogues_are_searched_in_their_order_by_the_exact_name) {
-    stuff::bag_items_list.push_back(make_record({{"name", "a silver blade"}, {"from", "bag"}}));
-    stuff::weapon_list.push_back(make_record({{"name", "a silver blade"}, {"from", "weapons"}}));
+    tables::bag_items_list.push_back(make_record({{"name", "a silver blade"}, {"from", "bag"}}));
+    tables::weapon_list.push_back(make_record({{"name", "a silver blade"}, {"from", "weapons"}}));
     ASSERT_TRUE(find_catalog_item("a silver blade"));
     EXPECT_EQ((*find_catalog_item("a silver blade"))["from"], "weapons");
     EXPECT_FALSE(find_catalog_item("A Silver Blade"));

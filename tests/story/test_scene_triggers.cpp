@@ -1,7 +1,7 @@
 // Scene triggers: matching by map, zone, tile or area, exit and NPC; scenes that play once or every
 // time; the answer that skips the caller's usual action; nothing fires inside a cutscene.
 
-#include "core/combat.h"
+#include "combat/combat.h"
 #include "story_fixture.h"
 
 using namespace story_test;
@@ -102,7 +102,7 @@ TEST_F(SceneTriggers, a_once_scene_plays_once_in_a_game_and_an_every_time_scene_
 }
 
 TEST_F(SceneTriggers, a_scene_is_seen_before_it_plays_so_a_lost_battle_still_counts) {
-    stuff::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}});
+    tables::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}});
     add_scene({{"id", "ambush"},
                {"trigger", {{"on", "exit"}, {"id", "crypt_entrance"}}},
                {"steps", {{{"type", "battle"}, {"monsters", {"skeleton0"}}}}}});

@@ -1,7 +1,7 @@
 // The scene interpreter: every step kind, conditions, choices that come back, nested scenes to
 // their depth limit, and the cutscene frame closed however a scene ends.
 
-#include "core/combat.h"
+#include "combat/combat.h"
 #include "story_fixture.h"
 
 using namespace story_test;
@@ -29,7 +29,7 @@ class Scenes : public Story {
 TEST_F(Scenes, lines_sounds_music_and_waits_play_in_order) {
     setup.auto_scroll = 0;
     player.gender = "female";
-    const double start = gameclock::now();
+    const double start = game_clock::now();
     play({{{"type", "say"}, {"text", "_he found his way, %p."}, {"name", "Queen Elowen"}},
           narrate("The fire gutters."),
           {{"type", "sound"}, {"sound", "sfx/unlock.ogg"}, {"left", 0.5}, {"right", 0.25}},
@@ -47,7 +47,7 @@ TEST_F(Scenes, lines_sounds_music_and_waits_play_in_order) {
     EXPECT_EQ(play->left, 0.5);
     EXPECT_EQ(play->right, 0.25);
     EXPECT_EQ(music, (std::vector<std::pair<std::optional<std::string>, int>>{{"sfx/music/story1.ogg", -1}}));
-    EXPECT_GE(gameclock::now() - start, 1.5);
+    EXPECT_GE(game_clock::now() - start, 1.5);
     EXPECT_EQ(count(mixer::Action::Kind::music_fadeout), 1);
     EXPECT_EQ(count(mixer::Action::Kind::music_stop), 1);
 }
@@ -59,8 +59,8 @@ TEST_F(Scenes, narration_goes_straight_on_while_story_text_scrolls_by_itself) {
 }
 
 TEST_F(Scenes, gifts_takings_ranks_flags_quests_and_experience) {
-    stuff::weapon_list.push_back(make_record({{"name", "a silver blade"}}));
-    stuff::all_quests.push_back(make_record({{"name", "The Prince's Trail"}, {"1", "Find him."}}));
+    tables::weapon_list.push_back(make_record({{"name", "a silver blade"}}));
+    tables::all_quests.push_back(make_record({{"name", "The Prince's Trail"}, {"1", "Find him."}}));
     bag.treasures = {"a sealed letter"};
     bag.weapons = {"a sealed letter"};
     player.rank = "Squire";
@@ -113,7 +113,7 @@ TEST_F(Scenes, a_teleport_moves_the_hero_without_firing_what_waits_on_the_new_ma
 }
 
 TEST_F(Scenes, a_teleport_or_battle_naming_nothing_is_reported_and_skipped) {
-    stuff::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}});
+    tables::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}});
     LogCapture log;
     play({{{"type", "teleport"}, {"map", 7}, {"coords", {2, 3}}},
           {{"type", "teleport"}, {"map", 1}, {"coords", "here"}},
@@ -135,7 +135,7 @@ TEST_F(Scenes, a_teleport_or_battle_naming_nothing_is_reported_and_skipped) {
 }
 
 TEST_F(Scenes, a_battle_fights_copies_and_a_lost_one_leaves_the_frame_closed) {
-    stuff::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}, {"hp", 9}});
+    tables::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}, {"hp", 9}});
     on_battle = [this] { battles.back()[0]["hp"] = 0; };
     bool framed = false;
     on_battle = [&] {
@@ -146,16 +146,16 @@ TEST_F(Scenes, a_battle_fights_copies_and_a_lost_one_leaves_the_frame_closed) {
     ASSERT_EQ(battles.size(), 1u);
     EXPECT_EQ(battles[0].size(), 2u);
     EXPECT_TRUE(framed);
-    EXPECT_EQ((*stuff::monsters_by_id["skeleton0"])["hp"], 9);
+    EXPECT_EQ((*tables::monsters_by_id["skeleton0"])["hp"], 9);
     EXPECT_TRUE(said("The bones fall still."));
 
     lines.clear();
     on_battle = [] { throw GameOverAbort{}; };
-    myloader::render_text("A line in the box.");
+    window::render_text("A line in the box.");
     EXPECT_THROW(play({{{"type", "battle"}, {"monsters", {"skeleton0"}}}, narrate("Never said.")}),
                  GameOverAbort);
     EXPECT_FALSE(player.in_cutscene);
-    EXPECT_FALSE(myloader::dialogue_box_rect.has_value());
+    EXPECT_FALSE(window::dialogue_box_rect.has_value());
     EXPECT_TRUE(spoken().empty());
 }
 

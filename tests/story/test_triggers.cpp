@@ -2,7 +2,7 @@
 // remembered by (also across a save), the step scan over map and fixture triggers, and the unlocks
 // re-applied after a restore.
 
-#include "core/pyvalue.h"
+#include "base/pyvalue.h"
 #include "story_fixture.h"
 
 using namespace story_test;
@@ -40,10 +40,10 @@ class Triggers : public Story {
         PyValue::List names;
         for (const std::string& f : player.flags) names.emplace_back(f);
         std::filesystem::create_directories("saves");
-        myloader::pack(PyValue::list(names), "/saves/flags.mbs");
+        window::pack(PyValue::list(names), "/saves/flags.mbs");
         reset_game_state();
         stand(0, {3, 3});
-        const PyValue saved = myloader::unpack("/saves/flags.mbs");
+        const PyValue saved = window::unpack("/saves/flags.mbs");
         for (const PyValue& v : saved.as_list()) player.flags.push_back(v.as_text());
     }
 };

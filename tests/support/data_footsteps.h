@@ -5,19 +5,19 @@
 #include <optional>
 #include <string>
 
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "view3d/map_build.h"
 
 namespace test_support {
 
-inline render3d::MapGame data_footsteps() {
-    render3d::MapGame game;
-    game.footstep_dicts = stuff::footstep_dicts;
-    game.foot_list_at = [](const Json& loc, render3d::Tile) -> std::optional<render3d::FootSteps> {
+inline view3d::MapGame data_footsteps() {
+    view3d::MapGame game;
+    game.footstep_dicts = tables::footstep_dicts;
+    game.foot_list_at = [](const Json& loc, view3d::Tile) -> std::optional<view3d::FootSteps> {
         auto it = loc.find("foot_sounds");
         if (it == loc.end() || !it->is_array() || it->empty())
-            return render3d::FootSteps{false, stuff::footstep_dicts[6].sounds};
-        render3d::FootSteps steps{true, {}};
+            return view3d::FootSteps{false, tables::footstep_dicts[6].sounds};
+        view3d::FootSteps steps{true, {}};
         for (const Json& s : *it) steps.entries.push_back(s.is_string() ? s.get<std::string>() : s.dump());
         return steps;
     };

@@ -6,15 +6,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/combatant.h"
-#include "core/json.h"
-#include "tables/stuff.h"
+#include "combat/combatant.h"
+#include "base/json.h"
+#include "tables/tables.h"
 
 namespace test_support {
 
 // A demo monster by its record's name (the demo tables loaded), on `side`.
 inline gravindor::monster_ptr demo_monster(const std::string& name, const std::string& side = "enemy") {
-    for (const auto& rec : stuff::monster_list)
+    for (const auto& rec : tables::monster_list)
         if (rec && rec->value("name", "") == name) return std::make_shared<gravindor::monster>(*rec, side, false);
     throw std::runtime_error("no demo monster " + name);
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "base/json.h"
 #include "figures/avatar.h"
 #include "tests/support/demo_world.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/json.h"
+#include "base/json.h"
 
 namespace demo_world {
 

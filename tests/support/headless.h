@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/json.h"
-#include "core/maps.h"
-#include "core/speaking.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "base/json.h"
+#include "world/maps.h"
+#include "game/speaking.h"
 #include "speech/screen_reader.h"
 #include "tests/support/scratch_folder.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 #include "window/screen.h"
 
 namespace test_support {
@@ -55,10 +55,10 @@ inline mixer::Sound tone(const std::string& path, double seconds = 0.1) {
 
 // Every named sound of the sound library becomes a tone filed under its archive path.
 inline void named_sounds_as_tones(double seconds = 0.1) {
-    for (const zound::Named& n : zound::named_sounds()) {
-        if (n.kind != zound::Kind::sound && n.kind != zound::Kind::sound_or_none) continue;
+    for (const sounds::Named& n : sounds::named_sounds()) {
+        if (n.kind != sounds::Kind::sound && n.kind != sounds::Kind::sound_or_none) continue;
         mixer::Sound s = tone(std::string(n.path), seconds);
-        zound::all_sfx.add(std::string(n.path), s);
+        sounds::all_sfx.add(std::string(n.path), s);
         *const_cast<mixer::Sound*>(std::get<const mixer::Sound*>(n.value)) = s;
     }
 }
@@ -93,7 +93,7 @@ class HeadlessGame {
         folder_.emplace(tag);
         fs::copy_file(font_path(), root() / "data" / "Cascadia.ttf");
 
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         mixer::use_recording_mixer();
         mixer::init();
         mixer::set_num_channels(64);
@@ -101,7 +101,7 @@ class HeadlessGame {
         TTF_Init();
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(patience);
-        myloader::use_screen_reader(std::make_unique<RecordingReader>(lines, all_lines));
+        window::use_screen_reader(std::make_unique<RecordingReader>(lines, all_lines));
     }
     // The font system stays up: the window's fonts are cached for the whole process, and a later
     // test in the same run draws with them.

@@ -7,12 +7,12 @@
 #include <SDL2/SDL_keycode.h>
 
 #include "window/events.h"
-#include "window/myloader.h"
+#include "window/window.h"
 
 namespace test_support {
 
 inline events::ScriptedSource& in_menu(events::ScriptedSource& keys, SDL_Keycode key) {
-    return keys.after_reads(3).when([] { return myloader::menu_mode_depth > 0; }).press(key);
+    return keys.after_reads(3).when([] { return window::menu_mode_depth > 0; }).press(key);
 }
 
 // Moves down `steps` entries of the open menu and chooses.

@@ -16,12 +16,12 @@
 #include <osg/Vec3>
 #include <string>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "props/art.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/mesh_node.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "view3d/world_shader.h"
 #include "window/raster.h"
@@ -34,7 +34,7 @@ namespace test_support {
 inline osg::ref_ptr<osg::Group> sheet_world(view3d::Size size, const std::string& title,
                                             const osg::Vec3& background, const osg::Vec3& sun) {
     testsupport::gl_display();
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     if (!view3d::start(size, title, std::nullopt, true)) return nullptr;
     view3d::engine->set_background(background.x(), background.y(), background.z());
     osg::ref_ptr<osg::Group> world = new osg::Group;
@@ -52,7 +52,7 @@ inline view3d::MaterialTextures painted_prop_textures() {
     return [painted](const std::string& mat) {
         const std::string name = view3d::prop_texture_name(mat);
         auto& tex = (*painted)[name];
-        if (!tex) tex = render3d::surf_to_tex(art::make_texture(name, {}, 128).get());
+        if (!tex) tex = view3d::surf_to_tex(art::make_texture(name, {}, 128).get());
         return tex;
     };
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/random_source.h"
-#include "window/myloader.h"
+#include "base/rng.h"
+#include "window/window.h"
 
 namespace test_seeds {
 
@@ -35,7 +35,7 @@ inline std::uint64_t drawing(double low, double high) {
 
 // A seed whose first rolly(sides) gives `roll`.
 inline std::uint64_t rolling(int sides, int roll) {
-    return first_seed([&] { return myloader::rolly(sides) == roll; }, "rolls " + std::to_string(roll));
+    return first_seed([&] { return window::rolly(sides) == roll; }, "rolls " + std::to_string(roll));
 }
 
 // A seed whose first pick among `n` is `index`.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "core/json.h"
+#include "base/json.h"
 #include "speech/voice.h"
 
 namespace voice_test {

@@ -1,12 +1,12 @@
-// A small world held in memory, member by member, and a loader over it for stuff::load().
+// A small world held in memory, member by member, and a loader over it for tables::load().
 #pragma once
 
 #include <map>
 #include <string>
 
 #include "audio/assets.h"
-#include "core/json.h"
-#include "tables/stuff.h"
+#include "base/json.h"
+#include "tables/tables.h"
 
 namespace tables_test {
 
@@ -67,7 +67,7 @@ inline Members small_world() {
 }
 
 // A loader that answers from `members` and fails like the archive reader for a missing one.
-inline stuff::Loader loader_of(const Members& members) {
+inline tables::Loader loader_of(const Members& members) {
     return [members](const std::string& name) -> Json {
         auto it = members.find(name);
         if (it == members.end()) throw assets::MemberNotFound("'" + name + "' not found in archive.");

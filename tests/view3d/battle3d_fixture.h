@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "core/combatant.h"
-#include "core/party_entry.h"
+#include "combat/combatant.h"
+#include "party/entry.h"
 #include "tests/support/demo_fighters.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/battle3d.h"
-#include "window/myloader.h"
+#include "window/window.h"
 
 namespace test_support {
 
@@ -25,13 +25,13 @@ class BattleTest : public CameraTest {
         gravindor::player.roster.clear();
         gravindor::player.hp = {40, 40};
         gravindor::game_context().in_combat = [] { return !gravindor::player.enemies.empty(); };
-        myloader::fight_transition = false;
+        window::fight_transition = false;
     }
     void TearDown() override {
         gravindor::player.enemies.clear();
         gravindor::player.allies.clear();
         gravindor::player.roster.clear();
-        myloader::fight_transition = false;
+        window::fight_transition = false;
         CameraTest::TearDown();
     }
 

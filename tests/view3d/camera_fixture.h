@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/sensing.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "sensing/sensing.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "props/hanging_props.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 #include "tests/view3d/renderer_fixture.h"
 #include "view3d/camera.h"
@@ -32,18 +32,18 @@ class CameraTest : public RendererTest {
     void SetUp() override {
         RendererTest::SetUp();
         // Out of the holiday seasons, whatever the machine's date.
-        gameclock::set_local_date(gameclock::LocalDate{2026, 11, 15});
+        game_clock::set_local_date(game_clock::LocalDate{2026, 11, 15});
         props::register_hangings();
         // The game's font, for the free-look label.
         std::filesystem::create_directories(folder.root() / "data");
         std::filesystem::copy_file(std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf",
                                    folder.root() / "data" / "Cascadia.ttf",
                                    std::filesystem::copy_options::overwrite_existing);
-        render3d::install_view_parts(*r);
+        view3d::install_view_parts(*r);
         gravindor::GameContext& g = gravindor::game_context();
-        g.fasttalk = [this](const std::string& x) { said.push_back({gameclock::now(), x, false}); };
+        g.fasttalk = [this](const std::string& x) { said.push_back({game_clock::now(), x, false}); };
         g.say_line = [this](const std::string& x, const Json&, bool interrupt) {
-            said.push_back({gameclock::now(), x, interrupt});
+            said.push_back({game_clock::now(), x, interrupt});
             return true;
         };
         g.in_combat = [this] { return fighting; };
@@ -52,7 +52,7 @@ class CameraTest : public RendererTest {
     }
 
     void TearDown() override {
-        gameclock::set_local_date(std::nullopt);
+        game_clock::set_local_date(std::nullopt);
         RendererTest::TearDown();
     }
 
@@ -62,17 +62,17 @@ class CameraTest : public RendererTest {
         for (int i = 0; i < n; ++i) frame();
     }
     void frame() {
-        gameclock::advance(1.0 / 60);
+        game_clock::advance(1.0 / 60);
         for (const events::Event& e : events::get())
             if (e.type == events::Type::key_down && on_key) on_key(e);
         transparent_overlay();
-        r->update(gameclock::now());
+        r->update(game_clock::now());
     }
     // The hero on `map` with the map switched to.
     void enter(gravindor::grid_map& map, int x, int y, const std::string& facing = "up") {
         play_on(map, x, y, facing);
         transparent_overlay();
-        r->update(gameclock::now());
+        r->update(game_clock::now());
     }
     std::vector<std::string> texts(bool interrupting_only = false) const {
         std::vector<std::string> out;
@@ -80,7 +80,7 @@ class CameraTest : public RendererTest {
             if (!interrupting_only || s.interrupt) out.push_back(s.text);
         return out;
     }
-    render3d::ViewState& state() { return render3d::view_state(*r); }
+    view3d::ViewState& state() { return view3d::view_state(*r); }
 
     static gravindor::grid_map& demo(const std::string& name) {
         for (gravindor::grid_map* m : gravindor::world_list)

@@ -14,17 +14,17 @@
 #include <memory>
 #include <string>
 
-#include "core/clock.h"
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/menus.h"
-#include "core/sensing.h"
-#include "tables/stuff.h"
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/scratch_folder.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "window/raster.h"
 
@@ -41,11 +41,11 @@ class RendererTest : public ::testing::Test {
         gravindor::menu_hooks::game_started = 0;
         gravindor::game_context().target_heading = gravindor::target_heading;
         kept_context_ = KeptContext::of(gravindor::game_context());
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         events::use_scripted_source();
         ASSERT_TRUE(view3d::start({320, 200}, "renderer test", std::nullopt, true));
         view3d::new_overlay(view3d::engine->size());
-        r = new render3d::Renderer3D(*view3d::engine);
+        r = new view3d::Renderer3D(*view3d::engine);
     }
     void TearDown() override {
         view3d::stop();
@@ -54,9 +54,9 @@ class RendererTest : public ::testing::Test {
 
     // Every table, map and thing of the demo world, as the start-up builds them.
     static void load_demo_world() {
-        stuff::load([](const std::string& name) { return demo_world::file(name); });
+        tables::load([](const std::string& name) { return demo_world::file(name); });
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
         gravindor::load_maps(demo_world::file("worlds.json"));
         static const Json chests = demo_world::file("chests.json");
         gravindor::sensing_hooks::load_json = [](const std::string&) { return chests; };
@@ -77,10 +77,10 @@ class RendererTest : public ::testing::Test {
         if (!r->attached) r->attach(gravindor::game_context());
     }
     // A bare map record of a map: its name and its analysis, nothing drawn.
-    static std::unique_ptr<render3d::MapRecord> bare_record(gravindor::grid_map& loc) {
-        auto rec = std::make_unique<render3d::MapRecord>();
+    static std::unique_ptr<view3d::MapRecord> bare_record(gravindor::grid_map& loc) {
+        auto rec = std::make_unique<view3d::MapRecord>();
         rec->root = view3d::Node(loc.name());
-        rec->info = std::make_unique<render3d::MapInfo>(*loc.info);
+        rec->info = std::make_unique<view3d::MapInfo>(*loc.info);
         return rec;
     }
     void transparent_overlay() {
@@ -89,7 +89,7 @@ class RendererTest : public ::testing::Test {
     }
     // One frame drawn and read back, written to build/pictures/<name>.png.
     std::shared_ptr<SDL_Surface> picture(const std::string& name) {
-        r->update(gameclock::now());
+        r->update(game_clock::now());
         std::shared_ptr<SDL_Surface> pic = view3d::engine->grab_frame();
         const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
         std::filesystem::create_directories(dir);
@@ -121,7 +121,7 @@ class RendererTest : public ::testing::Test {
         return node;
     }
 
-    render3d::Renderer3D* r = nullptr;
+    view3d::Renderer3D* r = nullptr;
     ScratchFolder folder{"renderer"};
 
   private:

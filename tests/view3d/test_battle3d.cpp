@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include "core/errlog.h"
-#include "tables/stuff.h"
+#include "base/errlog.h"
+#include "tables/tables.h"
 #include "tests/support/demo_monster_kinds.h"
 #include "tests/view3d/battle3d_fixture.h"
 #include "view3d/map_record.h"
@@ -109,7 +109,7 @@ TEST_F(BattleTest, AFreshSceneIsIdle) {
 // A whole demo fight in the Vale: it waits for the transition, stands everyone on the stage, plays a
 // turn, a hurt, a fall and the end, and gives the map back.
 TEST_F(BattleTest, ADemoFightFromTheTransitionToTheMapView) {
-    render3d::install_map_geometry(*r);  // painted textures and the map's own geometry, for the pictures
+    view3d::install_map_geometry(*r);  // painted textures and the map's own geometry, for the pictures
     gravindor::grid_map& vale = demo("The Vale of Gravindor");
     enter(vale, 24, 30);  // on the grass beside the road
     battle3d::Battle3D& b = battle();
@@ -119,12 +119,12 @@ TEST_F(BattleTest, ADemoFightFromTheTransitionToTheMapView) {
     auto slime = add_enemy("Green Slime");
     auto mage = add_party_member("Isolde", "mage");
 
-    myloader::fight_transition = true;
+    window::fight_transition = true;
     run(0.3);
     EXPECT_FALSE(b.active) << "the scene waits while the battle-start flash plays";
     EXPECT_TRUE(b.root.is_hidden());
 
-    myloader::fight_transition = false;
+    window::fight_transition = false;
     run(1.0 / 60);
     ASSERT_TRUE(b.active);
     EXPECT_FALSE(b.root.is_hidden());
@@ -351,7 +351,7 @@ TEST_F(BattleTest, ArenasAreKeptForFourLooksAndReused) {
 // The indoor kinds, painted: a cave with its stalagmites and a hall with its pillars, the demo
 // cave's monsters and a party member on the stage.
 TEST_F(BattleTest, IndoorArenasPictured) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     for (const auto& [place, shot] :
          {std::pair{"Glimmerdeep Cave", "battle_cave"}, {"Throne room", "battle_hall"}}) {
         enter(demo(place), 5, 5);
@@ -377,7 +377,7 @@ TEST_F(BattleTest, EveryDemoMonsterStandsAsItsKindAndApartFromItsSiblings) {
     enter(demo("The Vale of Gravindor"), 30, 30);
     std::map<std::string, std::vector<std::pair<std::string, std::set<std::array<float, 3>>>>> colours;
     size_t seen = 0;
-    for (const stuff::MonsterFamily& family : stuff::beastuary) {
+    for (const tables::MonsterFamily& family : tables::beastuary) {
         for (const Record& rec : family.monsters) {
             const std::string name = rec->at("name").get<std::string>();
             SCOPED_TRACE(name);

@@ -3,8 +3,8 @@
 // frames and the virtual clock.
 #include <cmath>
 
-#include "core/hero.h"
-#include "core/speaking.h"
+#include "hero/hero.h"
+#include "game/speaking.h"
 #include "tests/support/scoped_state.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/startup3d.h"
@@ -12,7 +12,7 @@
 namespace {
 
 using test_support::CameraTest;
-using namespace render3d;
+using namespace view3d;
 
 struct RecordingFigure : HeroFigure {
     std::vector<double>* moves = nullptr;
@@ -52,15 +52,15 @@ TEST_F(Chase, the_camera_settles_behind_and_above_the_hero_and_the_figure_follow
     EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9);
 
     HeroRecord& h = *state().hero;
-    update_hero(*r, gravindor::player, 10.1, 10, true, 1.0 / 60, gameclock::now());
-    update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, gameclock::now());
+    update_hero(*r, gravindor::player, 10.1, 10, true, 1.0 / 60, game_clock::now());
+    update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, game_clock::now());
     EXPECT_NEAR(moves[moves.size() - 2], 0.1, 1e-9);
     EXPECT_EQ(moves.back(), 0.0) << "a jump of 3 tiles is no walk";
     EXPECT_EQ(h.fig->root.pos(), osg::Vec3d(13.1, 10, 0));
 
-    update_hero(*r, gravindor::player, 13.1, 10, false, 1.0 / 60, gameclock::now());
+    update_hero(*r, gravindor::player, 13.1, 10, false, 1.0 / 60, game_clock::now());
     EXPECT_TRUE(h.fig->root.is_hidden()) << "first person hides the figure";
-    update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, gameclock::now());
+    update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, game_clock::now());
     EXPECT_FALSE(h.fig->root.is_hidden());
     EXPECT_EQ(built, 1) << "the same figure comes back";
 
@@ -69,7 +69,7 @@ TEST_F(Chase, the_camera_settles_behind_and_above_the_hero_and_the_figure_follow
              [] { gravindor::player.shield = "buckler"; }, [] { gravindor::player.gender = "female"; },
              [] { gravindor::player.name = "Ada"; }}) {
         change();
-        update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, gameclock::now());
+        update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, game_clock::now());
     }
     EXPECT_EQ(built, 6) << "every change of gear, gender or name rebuilds";
     EXPECT_EQ(r->item_root.osg()->getNumChildren(), 1u) << "one hero figure in the scene";
@@ -267,9 +267,9 @@ TEST_F(FreeLookTest, speaks_what_rests_under_the_crosshair_once_after_a_third_of
     ASSERT_TRUE(fl().hit);
     EXPECT_EQ(fl().hit->kind, "wall");
     EXPECT_EQ(fl().label->text(), "Stone wall, 4 paces, straight ahead.");
-    const double seen = gameclock::now();
+    const double seen = game_clock::now();
     EXPECT_TRUE(said.empty());
-    while (said.empty() && gameclock::now() < seen + 1) frame();
+    while (said.empty() && game_clock::now() < seen + 1) frame();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_GT(said[0].t - seen, 0.3);
     EXPECT_LT(said[0].t - seen, 0.3 + 1.5 / 60);
@@ -379,7 +379,7 @@ TEST_F(Tilt, a_band_is_reported_once_after_resting_more_than_045_seconds) {
     r->pitch = 30;
     frame();
     const double entered = state().look_t;
-    while (said.empty() && gameclock::now() < entered + 2) frame();
+    while (said.empty() && game_clock::now() < entered + 2) frame();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_GT(said[0].t - entered, 0.45);
     EXPECT_LE(said[0].t - entered, 0.45 + 1.0 / 60 + 1e-9) << "the first frame after the rest";
@@ -443,7 +443,7 @@ TEST_F(Tilt, a_room_newly_entered_is_summed_up_once_per_season_unless_the_view_m
     enter(hall, 10, 10);
     ASSERT_TRUE(r->room_note);
     const double due = r->room_note->first;
-    while (said.empty() && gameclock::now() < due + 1) frame();
+    while (said.empty() && game_clock::now() < due + 1) frame();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_GE(said[0].t, due);
     EXPECT_EQ(said[0].text, "The room has a window and a fireplace.");

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/view3d.h"
@@ -15,7 +15,7 @@ class Engine3d : public ::testing::Test {
   protected:
     void SetUp() override {
         testsupport::gl_display();
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         events::use_scripted_source();
     }
     void TearDown() override { view3d::stop(); }
@@ -36,14 +36,14 @@ TEST_F(Engine3d, the_settings_switch_keeps_the_window_shut_unless_it_is_off_scre
 TEST_F(Engine3d, steps_at_most_sixty_times_a_second_unless_forced_and_never_inside_a_step) {
     ASSERT_TRUE(view3d::start({320, 200}, "engine test", std::nullopt, true));
     view3d::Engine& e = *view3d::engine;
-    gameclock::advance(1.0);
+    game_clock::advance(1.0);
     e.step();
     const long frames = e.frames_drawn;
     e.step();
     EXPECT_EQ(e.frames_drawn, frames);
     e.step(true);
     EXPECT_EQ(e.frames_drawn, frames + 1);
-    gameclock::advance(1.0 / 60);
+    game_clock::advance(1.0 / 60);
     e.in_step = true;  // as inside a frame
     e.step(true);
     EXPECT_EQ(e.frames_drawn, frames + 1);

@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/speaking.h"
+#include "game/speaking.h"
 #include "props/fixture_props.h"
 #include "props/props.h"
 #include "tests/support/headless.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/map_record.h"
 #include "view3d/startup3d.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 
 namespace {
 
@@ -26,11 +26,11 @@ class FreeLookDemo : public CameraTest {
         gravindor::GameContext& g = gravindor::game_context();
         g.fasttalk = gravindor::fasttalk;
         g.say_line = [](const std::string& x, const Json& role, bool interrupt) {
-            return myloader::say_line(x, role, interrupt);
+            return window::say_line(x, role, interrupt);
         };
         g.in_combat = gravindor::in_combat;
-        myloader::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
-        myloader::piper_on = [] { return false; };
+        window::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
+        window::piper_on = [] { return false; };
         load_demo_world();
         view3d::install_into_game();
         gravindor::sensing_hooks::view3d.has_renderer = [] { return true; };
@@ -50,7 +50,7 @@ class FreeLookDemo : public CameraTest {
         const int n = static_cast<int>(std::lround(seconds * 60));
         for (int i = 0; i < n; ++i) {
             frame();
-            for (; seen < lines.size(); ++seen) heard.push_back({gameclock::now(), lines[seen], false});
+            for (; seen < lines.size(); ++seen) heard.push_back({game_clock::now(), lines[seen], false});
         }
     }
     std::vector<std::string> heard_since(double t) const {
@@ -86,7 +86,7 @@ TEST_F(FreeLookDemo, in_the_town_the_view_rests_before_it_speaks_and_a_menu_sile
     EXPECT_GT(heard[1].t - heard[0].t, 0.3) << "said only once the view has rested";
 
     // Turning says nothing while it moves; the thing it rests on is said after the rest.
-    const double turned = gameclock::now();
+    const double turned = game_clock::now();
     keys->hold(SDLK_LEFT, 0.7);
     play(0.7);
     EXPECT_TRUE(heard_since(turned).empty()) << transcript();
@@ -106,7 +106,7 @@ TEST_F(FreeLookDemo, in_the_town_the_view_rests_before_it_speaks_and_a_menu_sile
     EXPECT_EQ(heard.back().text, "The Ember fountain, 2 paces, straight ahead.") << transcript();
 
     // A menu opened meanwhile silences the probe; the view speaks again once it closes.
-    const double menu = gameclock::now();
+    const double menu = game_clock::now();
     gravindor::player.in_menu = true;
     keys->hold(SDLK_PAGEUP, 0.35);
     play(1.5);
@@ -172,13 +172,13 @@ TEST_F(FreeLookDemo, a_whole_sweep_around_the_throne_room) {
 namespace {
 
 TEST_F(FreeLookDemo, the_crosshair_and_the_label_show_over_the_drawn_throne_room) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     gravindor::player.time = {9, 0};
     enter(demo("Throne room"), 5, 7, "up");
     keys->press(SDLK_v);
     play(0.6);
     ASSERT_TRUE(r->free_on);
-    const auto& label = render3d::view_state(*r).free->label;
+    const auto& label = view3d::view_state(*r).free->label;
     EXPECT_EQ(label->text(), "Queen Elowen, 3 paces, straight ahead.");
     std::shared_ptr<SDL_Surface> pic = picture("free_look_throne_room");
     // The crosshair's bar through the middle is near white; the label under it is a pale yellow.
@@ -199,13 +199,13 @@ TEST_F(FreeLookDemo, the_crosshair_and_the_label_show_over_the_drawn_throne_room
 namespace {
 
 TEST_F(FreeLookDemo, the_chase_camera_looks_over_the_heros_shoulder_in_the_drawn_throne_room) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     gravindor::player.time = {9, 0};
     enter(demo("Throne room"), 5, 4, "up");
     play(1.0);
-    ASSERT_TRUE(render3d::view_state(*r).hero);
+    ASSERT_TRUE(view3d::view_state(*r).hero);
     // Behind the hero the great doors, and past them the room's edge: the camera comes in a little.
-    EXPECT_LT(r->chase_d, render3d::CHASE_DIST);
+    EXPECT_LT(r->chase_d, view3d::CHASE_DIST);
     EXPECT_GT(r->chase_d, 1.1) << "not so near that the figure is hidden";
     std::shared_ptr<SDL_Surface> pic = picture("chase_camera_throne_room");
     // The stand-in figure stands in the lower middle of the view, its head about the middle.
@@ -226,26 +226,26 @@ TEST_F(FreeLookDemo, the_chase_camera_comes_in_front_of_the_chandelier_in_the_op
     // The fixtures' makers, as the game's start-up registers them.
     props::register_furniture();
     fixture_props::register_fixtures();
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     gravindor::player.time = {9, 0};
     // Where a new hero wakes: before the queen, the chandelier hanging over the carpet behind.
     enter(demo("Throne room"), 5, 9, "up");
     play(1.0);
-    ASSERT_TRUE(render3d::view_state(*r).hero);
+    ASSERT_TRUE(view3d::view_state(*r).hero);
     ASSERT_TRUE(r->cur);
     ASSERT_FALSE(r->cur->fixture_bounds.empty()) << "the throne room's fixtures have no bounds";
-    const render3d::HeroRecord& hero = *render3d::view_state(*r).hero;
+    const view3d::HeroRecord& hero = *view3d::view_state(*r).hero;
     const osg::Vec3d eye = r->camera.pos();
-    const osg::Vec3d target(hero.lx, hero.ly, render3d::CHASE_TARGET);
+    const osg::Vec3d target(hero.lx, hero.ly, view3d::CHASE_TARGET);
     // Nothing the room's fixtures are made of stands between the camera and the hero.
     for (int i = 0; i <= 100; ++i) {
         const osg::Vec3d p = eye + (target - eye) * (i / 100.0);
-        for (const render3d::SolidBox& b : r->cur->fixture_bounds)
+        for (const view3d::SolidBox& b : r->cur->fixture_bounds)
             ASSERT_FALSE(b.holds(p.x(), p.y(), p.z()))
                 << "a fixture stands between the camera at (" << eye.x() << ", " << eye.y() << ", " << eye.z()
                 << ") and the hero, at " << i << "% of the way";
     }
-    EXPECT_GE(r->chase_d, render3d::CHASE_HIDE) << "the camera came so near that the hero is hidden";
+    EXPECT_GE(r->chase_d, view3d::CHASE_HIDE) << "the camera came so near that the hero is hidden";
     std::shared_ptr<SDL_Surface> pic = picture("chase_camera_opening_view");
     int figure = 0;
     for (int y = pic->h / 2; y < pic->h; ++y)

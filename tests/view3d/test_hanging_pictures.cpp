@@ -29,11 +29,11 @@ TEST_F(RendererTest, clock_hands_point_at_the_hour_on_every_face_seen_from_the_r
     gravindor::grid_map& room = make_map("Clock Room");
     play_on(room);
     r->switch_map(&room);
-    render3d::MapRecord& rec = *r->cur;
+    view3d::MapRecord& rec = *r->cur;
     const char* faces[] = {"s", "n", "e", "w"};
-    std::vector<render3d::ClockHands> hands;
+    std::vector<view3d::ClockHands> hands;
     for (const char* face : faces) {
-        hands.push_back(render3d::clock_hands({{"type", "clock"}, {"height", 2.4}}, 4, 7, face));
+        hands.push_back(view3d::clock_hands({{"type", "clock"}, {"height", 2.4}}, 4, 7, face));
         rec.clocks.push_back({hands.back().hour, hands.back().minute});
     }
     struct Case {
@@ -68,8 +68,8 @@ TEST_F(RendererTest, the_sundials_shadow_turns_with_the_sun_along_the_hours_mark
     gravindor::grid_map& yard = make_map("Sundial Yard");
     play_on(yard);
     r->switch_map(&yard);
-    render3d::MapRecord& rec = *r->cur;
-    rec.sundials.push_back(render3d::sundial_shadow_node(3, 4));
+    view3d::MapRecord& rec = *r->cur;
+    rec.sundials.push_back(view3d::sundial_shadow_node(3, 4));
     const view3d::Node strip = rec.sundials[0];
     struct Case {
         double hour;
@@ -100,20 +100,20 @@ TEST_F(RendererTest, a_fixtures_flames_become_one_fire_light_where_it_stands) {
     fixture_props::register_fixtures();
     auto [b, fl] = fixture_props::make("campfire", 1, 1, 4);
     std::vector<props::FlameNote> placed;
-    for (const auto& f : fl.fsrc) placed.push_back(render3d::place_flame(f, 90, {10, 5, 0}));
+    for (const auto& f : fl.fsrc) placed.push_back(view3d::place_flame(f, 90, {10, 5, 0}));
     ASSERT_EQ(placed.size(), 3u);
     // Turned a quarter counter-clockwise: the second flame's (-0.05, 0.0866) goes to (-0.0866, -0.05).
     EXPECT_NEAR(placed[1].x, 10 - 0.1 * std::sin(2 * M_PI / 3), 1e-9);
     EXPECT_NEAR(placed[1].y, 5 - 0.05, 1e-9);
-    const auto light = render3d::fire_light(placed);
+    const auto light = view3d::fire_light(placed);
     ASSERT_TRUE(light);
     double n = 0, sz = 0;
     for (const auto& f : placed) n += f.size, sz += (f.z + 0.06 * f.size) * f.size;
     EXPECT_NEAR(light->z, sz / n, 1e-9);
     EXPECT_NEAR(light->power, std::min(1.6, 0.5 + 0.18 * n), 1e-9);
-    EXPECT_FALSE(render3d::fire_light({}));
+    EXPECT_FALSE(view3d::fire_light({}));
 
-    render3d::MapRecord rec;
+    view3d::MapRecord rec;
     rec.lights.push_back(*light);
     r->cam_pos = std::array<double, 2>{9, 5};
     r->update_fire_lights(rec, 0);
@@ -132,7 +132,7 @@ const osg::Node* find_named(const osg::Node* n, const std::string& name) {
 }
 
 TEST_F(RendererTest, the_renderers_map_builder_draws_barrier_tiles) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     Json walls = Json::array({Json::array({"castle wall", {6, 14, 8, 8}, {{"barrier", "bars"}}})});
     auto& map = make_map("Gaol", {{"border", nullptr}, {"walls", walls}});
     play_on(map, 10, 5, "up");
@@ -193,8 +193,8 @@ int sheet(osg::Group* world, osg::Node* scene, const std::vector<Label>& labels,
 
 void with_flames(osg::Group* g, const std::vector<props::FlameNote>& placed,
                                      view3d::WorldShader& shader, int& light) {
-    for (const auto& f : placed) g->addChild(render3d::flame_record(f).np.osg());
-    if (auto L = render3d::fire_light(placed); L && light < view3d::fire_light_count) {
+    for (const auto& f : placed) g->addChild(view3d::flame_record(f).np.osg());
+    if (auto L = view3d::fire_light(placed); L && light < view3d::fire_light_count) {
         shader.set_point(view3d::first_fire_light + light++, osg::Vec3(float(L->x), float(L->y), float(L->z)),
                          L->col * float(L->power), {1, 0, 0.3f});
     }
@@ -203,7 +203,7 @@ void with_flames(osg::Group* g, const std::vector<props::FlameNote>& placed,
 TEST(HangingPictures, every_hanging_on_one_wall_and_every_fixture_on_one_floor) {
     testsupport::gl_display();
     test_support::ScratchFolder folder{"hangings3d"};
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     ASSERT_TRUE(view3d::start({1600, 700}, "hangings", std::nullopt, true));
     view3d::Engine& eng = *view3d::engine;
     eng.set_background(46 / 255.0, 51 / 255.0, 64 / 255.0);
@@ -237,7 +237,7 @@ TEST(HangingPictures, every_hanging_on_one_wall_and_every_fixture_on_one_floor) 
             all.insert(all.end(), group.begin(), group.end());
             with_flames(scene.get(), group, shader, light);
             if (kind == "clock") {
-                const render3d::ClockHands h = render3d::clock_hands({{"type", "clock"}}, x, 0, "s");
+                const view3d::ClockHands h = view3d::clock_hands({{"type", "clock"}}, x, 0, "s");
                 h.hour.set_r(10 * 30 + 5);  // ten past ten
                 h.minute.set_r(60);
                 scene->addChild(h.pivot.osg());
@@ -291,10 +291,10 @@ TEST(HangingPictures, every_hanging_on_one_wall_and_every_fixture_on_one_floor) 
             scene->addChild(prop.osg());
             std::vector<props::FlameNote> group;
             for (const auto* src : {&b.fsrc, &fl.fsrc})
-                for (const auto& f : *src) group.push_back(render3d::place_flame(f, 0, {p.cx, p.cy, 0}));
+                for (const auto& f : *src) group.push_back(view3d::place_flame(f, 0, {p.cx, p.cy, 0}));
             with_flames(scene.get(), group, shader, light);
             if (p.kind == "sundial") {
-                view3d::Node shadow = render3d::sundial_shadow_node(p.cx, p.cy);
+                view3d::Node shadow = view3d::sundial_shadow_node(p.cx, p.cy);
                 // Ten in the morning, turned and stretched as the renderer does it.
                 const props::Vec3 s = fixture_props::sun_dir(10);
                 const double sx = -0.34 * s.x / s.z, sy = -0.34 * s.y / s.z;

@@ -15,7 +15,7 @@ using namespace view_test;
 
 class Look : public ViewTest {
   protected:
-    static render3d::MapInfo info_of(const grid_map& m) { return render3d::MapInfo(*m.info); }
+    static view3d::MapInfo info_of(const grid_map& m) { return view3d::MapInfo(*m.info); }
 };
 
 TEST_F(Look, the_sky_at_the_hours_of_the_day_told_by_the_way_the_hero_faces) {
@@ -285,10 +285,10 @@ TEST_F(Look, every_demo_place_says_of_its_ceiling_and_whether_it_is_a_room_what_
         SCOPED_TRACE(name);
         grid_map& m = demo_map(name);
         stand(m, (info_of(m).x1 + info_of(m).x2) / 2, (info_of(m).y1 + info_of(m).y2) / 2);
-        render3d::MapBuild b;
+        view3d::MapBuild b;
         b.game = test_support::data_footsteps();
-        const render3d::MapGeometry g = b.build_map(*m.info);
-        const render3d::MapPiece* ceiling = g.piece("ceiling");
+        const view3d::MapGeometry g = b.build_map(*m.info);
+        const view3d::MapPiece* ceiling = g.piece("ceiling");
         const std::string overhead = look::report(world(), "overhead");
         // A roof drawn overhead is a room, told as one; no roof, the sky is told.
         EXPECT_EQ(ceiling != nullptr, info->indoor);
@@ -302,7 +302,7 @@ TEST_F(Look, every_demo_place_says_of_its_ceiling_and_whether_it_is_a_room_what_
         else
             ADD_FAILURE() << "a ceiling of " << ceiling->texture;
     }
-    EXPECT_TRUE(render3d::MapInfo(*demo_map("Brandkeep Castle").info).indoor)
+    EXPECT_TRUE(view3d::MapInfo(*demo_map("Brandkeep Castle").info).indoor)
         << "the castle's hall is a room";
 }
 
@@ -323,12 +323,12 @@ TEST_F(Look, a_ground_is_told_as_what_its_picture_shows) {
 
     // Emberwick's streets, looked down at, their ground read from the map's footsteps as the view reads it.
     grid_map& town = demo_map("Emberwick");
-    const render3d::MapInfo town_info = info_of(town);
+    const view3d::MapInfo town_info = info_of(town);
     stand(town, (town_info.x1 + town_info.x2) / 2, (town_info.y1 + town_info.y2) / 2);
-    render3d::MapBuild steps;
+    view3d::MapBuild steps;
     steps.game = test_support::data_footsteps();
-    render3d::ViewWorld street = world();
-    street.terrain_key = [&](const render3d::MapInfo& i, int x, int y) { return steps.terrain_key(*i.loc, x, y); };
+    view3d::ViewWorld street = world();
+    street.terrain_key = [&](const view3d::MapInfo& i, int x, int y) { return steps.terrain_key(*i.loc, x, y); };
     EXPECT_EQ(look::report(street, "down").rfind("You look down. Underfoot is cobblestones", 0), 0u)
         << look::report(street, "down");
 }

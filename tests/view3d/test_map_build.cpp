@@ -17,7 +17,7 @@
 #include "view3d/map_node.h"
 #include "view3d/wall_styles.h"
 
-using namespace render3d;
+using namespace view3d;
 
 namespace {
 
@@ -103,18 +103,18 @@ TEST(MapTerrain, footstep_lists_give_terrains_and_are_remembered) {
     const Case cases[] = {
         {{true, {"sfx/SWAMP squelch.ogg"}}, "water"},   {{true, {"sfx/footsteps/grass 1.ogg"}}, "grasslands"},
         {{true, {"snow on wood.ogg"}}, "snow"},         {{true, {"sandstone.ogg"}}, "stone"},
-        {{true, {"plain.ogg", "grass.ogg"}}, "floor"},  {{false, stuff::footstep_dicts[5].sounds}, "wood"},
+        {{true, {"plain.ogg", "grass.ogg"}}, "floor"},  {{false, tables::footstep_dicts[5].sounds}, "wood"},
         {{false, {"not a list of the game"}}, "floor"},
     };
     for (const Case& c : cases) {
         b.game.foot_list_at = [&](const Json&, Tile) { return std::optional<FootSteps>(c.steps); };
-        b.game.footstep_dicts = stuff::footstep_dicts;
+        b.game.footstep_dicts = tables::footstep_dicts;
         EXPECT_EQ(b.terrain_key(loc, 0, 0), c.want) << c.steps.entries.front();
         EXPECT_EQ(b.terrain_by_list.at(c.steps.entries), c.want);
     }
     b.game.footstep_dicts.clear();
     b.game.foot_list_at = [](const Json&, Tile) {
-        return std::optional<FootSteps>(FootSteps{false, stuff::footstep_dicts[5].sounds});
+        return std::optional<FootSteps>(FootSteps{false, tables::footstep_dicts[5].sounds});
     };
     EXPECT_EQ(b.terrain_key(loc, 0, 0), "wood") << "the remembered answer";
 }

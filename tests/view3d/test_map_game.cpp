@@ -2,12 +2,12 @@
 // ground under the demo maps shows the terrain the hero hears there.
 #include <gtest/gtest.h>
 
-#include "core/maps.h"
-#include "core/world_lists.h"
+#include "world/maps.h"
+#include "world/world_lists.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_build.h"
 
-using namespace render3d;
+using namespace view3d;
 
 TEST(MapGameSide, the_ground_follows_the_footsteps_of_the_games_maps) {
     gravindor::load_maps(demo_world::file("worlds.json"));

@@ -3,10 +3,10 @@
 #include "tests/support/demo_world.h"
 #include "view3d/map_info.h"
 
-using render3d::MapDataError;
-using render3d::MapInfo;
-using render3d::PlacedExit;
-using render3d::Tile;
+using view3d::MapDataError;
+using view3d::MapInfo;
+using view3d::PlacedExit;
+using view3d::Tile;
 
 namespace {
 
@@ -17,7 +17,7 @@ Json map_of(const char* name, Json border, Json walls = Json::array(), Json extr
     return m;
 }
 
-std::vector<Tile> tiles_of(const render3d::TileMap<std::string>& map) {
+std::vector<Tile> tiles_of(const view3d::TileMap<std::string>& map) {
     std::vector<Tile> out;
     for (const auto& [tile, key] : map) out.push_back(tile);
     return out;
@@ -136,9 +136,9 @@ TEST(MapInfo, finds_the_gates_of_its_own_exits_outside_the_bounds_and_every_exit
     const Json other = map_of("Elsewhere", nullptr);
     const PlacedExit exits[] = {{&map, {10, 4}}, {&map, {9, 4}}, {&map, {-1, 0}}, {&other, {12, 12}}};
     MapInfo info(map, exits);
-    EXPECT_EQ(info.gates, (render3d::TileSet{{10, 4}, {-1, 0}}));
+    EXPECT_EQ(info.gates, (view3d::TileSet{{10, 4}, {-1, 0}}));
     // A door inside the bounds (in the hole it opens in its wall) still stops the cameras.
-    EXPECT_EQ(info.exit_tiles, (render3d::TileSet{{10, 4}, {9, 4}, {-1, 0}}));
+    EXPECT_EQ(info.exit_tiles, (view3d::TileSet{{10, 4}, {9, 4}, {-1, 0}}));
 }
 
 TEST(MapInfo, refuses_a_malformed_map_naming_what_is_wrong) {

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <map>
 
-#include "core/maps.h"
-#include "core/world_lists.h"
+#include "world/maps.h"
+#include "world/world_lists.h"
 #include "props/art.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_build.h"
 
-using namespace render3d;
+using namespace view3d;
 
 namespace {
 

@@ -48,7 +48,7 @@ Region region(const std::shared_ptr<SDL_Surface>& pic, int x0, int y0, int x1, i
 }  // namespace
 
 TEST_F(RendererTest, grass_underfoot_is_textured_and_a_pond_lies_below_it) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     Json walls = Json::array({Json::array({"water", {7, 13, 9, 12}})});
     auto& map = make_map("Green", {{"border", nullptr}, {"walls", walls}, {"foot_sounds", grass_steps}});
     play_on(map, 10, 5, "up");
@@ -73,7 +73,7 @@ TEST_F(RendererTest, grass_underfoot_is_textured_and_a_pond_lies_below_it) {
 }
 
 TEST_F(RendererTest, a_wall_hides_the_pond_behind_it) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     // A wall one tile wide between the hero and the middle of a wide pond.
     Json walls =
         Json::array({Json::array({"water", {4, 16, 9, 12}}), Json::array({"castle wall", {10, 10, 7, 7}})});
@@ -88,7 +88,7 @@ TEST_F(RendererTest, a_wall_hides_the_pond_behind_it) {
 }
 
 TEST_F(RendererTest, a_wall_far_longer_than_its_map_is_drawn_across_the_map_only) {
-    render3d::install_map_geometry(*r);
+    view3d::install_map_geometry(*r);
     // Hand-made data: a castle wall 200,001 tiles long across the map, with a pond behind it.
     Json walls = Json::array(
         {Json::array({"water", {4, 16, 9, 12}}), Json::array({"castle wall", {-100000, 100000, 7, 7}})});

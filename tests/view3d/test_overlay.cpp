@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "view3d/view3d.h"
 #include "window/raster.h"
 #include "window/screen.h"
@@ -69,7 +69,7 @@ TEST(Overlay, a_resize_stretches_the_picture_keeps_blank_and_tells_the_listener)
 }
 
 TEST(WrappedEvents, the_wait_returns_a_key_that_comes_in_time_else_nothing_and_installs_once) {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     events::ScriptedSource& keys = events::use_scripted_source();
     keys.at(0.3).press(SDLK_x);
     view3d::idle();  // no engine: nothing to step
@@ -79,15 +79,15 @@ TEST(WrappedEvents, the_wait_returns_a_key_that_comes_in_time_else_nothing_and_i
     const events::Event first = events::wait(500);
     EXPECT_EQ(first.type, events::Type::key_down);
     EXPECT_EQ(first.key, SDLK_x);
-    EXPECT_NEAR(gameclock::now(), 0.3, 0.01);
+    EXPECT_NEAR(game_clock::now(), 0.3, 0.01);
     events::wait(-1);  // the key-up
-    const double before = gameclock::now();
+    const double before = game_clock::now();
     EXPECT_EQ(events::wait(500).type, events::Type::none);
-    EXPECT_NEAR(gameclock::now() - before, 0.5, 0.01);
+    EXPECT_NEAR(game_clock::now() - before, 0.5, 0.01);
     // A negative timeout polls once.
-    const double polled_at = gameclock::now();
+    const double polled_at = game_clock::now();
     EXPECT_EQ(events::wait(-5).type, events::Type::none);
-    EXPECT_DOUBLE_EQ(gameclock::now(), polled_at);
+    EXPECT_DOUBLE_EQ(game_clock::now(), polled_at);
 
     // The present marks the overlay painted and nothing else.
     view3d::new_overlay({4, 4});

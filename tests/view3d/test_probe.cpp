@@ -33,7 +33,7 @@ class Probe : public ViewTest {
 
     std::optional<Hit> cast(double yaw, double pitch,
                             std::optional<std::array<double, 3>> eye = std::nullopt) {
-        const render3d::ViewWorld w = world();
+        const view3d::ViewWorld w = world();
         const probe::SceneIndex idx = probe::scene_index(w);
         const std::array<double, 3> e = eye.value_or(std::array<double, 3>{
             static_cast<double>(player.coords[0]), static_cast<double>(player.coords[1]), 1.9});
@@ -239,7 +239,7 @@ TEST_F(Probe, hits_are_told_apart_by_kind_name_and_tile) {
 TEST_F(Probe, the_sky_names_a_fly_past_then_the_sun_then_the_moon_within_their_cones) {
     stand(meadow(), 10, 10);
     hour = 12.0;
-    const auto sun = render3d::sun_vector(12.0, 6, 18);
+    const auto sun = view3d::sun_vector(12.0, 6, 18);
     const double sun_yaw = std::atan2(-sun[0], sun[1]) * 180 / M_PI;
     const double sun_pitch = std::asin(sun[2]) * 180 / M_PI;
     EXPECT_EQ(probe::sky_name(world(), sun_yaw, sun_pitch), "the sun");
@@ -250,7 +250,7 @@ TEST_F(Probe, the_sky_names_a_fly_past_then_the_sun_then_the_moon_within_their_c
     // A sleigh due north of the camera, 30 degrees up.
     auto flier_at = [](double up_deg) {
         const double a = up_deg * M_PI / 180;
-        return render3d::SkyTarget{"Santa Claus's sleigh",
+        return view3d::SkyTarget{"Santa Claus's sleigh",
                                    {10, 10 + 50 * std::cos(a), 1.9 + 50 * std::sin(a)}};
     };
     fliers = {flier_at(30)};
@@ -266,7 +266,7 @@ TEST_F(Probe, the_sky_names_a_fly_past_then_the_sun_then_the_moon_within_their_c
     hour = 0.0;
     sky_fails = false;
     fliers.clear();
-    const auto moon = render3d::moon_vector(0.0, 6, 18);
+    const auto moon = view3d::moon_vector(0.0, 6, 18);
     EXPECT_EQ(
         probe::sky_name(world(), std::atan2(-moon[0], moon[1]) * 180 / M_PI, std::asin(moon[2]) * 180 / M_PI),
         "the moon");

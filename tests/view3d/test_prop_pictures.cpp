@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "props/art.h"
 #include "props/props.h"
 #include "tests/support/gl_display.h"
@@ -18,7 +18,7 @@
 #include "tests/support/prop_sheet.h"
 #include "tests/support/scratch_folder.h"
 #include "view3d/mesh_node.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "view3d/world_shader.h"
 #include "window/raster.h"

@@ -20,7 +20,7 @@ TEST_F(RendererTest, shows_the_title_until_a_game_is_under_way_on_a_loaded_map) 
     gravindor::player.location = &placeholder;
     EXPECT_EQ(r->mode(), "title");
     // At the title the camera is off, yet the overlay is still uploaded every frame.
-    r->update(gameclock::now());
+    r->update(game_clock::now());
     EXPECT_FALSE(r->shown_3d);
     EXPECT_FALSE(view3d::overlay_dirty);
     EXPECT_EQ(r->game_hour(), gravindor::player.time[0] + gravindor::player.time[1] / 60.0);
@@ -30,7 +30,7 @@ TEST_F(RendererTest, shows_the_title_until_a_game_is_under_way_on_a_loaded_map) 
 
 TEST_F(RendererTest, draws_at_most_sixty_frames_a_second_and_never_inside_a_frame) {
     int updates = 0;
-    r->build_map = [&](render3d::Renderer3D& self, gravindor::grid_map& loc) {
+    r->build_map = [&](view3d::Renderer3D& self, gravindor::grid_map& loc) {
         ++updates;
         // A frame that reads events from inside its update reaches draw again: it must do nothing.
         self.draw(true);
@@ -38,7 +38,7 @@ TEST_F(RendererTest, draws_at_most_sixty_frames_a_second_and_never_inside_a_fram
     };
     play_on(make_map("Test Room"));
     transparent_overlay();
-    gameclock::advance(1.0);
+    game_clock::advance(1.0);
     r->draw();
     EXPECT_EQ(updates, 1);
     const double stepped = view3d::engine->last;
@@ -46,21 +46,21 @@ TEST_F(RendererTest, draws_at_most_sixty_frames_a_second_and_never_inside_a_fram
     EXPECT_EQ(view3d::engine->last, stepped);
     r->draw(true);
     EXPECT_FALSE(r->in_draw);
-    gameclock::advance(0.02);
+    game_clock::advance(0.02);
     const double before = view3d::engine->last;
     r->draw();
     EXPECT_GT(view3d::engine->last, before);
 }
 
 TEST_F(RendererTest, a_failing_update_is_logged_once_a_second_and_the_window_keeps_stepping) {
-    r->build_map = [](render3d::Renderer3D&, gravindor::grid_map&) -> std::unique_ptr<render3d::MapRecord> {
+    r->build_map = [](view3d::Renderer3D&, gravindor::grid_map&) -> std::unique_ptr<view3d::MapRecord> {
         throw std::runtime_error("no geometry");
     };
     play_on(make_map("Test Room"));
     transparent_overlay();
     testing::internal::CaptureStderr();
     for (int i = 0; i < 120; ++i) {  // two seconds of frames
-        gameclock::advance(1.0 / 60);
+        game_clock::advance(1.0 / 60);
         transparent_overlay();
         r->draw();
     }
@@ -73,12 +73,12 @@ TEST_F(RendererTest, a_failing_update_is_logged_once_a_second_and_the_window_kee
     EXPECT_LE(lines, 3u);
     EXPECT_NE(log.find("no geometry"), std::string::npos);
     EXPECT_NE(log.find("more since the last line"), std::string::npos);
-    EXPECT_NEAR(view3d::engine->last, gameclock::now(), 1e-9);
+    EXPECT_NEAR(view3d::engine->last, game_clock::now(), 1e-9);
 }
 
 TEST_F(RendererTest, the_overlay_covers_where_its_alpha_is_255_and_lets_the_view_through_where_it_is_0) {
     play_on(make_map("Test Room"));
-    r->update(gameclock::now());  // into the room: its fog colour is the background
+    r->update(game_clock::now());  // into the room: its fog colour is the background
     SDL_Surface* o = view3d::overlay.get();
     SDL_FillRect(o, nullptr, 0);
     SDL_Rect left{0, 0, o->w / 2, o->h};
@@ -142,13 +142,13 @@ TEST_F(RendererTest, the_overlay_covers_only_when_all_seven_sample_points_are_ne
 TEST_F(RendererTest, an_opaque_overlay_switches_the_camera_off_and_the_world_stands_still) {
     play_on(make_map("Test Room"));
     transparent_overlay();
-    r->update(gameclock::now());
+    r->update(game_clock::now());
     ASSERT_TRUE(r->shown_3d);
     ASSERT_EQ(r->cur_loc, gravindor::player.location);
     raster::fill(view3d::overlay.get(), {0, 0, 0, 255});
     view3d::painted();
     gravindor::player.coords = {3, 3};
-    r->update(gameclock::now());
+    r->update(game_clock::now());
     EXPECT_FALSE(r->shown_3d);
     EXPECT_TRUE(r->scene3d.is_hidden());
     EXPECT_NE((*r->cam_pos)[0], 3.0);  // the camera was not moved behind the menu
@@ -161,7 +161,7 @@ TEST_F(RendererTest, map_switching_keeps_eight_maps_and_notes_an_arrival_once_a_
     r->switch_map(rooms[0]);
     ASSERT_TRUE(r->room_note);
     EXPECT_EQ(r->room_note->second, rooms[0]);
-    EXPECT_NEAR(r->room_note->first, gameclock::now() + 2.2, 1e-9);
+    EXPECT_NEAR(r->room_note->first, game_clock::now() + 2.2, 1e-9);
     r->room_note.reset();
     for (int i = 1; i < 10; ++i) r->switch_map(rooms[static_cast<std::size_t>(i)]);
     EXPECT_EQ(r->maps.size(), 8u);
@@ -191,7 +191,7 @@ TEST_F(RendererTest, map_switching_keeps_eight_maps_and_notes_an_arrival_once_a_
 TEST_F(RendererTest, prewarm_builds_a_map_ahead_of_its_showing_and_a_failed_build_is_logged_and_tried_again) {
     int builds = 0;
     bool fail = true;
-    r->build_map = [&](render3d::Renderer3D&, gravindor::grid_map& loc) -> std::unique_ptr<render3d::MapRecord> {
+    r->build_map = [&](view3d::Renderer3D&, gravindor::grid_map& loc) -> std::unique_ptr<view3d::MapRecord> {
         ++builds;
         if (fail) throw std::runtime_error("no geometry");
         return bare_record(loc);
@@ -208,14 +208,14 @@ TEST_F(RendererTest, prewarm_builds_a_map_ahead_of_its_showing_and_a_failed_buil
     EXPECT_EQ(log.find("built Test Room"), log.rfind("built Test Room")) << log;
     EXPECT_EQ(builds, 2);
     ASSERT_TRUE(r->maps.count(&room));
-    render3d::MapRecord* ready = r->maps.at(&room).get();
+    view3d::MapRecord* ready = r->maps.at(&room).get();
     EXPECT_FALSE(ready->root.has_parent());  // built, not shown
     EXPECT_EQ(r->cur, nullptr);
 
     // The frame that puts the hero there shows the record made ahead and builds nothing.
     play_on(room);
     transparent_overlay();
-    gameclock::advance(1.0);
+    game_clock::advance(1.0);
     r->draw();
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(r->cur, ready);
@@ -229,13 +229,13 @@ TEST_F(RendererTest, the_camera_snaps_on_arrival_glides_a_step_turns_the_short_w
     r->update_world(gravindor::player, 0.016, 0);
     ASSERT_TRUE(r->cam_pos);
     EXPECT_DOUBLE_EQ((*r->cam_pos)[0], 10.0);
-    EXPECT_DOUBLE_EQ((*r->cam_pos)[1], 10.0 - render3d::CAM_BACK);
+    EXPECT_DOUBLE_EQ((*r->cam_pos)[1], 10.0 - view3d::CAM_BACK);
     EXPECT_DOUBLE_EQ(r->cam_h, 0.0);
-    EXPECT_NEAR(r->camera.pos().z(), render3d::EYE, 1e-9);
+    EXPECT_NEAR(r->camera.pos().z(), view3d::EYE, 1e-9);
 
     gravindor::player.coords = {10, 11};
     r->update_world(gravindor::player, 0.05, 0.05);
-    const double k = 1 - std::exp(-0.05 * render3d::MOVE_RATE);
+    const double k = 1 - std::exp(-0.05 * view3d::MOVE_RATE);
     EXPECT_NEAR((*r->cam_pos)[1], 9.6 + 1.0 * k, 1e-9);
     gravindor::player.coords = {14, 11};  // a jump: snap
     r->update_world(gravindor::player, 0.05, 0.1);
@@ -284,7 +284,7 @@ TEST_F(RendererTest, page_up_in_the_window_counts_a_tap_the_next_frame_turns_int
     for (int i = 0; i < 6; ++i) events::get();
     EXPECT_EQ(r->tilt_taps, 2);
     transparent_overlay();
-    r->update(gameclock::now());
+    r->update(game_clock::now());
     EXPECT_DOUBLE_EQ(r->pitch, 40.0);
 }
 
@@ -296,10 +296,10 @@ TEST_F(RendererTest, painted_textures_skip_anisotropic_filtering_only_on_a_softw
     // The tests' display is Mesa's llvmpipe, which filters on the CPU.
     ASSERT_TRUE(view3d::engine->software_renderer());
     EXPECT_FLOAT_EQ(r->tex("floor")->getMaxAnisotropy(), 1.0f);
-    render3d::texture_anisotropy = 4.0f;
+    view3d::texture_anisotropy = 4.0f;
     SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, raster::alpha_format);
-    EXPECT_FLOAT_EQ(render3d::surf_to_tex(pic)->getMaxAnisotropy(), 4.0f);
-    EXPECT_FLOAT_EQ(render3d::surf_to_tex(pic, nullptr, false)->getMaxAnisotropy(), 1.0f);
+    EXPECT_FLOAT_EQ(view3d::surf_to_tex(pic)->getMaxAnisotropy(), 4.0f);
+    EXPECT_FLOAT_EQ(view3d::surf_to_tex(pic, nullptr, false)->getMaxAnisotropy(), 1.0f);
     SDL_FreeSurface(pic);
 }
 

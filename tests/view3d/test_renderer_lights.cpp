@@ -29,7 +29,7 @@ TEST_F(RendererTest, indoor_fog_ambient_and_lantern_darken_with_the_rooms_dim) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dim.dump());
         gravindor::grid_map& room = make_map("Dim Room", {{"dim", c.dim}});
-        r->set_atmosphere(render3d::MapInfo(*room.info));
+        r->set_atmosphere(view3d::MapInfo(*room.info));
         EXPECT_FALSE(r->outdoor);
         EXPECT_TRUE(r->sky->root.is_hidden());
         EXPECT_NEAR(r->lantern_scale, c.scale, 1e-9);
@@ -42,13 +42,13 @@ TEST_F(RendererTest, indoor_fog_ambient_and_lantern_darken_with_the_rooms_dim) {
         expect_rgb(r->sun.colour, 0, 0, 0);
     }
     gravindor::grid_map& cave = make_map("Old Mine", {{"dungeon", 1}});
-    r->set_atmosphere(render3d::MapInfo(*cave.info));
+    r->set_atmosphere(view3d::MapInfo(*cave.info));
     expect_rgb(r->ambient, 0.62, 0.62, 0.76);
     expect_rgb(r->fog.colour, 0.05, 0.045, 0.07);
 }
 
 // A sky whose sun stands where the test puts it.
-class FixedSky : public render3d::SkyDome {
+class FixedSky : public view3d::SkyDome {
   public:
     void update(const osg::Vec3d&, double h, double, double, double) override {
         hour = h;
@@ -62,7 +62,7 @@ TEST_F(RendererTest, the_light_follows_the_suns_height_and_the_stage_dims_it) {
     r->sky = std::move(sky);
     gravindor::grid_map& meadow = make_map("Meadow", {{"border", nullptr}});
     play_on(meadow);
-    r->set_atmosphere(render3d::MapInfo(*meadow.info));
+    r->set_atmosphere(view3d::MapInfo(*meadow.info));
     ASSERT_TRUE(r->outdoor);
     struct Case {
         double sh;
@@ -88,7 +88,7 @@ TEST_F(RendererTest, the_light_follows_the_suns_height_and_the_stage_dims_it) {
         expect_rgb(r->sun.colour, c.direct.x(), c.direct.y(), c.direct.z());
         EXPECT_NEAR(r->lantern.atten.z(), c.quad, 1e-4);
         expect_rgb(r->fog.colour, 0.3, 0.4, 0.5);
-        const osg::Vec3d d = c.sun ? render3d::sun_dir(12.0) : render3d::moon_dir(12.0);
+        const osg::Vec3d d = c.sun ? view3d::sun_dir(12.0) : view3d::moon_dir(12.0);
         expect_rgb(r->sun_light_dir, -d.x(), -d.y(), -d.z());
     }
     r->stage_k = 1.0;
@@ -98,7 +98,7 @@ TEST_F(RendererTest, the_light_follows_the_suns_height_and_the_stage_dims_it) {
     expect_rgb(r->sun.colour, 0.414, 0.387, 0.333);
     // Indoors nothing changes, whatever the hour.
     gravindor::grid_map& room = make_map("Test Room");
-    r->set_atmosphere(render3d::MapInfo(*room.info));
+    r->set_atmosphere(view3d::MapInfo(*room.info));
     const osg::Vec3 before = r->ambient;
     r->update_sky(&gravindor::player, 0);
     EXPECT_EQ(r->ambient, before);
@@ -110,7 +110,7 @@ TEST_F(RendererTest, fog_colour_and_lantern_show_in_the_picture_at_a_set_hour) {
     play_on(meadow);
     transparent_overlay();
     r->test_hour = 12.0;
-    r->update(gameclock::now());
+    r->update(game_clock::now());
     const auto noon = picture("fog_meadow_noon");
     const osg::Vec3 h = r->sky->horizon;
     EXPECT_EQ(r->fog.colour, h);
@@ -128,8 +128,8 @@ TEST_F(RendererTest, fog_colour_and_lantern_show_in_the_picture_at_a_set_hour) {
     // on: 0.4 x (ambient + lantern colour / (1 + q d^2) x 0.99), within the fog's start.
     gravindor::grid_map& room = make_map("Test Room");
     play_on(room, 10, 10, "up");
-    r->update(gameclock::now());
-    wall_at({10, 12.6, render3d::EYE}, 0.4f);
+    r->update(game_clock::now());
+    wall_at({10, 12.6, view3d::EYE}, 0.4f);
     transparent_overlay();
     const auto lit = picture("lantern_wall");
     const double near = 0.99 / (1 + 0.006 * 8.0);
@@ -139,8 +139,8 @@ TEST_F(RendererTest, fog_colour_and_lantern_show_in_the_picture_at_a_set_hour) {
     EXPECT_NEAR(centre.b, 255 * 0.4 * (0.46 + 0.6 * near), 6);
     const SDL_Color corner = at(lit, 5, 5);
     EXPECT_NEAR(corner.r, 26, 2);  // the room's fog colour (0.1, 0.08, 0.08) past the wall
-    r->set_atmosphere(render3d::MapInfo(*make_map("Dark Room", {{"dim", 1.0}}).info));
-    r->update_world(gravindor::player, 0, gameclock::now());  // the flicker takes the dim lantern
+    r->set_atmosphere(view3d::MapInfo(*make_map("Dark Room", {{"dim", 1.0}}).info));
+    r->update_world(gravindor::player, 0, game_clock::now());  // the flicker takes the dim lantern
     transparent_overlay();
     const auto dark = picture("lantern_wall_dim_room");
     const double dim_near = 0.99 / (1 + 0.036 * 8.0);
@@ -151,7 +151,7 @@ TEST_F(RendererTest, clock_hands_sundials_and_window_glow_follow_the_hour_and_fl
     gravindor::grid_map& room = make_map("Test Room");
     play_on(room);
     r->switch_map(&room);
-    render3d::MapRecord& rec = *r->cur;
+    view3d::MapRecord& rec = *r->cur;
     rec.clocks.push_back({view3d::Node("hour"), view3d::Node("minute")});
     rec.sundials.push_back(view3d::Node("sundial shadow"));
     rec.windows = view3d::Node("windows");
@@ -199,9 +199,9 @@ TEST_F(RendererTest, clock_hands_sundials_and_window_glow_follow_the_hour_and_fl
 }
 
 TEST_F(RendererTest, the_nearest_four_fires_within_twelve_tiles_light_the_scene_in_order) {
-    render3d::MapRecord rec;
+    view3d::MapRecord rec;
     auto fire = [](double x, double y) {
-        render3d::FireLightRecord f;
+        view3d::FireLightRecord f;
         f.x = x;
         f.y = y;
         f.z = 1.5;

@@ -4,7 +4,7 @@
 #include "tests/support/demo_world.h"
 #include "view3d/wall_styles.h"
 
-using render3d::wall_style;
+using view3d::wall_style;
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(WallStyle, takes_the_first_word_of_the_table_found_anywhere_in_the_name) {
     }
     EXPECT_EQ(wall_style("tavern wall").vs, 0.44);
     EXPECT_FALSE(wall_style("wall").vs.has_value());
-    EXPECT_EQ(&wall_style("hedge"), &render3d::DEFAULT_STYLE);
+    EXPECT_EQ(&wall_style("hedge"), &view3d::DEFAULT_STYLE);
 }
 
 TEST(WallStyle, gives_building_styles_for_tilde_keys_and_for_any_tent) {
@@ -57,9 +57,9 @@ TEST(WallStyle, gives_building_styles_for_tilde_keys_and_for_any_tent) {
 
 TEST(WallStyle, knows_only_the_five_water_words_in_any_case) {
     for (const char* name : {"Lake", "RIVER", "bay", "Water", "sea"})
-        EXPECT_TRUE(render3d::is_water_name(name)) << name;
+        EXPECT_TRUE(view3d::is_water_name(name)) << name;
     for (const char* name : {"ocean", "lake shore", "river bank", "the river Ember", ""})
-        EXPECT_FALSE(render3d::is_water_name(name)) << name;
+        EXPECT_FALSE(view3d::is_water_name(name)) << name;
 }
 
 TEST(WallStyle, dresses_every_wall_of_the_demo_world) {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
-#include "core/hero.h"
-#include "core/maps.h"
-#include "core/world_objects.h"
-#include "core/world_sound.h"
+#include "game/game.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "world/world_objects.h"
+#include "world_sound/world_sound.h"
 #include "props/hanging_props.h"
 #include "props/props.h"
 #include "tests/support/demo_world.h"
@@ -51,7 +51,7 @@ class ViewTest : public ::testing::Test {
         player.location = &m;
         player.coords = {x, y};
         player.facing = facing;
-        info = std::make_unique<render3d::MapInfo>(*m.info);
+        info = std::make_unique<view3d::MapInfo>(*m.info);
         loc = &m;
     }
     item& place(const std::string& name, int x, int y, std::set<const item*>* kind = nullptr) {
@@ -63,14 +63,14 @@ class ViewTest : public ::testing::Test {
     item& chest(const std::string& name, int x, int y) { return place(name, x, y, &chests); }
     item& door(const std::string& name, int x, int y) { return place(name, x, y, &exits); }
 
-    render3d::ViewWorld world() {
-        render3d::ViewWorld w;
+    view3d::ViewWorld world() {
+        view3d::ViewWorld w;
         w.g = &ctx;
         w.loc = loc;
         w.info = info.get();
         w.test_hour = hour;
         w.camera = {static_cast<double>(player.coords[0]), static_cast<double>(player.coords[1]), 1.9};
-        w.terrain_key = [this](const render3d::MapInfo&, int x, int y) {
+        w.terrain_key = [this](const view3d::MapInfo&, int x, int y) {
             auto it = terrain_at.find({x, y});
             return it == terrain_at.end() ? terrain : it->second;
         };
@@ -89,13 +89,13 @@ class ViewTest : public ::testing::Test {
 
     GameContext ctx = game_context();
     grid_map* loc = nullptr;
-    std::unique_ptr<render3d::MapInfo> info;
+    std::unique_ptr<view3d::MapInfo> info;
     std::vector<std::unique_ptr<item>> owned;
     std::set<const item*> people, chests, exits;
     std::string terrain = "grasslands";
     std::map<std::array<int, 2>, std::string> terrain_at;
     std::optional<double> hour;
-    std::vector<render3d::SkyTarget> fliers;
+    std::vector<view3d::SkyTarget> fliers;
     bool sky_fails = false;
     std::optional<std::string> season;
 };

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/errlog.h"
+#include "base/errlog.h"
 #include "tests/support/scoped_state.h"
-#include "window/myloader.h"
+#include "window/window.h"
 #include "window_test_support.h"
 
 namespace {
@@ -58,11 +58,11 @@ class Load : public ::testing::Test {
     void SetUp() override {
         test_support::use_doubles();
         ::setenv("GRAVINDOR_FLAT", "1", 1);
-        myloader::speech_hooks.startup = [this] { said.push_back("<speech starts>"); };
-        myloader::speech_hooks.screen_reader_say = [this](const std::string& line) {
+        window::speech_hooks.startup = [this] { said.push_back("<speech starts>"); };
+        window::speech_hooks.screen_reader_say = [this](const std::string& line) {
             said.push_back("reader: " + line);
         };
-        myloader::speech_hooks.say_narrator = [this](const std::string& line) {
+        window::speech_hooks.say_narrator = [this](const std::string& line) {
             said.push_back("narrator: " + line);
             return false;
         };
@@ -80,32 +80,32 @@ class Load : public ::testing::Test {
     test_support::ScopedEnv flat_{"GRAVINDOR_FLAT"}, width_{"GRAVINDOR_W"}, height_{"GRAVINDOR_H"},
         offscreen_{"GRAVINDOR_OFFSCREEN"};
     test_support::ScopedValue<std::function<bool(int, int, const std::string&, bool)>> start_3d_{
-        myloader::start_3d};
+        window::start_3d};
     std::vector<std::string> said;
     test_support::GameFolder folder;
 };
 
 TEST_F(Load, opens_the_flat_window_clears_the_transcript_and_says_it_is_loading) {
     folder.write(folder.data("text output.txt"), "a line of the last run\n");
-    ASSERT_EQ(myloader::load({free_port()}), myloader::LoadResult::loaded);
+    ASSERT_EQ(window::load({free_port()}), window::LoadResult::loaded);
 
     EXPECT_EQ(transcript(), "Gravindor: Return of the Brandkeep is loading. One moment please.\n");
     EXPECT_EQ(said, (std::vector<std::string>{
                         "<speech starts>",
                         "reader: Gravindor: Return of the Brandkeep is loading. One moment please."}));
     EXPECT_EQ(screen::title(), "Gravindor: Return of the Brandkeep 0.10.0");
-    EXPECT_FALSE(myloader::use_3d);
-    EXPECT_EQ(myloader::game_window_size, (std::pair<int, int>{1200, 1200}));
-    EXPECT_EQ(myloader::windowed_size, myloader::game_window_size);
+    EXPECT_FALSE(window::use_3d);
+    EXPECT_EQ(window::game_window_size, (std::pair<int, int>{1200, 1200}));
+    EXPECT_EQ(window::windowed_size, window::game_window_size);
     EXPECT_EQ(mixer::get_num_channels(), 16);
-    EXPECT_EQ(myloader::tts, myloader::default_tts());
+    EXPECT_EQ(window::tts, window::default_tts());
 
     // The splash: the logo at the top-left corner of the blue window.
     SDL_Surface* shown = screen::last_presented();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(same_colour(raster::get_pixel(shown, 0, 0), test_support::logo_green));
     EXPECT_TRUE(same_colour(raster::get_pixel(shown, 99, 59), test_support::logo_green));
-    EXPECT_TRUE(same_colour(raster::get_pixel(shown, 100, 60), myloader::color_mirthwick));
+    EXPECT_TRUE(same_colour(raster::get_pixel(shown, 100, 60), window::color_mirthwick));
 
     // From here on the error output is the errors log.
     errlog::log("test", "into the log");
@@ -115,9 +115,9 @@ TEST_F(Load, opens_the_flat_window_clears_the_transcript_and_says_it_is_loading)
 TEST_F(Load, a_second_copy_says_the_refusal_line_and_leaves_the_running_copy_alone) {
     BoundPort running_copy;
     folder.write(folder.data("text output.txt"), "the running copy's line\n");
-    double t0 = gameclock::now();
+    double t0 = game_clock::now();
 
-    EXPECT_EQ(myloader::load({running_copy.port()}), myloader::LoadResult::already_running);
+    EXPECT_EQ(window::load({running_copy.port()}), window::LoadResult::already_running);
 
     const std::string refusal =
         "An instance of Gravindor: Return of the Brandkeep is already running. Only one copy can run at a "
@@ -125,25 +125,25 @@ TEST_F(Load, a_second_copy_says_the_refusal_line_and_leaves_the_running_copy_alo
         "This app will now close.";
     EXPECT_EQ(transcript(), "the running copy's line\n" + refusal + "\n");
     EXPECT_EQ(said, (std::vector<std::string>{"<speech starts>", "narrator: " + refusal}));
-    EXPECT_GE(gameclock::now() - t0, 3.0 - 0.001);
+    EXPECT_GE(game_clock::now() - t0, 3.0 - 0.001);
     EXPECT_EQ(screen::title(), "");
-    EXPECT_EQ(myloader::instance_lock_socket(), -1);
+    EXPECT_EQ(window::instance_lock_socket(), -1);
     EXPECT_FALSE(can_bind(running_copy.port()));
 }
 
 TEST_F(Load, waits_for_the_voice_engine_to_finish_the_refusal) {
     BoundPort running_copy;
     int waits = 0;
-    myloader::speech_hooks.say_narrator = [](const std::string&) { return true; };
-    myloader::speech_hooks.wait_speech = [&] { ++waits; };
-    EXPECT_EQ(myloader::load({running_copy.port()}), myloader::LoadResult::already_running);
+    window::speech_hooks.say_narrator = [](const std::string&) { return true; };
+    window::speech_hooks.wait_speech = [&] { ++waits; };
+    EXPECT_EQ(window::load({running_copy.port()}), window::LoadResult::already_running);
     EXPECT_EQ(waits, 1);
 }
 
 TEST_F(Load, the_lock_socket_is_close_on_exec_without_address_reuse) {
     int port = free_port();
-    ASSERT_TRUE(myloader::take_instance_lock(port));
-    int fd = myloader::instance_lock_socket();
+    ASSERT_TRUE(window::take_instance_lock(port));
+    int fd = window::instance_lock_socket();
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
     int reuse = -1;
@@ -151,26 +151,26 @@ TEST_F(Load, the_lock_socket_is_close_on_exec_without_address_reuse) {
     ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, &len), 0);
     EXPECT_EQ(reuse, 0);
     EXPECT_FALSE(can_bind(port));
-    myloader::release_instance_lock();
+    window::release_instance_lock();
     EXPECT_TRUE(can_bind(port));
 
     BoundPort other;
-    EXPECT_FALSE(myloader::take_instance_lock(other.port()));
-    EXPECT_EQ(myloader::instance_lock_socket(), -1);
+    EXPECT_FALSE(window::take_instance_lock(other.port()));
+    EXPECT_EQ(window::instance_lock_socket(), -1);
 }
 
 TEST_F(Load, reads_the_speech_setting_from_the_settings_file) {
     PyValue stored = PyValue::dict();
     stored.as_dict().set("tts", PyValue::list({PyValue(), 285, 0.5}));
-    myloader::pack(stored, "/data/settings.mbs");
-    ASSERT_EQ(myloader::load({free_port()}), myloader::LoadResult::loaded);
-    EXPECT_EQ(myloader::tts, PyValue::list({PyValue(), 285, 0.5}));
+    window::pack(stored, "/data/settings.mbs");
+    ASSERT_EQ(window::load({free_port()}), window::LoadResult::loaded);
+    EXPECT_EQ(window::tts, PyValue::list({PyValue(), 285, 0.5}));
 }
 
 TEST_F(Load, a_damaged_settings_file_leaves_the_default_speech_setting) {
     folder.write(folder.data("settings.mbs"), "\x80\x05garbage");
-    ASSERT_EQ(myloader::load({free_port()}), myloader::LoadResult::loaded);
-    EXPECT_EQ(myloader::tts, myloader::default_tts());
+    ASSERT_EQ(window::load({free_port()}), window::LoadResult::loaded);
+    EXPECT_EQ(window::tts, window::default_tts());
 }
 
 TEST(SpeechSetting, falls_back_to_the_default_unless_it_is_three_usable_values) {
@@ -202,7 +202,7 @@ TEST(SpeechSetting, falls_back_to_the_default_unless_it_is_three_usable_values) 
         {"rate missing", settings(PyValue::list({0, PyValue(), 1.0})), fallback},
         {"a tuple", settings(PyValue::tuple({0, 280, 1.0})), fallback},
     };
-    for (const Case& c : cases) EXPECT_EQ(myloader::tts_from_settings(c.stored), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(window::tts_from_settings(c.stored), c.expected) << c.what;
 }
 
 TEST(WindowSize3d, follows_the_desktop_unless_the_variables_say_otherwise) {
@@ -212,43 +212,43 @@ TEST(WindowSize3d, follows_the_desktop_unless_the_variables_say_otherwise) {
     };
     for (Case c : {Case{1920, 1080, 1600, 972}, Case{2560, 1440, 1600, 1000}, Case{1366, 768, 1256, 691},
                    Case{1280, 720, 1177, 648}})
-        EXPECT_EQ(myloader::window_size_3d({c.dw, c.dh}), (std::pair<int, int>{c.w, c.h}))
+        EXPECT_EQ(window::window_size_3d({c.dw, c.dh}), (std::pair<int, int>{c.w, c.h}))
             << c.dw << "x" << c.dh;
 
     ::setenv("GRAVINDOR_W", " 1024 ", 1);
-    EXPECT_EQ(myloader::window_size_3d({1920, 1080}), (std::pair<int, int>{1024, 972}));
+    EXPECT_EQ(window::window_size_3d({1920, 1080}), (std::pair<int, int>{1024, 972}));
     for (const char* bad : {"abc", "", "12.5", "0", "-40"}) {
         ::setenv("GRAVINDOR_W", bad, 1);
-        EXPECT_THROW(myloader::window_size_3d({1920, 1080}), std::invalid_argument) << bad;
+        EXPECT_THROW(window::window_size_3d({1920, 1080}), std::invalid_argument) << bad;
     }
 }
 
 TEST_F(Load, gravindor_flat_with_any_text_skips_the_3d_view) {
     int tries = 0;
-    myloader::start_3d = [&](int, int, const std::string&, bool) {
+    window::start_3d = [&](int, int, const std::string&, bool) {
         ++tries;
         return true;
     };
     ::setenv("GRAVINDOR_FLAT", "0", 1);
-    ASSERT_EQ(myloader::load({free_port()}), myloader::LoadResult::loaded);
+    ASSERT_EQ(window::load({free_port()}), window::LoadResult::loaded);
     EXPECT_EQ(tries, 0);
-    EXPECT_FALSE(myloader::use_3d);
+    EXPECT_FALSE(window::use_3d);
 }
 
 TEST_F(Load, an_empty_gravindor_flat_tries_the_3d_view_at_the_desktop_size) {
     ::setenv("GRAVINDOR_FLAT", "", 1);
     ::setenv("GRAVINDOR_OFFSCREEN", "yes", 1);
     std::vector<std::string> calls;
-    myloader::start_3d = [&](int w, int h, const std::string& title, bool offscreen) {
+    window::start_3d = [&](int w, int h, const std::string& title, bool offscreen) {
         calls.push_back(std::to_string(w) + "x" + std::to_string(h) + " " + title +
                         (offscreen ? " offscreen" : ""));
         test_support::use_overlay(w, h);
         return true;
     };
-    ASSERT_EQ(myloader::load({free_port()}), myloader::LoadResult::loaded);
+    ASSERT_EQ(window::load({free_port()}), window::LoadResult::loaded);
     EXPECT_EQ(calls,
               (std::vector<std::string>{"1600x972 Gravindor: Return of the Brandkeep 0.10.0 offscreen"}));
-    EXPECT_TRUE(myloader::use_3d);
+    EXPECT_TRUE(window::use_3d);
     // The splash fills the overlay opaquely with the logo in the middle.
     SDL_Surface* overlay = screen::game_window();
     EXPECT_TRUE(same_colour(raster::get_pixel(overlay, 5, 5), SDL_Color{42, 82, 190, 255}));
@@ -258,32 +258,32 @@ TEST_F(Load, an_empty_gravindor_flat_tries_the_3d_view_at_the_desktop_size) {
 
 TEST_F(Load, a_3d_view_that_does_not_open_gives_the_flat_window_quietly) {
     ::unsetenv("GRAVINDOR_FLAT");
-    myloader::start_3d = [](int, int, const std::string&, bool) { return false; };
-    ASSERT_EQ(myloader::load({free_port()}), myloader::LoadResult::loaded);
-    EXPECT_FALSE(myloader::use_3d);
+    window::start_3d = [](int, int, const std::string&, bool) { return false; };
+    ASSERT_EQ(window::load({free_port()}), window::LoadResult::loaded);
+    EXPECT_FALSE(window::use_3d);
     EXPECT_EQ(errors_log().find("3D view unavailable"), std::string::npos);
-    EXPECT_EQ(screen::title(), myloader::gamename);
+    EXPECT_EQ(screen::title(), window::gamename);
 }
 
 TEST_F(Load, a_bad_window_size_logs_one_line_and_opens_flat) {
     ::unsetenv("GRAVINDOR_FLAT");
     ::setenv("GRAVINDOR_W", "wide", 1);
-    myloader::start_3d = [](int, int, const std::string&, bool) { return true; };
-    ASSERT_EQ(myloader::load({free_port()}), myloader::LoadResult::loaded);
-    EXPECT_FALSE(myloader::use_3d);
+    window::start_3d = [](int, int, const std::string&, bool) { return true; };
+    ASSERT_EQ(window::load({free_port()}), window::LoadResult::loaded);
+    EXPECT_FALSE(window::use_3d);
     EXPECT_EQ(errors_log(), "3D view unavailable: GRAVINDOR_W is not a whole number of pixels: 'wide'\n");
 }
 
 TEST_F(Load, a_build_without_the_3d_view_opens_flat_with_one_line) {
     ::unsetenv("GRAVINDOR_FLAT");
-    ASSERT_EQ(myloader::load({free_port()}), myloader::LoadResult::loaded);
-    EXPECT_FALSE(myloader::use_3d);
+    ASSERT_EQ(window::load({free_port()}), window::LoadResult::loaded);
+    EXPECT_FALSE(window::use_3d);
     EXPECT_EQ(errors_log(), "3D view unavailable: this build has no 3D view\n");
 }
 
 TEST_F(Load, a_missing_logo_picture_stops_the_start) {
     std::filesystem::remove(folder.data("mirthwickBlue.png"));
-    EXPECT_THROW(myloader::load({free_port()}), std::runtime_error);
+    EXPECT_THROW(window::load({free_port()}), std::runtime_error);
 }
 
 }  // namespace

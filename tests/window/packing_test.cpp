@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <set>
 
-#include "core/pickle.h"
-#include "window/myloader.h"
+#include "base/pickle.h"
+#include "window/window.h"
 #include "window_test_support.h"
 
 namespace {
@@ -31,7 +31,7 @@ PyValue settings_value() {
 }
 
 TEST_F(Packing, pack_writes_the_settings_stream_byte_for_byte_and_unpack_reads_it_back) {
-    myloader::pack(settings_value(), "/data/settings.mbs");
+    window::pack(settings_value(), "/data/settings.mbs");
     std::string bytes = folder.read(folder.data("settings.mbs"));
     // pickle.dumps({"tts": [0, 280, 1.0], "music_volume": 0.5}, protocol=5) of python3.
     const char raw[] =
@@ -43,7 +43,7 @@ TEST_F(Packing, pack_writes_the_settings_stream_byte_for_byte_and_unpack_reads_i
     EXPECT_EQ(bytes.size(), 64u);
     EXPECT_EQ(bytes, python);
 
-    PyValue back = myloader::unpack("/data/settings.mbs");
+    PyValue back = window::unpack("/data/settings.mbs");
     EXPECT_EQ(back, settings_value());
     EXPECT_EQ(data_files(), (std::set<std::string>{"Cascadia.ttf", "mirthwickBlue.png", "settings.mbs"}));
 }
@@ -55,23 +55,23 @@ TEST_F(Packing, pack_replaces_an_existing_file_whole) {
     v.as_dict().set("gold", 12);
     v.as_dict().set("alive", true);
     v.as_dict().set("spells", PyValue::list({"heal", PyValue(), 2.25}));
-    myloader::pack(v, "/data/settings.mbs");
-    EXPECT_EQ(myloader::unpack("/data/settings.mbs"), v);
+    window::pack(v, "/data/settings.mbs");
+    EXPECT_EQ(window::unpack("/data/settings.mbs"), v);
     EXPECT_LT(fs::file_size(folder.data("settings.mbs")), 200u);
 }
 
 TEST_F(Packing, unpack_fails_on_missing_empty_and_cut_short_files) {
-    EXPECT_THROW(myloader::unpack("/data/none.mbs"), pickle::MissingFile);
+    EXPECT_THROW(window::unpack("/data/none.mbs"), pickle::MissingFile);
     folder.write(folder.data("empty.mbs"), "");
-    EXPECT_THROW(myloader::unpack("/data/empty.mbs"), pickle::Error);
-    myloader::pack(settings_value(), "/data/cut.mbs");
+    EXPECT_THROW(window::unpack("/data/empty.mbs"), pickle::Error);
+    window::pack(settings_value(), "/data/cut.mbs");
     std::string bytes = folder.read(folder.data("cut.mbs"));
     folder.write(folder.data("cut.mbs"), bytes.substr(0, bytes.size() - 1));
-    EXPECT_THROW(myloader::unpack("/data/cut.mbs"), pickle::Error);
+    EXPECT_THROW(window::unpack("/data/cut.mbs"), pickle::Error);
 }
 
 TEST_F(Packing, pack_into_a_missing_folder_fails_and_leaves_nothing) {
-    EXPECT_ANY_THROW(myloader::pack(settings_value(), "/saves/Aria.mbs"));
+    EXPECT_ANY_THROW(window::pack(settings_value(), "/saves/Aria.mbs"));
     EXPECT_FALSE(fs::exists(folder.root() / "saves"));
 }
 
@@ -85,7 +85,7 @@ TEST_F(Packing, pack_json_writes_the_export_layout_exactly) {
     top.as_dict().set("alpha", PyValue::list({inner, PyValue(), true, 1e16}));
     top.as_dict().set(7, PyValue::tuple({1, 2}));
 
-    myloader::pack_json(top, "data/export.json");
+    window::pack_json(top, "data/export.json");
     EXPECT_EQ(folder.read(folder.data("export.json")),
               "{\n"
               "    \"zeta\": 1.5,\n"
@@ -106,9 +106,9 @@ TEST_F(Packing, pack_json_writes_the_export_layout_exactly) {
               "}");
 
     // A value JSON cannot hold leaves the old file as it was.
-    EXPECT_THROW(myloader::pack_json(PyValue::set({1}), "data/export.json"), std::invalid_argument);
+    EXPECT_THROW(window::pack_json(PyValue::set({1}), "data/export.json"), std::invalid_argument);
     EXPECT_EQ(folder.read(folder.data("export.json")).substr(0, 12), "{\n    \"zeta\"");
-    EXPECT_THROW(myloader::pack_json(top, "data/no/such/folder/export.json"), std::runtime_error);
+    EXPECT_THROW(window::pack_json(top, "data/no/such/folder/export.json"), std::runtime_error);
     EXPECT_EQ(data_files(), (std::set<std::string>{"Cascadia.ttf", "export.json", "mirthwickBlue.png"}));
 }
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <numbers>
 
-#include "window/myloader.h"
+#include "window/window.h"
 #include "window_test_support.h"
 
 namespace {
@@ -32,13 +32,13 @@ int brightest(const SDL_Surface* s, int top, int h) {
 TEST_F(TitleCard, an_unknown_kind_is_a_plain_black_frame) {
     SDL_Surface* win = screen::game_window();
     raster::fill(win, SDL_Color{9, 9, 9, 255});
-    myloader::render_title_card("credits");
+    window::render_title_card("credits");
     EXPECT_FALSE(anything_drawn(win, SDL_Rect{0, 0, win->w, win->h}, black));
     EXPECT_EQ(screen::presented_frames(), 1);
 }
 
 TEST_F(TitleCard, the_studio_card_centres_the_logo_above_its_caption) {
-    myloader::render_title_card("studio");
+    window::render_title_card("studio");
     SDL_Surface* win = screen::game_window();
     // Logo 100 x 60 centred on (600, 560).
     int left = 600 - 50, top = 560 - 30;
@@ -49,25 +49,25 @@ TEST_F(TitleCard, the_studio_card_centres_the_logo_above_its_caption) {
     int caption_top = top + 60 + 30;
     EXPECT_FALSE(anything_drawn(win, SDL_Rect{0, top + 60, 1200, 30}, black));
     EXPECT_TRUE(anything_drawn(win, SDL_Rect{0, caption_top, 1200, 40}, black));
-    raster::Size caption = raster::text_size(myloader::get_font(36), "Mirthwick Blue Software presents");
+    raster::Size caption = raster::text_size(window::get_font(36), "Mirthwick Blue Software presents");
     EXPECT_FALSE(anything_drawn(win, SDL_Rect{0, caption_top, 600 - caption.w / 2, 40}, black));
 }
 
 TEST_F(TitleCard, a_missing_logo_fails_the_studio_card) {
     std::filesystem::remove(folder.data("mirthwickBlue.png"));
-    EXPECT_THROW(myloader::render_title_card("studio"), std::runtime_error);
+    EXPECT_THROW(window::render_title_card("studio"), std::runtime_error);
     EXPECT_EQ(screen::presented_frames(), 0);
 }
 
 TEST_F(TitleCard, the_prompt_card_lifts_the_title_sixty_pixels_and_pulses_below_it) {
-    TTF_Font* title_font = myloader::get_font(60);
+    TTF_Font* title_font = window::get_font(60);
     int spacing = raster::line_height(title_font);
     int total_h = 2 * spacing;  // the title wraps after its third word
     int title_top = 600 - total_h / 2;
 
-    myloader::render_title_card("title");
+    window::render_title_card("title");
     raster::Surface title = raster::copy(screen::game_window());
-    myloader::render_title_card("prompt", 0);
+    window::render_title_card("prompt", 0);
     SDL_Surface* prompt = screen::game_window();
 
     EXPECT_FALSE(anything_drawn(title.get(), SDL_Rect{0, 0, 1200, title_top}, black));
@@ -80,7 +80,7 @@ TEST_F(TitleCard, the_prompt_card_lifts_the_title_sixty_pixels_and_pulses_below_
                 << x << "," << y;
 
     int prompt_top = title_top - 60 + total_h + 40;
-    int prompt_h = raster::line_height(myloader::get_font(30));
+    int prompt_h = raster::line_height(window::get_font(30));
     EXPECT_NEAR(brightest(prompt, prompt_top, prompt_h), 187, 1);
 
     struct Case {
@@ -89,16 +89,16 @@ TEST_F(TitleCard, the_prompt_card_lifts_the_title_sixty_pixels_and_pulses_below_
     };
     for (Case c : {Case{150 * std::numbers::pi, 255}, Case{450 * std::numbers::pi, 120},
                    Case{600 * std::numbers::pi, 187}}) {
-        myloader::render_title_card("prompt", c.elapsed);
+        window::render_title_card("prompt", c.elapsed);
         EXPECT_NEAR(brightest(screen::game_window(), prompt_top, prompt_h), c.opacity, 1) << c.elapsed;
     }
 }
 
 TEST_F(TitleCard, the_fonts_keep_their_size_in_a_small_window) {
     screen::set_mode(300, 300, screen::Mode::resizable);
-    myloader::render_title_card("title");
+    window::render_title_card("title");
     SDL_Surface* win = screen::game_window();
-    int spacing = raster::line_height(myloader::get_font(60));
+    int spacing = raster::line_height(window::get_font(60));
     // The first line is wider than the window and cut off at both sides, still centred.
     int top = 150 - spacing;
     EXPECT_TRUE(anything_drawn(win, SDL_Rect{0, top, 12, spacing}, black));

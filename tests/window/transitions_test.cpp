@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window/myloader.h"
+#include "window/window.h"
 #include "window_test_support.h"
 
 namespace {
@@ -53,12 +53,12 @@ bool uniform_blocks(const SDL_Surface* s, int block) {
 
 TEST_F(Transitions, the_flat_fight_pixelates_to_black_then_sweeps_the_word_in_about_1_65_s) {
     test_support::FrameRecorder rec;
-    double t0 = gameclock::now();
-    myloader::play_fight_transition();
-    double took = gameclock::now() - t0;
+    double t0 = game_clock::now();
+    window::play_fight_transition();
+    double took = game_clock::now() - t0;
     EXPECT_GE(took, 1.645);
     EXPECT_LT(took, 1.65 + 0.06);
-    EXPECT_FALSE(myloader::fight_transition);
+    EXPECT_FALSE(window::fight_transition);
 
     const auto& f = rec.frames();
     ASSERT_GT(f.size(), 12u);
@@ -90,27 +90,27 @@ TEST_F(Transitions, the_flat_fight_pixelates_to_black_then_sweeps_the_word_in_ab
 
 TEST_F(Transitions, a_tiny_window_never_shrinks_below_one_pixel) {
     screen::set_mode(3, 2, screen::Mode::resizable);
-    myloader::play_fight_transition();
+    window::play_fight_transition();
     EXPECT_FALSE(anything_drawn(screen::game_window(), SDL_Rect{0, 0, 3, 2}, black));
 }
 
 TEST_F(Transitions, the_3d_fight_darkens_under_the_flag_then_lifts_the_veil_during_the_sweep) {
-    myloader::use_3d = true;
+    window::use_3d = true;
     test_support::use_overlay(W, H);
     std::vector<bool> flag_at_frame;
     std::vector<Uint8> veil_at_frame;
     std::vector<double> time_at_frame;
     screen::replace_present([&] {
-        flag_at_frame.push_back(myloader::fight_transition);
+        flag_at_frame.push_back(window::fight_transition);
         veil_at_frame.push_back(raster::get_pixel(screen::game_window(), 0, 0).a);
-        time_at_frame.push_back(gameclock::now());
+        time_at_frame.push_back(game_clock::now());
     });
-    double t0 = gameclock::now();
-    myloader::play_fight_transition();
-    double took = gameclock::now() - t0;
+    double t0 = game_clock::now();
+    window::play_fight_transition();
+    double took = game_clock::now() - t0;
     EXPECT_GE(took, 1.995);
     EXPECT_LT(took, 2.0 + 0.06);
-    EXPECT_FALSE(myloader::fight_transition);
+    EXPECT_FALSE(window::fight_transition);
 
     ASSERT_GT(flag_at_frame.size(), 14u);
     const Uint8 darkening[] = {21, 42, 63, 85, 106, 127, 148, 170, 191, 212, 233, 255};
@@ -130,21 +130,21 @@ TEST_F(Transitions, the_3d_fight_darkens_under_the_flag_then_lifts_the_veil_duri
 }
 
 TEST_F(Transitions, an_error_while_darkening_lowers_the_fight_flag) {
-    myloader::use_3d = true;
+    window::use_3d = true;
     test_support::use_overlay(W, H);
     int presents = 0;
     screen::replace_present([&] {
         if (++presents == 3) throw std::runtime_error("lost the overlay");
     });
-    EXPECT_THROW(myloader::play_fight_transition(), std::runtime_error);
-    EXPECT_FALSE(myloader::fight_transition);
+    EXPECT_THROW(window::play_fight_transition(), std::runtime_error);
+    EXPECT_FALSE(window::fight_transition);
 }
 
 TEST_F(Transitions, game_over_clouds_red_drops_the_words_and_lasts_ten_seconds) {
     test_support::FrameRecorder rec;
-    double t0 = gameclock::now();
-    myloader::play_game_over_transition();
-    double took = gameclock::now() - t0;
+    double t0 = game_clock::now();
+    window::play_game_over_transition();
+    double took = game_clock::now() - t0;
     EXPECT_GE(took, 9.995);
     EXPECT_LT(took, 10.0 + 0.1);
 
@@ -180,9 +180,9 @@ TEST_F(Transitions, victory_flashes_then_pops_the_word_on_navy_in_about_1_35_s) 
     screen::set_mode(800, 300, screen::Mode::resizable);
     raster::fill(screen::game_window(), sky);
     test_support::FrameRecorder rec;
-    double t0 = gameclock::now();
-    myloader::play_victory_transition();
-    double took = gameclock::now() - t0;
+    double t0 = game_clock::now();
+    window::play_victory_transition();
+    double took = game_clock::now() - t0;
     EXPECT_GE(took, 1.345);
     EXPECT_LT(took, 1.35 + 0.06);
 

@@ -4,8 +4,8 @@
 #include <set>
 #include <system_error>
 
-#include "core/random_source.h"
-#include "window/myloader.h"
+#include "base/rng.h"
+#include "window/window.h"
 #include "window_test_support.h"
 
 namespace {
@@ -19,7 +19,7 @@ class Utilities : public ::testing::Test {
 
 TEST_F(Utilities, do_wait_runs_whole_frames_with_the_idle_hooks) {
     int hook_runs = 0;
-    myloader::run_idle_hooks = [&] { ++hook_runs; };
+    window::run_idle_hooks = [&] { ++hook_runs; };
     struct Case {
         double ms;
         double at_least, below;
@@ -29,9 +29,9 @@ TEST_F(Utilities, do_wait_runs_whole_frames_with_the_idle_hooks) {
                    Case{3000, 3.0 - 0.001, 3.0 + 1 / 60.0, 180}}) {
         SCOPED_TRACE(c.ms);
         hook_runs = 0;
-        double t0 = gameclock::now();
-        myloader::do_wait(c.ms);
-        double took = gameclock::now() - t0;
+        double t0 = game_clock::now();
+        window::do_wait(c.ms);
+        double took = game_clock::now() - t0;
         EXPECT_GE(took, c.at_least);
         EXPECT_LT(took, c.below);
         EXPECT_NEAR(hook_runs, c.hooks, c.hooks / 50);
@@ -40,7 +40,7 @@ TEST_F(Utilities, do_wait_runs_whole_frames_with_the_idle_hooks) {
 
 TEST_F(Utilities, a_key_pressed_during_do_wait_stays_queued) {
     keys->at(0.5).press(SDLK_RETURN);
-    myloader::do_wait(1000);
+    window::do_wait(1000);
     std::vector<events::Event> pending = events::get();
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[0].key, SDLK_RETURN);
@@ -49,38 +49,38 @@ TEST_F(Utilities, a_key_pressed_during_do_wait_stays_queued) {
 
 TEST_F(Utilities, rolly_gives_every_side_and_nothing_else) {
     rng::seed(7);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(myloader::rolly(1), 1);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(window::rolly(1), 1);
     std::set<int> seen;
-    for (int i = 0; i < 2000; ++i) seen.insert(myloader::rolly(20));
+    for (int i = 0; i < 2000; ++i) seen.insert(window::rolly(20));
     EXPECT_EQ(seen.size(), 20u);
     EXPECT_EQ(*seen.begin(), 1);
     EXPECT_EQ(*seen.rbegin(), 20);
-    EXPECT_THROW(myloader::rolly(0), std::invalid_argument);
+    EXPECT_THROW(window::rolly(0), std::invalid_argument);
 }
 
 TEST_F(Utilities, rel_path_puts_the_working_directory_in_front) {
-    EXPECT_EQ(myloader::rel_path("/data/Errors.log"), folder.root().string() + "/data/Errors.log");
-    EXPECT_EQ(myloader::rel_path("x"), folder.root().string() + "x");
+    EXPECT_EQ(window::rel_path("/data/Errors.log"), folder.root().string() + "/data/Errors.log");
+    EXPECT_EQ(window::rel_path("x"), folder.root().string() + "x");
 }
 
 TEST_F(Utilities, good_file_tells_a_missing_file_from_a_broken_one) {
-    EXPECT_EQ(myloader::good_file("/data/none.mbs"), 0);
-    EXPECT_EQ(myloader::good_file("/data/nowhere/none.mbs"), 0);
-    EXPECT_EQ(myloader::good_file("/data/Cascadia.ttf"), 1);
+    EXPECT_EQ(window::good_file("/data/none.mbs"), 0);
+    EXPECT_EQ(window::good_file("/data/nowhere/none.mbs"), 0);
+    EXPECT_EQ(window::good_file("/data/Cascadia.ttf"), 1);
     std::filesystem::create_directory(folder.data("a folder"));
-    EXPECT_THROW(myloader::good_file("/data/a folder"), std::system_error);
+    EXPECT_THROW(window::good_file("/data/a folder"), std::system_error);
     folder.write(folder.data("plain"), "x");
-    EXPECT_THROW(myloader::good_file("/data/plain/inside"), std::system_error);
+    EXPECT_THROW(window::good_file("/data/plain/inside"), std::system_error);
 }
 
 TEST_F(Utilities, get_font_keeps_one_font_per_size) {
-    TTF_Font* a = myloader::get_font(22);
-    EXPECT_EQ(myloader::get_font(22), a);
-    EXPECT_NE(myloader::get_font(24), a);
+    TTF_Font* a = window::get_font(22);
+    EXPECT_EQ(window::get_font(22), a);
+    EXPECT_NE(window::get_font(24), a);
     // Once loaded, a size no longer needs the file.
     std::filesystem::remove(folder.data("Cascadia.ttf"));
-    EXPECT_EQ(myloader::get_font(22), a);
-    EXPECT_THROW(myloader::get_font(40), std::runtime_error);
+    EXPECT_EQ(window::get_font(22), a);
+    EXPECT_THROW(window::get_font(40), std::runtime_error);
 }
 
 TEST(UiScale, measures_the_window_against_the_design_size) {
@@ -90,11 +90,11 @@ TEST(UiScale, measures_the_window_against_the_design_size) {
     };
     for (Case c : {Case{1200, 1200, 1.0}, Case{1600, 972, 0.81}, Case{900, 900, 0.75}, Case{2400, 2400, 2.0},
                    Case{800, 600, 0.5}})
-        EXPECT_DOUBLE_EQ(myloader::ui_scale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(window::ui_scale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 
     test_support::use_doubles(1600, 972);
-    EXPECT_DOUBLE_EQ(myloader::ui_scale(), 0.81);
-    EXPECT_DOUBLE_EQ(myloader::ui_scale(800, std::nullopt), 0.81);
+    EXPECT_DOUBLE_EQ(window::ui_scale(), 0.81);
+    EXPECT_DOUBLE_EQ(window::ui_scale(800, std::nullopt), 0.81);
 }
 
 TEST(ScaledFontSize, rounds_half_sizes_to_even_and_never_goes_below_eight) {
@@ -106,18 +106,18 @@ TEST(ScaledFontSize, rounds_half_sizes_to_even_and_never_goes_below_eight) {
           Case{26, 900, 900, 20}, Case{18, 600, 600, 8}, Case{22, 600, 600, 12}, Case{26, 600, 600, 12},
           Case{30, 600, 600, 16}, Case{30, 1300, 1300, 32}, Case{26, 1600, 972, 22}, Case{28, 1600, 1000, 24},
           Case{22, 1600, 1000, 18}})
-        EXPECT_EQ(myloader::scaled_font_size(c.base, c.w, c.h), c.size)
+        EXPECT_EQ(window::scaled_font_size(c.base, c.w, c.h), c.size)
             << c.base << " at " << c.w << "x" << c.h;
 }
 
 TEST(HandleQuit, ends_the_program_on_a_close_request_only) {
     test_support::use_doubles();
-    myloader::handle_quit(events::Event::key_down(SDLK_q));
+    window::handle_quit(events::Event::key_down(SDLK_q));
     EXPECT_NE(screen::game_window(), nullptr);
     try {
-        myloader::handle_quit(events::Event::quit());
+        window::handle_quit(events::Event::quit());
         ADD_FAILURE() << "returned from a close request";
-    } catch (const myloader::ProgramExit& e) {
+    } catch (const window::ProgramExit& e) {
         EXPECT_EQ(e.status, 0);
     }
     EXPECT_EQ(screen::game_window(), nullptr);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "core/clock.h"
+#include "base/game_clock.h"
 #include "tests/support/scratch_folder.h"
 #include "window/events.h"
 #include "window/raster.h"
@@ -71,7 +71,7 @@ class GameFolder {
 
 // The virtual clock, a headless screen of w by h, scripted keys and the recording mixer.
 inline events::ScriptedSource& use_doubles(int w = 1200, int h = 1200) {
-    gameclock::use_virtual_clock();
+    game_clock::use_virtual_clock();
     mixer::use_recording_mixer();
     screen::use_headless();
     if (w != 1200 || h != 1200) screen::set_mode(w, h, screen::Mode::resizable);
@@ -105,7 +105,7 @@ class FrameRecorder {
     FrameRecorder() {
         previous_ = screen::replace_present([this] {
             frames_.push_back(raster::copy(screen::game_window()));
-            times_.push_back(gameclock::now());
+            times_.push_back(game_clock::now());
         });
     }
     ~FrameRecorder() { screen::replace_present(std::move(previous_)); }

@@ -12,25 +12,25 @@
 #include <sstream>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/combat_rewards.h"
-#include "core/game.h"
-#include "core/menus.h"
-#include "core/npc.h"
-#include "core/pyvalue.h"
-#include "core/sensing.h"
-#include "core/world_objects.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "combat/rewards.h"
+#include "game/game.h"
+#include "menus/menus.h"
+#include "npcs/npc.h"
+#include "base/pyvalue.h"
+#include "sensing/sensing.h"
+#include "world/world_objects.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/window3d/window_icon.h"
-#include "view3d/render3d.h"
+#include "view3d/renderer.h"
 #include "view3d/startup3d.h"
 #include "view3d/view3d.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 #include "window/raster.h"
 #include "window/screen.h"
 
@@ -50,14 +50,14 @@ class GameIn3d : public ::testing::Test {
             fs::copy_file(staged / name, folder_.root() / "data" / name, fs::copy_options::overwrite_existing);
         PyValue settings = PyValue::dict();
         settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
-        myloader::pack(settings, "/data/settings.mbs");
-        gameclock::use_virtual_clock();
+        window::pack(settings, "/data/settings.mbs");
+        game_clock::use_virtual_clock();
         mixer::use_recording_mixer();
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(20000);
-        myloader::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
-        myloader::speech_hooks.startup = nullptr;
-        myloader::piper_on = [] { return false; };
+        window::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
+        window::speech_hooks.startup = nullptr;
+        window::piper_on = [] { return false; };
         unsetenv("GRAVINDOR_FLAT");
         setenv("GRAVINDOR_W", "320", 1);
         setenv("GRAVINDOR_H", "200", 1);
@@ -78,7 +78,7 @@ class GameIn3d : public ::testing::Test {
     // The key at the prompt, then at the title menu `then` (after half a second).
     events::ScriptedSource& at_title_menu() {
         keys->when([this] { return said("Press any key to start."); }).press(SDLK_SPACE);
-        return keys->when([] { return myloader::menu_mode_depth > 0; }).after(0.5);
+        return keys->when([] { return window::menu_mode_depth > 0; }).after(0.5);
     }
 
     test_support::ScratchFolder folder_{"game3d"};
@@ -96,7 +96,7 @@ TEST_F(GameIn3d, the_title_menu_is_painted_on_the_overlay_read_out_answers_keys_
         })
         .quit();
     EXPECT_EQ(run({.lock_port = 0}), 0);
-    EXPECT_TRUE(myloader::use_3d);
+    EXPECT_TRUE(window::use_3d);
     EXPECT_TRUE(view3d::active);
     EXPECT_TRUE(said("Start a new adventure (1 of 5)"));
     EXPECT_TRUE(said("Help (2 of 5)"));
@@ -124,7 +124,7 @@ TEST_F(GameIn3d, the_3d_window_carries_the_games_picture_as_its_icon) {
         })
         .quit();
     EXPECT_EQ(run({.lock_port = 0}), 0);
-    ASSERT_TRUE(myloader::use_3d);
+    ASSERT_TRUE(window::use_3d);
     // The icon file the start-up made holds the picture unchanged; the window shows that picture.
     EXPECT_TRUE(fs::exists(folder_.root() / "data" / "mirthwickBlue.ico"));
     SDL_Surface* loaded = IMG_Load((folder_.root() / "data" / "mirthwickBlue.png").c_str());
@@ -159,7 +159,7 @@ TEST_F(GameIn3d, alt_f4_at_the_title_menu_ends_the_game_with_status_0) {
         .event(events::Event::key_up(SDLK_F4, KMOD_LALT))
         .event(events::Event::key_up(SDLK_LALT));
     EXPECT_EQ(run({.lock_port = 0}), 0);
-    EXPECT_TRUE(myloader::use_3d);
+    EXPECT_TRUE(window::use_3d);
     EXPECT_TRUE(said("Start a new adventure (1 of 5)"));
 }
 
@@ -189,7 +189,7 @@ TEST_F(GameIn3d, the_flat_window_opens_when_the_3d_view_is_switched_off_or_its_r
             })
             .quit();
         EXPECT_EQ(run({.lock_port = 0}), 0);
-        EXPECT_FALSE(myloader::use_3d);
+        EXPECT_FALSE(window::use_3d);
         EXPECT_FALSE(view3d::active);
         EXPECT_TRUE(flat_window);
         if (c.logged) {
@@ -231,9 +231,9 @@ TEST_F(GameIn3d, a_view_that_stops_drawing_in_play_gives_way_to_the_flat_window_
     int flat_frames_before = 0;
     // In the throne room, the scene starts failing every frame.
     keys->when([&] {
-            render3d::Renderer3D* r = view3d::engine ? view3d::engine->renderer : nullptr;
-            if (!r || r->mode() != "3d" || myloader::menu_mode_depth > 0) return false;
-            r->view.chase_camera = [](render3d::Renderer3D&, view3d::Node&, double, double, double) {
+            view3d::Renderer3D* r = view3d::engine ? view3d::engine->renderer : nullptr;
+            if (!r || r->mode() != "3d" || window::menu_mode_depth > 0) return false;
+            r->view.chase_camera = [](view3d::Renderer3D&, view3d::Node&, double, double, double) {
                 throw std::runtime_error("the scene is lost");
             };
             return true;
@@ -258,7 +258,7 @@ TEST_F(GameIn3d, a_view_that_stops_drawing_in_play_gives_way_to_the_flat_window_
         })
         .quit();
     EXPECT_EQ(run({.lock_port = 0}), 0);
-    EXPECT_FALSE(myloader::use_3d);
+    EXPECT_FALSE(window::use_3d);
     EXPECT_FALSE(view3d::active);
     EXPECT_TRUE(flat_window) << "the flat window did not open";
     EXPECT_TRUE(drawn_flat) << "nothing was shown in the flat window";
@@ -274,7 +274,7 @@ TEST_F(GameIn3d, the_renderer_is_handed_every_name_of_the_live_game) {
     at_title_menu().quit();
     ASSERT_EQ(run({.lock_port = 0}), 0);
     ASSERT_TRUE(view3d::engine && view3d::engine->renderer);
-    render3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::Renderer3D& r = *view3d::engine->renderer;
     ASSERT_TRUE(r.attached);
     GameContext& g = *r.g;
     EXPECT_EQ(&g, &game_context());
@@ -284,7 +284,7 @@ TEST_F(GameIn3d, the_renderer_is_handed_every_name_of_the_live_game) {
     EXPECT_EQ(&g.bag, &bag);
     EXPECT_EQ(&g.game_started, &menu_hooks::game_started);
     EXPECT_EQ(&g.CONCERT, &CONCERT);
-    EXPECT_EQ(&g.speech, &myloader::speech);
+    EXPECT_EQ(&g.speech, &window::speech);
     EXPECT_EQ(&g.world_list, &world_list);
     EXPECT_EQ(&g.npc_list, &npc_list);
     EXPECT_EQ(&g.item_list, &item_list);
@@ -293,9 +293,9 @@ TEST_F(GameIn3d, the_renderer_is_handed_every_name_of_the_live_game) {
     EXPECT_EQ(&g.obstacles_list, &obstacles_list);
     EXPECT_EQ(&g.all_exits, &all_exits);
     EXPECT_EQ(&g.chatty_list, &chatty_list);
-    EXPECT_EQ(&g.footstep_dicts, &stuff::footstep_dicts);
-    EXPECT_EQ(&g.bag_items_list, &stuff::bag_items_list);
-    EXPECT_EQ(&g.special_item_sound, &zound::special_item_sound);
+    EXPECT_EQ(&g.footstep_dicts, &tables::footstep_dicts);
+    EXPECT_EQ(&g.bag_items_list, &tables::bag_items_list);
+    EXPECT_EQ(&g.special_item_sound, &sounds::special_item_sound);
     EXPECT_EQ(&g.HEAD8, &HEAD8);
     EXPECT_EQ(g.NIGHT_STARTS, 18);
     EXPECT_EQ(g.NIGHT_ENDS, 6);
@@ -317,9 +317,9 @@ TEST_F(GameIn3d, the_renderer_is_handed_every_name_of_the_live_game) {
     EXPECT_EQ(g.workout_wall_distance(std::string("left")), workout_wall_distance(std::string("left")));
     EXPECT_EQ(&g.fixtures_of(player.location), &fixtures_of(player.location));
     EXPECT_EQ(&g.hangings_of(player.location), &hangings_of(player.location));
-    EXPECT_EQ(g.rel_path("/data/x"), myloader::rel_path("/data/x"));
+    EXPECT_EQ(g.rel_path("/data/x"), window::rel_path("/data/x"));
     EXPECT_EQ(g.subs("plain"), subs("plain"));
-    EXPECT_EQ(g.find_dict("Potion", stuff::bag_items_list), find_dict("Potion", stuff::bag_items_list));
+    EXPECT_EQ(g.find_dict("Potion", tables::bag_items_list), find_dict("Potion", tables::bag_items_list));
     EXPECT_EQ(g.performance_state().bpm, performance_state().bpm);
     const Tile here{player.coords[0], player.coords[1]};
     EXPECT_EQ(g.foot_list_at(*player.location, here), foot_list_at(*player.location, here));

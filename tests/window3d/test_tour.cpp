@@ -11,9 +11,9 @@
 #include <osg/GLExtensions>
 #include <set>
 
-#include "core/sensing.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "sensing/sensing.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 #include "holiday/holiday_props.h"
@@ -22,7 +22,7 @@
 #include "props/hanging_props.h"
 #include "props/hangings.h"
 #include "props/props.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/picture_sheet.h"
 #include "tests/view3d/renderer_fixture.h"
@@ -45,11 +45,11 @@ class Tour : public test_support::RendererTest {
         props::register_hangings();
         fixture_props::register_fixtures();
         holiday_props::register_props();
-        render3d::install_map_geometry(*r);
-        render3d::install_view_parts(*r);
-        render3d::install_items(*r);
+        view3d::install_map_geometry(*r);
+        view3d::install_view_parts(*r);
+        view3d::install_items(*r);
         // No season from the calendar: each one comes from the season cheat.
-        gameclock::set_local_date(gameclock::LocalDate{2026, 6, 1});
+        game_clock::set_local_date(game_clock::LocalDate{2026, 6, 1});
         holiday::install_hooks();
         transparent_overlay();
     }
@@ -62,7 +62,7 @@ class Tour : public test_support::RendererTest {
         // The plans are kept by map address, which the next test's maps may take over.
         holiday::_memory.clear();
         holiday::detail::clear_cache();
-        gameclock::set_local_date(std::nullopt);
+        game_clock::set_local_date(std::nullopt);
         props::clear_tables();
         RendererTest::TearDown();
     }
@@ -70,7 +70,7 @@ class Tour : public test_support::RendererTest {
 
 // The open tile nearest a quarter of the way up the map's middle, for a view up the map; no thing
 // or person stands there.
-std::array<int, 2> stand_of(const gravindor::grid_map& m, const render3d::MapInfo& info) {
+std::array<int, 2> stand_of(const gravindor::grid_map& m, const view3d::MapInfo& info) {
     std::set<std::array<int, 2>> taken;
     for (const gravindor::item* x : gravindor::item_list)
         if (x->location == &m && !x->destroyed)
@@ -80,7 +80,7 @@ std::array<int, 2> stand_of(const gravindor::grid_map& m, const render3d::MapInf
     double best_d = 1e18;
     for (int x = info.x1 + 1; x < info.x2; ++x)
         for (int y = info.y1 + 1; y < info.y2; ++y) {
-            if (info.solid.contains(render3d::Tile{x, y}) || taken.contains({x, y})) continue;
+            if (info.solid.contains(view3d::Tile{x, y}) || taken.contains({x, y})) continue;
             const double d = (x - tx) * (x - tx) + (y - ty) * (y - ty);
             if (d < best_d) best_d = d, best = {x, y};
         }
@@ -128,17 +128,17 @@ TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
     for (gravindor::grid_map* m : gravindor::world_list) {
         play_on(*m, 1, 1, "up");
         holiday::set_cheat("none");
-        r->update(gameclock::now());
+        r->update(game_clock::now());
         std::shared_ptr<SDL_Surface> plain;  // the room at no season, for its decorations
         ASSERT_TRUE(r->cur && r->cur->info) << m->name();
         g.player.coords = stand_of(*m, *r->cur->info);
         for (int i = 0; i < 12; ++i) {  // the camera comes over from where the map was built
-            gameclock::advance(0.5);
-            r->update(gameclock::now());
+            game_clock::advance(0.5);
+            r->update(game_clock::now());
         }
         for (const char* season : {"none", "christmas", "halloween"}) {
             holiday::set_cheat(season);
-            r->update(gameclock::now());
+            r->update(game_clock::now());
             ASSERT_TRUE(r->cur) << m->name();
             const bool indoor = r->cur->info->indoor;
             for (const auto& [hour_name, hour] : hours) {
@@ -147,8 +147,8 @@ TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
                 g.player.time = {int(hour), int((hour - int(hour)) * 60)};
                 // Long enough for the chase camera and the sky's fades to settle.
                 for (int i = 0; i < 4; ++i) {
-                    gameclock::advance(0.5);
-                    r->update(gameclock::now());
+                    game_clock::advance(0.5);
+                    r->update(game_clock::now());
                 }
                 std::string file = m->name() + " " + season + (indoor ? "" : std::string(" ") + hour_name);
                 for (char& c : file)
@@ -191,12 +191,12 @@ TEST_F(Tour, each_map_looks_as_it_did_at_noon_and_midnight) {
     for (gravindor::grid_map* m : gravindor::world_list) {
         play_on(*m, 1, 1, "up");
         holiday::set_cheat("none");
-        r->update(gameclock::now());
+        r->update(game_clock::now());
         ASSERT_TRUE(r->cur && r->cur->info) << m->name();
         g.player.coords = stand_of(*m, *r->cur->info);
         for (int i = 0; i < 12; ++i) {
-            gameclock::advance(0.5);
-            r->update(gameclock::now());
+            game_clock::advance(0.5);
+            r->update(game_clock::now());
         }
         const bool indoor = r->cur->info->indoor;
         for (const auto& [hour_name, hour] : {std::pair{"noon", 12}, std::pair{"midnight", 0}}) {
@@ -207,8 +207,8 @@ TEST_F(Tour, each_map_looks_as_it_did_at_noon_and_midnight) {
             SCOPED_TRACE(file);
             g.player.time = {hour, 0};
             for (int i = 0; i < 4; ++i) {
-                gameclock::advance(0.5);
-                r->update(gameclock::now());
+                game_clock::advance(0.5);
+                r->update(game_clock::now());
             }
             auto pic = view3d::engine->grab_frame();
             if (write_to) {
@@ -302,13 +302,13 @@ TEST_F(Tour, each_map_shades_each_pixel_of_its_view_about_once) {
         SCOPED_TRACE(m->name());
         play_on(*m, 1, 1, "up");
         holiday::set_cheat("none");
-        r->update(gameclock::now());
+        r->update(game_clock::now());
         ASSERT_TRUE(r->cur && r->cur->info);
         g.player.coords = stand_of(*m, *r->cur->info);
         g.player.time = {12, 0};
         for (int i = 0; i < 16; ++i) {
-            gameclock::advance(0.5);
-            r->update(gameclock::now());
+            game_clock::advance(0.5);
+            r->update(game_clock::now());
         }
         samples.passed = 0;
         auto pic = view3d::engine->grab_frame();

@@ -53,7 +53,7 @@ TEST_F(Beacon, the_ping_comes_from_the_target_louder_and_quicker_when_near) {
     for (const Case& c : cases) {
         mixer::clear_recorded();
         aim(c.target);
-        const double now = gameclock::wall_time();
+        const double now = game_clock::wall_time();
         beacon.do_sound(0);
         std::vector<mixer::Action> heard = pings();
         ASSERT_EQ(heard.size(), 1u) << c.target[0] << "," << c.target[1];
@@ -68,7 +68,7 @@ TEST_F(Beacon, within_one_tile_the_pings_keep_their_own_length_apart) {
     aim({10, 11});
     for (int frame = 0; frame < 60; ++frame) {
         beacon.do_sound(0);
-        gameclock::advance(1.0 / 60);
+        game_clock::advance(1.0 / 60);
     }
     std::vector<mixer::Action> heard = pings();
     ASSERT_GE(heard.size(), 8u);

@@ -1,7 +1,7 @@
 // Chests: each kind of contents, locks, container styles and opening a chest a second time.
 
-#include "core/pyrules.h"
-#include "tables/stuff.h"
+#include "base/pyrules.h"
+#include "tables/tables.h"
 #include "world_fixture.h"
 
 using namespace world_test;
@@ -43,7 +43,7 @@ class Chests : public World {
 };
 
 TEST_F(Chests, each_kind_of_contents_is_handed_out_once) {
-    stuff::monsters_by_id["slime1"] = make_record({{"name", "a slime"}});
+    tables::monsters_by_id["slime1"] = make_record({{"name", "a slime"}});
     const Json potion = {{"name", "a red potion"}, {"price", 10}};
     struct Case {
         Json type;
@@ -91,9 +91,9 @@ TEST_F(Chests, a_second_opening_finds_it_empty) {
 
 TEST_F(Chests, the_opening_sound_is_waited_for_before_the_contents) {
     chest& box = make<chest>(record({"gold", 5}));
-    const double before = gameclock::now();
+    const double before = game_clock::now();
     box.press_enter();
-    EXPECT_GE(gameclock::now() - before, kSoundSeconds);
+    EXPECT_GE(game_clock::now() - before, kSoundSeconds);
 }
 
 TEST_F(Chests, a_locked_chest_takes_a_key_once_and_stays_open) {
@@ -174,7 +174,7 @@ TEST_F(Chests, a_style_words_the_opening_and_lends_its_sounds) {
             std::string path = "sfx/containers/" +
                                py::lower(c.style.is_string() ? c.style.get<std::string>() : "") + "_" + what +
                                ".ogg";
-            zound::all_sfx.add(path, tone(path));
+            sounds::all_sfx.add(path, tone(path));
         }
         lines.clear();
         player.open_chests.clear();

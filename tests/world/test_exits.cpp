@@ -1,7 +1,7 @@
 // Exits: travel both ways, the sounds of each kind, locks, the curse guard, story scenes, the
 // return point on the overworld, and a destination that names no map.
 
-#include "core/pyrules.h"
+#include "base/pyrules.h"
 #include "world_fixture.h"
 
 using namespace world_test;

@@ -1,8 +1,8 @@
 // Maps: regions, walls and holes, the exits a map lists, the ground of a tile, the random
 // encounter roll, and the overworld's zones.
 
-#include "core/pyrules.h"
-#include "tables/stuff.h"
+#include "base/pyrules.h"
+#include "tables/tables.h"
 #include "world_fixture.h"
 
 using namespace world_test;
@@ -95,9 +95,9 @@ TEST_F(Maps, the_exit_list_leaves_out_silent_and_destroyed_exits) {
 }
 
 TEST_F(Maps, the_ground_of_a_tile_comes_from_walls_areas_regions_and_swamps) {
-    zound::foot_basic = {tone("sfx/foot1.ogg"), tone("sfx/foot2.ogg")};
-    zound::foot_water = {tone("sfx/footsteps/water 1.ogg"), tone("sfx/footsteps/water 2.ogg")};
-    zound::foot_swamp = zound::foot_water;
+    sounds::foot_basic = {tone("sfx/foot1.ogg"), tone("sfx/foot2.ogg")};
+    sounds::foot_water = {tone("sfx/footsteps/water 1.ogg"), tone("sfx/footsteps/water 2.ogg")};
+    sounds::foot_swamp = sounds::foot_water;
     const Json grass = {"sfx/footsteps/grass 1.ogg", "sfx/footsteps/grass 2.ogg"};
     grid_map& hall = add_map(
         "Hall",
@@ -120,7 +120,7 @@ TEST_F(Maps, the_ground_of_a_tile_comes_from_walls_areas_regions_and_swamps) {
     EXPECT_EQ(hall.workout_terrain({11, 1}), std::nullopt) << "sounds named by the data have no terrain";
     EXPECT_EQ(hall.workout_terrain({15, 1}), std::nullopt);
 
-    std::rotate(zound::foot_basic.begin(), zound::foot_basic.begin() + 1, zound::foot_basic.end());
+    std::rotate(sounds::foot_basic.begin(), sounds::foot_basic.begin() + 1, sounds::foot_basic.end());
     EXPECT_EQ(hall.workout_terrain({5, 5}), std::nullopt) << "a turned list matches no set";
 }
 
@@ -128,8 +128,8 @@ class Encounters : public World {
   protected:
     void SetUp() override {
         World::SetUp();
-        stuff::monsters_by_id["slime0"] = make_record({{"name", "a slime"}});
-        stuff::monsters_by_id["wolf0"] = make_record({{"name", "a wolf"}});
+        tables::monsters_by_id["slime0"] = make_record({{"name", "a slime"}});
+        tables::monsters_by_id["wolf0"] = make_record({{"name", "a wolf"}});
         hooks::battle = [this](std::vector<Json> enemies) { fights.push_back(std::move(enemies)); };
         hooks::roll_group_size = [] { return 2; };
     }

@@ -1,7 +1,7 @@
 // Placed things: footprints and where a thing is heard, facing, placeholders, custom sounds, the
 // base Enter, obstacles that speak, and the guardian's fight.
 
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "world_fixture.h"
 
 using namespace world_test;
@@ -175,7 +175,7 @@ TEST_F(PlacedObjects, an_obstacle_whose_message_has_no_value_says_nothing) {
                                       {"destroy_msg", nullptr}});
     swamp.press_enter();
     EXPECT_TRUE(spoken().empty());
-    EXPECT_EQ(swamp.ground1_sound, zound::swamp1below);
+    EXPECT_EQ(swamp.ground1_sound, sounds::swamp1below);
 }
 
 TEST_F(PlacedObjects, obstacles_without_ids_are_numbered_and_always_carry_a_destroy_key) {
@@ -201,7 +201,7 @@ class Guardian : public PlacedObjects {
   protected:
     void SetUp() override {
         PlacedObjects::SetUp();
-        stuff::monsters_by_id["unholy2"] = make_record({{"name", "a wight"}, {"hp", {9, 9}}});
+        tables::monsters_by_id["unholy2"] = make_record({{"name", "a wight"}, {"hp", {9, 9}}});
         hooks::battle = [this](std::vector<Json> enemies) {
             fought.push_back(enemies);
             boss_music_seen = player.boss_music;
@@ -254,7 +254,7 @@ TEST_F(Guardian, a_won_fight_removes_it_for_good_and_plays_the_victory_scene) {
     g.press_enter();
 
     ASSERT_EQ(fought.size(), 1u);
-    EXPECT_EQ(fought[0], std::vector<Json>{*stuff::monsters_by_id["unholy2"]});
+    EXPECT_EQ(fought[0], std::vector<Json>{*tables::monsters_by_id["unholy2"]});
     EXPECT_EQ(boss_music_seen, Json(true));
     EXPECT_EQ(no_flee_seen, Json(false));
     EXPECT_TRUE(player.boss_music.is_null());

@@ -1,6 +1,6 @@
 // Key items: the obstacle a treasure removes, matching it by record, and the harp.
 
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "world_fixture.h"
 
 using namespace world_test;
@@ -20,8 +20,8 @@ class Treasures : public World {
                 {{"overworld", 1}, {"zone_dicts", Json::array()}, {"bg_music", "sfx/music/vale.ogg"}});
         add_map("Town", {{"town", 1}});
         stand(0, {10, 10}, "up");
-        zound::all_sfx.add("sfx/treasures/fire ruby.ogg", tone("sfx/treasures/fire ruby.ogg"));
-        zound::all_sfx.add("sfx/treasures/harp.ogg", tone("sfx/treasures/harp.ogg"));
+        sounds::all_sfx.add("sfx/treasures/fire ruby.ogg", tone("sfx/treasures/fire ruby.ogg"));
+        sounds::all_sfx.add("sfx/treasures/harp.ogg", tone("sfx/treasures/harp.ogg"));
         hooks::background_music = [this](const std::optional<std::string>& track, int loop) {
             music.push_back(track.value_or("<none>") + " " + std::to_string(loop));
             EXPECT_FALSE(player.last_bg_music) << "cleared first, so the track starts again";
@@ -47,10 +47,10 @@ class Treasures : public World {
 TEST_F(Treasures, the_right_treasure_in_front_of_its_obstacle_removes_it) {
     treasure& ruby = place<treasure>(make_record(kRuby));
     obstacle& vines = thornvines({10, 11}, kRuby);
-    const double before = gameclock::now();
+    const double before = game_clock::now();
     ruby.use();
 
-    EXPECT_GE(gameclock::now() - before, 5.0);
+    EXPECT_GE(game_clock::now() - before, 5.0);
     EXPECT_EQ(plays_of("sfx/treasures/fire ruby.ogg"), 1u);
     EXPECT_EQ(plays_of("sfx/puzzle_correct.ogg"), 1u);
     EXPECT_EQ(spoken(), (std::vector<std::string>{narrator_case("You hold up the Fire Ruby."),
@@ -104,8 +104,8 @@ TEST_F(Treasures, the_harp_calls_up_a_monster_six_times_in_ten_outdoors_and_neve
     Json harp = {{"name", "the Silver Harp"},
                  {"sfx", {"sound", "sfx/treasures/harp.ogg"}},
                  {"use_msg", "You play %n."}};
-    stuff::harp_dict = make_record(harp);
-    stuff::harp_monsters = {make_record({{"name", "a bat"}}), make_record({{"name", "a rat"}})};
+    tables::harp_dict = make_record(harp);
+    tables::harp_monsters = {make_record({{"name", "a bat"}}), make_record({{"name", "a rat"}})};
     treasure& t = place<treasure>(make_record(harp));
     thornvines({10, 11}, harp);
     keys->fail_when_exhausted_after(100'000);  // every use waits five seconds of frames

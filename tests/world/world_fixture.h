@@ -16,23 +16,23 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/game_state.h"
-#include "core/json.h"
-#include "core/maps.h"
-#include "core/random_source.h"
-#include "core/sensing.h"
-#include "core/speaking.h"
-#include "core/world_lists.h"
-#include "core/world_objects.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "game/game_state.h"
+#include "base/json.h"
+#include "world/maps.h"
+#include "base/rng.h"
+#include "sensing/sensing.h"
+#include "game/speaking.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 #include "speech/screen_reader.h"
-#include "tables/stuff.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 #include "tests/support/headless.h"
 #include "window/events.h"
-#include "window/myloader.h"
-#include "window/myloader_speech.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
 #include "window/screen.h"
 
 namespace world_test {
@@ -51,7 +51,7 @@ class World : public ::testing::Test {
         game_.start("world", lines);
         keys = game_.keys;
         test_support::named_sounds_as_tones(kSoundSeconds);
-        zound::swamp_sfx = {{zound::swamp1below, zound::swamp1above}};
+        sounds::swamp_sfx = {{sounds::swamp1below, sounds::swamp1above}};
 
         rng::seed(7);
         clear_world();
@@ -75,9 +75,9 @@ class World : public ::testing::Test {
     }
     // Every table, map and thing of the demo world, as the start-up builds them.
     static void load_demo_world() {
-        stuff::load([](const std::string& name) { return demo_world::file(name); });
+        tables::load([](const std::string& name) { return demo_world::file(name); });
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
-        stuff::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
         load_maps(demo_world::file("worlds.json"));
         static const Json chests = demo_world::file("chests.json");
         sensing_hooks::load_json = [](const std::string&) { return chests; };
@@ -96,7 +96,7 @@ class World : public ::testing::Test {
 
     // A key press that waits until a menu is open.
     events::ScriptedSource& in_menu(SDL_Keycode key) {
-        return keys->when([] { return myloader::menu_mode_depth > 0; }).press(key);
+        return keys->when([] { return window::menu_mode_depth > 0; }).press(key);
     }
 
     events::ScriptedSource* keys = nullptr;

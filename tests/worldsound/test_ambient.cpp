@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "core/game_reset.h"
-#include "core/pyrules.h"
+#include "game/game_reset.h"
+#include "base/pyrules.h"
 #include "worldsound_fixture.h"
 
 namespace gravindor {
@@ -29,7 +29,7 @@ TEST_F(SoundWorld, made_loops_are_three_seconds_faded_at_both_ends_and_the_same_
         std::uint32_t crc;
     };
     for (const Case& c : {Case{"ghost", 1645536376u}, Case{"water", 3813341912u}, Case{"fire", 482119844u}}) {
-        if (std::string(c.kind) == "water") zound::river_sound = mixer::Sound();
+        if (std::string(c.kind) == "water") sounds::river_sound = mixer::Sound();
         mixer::Sound s = ambient_sound(c.kind);
         ASSERT_TRUE(s) << c.kind;
         auto w = left_channel(s);
@@ -56,15 +56,15 @@ TEST(AmbientSound, is_none_for_the_rest_of_the_run_once_making_failed) {
 }
 
 TEST_F(SoundWorld, a_recorded_loop_is_used_where_the_archive_has_one) {
-    zound::fire_loop = tone("sfx/nicknacks/fireplace campfire loop.ogg", 3);
-    zound::river_sound = tone("sfx/borders/river.ogg", 3);
-    EXPECT_EQ(ambient_sound("fire"), zound::fire_loop);
-    EXPECT_EQ(ambient_sound("water"), zound::river_sound);
+    sounds::fire_loop = tone("sfx/nicknacks/fireplace campfire loop.ogg", 3);
+    sounds::river_sound = tone("sfx/borders/river.ogg", 3);
+    EXPECT_EQ(ambient_sound("fire"), sounds::fire_loop);
+    EXPECT_EQ(ambient_sound("water"), sounds::river_sound);
     EXPECT_EQ(checksum(ambient_sound("lava")), checksum(ambient_sound("torch")));
 }
 
 TEST_F(SoundWorld, a_fixture_loop_follows_the_heros_distance) {
-    zound::fire_loop = tone("fire loop", 3);
+    sounds::fire_loop = tone("fire loop", 3);
     map->field("fixtures") = Json::array({{{"kind", "fireplace"}, {"coords", {20, 20}}}});
     struct Case {
         Tile hero;
@@ -88,7 +88,7 @@ TEST_F(SoundWorld, a_fixture_loop_follows_the_heros_distance) {
 }
 
 TEST_F(SoundWorld, a_playing_loop_is_turned_down_out_of_range_and_restarts_after_it_ends) {
-    zound::fire_loop = tone("fire loop", 3);
+    sounds::fire_loop = tone("fire loop", 3);
     map->field("fixtures") = Json::array({{{"kind", "campfire"}, {"coords", {20, 20}}}});
     fixture_sounds();
     player.coords = {30, 20};
@@ -104,8 +104,8 @@ TEST_F(SoundWorld, a_playing_loop_is_turned_down_out_of_range_and_restarts_after
 }
 
 TEST_F(SoundWorld, no_world_loop_starts_or_changes_in_map_mode_menus_scenes_battle_or_without_cues) {
-    zound::fire_loop = tone("fire loop", 3);
-    zound::clock_loop = tone("clock loop", 2);
+    sounds::fire_loop = tone("fire loop", 3);
+    sounds::clock_loop = tone("clock loop", 2);
     map->field("fixtures") = Json::array({{{"kind", "fireplace"}, {"coords", {20, 20}}}});
     map->field("hangings") = Json::array({{{"type", "clock"}, {"coords", {20, 21}}, {"face", "s"}}});
     const auto modes = testing_worldsound::quiet_modes();
@@ -119,8 +119,8 @@ TEST_F(SoundWorld, no_world_loop_starts_or_changes_in_map_mode_menus_scenes_batt
 }
 
 TEST_F(SoundWorld, a_new_game_stops_the_loops_and_ticks_the_last_game_left_sounding) {
-    zound::fire_loop = tone("fire loop", 3);
-    zound::clock_loop = tone("clock loop", 2);
+    sounds::fire_loop = tone("fire loop", 3);
+    sounds::clock_loop = tone("clock loop", 2);
     map->field("fixtures") = Json::array({{{"kind", "fireplace"}, {"coords", {20, 20}}}});
     map->field("hangings") = Json::array({{{"type", "clock"}, {"coords", {20, 21}}, {"face", "s"}}});
     fixture_sounds();
@@ -148,13 +148,13 @@ TEST_F(SoundWorld, the_made_tick_holds_two_short_strokes_a_second_apart) {
             ASSERT_EQ(w[i], 0) << i;
         }
     }
-    zound::clock_loop = tone("clock loop", 2);
-    EXPECT_EQ(clock_tick_sound(), zound::clock_loop);
+    sounds::clock_loop = tone("clock loop", 2);
+    EXPECT_EQ(clock_tick_sound(), sounds::clock_loop);
 }
 
 TEST_F(SoundWorld, clocks_and_wall_torches_tick_by_distance_and_paintings_are_silent) {
-    zound::clock_loop = tone("clock loop", 2);
-    zound::torch_loop = tone("torch loop", 2);
+    sounds::clock_loop = tone("clock loop", 2);
+    sounds::torch_loop = tone("torch loop", 2);
     map->field("hangings") = Json::array({{{"type", "clock"}, {"coords", {20, 20}}, {"face", "s"}},
                                           {{"type", "painting"}, {"coords", {21, 20}}, {"face", "s"}},
                                           {{"type", "sconce"}, {"coords", {25, 25}}, {"face", "s"}}});

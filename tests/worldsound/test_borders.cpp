@@ -10,8 +10,8 @@ class Sides : public SoundWorld {
   protected:
     void SetUp() override {
         SoundWorld::SetUp();
-        zound::left_right_block = tone("blocked", 0.2);
-        zound::left_right_clear = tone("clear", 0.2);
+        sounds::left_right_block = tone("blocked", 0.2);
+        sounds::left_right_clear = tone("clear", 0.2);
     }
 
     void step_to(Tile t) {
@@ -89,8 +89,8 @@ class Shore : public SoundWorld {
   protected:
     void SetUp() override {
         SoundWorld::SetUp();
-        zound::all_sfx.add("sfx/borders/sea.ogg", tone("sea", 4));
-        zound::all_sfx.add("sfx/rock_below.ogg", tone("rock", 4));
+        sounds::all_sfx.add("sfx/borders/sea.ogg", tone("sea", 4));
+        sounds::all_sfx.add("sfx/rock_below.ogg", tone("rock", 4));
         map->field("border") = "The sea";
         map->field("border_sound") = "water";
     }
@@ -137,7 +137,7 @@ TEST_F(Shore, a_corner_sounds_two_edges_and_a_map_without_a_border_none) {
 }
 
 TEST_F(Shore, a_loop_restarts_a_gap_after_its_start_or_as_soon_as_a_longer_sound_ends) {
-    zound::all_sfx.add("sfx/borders/sea.ogg", tone("short sea", 1));
+    sounds::all_sfx.add("sfx/borders/sea.ogg", tone("short sea", 1));
     player.coords = {0, 20};
     frames(3.2);
     std::vector<double> starts;

@@ -21,7 +21,7 @@ class Mutters : public SoundWorld {
     // Meets everyone on the map and makes their first mutterings due now.
     void meet_and_ready(const std::vector<npc*>& who) {
         mutterings();
-        for (npc* n : who) mutter_state(*n)->next = gameclock::wall_time();
+        for (npc* n : who) mutter_state(*n)->next = game_clock::wall_time();
     }
 
     void frames(double seconds) {
@@ -90,7 +90,7 @@ TEST_F(Mutters, a_greeting_holds_the_next_muttering_until_six_seconds_after_it) 
     ASSERT_EQ(count_plays("line:"), 1);
     MutterState* st = mutter_state(n);
     ASSERT_TRUE(st);
-    const double now = gameclock::wall_time();
+    const double now = game_clock::wall_time();
     hold_mutter(n, now, 3.0);
     EXPECT_EQ(sounding("line:"), 0);
     EXPECT_GE(st->next, now + 9.0);

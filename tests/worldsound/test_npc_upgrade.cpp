@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/world_sound.h"
+#include "world_sound/world_sound.h"
 
 namespace gravindor {
 namespace {

@@ -38,7 +38,7 @@ TEST_F(SoundWorld, a_stale_handle_leaves_a_later_play_of_the_same_sound_on_its_c
     // Another module's sound on the channel is not the handle's either.
     wait(1.5);
     mixer::Sound menu = tone("menu", 1.0);
-    auto ch = zound::sound_play(menu);
+    auto ch = sounds::sound_play(menu);
     ASSERT_TRUE(ch);
     EXPECT_FALSE(second->get_busy());
     second->set_volume(0.2);
@@ -123,8 +123,8 @@ TEST(GetLine, walks_bresenham_from_the_first_end_after_truncating) {
 // A positional voice that plays for a fixed time on the virtual clock.
 class FakeVoice : public PlacedVoice {
   public:
-    FakeVoice(mixer::Sound s, double gain) : sound(std::move(s)), volume(gain), end(gameclock::now() + 1) {}
-    bool get_busy() const override { return gameclock::now() < end; }
+    FakeVoice(mixer::Sound s, double gain) : sound(std::move(s)), volume(gain), end(game_clock::now() + 1) {}
+    bool get_busy() const override { return game_clock::now() < end; }
     mixer::Sound get_sound() const override { return sound; }
     void set_volume(double left, std::optional<double> right) override {
         volume = right ? std::max(left, *right) : left;

@@ -72,7 +72,7 @@ TEST_F(ThingSounds, a_cue_repeats_half_a_second_after_it_ends_but_at_most_once_a
         mixer::clear_recorded();
         item& x = thing_at({21, 20});
         x.ground1_sound = tone("cue", c.length);
-        const double start = gameclock::now();
+        const double start = game_clock::now();
         std::vector<double> starts;
         for (int frame = 0; frame < 60 * 8; ++frame) {
             do_main_sounds();
@@ -121,7 +121,7 @@ TEST_F(ThingSounds, a_thing_gone_or_left_behind_is_cut_off_but_a_later_play_on_i
     // The channel now plays something else; the thing's record is dropped and that sound lives on.
     mixer::channel(0).stop();
     mixer::Sound other_sound = tone("other", 5);
-    ASSERT_TRUE(zound::sound_play(other_sound));
+    ASSERT_TRUE(sounds::sound_play(other_sound));
     do_main_sounds();
     EXPECT_TRUE(obj_live().empty());
     x.do_destroy();

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/zound.h"
-#include "core/clock.h"
-#include "core/game_state.h"
-#include "core/maps.h"
-#include "core/npc.h"
-#include "core/random_source.h"
-#include "core/world_lists.h"
-#include "core/world_sound.h"
-#include "tables/stuff.h"
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "base/rng.h"
+#include "world/world_lists.h"
+#include "world_sound/world_sound.h"
+#include "tables/tables.h"
 #include "tests/support/demo_world.h"
 
 namespace gravindor::testing_worldsound {
@@ -48,13 +48,13 @@ class SoundWorld : public ::testing::Test {
     grid_map* other = nullptr;
 
     void SetUp() override {
-        gameclock::use_virtual_clock();
+        game_clock::use_virtual_clock();
         mixer::use_recording_mixer();
         mixer::init();
         mixer::set_num_channels(16);
         rng::seed(1);
         reset_game_state();
-        stuff::load([](const std::string& name) { return demo_world::file(name); });
+        tables::load([](const std::string& name) { return demo_world::file(name); });
         map = &place<grid_map>(blank_map("Yard"));
         other = &place<grid_map>(blank_map("Cellar"));
         player.location = map;
@@ -89,7 +89,7 @@ class SoundWorld : public ::testing::Test {
     }
     std::vector<std::pair<std::string, mixer::Sound>> lines_made;
 
-    static void wait(double seconds) { gameclock::sleep(seconds); }
+    static void wait(double seconds) { game_clock::sleep(seconds); }
 
     static std::vector<mixer::Action> plays() {
         std::vector<mixer::Action> out;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "audio/sevenz.h"
-#include "core/build_settings.h"
+#include "base/build_settings.h"
 
 namespace {
 

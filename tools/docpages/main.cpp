@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
-#include "window/myloader.h"
+#include "base/json.h"
+#include "window/window.h"
 
 namespace fs = std::filesystem;
 
@@ -167,7 +167,7 @@ std::vector<std::string> section(const std::string& readme, const std::string& f
 // The page's own subject first, so a screen reader's list of open pages tells them apart.
 std::string page(const std::string& heading, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + escape(heading) +
-           " - " + escape(myloader::title) + "</title>\n</head>\n<body>\n<main>\n<h1>" + escape(heading) +
+           " - " + escape(window::title) + "</title>\n</head>\n<body>\n<main>\n<h1>" + escape(heading) +
            "</h1>\n" + body + "</main>\n</body>\n</html>\n";
 }
 
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         credits += "</ul>\n";
         write(out / "credits.html", page("Game Credits", credits));
 
-        std::string changes = "<h2>Version " + escape(myloader::ver_num) + "</h2>\n" +
+        std::string changes = "<h2>Version " + escape(window::ver_num) + "</h2>\n" +
                               "<p>The flat game with the demo world: every place, thing and person heard.</p>\n" +
                               "<h3>Not yet in this version</h3>\n" +
                               markdown_to_html(section(readme, "## What the game does not do yet"), 1);

@@ -1,0 +1,78 @@
+#include "base/errlog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace errlog {
+
+namespace {
+
+std::mutex write_mutex;
+
+void write_all(std::string_view text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDERR_FILENO, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+void write(std::string_view text) {
+    std::lock_guard lock(write_mutex);
+    write_all(text);
+}
+
+void log(std::string_view tag, std::string_view message) {
+    std::string out;
+    out.reserve(tag.size() + message.size() + 4);
+    out += '[';
+    out += tag;
+    out += "] ";
+    out += message;
+    out += '\n';
+    write(out);
+}
+
+void line(std::string_view message) {
+    std::string out(message);
+    out += '\n';
+    write(out);
+}
+
+namespace {
+// Standard error as the process was started with it, kept at the first redirection.
+int started_stderr = -1;
+}  // namespace
+
+bool redirect_stderr(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::lock_guard lock(write_mutex);
+    if (started_stderr < 0) started_stderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    // dup3 keeps the close-on-exec flag on the new descriptor 2, so child processes
+    // (the voice engine, the browser opener) never write into the game's log.
+    int rc = ::dup3(fd, STDERR_FILENO, O_CLOEXEC);
+    ::close(fd);
+    return rc >= 0;
+}
+
+void restore_stderr() {
+    std::lock_guard lock(write_mutex);
+    if (started_stderr < 0) return;
+    ::dup2(started_stderr, STDERR_FILENO);
+    ::close(started_stderr);
+    started_stderr = -1;
+}
+
+}  // namespace errlog

@@ -1,0 +1,127 @@
+#include "base/threads.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <typeinfo>
+
+#include "base/errlog.h"
+
+namespace threads {
+
+namespace {
+
+std::mutex hook_mutex;
+
+void default_hook(const std::string& name, const std::string& failure) {
+    errlog::log("thread", "Exception in thread " + name + ": " + failure);
+}
+
+FatalHook& hook_slot() {
+    static FatalHook hook = default_hook;
+    return hook;
+}
+
+std::string demangled_current_type() {
+    std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type) return "unknown";
+    int status = 0;
+    char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type->name();
+    std::free(name);
+    return out;
+}
+
+}  // namespace
+
+void set_fatal_hook(FatalHook hook) {
+    std::lock_guard lock(hook_mutex);
+    hook_slot() = hook ? std::move(hook) : FatalHook(default_hook);
+}
+
+std::string describe_current_exception() {
+    std::string kind = demangled_current_type();
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return kind + ": " + e.what();
+    } catch (...) {
+        return kind;
+    }
+}
+
+static void report_failure(const std::string& name) {
+    std::string failure = describe_current_exception();
+    FatalHook hook;
+    {
+        std::lock_guard lock(hook_mutex);
+        hook = hook_slot();
+    }
+    try {
+        hook(name, failure);
+    } catch (...) {
+        default_hook(name, failure);
+    }
+}
+
+std::thread start(std::string name, std::function<void()> body) {
+    return std::thread([name = std::move(name), body = std::move(body)] {
+        try {
+            body();
+        } catch (...) {
+            report_failure(name);
+        }
+    });
+}
+
+Pool::Pool(std::string name, unsigned workers) : name_(std::move(name)) {
+    for (unsigned i = 0; i < std::max(1u, workers); ++i) workers_.push_back(start(name_, [this] { work(); }));
+}
+
+Pool::~Pool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    for (auto& w : workers_) w.join();
+}
+
+void Pool::submit(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+std::size_t Pool::backlog() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + running_;
+}
+
+void Pool::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++running_;
+        lock.unlock();
+        try {
+            job();
+        } catch (...) {
+            report_failure(name_);
+        }
+        job = nullptr;
+        lock.lock();
+        --running_;
+    }
+}
+
+}  // namespace threads

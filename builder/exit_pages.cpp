@@ -1,0 +1,206 @@
+// The exit page, its opening hours, and its destination, typed or walked to and confirmed from the
+// building manager.
+
+#include "builder/builder.h"
+#include "hero/hero.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+
+namespace builder {
+
+namespace {
+
+std::string xy(const Json& x, const Json& y) {
+    const auto text = [](const Json& v) { return v.is_number_integer() ? std::to_string(v.get<std::int64_t>()) : v.dump(); };
+    return text(x) + ", " + text(y);
+}
+
+grid_map* map_at(const Json& index) {
+    const std::optional<std::int64_t> n = py::int_of(index);
+    if (!n || *n < 0 || static_cast<std::size_t>(*n) >= gravindor::world_list.size()) return nullptr;
+    return &gravindor::world_list[static_cast<std::size_t>(*n)];
+}
+
+std::string destination_text(const Json& d) {
+    const grid_map* to = map_at(d.value("dest", Json()));
+    if (!to) return "not set yet";
+    return to->name() + " at " + xy(d.value("dx", Json()), d.value("dy", Json()));
+}
+
+std::optional<std::size_t> choose_map() {
+    std::vector<std::string> names;
+    for (const grid_map* m : gravindor::world_list) names.push_back(m->name());
+    return menu(names, "Which map does it lead to?");
+}
+
+bool locked(const Json& d) {
+    return py::truthy(d.value("small_key", Json(false)));
+}
+
+}  // namespace
+
+EditResult edit_exit(const Json& d, item* replace) {
+    Json copy = d;
+    for (;;) {
+        const std::string msg = copy.value("msg", Json("")).is_string() ? copy.value("msg", Json("")).get<std::string>() : "";
+        KeyedLines<AssetLine> lines;
+        lines.add(AssetLine::name, "Name: " + copy.value("name", Json("")).get<std::string>());
+        lines.add(AssetLine::position, "Position: " + position_text(copy));
+        lines.add(AssetLine::size, "Size: " + size_text(copy));
+        lines.add(AssetLine::message,
+                  "Message when used: " + (msg.empty() ? std::string("none") : short_text(msg)));
+        lines.add(AssetLine::locked, std::string("Locked, needing a key: ") + (locked(copy) ? "yes" : "no"));
+        if (locked(copy))
+            lines.add(AssetLine::pickable,
+                      std::string("A thief can pick the lock: ") +
+                          (py::truthy(copy.value("pickable", Json(true))) ? "yes" : "no"));
+        lines.add(AssetLine::opening_hours, "Opening hours: " + hours_text(copy));
+        lines.add(AssetLine::destination, "Destination: " + destination_text(copy));
+        add_sound_lines(lines, copy);
+        lines.add(AssetLine::done, "Done");
+        const std::optional<AssetLine> line = lines.choose("Exit.");
+        if (!line) return {"cancel", copy};
+        if (*line == AssetLine::name) {
+            copy["name"] =
+                ask_name("What is the exit called?", copy.value("name", Json("")).get<std::string>());
+            if (locked(copy)) copy["lock_msg"] = copy["name"].get<std::string>() + " is locked.";
+        } else if (*line == AssetLine::message) {
+            copy["msg"] = ask_text("What is said when the exit is used?", msg);
+        } else if (*line == AssetLine::locked) {
+            const bool lock = yes("Should it be locked, needing a key?");
+            copy["small_key"] = lock;
+            copy["lock_msg"] = lock ? copy.value("name", Json("")).get<std::string>() + " is locked." : "";
+            if (!lock) copy["pickable"] = true;
+        } else if (*line == AssetLine::pickable) {
+            copy["pickable"] = yes("Should a thief be able to pick the lock?");
+        } else if (*line == AssetLine::opening_hours) {
+            edit_hours(copy);
+        } else if (*line == AssetLine::destination) {
+            const std::optional<std::size_t> how =
+                menu({"Walk there and confirm the spot", "Type the map and the coordinates", "Back"},
+                     "Destination: " + destination_text(copy) + ".");
+            if (how == 0u && start_exit_destination(copy, replace)) return {"walk", copy};
+            if (how == 1u) type_exit_destination(copy);
+        } else if (!handle_common(*line, copy, replace)) {
+            if (map_at(copy.value("dest", Json()))) return {"done", copy};
+            say("Set a destination first.");
+        }
+    }
+}
+
+void edit_hours(Json& d) {
+    const std::optional<std::size_t> how =
+        menu({"Always open", "Closed at night, open 6 AM to 6 PM", "Choose the hours"}, "Opening hours.");
+    if (!how) return;
+    if (*how == 0) {
+        d["open_time"] = nullptr;
+        d["close_time"] = nullptr;
+        d["close_msg"] = "";
+        return;
+    }
+    Json open = 6, close = 18;
+    if (*how == 2) {
+        std::vector<Json> hours;
+        NumberOptions options{.other = std::nullopt};
+        for (int h = 0; h < 24; ++h) {
+            hours.emplace_back(h);
+            options.words.emplace_back(h, hour_label(h));
+        }
+        const std::optional<Json> from = pick_number("What hour does it open?", hours, options);
+        if (!from) return;
+        const std::optional<Json> to = pick_number("What hour does it close?", hours, options);
+        if (!to) return;
+        open = *from;
+        close = *to;
+    }
+    d["open_time"] = {open, 0};
+    d["close_time"] = {close, 0};
+    const Json now = d.value("close_msg", Json(""));
+    d["close_msg"] = ask_text("What is said while it is closed?", now.is_string() ? std::optional(now.get<std::string>()) : std::nullopt);
+}
+
+void type_exit_destination(Json& d) {
+    const std::optional<std::size_t> chosen = choose_map();
+    if (!chosen) return;
+    const grid_map& to = gravindor::world_list[*chosen];
+    const Json& b = to.info->at("coords");
+    say(to.name() + " runs x " + b.at(0).dump() + " to " + b.at(1).dump() + ", y " + b.at(2).dump() + " to " +
+        b.at(3).dump() + ".");
+    const std::optional<int> x = ask_coordinate("Which x does the player arrive at?");
+    if (!x) return;
+    const std::optional<int> y = ask_coordinate("Which y does the player arrive at?");
+    if (!y) return;
+    if (outside_warning(to, *x, *y) &&
+        !yes(xy(*x, *y) + " is outside " + to.name() + ". Send the player there anyway?"))
+        return;
+    d["dest"] = *chosen;
+    d["dx"] = *x;
+    d["dy"] = *y;
+    say("It now leads to " + to.name() + " at " + xy(*x, *y) + ".");
+}
+
+bool start_exit_destination(const Json& d, item* replace) {
+    const std::optional<std::size_t> chosen = choose_map();
+    if (!chosen) return false;
+    std::optional<Tile> prefer;
+    const Json dx = d.value("dx", Json());
+    if (py::int_of(d.value("dest", Json())) == static_cast<std::int64_t>(*chosen) && !dx.is_null())
+        prefer = Tile{dx.get<int>(), d.value("dy", Json(0)).get<int>()};
+    gravindor::hero& player = *handed().player;
+    scratch.pending_exit = ExitWalk{d, dynamic_cast<gravindor::exit*>(replace), static_cast<int>(*chosen),
+                                    {player.location, {player.coords[0], player.coords[1]}}};
+    grid_map& to = gravindor::world_list[*chosen];
+    place_player(to, start_tile(to, prefer));
+    say("Now walk to the exact spot in " + to.name() +
+        " that the exit should lead to, then open the building manager and choose Confirm the exit destination here.");
+    return true;
+}
+
+Tile start_tile(const grid_map& loc, const std::optional<Tile>& prefer) {
+    if (prefer && is_standable(loc, (*prefer)[0], (*prefer)[1])) return *prefer;
+    const Json& b = loc.info->at("coords");
+    const int x1 = b.at(0).get<int>(), x2 = b.at(1).get<int>(), y1 = b.at(2).get<int>(), y2 = b.at(3).get<int>();
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (is_standable(loc, x, y) && has_way_out(loc, x, y)) return {x, y};
+    return {x1, y1};
+}
+
+bool confirm_exit_destination() {
+    if (!scratch.pending_exit) return false;
+    ExitWalk walk = std::move(*scratch.pending_exit);
+    scratch.pending_exit.reset();
+    const gravindor::hero& player = *handed().player;
+    Json& d = walk.dict;
+    d["dest"] = walk.dest_index;
+    d["dx"] = player.coords[0];
+    d["dy"] = player.coords[1];
+    place_player(*walk.origin.loc, walk.origin.coords);
+    const std::string where = gravindor::world_list[static_cast<std::size_t>(walk.dest_index)].name() + " at " +
+                              xy(d["dx"], d["dy"]) + ".";
+    item* live = walk.replace && kind_of(walk.replace) == "exit" ? walk.replace : nullptr;
+    // A confirmation that comes again for an exit already placed changes that exit; it never adds a
+    // second door of the same id.
+    if (!live && d.contains("id"))
+        for (gravindor::exit* e : gravindor::all_exits)
+            if (e->dict && e->dict->value("id", Json()) == d.at("id")) live = e;
+    if (live) {
+        rebuild(*live, d);
+        say("Exit updated. It now leads to " + where);
+    } else {
+        register_item_wall_hole(handed().exit_class(std::make_shared<Json>(d)));
+        say("Exit placed. It leads to " + where);
+    }
+    return true;
+}
+
+bool cancel_exit_destination() {
+    if (!scratch.pending_exit) return false;
+    const Origin origin = scratch.pending_exit->origin;
+    scratch.pending_exit.reset();
+    place_player(*origin.loc, origin.coords);
+    say("Cancelled. The exit was not changed.");
+    return true;
+}
+
+}  // namespace builder

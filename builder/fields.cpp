@@ -1,0 +1,347 @@
+// The lines every asset page shares (position, size and the two ground sounds), the item picker, and
+// the chest page.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "audio/sounds.h"
+#include "builder/containers.h"
+#include "builder/builder.h"
+#include "world/maps.h"
+#include "base/pyrules.h"
+#include "base/pyvalue.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
+#include "tables/tables.h"
+
+namespace builder {
+
+namespace {
+
+const grid_map& map_of(const Json& d) {
+    return gravindor::world_list.at(static_cast<std::size_t>(d.at("world").get<int>()));
+}
+
+std::array<int, 4> bounds_of(const grid_map& loc) {
+    const Json& b = loc.info->at("coords");
+    return {b.at(0).get<int>(), b.at(1).get<int>(), b.at(2).get<int>(), b.at(3).get<int>()};
+}
+
+std::string xy(int x, int y) {
+    return std::to_string(x) + ", " + std::to_string(y);
+}
+
+// [width, depth] of the record's size, 1 by 1 for a size that cannot be read.
+std::array<int, 2> size_of(const Json& d) {
+    const Json size = d.value("size", Json());
+    if (!size.is_array() || size.size() < 2 || !size[0].is_number() || !size[1].is_number()) return {1, 1};
+    return {static_cast<int>(py::trunc_int(size[0].get<double>())), static_cast<int>(py::trunc_int(size[1].get<double>()))};
+}
+
+const SoundSlot& slot_of(std::string_view key) {
+    for (const SoundSlot& s : SOUND_SLOTS)
+        if (s.key == key) return s;
+    throw std::out_of_range("no sound slot '" + std::string(key) + "'");
+}
+
+void play_path(const std::string& path) {
+    sounds::sound_play(std::string_view(path), 1.0, 1.0, false);
+}
+
+}  // namespace
+
+std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on, char axis) {
+    std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    std::string refusal = "That is farther than any map reaches.";
+    if (on) {
+        const auto b = bounds_of(*on);
+        lo = axis == 'x' ? b[0] : b[2];
+        hi = axis == 'x' ? b[1] : b[3];
+        refusal = on->name() + " runs " + std::string(1, axis) + " " + std::to_string(lo) + " to " +
+                  std::to_string(hi) + ".";
+    }
+    const std::optional<std::int64_t> typed = ask_whole_number(prompt, lo, hi, refusal);
+    if (!typed) return std::nullopt;
+    return static_cast<int>(*typed);
+}
+
+bool outside_warning(const grid_map& loc, int x, int y) {
+    const auto b = bounds_of(loc);
+    return !(b[0] <= x && x <= b[1] && b[2] <= y && y <= b[3]);
+}
+
+std::string position_text(const Json& d) {
+    const Json& c = d.at("coords");
+    const int x = c.at(0).get<int>(), y = c.at(1).get<int>();
+    return xy(x, y) + (outside_warning(map_of(d), x, y) ? ", outside the map" : "");
+}
+
+std::string size_text(const Json& d) {
+    const auto [w, h] = size_of(d);
+    if (w == 1 && h == 1) return "one tile";
+    return std::to_string(w) + " wide by " + std::to_string(h) + " deep";
+}
+
+void edit_size(Json& d) {
+    const auto [w, h] = size_of(d);
+    say("It covers " + size_text(d) + ", starting at its position and running east and north.");
+    const std::vector<Json> presets = {1, 2, 3, 4, 5, 6, 8};
+    const grid_map& loc = map_of(d);
+    const auto b = bounds_of(loc);
+    const auto within = [&](int most, int now) {
+        return NumberOptions{.current = now,
+                             .range = std::array<std::int64_t, 2>{1, std::max(most, 1)},
+                             .refusal = loc.name() + " runs " + std::to_string(b[1] - b[0] + 1) +
+                                        " tiles east and " + std::to_string(b[3] - b[2] + 1) +
+                                        " tiles north, so that way it can be from 1 to " +
+                                        std::to_string(std::max(most, 1)) + "."};
+    };
+    const std::optional<Json> width =
+        pick_number("How many tiles wide, running east?", presets, within(b[1] - b[0] + 1, w));
+    if (!width) return;
+    const std::optional<Json> depth =
+        pick_number("How many tiles deep, running north?", presets, within(b[3] - b[2] + 1, h));
+    if (!depth) return;
+    if (*width == 1 && *depth == 1)
+        d.erase("size");
+    else
+        d["size"] = {*width, *depth};
+}
+
+void edit_position(Json& d, const item* replace) {
+    const grid_map& loc = map_of(d);
+    const auto b = bounds_of(loc);
+    say(loc.name() + " runs x " + std::to_string(b[0]) + " to " + std::to_string(b[1]) + ", y " + std::to_string(b[2]) +
+        " to " + std::to_string(b[3]) + ". It is now at " + position_text(d) + ".");
+    const std::optional<int> x = ask_coordinate("Which x?");
+    if (!x) return;
+    const std::optional<int> y = ask_coordinate("Which y?");
+    if (!y) return;
+    if (outside_warning(loc, *x, *y) &&
+        !yes(xy(*x, *y) + " is outside " + loc.name() +
+             ". An exit there still works when the player walks toward it from the edge, but nothing else can be "
+             "reached. Put it there anyway?"))
+        return;
+    for (const item* other : items_at(loc, {*x, *y})) {
+        if (other == replace) continue;
+        say(other->name + " is already at " + xy(*x, *y) + ". Nothing changed.");
+        return;
+    }
+    d["coords"] = {*x, *y};
+    say("Position set to " + xy(*x, *y) + ".");
+}
+
+std::string ground_sound_text(const Json& d, std::string_view key) {
+    auto it = d.find(std::string(key));
+    if (it == d.end()) return "the default for its kind";
+    if (!py::truthy(*it)) return "silent";
+    return track_name(*it);
+}
+
+std::vector<std::string> sound_options(const Json& d) {
+    std::vector<std::string> out;
+    for (const SoundSlot& s : SOUND_SLOTS) out.push_back(std::string(s.label) + ": " + ground_sound_text(d, s.key));
+    return out;
+}
+
+void edit_sound_slot(Json& d, std::string_view key) {
+    const SoundSlot& slot = slot_of(key);
+    const std::string k(key);
+    for (;;) {
+        const std::optional<std::size_t> chosen =
+            menu({"Use the default for its kind", "One of the game's standard sounds", "Any sound from the game's folders",
+                  "No sound", "Hear the current one", "Back"},
+                 std::string(slot.label) + ", " + std::string(slot.heard) + ". Now: " + ground_sound_text(d, key) + ".");
+        if (!chosen || *chosen == 5) return;
+        switch (*chosen) {
+            case 0:
+                d.erase(k);
+                say("It uses the default for its kind.");
+                break;
+            case 1: {
+                std::vector<std::string> labels;
+                for (const SoundPair& p : SOUND_PAIRS) labels.emplace_back(p.label);
+                const std::optional<std::size_t> row = menu(labels, "Which standard sound?");
+                if (!row) break;
+                const std::string path(slot_path(SOUND_PAIRS[*row], slot));
+                if (sounds::all_sfx.find(path)) play_path(path);
+                if (yes("Use the " + py::lower(SOUND_PAIRS[*row].label) + " sound?")) d[k] = path;
+                break;
+            }
+            case 2:
+                if (!pages.sound_pick) {
+                    say("The sound chooser is not in this build yet.");
+                    break;
+                }
+                if (const std::optional<std::string> path =
+                        pages.sound_pick(std::string(slot.label) + ".", d.value(k, Json()));
+                    path && !path->empty() && *path != "cancel")
+                    d[k] = *path;
+                break;
+            case 3:
+                d[k] = "";
+                say("It makes no sound on that side.");
+                break;
+            case 4:
+                if (d.contains(k) && py::truthy(d.at(k)) && d.at(k).is_string())
+                    play_path(d.at(k).get<std::string>());
+                else
+                    say(std::string("Nothing to hear.") +
+                        (d.contains(k) ? " It is silent." : " It follows its kind's default."));
+                break;
+        }
+    }
+}
+
+void add_sound_lines(KeyedLines<AssetLine>& lines, const Json& d) {
+    std::vector<std::string> labels = sound_options(d);
+    for (std::size_t i = 0; i < SOUND_SLOTS.size(); ++i) lines.add(SOUND_SLOTS[i].line, std::move(labels[i]));
+}
+
+bool handle_common(AssetLine line, Json& d, const item* replace) {
+    if (line == AssetLine::position) {
+        edit_position(d, replace);
+        return true;
+    }
+    if (line == AssetLine::size) {
+        edit_size(d);
+        return true;
+    }
+    for (const SoundSlot& slot : SOUND_SLOTS)
+        if (slot.line == line) {
+            edit_sound_slot(d, slot.key);
+            return true;
+        }
+    return false;
+}
+
+// ---- The item picker
+
+Json pick_item_for_builder() {
+    const std::pair<const char*, const tables::Table*> catalogs[] = {
+        {"Weapon", &tables::weapon_list}, {"Armor", &tables::armor_list},         {"Shield", &tables::shield_list},
+        {"Trinket", &tables::trinkets_list}, {"Bag item", &tables::bag_items_list}, {"Treasure", &tables::treasures_dicts}};
+    std::vector<std::string> kinds;
+    for (const auto& [label, table] : catalogs) kinds.emplace_back(label);
+    const std::optional<std::size_t> kind = menu(kinds, "What kind of item?");
+    if (!kind) return nullptr;
+    const tables::Table& table = *catalogs[*kind].second;
+    std::vector<std::string> names;
+    for (const Record& r : table) names.push_back(r->value("name", Json("")).get<std::string>());
+    const std::optional<std::size_t> which = menu(names, "Which item?");
+    if (!which) return nullptr;
+    return *table[*which];
+}
+
+Json ally_inventory_for(const Json& inv) {
+    const std::pair<const tables::Table*, const tables::Table*> kinds[] = {
+        {&tables::weapon_list, &tables::ally_starter_weapons},
+        {&tables::armor_list, &tables::ally_starter_armor},
+        {&tables::shield_list, &tables::ally_starter_shields},
+        {&tables::trinkets_list, &tables::ally_starter_trinkets},
+    };
+    Json out = Json::array();
+    if (!inv.is_array()) return out;
+    for (const auto& [catalog, starters] : kinds) {
+        // A stocked item counts only while it still equals its catalog entry.
+        const bool sold = std::any_of(inv.begin(), inv.end(), [&](const Json& stocked) {
+            return std::any_of(catalog->begin(), catalog->end(), [&](const Record& r) { return py_equal(stocked, *r); });
+        });
+        if (!sold) continue;
+        for (const Record& r : *starters) out.push_back(*r);
+    }
+    return out;
+}
+
+std::size_t sync_treasure_keys(const Json& before, const Json& after) {
+    std::size_t changed = 0;
+    for (gravindor::obstacle* o : gravindor::obstacles_list) {
+        if (!o->dict) continue;
+        auto key = o->dict->find("destroy_key");
+        if (key == o->dict->end() || key->is_null() || !py_equal(*key, before)) continue;
+        *key = after;
+        ++changed;
+    }
+    return changed;
+}
+
+// ---- The chest page
+
+Json pick_chest_contents(const Json& current) {
+    const std::optional<std::size_t> what = menu({"Gold", "An item", "Nothing"}, "What should it contain?");
+    if (!what) return current;
+    if (*what == 2) return Json::array();
+    if (*what == 0) {
+        const bool gold = current.is_array() && !current.empty() && current[0] == "gold" && current.size() > 1;
+        const std::optional<Json> amount =
+            pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
+                        {.current = gold ? current[1] : Json()});
+        if (!amount) return current;
+        return Json::array({"gold", *amount});
+    }
+    const Json item = pick_item_for_builder();
+    if (item.is_null()) return current;
+    const std::optional<Json> count = pick_amount("How many?", {1, 2, 3, 5, 10});
+    if (!count) return current;
+    return Json::array({item, *count});
+}
+
+void pick_container_kind(Json& d) {
+    const std::string now = containers::style_of(d);
+    std::vector<std::string> labels;
+    for (const containers::Style& s : containers::STYLES)
+        labels.push_back(std::string(s.label) + (s.key == now ? ", current" : ""));
+    const std::optional<std::size_t> chosen = menu(labels, "What kind of container is it? Opening it is worded to fit.");
+    if (!chosen) return;
+    const containers::Style& picked = containers::STYLES[*chosen];
+    if (picked.key == "chest")
+        d.erase("style");
+    else
+        d["style"] = picked.key;
+    const Json name = d.value("name", Json());
+    const bool default_name = name.is_string() && std::any_of(containers::STYLES.begin(), containers::STYLES.end(),
+                                                              [&](const auto& s) { return name == s.default_name; });
+    if (default_name) d["name"] = picked.default_name;
+}
+
+EditResult edit_chest(const Json& d, item* replace) {
+    Json copy = d;
+    for (;;) {
+        KeyedLines<AssetLine> lines;
+        lines.add(AssetLine::name, "Name: " + copy.value("name", Json("")).get<std::string>());
+        lines.add(AssetLine::container,
+                  "Kind: " + std::string(containers::style(containers::style_of(copy)).label));
+        lines.add(AssetLine::position, "Position: " + position_text(copy));
+        lines.add(AssetLine::size, "Size: " + size_text(copy));
+        lines.add(AssetLine::contents, "Contents: " + chest_contents_text(copy.value("type", Json::array())));
+        lines.add(AssetLine::locked, std::string("Locked, needing a key: ") +
+                                         (py::truthy(copy.value("small_key", Json(false))) ? "yes" : "no"));
+        if (py::truthy(copy.value("small_key", Json(false))))
+            lines.add(AssetLine::pickable,
+                      std::string("A thief can pick the lock: ") +
+                          (py::truthy(copy.value("pickable", Json(true))) ? "yes" : "no"));
+        add_sound_lines(lines, copy);
+        lines.add(AssetLine::done, "Done");
+        const std::optional<AssetLine> line = lines.choose("Chest.");
+        if (!line) return {"cancel", copy};
+        if (*line == AssetLine::name) {
+            const std::vector<std::string> presets(CHEST_NAMES.begin(), CHEST_NAMES.end());
+            if (const std::optional<std::string> name = pick_name("What is the chest called?", presets)) copy["name"] = *name;
+        } else if (*line == AssetLine::container) {
+            pick_container_kind(copy);
+        } else if (*line == AssetLine::contents) {
+            copy["type"] = pick_chest_contents(copy.value("type", Json::array()));
+        } else if (*line == AssetLine::locked) {
+            const bool locked = yes("Should it be locked, needing a key?");
+            copy["small_key"] = locked;
+            if (!locked) copy["pickable"] = true;
+        } else if (*line == AssetLine::pickable) {
+            copy["pickable"] = yes("Should a thief be able to pick the lock?");
+        } else if (!handle_common(*line, copy, replace)) {
+            return {"done", copy};
+        }
+    }
+}
+
+}  // namespace builder

@@ -1,0 +1,190 @@
+// The obstacle page: signs, blockers a magic stone clears, decorations and guardians with their fight.
+
+#include <algorithm>
+
+#include "audio/sounds.h"
+#include "builder/builder.h"
+#include "base/pyrules.h"
+#include "props/hangings.h"
+#include "tables/tables.h"
+#include "tables/string_utilities.h"
+
+namespace builder {
+
+namespace {
+
+std::string text_of(const Json& d, const char* key) {
+    const Json v = d.value(key, Json(""));
+    return v.is_string() ? v.get<std::string>() : "";
+}
+
+std::string kind_label(const Json& type) {
+    for (const ObstacleKind& k : OBSTACLE_KINDS)
+        if (type == k.key) return std::string(k.label);
+    return type.is_string() ? type.get<std::string>() : type.dump();
+}
+
+std::string monsters_text(const Json& d) {
+    const Json ids = d.value("monsters", Json::array());
+    if (!ids.is_array() || ids.empty()) return "no monsters yet";
+    std::vector<std::string> labels;
+    for (const Json& id : ids) {
+        const std::string text = id.is_string() ? id.get<std::string>() : id.dump();
+        labels.push_back(pages.monster_label ? pages.monster_label(text) : text);
+    }
+    return string_utilities::english_list(labels);
+}
+
+std::string barrier_words(const Json& setting) {
+    if (pages.barrier_text) return pages.barrier_text(setting);
+    const std::optional<std::string> style = hangings::barrier_name(setting);
+    if (!style) return "no";
+    return "yes, as " + py::lower(hangings::BARRIER_LABEL.at(*style));
+}
+
+void change_kind(Json& d) {
+    std::vector<std::string> labels;
+    for (const ObstacleKind& k : OBSTACLE_KINDS)
+        labels.push_back(std::string(k.label) + (d.value("type", Json()) == k.key ? ", current" : ""));
+    const std::optional<std::size_t> chosen = menu(labels, "What kind of obstacle is it?");
+    if (!chosen) return;
+    const std::string_view key = OBSTACLE_KINDS[*chosen].key;
+    d["type"] = key;
+    for (const StoneObstacle& stone : STONE_OBSTACLES) {
+        if (stone.kind != key) continue;
+        if (!yes("Fill in the usual name, wording and stone for this?")) return;
+        d["name"] = stone.name;
+        d["msg"] = stone.msg;
+        d["destroy_msg"] = stone.destroy_msg;
+        d["passable"] = 0;
+        for (const Record& t : tables::treasures_dicts) {
+            const Json name = t->value("name", Json(""));
+            if (name.is_string() && py::lower(name.get<std::string>()).find(stone.stone) != std::string::npos) {
+                d["destroy_key"] = *t;
+                break;
+            }
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+std::string boss_music_text(const Json& v) {
+    if (v.is_null() || v == true) return "the stock boss music";
+    if (!py::truthy(v)) return "the usual battle music";
+    if (v.is_string()) return track_name(v);
+    return track_name(v.is_array() ? v.at(0) : Json());
+}
+
+void edit_boss_music(Json& d) {
+    const std::optional<std::size_t> chosen =
+        menu({"The stock boss music", "The usual battle music for the area", "Choose a track"},
+             "Battle music. Now: " + boss_music_text(d.value("boss_music", Json(true))) + ".");
+    if (!chosen) return;
+    if (*chosen < 2) {
+        d["boss_music"] = *chosen == 0;
+        return;
+    }
+    std::vector<std::string> names;
+    for (const std::string& path : sounds::all_music) names.push_back(track_name(std::string_view(path)));
+    if (const std::optional<std::size_t> track = menu(names, "Which track?")) d["boss_music"] = sounds::all_music[*track];
+}
+
+std::string scene_name_for(const Json& scene_id) {
+    if (!py::truthy(scene_id)) return "none";
+    for (const Record& s : tables::scenes_list)
+        if (s->value("id", Json()) == scene_id) return text_of(*s, "name");
+    return "missing";
+}
+
+void pick_scene_for(Json& d, const std::string& key, const std::string& prompt) {
+    std::vector<std::string> names;
+    for (const Record& s : tables::scenes_list) names.push_back(text_of(*s, "name"));
+    names.push_back("No cutscene");
+    const std::optional<std::size_t> chosen = menu(names, prompt);
+    if (!chosen) return;
+    if (*chosen == tables::scenes_list.size())
+        d.erase(key);
+    else
+        d[key] = tables::scenes_list[*chosen]->value("id", Json());
+}
+
+EditResult edit_obstacle(const Json& d, item* replace) {
+    Json copy = d;
+    for (;;) {
+        const std::string msg = text_of(copy, "msg"), destroy = text_of(copy, "destroy_msg");
+        const Json key = copy.value("destroy_key", Json());
+        KeyedLines<AssetLine> lines;
+        lines.add(AssetLine::name, "Name: " + text_of(copy, "name"));
+        lines.add(AssetLine::position, "Position: " + position_text(copy));
+        lines.add(AssetLine::size, "Size: " + size_text(copy));
+        lines.add(AssetLine::obstacle_kind, "Kind: " + kind_label(copy.value("type", Json(""))));
+        lines.add(AssetLine::message,
+                  "Message: " + (msg.empty() ? std::string("none") : short_text(msg, 50)));
+        lines.add(
+            AssetLine::destroy_message,
+            "Message if destroyed: " + (destroy.empty() ? std::string("none") : short_text(destroy, 50)));
+        lines.add(AssetLine::passable, std::string("Passable, can be walked through: ") +
+                                           (py::truthy(copy.value("passable", Json(0))) ? "yes" : "no"));
+        lines.add(AssetLine::talk_across, "Talk across it: " + barrier_words(copy.value("barrier", Json())));
+        lines.add(AssetLine::destroyed_by,
+                  "Destroyed by: " +
+                      (py::truthy(key) && key.is_object() ? text_of(key, "name") : std::string("nothing")));
+        if (copy.value("type", Json()) == "guardian") {
+            lines.add(AssetLine::fights, "Fights: " + monsters_text(copy));
+            lines.add(AssetLine::battle_music,
+                      "Battle music: " + boss_music_text(copy.value("boss_music", Json(true))));
+            lines.add(AssetLine::can_flee,
+                      std::string("Can the player run away: ") +
+                          (py::truthy(copy.value("no_flee", Json(true))) ? "no" : "yes"));
+            lines.add(AssetLine::scene_before,
+                      "Cutscene before the fight: " + scene_name_for(copy.value("intro_scene", Json())));
+            lines.add(AssetLine::scene_after,
+                      "Cutscene after the win: " + scene_name_for(copy.value("victory_scene", Json())));
+        }
+        add_sound_lines(lines, copy);
+        lines.add(AssetLine::done, "Done");
+        const std::optional<AssetLine> line = lines.choose("Obstacle.");
+        if (!line) return {"cancel", copy};
+        if (*line == AssetLine::name) {
+            copy["name"] = ask_name("What is it called?", text_of(copy, "name"));
+        } else if (*line == AssetLine::obstacle_kind) {
+            change_kind(copy);
+        } else if (*line == AssetLine::destroy_message) {
+            copy["destroy_msg"] = ask_text("What is said if it is destroyed?", destroy);
+        } else if (*line == AssetLine::message) {
+            copy["msg"] = ask_text("What is said when it is examined?", msg);
+        } else if (*line == AssetLine::talk_across) {
+            if (pages.pick_barrier)
+                pages.pick_barrier(copy);
+            else
+                say("The barrier chooser is not in this build yet.");
+        } else if (*line == AssetLine::passable) {
+            copy["passable"] = yes("Should the player be able to walk through it?") ? 1 : 0;
+        } else if (*line == AssetLine::fights) {
+            if (!copy.contains("monsters") || !copy["monsters"].is_array()) copy["monsters"] = Json::array();
+            if (pages.edit_monster_list)
+                pages.edit_monster_list(copy["monsters"]);
+            else
+                say("The monster list is not in this build yet.");
+        } else if (*line == AssetLine::battle_music) {
+            edit_boss_music(copy);
+        } else if (*line == AssetLine::can_flee) {
+            copy["no_flee"] = !yes("Should the player be able to run from this fight?");
+        } else if (*line == AssetLine::scene_before) {
+            pick_scene_for(copy, "intro_scene", "Which cutscene plays before the fight?");
+        } else if (*line == AssetLine::scene_after) {
+            pick_scene_for(copy, "victory_scene", "Which cutscene plays after the player wins?");
+        } else if (*line == AssetLine::destroyed_by) {
+            const std::optional<std::size_t> what = menu({"Nothing, it can't be destroyed", "An item"}, "What destroys it?");
+            if (what == 0u) copy["destroy_key"] = nullptr;
+            if (what == 1u)
+                if (Json item = pick_item_for_builder(); !item.is_null()) copy["destroy_key"] = std::move(item);
+        } else if (!handle_common(*line, copy, replace)) {
+            return {"done", copy};
+        }
+    }
+}
+
+}  // namespace builder

@@ -1,0 +1,196 @@
+// The spoken interactions every builder page is made of, over the game's own menu, question, typed
+// entry and talk, as handed to the builder at its opening.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "builder/builder.h"
+#include "base/pyrules.h"
+#include "base/pyvalue.h"
+
+namespace builder {
+
+std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt) {
+    const std::optional<int> chosen = handed().scroll_menu(options, true, prompt, nullptr);
+    if (!chosen) return std::nullopt;
+    return static_cast<std::size_t>(*chosen - 1);
+}
+
+std::optional<std::size_t> list_page_menu(const std::string& prompt, const std::vector<std::string>& things,
+                                          const std::vector<std::string>& extras, std::string_view numbering,
+                                          std::string_view close) {
+    std::vector<std::string> entries;
+    entries.reserve(things.size() + extras.size() + 1);
+    for (std::size_t i = 0; i < things.size(); ++i)
+        entries.push_back(numbering.empty() ? things[i]
+                                            : std::to_string(i + 1) + std::string(numbering) + things[i]);
+    entries.insert(entries.end(), extras.begin(), extras.end());
+    entries.emplace_back(close);
+    return menu(entries, prompt);
+}
+
+ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std::string>& things,
+                                const std::string& add, std::string_view numbering, std::string_view close) {
+    KeyedLines<ListExtra> extras;
+    if (!add.empty()) extras.add(ListExtra::add, add);
+    return list_page(prompt, things, extras, numbering, close);
+}
+
+bool yes(const std::string& prompt) {
+    return handed().ask_y_or_n(prompt) == 1;
+}
+
+void say(const std::string& msg) {
+    handed().talk(msg, {});
+}
+
+namespace {
+
+std::string typed_in_mode(const std::string& mode, const std::string& prompt,
+                          const std::optional<std::string>& current) {
+    const std::string question = current && !current->empty() ? prompt + " Currently: " + *current : prompt;
+    return handed().text_box(question, mode).as_text();
+}
+
+}  // namespace
+
+std::string ask_text(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_in_mode("str", prompt, current);
+}
+
+std::string ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_in_mode("optional", prompt, current);
+}
+
+namespace {
+
+std::string typed_words(const std::string& prompt, const std::optional<std::string>& current,
+                        const std::string& when_blank) {
+    for (;;) {
+        // Any mode but the letters and number ones takes the text as typed, digits too.
+        std::string typed = typed_in_mode("text", prompt, current);
+        if (!py::strip(typed).empty()) return typed;
+        say(when_blank);
+    }
+}
+
+}  // namespace
+
+std::string ask_name(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_words(prompt, current,
+                       "A name of blanks only would be silent in every list. Type some words.");
+}
+
+std::string ask_line(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_words(prompt, current, "A line of blanks only would say nothing. Type some words.");
+}
+
+bool means_no_item(const std::string& name) {
+    return py::lower(py::strip(name)) == "nothing";
+}
+
+std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,
+                                const NumberOptions& options) {
+    std::vector<std::string> entries;
+    for (const Json& preset : presets) {
+        auto word = std::find_if(options.words.begin(), options.words.end(),
+                                 [&](const auto& w) { return w.first == preset; });
+        std::string text = word != options.words.end() ? word->second : number_text(preset) + options.suffix;
+        if (!options.current.is_null() && preset == options.current) text += ", current";
+        entries.push_back(std::move(text));
+    }
+    const bool typing = options.other && !options.other->empty();
+    if (typing) entries.push_back(*options.other);
+    const std::optional<std::size_t> chosen = menu(entries, prompt);
+    if (!chosen) return std::nullopt;
+    if (*chosen < presets.size()) return presets[*chosen];
+    const std::array<std::int64_t, 2> range = options.range.value_or(
+        std::array<std::int64_t, 2>{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+    const std::optional<std::int64_t> typed = ask_whole_number(prompt, range[0], range[1], options.refusal);
+    if (!typed) return std::nullopt;
+    return Json(*typed);
+}
+
+std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Json>& presets,
+                                NumberOptions options) {
+    options.range = {1, MAX_AMOUNT};
+    options.refusal = "An amount is a whole number from 1 to " + std::to_string(MAX_AMOUNT) + ".";
+    return pick_number(prompt, presets, options);
+}
+
+NumberOptions price_rule(NumberOptions options) {
+    options.range = {0, MAX_AMOUNT};
+    options.refusal = "A price is a whole number of gold from 0 to " + std::to_string(MAX_AMOUNT) +
+                      ", and no shop sells an item priced 0.";
+    return options;
+}
+
+std::optional<std::int64_t> ask_price(const std::string& prompt) {
+    const NumberOptions rule = price_rule();
+    return ask_whole_number(prompt, (*rule.range)[0], (*rule.range)[1], rule.refusal);
+}
+
+std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
+                                             const std::string& refusal) {
+    const PyValue v = handed().text_box(prompt, "int");
+    std::optional<std::int64_t> typed;
+    if (v.is_int()) {
+        typed = v.as_int();
+    } else if (v.is_float() && std::floor(v.as_float()) == v.as_float()) {
+        // Past the 64-bit range a whole float is far outside any bounds the pages give.
+        if (std::fabs(v.as_float()) < 9.0e18)
+            typed = static_cast<std::int64_t>(v.as_float());
+        else
+            typed = v.as_float() < 0 ? std::numeric_limits<std::int64_t>::min()
+                                     : std::numeric_limits<std::int64_t>::max();
+    } else {
+        say("Whole numbers only.");
+        return std::nullopt;
+    }
+    if (*typed >= lo && *typed <= hi) return typed;
+    const std::string why = refusal.empty() ? "That has to be a whole number from " + std::to_string(lo) +
+                                                  " to " + std::to_string(hi) + "."
+                                            : refusal;
+    say(why + " " + std::to_string(*typed) + " won't do.");
+    return std::nullopt;
+}
+
+std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
+                                     const std::string& other) {
+    std::vector<std::string> names;
+    for (const std::string& p : presets)
+        if (std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);
+    std::vector<std::string> entries = names;
+    entries.push_back(other);
+    const std::optional<std::size_t> chosen = menu(entries, prompt);
+    if (!chosen) return std::nullopt;
+    if (*chosen < names.size()) return names[*chosen];
+    return handed().text_box(prompt, "str").as_text();
+}
+
+std::string track_name(std::string_view path) {
+    if (path.empty()) return "none";
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
+    return std::string(base);
+}
+
+std::string track_name(const Json& path) {
+    if (!path.is_string()) return "none";
+    return track_name(std::string_view(path.get_ref<const std::string&>()));
+}
+
+std::string music_label(const Json& path) {
+    if (path.is_string() && path.get_ref<const std::string&>().empty()) return "no music";
+    return track_name(path);
+}
+
+std::string hour_label(int h) {
+    const int twelve = static_cast<int>(py::mod(static_cast<std::int64_t>(h), 12));
+    return std::to_string(twelve == 0 ? 12 : twelve) + (h < 12 ? " AM" : " PM");
+}
+
+}  // namespace builder

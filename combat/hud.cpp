@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "art2d/portraits.h"
+#include "combat/screen.h"
+#include "game/game_state.h"
+#include "hero/hero.h"
+#include "party/entry.h"
+#include "figures/creatures.h"
+#include "window/window.h"
+#include "window/raster.h"
+#include "window/screen.h"
+
+namespace gravindor {
+
+namespace {
+
+constexpr SDL_Color kClear{0, 0, 0, 0};
+constexpr SDL_Color kPlateFill{0, 0, 0, 170};
+constexpr SDL_Color kPanelFill{0, 0, 0, 175};
+constexpr SDL_Color kActiveBorder{255, 255, 255, 255};
+constexpr SDL_Color kPlainBorder{200, 200, 200, 120};
+constexpr SDL_Color kName{255, 255, 255, 255};
+constexpr SDL_Color kHudPoints{230, 230, 230, 255};
+constexpr SDL_Color kRowPoints{220, 220, 220, 255};
+
+constexpr int kHudNameFont = 20, kHudPointsFont = 17, kRowNameFont = 18, kRowPointsFont = 16;
+
+// A text's picture blitted with the middle of its top edge at (cx, top); its rectangle.
+SDL_Rect blit_midtop(SDL_Surface* window, const raster::Surface& text, int cx, int top) {
+    SDL_Rect r{cx - text->w / 2, top, text->w, text->h};
+    raster::blit(window, text.get(), r.x, r.y);
+    return r;
+}
+
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Moved, not resized, to lie inside the window; one too large for it is centred on that side.
+void clamp_inside(SDL_Rect& r, int w, int h) {
+    r.x = r.w >= w ? (w - r.w) / 2 : std::clamp(r.x, 0, w - r.w);
+    r.y = r.h >= h ? (h - r.h) / 2 : std::clamp(r.y, 0, h - r.h);
+}
+
+std::vector<fighter> party_shown() {
+    std::vector<fighter> party{fighter(player)};
+    for (const fighter& f : living_party()) party.push_back(f);
+    return party;
+}
+
+std::vector<std::string> point_lines(const fighter& f, const char* joiner) {
+    auto line = [&](const char* label, const std::array<int, 2>& pair) {
+        return std::string(label) + std::to_string(std::max(pair[0], 0)) + joiner + std::to_string(pair[1]);
+    };
+    std::vector<std::string> lines{line("HP ", f.hp())};
+    if (std::array<int, 2>* mp = f.mp()) lines.push_back(line("MP ", *mp));
+    return lines;
+}
+
+SDL_Surface* portrait_of(const fighter& f, int side, bool is_monster) {
+    if (is_monster) {
+        std::string type(creatures::DEFAULT_BASE);
+        if (monster* m = f.as_monster()) {
+            std::string name = m->name;
+            auto it = m->dict.find("name");
+            if (it != m->dict.end() && it->is_string() && !it->get<std::string>().empty())
+                name = it->get<std::string>();
+            type = creatures::kind_of(name, m->family);
+        }
+        return portraits::get_monster_portrait(type, side);
+    }
+    if (f.is_hero())
+        return portraits::get_hero_portrait(player.gender.empty() ? "male" : player.gender, side);
+    const ally_entry* entry = player.roster.find(f.name());
+    return portraits::get_ally_portrait(entry ? entry->to_json() : Json::object(), side);
+}
+
+}  // namespace
+
+void render_combat_hud(SDL_Surface* window, int win_w, int win_h, const fighter& active) {
+    CombatScene3D* scene = combat_hooks::battle_scene ? combat_hooks::battle_scene() : nullptr;
+    if (scene) scene->set_act(active);
+    raster::fill(window, kClear);
+
+    std::vector<fighter> enemies = living_enemies();
+    std::vector<fighter> party = party_shown();
+    auto [enemy_area, party_area] = combat_screen_areas(win_w, win_h);
+
+    TTF_Font* name_font = window::get_font(kHudNameFont);
+    std::vector<SDL_Rect> placed;
+    const int n = static_cast<int>(enemies.size());
+    for (int i = 0; i < n; ++i) {
+        std::optional<double> at = scene ? scene->screen_x(enemies[i]) : std::nullopt;
+        double f = at ? *at : (i + 0.5) / std::max(n, 1);
+        raster::Surface name = raster::render_text(name_font, enemies[i].name(), kName);
+        int cx = static_cast<int>(std::trunc(f * win_w));
+        SDL_Rect plate{cx - name->w / 2 - 9, enemy_area.y + 4 - 5, name->w + 18, name->h + 10};
+        for (const SDL_Rect& other : placed)
+            if (overlaps(plate, other)) plate.x = other.x + other.w + 6;
+        clamp_inside(plate, win_w, win_h);
+        placed.push_back(plate);
+
+        raster::rect(window, kPlateFill, plate, 0, 6);
+        bool is_active = active == enemies[i];
+        raster::rect(window, is_active ? kActiveBorder : kPlainBorder, plate, is_active ? 3 : 1, 6);
+        raster::blit(window, name.get(), plate.x + plate.w / 2 - name->w / 2,
+                     plate.y + plate.h / 2 - name->h / 2);
+    }
+
+    TTF_Font* points_font = window::get_font(kHudPointsFont);
+    const int slot = win_w / std::max(static_cast<int>(party.size()), 1);
+    const int pw = std::min(slot - 16, 280);
+    for (std::size_t i = 0; i < party.size(); ++i) {
+        SDL_Rect panel{static_cast<int>(i) * slot + (slot - pw) / 2, party_area.y, pw, party_area.h};
+        raster::rect(window, kPanelFill, panel, 0, 8);
+        bool is_active = active == party[i];
+        raster::rect(window, is_active ? kActiveBorder : kPlainBorder, panel, is_active ? 4 : 1, 8);
+        const int cx = panel.x + panel.w / 2;
+        SDL_Rect name =
+            blit_midtop(window, raster::render_text(name_font, party[i].name(), kName), cx, panel.y + 8);
+        int y = panel.y + 8 + name.h + 4;
+        for (const std::string& line : point_lines(party[i], "/")) {
+            SDL_Rect drawn = blit_midtop(window, raster::render_text(points_font, line, kHudPoints), cx, y);
+            y += drawn.h + 2;
+        }
+    }
+    screen::present();
+}
+
+void _draw_combat_row(SDL_Surface* window, const std::vector<fighter>& combatants, const SDL_Rect& area,
+                      const fighter& active, bool is_monster) {
+    if (combatants.empty()) return;
+    const int n = static_cast<int>(combatants.size());
+    const int slot = area.w / n;
+    const double reserve = area.h * (is_monster ? 0.55 : 0.7);
+    const int side = static_cast<int>(
+        std::trunc(std::max(24.0, std::min(static_cast<double>(slot - 20), std::trunc(area.h - reserve)))));
+
+    TTF_Font* name_font = window::get_font(kRowNameFont);
+    TTF_Font* points_font = window::get_font(kRowPointsFont);
+    for (int i = 0; i < n; ++i) {
+        const fighter& f = combatants[i];
+        const int cx = area.x + i * slot + slot / 2;
+        SDL_Rect portrait{cx - side / 2, area.y, side, side};
+        if (SDL_Surface* picture = portrait_of(f, side, is_monster))
+            raster::blit(window, picture, portrait.x, portrait.y);
+        if (active == f)
+            raster::rect(window, raster::rgb(255, 255, 255),
+                         SDL_Rect{portrait.x - 5, portrait.y - 5, portrait.w + 10, portrait.h + 10}, 4);
+        SDL_Rect name = blit_midtop(window, raster::render_text(name_font, f.name(), kName), cx,
+                                    portrait.y + portrait.h + 4);
+        if (is_monster) continue;
+        int y = name.y + name.h + 2;
+        for (const std::string& line : point_lines(f, "/")) {
+            SDL_Rect drawn = blit_midtop(window, raster::render_text(points_font, line, kRowPoints), cx, y);
+            y += drawn.h + 2;
+        }
+    }
+}
+
+}  // namespace gravindor

@@ -1,0 +1,56 @@
+// The combat screen for sighted players: in the flat window a dark screen with a row of enemy
+// portraits at the top and the hero's side at the bottom; over the 3D view a heads-up layer of
+// enemy name plates and party panels. Between them lies the combat dialogue area, which the window's
+// dialogue box uses during a fight. The battle loop redraws it; it reads no keys.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "combat/combatant.h"
+#include "game/hook_slots.h"
+
+namespace gravindor {
+
+// (enemy area, party area) for a window of w by h: left, top, width, height in pixels, y down.
+std::pair<SDL_Rect, SDL_Rect> combat_screen_areas(int win_w, int win_h);
+// The band between the two areas (20 pixels from each; over the 3D view at most 16 % of the
+// height, pressed against the party panels); never less than 1 pixel tall.
+SDL_Rect combat_dialogue_area(int win_w, int win_h);
+// combat_dialogue_area while a battle is on, nothing otherwise; the window's combat area provider.
+std::optional<SDL_Rect> combat_area(int win_w, int win_h);
+
+// Draws the whole combat screen as the fight stands and presents it; `active` (compared by
+// identity) is marked as the one whose turn it is.
+void render_combat_screen(const fighter& active = {});
+// The heads-up layer over the 3D combat scene.
+void render_combat_hud(SDL_Surface* window, int win_w, int win_h, const fighter& active);
+// Before a line of the fight is shown over the 3D scene: the heads-up layer drawn again as the
+// fight stands now (hit points after the blow the line reports), the same fighter marked. Does
+// nothing outside a fight, in a menu or in the flat window, whose dialogue box covers the screen.
+void refresh_combat_hud();
+// One row of the flat screen, left to right across `area`: portraits, names and, for the hero's
+// side, hit and magic points.
+void _draw_combat_row(SDL_Surface* window, const std::vector<fighter>& combatants, const SDL_Rect& area,
+                      const fighter& active, bool is_monster);
+
+// What the heads-up layer needs of the 3D combat scene.
+class CombatScene3D {
+  public:
+    virtual ~CombatScene3D() = default;
+    // The combatant shown as acting, or no one.
+    virtual void set_act(const fighter& active) = 0;
+    // Where the combatant's figure stands across the window (0 left, 1 right), or nothing.
+    virtual std::optional<double> screen_x(const fighter& c) = 0;
+};
+
+namespace combat_hooks {
+// The 3D renderer's combat scene; null while there is no renderer (the default).
+extern hook_slots::Hook<CombatScene3D*()> battle_scene;
+}  // namespace combat_hooks
+
+}  // namespace gravindor

@@ -1,7 +1,0 @@
-#include "core/bag.h"
-
-namespace gravindor {
-
-bag_item::bag_item() = default;
-
-}  // namespace gravindor

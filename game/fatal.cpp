@@ -1,0 +1,66 @@
+#include <execinfo.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "base/game_clock.h"
+#include "base/errlog.h"
+#include "game/game.h"
+#include "base/threads.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
+
+namespace gravindor {
+
+namespace {
+
+// Reached when a failure leaves the main thread's run uncaught. The stack it was raised on is
+// still there, so the report can show it; the process then ends the ordinary way, running the
+// exit handlers that stop the voice processes.
+[[noreturn]] void main_thread_hook() {
+    std::string failure = "unknown failure";
+    if (std::current_exception()) failure = threads::describe_current_exception();
+    fatal_report("the main thread", failure, current_backtrace());
+    std::exit(1);
+}
+
+}  // namespace
+
+std::string current_backtrace() {
+    void* frames[64];
+    int count = ::backtrace(frames, 64);
+    std::unique_ptr<char*, void (*)(void*)> names(::backtrace_symbols(frames, count), std::free);
+    if (!names) return {};
+    std::string out;
+    // The first frame is this function.
+    for (int i = 1; i < count; ++i) out += std::string("  ") + names.get()[i] + "\n";
+    return out;
+}
+
+void speak_fatal_error(const std::string& message) {
+    try {
+        window::get_screen_reader().output(message, false);
+    } catch (...) {
+        // The notice is lost; the pause and the outcome stay as they are.
+    }
+}
+
+void fatal_report(const std::string& where, const std::string& failure, const std::string& trace) {
+    std::string report = "Traceback (most recent call last, in " + where + "):\n";
+    report += trace.empty() ? "  (no call stack)\n" : trace;
+    report += failure + "\n";
+    errlog::write(report);
+    speak_fatal_error(FATAL_NOTICE);
+    // A plain wait: no events are pumped, so only the screen reader is heard.
+    game_clock::sleep(FATAL_PAUSE);
+}
+
+void install_fatal_hooks() {
+    errlog::redirect_stderr(window::rel_path("/data/Errors.log"));
+    std::set_terminate(main_thread_hook);
+    threads::set_fatal_hook(
+        [](const std::string& name, const std::string& failure) { fatal_report("thread " + name, failure); });
+}
+
+}  // namespace gravindor

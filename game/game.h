@@ -1,0 +1,301 @@
+// The game core: the program's start-up and the outer loop that survives a game over, the
+// fatal-error hooks, the context handed to the 3D side, the map screen's main loop with its key
+// table, the game's way out, the welcome sequence and the background-music switch. game/main.cpp
+// calls run(); every other part reaches the music switch and the game exit through the slots that
+// start-up fills (menu_hooks, hooks, npc_hooks). Main thread only, except the thread hook.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "game/game_state.h"
+#include "game/hook_slots.h"
+#include "sensing/sensing.h"
+#include "world/world_lists.h"
+#include "world_sound/world_sound.h"
+#include "tables/tables.h"
+#include "window/events.h"
+#include "window/window.h"
+
+namespace voice {
+class PiperSpeech;
+}
+namespace update_check {
+class Updater;
+}
+
+namespace gravindor {
+
+// ---- Start-up and the outer loop
+
+// The whole program on the main thread: the start-up, then the main loop again and again after
+// every game over. Returns the exit status: 0 for the game exit or the refusal of a second copy.
+// A failure that nothing catches is left to the fatal-error hook installed on the way, which ends
+// the process with status 1.
+int run(const window::LoadOptions& options = {});
+// The hook table after the start-up's wiring (the 3D view's installing, the map screen's actions,
+// every module's hooks), with neither window nor data: each slot, filled or not, and where. The
+// start-up check runs over it first, naming in the errors log where each filled slot was filled.
+std::string wired_hook_table();
+// The start-up up to the outer loop.
+void startup(const window::LoadOptions& options = {});
+// Runs main until something other than a game over ends it.
+[[noreturn]] void outer_loop();
+
+inline const std::string GREETING_RETURNING =
+    "Welcome back brave adventurer! Gravindor cries out for a hero!";
+inline const std::string GREETING_NEW = "Hello, a brand new adventure awaits!";
+
+// The names of the spells whose "type" holds "explore" and "combat", in spells.json order. A type
+// holds a word as a text containing it or as a list with it as an element.
+extern std::vector<std::string> explore_spells;
+extern std::vector<std::string> combat_spells;
+void sort_spell_lists(const tables::Table& spell_list);
+// The name of every map that is not a dungeon, each once, in map-number order.
+std::vector<std::string> non_dungeon_map_names();
+
+// The one update checker, made at start-up and started only when the player allows it.
+extern std::unique_ptr<update_check::Updater> updates;
+
+// Stops the speech engine's worker and its voice processes; the program's end calls it before
+// returning, so no speech thread outlives main.
+void shutdown_speech();
+
+// ---- Fatal-error hooks and the errors log
+
+inline const std::string FATAL_NOTICE =
+    "Gravindor has run into a problem and needs to close. Details have been saved to the errors log.";
+inline constexpr double FATAL_PAUSE = 4.5;
+
+// Opens data/Errors.log for appending as the error output, then installs the hook for the main
+// thread (the terminate handler, which writes the report with the stack it was raised on) and the
+// hook for every other thread.
+void install_fatal_hooks();
+// Writes the report (`failure` is "kind: message"; `trace` the call stack, when there is one) to
+// the errors log, has the screen reader say FATAL_NOTICE and waits FATAL_PAUSE seconds without
+// pumping events. Raises nothing.
+void fatal_report(const std::string& where, const std::string& failure, const std::string& trace = {});
+// The screen reader says `message`; every failure on the way is swallowed.
+void speak_fatal_error(const std::string& message);
+// The call stack of the caller, one frame a line (empty when it cannot be had).
+std::string current_backtrace();
+
+// ---- The context handed to the 3D side
+
+// What the renderer, the positional audio, the concerts and the holidays read of the game: the live
+// objects themselves (never copies), so a value changed later is seen at the next read. Every name
+// the 3D side reads is here under the game's own name; the world object classes, which the 3D side
+// uses to tell a thing's kind, are the kind tests is_npc, is_chest, is_exit and is_obstacle; the
+// fixture cache is reached through its clearing.
+struct GameContext {
+    hero& player;
+    setup_options& setup;
+    bag_item& bag;
+    const int& game_started;
+    Concert& CONCERT;
+    voice::PiperSpeech* const& speech;
+    Registry<grid_map>& world_list;
+    Registry<npc>& npc_list;
+    Registry<item>& item_list;
+    Registry<chest>& chest_list;
+    Registry<treasure>& treasures_list;
+    Registry<obstacle>& obstacles_list;
+    Registry<exit>& all_exits;
+    Registry<npc>& chatty_list;
+    std::vector<tables::FootstepSet>& footstep_dicts;
+    tables::Table& bag_items_list;
+    const mixer::Sound& special_item_sound;
+    int NIGHT_STARTS = tables::NIGHT_STARTS;
+    int NIGHT_ENDS = tables::NIGHT_ENDS;
+    const std::array<std::string_view, 8>& HEAD8;
+    // The music switch and the speaking functions as the game has them bound now.
+    std::function<void(const std::optional<std::string>& sound, int loop)> background_music;
+    std::function<void(const std::string& x)> fasttalk;
+    std::function<void(const std::string& x)> talk;
+    std::function<bool(const std::string& x, const Json& role, bool interrupt)> say_line;
+    std::function<std::string(const std::string& msg)> subs;
+    std::function<bool()> in_combat;
+    // How many menus, readouts and scenes have begun, and whether one holds the player's ear now.
+    std::function<std::uint64_t()> hushes_begun;
+    std::function<bool()> hushed;
+    std::function<std::optional<double>()> target_heading;
+    std::function<bool()> is_night;
+    std::function<bool(const item& thing)> is_npc;
+    std::function<bool(const item& thing)> is_chest;
+    std::function<bool(const item& thing)> is_exit;
+    std::function<bool(const item& thing)> is_obstacle;
+    std::function<FootList(grid_map& loc, Tile c)> foot_list_at;
+    std::function<std::vector<item*>()> workout_items;
+    std::function<PerformanceState()> performance_state;
+    std::function<std::vector<std::string>()> visible_followers;
+    std::function<std::vector<Tile>()> follower_tiles;
+    std::function<const std::vector<std::shared_ptr<fixture>>&(grid_map* loc)> fixtures_of;
+    std::function<const std::vector<std::shared_ptr<wall_hanging>>&(grid_map* loc)> hangings_of;
+    std::function<std::string(double dx, double dy)> bearing_words;
+    std::function<mixer::Sound(const std::string& song)> soundzip;
+    std::function<std::vector<Tile>(WorldPoint a, WorldPoint b)> get_line;
+    std::function<Tile(Tile frm, Rect rect)> closest_point;
+    std::function<std::optional<int>(const Direction& direction)> workout_border_distance;
+    std::function<std::optional<int>(const Direction& direction)> workout_wall_distance;
+    std::function<void(grid_map& loc)> sync_fixture_walls;
+    std::function<void()> clear_fixture_cache;
+    std::function<void()> clear_dialogue_box;
+    std::function<std::string(const std::string& filename)> rel_path;
+    std::function<void(const Json& amt)> distribute_gold_to_party;
+    std::function<void(const std::string& what, const Json& amt)> do_reward;
+    std::function<Record(std::string_view what, const std::vector<Record>& where)> find_dict;
+    std::function<void(const Json& item, const Json& amt)> reward_item;
+    std::function<std::optional<mixer::Channel>(const mixer::Sound& sound, double lvol, double rvol)> sound_play;
+};
+GameContext& game_context();
+
+// The four receivers, called once each in this order with game_context(), and only while the 3D
+// view is open. Empty until the 3D side installs them.
+namespace handover {
+extern hook_slots::Hook<void(GameContext& g)> renderer_attach;
+extern hook_slots::Hook<void(GameContext& g)> audio3d_start;
+extern hook_slots::Hook<void(GameContext& g)> concert_install;
+extern hook_slots::Hook<void(GameContext& g)> holiday_install;
+}  // namespace handover
+// Calls the receivers when the 3D view is open; does nothing in the flat window.
+void hand_over();
+
+// ---- The map screen's main loop
+
+// What the held movement keys do: axis "" (nothing), "walk", "strafe", "x" or "y" (the map
+// cursor); rate 1 or -1 along it; turn_next the wall-clock time of the next held-turn repeat.
+struct MoveState {
+    std::string axis;
+    int rate = 0;
+    double turn_next = 0;
+};
+
+// Which arrow moves which way, and by how much: on the map the cursor along "x" or "y"; Up and
+// Down's rates are also the walk's, forward and back.
+struct ArrowKey {
+    SDL_Keycode key;
+    const char* axis;
+    int rate;
+};
+inline constexpr ArrowKey ARROW_KEYS[] = {
+    {SDLK_LEFT, "x", -1}, {SDLK_RIGHT, "x", 1}, {SDLK_DOWN, "y", -1}, {SDLK_UP, "y", 1}};
+// Up's or Down's rate as the walk takes it.
+constexpr int walk_rate(SDL_Keycode key) {
+    for (const ArrowKey& a : ARROW_KEYS)
+        if (a.key == key && a.axis[0] == 'y') return a.rate;
+    return 0;
+}
+
+inline constexpr double TURN_FIRST_REPEAT = 0.4;
+inline constexpr double TURN_REPEAT = 0.22;
+inline constexpr double SLOW_FRAME = 0.12;
+
+// The loop of the map screen; it ends only by an exception (a game over, the game exit, a failure).
+[[noreturn]] void main();
+
+// One key-down of the map screen, after the window shell has seen it.
+void key_table(const events::Event& event, MoveState& move);
+// One key-up of an arrow: another arrow still held carries the walk or the cursor on.
+void key_up(const events::Event& event, MoveState& move);
+// After the frame's events: free look, strafing and held turns from the snapshot taken at the
+// frame's start; a walk whose key is no longer held (its let-go read elsewhere) stops.
+void movement_from_keys(const events::KeyState& pressed2, MoveState& move);
+
+// Seconds of the wall clock of the last slow-frame report.
+extern double _slow_frame_log;
+// The report line of a slow frame: f0 to f6 the phase marks in seconds.
+std::string slow_frame_line(const std::string& when, const std::string& place, const std::array<double, 7>& f,
+                            const std::array<double, 3>& draw_times);
+
+// Everything the main loop and its key table call, as replaceable slots. Start-up leaves the
+// game's own functions in them; tests put recording doubles in their place.
+struct MainActions {
+    // The frame's ambient passes.
+    hook_slots::Hook<void()> do_cheat, do_main_sounds, mutterings, clock_ticks, fixture_sounds, npc_greetings,
+        idle_look, wander_npcs, target_tick, soundscape2, prewarm_screen;
+    hook_slots::Hook<void(SDL_Surface* window, int width, int height)> render_landscape;
+    hook_slots::Hook<void(int moved)> beacon_sound;
+    hook_slots::Hook<void(const std::string& axis, int rate)> hero_update;
+    hook_slots::Hook<void(const std::string& dir)> set_facing;
+    hook_slots::Hook<bool(const events::Event& event)> free_look_key;
+    hook_slots::Hook<bool()> free_look_on;
+    hook_slots::Hook<bool()> target_locked;
+    hook_slots::Hook<void(int steps)> turn_hero;
+    // The key table's actions, in the table's order.
+    hook_slots::Hook<void()> view_map, pause_game, mark_map, save_all;
+    hook_slots::Hook<void(const std::optional<std::string>& x)> error;
+    hook_slots::Hook<void(int x)> get_help, options, party_status_menu;
+    hook_slots::Hook<void()> tts_review;
+    hook_slots::Hook<void(int x)> set_tts_volume, set_music_volume;
+    hook_slots::Hook<void()> toggle_voice, cheat_menu;
+    hook_slots::Hook<void(const std::string& page, int x)> open_page;
+    hook_slots::Hook<void()> map_enter, do_search, items_menu;
+    hook_slots::Hook<void(const std::string&x)> fasttalk, talk;
+    hook_slots::Hook<void()> beacon_distance;
+    hook_slots::Hook<void(const std::string& type)> quick_show;
+    hook_slots::Hook<void()> journal_menu, wearing_menu, eq_menu;
+    hook_slots::Hook<std::optional<std::string>()> get_terrain;
+    hook_slots::Hook<void()> inv_menu, beacon_menu;
+    hook_slots::Hook<int(const std::string& place)> map_check;
+    hook_slots::Hook<void()> text_map, spell_menu;
+    hook_slots::Hook<std::string()> workout_tod, show_time;
+    hook_slots::Hook<void()> open_builder, clear_terrain_cache;
+    hook_slots::Hook<void(int slot)> quick_use;
+    hook_slots::Hook<void(int where)> game_exit;
+};
+extern MainActions actions;
+// The game's own functions in every slot.
+void reset_actions();
+
+// ---- Window shell
+
+inline const std::string QUIT_QUESTION =
+    "Warning! This will close the game. If you did not save, your current progress will be lost. do you "
+    "really want to quit?";
+// The hero's title fills "%p".
+inline const std::string FAREWELL_NAMED = "Farewell, %p, see you next time!";
+inline const std::string FAREWELL_UNNAMED = "Farewell, we hope to see you again soon!";
+
+// The game's end: where 0 ends at once; any other value asks first and returns when the player
+// declines. Otherwise: the exit sound, the farewell, three seconds, the mixer and the window shut
+// down, and window::ProgramExit{0} thrown.
+void game_exit(int where);
+// What the game's own loops give every event first: a close request ends the game at once with the
+// farewell, a resize is clamped and applied, F11 switches full screen. Nothing is consumed.
+void window_shell(const events::Event& event);
+
+// ---- Welcome sequence and location music
+
+// The intro track, the studio and title cards and "Press any key to start."; at once in developer
+// mode.
+void welcome();
+// Switches the background track: nothing for none, nothing for the track already asked for, a
+// fade-out for the empty text, and nothing started (only recorded) while a concert holds the music
+// on the hero's map. A started track plays at the player's music volume.
+void background_music(const std::optional<std::string>& sound, int loop);
+// The bg_music of a map, when it is a text.
+std::optional<std::string> map_music(const grid_map* loc);
+// Seconds of a music track of the sound archive (nothing when it cannot be read).
+std::optional<double> track_length(const std::string& path);
+
+// ---- Main module hooks
+
+// Puts the game core into the slots of the other modules: the music switch, the game exit, the
+// sound library's busy-channel context, the narrator test.
+void install_game_hooks();
+// Every module's install, in the order the slots depend on.
+void install_all_hooks();
+// The world's things of one game: what points at them (the target, the sounds following them),
+// the things themselves and the fixtures made from the maps go, and every placed thing is made
+// again from its data record, as a new game has them (when the world was placed at all).
+void reset_world();
+
+}  // namespace gravindor

@@ -1,0 +1,100 @@
+#include "game/hook_slots.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <set>
+#include <string_view>
+
+#include "base/errlog.h"
+
+namespace gravindor::hook_slots {
+
+void report(const char* slot) {
+    static std::mutex guard;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> lock(guard);
+    if (told.insert(slot).second) errlog::log("hooks", std::string(slot) + " was called but never installed");
+}
+
+namespace {
+std::vector<Slot>& slot_record() {
+    static std::vector<Slot> all;
+    return all;
+}
+
+// A place as the table shows it: the file from the source folder down, and the line.
+std::string place_text(const Place& place) {
+    static const std::string own = std::source_location::current().file_name();
+    static const std::string root =
+        own.substr(0, own.size() - std::string_view("game/hook_slots.cpp").size());
+    std::string file = place.file;
+    if (file.starts_with(root)) file.erase(0, root.size());
+    return file + ":" + std::to_string(place.line);
+}
+
+std::string slot_place_text(const Slot& slot) {
+    if (!slot.filled()) return "never filled";
+    const std::optional<Place> place = slot.place();
+    if (!place) return "a pointer";
+    return place->file ? place_text(*place) : "somewhere unknown";
+}
+}  // namespace
+
+std::vector<std::string> Register::split_names(const char* prefix, const char* names) {
+    std::vector<std::string> out;
+    std::string_view rest = names;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+        out.push_back(prefix + std::string(name));
+    }
+    return out;
+}
+
+void Register::enrol(Slot slot) {
+    slot_record().push_back(std::move(slot));
+}
+
+const std::vector<Slot>& slots() {
+    return slot_record();
+}
+
+std::vector<std::string> never_installed_slots() {
+    std::vector<std::string> out;
+    for (const Slot& s : slots())
+        if (s.never_installed()) out.push_back(s.name);
+    return out;
+}
+
+void put_back_slots() {
+    for (const Slot& s : slots()) s.put_back();
+}
+
+std::string table() {
+    std::size_t width = 0;
+    for (const Slot& s : slots()) width = std::max(width, s.name.size());
+    std::string out;
+    for (const Slot& s : slots()) {
+        out += s.name + std::string(width + 2 - s.name.size(), ' ');
+        out += s.filled() ? "filled  " : "unset   ";
+        out += slot_place_text(s) + "\n";
+    }
+    return out;
+}
+
+void check_installed(bool tell_places) {
+    const std::vector<std::string> missing = never_installed_slots();
+    for (const std::string& name : missing) errlog::log("hooks", name + " was not installed at start-up");
+    if (tell_places)
+        for (const Slot& s : slots())
+            if (s.filled()) errlog::log("hooks", s.name + " was filled at " + slot_place_text(s));
+#ifndef NDEBUG
+    if (!missing.empty()) throw std::logic_error("hook slots left uninstalled at start-up: " + missing.front());
+#endif
+}
+
+}  // namespace gravindor::hook_slots

@@ -1,0 +1,147 @@
+// The hook slots the game must fill at start-up. A slot left at a stand-in that quietly does
+// nothing hides a behaviour the game never reaches, so such a slot starts as `unset`: it still
+// answers as the stand-in would, but says once in the errors log that nobody installed it, and
+// the start-up check names every slot still in that state (a debug build refuses to start).
+// Every slot keeps where it was filled, and one record of them all answers who fills what.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace gravindor::hook_slots {
+
+// Logs "[hooks] <slot> was called but never installed" the first time for each slot.
+void report(const char* slot);
+
+template <class Sig>
+struct Unset;
+
+template <class R, class... A>
+struct Unset<R(A...)> {
+    const char* slot;
+    std::function<R(A...)> fallback;
+    R operator()(A... args) const {
+        report(slot);
+        if (fallback) return fallback(std::forward<A>(args)...);
+        if constexpr (std::is_void_v<R>) {
+            return;
+        } else if constexpr (std::is_reference_v<R>) {
+            throw std::logic_error(std::string(slot) + " was never installed");
+        } else {
+            return R{};
+        }
+    }
+};
+
+// The stand-in of a slot the game must fill: `fallback` (or nothing, or the empty answer) until then.
+template <class Sig>
+std::function<Sig> unset(const char* slot, std::function<Sig> fallback = {}) {
+    return Unset<Sig>{slot, std::move(fallback)};
+}
+
+// Holds a function that is not the unset stand-in.
+template <class Sig>
+bool filled(const std::function<Sig>& f) {
+    return f && f.template target<Unset<Sig>>() == nullptr;
+}
+template <class Sig>
+bool never_installed(const std::function<Sig>& f) {
+    return f.template target<Unset<Sig>>() != nullptr;
+}
+
+// Where a slot was last given a function: the file and line of that assignment; no file when
+// nothing was ever assigned, or when it came in through a plain std::function reference.
+struct Place {
+    const char* file = nullptr;
+    unsigned line = 0;
+};
+
+// A hook slot: a std::function that keeps the place of the assignment that filled it, so a reader
+// meeting a call through it can ask who fills it. Every assignment of a function records the line
+// it stands on (the game's start-up and a test's doubles alike); a copy keeps the place it copies.
+template <class Sig>
+class Hook : public std::function<Sig> {
+  public:
+    Hook() = default;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Hook> && std::is_constructible_v<std::function<Sig>, F>)
+        Hook(F&& f, std::source_location at = std::source_location::current())
+        : std::function<Sig>(std::forward<F>(f)), place_{at.file_name(), at.line()} {}
+    const Place& place() const { return place_; }
+
+  private:
+    Place place_;
+};
+
+// One hook slot in the record of them all.
+struct Slot {
+    std::string name;  // as written in code: "npc_hooks::npc_portrait"
+    std::function<bool()> filled;
+    std::function<bool()> never_installed;
+    // Where it was filled; none for a slot that is a plain pointer, which keeps no place.
+    std::function<std::optional<Place>()> place;
+    // What the slot held as the program started, put back.
+    std::function<void()> put_back;
+};
+// Every hook slot of the game, in the order their files registered them.
+const std::vector<Slot>& slots();
+
+// Registers one file's hook slots, once each: under "<prefix><name as written>", with what each
+// holds as the program starts. Tests fill slots with doubles that often hold their own locals,
+// and the game's start-up fills them for good; a case run after another in one process must find
+// them as a fresh process has them. Made after the slots in their own file, so it copies them as
+// they start; written through GRAVINDOR_HOOK_SLOTS, which spells the names.
+class Register {
+  public:
+    template <class... T>
+    Register(const char* prefix, const char* names, T&... slots) {
+        std::vector<std::string> each = split_names(prefix, names);
+        std::size_t i = 0;
+        (keep(std::move(each.at(i++)), slots), ...);
+    }
+    Register(const Register&) = delete;
+    Register& operator=(const Register&) = delete;
+
+  private:
+    static std::vector<std::string> split_names(const char* prefix, const char* names);
+    static void enrol(Slot slot);
+    template <class T>
+    static void keep(std::string name, T& slot) {
+        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }};
+        if constexpr (std::is_pointer_v<T>) {
+            s.filled = [&slot] { return slot != nullptr; };
+            s.never_installed = [] { return false; };
+            s.place = [] { return std::optional<Place>(); };
+        } else {
+            s.filled = [&slot] { return filled(slot); };
+            s.never_installed = [&slot] { return never_installed(slot); };
+            s.place = [&slot] { return std::optional<Place>(slot.place()); };
+        }
+        enrol(std::move(s));
+    }
+};
+#define GRAVINDOR_HOOK_SLOTS(prefix, ...) ::gravindor::hook_slots::Register(prefix, #__VA_ARGS__, __VA_ARGS__)
+
+// Every slot as a table, one a line: its name, "filled" or "unset", and where it was filled
+// ("npcs/npc.cpp:56", "somewhere unknown" when it came in by a plain std::function, "a pointer"
+// for a slot that keeps no place) or "never filled".
+std::string table();
+
+// The slots still holding their unset stand-in.
+std::vector<std::string> never_installed_slots();
+// After the start-up's installation: logs each slot still unset, and when asked where every other
+// one was filled; a debug build throws on an unset one.
+void check_installed(bool tell_places = false);
+
+// The slots last the process: start-up's installation and a test fill them. Every slot back as a
+// fresh process has it: every registered slot as the program started with it.
+void put_back_slots();
+
+}  // namespace gravindor::hook_slots

@@ -1,0 +1,124 @@
+#include <string>
+
+#include "base/game_clock.h"
+#include "game/game.h"
+#include "world/maps.h"
+#include "window/window.h"
+
+namespace gravindor {
+
+namespace {
+
+// Quick slot of a digit key: 1 to 9 are slots 0 to 8, 0 is slot 9; the keypad's digits alike.
+std::optional<int> quick_slot(SDL_Keycode k) {
+    if (k >= SDLK_1 && k <= SDLK_9) return k - SDLK_1;
+    if (k == SDLK_0 || k == SDLK_KP_0) return 9;
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return k - SDLK_KP_1;
+    return std::nullopt;
+}
+
+// One press is one cell, stepped and said at once: the frame loop's walking repeats would run the
+// cursor on while the key is down, and the hero's facing stays as it was for when the map closes.
+void map_mode_arrows(SDL_Keycode k, MoveState& move) {
+    for (const ArrowKey& a : ARROW_KEYS) {
+        if (a.key != k) continue;
+        move.axis.clear();
+        player.moving = true;
+        actions.hero_update(a.axis, a.rate);
+        player.moving = false;
+    }
+}
+
+void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
+    if (k == SDLK_DOWN && shift_held) {
+        actions.turn_hero(4);
+        move.axis.clear();
+        player.moving = false;
+    } else if (k == SDLK_UP || k == SDLK_DOWN) {
+        move.axis = "walk";
+        move.rate = walk_rate(k);
+        player.moving = true;
+    } else if ((k == SDLK_LEFT || k == SDLK_RIGHT) && !shift_held && !actions.target_locked()) {
+        actions.turn_hero(k == SDLK_LEFT ? -1 : 1);
+        move.turn_next = game_clock::wall_time() + TURN_FIRST_REPEAT;
+    }
+}
+
+void party_page_or_alone() {
+    if (player.party.empty())
+        actions.error("You have no one traveling with you.");
+    else
+        actions.party_status_menu(1);
+}
+
+}  // namespace
+
+void key_table(const events::Event& event, MoveState& move) {
+    // The modifiers come from the key state when the key is handled, not from the event.
+    const events::KeyState pressed = events::key_state();
+    if (actions.free_look_key(event)) return;
+    const bool alt_held = pressed[SDLK_LALT] || pressed[SDLK_RALT];
+    const bool shift_held = pressed[SDLK_LSHIFT] || pressed[SDLK_RSHIFT];
+    const SDL_Keycode k = event.key;
+
+    if (player.in_map)
+        map_mode_arrows(k, move);
+    else
+        walking_arrows(k, shift_held, move);
+
+    if (k == SDLK_ESCAPE) player.in_map ? actions.view_map() : actions.pause_game();
+    if (k == SDLK_F4 && alt_held) actions.game_exit(0);
+    if (k == SDLK_TAB) player.in_map ? actions.mark_map() : actions.error(std::nullopt);
+    if (k == SDLK_F8 && window::devmode) actions.save_all();
+    if (k == SDLK_F1) actions.get_help(1);
+    if (k == SDLK_F2) actions.options(1);
+    if (k == SDLK_F4 && !alt_held) actions.party_status_menu(0);
+    if (k == SDLK_F3) actions.tts_review();
+    if (k == SDLK_F5) shift_held ? actions.set_tts_volume(1) : actions.set_music_volume(1);
+    if (k == SDLK_F6) shift_held ? actions.set_tts_volume(2) : actions.set_music_volume(2);
+    if (k == SDLK_F7) actions.toggle_voice();
+    if (k == SDLK_F9) actions.cheat_menu();
+    if (k == SDLK_F10) actions.open_page("changes", 1);
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) actions.map_enter();
+    if (k == SDLK_SPACE) actions.do_search();
+    if (k == SDLK_p) actions.items_menu();
+    if (k == SDLK_c) {
+        if (!beacon.active)
+            actions.fasttalk(std::to_string(player.coords[0]) + ", " + std::to_string(player.coords[1]));
+        else
+            actions.beacon_distance();
+    }
+    if (k == SDLK_a || k == SDLK_k) party_page_or_alone();
+    if (k == SDLK_h) actions.quick_show("status");
+    if (k == SDLK_j) actions.journal_menu();
+    if (k == SDLK_w) actions.wearing_menu();
+    if (k == SDLK_e) actions.eq_menu();
+    if (k == SDLK_r) {
+        actions.talk("Location: " + player.location->name());
+        if (std::optional<std::string> ground = actions.get_terrain()) actions.talk(*ground);
+    }
+    if (k == SDLK_g) actions.quick_show("gold");
+    if (k == SDLK_i && !player.in_map) actions.inv_menu();
+    if (k == SDLK_m) {
+        actions.view_map();
+        events::clear();
+    }
+    if (k == SDLK_b) {
+        if (player.in_map)
+            actions.error(std::nullopt);
+        else if (actions.map_check(player.location->name()) == 1)
+            actions.beacon_menu();
+        else
+            actions.error("The beacon needs a map of this area, and you have none.");
+    }
+    if (k == SDLK_x) actions.text_map();
+    if (k == SDLK_s) actions.spell_menu();
+    if (k == SDLK_t) actions.talk("It is " + actions.workout_tod() + " " + actions.show_time());
+    if (k == SDLK_l && builder_door_open) {
+        actions.open_builder();
+        actions.clear_terrain_cache();
+    }
+    if (std::optional<int> slot = quick_slot(k)) actions.quick_use(*slot);
+}
+
+}  // namespace gravindor

@@ -1,0 +1,189 @@
+#include <cstdio>
+#include <ctime>
+
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "base/errlog.h"
+#include "game/game.h"
+#include "world/maps.h"
+#include "menus/closing.h"
+#include "party/party.h"
+#include "sensing/sensing.h"
+#include "window/window.h"
+#include "window/screen.h"
+
+namespace gravindor {
+
+namespace {
+
+std::string local_time_text(double wall) {
+    std::time_t t = static_cast<std::time_t>(wall);
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    char out[32];
+    std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S", &parts);
+    return out;
+}
+
+std::string place_name(const grid_map* loc) {
+    const Json* name = loc ? loc->find("name") : nullptr;
+    return name && name->is_string() ? name->get<std::string>() : "?";
+}
+
+}  // namespace
+
+std::string slow_frame_line(const std::string& when, const std::string& place, const std::array<double, 7>& f,
+                            const std::array<double, 3>& draw_times) {
+    auto ms = [&](int from, int to) { return (f[to] - f[from]) * 1000; };
+    char out[512];
+    std::snprintf(
+        out, sizeof out,
+        "[%s] SLOW FRAME %.0f ms (%s): item sounds %.0f, wandering %.0f, events %.0f, step/update %.0f, "
+        "border sounds %.0f, drawing %.0f (terrain %.0f, objects %.0f, screen flip %.0f)",
+        when.c_str(), ms(0, 6), place.c_str(), ms(0, 1), ms(1, 2), ms(2, 3), ms(3, 4), ms(4, 5), ms(5, 6),
+        draw_times[0], draw_times[1], draw_times[2]);
+    return out;
+}
+
+void key_up(const events::Event& event, MoveState& move) {
+    const SDL_Keycode k = event.key;
+    if (!player.in_map && (k == SDLK_UP || k == SDLK_DOWN)) {
+        const events::KeyState held_now = events::key_state();
+        player.moving = false;
+        for (const SDL_Keycode other : {SDLK_UP, SDLK_DOWN}) {
+            if (other == k || !held_now[other]) continue;
+            move.axis = "walk";
+            move.rate = walk_rate(other);
+            player.moving = true;
+            break;
+        }
+        return;
+    }
+    // In map mode a press steps the cursor by itself (see key_table); a let-go starts nothing.
+}
+
+namespace {
+
+// A key's menus that Escape closed back onto the map say so, or the next arrow would walk a
+// player who thinks a menu is still open.
+void map_key(const events::Event& event, MoveState& move) {
+    const int closed = list_menus_closed();
+    key_table(event, move);
+    if (list_menus_closed() != closed && last_list_menu_left_by_escape()) actions.fasttalk("Menu closed.");
+}
+
+}  // namespace
+
+void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
+    const bool free = actions.free_look_on && actions.free_look_on();
+    actions.target_tick();
+    if (free) {
+        move.axis.clear();
+        player.moving = false;
+    }
+    const bool locked = actions.target_locked() && !player.in_map;
+    const bool shift2 = pressed2[SDLK_LSHIFT] || pressed2[SDLK_RSHIFT];
+    const bool left = pressed2[SDLK_LEFT];
+    const bool one_side = left != pressed2[SDLK_RIGHT];
+    const bool strafe =
+        !player.in_map && (shift2 || locked) && one_side && !player.in_menu && !player.in_cutscene && !free;
+    if (strafe) {
+        move.axis = "strafe";
+        move.rate = left ? -1 : 1;
+        player.moving = true;
+    } else if (move.axis == "strafe") {
+        move.axis.clear();
+        player.moving = false;
+        if (pressed2[SDLK_UP] != pressed2[SDLK_DOWN]) {
+            move.axis = "walk";
+            move.rate = walk_rate(pressed2[SDLK_UP] ? SDLK_UP : SDLK_DOWN);
+            player.moving = true;
+        }
+    }
+    // A let-go that a menu, a scene or a wait read while the hero walked never came to key_up, and
+    // the walk would go on with nothing held: the keys held now decide.
+    if (!player.in_map && move.axis == "walk" && player.moving) {
+        const SDL_Keycode walking = move.rate == walk_rate(SDLK_UP) ? SDLK_UP : SDLK_DOWN;
+        if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
+    }
+    const double wall = game_clock::wall_time();
+    if (!player.in_map && !shift2 && !locked && !free && one_side && wall >= move.turn_next &&
+        !player.in_menu) {
+        actions.turn_hero(left ? -1 : 1);
+        move.turn_next = wall + TURN_REPEAT;
+    }
+}
+
+void main() {
+    player.in_menu = false;
+    window::do_wait(5);
+    game_clock::FrameClock display_clock;
+    // A restore or a game over may have changed the map number.
+    player.location = &world_list.at(static_cast<std::size_t>(player.map));
+    events::clear();
+    actions.prewarm_screen();
+    actions.talk(player.location->name());
+    background_music(map_music(player.location), -1);
+    MoveState move;
+    game_clock::FrameClock health_clock;
+    double elapsed_time = 0;
+    chatter_timer chatter;
+    chatter.start(game_clock::now() * 1000);
+
+    for (;;) {
+        const events::KeyState pressed2 = events::key_state();
+        std::array<double, 7> f{};
+        f[0] = game_clock::now();
+        actions.do_cheat();
+        actions.do_main_sounds();
+        actions.mutterings();
+        actions.clock_ticks();
+        actions.fixture_sounds();
+        actions.npc_greetings();
+        actions.idle_look();
+        f[1] = game_clock::now();
+        actions.wander_npcs();
+        f[2] = game_clock::now();
+
+        // The first frame after a long stay elsewhere checks at once.
+        elapsed_time += health_clock.tick();
+        if (elapsed_time > 1500) {
+            if (player.hp[0] <= 3) sounds::sound_play(sounds::low_health, 1, 1);
+            elapsed_time = 0;
+        }
+        chatter.tick(game_clock::now() * 1000);
+
+        for (const events::Event& e : events::get()) {
+            window_shell(e);
+            if (e.type == events::Type::key_up)
+                key_up(e, move);
+            else if (e.type == events::Type::key_down)
+                map_key(e, move);
+        }
+        movement_from_keys(pressed2, move);
+        f[3] = game_clock::now();
+
+        if (player.in_map && move.axis == "walk") move.axis.clear();
+        actions.hero_update(move.axis, move.rate);
+        f[4] = game_clock::now();
+
+        window::do_wait(5);
+        actions.beacon_sound(0);
+        actions.soundscape2();
+        f[5] = game_clock::now();
+        SDL_Surface* window = screen::game_window();
+        actions.render_landscape(window, window ? window->w : 0, window ? window->h : 0);
+        f[6] = game_clock::now();
+
+        // A frame that ran a menu, a battle or a scene inside its events or its step is no slow frame.
+        const double wall = game_clock::wall_time();
+        if (f[6] - f[0] > SLOW_FRAME && f[3] - f[2] < 1.0 && f[4] - f[3] < 1.0 &&
+            wall - _slow_frame_log > 2) {
+            _slow_frame_log = wall;
+            errlog::line(slow_frame_line(local_time_text(wall), place_name(player.location), f, _draw_times));
+        }
+        display_clock.tick(60);
+    }
+}
+
+}  // namespace gravindor

@@ -1,0 +1,165 @@
+#include "game/speaking.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "base/game_clock.h"
+#include "combat/screen.h"
+#include "game/game_state.h"
+#include "menus/menus.h"
+#include "base/pyrules.h"
+#include "speech/idlehooks.h"
+#include "speech/voice.h"
+#include "tables/tables.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
+#include "window/screen.h"
+
+namespace gravindor {
+
+namespace {
+
+// The key that cut a line of the readout being spoken, kept for the game to act on.
+int readout_depth = 0;
+std::optional<events::Event> readout_key;
+
+int hush_depth = 0;
+std::uint64_t hushes_begun = 0;
+
+bool is_narrator(const Json& role) {
+    return role.is_null() || role == Json("narrator");
+}
+
+}  // namespace
+
+void talk(const std::optional<std::string>& x, const TalkOptions& options) {
+    if (!x || *x == "[]") return;
+    std::string text = subs(*x);
+    if (is_narrator(options.role)) text = narrator_case(text);
+
+    if (options.who && !options.who->empty())
+        log_text_output(*options.who + ": " + text);
+    else
+        log_text_output(text);
+
+    // Nothing to draw on before the window exists (a failure reported during start-up).
+    if (screen::game_window()) {
+        refresh_combat_hud();
+        window::render_text(text, options.who);
+    }
+
+    bool said = window::say_line(text, options.role, options.interrupt, options.polite);
+    bool wait = options.wait.value_or(!player.in_menu && !options.interrupt && !options.polite);
+    if (said && wait) wait_for_speech();
+}
+
+void fasttalk(const std::string& x) {
+    std::string text = subs(x);
+    window::say_line(text);
+    log_text_output(text);
+}
+
+void talk2(const std::string& x) {
+    std::string text = subs(x);
+    window::screen_reader_say(text, false);
+    log_text_output(text);
+}
+
+void wait_for_speech() {
+    if (!window::speech) return;
+    game_clock::FrameClock clock;
+    while (window::speech && window::speech->busy()) {
+        clock.tick(60);
+        for (const events::Event& e : events::get()) {
+            if (readout_depth > 0 && !readout_key && e.type == events::Type::key_down &&
+                talk_stop(events::key_state(), e.key))
+                readout_key = e;
+            handle_window_event(e);
+        }
+        idlehooks::run_idle_hooks();
+    }
+}
+
+ViewHush::ViewHush() {
+    view_hush_begins();
+    ++hush_depth;
+}
+
+ViewHush::~ViewHush() {
+    --hush_depth;
+}
+
+void view_hush_begins() {
+    ++hushes_begun;
+}
+
+std::uint64_t view_hushes_begun() {
+    return hushes_begun;
+}
+
+bool view_hushed() {
+    return hush_depth > 0;
+}
+
+ReadoutScope::ReadoutScope() {
+    if (readout_depth++ == 0) readout_key.reset();
+}
+
+ReadoutScope::~ReadoutScope() {
+    if (--readout_depth > 0 || !readout_key) return;
+    events::post(*readout_key);
+    readout_key.reset();
+}
+
+bool ReadoutScope::cut() const {
+    return readout_key.has_value();
+}
+
+int talk_stop(const events::KeyState&, SDL_Keycode key) {
+    if (player.in_menu) return 0;
+    if (voice::QUIET_KEYS.count(key)) return 0;
+    return 1;
+}
+
+void clean_talky() {
+    for (const char* name : {"talky.wav", "talky2.wav", "talky3.wav", "talky4.wav"}) {
+        try {
+            if (!window::good_file(std::string("/data/") + name)) continue;
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path("data") / name, ec);
+        } catch (const std::exception&) {
+            // A file that cannot even be looked at is left where it is, like one that cannot be removed.
+        }
+    }
+}
+
+void log_text_output(const std::string& line) {
+    window::append_transcript(line);
+}
+
+std::string subs(const std::string& msg) {
+    std::string text = msg;
+    text = py::replace(text, "%p", player.title());
+    text = py::replace(text, "_prince", tables::princename);
+    text = py::replace(text, "%boss", tables::bigbossname);
+    text = py::replace(text, "%b2", tables::bigbossname2);
+    text = py::replace(text, "%elder", tables::progenitor);
+    for (const char* key : {"_he", "_his", "_him", "_self", "%son"})
+        text = py::replace(text, key, *player.genderize(key));
+    return text;
+}
+
+std::string narrator_case(std::string_view text) {
+    // Only the first letter is raised: lowering the rest would cost names their capitals, and a
+    // braille reader reads "Queen elowen" as written.
+    std::string out(text);
+    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
+}
+
+void install_narrator_test() {
+    window::piper_on = [] { return setup.tts.engine.has_value(); };
+}
+
+}  // namespace gravindor

@@ -1,0 +1,175 @@
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "audio/assets.h"
+#include "audio/mixer.h"
+#include "audio/sounds.h"
+#include "combat/combat.h"
+#include "combat/combatant.h"
+#include "game/game.h"
+#include "game/game_reset.h"
+#include "game/hook_slots.h"
+#include "game/idle_look.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "sensing/sensing.h"
+#include "game/speaking.h"
+#include "base/threads.h"
+#include "world/world_objects.h"
+#include "holiday/holiday_props.h"
+#include "props/fixture_props.h"
+#include "props/hanging_props.h"
+#include "props/props.h"
+#include "speech/voice.h"
+#include "update/update_check.h"
+#include "view3d/startup3d.h"
+#include "window/window.h"
+
+namespace gravindor {
+
+namespace {
+
+bool type_holds(const Json& type, const std::string& word) {
+    if (type.is_string()) return type.get<std::string>().find(word) != std::string::npos;
+    if (type.is_array()) return std::find(type.begin(), type.end(), Json(word)) != type.end();
+    return false;
+}
+
+void make_updater() {
+    updates = std::make_unique<update_check::Updater>(
+        window::title, window::ver_num, window::current_version, tables::DOCS_link,
+        "Gravindor for Windows.zip", "setup gravindor.exe", "change log.html", window::devmode != 0);
+}
+
+// The start-up's installing of the update checker, the map screen's actions and every module's
+// hooks, for the game and for the hook table alike.
+void install_game_wiring() {
+    make_updater();
+    reset_actions();
+    install_all_hooks();
+}
+
+}  // namespace
+
+void sort_spell_lists(const tables::Table& spell_list) {
+    explore_spells.clear();
+    combat_spells.clear();
+    for (const Record& spell : spell_list) {
+        const Json& type = spell->contains("type") ? spell->at("type") : Json();
+        const Json& name = spell->at("name");
+        if (type_holds(type, "combat")) combat_spells.push_back(name.get<std::string>());
+        if (type_holds(type, "explore")) explore_spells.push_back(name.get<std::string>());
+    }
+}
+
+std::vector<std::string> non_dungeon_map_names() {
+    std::vector<std::string> names;
+    for (grid_map* loc : world_list) {
+        if (loc->flag("dungeon") != 0) continue;
+        std::string name = loc->name();
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+void shutdown_speech() {
+    if (window::speech) window::speech->shutdown();
+}
+
+void startup(const window::LoadOptions& options) {
+    view3d::install_into_game();
+    // The prop tables, before anything can draw a prop or list the kinds; later registrations
+    // (wall hangings, fixtures, the seasons) extend them in this order.
+    props::register_furniture();
+    props::register_hangings();
+    fixture_props::register_fixtures();
+    holiday_props::register_props();
+    // The sound archive is read and decoded while the window and its OpenGL context open; the
+    // sound tables' load below takes the result. A start-up that ends before then waits for it.
+    struct DropSoundLoad {
+        ~DropSoundLoad() { sounds::drop_load(); }
+    } drop_sound_load;
+    window::LoadOptions load_options = options;
+    load_options.once_locked = [] { sounds::begin_load(); };
+    window::LoadResult loaded{};
+    try {
+        loaded = window::load(load_options);
+    } catch (const std::exception&) {
+        // The window module comes up before the fatal-error hooks, so what stops it (no sound
+        // device, no display) is reported here the same way, and the game ends with status 1.
+        fatal_report("the start-up", threads::describe_current_exception());
+        throw window::ProgramExit{1};
+    }
+    if (loaded == window::LoadResult::already_running) throw window::ProgramExit{0};
+    mixer::set_num_channels(128);
+    install_fatal_hooks();
+
+    sounds::load();
+    tables::load();
+    build_spell_tables();
+    install_game_wiring();
+    hook_slots::check_installed();
+    sort_spell_lists(tables::spell_list);
+
+    load_maps(assets::load_json("worlds.json"));
+    // A world without a map cannot be played.
+    (void)world_list.at(0);
+    // The first game starts as every later one does, from one reset; its world is placed here.
+    game_reset::new_game();
+    setup = setup_options::from_settings_file();
+    install_narrator_test();
+    pop_game();
+
+    hand_over();
+    prewarm_menu_lines(title_entries(), options_list());
+    if (setup.update_check) updates->start();
+    if (!window::devmode) sounds::do_logo();
+    welcome();
+    if (setup.update_check) check_version(true);
+    talk(find_restore_files().empty() ? GREETING_NEW : GREETING_RETURNING);
+    start_menu();
+
+    // The channel reservation for speech outlives the restart; the decoded sounds stay playable.
+    mixer::quit();
+    mixer::init(44100, -16, 2, 2048);
+    mixer::set_num_channels(128);
+    player.last_bg_music.reset();
+    background_music(map_music(player.location), -1);
+    menu_hooks::game_started = 1;
+    player.maps = non_dungeon_map_names();
+    player.repelling = 0;
+}
+
+std::string wired_hook_table() {
+    view3d::install_into_game();
+    install_game_wiring();
+    try {
+        hook_slots::check_installed(true);
+    } catch (const std::logic_error&) {
+        // A debug build refuses an unset slot; the table still says which.
+    }
+    return hook_slots::table();
+}
+
+void outer_loop() {
+    for (;;) {
+        try {
+            main();
+        } catch (const GameOverAbort&) {
+            // The game over has carried out the player's choice; play goes on from there.
+        }
+    }
+}
+
+int run(const window::LoadOptions& options) {
+    try {
+        startup(options);
+        outer_loop();
+    } catch (const window::ProgramExit& exit) {
+        shutdown_speech();
+        return exit.status;
+    }
+}
+
+}  // namespace gravindor

@@ -1,0 +1,243 @@
+#include <string>
+
+#include "audio/audio3d.h"
+#include "audio/concert.h"
+#include "audio/sounds.h"
+#include "builder/builder.h"
+#include "combat/combat.h"
+#include "combat/cheats.h"
+#include "combat/spells.h"
+#include "combat/combatant.h"
+#include "game/game.h"
+#include "game/hook_slots.h"
+#include "game/idle_look.h"
+#include "menus/menus.h"
+#include "npcs/npc.h"
+#include "npcs/greetings.h"
+#include "party/party.h"
+#include "sensing/sensing.h"
+#include "game/speaking.h"
+#include "story/story.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
+#include "world_sound/world_sound.h"
+#include "holiday/holiday.h"
+#include "update/update_check.h"
+#include "window/window.h"
+#include "window/speech_routing.h"
+
+namespace gravindor {
+
+std::vector<std::string> explore_spells;
+std::vector<std::string> combat_spells;
+std::unique_ptr<update_check::Updater> updates;
+double _slow_frame_log = 0;
+MainActions actions;
+// The map screen's slots are hook slots too: the table names where start-up filled each.
+const hook_slots::Register action_slots = GRAVINDOR_HOOK_SLOTS(
+    "", actions.do_cheat, actions.do_main_sounds, actions.mutterings, actions.clock_ticks,
+    actions.fixture_sounds, actions.npc_greetings, actions.idle_look, actions.wander_npcs,
+    actions.target_tick, actions.soundscape2, actions.prewarm_screen, actions.render_landscape,
+    actions.beacon_sound, actions.hero_update, actions.set_facing, actions.free_look_key,
+    actions.free_look_on, actions.target_locked, actions.turn_hero, actions.view_map, actions.pause_game,
+    actions.mark_map, actions.save_all, actions.error, actions.get_help, actions.options,
+    actions.party_status_menu, actions.tts_review, actions.set_tts_volume, actions.set_music_volume,
+    actions.toggle_voice, actions.cheat_menu, actions.open_page, actions.map_enter, actions.do_search,
+    actions.items_menu, actions.fasttalk, actions.talk, actions.beacon_distance, actions.quick_show,
+    actions.journal_menu, actions.wearing_menu, actions.eq_menu, actions.get_terrain, actions.inv_menu,
+    actions.beacon_menu, actions.map_check, actions.text_map, actions.spell_menu, actions.workout_tod,
+    actions.show_time, actions.open_builder, actions.clear_terrain_cache, actions.quick_use,
+    actions.game_exit);
+
+namespace handover {
+hook_slots::Hook<void(GameContext&)> renderer_attach;
+hook_slots::Hook<void(GameContext&)> audio3d_start;
+hook_slots::Hook<void(GameContext&)> concert_install;
+hook_slots::Hook<void(GameContext&)> holiday_install;
+const hook_slots::Register handover_slots =
+    GRAVINDOR_HOOK_SLOTS("handover::", renderer_attach, audio3d_start, concert_install, holiday_install);
+}  // namespace handover
+
+void reset_actions() {
+    MainActions a;
+    a.do_cheat = do_cheat;
+    a.do_main_sounds = do_main_sounds;
+    a.mutterings = mutterings;
+    a.clock_ticks = clock_ticks;
+    a.fixture_sounds = fixture_sounds;
+    a.npc_greetings = npc_greetings;
+    a.idle_look = [] { idle_look([] { player.text_map(true); }, greeting_busy); };
+    a.wander_npcs = wander_npcs;
+    a.target_tick = target_tick;
+    a.soundscape2 = soundscape2;
+    a.prewarm_screen = prewarm_screen;
+    a.render_landscape = [](SDL_Surface* window, int width, int height) {
+        render_landscape(window, width, height);
+    };
+    a.beacon_sound = [](int moved) { beacon.do_sound(moved); };
+    a.hero_update = [](const std::string& axis, int rate) { player.update(axis, rate); };
+    a.set_facing = [](const std::string& dir) { player.set_facing(dir); };
+    a.free_look_key = free_look_key;
+    a.free_look_on = [] { return sensing_hooks::view3d.free_on && sensing_hooks::view3d.free_on(); };
+    a.target_locked = [] { return TARGET.has_value(); };
+    a.turn_hero = turn_hero;
+    a.view_map = view_map;
+    a.pause_game = pause_game;
+    a.mark_map = [] { player.mark_map(); };
+    a.save_all = save_all;
+    a.error = [](const std::optional<std::string>& x) { error(x); };
+    a.get_help = get_help;
+    a.options = options;
+    a.party_status_menu = [](int index) { party_status_menu(index); };
+    a.tts_review = tts_review;
+    a.set_tts_volume = [](int x) { setup.set_tts_volume(x); };
+    a.set_music_volume = [](int x) { setup.set_music_volume(x); };
+    a.toggle_voice = [] { setup.toggle_voice(); };
+    a.cheat_menu = cheat_menu;
+    a.open_page = open_page;
+    a.map_enter = map_enter;
+    a.do_search = do_search;
+    a.items_menu = [] { bag.items_menu(); };
+    a.fasttalk = fasttalk;
+    a.talk = [](const std::string& x) { talk(x); };
+    a.beacon_distance = [] { beacon.beacon_distance(); };
+    a.quick_show = [](const std::string& type) { player.quick_show(type); };
+    a.journal_menu = [] { player.journal_menu(); };
+    a.wearing_menu = [] { player.wearing_menu(); };
+    a.eq_menu = [] { bag.eq_menu(); };
+    a.get_terrain = [] { return player.get_terrain(); };
+    a.inv_menu = [] { bag.inv_menu(); };
+    a.beacon_menu = [] { beacon.beacon_menu(); };
+    a.map_check = map_check;
+    a.text_map = [] { player.text_map(); };
+    a.spell_menu = spell_menu;
+    a.workout_tod = [] { return workout_tod(); };
+    a.show_time = [] { return player.show_time(); };
+    a.open_builder = [] { open_builder(); };
+    a.clear_terrain_cache = clear_terrain_cache;
+    a.quick_use = [](int slot) { bag.quick_use(slot); };
+    a.game_exit = game_exit;
+    actions = std::move(a);
+}
+
+GameContext& game_context() {
+    static GameContext g{
+        .player = player,
+        .setup = setup,
+        .bag = bag,
+        .game_started = menu_hooks::game_started,
+        .CONCERT = CONCERT,
+        .speech = window::speech,
+        .world_list = world_list,
+        .npc_list = npc_list,
+        .item_list = item_list,
+        .chest_list = chest_list,
+        .treasures_list = treasures_list,
+        .obstacles_list = obstacles_list,
+        .all_exits = all_exits,
+        .chatty_list = chatty_list,
+        .footstep_dicts = tables::footstep_dicts,
+        .bag_items_list = tables::bag_items_list,
+        .special_item_sound = sounds::special_item_sound,
+        .HEAD8 = HEAD8,
+        .background_music = [](const std::optional<std::string>& sound,
+                               int loop) { menu_hooks::background_music(sound, loop); },
+        .fasttalk = fasttalk,
+        .talk = [](const std::string& x) { talk(x); },
+        // The view's words are written as every spoken line is.
+        .say_line =
+            [](const std::string& x, const Json& role, bool interrupt) {
+                log_text_output(x);
+                return window::say_line(x, role, interrupt);
+            },
+        .subs = subs,
+        .in_combat = in_combat,
+        .hushes_begun = view_hushes_begun,
+        .hushed = view_hushed,
+        .target_heading = target_heading,
+        .is_night = is_night,
+        .is_npc = [](const item& t) { return dynamic_cast<const class npc*>(&t) != nullptr; },
+        .is_chest = [](const item& t) { return dynamic_cast<const class chest*>(&t) != nullptr; },
+        .is_exit = [](const item& t) { return dynamic_cast<const class exit*>(&t) != nullptr; },
+        .is_obstacle = [](const item& t) { return dynamic_cast<const class obstacle*>(&t) != nullptr; },
+        .foot_list_at = foot_list_at,
+        .workout_items = [] { return workout_items(); },
+        .performance_state = performance_state,
+        .visible_followers = visible_followers,
+        .follower_tiles = follower_tiles,
+        .fixtures_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<fixture>>& {
+            return fixtures_of(loc);
+        },
+        .hangings_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<wall_hanging>>& {
+            return hangings_of(loc);
+        },
+        .bearing_words = bearing_words,
+        .soundzip = [](const std::string& song) { return sounds::soundzip(song); },
+        .get_line = get_line,
+        .closest_point = closest_point,
+        .workout_border_distance = workout_border_distance,
+        .workout_wall_distance = workout_wall_distance,
+        .sync_fixture_walls = sync_fixture_walls,
+        .clear_fixture_cache = clear_fixture_cache,
+        .clear_dialogue_box = window::clear_dialogue_box,
+        .rel_path = window::rel_path,
+        .distribute_gold_to_party = [](const Json& amt) { hooks::distribute_gold_to_party(amt); },
+        .do_reward = [](const std::string& what, const Json& amt) { hooks::do_reward(what, amt); },
+        .find_dict = find_dict,
+        .reward_item = [](const Json& it, const Json& amt) { hooks::reward_item(it, amt); },
+        .sound_play = [](const mixer::Sound& sound, double lvol,
+                         double rvol) { return sounds::sound_play(sound, lvol, rvol); },
+    };
+    return g;
+}
+
+void hand_over() {
+    if (!window::use_3d) return;
+    GameContext& g = game_context();
+    for (auto* receiver : {&handover::renderer_attach, &handover::audio3d_start, &handover::concert_install,
+                           &handover::holiday_install})
+        if (*receiver) (*receiver)(g);
+}
+
+void reset_world() {
+    // Nothing that points at the old things may outlive them.
+    TARGET.reset();
+    stop_stale_item_sounds({});
+    clear_things();
+    beacon = nav_beacon();
+    if (world_placed()) pop_game();
+    clear_fixture_cache();
+}
+
+void install_game_hooks() {
+    menu_hooks::party_status_menu = [](int first) { party_status_menu(first); };
+    npc_hooks::lift_hero_curse = [] { do_spell(fighter(player), fighter(player), "anticurse", std::string("silent")); };
+    hooks::background_music = background_music;
+    menu_hooks::background_music = background_music;
+    menu_hooks::game_exit = game_exit;
+    npc_hooks::game_exit = game_exit;
+    npc_hooks::save_all = save_all;
+    sounds::diag_context = diag_context;
+    menu_hooks::updates = updates.get();
+    handover::audio3d_start = [](GameContext& g) { audio3d::start(g); };
+    audio3d::fill_world_sound_slots();
+    handover::concert_install = [](GameContext& g) { concert::install(g); };
+    install_narrator_test();
+}
+
+void install_all_hooks() {
+    install_menu_hooks();
+    install_sensing_hooks();
+    install_world_sound_hooks();
+    install_combat_hooks();
+    install_party_hooks();
+    install_npc_hooks();
+    // The story and the hero fill slots the modules above gave defaults, so they come after them.
+    install_story_hooks();
+    install_hero_hooks();
+    install_game_hooks();
+    holiday::install_hooks();
+    builder::install();
+}
+
+}  // namespace gravindor

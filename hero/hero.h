@@ -1,0 +1,303 @@
+// The hero: the player's character and, through its one instance `player`, the whole persistent
+// state of a game in progress. Every part of the game reads and writes these fields directly; the
+// save game stores most of them under their own names. This file holds the state, its starting
+// values and the title and gender words that spoken lines need; walking, readouts, gear, combat
+// and the journal live in their own files.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "game/hook_slots.h"
+#include "base/json.h"
+#include "party/entry.h"
+
+namespace mixer {
+class Sound;
+}
+
+namespace gravindor {
+
+class grid_map;  // the map the hero is on
+class item;      // a thing placed on a map
+class monster;   // a combatant of a battle
+class fighter;   // the hero or a combatant, as the battle sees them
+
+// [map number, [x, y]]: where an escape spell sends the hero, and a hidden find already taken.
+struct MapPoint {
+    int map = 0;
+    std::array<int, 2> coords{0, 0};
+    bool operator==(const MapPoint&) const = default;
+};
+
+// [map name, x, y]: a tile the hero has stood on.
+struct MapTile {
+    std::string map;
+    int x = 0;
+    int y = 0;
+    bool operator==(const MapTile&) const = default;
+};
+
+// [map name, x, y, text]: a mark the player left on a map.
+struct MapMark {
+    std::string map;
+    int x = 0;
+    int y = 0;
+    std::string text;
+    bool operator==(const MapMark&) const = default;
+};
+
+// A footstep list: the map data's list of sound paths, or one of the sound library's built-in
+// lists. Every step plays the list's next sound, going round it in order, and each list keeps its
+// place for every tile, region and map that shares it. A built-in list turns in place; a map's own
+// list keeps its order (it is the map's data, exported as it stands) and its place is kept apart.
+struct FootList {
+    std::variant<Json*, std::vector<mixer::Sound>*> list;
+    bool empty() const;
+    // Plays the list's next sound at half volume on both sides.
+    void play_next() const;
+    bool operator==(const FootList&) const = default;
+};
+
+// Where the walk is in each of the maps' own footstep lists: state of one game, forgotten by a new
+// game with the maps it points into.
+void forget_footstep_places();
+
+// (map number, x, y): a tile the hero has recently left, for the followers.
+struct TrailStep {
+    int map = 0;
+    int x = 0;
+    int y = 0;
+    bool operator==(const TrailStep&) const = default;
+};
+
+// [place name, map number, [x, y]]: where the game was last saved.
+struct SavePoint {
+    std::string place;
+    int map = 0;
+    std::array<int, 2> coords{0, 0};
+    bool operator==(const SavePoint&) const = default;
+};
+
+// [quest name, stage]: a journal quest.
+struct QuestStage {
+    std::string name;
+    // A whole number as the journal has it, though a scene may set any value and it is kept as set.
+    Json stage = 0;
+    bool operator==(const QuestStage&) const = default;
+};
+
+class hero {
+  public:
+    // A new hero standing on `first_map` (the game's map 0, named `first_map_name`); it carries the
+    // map of that place. The dice and the identity code are drawn from the game's random source.
+    explicit hero(grid_map* first_map = nullptr, std::string first_map_name = {});
+
+    // Every field of a new hero back to its starting value, as a new game needs; the fields that
+    // other parts set later (blocked_by down to battle_track) keep what they hold.
+    void reset(grid_map* first_map = nullptr, std::string first_map_name = {});
+
+    // The gender word for "_he", "_his", "_him", "_self" or "%son"; nothing for any other key.
+    std::optional<std::string> genderize(const std::string& sub) const;
+
+    // The name as story lines speak it: rank first, then the name, then " the frog" and
+    // " the damned" while they apply. Wearing a cursed trinket curses the hero here.
+    std::string title();
+
+    // `facing` when it is one of the eight headings, else "up".
+    std::string heading8() const;
+    // heading8() with the diagonals counted as "up" or "down": never "left" or "right" for them.
+    std::string facing4() const;
+    // The tile in front of the hero.
+    std::array<int, 2> facing_coords() const;
+
+    // ---- Facing and regions (hero/hero.cpp)
+
+    // "Leaving" the region the hero was in, then "Entering" the one it is in now, when they differ.
+    void set_region();
+    // Turns by `steps` eighths, clockwise for positive steps; the new facing.
+    std::string turn(int steps);
+    // Faces `dir` and makes the hero ready to step; a new direction holds the next step back one
+    // whole step time.
+    void set_facing(const std::string& dir);
+    // Clears the exit-cue flags when the facing has changed since the last call.
+    void set_axis();
+
+    // ---- Walking (hero/walk.cpp). The main loop calls update every frame.
+
+    // axis: "walk", "strafe", "x", "y" or "" for no movement; rate 1 or -1.
+    void update(const std::string& axis, int rate);
+    bool _tile_open(int tx, int ty);
+    bool _apply_step(int dx, int dy, int x, int y);
+    bool _apply_movement(const std::string& axis, int rate, int x, int y);
+    // 1 when an impassable thing stands on the tile (it becomes blocked_by); never in map mode.
+    int move_check(int x, int y);
+    void _track_visited(int x, int y);
+    // Everything a completed step sets off, in order (hero/after_step.cpp).
+    void _post_move_effects();
+
+    // ---- Readouts and map mode (hero/readout.cpp, hero/map_mode.cpp)
+
+    // The X readout; `automatic` (the idle look) ends without waiting for a key.
+    void text_map(bool automatic = false);
+    // What map mode says after every cursor step.
+    void _map_mode_narration();
+    // Tab in map mode: a mark on the cursor's tile, or its removal.
+    void mark_map();
+    // "gold" or "status"; any other word says nothing.
+    void quick_show(const std::string& type);
+
+    // ---- Exit cues and travel on contact (hero/exits.cpp)
+
+    void nav_exits();
+    void nav_assist(const std::string& dir);
+    void find_exit();
+
+    // ---- Gear (hero/gear.cpp)
+
+    // The value under `stat` of the row named `item_name`; `fallback` without such a row or key.
+    double equip_stat(const std::string& item_name, const std::vector<Record>& item_list,
+                      const std::string& stat, double fallback = 0) const;
+    // The row's "def", else its "agi", else 0.
+    double gear_defense(const std::string& item_name, const std::vector<Record>& item_list) const;
+    // "str", "agi" or "def" with the worn gear; 0 for any other word.
+    int attack_defense(std::string_view what) const;
+    // The worn gear's effects merged: numbers by their largest (never below 0), other values by
+    // the last slot naming them.
+    Json gear_effects() const;
+    Json gear_effect(const std::string& key, const Json& fallback = 0) const;
+    // The W key's equipment menu: reopens after every answer until Escape.
+    void wearing_menu();
+
+    // ---- Combat (hero/combat.cpp)
+
+    void do_attack();
+    void do_defend();
+    // The one way the hero loses hit points, whatever the source.
+    void take_damage(int damage, const std::optional<std::string>& type = std::nullopt);
+    void take_damage(int damage, const std::optional<std::string>& type, const fighter& attacker);
+    // Restores up to `amt` points of "hp" or "mp", one at a time.
+    void gain_hp_mp(const std::string& type, double amt);
+    // Experience still needed for the next level; nothing at level 30.
+    std::optional<int> xp_needed() const;
+    // The known spells that can be cast right now, in the order learned.
+    std::vector<std::string> workout_spells() const;
+
+    // ---- Clock, journal and a new character (hero/clock.cpp, hero/journal.cpp)
+
+    // One ten-minute tick; `what` "inn" during a night at an inn.
+    void ticktock(const std::optional<std::string>& what = std::nullopt);
+    // "6:00 A.M."
+    std::string show_time() const;
+    void journal_menu();
+    void workout_kills();
+    // Gender, confirmation, the opening scenes, the main quest and the first save.
+    void setup_char();
+
+    // ---- Footsteps and terrain (hero/footsteps.cpp)
+
+    // The list for the hero's tile, never empty: the list itself, not a copy.
+    FootList get_foot_list() const;
+    void workout_footsteps();
+    // "swamp", a wall's name in map mode, the word of a built-in list, or nothing.
+    std::optional<std::string> get_terrain() const;
+
+    // Set by the constructor, in its order.
+    std::string name;
+    std::array<int, 2> coords{5, 9};
+    Json side_prev = nullptr;
+    std::string facing = "up";
+    grid_map* location = nullptr;
+    double _previous_update = 0.0;  // wall-clock seconds: the earliest moment of the next step
+    double speed = 1;
+    std::array<int, 2> hp{0, 0};
+    bool in_map = false;
+    int map = 0;
+    std::vector<MapMark> map_marks;
+    std::vector<std::string> maps;
+    std::optional<std::array<int, 2>> map_coords;  // the real tile while map mode is on
+    std::vector<MapTile> visited_coords;
+    std::optional<std::string> region;
+    std::vector<TrailStep> trail;  // newest first, at most 8
+    Json restore_items = Json::array();
+    MapPoint last_exit{2, {5, 4}};
+    bool moving = true;
+    std::array<int, 4> exitcheck{0, 0, 0, 0};
+    std::string last_facing = "down";
+    bool in_menu = false;
+    Json kills = Json::object();  // monster name -> count, in the order first killed
+    std::array<int, 2> mp{0, 0};
+    int level = 1;
+    int xp = 0;
+    std::string classtype = "Hero";
+    int poison = 0;
+    int sleeping = 0;
+    int repelling = 0;
+    int stopped = 0;
+    std::vector<std::string> spells;
+    std::vector<std::shared_ptr<monster>> enemies;  // a battle is on while this is not empty
+    std::vector<std::shared_ptr<monster>> allies;
+    std::vector<std::string> party;
+    ally_roster roster;  // ally name -> roster entry
+    Json battle_rewards;
+    bool defending = false;
+    std::string weapon = "nothing";
+    std::string shield = "nothing";
+    std::string armor = "nothing";
+    int agility = 0;
+    int strength = 0;
+    SavePoint last_save{"Throne room", 0, {5, 9}};
+    std::optional<std::string> last_bg_music;
+    int cursed = 0;
+    std::vector<std::string> cheats;
+    std::string trinket = "nothing";
+    std::vector<std::string> open_chests;
+    std::vector<std::string> flags;
+    std::optional<std::string> last_zone = "zone0";
+    std::string id_code;
+    int frog = 0;
+    std::array<int, 2> time{6, 0};  // the game clock: hour, minute
+    std::vector<QuestStage> quests;
+    Json side_quests = Json::object();  // NPC id -> progress record
+    std::vector<MapPoint> searchables;
+    std::array<std::string, 10> quick_items;  // slot p + 1 at position p, slot 0 at position 9
+    std::string gender = "male";
+    std::optional<std::string> rank;
+    bool in_cutscene = false;
+    std::vector<std::string> seen_scenes;
+    int rallied = 0;
+    // The other battle counters the fighters' abilities set on the hero (turns left).
+    int intimidated = 0;
+    int feinted = 0;
+    int evading = 0;
+    int crippled = 0;
+
+    // Not set by the constructor; these read as below until a part sets them.
+    item* blocked_by = nullptr;
+    double run_boost = 0.0;
+    Json boss_music = nullptr;  // none, true, a music name or a list of music names
+    bool no_flee = false;
+    bool last_battle_won = false;
+    std::optional<std::string> battle_track;
+};
+
+// "MBS" followed by `count` characters drawn from the 62 digits and letters.
+std::string rand_code(int count);
+
+// What the hero asks of the 3D view: the readout's room line, the description of the indoor room
+// on show (empty when there is none or nothing to tell). Empty in the flat game: no room line.
+namespace hero_hooks {
+extern hook_slots::Hook<std::string()> room_summary;
+}
+
+// Puts the hero's and the bag's operations into the slots through which combat, the people, the
+// menus and the idle look reach them. Start-up calls it once, after the other modules' installs.
+void install_hero_hooks();
+
+}  // namespace gravindor

@@ -1,0 +1,85 @@
+// Map mode's narration after each cursor step, the marks the player leaves on maps, and the quick
+// gold and status summaries.
+
+#include "audio/sounds.h"
+#include "combat/rewards.h"
+#include "combat/combatant.h"
+#include "game/game_state.h"
+#include "hero/hero.h"
+#include "hero/hero_detail.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "game/speaking.h"
+
+namespace gravindor {
+
+using namespace hero_detail;
+
+namespace {
+
+std::string map_name(const grid_map* map) {
+    return map ? map->name() : std::string();
+}
+
+}  // namespace
+
+void hero::_map_mode_narration() {
+    sounds::sound_play(sounds::book3, 1, 1);
+    // The cell's first line cuts off what the last cell still had to say, and none is waited for,
+    // so the next press is read at once and the cell it reaches is the one heard.
+    const TalkOptions unheld{.wait = false};
+    talk("Coordinates: " + std::to_string(coords[0]) + ", " + std::to_string(coords[1]) + ".",
+         {.interrupt = true});
+    if (std::optional<std::string> terrain = get_terrain()) talk(*terrain, unheld);
+    if (map_coords && coords == *map_coords) talk("You are here.", unheld);
+
+    const std::string here = map_name(location);
+    int visited = 0;
+    for (const MapTile& t : visited_coords)
+        if (t == MapTile{here, coords[0], coords[1]}) visited = 1;
+    if (wall_at(location, coords)) visited = 2;
+    if (visited == 1) talk("You have been here before.", unheld);
+    if (visited == 0) talk("You have not been here before.", unheld);
+
+    for (const MapMark& mark : map_marks)
+        if (mark.map == here && mark.x == coords[0] && mark.y == coords[1])
+            talk("There are markings here which read: " + mark.text, unheld);
+}
+
+void hero::mark_map() {
+    const std::string here = map_name(location);
+    for (auto it = map_marks.begin(); it != map_marks.end(); ++it) {
+        if (it->map != here || it->x != coords[0] || it->y != coords[1]) continue;
+        talk("You have already marked this location.");
+        talk(it->text);
+        if (ask_y_or_n("Remove the marking?") != 1) {
+            talk("You decide not to mark up your pretty map.");
+            return;
+        }
+        map_marks.erase(it);
+        talk("Marking removed.");
+        sounds::sound_play(sounds::boom, 1, 1);
+        return;
+    }
+    std::string text = alpha_menu("Enter your marking");
+    map_marks.push_back({here, coords[0], coords[1], text});
+    sounds::sound_play(sounds::boom, 1, 1);
+    talk("Marking added");
+}
+
+void hero::quick_show(const std::string& type) {
+    if (type == "gold") {
+        fasttalk("You have " + std::to_string(bag.gold) + " gold coins.");
+        return;
+    }
+    if (type != "status") return;
+    talk("You have " + std::to_string(hp[0]) + " HP out of " + std::to_string(hp[1]));
+    if (mp[1] != 0) talk("You have " + std::to_string(mp[0]) + " MP out of " + std::to_string(mp[1]));
+    if (in_map) talk("You are looking at a map of " + map_name(location));
+    if (poison != 0) talk("You have been poisoned!");
+    if (is_cursed(fighter(*this))) talk("You have been cursed.");
+    if (repelling != 0)
+        talk("You  can travel " + std::to_string(repelling) + " steps until repel's effect fades.");
+}
+
+}  // namespace gravindor

@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "base/errlog.h"
+#include "game/game_state.h"
+#include "menus/menus.h"
+#include "menus/closing.h"
+#include "base/pyrules.h"
+#include "base/rng.h"
+#include "game/speaking.h"
+#include "world/world_objects.h"
+#include "window/window.h"
+#include "window/screen.h"
+
+namespace gravindor {
+
+namespace {
+
+int menus_closed = 0;
+bool last_left_by_escape = false;
+
+std::string entry_line(const std::vector<std::string>& l, int position) {
+    return l[position] + " (" + std::to_string(position + 1) + " of " + std::to_string(l.size()) + ")";
+}
+
+bool is_key(const events::Event& e, std::initializer_list<SDL_Keycode> keys) {
+    return std::find(keys.begin(), keys.end(), e.key) != keys.end();
+}
+
+// Modifiers and function keys do their own work and leave the current entry unspoken.
+bool speaks_again(SDL_Keycode key) {
+    if (key >= SDLK_F1 && key <= SDLK_F12) return false;
+    if (key >= SDLK_F13 && key <= SDLK_F15) return false;
+    return !(key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LSHIFT || key == SDLK_RSHIFT ||
+             key == SDLK_LCTRL || key == SDLK_RCTRL);
+}
+
+// Lowers the menu-mode depth once, however the menu ends (a game over thrown through it included).
+class MenuDepth {
+  public:
+    MenuDepth() { window::set_menu_mode(true); }
+    ~MenuDepth() { lower(); }
+    MenuDepth(const MenuDepth&) = delete;
+    MenuDepth& operator=(const MenuDepth&) = delete;
+    void lower() {
+        if (raised_) window::set_menu_mode(false);
+        raised_ = false;
+    }
+
+  private:
+    bool raised_ = true;
+};
+
+std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
+                            const std::optional<std::string>& msg, SDL_Surface* portrait) {
+    // A menu opened inside another gives the outer one its flag back when it closes, so the outer
+    // menu's lines keep not waiting for speech.
+    const bool outer_in_menu = player.in_menu;
+    player.in_menu = true;
+    ViewHush hush;
+    const bool yes_no = l == std::vector<std::string>{"Yes", "No"};
+    sounds::sound_play(in_combat() || yes_no ? sounds::menu_appear : sounds::book_open);
+    if (msg) talk(*msg);
+    const int n = static_cast<int>(l.size());
+    const int last = n - 1;
+    int position = 0;
+    MenuDepth depth;
+    auto show = [&] {
+        if (screen::game_window()) window::render_menu_screen(l, position, msg, portrait);
+        talk(entry_line(l, position));
+    };
+    show();
+    game_clock::FrameClock clock;
+    int timer = 0;
+    for (;;) {
+        window::do_wait(5);
+        timer += clock.tick();
+        if (timer > 1500) {
+            if (player.hp[0] <= 3 && in_combat()) sounds::sound_play(sounds::low_health);
+            timer = 0;
+        }
+        for (const events::Event& e : events::get()) {
+            handle_window_event(e);
+            if (e.type != events::Type::key_down) continue;
+            handle_menu_function_key(e);
+            if (e.key == SDLK_h && in_combat()) {
+                fasttalk("HP: " + std::to_string(player.hp[0]) + " / " + std::to_string(player.hp[1]));
+                if (player.mp[1] != 0)
+                    fasttalk("MP: " + std::to_string(player.mp[0]) + " / " + std::to_string(player.mp[1]));
+            }
+            if (e.key == SDLK_ESCAPE && esc) {
+                depth.lower();
+                sounds::sound_play(sounds::book_close);
+                return_to_main();
+                if (outer_in_menu) player.in_menu = true;
+                ++menus_closed;
+                last_left_by_escape = true;
+                return std::nullopt;
+            }
+            // A question has no leaving without an answer; Escape gives the one a back entry would.
+            if (e.key == SDLK_ESCAPE && yes_no) {
+                sounds::sound_play(sounds::book_close);
+                player.in_menu = outer_in_menu;
+                depth.lower();
+                ++menus_closed;
+                last_left_by_escape = false;
+                return 2;
+            }
+            if (is_key(e, {SDLK_RETURN, SDLK_SPACE, SDLK_KP_ENTER})) {
+                sounds::sound_play(sounds::book_close);
+                player.in_menu = outer_in_menu;
+                depth.lower();
+                ++menus_closed;
+                last_left_by_escape = false;
+                return position + 1;
+            }
+            if (e.key == SDLK_HOME) position = 0;
+            if (e.key == SDLK_END) position = last;
+            if (e.key == SDLK_PAGEUP) position = static_cast<int>(std::trunc(position - n / 4.0));
+            if (e.key == SDLK_PAGEDOWN) position = static_cast<int>(std::trunc(position + n / 4.0));
+            if (is_key(e, {SDLK_DOWN, SDLK_RIGHT, SDLK_KP_2, SDLK_KP_6})) ++position;
+            if (is_key(e, {SDLK_UP, SDLK_LEFT, SDLK_KP_8, SDLK_KP_4})) --position;
+            if (e.unicode.size() == 1 && e.unicode[0] >= '1' && e.unicode[0] <= '9')
+                position = e.unicode[0] - '1';
+            if (e.unicode == "0") position = 9;
+            if (e.key >= SDLK_a && e.key <= SDLK_z) {
+                const char letter = static_cast<char>(e.key);
+                for (int k = 1; k <= n; ++k) {
+                    const int i = (position + k) % n;
+                    if (py::lower(l[i]).starts_with(letter)) {
+                        position = i;
+                        break;
+                    }
+                }
+            }
+            if (position < 0 || position > last) {
+                position = position < 0 ? last : 0;
+                sounds::sound_play(sounds::menu_clear, 0.05, 0.05);
+            }
+            if (speaks_again(e.key)) {
+                sounds::sound_play(rng::below(2) ? sounds::book4 : sounds::book2);
+                show();
+            }
+        }
+        window::do_wait(5);
+    }
+}
+
+}  // namespace
+
+int list_menus_closed() {
+    return menus_closed;
+}
+
+bool last_list_menu_left_by_escape() {
+    return last_left_by_escape;
+}
+
+std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
+                               const std::optional<std::string>& msg, SDL_Surface* portrait) {
+    if (l.empty()) {
+        // A caller's empty list has no entry to stand on; treat it as backing out.
+        errlog::log("menus", "a list menu was opened with no entries");
+        return std::nullopt;
+    }
+    return run_menu(l, esc, msg, portrait);
+}
+
+void tts_review() {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(window::rel_path("/data/text output.txt"), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line + "\n");
+    }
+    if (lines.empty()) {
+        talk("There is no spoken text to review yet.");
+        return;
+    }
+    std::reverse(lines.begin(), lines.end());
+    // In a menu from its first line, so the player is not held until the opening line is said.
+    const bool outer_in_menu = player.in_menu;
+    player.in_menu = true;
+    talk(
+        "Entering text review mode. Use the arrow keys to scroll through the game's output history, press "
+        "ESC to "
+        "cancel.");
+    run_menu(lines, true, std::nullopt, nullptr);
+    player.in_menu = outer_in_menu;
+    talk("Exiting text review mode.");
+}
+
+}  // namespace gravindor

@@ -1,0 +1,186 @@
+// The spoken menus and screens every part of the game asks through: the list menu and the prompts on
+// it, typed entry, story text, the quick-item slots, the save games and the settings file, the
+// title, pause, options and help screens, and the window handling every input loop gives each event
+// it reads. Called by nearly every part of the game. Main thread only.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/hook_slots.h"
+#include "base/pyvalue.h"
+#include "window/events.h"
+
+namespace update_check {
+class Updater;
+}
+
+namespace gravindor {
+
+// ---- The list menu and the prompts
+
+// The modal list menu: the 1-based number of the entry chosen with Enter, Space or keypad Enter;
+// nothing when the player leaves with Escape, which only works when `esc` is true.
+std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
+                               const std::optional<std::string>& msg = std::nullopt,
+                               SDL_Surface* portrait = nullptr);
+// The spoken-text log as a list menu, newest line first; a notice when the log holds nothing.
+void tts_review();
+// "Yes" / "No" after a quarter-second pause that drops keys pressed before it: 1 for Yes, 2 for No.
+int ask_y_or_n(const std::string& x);
+// The error cue, then the message when one is given.
+void error(const std::optional<std::string>& x = std::nullopt);
+// Holds until a key is pressed. 0: not at all while story text scrolls by itself; 1: says "Press
+// any key to continue." first and always waits.
+void holdup(int x);
+// "What is your name?" until at least 3 characters come: first upper case, the rest lower case.
+std::string get_name();
+
+// Typed entry in a mode ("alpha", "str", "int", "float"): the accepted entry converted (text, int or
+// float). It never returns an empty entry and cannot be cancelled. "optional" is "alpha" that
+// answers the empty text for an entry left empty or blank.
+PyValue text_box(const std::string& msg, const std::string& mode);
+std::string alpha_menu(const std::string& msg);
+std::int64_t num_menu(const std::string& msg);
+// The text reads as a floating-point number (signs, exponents, underscores, inf and nan included).
+bool is_number(const std::string& s);
+
+// The update checker's question and chooser: true for "Yes"; the 0-based index of the label chosen,
+// nothing for the added "Cancel".
+bool say_yes(const std::string& question);
+std::optional<int> choose_one(const std::string& question, const std::vector<std::string>& labels);
+// One update check through the game's checker, speaking through the game.
+void check_version(bool startup = false);
+
+// ---- Story text and the quick-item slots
+
+// A text (wrapped at 70) or a list of lines read aloud. song: nothing or "none" leaves the music,
+// "pause" pauses it for the reading, anything else is a track to switch to. critical 0: any key
+// ends the reading; else only a key that would cut speech.
+using StoryText = std::variant<std::string, std::vector<std::string>>;
+void story(const std::optional<std::string>& song, const StoryText& text, int critical);
+// 1st, 2nd, 3rd, 4th, 11th, 21st ...
+std::string ordinal(std::int64_t num);
+
+// what "add" asks for a slot, "remove" takes the item out of its first slot.
+void set_quick_item(const std::string& item, const std::string& what);
+int map_check(const std::string& place);
+
+// ---- Saves and the settings file
+
+// Writes the whole settings file data/settings.mbs from `options`, then copies the options that
+// travel with a save into the current hero's save when it exists.
+void save_settings(const setup_options& options = setup);
+
+// The save's file name for a hero's name, without folder or ".mbs": the name itself when it is a
+// safe file name; otherwise separators, control characters and dots at its start made safe, cut
+// to a fixed length, and a short code of the whole name added so that two names never share it.
+std::string save_file_stem(const std::string& name);
+// "/saves/" + save_file_stem(name) + ".mbs": the form pack and unpack take.
+std::string save_path_for(const std::string& name);
+// The save dictionary of the running game, in the file's key order.
+PyValue save_dict();
+void save_game();
+// Records where the hero stands, plays the save sound and saves.
+void save_all();
+// The save files in saves/ (made when missing), sorted by name, extension included.
+std::vector<std::string> find_restore_files();
+
+// Loads a save ("/saves/<file>") into the running game. A save that cannot be read, holds a value
+// of the wrong kind, or places the hero nowhere changes nothing: the player is told, the errors
+// log names the file and the fault, and the answer is false.
+bool restore_game(const std::string& path);
+// Asks whose adventure to resume (at once with one save) and restores it; false when nothing was
+// restored.
+bool restore_menu();
+// Load a saved game, start a new one, or quit.
+void resume_restart(bool allow_cancel = true);
+
+// ---- Screens
+
+// The title menu: returns once a game is ready to play.
+void start_menu();
+// The title menu's entries, chosen from whether saves exist.
+std::vector<std::string> title_entries();
+// The title menu chooses its entries the first time it opens in a process and keeps them (a save
+// made meanwhile does not add "Continue"), and `menu_hooks::game_started` tells, for the rest of the
+// process, that play has begun past it. This forgets both, as a fresh process has them.
+void reset_title();
+void pause_game();
+// The options menu's twelve entries, in menu order.
+const std::vector<std::string>& options_list();
+// Ends menu state and goes back to play: the fight's or the place's music again.
+void return_to_main();
+// x: 0 from the title menu, 1 from play, 3 from the pause menu.
+void options(int x);
+void get_help(int x);
+// "help" (the manual), "credits" or "changes", from where x says.
+void open_page(const std::string& page, int x);
+// A page of the game folder read as a list menu of its paragraphs (`spoken` names it), for when no
+// web browser shows it.
+void read_page(const std::string& file, const std::string& spoken);
+void do_about();
+void learn_sounds();
+void spell_help();
+
+// ---- Window handling
+
+// What every input loop does with each event it reads before handling it itself: a close request
+// ends the game, a resize of the flat window is clamped and applied, F11 switches full screen.
+void handle_quit(const events::Event& event);
+void handle_resize(const events::Event& event);
+void handle_fullscreen_toggle(const events::Event& event);
+// The three in that order.
+void handle_window_event(const events::Event& event);
+// The function keys of a menu: F4 quits, F5 to F8 turn the music and the voice down and up, F9
+// switches the voice.
+void handle_menu_function_key(const events::Event& event);
+
+// The 3D window's size controls; the 3D view installs them when it opens.
+struct Window3dControls {
+    std::function<void(bool on)> set_fullscreen;
+    std::function<void(int w, int h)> set_size;
+};
+extern Window3dControls window_3d;
+
+// Puts the menus into the slots of world/world_objects.h that placed things call them through.
+void install_menu_hooks();
+
+// ---- What the menus ask of parts of the game not written yet. Each part installs its own at
+// start-up; until then the default described here stands (tests put doubles in their place).
+namespace menu_hooks {
+// 1 once the title menu has been left during start-up.
+extern int game_started;
+// The program's end; 1 asks first and returns when the player declines. Default: throws
+// window::ProgramExit{0}.
+extern hook_slots::Hook<void(int x)> game_exit;
+// Default: the world's background_music slot.
+extern hook_slots::Hook<void(const std::optional<std::string>& track, int loop)> background_music;
+// The hero's character creation (gender, confirmation, opening scenes, first save). Default: saves.
+extern hook_slots::Hook<void()> setup_char;
+// Story and sensing. Defaults: nothing; nothing; "morning".
+extern hook_slots::Hook<void()> apply_unlock_flags;
+extern hook_slots::Hook<void()> sync_npc_presence;
+extern hook_slots::Hook<std::string()> workout_tod;
+// The pause menu's neighbours. Defaults: nothing.
+extern hook_slots::Hook<void()> inv_menu;
+extern hook_slots::Hook<void(int first)> party_status_menu;
+extern hook_slots::Hook<void()> quest_menu;
+extern hook_slots::Hook<void(bool automatic)> text_map;
+// The browser opener for help pages (false when no browser could be started) and the
+// connectivity probe. Defaults: base/browser.h; a request with a 2-second time-out run off the
+// main thread.
+extern hook_slots::Hook<bool(const std::string& url)> open_url;
+extern hook_slots::Hook<bool()> active_net;
+// The game's update checker; none until start-up makes it.
+extern update_check::Updater* updates;
+}  // namespace menu_hooks
+
+}  // namespace gravindor

@@ -1,0 +1,336 @@
+#include "audio/mixer.h"
+#include "base/errlog.h"
+#include "game/game_reset.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "game/speaking.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
+#include "tables/tables.h"
+#include "window/window.h"
+
+namespace gravindor {
+
+namespace {
+
+// A value of the wrong kind: the save is refused before anything of it is taken.
+struct BadSave {
+    std::string message;
+};
+
+[[noreturn]] void bad(const std::string& key, const char* wanted, const PyValue& v) {
+    throw BadSave{"\"" + key + "\" holds " + v.type_name() + ", not " + wanted};
+}
+
+const PyValue::List& list_of(const std::string& key, const PyValue& v, std::size_t size = 0) {
+    if (!v.is_list() && !v.is_tuple()) bad(key, "a list", v);
+    const PyValue::List& items = v.items();
+    if (size && items.size() != size) throw BadSave{"\"" + key + "\" holds a list of the wrong length"};
+    return items;
+}
+
+int whole(const std::string& key, const PyValue& v) {
+    if (!v.is_int() && !v.is_bool()) bad(key, "a whole number", v);
+    const std::int64_t n = v.as_int();
+    if (n < INT32_MIN || n > INT32_MAX) throw BadSave{"\"" + key + "\" holds a number out of range"};
+    return static_cast<int>(n);
+}
+
+double real(const std::string& key, const PyValue& v) {
+    if (!v.is_number()) bad(key, "a number", v);
+    return v.as_float();
+}
+
+bool flag(const std::string& key, const PyValue& v) {
+    if (!v.is_bool() && !v.is_int()) bad(key, "true or false", v);
+    return v.truthy();
+}
+
+std::string text(const std::string& key, const PyValue& v) {
+    if (!v.is_text()) bad(key, "text", v);
+    return v.as_text();
+}
+
+std::optional<std::string> text_or_none(const std::string& key, const PyValue& v) {
+    if (v.is_none()) return std::nullopt;
+    return text(key, v);
+}
+
+std::vector<std::string> texts(const std::string& key, const PyValue& v) {
+    std::vector<std::string> out;
+    for (const PyValue& x : list_of(key, v)) out.push_back(text(key, x));
+    return out;
+}
+
+std::array<int, 2> pair(const std::string& key, const PyValue& v) {
+    const auto& p = list_of(key, v, 2);
+    return {whole(key, p[0]), whole(key, p[1])};
+}
+
+Json plain(const std::string& key, const PyValue& v, bool dict) {
+    if (dict ? !v.is_dict() : !v.is_list()) bad(key, dict ? "a dictionary" : "a list", v);
+    try {
+        return v.to_json();
+    } catch (const std::exception&) {
+        throw BadSave{"\"" + key + "\" holds values a save never holds"};
+    }
+}
+
+MapPoint map_point(const std::string& key, const PyValue& v) {
+    const auto& p = list_of(key, v, 2);
+    return {whole(key, p[0]), pair(key, p[1])};
+}
+
+// Every map of that name, the later one winning, as the saved name has always been resolved.
+grid_map* map_named(const std::string& name) {
+    grid_map* found = nullptr;
+    for (grid_map* m : world_list)
+        if (m && m->name() == name) found = m;
+    return found;
+}
+
+struct Staged {
+    setup_options options;
+    hero who;
+    bag_item carried;
+};
+
+void take_options(const PyValue::Dict& save, setup_options& o) {
+    auto has = [&](const char* key) { return save.find(key); };
+    if (auto* v = has("music_volume")) o.music_volume = real("music_volume", *v);
+    if (auto* v = has("auto_scroll")) o.auto_scroll = whole("auto_scroll", *v);
+    if (auto* v = has("blind_nav_cues")) {
+        o.blind_nav_cues = whole("blind_nav_cues", *v);
+    } else {
+        const PyValue* nav = has("nav_assist");
+        const PyValue* walls = has("speak_walls");
+        if ((nav && *nav == PyValue(0)) || (walls && *walls == PyValue(false))) o.blind_nav_cues = 0;
+    }
+    if (auto* v = has("tts")) {
+        const auto& t = list_of("tts", *v, 3);
+        if (t[0].is_none()) {
+            o.tts.engine.reset();
+        } else {
+            o.tts.engine = whole("tts", t[0]);
+        }
+        o.tts.spare = t[1];
+        o.tts.volume = real("tts", t[2]);
+    }
+    if (auto* v = has("narrator_voice")) {
+        if (!v->is_none() && !v->is_list()) bad("narrator_voice", "a voice entry", *v);
+        o.narrator_voice = v->is_none() ? Json(nullptr) : plain("narrator_voice", *v, false);
+    }
+    if (auto* v = has("narrator_speed")) o.narrator_speed = real("narrator_speed", *v);
+    if (auto* v = has("update_check")) o.update_check = flag("update_check", *v);
+    if (auto* v = has("enhanced_voicing")) o.enhanced_voicing = flag("enhanced_voicing", *v);
+    if (auto* v = has("idle_look")) o.idle_look = flag("idle_look", *v);
+}
+
+// The hero's and the bag's fields; the location stays a name until the maps are looked up.
+std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
+    auto has = [&](const char* key) { return save.find(key); };
+    std::string location = "Throne room";
+    if (auto* v = has("player_coords")) h.coords = pair("player_coords", *v);
+    if (auto* v = has("name")) h.name = text("name", *v);
+    if (auto* v = has("speed")) h.speed = real("speed", *v);
+    if (auto* v = has("location")) location = text("location", *v);
+    if (auto* v = has("hp")) h.hp = pair("hp", *v);
+    if (auto* v = has("maps")) h.maps = texts("maps", *v);
+    if (auto* v = has("map_marks")) {
+        h.map_marks.clear();
+        for (const PyValue& m : list_of("map_marks", *v)) {
+            const auto& f = list_of("map_marks", m, 4);
+            h.map_marks.push_back({text("map_marks", f[0]), whole("map_marks", f[1]),
+                                   whole("map_marks", f[2]), text("map_marks", f[3])});
+        }
+    }
+    if (auto* v = has("visited_coords")) {
+        h.visited_coords.clear();
+        for (const PyValue& t : list_of("visited_coords", *v)) {
+            const auto& f = list_of("visited_coords", t, 3);
+            h.visited_coords.push_back(
+                {text("visited_coords", f[0]), whole("visited_coords", f[1]), whole("visited_coords", f[2])});
+        }
+    }
+    if (auto* v = has("map")) h.map = whole("map", *v);
+    if (auto* v = has("restore_items")) h.restore_items = plain("restore_items", *v, false);
+    if (auto* v = has("gold")) b.gold = whole("gold", *v);
+    if (auto* v = has("kills")) h.kills = plain("kills", *v, true);
+    if (auto* v = has("mp")) h.mp = pair("mp", *v);
+    if (auto* v = has("spells")) h.spells = texts("spells", *v);
+    if (auto* v = has("xp")) h.xp = whole("xp", *v);
+    if (auto* v = has("level")) h.level = whole("level", *v);
+    if (auto* v = has("classtype")) h.classtype = text("classtype", *v);
+    if (auto* v = has("sleeping")) h.sleeping = whole("sleeping", *v);
+    if (auto* v = has("poison")) h.poison = whole("poison", *v);
+    if (auto* v = has("bag_weapons")) b.weapons = texts("bag_weapons", *v);
+    if (auto* v = has("bag_armor")) b.armor = texts("bag_armor", *v);
+    if (auto* v = has("bag_shields")) b.shields = texts("bag_shields", *v);
+    if (auto* v = has("keys")) b.keys = whole("keys", *v);
+    if (auto* v = has("treasures")) b.treasures = texts("treasures", *v);
+    if (auto* v = has("items")) b.items = texts("items", *v);
+    if (auto* v = has("weapon")) h.weapon = text("weapon", *v);
+    if (auto* v = has("shield")) h.shield = text("shield", *v);
+    if (auto* v = has("armor")) h.armor = text("armor", *v);
+    if (auto* v = has("strength")) h.strength = whole("strength", *v);
+    if (auto* v = has("agility")) h.agility = whole("agility", *v);
+    if (auto* v = has("repelling")) h.repelling = whole("repelling", *v);
+    if (auto* v = has("last_save")) {
+        const auto& f = list_of("last_save", *v, 3);
+        h.last_save = {text("last_save", f[0]), whole("last_save", f[1]), pair("last_save", f[2])};
+    }
+    if (auto* v = has("cursed")) h.cursed = whole("cursed", *v);
+    if (auto* v = has("last_exit")) h.last_exit = map_point("last_exit", *v);
+    if (auto* v = has("trinket")) h.trinket = text("trinket", *v);
+    if (auto* v = has("trinkets")) b.trinkets = texts("trinkets", *v);
+    if (auto* v = has("open_chests")) h.open_chests = texts("open_chests", *v);
+    h.flags = has("flags") ? texts("flags", *has("flags")) : std::vector<std::string>{};
+    if (auto* v = has("last_zone")) h.last_zone = text_or_none("last_zone", *v);
+    if (auto* v = has("id_code")) h.id_code = text("id_code", *v);
+    if (auto* v = has("frog")) h.frog = whole("frog", *v);
+    if (auto* v = has("gametime")) {
+        h.time = pair("gametime", *v);
+        if (h.time[0] < 0 || h.time[0] > 23) throw BadSave{"\"gametime\" holds no hour of the day"};
+    }
+    if (auto* v = has("quests")) {
+        h.quests.clear();
+        for (const PyValue& q : list_of("quests", *v)) {
+            const auto& f = list_of("quests", q, 2);
+            Json stage;
+            try {
+                stage = f[1].to_json();
+            } catch (const std::exception&) {
+                throw BadSave{"\"quests\" holds values a save never holds"};
+            }
+            h.quests.push_back({text("quests", f[0]), std::move(stage)});
+        }
+    }
+    h.side_quests = has("side_quests") ? plain("side_quests", *has("side_quests"), true) : Json::object();
+    h.seen_scenes =
+        has("seen_scenes") ? texts("seen_scenes", *has("seen_scenes")) : std::vector<std::string>{};
+    if (auto* v = has("searchables")) {
+        h.searchables.clear();
+        for (const PyValue& p : list_of("searchables", *v))
+            h.searchables.push_back(map_point("searchables", p));
+    }
+    if (auto* v = has("quick_items")) {
+        std::vector<std::string> slots = texts("quick_items", *v);
+        if (slots.size() != 10) throw BadSave{"\"quick_items\" does not hold ten slots"};
+        std::copy(slots.begin(), slots.end(), h.quick_items.begin());
+    }
+    if (auto* v = has("gender")) h.gender = text("gender", *v);
+    if (auto* v = has("rank")) h.rank = text_or_none("rank", *v);
+    if (auto* v = has("party")) h.party = texts("party", *v);
+    if (auto* v = has("roster")) {
+        if (!v->is_dict()) bad("roster", "a dictionary", *v);
+        h.roster.clear();
+        for (const auto& entry : v->as_dict()) {
+            if (!entry.value.is_dict()) bad("roster", "a dictionary", entry.value);
+            h.roster.set(text("roster", entry.key), ally_entry::from_pyvalue(entry.value));
+        }
+    }
+    if (auto* v = has("party_weapons")) b.party_weapons = texts("party_weapons", *v);
+    if (auto* v = has("party_armor")) b.party_armor = texts("party_armor", *v);
+    if (auto* v = has("party_shields")) b.party_shields = texts("party_shields", *v);
+    if (auto* v = has("party_trinkets")) b.party_trinkets = texts("party_trinkets", *v);
+    return location;
+}
+
+// The map the hero resumes on: the one the save names, else its map number's, else the throne
+// room. A world with no maps at all (a tool, a test) leaves the hero nowhere.
+void place_hero(hero& h, const std::string& location) {
+    grid_map* at = map_named(location);
+    if (!at && h.map >= 0 && static_cast<std::size_t>(h.map) < world_list.size()) at = &world_list[h.map];
+    if (!at) at = map_named("Throne room");
+    if (!at && !world_list.empty()) throw BadSave{"the location \"" + location + "\" names no map"};
+    h.location = at;
+    if (at && (h.map < 0 || static_cast<std::size_t>(h.map) >= world_list.size())) h.map = at->number();
+}
+
+std::string clock_text(const std::array<int, 2>& time) {
+    const auto& hour = tables::tod_list[static_cast<std::size_t>(time[0]) % 24];
+    const int minute = time[1];
+    std::string mm = (minute < 10 && minute >= 0 ? "0" : "") + std::to_string(minute);
+    return std::to_string(hour.clock_hour) + ":" + mm + " " + std::string(hour.half);
+}
+
+// The hero's name as the save holds it; a file name can only hold a safe form of it. A save that
+// cannot be read shows its file name, and is refused when chosen.
+std::string hero_name_of_save(const std::string& file) {
+    try {
+        PyValue save = window::unpack("/saves/" + file);
+        if (save.is_dict()) {
+            const PyValue* name = save.as_dict().find("name");
+            if (name && name->is_text() && !name->as_text().empty()) return name->as_text();
+        }
+    } catch (const std::exception&) {
+    }
+    std::string stem = file;
+    for (std::size_t at = stem.find(".mbs"); at != std::string::npos; at = stem.find(".mbs")) stem.erase(at, 4);
+    return stem;
+}
+
+}  // namespace
+
+bool restore_game(const std::string& path) {
+    Staged staged{setup, player, bag};
+    try {
+        PyValue save = window::unpack(path);
+        if (!save.is_dict())
+            throw BadSave{"it holds " + std::string(save.type_name()) + ", not a dictionary"};
+        const PyValue::Dict& d = save.as_dict();
+        for (const auto& entry : d)
+            if (!entry.key.is_text()) throw BadSave{"a key is not text"};
+        take_options(d, staged.options);
+        const std::string location = take_hero(d, staged.who, staged.carried);
+        place_hero(staged.who, location);
+    } catch (const BadSave& e) {
+        errlog::log("save", path + " was refused: " + e.message);
+        PyValue::collect_cycles();
+        error("That saved game could not be loaded. It may be damaged.");
+        return false;
+    } catch (const std::exception& e) {
+        errlog::log("save", path + " could not be read: " + e.what());
+        PyValue::collect_cycles();
+        error("That saved game could not be loaded. It may be damaged.");
+        return false;
+    }
+    PyValue::collect_cycles();
+    // The saved game is restored into a new game's world, so nothing of the one played before it
+    // (a person met, a chest opened since) outlives the restore.
+    game_reset::new_game();
+    setup = std::move(staged.options);
+    player = std::move(staged.who);
+    bag = std::move(staged.carried);
+
+    setup.apply_narrator();
+    if (window::speech) window::speech->volume = setup.tts.volume;
+    for (item* x : item_list) x->do_restore();
+    menu_hooks::apply_unlock_flags();
+    menu_hooks::sync_npc_presence();
+    const std::string place = static_cast<std::size_t>(player.map) < world_list.size() && player.map >= 0
+                                  ? world_list[player.map].name()
+                                  : (player.location ? player.location->name() : std::string("Throne room"));
+    talk("Restoring " + player.name + "'s adventure. Location: " + place +
+         ". Time: " + menu_hooks::workout_tod() + " " + clock_text(player.time));
+    return true;
+}
+
+bool restore_menu() {
+    const std::vector<std::string> files = find_restore_files();
+    if (files.empty()) {
+        error("There are no saved games on file.");
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const std::string& file : files) names.push_back(hero_name_of_save(file));
+    std::size_t chosen = 0;
+    if (files.size() > 1)
+        chosen = static_cast<std::size_t>(
+            *scroll_menu(names, false, "Whose adventure do you wish to resume?") - 1);
+    mixer::music::fadeout(1);
+    return restore_game("/saves/" + files[chosen]);
+}
+
+}  // namespace gravindor

@@ -1,0 +1,269 @@
+// The conversation when the hero presses Enter at an NPC: refusals, scenes, side quests, the NPC's
+// lines and its services in order; the keeper's save; and what of an NPC a saved game keeps.
+#include <algorithm>
+#include <type_traits>
+
+#include "audio/mixer.h"
+#include "audio/sounds.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "npcs/npc.h"
+#include "npcs/npc_detail.h"
+#include "base/pyrules.h"
+#include "base/rng.h"
+#include "tables/string_utilities.h"
+#include "tables/tables.h"
+
+namespace gravindor {
+
+namespace {
+
+bool has_emerald() {
+    if (!tables::emerald_dict || !tables::emerald_dict->contains("name")) return false;
+    const Json& n = (*tables::emerald_dict)["name"];
+    return n.is_string() &&
+           std::find(bag.treasures.begin(), bag.treasures.end(), n.get<std::string>()) != bag.treasures.end();
+}
+
+std::vector<std::string> arbourne_stage(int stage) {
+    const Json* lines = tables::at_number(tables::arbourne_dict, stage);
+    return lines ? talk_lines(*lines) : std::vector<std::string>{};
+}
+
+const Json* quest_of(const Record& dict) {
+    if (!dict || !dict->contains("quest")) return nullptr;
+    const Json& q = (*dict)["quest"];
+    return py::truthy(q) && q.is_object() ? &q : nullptr;
+}
+
+// The quest's own line for the moment, or the built-in one when it is missing or empty.
+std::string quest_line(const Json& q, const char* key, const char* fallback) {
+    if (q.contains(key) && q[key].is_string() && !q[key].get<std::string>().empty())
+        return q[key].get<std::string>();
+    return fallback;
+}
+
+long long count_needed(const Json& q) {
+    if (!q.contains("count")) return 1;
+    const Json& c = q["count"];
+    if (c.is_number()) return static_cast<long long>(c.get<double>());
+    if (c.is_string())
+        if (auto n = py::int_of_text(c.get<std::string>())) return *n;
+    return 1;
+}
+
+std::string kind_of(const Json& q) {
+    return q.contains("kind") && q["kind"].is_string() ? q["kind"].get<std::string>() : "";
+}
+
+std::string item_of(const Json& q) {
+    return q.contains("item") && q["item"].is_string() ? q["item"].get<std::string>() : "";
+}
+
+}  // namespace
+
+void npc::press_enter() {
+    if (player.in_map) return;
+    if (player.frog != 0) {
+        chat(frog_msg);
+        return;
+    }
+    if (hooks::is_cursed(player) != 0 && !has_type("priest")) {
+        chat(curse_msg);
+        return;
+    }
+    if (hooks::fire_scenes("npc", Json{{"id", id}})) return;
+    if (quest_of(dict) && quest_talk()) return;
+
+    if (id == "chatty18") {
+        if (has_emerald())
+            lines = arbourne_stage(2);
+        else
+            lines = arbourne_stage(player.level < 3 ? 0 : 1);
+    }
+    for (const auto& line : lines) chat(line);
+    if (id == "chatty18" && !lines.empty() && lines == arbourne_stage(1) && bag.keys == 0 && !has_emerald())
+        hooks::do_reward("key", Json(1));
+
+    if (has_type("gamesave")) save_and_quit();
+    if (has_type("priest")) {
+        bool hero_cursed = hooks::is_cursed(player) != 0;
+        std::vector<std::string> cursed_allies;
+        for (const auto& n : player.party)
+            if (npc_detail::roster_info(n).cursed) cursed_allies.push_back(n);
+        if (!hero_cursed && cursed_allies.empty()) {
+            chat(
+                "You don't seem to bear a curse upon your soul. Come back if ever you find yourself in such "
+                "peril.");
+            return;
+        }
+        chat("By the divine! I sense a curse among you. Let me pray for your souls.");
+        if (hero_cursed) {
+            chat("Blessed be the divine! Lift this curse from %p!");
+            npc_hooks::lift_hero_curse();
+        }
+        static const std::vector<std::string> thanks = {"Thank you, I feel like myself again.",
+                                                        "The weight is finally gone. Thank you.",
+                                                        "I can't thank you enough for that."};
+        for (const auto& n : cursed_allies) {
+            npc_detail::roster_uncurse(player.roster, n);
+            npc_hooks::narrate(n + "'s curse has been lifted!");
+            npc_detail::ally_says(player.roster, n, rng::choice(thanks),
+                                  [](const Json& voice, const std::string& line, const std::string& who) {
+                                      npc_hooks::do_character(voice, line, who, nullptr);
+                                  });
+        }
+    }
+    if (has_type("magi")) {
+        chat(
+            "The descendant of %elder's coming was foretold by the sages long ago! %p, may the divine bless "
+            "your "
+            "adventures!");
+        if (player.mp[1] != 0 && player.mp[0] != player.mp[1])
+            hooks::do_reward("mp", Json(player.mp[1] - player.mp[0]));
+        for (const auto& n : player.party) npc_detail::roster_refill_mp(player.roster, n);
+    }
+    if (has_type("shop")) {
+        Json ally_inv = dict && dict->contains("ally_inv") && (*dict)["ally_inv"].is_array()
+                            ? (*dict)["ally_inv"]
+                            : Json::array();
+        Json inv =
+            dict && dict->contains("inv") && (*dict)["inv"].is_array() ? (*dict)["inv"] : Json::array();
+        npc_hooks::ally_shopping_pass(ally_inv, inv);
+        shop_menu();
+    }
+    if (has_type("inn")) innkeeper();
+    if (has_type("recruiter")) recruiter_menu();
+    if (quest_of(dict) && !player.side_quests.contains(id)) quest_offer();
+}
+
+void npc::quest_offer() {
+    const Json* q = quest_of(dict);
+    if (!q) return;
+    chat(quest_line(*q, "offer", "Could you do something for me, %p?"));
+    if (npc_hooks::ask_y_or_n("Will you accept this task?") != 1) {
+        chat(quest_line(*q, "decline", "Come back if you change your mind."));
+        return;
+    }
+    long long base = 0;
+    if (kind_of(*q) == "kill") base = npc_hooks::quest_kills(*q, Json::object());
+    player.side_quests[id] = Json{{"state", "active"}, {"base", base}};
+    chat(quest_line(*q, "accept", "Thank you! I knew I could count on you."));
+    npc_hooks::quest_journal_updated();
+}
+
+bool npc::quest_talk() {
+    if (!player.side_quests.contains(id)) return false;
+    const Json* q = quest_of(dict);
+    Json& state = player.side_quests[id];
+    if (!q) return false;
+    std::string st =
+        state.contains("state") && state["state"].is_string() ? state["state"].get<std::string>() : "";
+    if (st == "done") {
+        chat(quest_line(*q, "done", "Thank you again for all your help, %p."));
+        return true;
+    }
+    const std::string kind = kind_of(*q);
+    const std::string item = item_of(*q);
+    long long needed = count_needed(*q);
+    long long kills = kind == "kill" ? npc_hooks::quest_kills(*q, state) : 0;
+    bool complete = kind == "kill" ? kills >= needed
+                                   : !item.empty() && std::find(bag.items.begin(), bag.items.end(), item) !=
+                                                          bag.items.end();
+    if (complete) {
+        if (kind == "fetch") {
+            bag.items.erase(std::find(bag.items.begin(), bag.items.end(), item));
+            npc_hooks::narrate("You handed over " + item + ".");
+        }
+        state["state"] = "done";
+        chat(quest_line(*q, "thanks", "You did it! Thank you, %p."));
+        npc_hooks::give_quest_reward(q->value("reward", Json(nullptr)));
+        npc_hooks::quest_journal_updated();
+        return true;
+    }
+    if (st == "failed") {
+        chat(quest_line(*q, "fail", "You have lost it? Then I suppose there is nothing more to be done."));
+        return true;
+    }
+    chat(quest_line(*q, "reminder", "Have you finished the task yet, %p?"));
+    if (kind == "kill")
+        npc_hooks::narrate("You have defeated " + std::to_string(kills) + " of " + std::to_string(needed) +
+                           ".");
+    return true;
+}
+
+void npc::save_and_quit() {
+    if (auto need = npc_hooks::xp_needed())
+        chat("Before you can advance to the next level, you must acquire " +
+             string_utilities::english_number(*need) + " experience points.");
+    for (const auto& n : player.party) {
+        npc_detail::RosterInfo r = npc_detail::roster_info(n);
+        if (!r.exists) continue;
+        std::optional<int64_t> need = ally_xp_needed(ally_entry::from_json(r.as_json));
+        if (need)
+            chat(n + " needs " + string_utilities::english_number(*need) +
+                 " more experience points to reach the next level.");
+    }
+    chat("Will you speak to me now of your adventures, so they will be remembered in song and story?");
+    if (npc_hooks::ask_y_or_n("Save your game?") == 1) {
+        chat("Very well, I shall record your deeds in the Royal book of honor!");
+        npc_hooks::save_all();
+        npc_hooks::narrate(player.title() + "'s adventure has been saved.");
+        chat("The bards shall sing of thee %p, for many decades to come.");
+    }
+    chat("Do you wish to continue on your valiant quest?");
+    if (npc_hooks::ask_y_or_n("Continue?") == 1) {
+        chat(
+            "Of course, of course, the life of the adventurer calls you. Go now and may fortune smile upon "
+            "you.");
+        return;
+    }
+    chat("Then rest here for awhile, but return quickly, for you have many deeds to accomplish!");
+    mixer::music::stop();
+    npc_hooks::do_wait(500);
+    npc_hooks::game_exit(0);
+}
+
+void npc::story(const std::vector<std::string>& text, const std::optional<std::string>& song) {
+    if (song) hooks::background_music(*song, -1);
+    for (const auto& line : text) {
+        chat(line);
+        if (setup.auto_scroll == 0) npc_hooks::sound_play(sounds::story_sound, 1, 1);
+        hooks::holdup(0);
+    }
+    if (song) {
+        npc_hooks::music_fadeout(1234);
+        if (player.location)
+            if (const Json* m = player.location->find("bg_music"); m && m->is_string())
+                hooks::background_music(m->get<std::string>(), -1);
+    }
+}
+
+void npc::do_save() {
+    Tile c = coords();
+    Json lines_json = Json::array();
+    for (const auto& l : lines) lines_json.push_back(l);
+    Json entry = Json::array({id, Json::array({c[0], c[1]}), lines_json, destroyed, piper});
+    Json& list = player.restore_items;
+    if (!list.is_array()) list = Json::array();
+    Json kept = Json::array();
+    for (auto& e : list)
+        if (!(e.is_array() && !e.empty() && e[0] == id)) kept.push_back(std::move(e));
+    kept.push_back(std::move(entry));
+    list = std::move(kept);
+}
+
+void npc::do_restore() {
+    if (!player.restore_items.is_array()) return;
+    for (const auto& e : player.restore_items) {
+        if (!e.is_array() || e.size() < 5 || e[0] != id) continue;
+        if (wander.is_null() && e[1].is_array() && e[1].size() >= 2 && e[1][0].is_number() &&
+            e[1][1].is_number())
+            set_coords({e[1][0].get<int>(), e[1][1].get<int>()});
+        lines = talk_lines(e[2]);
+        destroyed = py::truthy(e[3]);
+        piper = e[4];
+    }
+}
+
+}  // namespace gravindor

@@ -1,0 +1,164 @@
+// The people of the world: class `npc`, built from one npcs.json record, with its voice, its way of
+// speaking, its services (inn, recruiter, shop), its Enter conversation, side quests, the keeper's
+// save and the part of its state a saved game keeps. World building and the map builder construct
+// NPCs; the map's Enter handling, scenes, sounds and the save routine call into them. Main thread.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/hook_slots.h"
+#include "base/json.h"
+#include "world/world_objects.h"
+
+namespace gravindor {
+
+class npc : public item {
+  public:
+    // Builds from the record and registers in item_list, npc_list, all_npcs and (chatty or minstrel)
+    // chatty_list. Throws WorldDataError for a record lacking a required key or naming no map.
+    explicit npc(Record d);
+    ~npc() override;
+
+    // What the speech calls take: a voice spec, or the pool name "males" / "females".
+    Json voice_spec() const;
+    // The pool voice of the id: CRC-32 of the id modulo the pool's size.
+    Json get_piper() const;
+
+    void innkeeper();
+    void recruiter_menu();
+    void recruit_menu();
+    void dismiss_menu();
+    void retire_menu();
+    void call_back_menu();
+    void shop_menu();
+    // Says the line as this NPC, with its name and portrait, in its voice.
+    void chat(const std::string& msg);
+    // "sell" sells; anything else buys.
+    void shopkeeper(const std::string& buy_or_sell);
+    void sell_menu();
+    bool quest_talk();
+    void quest_offer();
+    void press_enter() override;
+    void save_and_quit();
+    void story(const std::vector<std::string>& text, const std::optional<std::string>& song);
+    void do_save() override;
+    void do_restore() override;
+
+    // The lines said on Enter: the record's "talk", a text or a list of lines, always held as a list.
+    std::vector<std::string> lines;
+    Tile home{0, 0};
+    bool minstrel = false;
+    double hold = 0;
+    Json min_level = nullptr;
+    std::vector<std::string> types;
+    std::string id;
+    Json wander = nullptr;  // null, or {"distance": n, "pace": word}
+    bool bowing = false;
+    Json dances = nullptr;
+    double next_move = 0;
+    std::string gender = "male";
+    bool is_child = false;
+    int reach = 1;
+    std::vector<std::string> mutters;
+    std::array<double, 2> mutter_gap{6.0, 16.0};
+    std::string role = "townsperson";
+    Json piper = nullptr;
+    mixer::Sound hit_sound;
+    bool hole_added = false;
+    std::string curse_msg;
+    std::string frog_msg;
+    std::vector<mixer::Sound> songs;
+    int song_i = 0;
+    bool song_played = false;
+    bool intro_done = false;
+    std::optional<std::string> intro_line;
+    mixer::Sound pick;
+    Json season_paths = Json::object();
+    Json season_songs = Json::object();
+
+    bool has_type(std::string_view word) const;
+};
+
+// Every NPC ever built, present or not.
+extern Registry<npc> all_npcs;
+// The present NPCs that chatter or play.
+extern Registry<npc> chatty_list;
+
+// (gender, is_child) from the words in a name; a name that says nothing gets a random gender.
+std::pair<std::string, bool> infer_npc_gender_and_age(const std::string& name);
+std::string infer_npc_role(const std::vector<std::string>& types);
+// The record's "talk" as lines: a text is one line, a list its texts, anything else none.
+std::vector<std::string> talk_lines(const Json& talk);
+
+// Points the world objects' people hooks (an NPC's chat, the builder's NPC maker) at this module.
+// Start-up calls it once.
+void install_npc_hooks();
+
+// Good-night and morning lines of the allies at the inn.
+extern const std::vector<std::string> INN_NIGHT_LINES;
+extern const std::vector<std::string> INN_MORNING_LINES;
+
+// ---- What the NPCs ask of parts of the game that install their own at start-up. The defaults
+// stand until then (tests put doubles in their place).
+namespace npc_hooks {
+
+// Menus and prompts. Defaults: the game's own scroll_menu, ask_y_or_n, text_box in "int" mode
+// and error.
+extern hook_slots::Hook<std::optional<int>(const std::vector<std::string>& l, bool esc,
+                                          const std::string& msg)>
+    scroll_menu;
+extern hook_slots::Hook<int(const std::string& x)> ask_y_or_n;
+extern hook_slots::Hook<long long(const std::string& msg)> ask_int;
+extern hook_slots::Hook<void(const std::string& x)> error;
+// The narrator's line, waited for. Default: talk.
+extern hook_slots::Hook<void(const std::string& x)> narrate;
+// A character's line (voice, text, name, portrait). Default: the party's do_character.
+extern hook_slots::Hook<void(const Json& voice, const std::string& text, const std::string& name,
+                            SDL_Surface* portrait)>
+    do_character;
+// Portraits. Defaults: none.
+extern hook_slots::Hook<SDL_Surface*(const npc& n, int size)> npc_portrait;
+extern hook_slots::Hook<SDL_Surface*(const Json& entry, int size)> ally_portrait;
+// A list of allies' lines played as one scene: (voice, line, name, portrait). Default: each line
+// through do_character.
+struct SceneLine {
+    Json voice;
+    std::string text;
+    std::string name;
+    SDL_Surface* portrait = nullptr;
+};
+extern hook_slots::Hook<void(const std::vector<SceneLine>& scene)> cutscene;
+// Sounds, waits and music. Defaults: sounds::sound_play, do_wait, the music stream's fade-out.
+extern hook_slots::Hook<void(const mixer::Sound& sound, double lvol, double rvol)> sound_play;
+extern hook_slots::Hook<void(double ms)> do_wait;
+extern hook_slots::Hook<void(int ms)> music_fadeout;
+// One ten-minute step of the game clock ("inn" while sleeping). Default: the clock moves, with
+// the rooster at 06:00.
+extern hook_slots::Hook<void(const std::string& what)> ticktock;
+// The story: journal notice, quest rewards, fetch items sold, kills counted. Defaults: the notice
+// line; nothing; nothing; the hero's kills of the quest's monster less the base, at least 0.
+extern hook_slots::Hook<void()> quest_journal_updated;
+extern hook_slots::Hook<void(const Json& reward)> give_quest_reward;
+extern hook_slots::Hook<void(const std::string& item_name)> quest_item_lost;
+extern hook_slots::Hook<long long(const Json& quest, const Json& state)> quest_kills;
+// The party's shopping before the hero's. Default: the party's own ally_shopping_pass.
+extern hook_slots::Hook<void(const Json& ally_inv, const Json& inv)> ally_shopping_pass;
+// The keeper: the hero's experience still needed (nothing at level 30), saving, the way out.
+// Defaults: nothing; nothing; nothing.
+extern hook_slots::Hook<std::optional<long long>()> xp_needed;
+extern hook_slots::Hook<void()> save_all;
+extern hook_slots::Hook<void(int where)> game_exit;
+// The priest's lifting of the hero's curse. Default: the hero's curse cleared.
+extern hook_slots::Hook<void()> lift_hero_curse;
+
+}  // namespace npc_hooks
+
+}  // namespace gravindor

@@ -1,0 +1,348 @@
+#include <algorithm>
+#include <stdexcept>
+
+#include "art2d/portraits.h"
+#include "base/errlog.h"
+#include "game/game_state.h"
+#include "game/hook_slots.h"
+#include "party/party.h"
+#include "party/party_detail.h"
+#include "base/pyrules.h"
+#include "base/rng.h"
+#include "game/speaking.h"
+#include "world/world_objects.h"
+#include "tables/tables.h"
+
+namespace gravindor {
+
+namespace party_hooks {
+
+hook_slots::Hook<void(const PyValue&, const std::string&, double, double, bool,
+                     const std::optional<std::string>&, SDL_Surface*)>
+    do_character = [](const PyValue& voice, const std::string& text, double, double, bool,
+                      const std::optional<std::string>& name, SDL_Surface*) {
+        TalkOptions options;
+        if (setup.enhanced_voicing) options.role = party_detail::voice_json(voice);
+        options.who = name;
+        talk(text, options);
+    };
+
+hook_slots::Hook<void(const std::vector<character_line>&)> cutscene =
+    [](const std::vector<character_line>& scene) {
+        for (const character_line& line : scene)
+            do_character(line.voice, line.text, line.lvol, line.rvol, line.delay, line.name, line.portrait);
+    };
+
+const hook_slots::Register party_slots = GRAVINDOR_HOOK_SLOTS("party_hooks::", do_character, cutscene);
+}  // namespace party_hooks
+
+namespace party_detail {
+
+const Json* json_at(const Json& table, const std::string& key) {
+    if (!table.is_object()) return nullptr;
+    auto it = table.find(key);
+    return it == table.end() ? nullptr : &*it;
+}
+
+double num(const Json* record, const char* key, double fallback) {
+    if (!record || !record->is_object()) return fallback;
+    auto it = record->find(key);
+    return it != record->end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+std::vector<std::string> texts(const Json* list) {
+    std::vector<std::string> out;
+    if (!list || !list->is_array()) return out;
+    for (const Json& v : *list)
+        if (v.is_string()) out.push_back(v.get<std::string>());
+    return out;
+}
+
+Record story_record(const std::string& name) {
+    for (const Record& r : tables::allies_list)
+        if (r && r->is_object() && r->value("name", Json()) == name) return r;
+    return nullptr;
+}
+
+const Json* class_record(const ally_entry& entry) {
+    std::optional<std::string> cls = entry.class_name();
+    return cls ? json_at(tables::party_classes, *cls) : nullptr;
+}
+
+int64_t xp_at_level(int level) {
+    if (level <= 1 || tables::xp_chart.empty()) return 0;
+    size_t row = std::min<size_t>(static_cast<size_t>(level - 2), tables::xp_chart.size() - 1);
+    return tables::xp_chart[row].xp;
+}
+
+Number grown(double base, int grow, double growth) {
+    return Number::whole(static_cast<int64_t>(py::round(base + grow * growth)));
+}
+
+std::string spoken_name(std::string name) {
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return py::title(name);
+}
+
+Json voice_json(const PyValue& voice) {
+    try {
+        return voice.to_json();
+    } catch (const std::invalid_argument&) {
+        return nullptr;  // not a voice entry: the narrator's way of speaking
+    }
+}
+
+bool in_list(const std::vector<std::string>& list, const std::string& what) {
+    return std::find(list.begin(), list.end(), what) != list.end();
+}
+
+}  // namespace party_detail
+
+using namespace party_detail;
+
+std::vector<std::string> available_classes() {
+    std::vector<std::string> out;
+    for (const std::string& cls : CLASSES) {
+        double recruit_level = num(json_at(tables::party_classes, cls), "recruit_level", 1);
+        if (recruit_level <= player.level) out.push_back(cls);
+    }
+    return out;
+}
+
+int active_regular_count() {
+    int count = 0;
+    for (const std::string& name : player.party) {
+        const ally_entry* entry = player.roster.find(name);
+        if (!entry || !entry->is_special()) ++count;
+    }
+    return count;
+}
+
+int active_special_count() {
+    int count = 0;
+    for (const std::string& name : player.party) {
+        const ally_entry* entry = player.roster.find(name);
+        if (entry && entry->is_special()) ++count;
+    }
+    return count;
+}
+
+std::string ally_title(const ally_entry& entry) {
+    std::optional<std::string> cls = entry.class_name();
+    const Json* record = cls ? json_at(tables::ally_titles, *cls) : nullptr;
+    if (!record || !record->is_object()) return entry.name;
+    const Json* list = entry.gender ? json_at(*record, *entry.gender) : nullptr;
+    if (!list) list = json_at(*record, "any");
+    std::vector<std::string> titles = texts(list);
+    if (titles.empty()) return entry.name;
+    int64_t n = static_cast<int64_t>(titles.size());
+    int64_t index = std::min(n - 1, py::floordiv((entry.level_or_1() - 1) * n, int64_t{30}));
+    index = std::max<int64_t>(index, 0);
+    return py::replace(titles[static_cast<size_t>(index)], "%ally", entry.name);
+}
+
+PyValue pick_ally_voice(const std::string& gender, const std::optional<std::string>& voice_pool) {
+    std::string fallback = gender == "male" ? "males" : "females";
+    std::string pool = voice_pool.value_or(fallback);
+    const Json* voices = json_at(tables::piper_npc_voices, pool);
+    if ((!voices || !voices->is_array() || voices->empty()) && pool != fallback) {
+        errlog::log("party", "voice pool '" + pool + "' is missing or empty; using '" + fallback + "'");
+        voices = json_at(tables::piper_npc_voices, fallback);
+    }
+    if (!voices || !voices->is_array() || voices->empty()) {
+        errlog::log("party", "voice pool '" + fallback + "' is missing or empty; the ally has no voice");
+        return PyValue();
+    }
+    return PyValue::from_json((*voices)[rng::below(voices->size())]);
+}
+
+void ally_speak(ally_entry& entry, const std::string& message) {
+    if (!entry.piper || entry.piper->is_none()) entry.piper = pick_ally_voice(entry.gender.value_or("male"));
+    SDL_Surface* portrait = portraits::get_ally_portrait(entry.to_json(), DIALOGUE_PORTRAIT_SIZE);
+    party_hooks::do_character(*entry.piper, message, 1, 1, false, std::nullopt, portrait);
+}
+
+std::string pick_unique_ally_name(const std::string& gender, const std::vector<std::string>& exclude) {
+    const Json* list = json_at(tables::ally_names, gender);
+    if (!list || !list->is_array()) list = json_at(tables::ally_names, "male");
+    std::vector<std::string> pool = texts(list);
+    if (pool.empty()) throw std::runtime_error("ally_names.json holds no names under \"male\"");
+    auto in_use = [&](const std::string& name) {
+        return player.roster.contains(name) || in_list(exclude, name);
+    };
+    std::vector<std::string> candidates;
+    for (const std::string& name : pool)
+        if (!in_use(name)) candidates.push_back(name);
+    if (!candidates.empty()) return rng::choice(candidates);
+    // Every name is taken: a number keeps the new one apart, since the name is the ally's identity.
+    std::string base = rng::choice(pool);
+    for (int n = 2;; ++n) {
+        std::string name = base + " " + std::to_string(n);
+        if (!in_use(name)) return name;
+    }
+}
+
+std::string starter_item(const std::vector<Record>& item_list, const std::string& cls) {
+    for (const Record& r : item_list) {
+        if (!r || !r->is_object()) continue;
+        auto starter = r->find("starter");
+        if (r->value("class", Json()) == cls && starter != r->end() && py::truthy(*starter))
+            return r->value("name", std::string("nothing"));
+    }
+    return "nothing";
+}
+
+std::vector<std::pair<std::string, std::string>> roll_personality_traits() {
+    std::vector<std::pair<std::string, std::string>> traits;
+    for (const TraitGroup& g : PERSONALITY_TRAITS) {
+        std::optional<std::string> options[4] = {g.positive, g.negative, std::nullopt, std::nullopt};
+        const std::optional<std::string>& drawn = options[rng::below(4)];
+        if (drawn) traits.emplace_back(g.group, *drawn);
+    }
+    return traits;
+}
+
+std::pair<std::string, std::optional<std::string>> roll_personality_and_backstory(const std::string& cls) {
+    std::string personality = rng::choice(PERSONALITIES);
+    const Json* by_class = json_at(tables::ally_backstories, cls);
+    std::vector<std::string> lines =
+        by_class ? texts(json_at(*by_class, personality)) : std::vector<std::string>{};
+    if (lines.empty()) return {personality, std::nullopt};
+    return {personality, rng::choice(lines)};
+}
+
+ally_entry generate_recruit(std::optional<int> target_level, std::optional<std::string> cls,
+                            std::optional<std::string> gender,
+                            const std::vector<std::string>& exclude_names) {
+    int level =
+        target_level
+            ? *target_level
+            : static_cast<int>(rng::randint(std::max(1, player.level - 5), std::max(1, player.level)));
+    if (!cls) cls = rng::choice(available_classes());
+    if (!gender) gender = rng::below(2) == 0 ? "male" : "female";
+    std::string name = pick_unique_ally_name(*gender, exclude_names);
+    const Json* base = json_at(tables::party_classes, *cls);
+    if (!base || !base->is_object())
+        throw std::invalid_argument("party_classes.json has no class '" + *cls + "'");
+    int grow = std::max(level - 1, 0);
+    auto [personality, backstory] = roll_personality_and_backstory(*cls);
+
+    ally_entry e;
+    e.name = name;
+    e.gender = *gender;
+    e.cls = std::optional<std::string>(*cls);
+    e.special = false;
+    e.level = Number::whole(level);
+    e.xp = Number::whole(xp_at_level(level));
+    e.gold = Number::whole(0);
+    auto required = [&](const char* key) {
+        if (!base->contains(key) || !(*base)[key].is_number())
+            throw std::invalid_argument("party class '" + *cls + "' lacks the number '" + key + "'");
+        return (*base)[key].get<double>();
+    };
+    e.max_hp = grown(required("hp"), grow, required("hp_growth"));
+    e.max_ap = grown(required("ap"), grow, required("ap_growth"));
+    e.max_as = grown(required("as"), grow, required("as_growth"));
+    e.max_def = grown(required("def"), grow, required("def_growth"));
+    e.max_mp = grown(num(base, "mp", 0), grow, num(base, "mp_growth", 0));
+    e.weapon = starter_item(tables::party_weapons_list, *cls);
+    e.armor = starter_item(tables::party_armor_list, *cls);
+    e.shield = starter_item(tables::party_shields_list, *cls);
+    e.trinket = starter_item(tables::party_trinkets_list, *cls);
+    e.alive = true;
+    e.piper = pick_ally_voice(*gender);
+    e.traits = roll_personality_traits();
+    e.personality = personality;
+    e.backstory = backstory;
+    if (*cls == "mage" || *cls == "archer") {
+        e.attunement = rng::choice(ELEMENTS);
+        e.spell_power = grown(num(base, "spell_power", 0), grow, num(base, "spell_power_growth", 0));
+    }
+    e.hp = e.max_hp;
+    e.mp = e.max_mp;
+    return e;
+}
+
+bool recruit_regular(ally_entry entry) {
+    if (active_regular_count() >= MAX_REGULAR_PARTY) return false;
+    std::string name = entry.name;
+    player.roster.set(name, std::move(entry));
+    // The name is the ally's identity: it travels once, however often it is hired.
+    if (!in_list(player.party, name)) player.party.push_back(name);
+    return true;
+}
+
+bool recruit_special(const std::string& name) {
+    if (player.roster.contains(name)) {
+        if (in_list(player.party, name)) return true;
+        if (active_special_count() >= MAX_SPECIAL_PARTY) return false;
+        player.party.push_back(name);
+        return true;
+    }
+    if (active_special_count() >= MAX_SPECIAL_PARTY) return false;
+    Record record = story_record(name);
+    if (!record) return false;
+
+    const int grow = ALLY_START_LEVEL - 1;
+    std::string gender;
+    std::optional<std::string> pool;
+    if (name == "The Lil Boss") {
+        gender = player.gender;
+        pool = player.gender == "male" ? "lilboss_male" : "lilboss_female";
+    } else {
+        gender = record->value("gender", std::string("female"));
+        auto it = record->find("voice_pool");
+        if (it != record->end() && it->is_string()) pool = it->get<std::string>();
+    }
+    auto required = [&](const char* key) {
+        auto it = record->find(key);
+        if (it == record->end() || !it->is_number())
+            throw std::invalid_argument("story ally '" + name + "' lacks the number '" + key + "'");
+        return it->get<double>();
+    };
+    const Json* r = record.get();
+
+    ally_entry e;
+    e.name = name;
+    e.gender = gender;
+    e.cls = std::optional<std::string>();
+    e.special = true;
+    e.level = Number::whole(ALLY_START_LEVEL);
+    e.xp = Number::whole(xp_at_level(ALLY_START_LEVEL));
+    e.gold = Number::whole(0);
+    e.max_hp = grown(required("hp"), grow, num(r, "hp_growth", 0));
+    e.max_ap = grown(required("ap"), grow, num(r, "ap_growth", 0));
+    e.max_as = grown(required("as"), grow, num(r, "as_growth", 0));
+    e.max_def = grown(required("def"), grow, num(r, "def_growth", 0));
+    e.max_mp = grown(num(r, "mp", 0), grow, num(r, "mp_growth", 0));
+    e.weapon = e.armor = e.shield = e.trinket = "nothing";
+    e.alive = true;
+    e.piper = pick_ally_voice(gender, pool);
+    e.traits = roll_personality_traits();
+    e.hp = e.max_hp;
+    e.mp = e.max_mp;
+    player.roster.set(name, std::move(e));
+    player.party.push_back(name);
+    return true;
+}
+
+ally_entry* active_calm_entry() {
+    for (const std::string& name : player.party) {
+        ally_entry* entry = player.roster.find(name);
+        if (!entry || !entry->is_alive() || entry->class_name() != "monster_caller") continue;
+        if (in_list(ally_known_abilities(entry), "calm")) return entry;
+    }
+    return nullptr;
+}
+
+void install_party_hooks() {
+    hooks::distribute_gold_to_party = [](const Json& amt) {
+        if (amt.is_number()) distribute_gold_to_party(static_cast<int64_t>(amt.get<double>()));
+    };
+    hooks::active_calm_entry = []() -> Json {
+        const ally_entry* entry = active_calm_entry();
+        return entry ? entry->to_json() : Json(nullptr);
+    };
+}
+
+}  // namespace gravindor

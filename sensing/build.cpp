@@ -1,0 +1,124 @@
+// Building every world object from the data at start-up, the swamp tiles among them, and opening
+// the walls where things stand.
+
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
+#include "sensing/sensing_detail.h"
+#include "world/world_lists.h"
+#include "world_sound/world_sound.h"
+#include "tables/tables.h"
+
+namespace gravindor {
+
+using namespace sensing_detail;
+
+std::vector<SwampArea> swamp_list;
+std::vector<SwampHole> swamp_holes;
+
+void clear_swamp_tables() {
+    swamp_list.clear();
+    swamp_holes.clear();
+}
+
+namespace {
+
+void open_wall_at(item& x) {
+    if (!x.location) return;
+    const Tile t = x.coords();
+    if (is_wall_hole(*x.location, t)) return;
+    Json& holes = x.location->field("wall_holes");
+    if (!holes.is_array()) holes = Json::array();
+    holes.push_back({t[0], t[1]});
+}
+
+// The chests of the last export; none until the builder exports, when the archive's are read.
+std::optional<Json> exported_chests;
+bool placed_since_start = false;
+
+tables::Table records_of(const Json& list) {
+    tables::Table out;
+    if (list.is_array())
+        for (const Json& d : list) out.push_back(std::make_shared<Json>(d));
+    return out;
+}
+
+}  // namespace
+
+void take_exported_world(const std::vector<std::pair<std::string, Json>>& files) {
+    for (const auto& [name, content] : files) {
+        if (name == "npcs.json") tables::npc_dicts = records_of(content);
+        if (name == "obstacles.json") tables::obstacles_dicts = records_of(content);
+        if (name == "exits.json") tables::exit_dicts = records_of(content);
+        if (name == "chests.json") exported_chests = content;
+    }
+}
+
+bool world_placed() {
+    return placed_since_start;
+}
+
+void forget_placed_world() {
+    placed_since_start = false;
+    exported_chests.reset();
+}
+
+void pop_game() {
+    placed_since_start = true;
+    upgrade_npcs(tables::npc_dicts);
+    for (const Record& d : tables::npc_dicts) place<npc>(d);
+    for (const Record& d : tables::treasures_dicts) place<treasure>(d);
+    for (const Record& d : tables::obstacles_dicts) place<obstacle>(d);
+    // Read afresh here rather than kept in a table: only the world building needs the chests.
+    const Json chests = exported_chests ? *exported_chests : sensing_hooks::load_json("chests.json");
+    if (!chests.is_array())
+        throw WorldDataError("chests.json is " + std::string(chests.type_name()) + ", expected a list");
+    chest::prepare_sounds(chests);
+    for (const Json& d : chests) place<chest>(std::make_shared<Json>(d));
+    for (const Record& d : tables::exit_dicts) place<exit>(d);
+    make_swamps();
+    // No wall of any map stays closed where a world object stands.
+    std::vector<item*> all(item_list.begin(), item_list.end());
+    for (item* x : all) open_wall_at(*x);
+}
+
+void make_swamps() {
+    for (const SwampArea& area : swamp_list) {
+        for (const Tile& t : rect_coords(area.rect)) {
+            auto d = std::make_shared<Json>(Json::object());
+            // Nameless: never read out. The obstacle record takes text, so none becomes the empty text.
+            (*d)["name"] = "";
+            (*d)["world"] = area.map;
+            (*d)["coords"] = {t[0], t[1]};
+            (*d)["type"] = "swamp";
+            (*d)["msg"] = nullptr;
+            (*d)["destroy_msg"] = nullptr;
+            (*d)["passable"] = 1;
+            obstacle& o = place<obstacle>(d);
+            o.range = 2;
+            o.sound_time = {0, 1.5};
+            all_swamps.add(&o);
+        }
+    }
+    std::vector<obstacle*> gone;
+    for (obstacle* o : all_swamps) {
+        const int m = o->location ? item::workout_map2(o->location->name()) : -1;
+        for (const SwampHole& h : swamp_holes)
+            if (h.map == m && o->coords() == h.tile) {
+                gone.push_back(o);
+                break;
+            }
+    }
+    for (obstacle* o : gone) {
+        all_swamps.remove(o);
+        o->do_destroy();
+    }
+}
+
+std::vector<Tile> rect_coords(Rect c) {
+    std::vector<Tile> out;
+    for (int x = c[0]; x <= c[1]; ++x)
+        for (int y = c[2]; y <= c[3]; ++y) out.push_back({x, y});
+    return out;
+}
+
+}  // namespace gravindor

@@ -1,0 +1,108 @@
+// What is in front of the hero, the two voices that say it, and the hero's counters kept in range.
+
+#include "base/game_clock.h"
+#include "game/game_state.h"
+#include "npcs/npc.h"
+#include "npcs/greetings.h"
+#include "sensing/sensing.h"
+#include "game/speaking.h"
+
+namespace gravindor {
+
+SpeechMemory _step_state;
+SpeechMemory _bump_speech;
+
+namespace {
+
+// Drops a text that repeats the voice's own previous one within `window` seconds.
+void guarded_say(SpeechMemory& memory, double window, const std::string& raw) {
+    const std::string x = subs(raw);
+    const double now = game_clock::wall_time();
+    if (memory.last && *memory.last == x && now - memory.at < window) return;
+    memory.last = x;
+    memory.at = now;
+    sensing_hooks::say_interrupting(x);
+}
+
+}  // namespace
+
+void step_talk(const std::string& x) {
+    guarded_say(_step_state, 1.5, x);
+}
+
+void bump_talk(const std::string& x) {
+    guarded_say(_bump_speech, 2.0, x);
+}
+
+void obj_map_name(Voice talker) {
+    const Voice voice = talker ? talker : &step_talk;
+    const bool bumping = voice == &bump_talk;
+    if (!player.location) return;
+
+    std::vector<item*> front;
+    for (item* o : workout_items())
+        if (in_reach(*o) && o->get_facing(player) && o->location == player.location) front.push_back(o);
+
+    const double reach = reach_limit();
+    std::optional<std::string> barrier;
+    for (item* o : front)
+        if (is_barrier_obstacle(o) && (!barrier || barrier->empty())) barrier = o->name;
+    if (!barrier && barrier_at(*player.location, player.facing_coords())) {
+        auto wall = facing_wall_name();
+        if (wall && !wall->empty()) barrier = wall;
+    }
+
+    std::vector<item*> beyond;
+    if (barrier && !barrier->empty())
+        for (item* o : front)
+            if (!is_barrier_obstacle(o) && calculate_distance(player.coords, o->coords()) > reach)
+                beyond.push_back(o);
+
+    for (item* o : front) {
+        if (std::find(beyond.begin(), beyond.end(), o) != beyond.end()) continue;
+        if (!beyond.empty() && is_barrier_obstacle(o)) continue;
+        voice(o->name);
+        // The greeting keeps its own spacing, so it is asked even when the name was a repeat.
+        if (bumping)
+            if (auto* n = dynamic_cast<npc*>(o)) greet_npc(*n, true);
+    }
+
+    if (!beyond.empty()) {
+        std::string names;
+        for (item* o : beyond) names += (names.empty() ? "" : ", ") + o->name;
+        // The barrier's name, then who stands across it: "Counter. Beyond it, Mira, Tod."
+        voice(subs(*barrier) + ". Beyond it, " + names + ".");
+        if (bumping)
+            for (item* o : beyond)
+                if (auto* n = dynamic_cast<npc*>(o)) greet_npc(*n, true);
+    } else if (auto h = hanging_in_front()) {
+        voice(h->name);
+    } else {
+        player.location->wall_talk(voice);
+    }
+
+    const Json* border = player.location->find("border");
+    if (workout_border_distance(player.facing) == 0 && border && !border->is_null() && setup.blind_nav_cues) {
+        voice(border->is_string() ? border->get<std::string>() : border->dump());
+    }
+}
+
+std::string diag_context() {
+    const std::string where = player.location ? player.location->name() : "?";
+    return "map=" + where + " combat=" + (in_combat() ? "True" : "False");
+}
+
+void item_check() {
+    if (player.hp[0] <= 0) {
+        player.hp[0] = 0;
+        sensing_hooks::game_over();
+        return;
+    }
+    if (player.hp[0] > player.hp[1]) player.hp[0] = player.hp[1];
+    if (player.mp[0] <= 0) player.mp[0] = 0;
+    if (player.mp[0] > player.mp[1]) player.mp[0] = player.mp[1];
+    if (bag.keys < 1) bag.keys = 0;
+    if (bag.gold <= 0) bag.gold = 0;
+}
+
+}  // namespace gravindor

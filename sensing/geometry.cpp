@@ -1,0 +1,391 @@
+// Tiles, rectangles, walls and wall distances; barriers, reach and the line of sight.
+
+#include <cmath>
+#include <stdexcept>
+
+#include "game/game_state.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "sensing/sensing.h"
+#include "sensing/sensing_detail.h"
+#include "world/world_lists.h"
+#include "props/hangings.h"
+
+namespace gravindor {
+
+namespace sensing_detail {
+
+const Json& list_field(const grid_map& loc, std::string_view key) {
+    static const Json empty = Json::array();
+    const Json* v = loc.find(key);
+    return v && v->is_array() ? *v : empty;
+}
+
+std::optional<Rect> try_rect(const Json& v) {
+    if (!v.is_array() || v.size() < 4) return std::nullopt;
+    Rect r{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!v[i].is_number()) return std::nullopt;
+        r[i] = static_cast<int>(py::trunc_int(v[i].get<double>()));
+    }
+    return r;
+}
+
+Rect rect_of(const Json& v) {
+    if (auto r = try_rect(v)) return *r;
+    throw std::invalid_argument("a rectangle of four numbers was expected, got " + v.dump());
+}
+
+std::optional<Tile> try_tile(const Json& v) {
+    if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
+    return Tile{static_cast<int>(py::trunc_int(v[0].get<double>())),
+                static_cast<int>(py::trunc_int(v[1].get<double>()))};
+}
+
+Tile tile_of(const Json& v) {
+    if (auto t = try_tile(v)) return *t;
+    throw std::invalid_argument("a tile [x, y] was expected, got " + v.dump());
+}
+
+Rect map_bounds(const grid_map& loc) {
+    const Json* c = loc.find("coords");
+    if (!c) throw std::invalid_argument("map " + loc.name() + " has no coords");
+    return rect_of(*c);
+}
+
+std::string wall_name(const Json& wall) {
+    if (!wall.is_array() || wall.empty()) return {};
+    const Json& n = wall[0];
+    if (n.is_string()) return n.get<std::string>();
+    if (n.is_null()) return "None";
+    return n.dump();
+}
+
+const Json* wall_options(const Json& wall) {
+    if (!wall.is_array() || wall.size() < 3 || !wall[2].is_object()) return nullptr;
+    return &wall[2];
+}
+
+bool option_true(const Json* options, std::string_view key) {
+    if (!options) return false;
+    auto it = options->find(key);
+    return it != options->end() && py::truthy(*it);
+}
+
+Tile facing_step(std::string_view facing) {
+    return head_vec(facing).value_or(Tile{0, 1});
+}
+
+}  // namespace sensing_detail
+
+using namespace sensing_detail;
+
+std::optional<int> head_index(std::string_view heading) {
+    for (std::size_t i = 0; i < HEAD8.size(); ++i)
+        if (HEAD8[i] == heading) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> head_name(std::string_view heading) {
+    for (const auto& [h, n] : HEAD_NAME)
+        if (h == heading) return n;
+    return std::nullopt;
+}
+
+// ---- Thing
+
+std::string Thing::name() const {
+    if (object) return object->name;
+    if (fix) return fix->name;
+    if (hang) return hang->name;
+    return {};
+}
+
+Tile Thing::coords() const {
+    if (object) return object->coords();
+    if (fix) return fix->coords();
+    if (hang) return hang->coords;
+    throw std::logic_error("an empty thing has no coords");
+}
+
+std::optional<Rect> Thing::rect() const {
+    if (object) return object->rect;
+    if (fix) return fix->rect;
+    return std::nullopt;
+}
+
+grid_map* Thing::location() const {
+    if (object) return object->location;
+    if (fix) return fix->location;
+    if (hang) return hang->location;
+    return nullptr;
+}
+
+bool Thing::destroyed() const {
+    return object && object->destroyed;
+}
+
+std::optional<std::string> Thing::kind() const {
+    if (fix) return fix->kind;
+    if (hang) return hang->kind;
+    return std::nullopt;
+}
+
+int Thing::reach() const {
+    if (auto* n = dynamic_cast<const npc*>(object)) return n->reach;
+    return 1;
+}
+
+const void* Thing::identity() const {
+    if (object) return object;
+    if (fix) return fix.get();
+    return hang.get();
+}
+
+// ---- Tiles, rectangles and wall distances
+
+bool is_wall_hole(const grid_map& loc, Tile t) {
+    for (const Json& h : list_field(loc, "wall_holes")) {
+        auto tile = try_tile(h);
+        if (tile && *tile == t) return true;
+    }
+    return false;
+}
+
+bool tile_is_wall(const grid_map& loc, Tile t) {
+    for (const Json& wall : list_field(loc, "walls"))
+        if (in_wall(t, wall)) return true;
+    return false;
+}
+
+Tile center(Rect c) {
+    // A real division then truncation toward zero, which C++ integer division already is.
+    return {(c[0] + c[1]) / 2, (c[2] + c[3]) / 2};
+}
+
+std::vector<Tile> list_coords(int sight, std::string_view dir) {
+    const auto [x, y] = player.coords;
+    std::vector<Tile> out;
+    for (int k = 1; k <= sight; ++k) {
+        if (dir == "left")
+            out.push_back({x - k, y});
+        else if (dir == "right")
+            out.push_back({x + k, y});
+        else if (dir == "down")
+            out.push_back({x, y - k});
+        else if (dir == "up")
+            out.push_back({x, y + k});
+    }
+    return out;
+}
+
+std::optional<Tile> dir_vec(const Direction& d) {
+    if (const Tile* step = std::get_if<Tile>(&d)) return *step;
+    const std::string& word = std::get<std::string>(d);
+    if (auto v = head_vec(word)) return v;
+    for (const auto& [name, step] : NAME_VEC)
+        if (name == word) return step;
+    return std::nullopt;
+}
+
+std::optional<int> workout_border_distance(const Direction& direction) {
+    auto step = dir_vec(direction);
+    if (!step || !player.location) return std::nullopt;
+    const Rect b = map_bounds(*player.location);
+    const auto [x, y] = player.coords;
+    std::optional<int> best;
+    auto candidate = [&best](int v) {
+        if (!best || v < *best) best = v;
+    };
+    if ((*step)[0] > 0) candidate(b[1] - x);
+    if ((*step)[0] < 0) candidate(x - b[0]);
+    if ((*step)[1] > 0) candidate(b[3] - y);
+    if ((*step)[1] < 0) candidate(y - b[2]);
+    if (!best) return std::nullopt;
+    return std::abs(*best);
+}
+
+std::optional<std::pair<std::string, int>> nearest_wall(const Direction& dir) {
+    auto step = dir_vec(dir);
+    if (!step || !player.location) return std::nullopt;
+    const grid_map& loc = *player.location;
+    const auto [x, y] = player.coords;
+    for (int k = 1; k <= 3; ++k) {
+        const Tile t{x + (*step)[0] * k, y + (*step)[1] * k};
+        // A gap in a wall does not end the scan: the wall behind it is still found.
+        if (is_wall_hole(loc, t)) continue;
+        for (const Json& wall : list_field(loc, "walls"))
+            if (in_wall(t, wall)) return std::pair{wall_name(wall), k - 1};
+    }
+    return std::nullopt;
+}
+
+std::optional<int> workout_wall_distance(const Direction& dir) {
+    auto w = nearest_wall(dir);
+    if (!w) return std::nullopt;
+    return w->second;
+}
+
+std::optional<std::string> facing_wall_name() {
+    if (!player.location) return std::nullopt;
+    const grid_map& loc = *player.location;
+    const Tile t = player.facing_coords();
+    if (is_wall_hole(loc, t)) return std::nullopt;
+    for (const Json& wall : list_field(loc, "walls"))
+        if (in_wall(t, wall)) return wall_name(wall);
+    return std::nullopt;
+}
+
+// ---- Barriers, reach and line of sight
+
+const std::vector<std::string_view> _LOW_WALLS = {"table",      "rail",  "banister", "boulder",
+                                                  "stalagmite", "fence", "counter"};
+const std::vector<std::string_view> WATER_NAMES = {"bay", "water", "lake", "river", "sea", "bar"};
+
+namespace {
+
+const Json* barrier_setting(const item& x) {
+    if (!x.dict || !x.dict->is_object()) return nullptr;
+    auto it = x.dict->find("barrier");
+    if (it == x.dict->end() || !py::truthy(*it)) return nullptr;
+    return &*it;
+}
+
+}  // namespace
+
+std::optional<std::string> barrier_at(const grid_map& loc, std::array<double, 2> tile) {
+    return barrier_at(
+        loc, Tile{static_cast<int>(py::trunc_int(tile[0])), static_cast<int>(py::trunc_int(tile[1]))});
+}
+
+std::optional<std::string> barrier_at(const grid_map& loc, Tile t) {
+    for (const Json& wall : list_field(loc, "walls")) {
+        const Json* options = wall_options(wall);
+        if (!option_true(options, "barrier") || !in_wall(t, wall) || is_wall_hole(loc, t)) continue;
+        return hangings::barrier_name(options->at("barrier"));
+    }
+    for (obstacle* o : obstacles_list) {
+        if (o->location != &loc || o->destroyed) continue;
+        const Json* setting = barrier_setting(*o);
+        if (setting && o->coords() == t) return hangings::barrier_name(*setting);
+    }
+    return std::nullopt;
+}
+
+bool is_barrier_obstacle(const item* x) {
+    return dynamic_cast<const obstacle*>(x) && barrier_setting(*x);
+}
+
+bool is_barrier_obstacle(const Thing& x) {
+    return is_barrier_obstacle(x.object);
+}
+
+bool in_reach_at(Tile coords, int own_reach) {
+    const double d = calculate_distance(player.coords, coords);
+    const double lim = reach_limit();
+    if (d <= lim) return true;
+    const int r = own_reach > 0 ? own_reach : 1;
+    if (r > 1 && d <= lim * r) return true;
+    if (d > 2 * lim + 0.3) return false;
+    if (player.in_map || !player.location) return false;
+    return barrier_at(*player.location, player.facing_coords()).has_value();
+}
+
+bool in_reach(const item& x) {
+    return in_reach(Thing(const_cast<item*>(&x)));
+}
+
+bool in_reach(const Thing& x) {
+    return in_reach_at(x.coords(), x.reach());
+}
+
+bool across_barrier(const item& x) {
+    if (!x.location || x.location != player.location) return false;
+    if (calculate_distance(player.coords, x.coords()) > 2.3) return false;
+    const Tile c = x.coords();
+    auto line = get_line({double(player.coords[0]), double(player.coords[1])}, {double(c[0]), double(c[1])});
+    return line.size() == 3 && barrier_at(*player.location, line[1]).has_value();
+}
+
+bool blocks_sight(const grid_map& loc, Tile t) {
+    if (is_wall_hole(loc, t)) return false;
+    for (const Json& wall : list_field(loc, "walls")) {
+        if (!in_wall(t, wall)) continue;
+        const Json* options = wall_options(wall);
+        // A barrier or a fixture's footprint stops feet, not eyes, whatever lies under it.
+        if (option_true(options, "barrier") || option_true(options, "fixture")) return false;
+        const std::string name = py::lower(wall_name(wall));
+        bool see_through = false;
+        for (std::string_view w : WATER_NAMES) see_through = see_through || name == w;
+        for (std::string_view w : _LOW_WALLS) see_through = see_through || name.find(w) != std::string::npos;
+        if (!see_through) return true;
+    }
+    return false;
+}
+
+bool can_see(const Thing& x) {
+    if (player.in_map || x.location() != player.location || !player.location) return true;
+    Tile target = x.coords();
+    if (x.hang) {
+        auto step = hangings::FACE_VEC.find(x.hang->face);
+        if (step == hangings::FACE_VEC.end()) throw std::invalid_argument("a hanging without a face");
+        const auto [fx, fy] = step->second;
+        const Tile w = x.hang->coords;
+        // Only from the hanging's own side of the wall, at least one tile out.
+        if ((player.coords[0] - w[0]) * fx + (player.coords[1] - w[1]) * fy < 1) return false;
+        target = x.hang->front;
+    }
+    return can_see_tile(target);
+}
+
+bool can_see_tile(Tile target) {
+    if (player.in_map || !player.location) return true;
+    const Tile a = player.coords;
+    if (a == target) return true;
+    const WorldPoint pa{double(a[0]), double(a[1])};
+    const WorldPoint pb{double(target[0]), double(target[1])};
+    for (const auto& line : {get_line(pa, pb), get_line(pb, pa)}) {
+        bool clear = true;
+        for (std::size_t i = 1; clear && i + 1 < line.size(); ++i)
+            clear = !blocks_sight(*player.location, line[i]);
+        if (clear) return true;
+    }
+    return false;
+}
+
+std::vector<Doorway> doorways(const grid_map& loc) {
+    std::vector<Doorway> out;
+    for (const Json& wall : list_field(loc, "walls")) {
+        if (!option_true(wall_options(wall), "outline") || !wall.is_array() || wall.size() < 2) continue;
+        const std::optional<Rect> r = try_rect(wall[1]);
+        if (!r) continue;
+        const auto [x1, x2, y1, y2] = *r;
+        for (const Json& h : list_field(loc, "wall_holes")) {
+            const std::optional<Tile> t = try_tile(h);
+            if (!t) continue;
+            const auto [x, y] = *t;
+            const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+            const bool edge = x == x1 || x == x2 || y == y1 || y == y2;
+            if (inside && edge) out.push_back({*t, wall_name(wall)});
+        }
+    }
+    return out;
+}
+
+bool seen_through_doorway(Tile t) {
+    // Near enough to look in: about where the hero would stand to knock.
+    constexpr double NEAR_DOOR = 3.0;
+    if (player.in_map || !player.location) return false;
+    for (const Json& wall : list_field(*player.location, "walls")) {
+        if (!option_true(wall_options(wall), "outline") || !wall.is_array() || wall.size() < 2) continue;
+        const std::optional<Rect> r = try_rect(wall[1]);
+        if (!r || !in_rect(t, *r)) continue;
+        for (const Doorway& d : doorways(*player.location))
+            if (d.building == wall_name(wall) && calculate_distance(player.coords, d.at) <= NEAR_DOOR &&
+                can_see_tile(d.at))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace gravindor

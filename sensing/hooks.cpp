@@ -1,0 +1,59 @@
+// The calls sensing makes into parts installed at start-up, with the stand-ins that hold until
+// then, and the filling of other modules' slots with the sensing functions.
+
+#include "audio/assets.h"
+#include "audio/sounds.h"
+#include "combat/combat.h"
+#include "game/hook_slots.h"
+#include "menus/menus.h"
+#include "base/pyrules.h"
+#include "sensing/sensing.h"
+#include "game/speaking.h"
+#include "holiday/holiday.h"
+#include "window/speech_routing.h"
+#include "window/screen.h"
+
+namespace gravindor {
+
+namespace sensing_hooks {
+
+hook_slots::Hook<std::string(const std::vector<std::shared_ptr<fixture>>&)> top_words = holiday::top_words;
+hook_slots::Hook<bool(fixture&)> use_fixture = [](fixture&) { return false; };
+hook_slots::Hook<Json(const std::string&)> load_json = [](const std::string& name) {
+    return assets::load_json(name);
+};
+// A line that cuts in is written like any other, so a reader of the transcript learns the facing
+// and what stopped the hero too.
+hook_slots::Hook<void(const std::string&)> say_interrupting = [](const std::string& x) {
+    log_text_output(x);
+    window::say_line(x, nullptr, true);
+};
+View3d view3d;
+hook_slots::Hook<void()> game_over = [] { gravindor::game_over(); };
+hook_slots::Hook<void()> display_flip = [] { screen::present(); };
+
+const hook_slots::Register sensing_slots = GRAVINDOR_HOOK_SLOTS(
+    "sensing_hooks::", top_words, use_fixture, load_json, say_interrupting, view3d.has_renderer,
+    view3d.active, view3d.announce_turns, view3d.free_on, view3d.tilted, view3d.free_look_start,
+    view3d.free_look_stop, view3d.free_look_describe, view3d.free_look_reset, view3d.free_hit,
+    view3d.clear_overlay, view3d.prewarm, game_over, display_flip);
+}  // namespace sensing_hooks
+
+void install_sensing_hooks() {
+    hooks::in_reach = [](const item& x) { return in_reach(x); };
+    hooks::lock_check = [](lockable_item& x) { return lock_check(x); };
+    hooks::workout_nearby = [] {
+        std::vector<NearbyThing> out;
+        for (const Thing& t : workout_nearby(1000)) {
+            grid_map* loc = t.location();
+            out.push_back({t.name(), loc ? loc->name() : "", t.coords()});
+        }
+        return out;
+    };
+    hooks::prewarm_screen = [] { prewarm_screen(); };
+    menu_hooks::workout_tod = [] { return workout_tod(); };
+    world_sound_hooks::tile_is_wall = [](const grid_map& loc, Tile t) { return tile_is_wall(loc, t); };
+    sounds::diag_context = [] { return diag_context(); };
+}
+
+}  // namespace gravindor

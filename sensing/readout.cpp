@@ -1,0 +1,131 @@
+// The things around the hero in readout groups, closest first, with what stands on each table.
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "game/game_state.h"
+#include "npcs/npc.h"
+#include "base/pyrules.h"
+#include "sensing/sensing.h"
+#include "options/setup_options.h"
+
+namespace gravindor {
+
+namespace {
+
+const std::vector<std::string_view> kSmallTops = {"candle", "lantern", "jack", "menorah"};
+
+bool small_top(const std::optional<std::string>& kind) {
+    return kind && std::find(kSmallTops.begin(), kSmallTops.end(), *kind) != kSmallTops.end();
+}
+
+// What stands on each thing, by the thing's identity; rebuilt by every grouping with hangings.
+std::unordered_map<const void*, std::vector<std::shared_ptr<fixture>>> on_top_table;
+
+}  // namespace
+
+std::optional<int> readout_group(std::string_view key) {
+    static const std::vector<std::string_view> groups = {"people", "chests", "signs",
+                                                         "things", "exits",  "hangings"};
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (groups[i] == key) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+double fixt_lift(const fixture& f) {
+    if (!f.dict.is_object()) return 0.0;
+    auto it = f.dict.find("lift");
+    if (it == f.dict.end() || !py::truthy(*it)) return 0.0;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        const std::string t = py::strip(it->get<std::string>());
+        char* end = nullptr;
+        const double v = std::strtod(t.c_str(), &end);
+        if (!t.empty() && *end == '\0') return v;
+    }
+    return 0.0;
+}
+
+Groups nearby_groups(bool with_hangings) {
+    Groups groups;
+    std::vector<const item*> taken;
+    for (item* i : workout_items()) {
+        if (i->name.empty() || i->location != player.location) continue;
+        if (std::find(taken.begin(), taken.end(), i) != taken.end()) continue;
+        taken.push_back(i);
+        int g = 3;
+        auto* ob = dynamic_cast<obstacle*>(i);
+        if (dynamic_cast<npc*>(i) || (ob && ob->type == "npc"))
+            g = 0;
+        else if (dynamic_cast<chest*>(i))
+            g = 1;
+        else if (ob && ob->type == "sign")
+            g = 2;
+        else if (dynamic_cast<exit*>(i))
+            g = 4;
+        groups[static_cast<std::size_t>(g)].emplace_back(i);
+    }
+
+    if (with_hangings && player.location) {
+        for (const auto& f : fixtures_of(player.location)) groups[3].emplace_back(f);
+        for (const auto& h : hangings_of(player.location)) {
+            auto season = h->dict.is_object() ? h->dict.find("season") : h->dict.end();
+            if (h->dict.is_object() && season != h->dict.end() && py::truthy(*season)) continue;
+            groups[5].emplace_back(h);
+        }
+        on_top_table.clear();
+        for (const Thing& t : groups[3])
+            if (t.rect()) on_top_table[t.identity()];
+        const std::vector<Thing> snapshot = groups[3];
+        for (const Thing& f : snapshot) {
+            if (!f.fix || !small_top(f.kind()) || fixt_lift(*f.fix) <= 0) continue;
+            auto& things = groups[3];
+            auto table = std::find_if(things.begin(), things.end(), [&](const Thing& g) {
+                return !(g == f) && !small_top(g.kind()) && g.rect() && in_rect(f.coords(), *g.rect());
+            });
+            if (table == things.end()) continue;
+            on_top_table[table->identity()].push_back(f.fix);
+            things.erase(std::find(things.begin(), things.end(), f));
+        }
+    }
+
+    for (auto& group : groups) {
+        std::vector<std::pair<double, Thing>> keyed;
+        for (Thing& t : group)
+            keyed.emplace_back(calculate_distance(player.coords, t.coords()), std::move(t));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return a.second.name() < b.second.name();
+        });
+        group.clear();
+        for (auto& [d, t] : keyed) group.push_back(std::move(t));
+    }
+    return groups;
+}
+
+const std::vector<std::shared_ptr<fixture>>* on_top(const Thing& x) {
+    auto it = on_top_table.find(x.identity());
+    return it == on_top_table.end() ? nullptr : &it->second;
+}
+
+std::string readout_name(const Thing& x) {
+    const auto* tops = on_top(x);
+    if (tops && !tops->empty()) return x.name() + " with " + sensing_hooks::top_words(*tops);
+    return x.name();
+}
+
+std::vector<Thing> workout_nearby(int, bool with_hangings) {
+    std::vector<Thing> out;
+    for (auto& group : nearby_groups(with_hangings)) out.insert(out.end(), group.begin(), group.end());
+    return out;
+}
+
+std::vector<std::string> readout_order() {
+    return readout_order(setup);
+}
+
+std::vector<std::string> readout_plan() {
+    return readout_plan(setup);
+}
+
+}  // namespace gravindor

@@ -1,0 +1,356 @@
+// Sensing and movement around the hero: the tile geometry the game measures the world with, walls,
+// barriers, reach and sight, what lies in front, the grouped readout, the target lock, turning and
+// free look, wandering people and their footsteps, map mode, Enter on the map, locks, building the
+// world objects, searching, the time of day, the flat top-down view and the followers on it.
+// The main loop, the hero, the 3D view and the positional sound call these. Main thread only.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "audio/sounds.h"
+#include "hero/hero.h"
+#include "game/hook_slots.h"
+#include "base/json.h"
+#include "world/maps.h"
+#include "party/entry.h"
+#include "world/world_objects.h"
+#include "world_sound/world_sound.h"
+#include "tables/tables.h"
+#include "window/events.h"
+
+// From world/world_objects.h and world/maps.h, used here and not declared again: HEAD8, head_vec,
+// in_rect, in_wall, closest_point, calculate_distance, reach_limit, in_combat, is_night,
+// workout_tod, workout_items, OBJECT_DETECTION_RANGE. rand_code is in hero/hero.h.
+
+namespace gravindor {
+
+class npc;
+
+// ---- Heading tables
+
+inline constexpr std::array<std::pair<std::string_view, Tile>, 8> HEAD_VEC = {{{"up", {0, 1}},
+                                                                               {"upright", {1, 1}},
+                                                                               {"right", {1, 0}},
+                                                                               {"downright", {1, -1}},
+                                                                               {"down", {0, -1}},
+                                                                               {"downleft", {-1, -1}},
+                                                                               {"left", {-1, 0}},
+                                                                               {"upleft", {-1, 1}}}};
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> HEAD_NAME = {
+    {{"up", "north"},
+     {"upright", "north east"},
+     {"right", "east"},
+     {"downright", "south east"},
+     {"down", "south"},
+     {"downleft", "south west"},
+     {"left", "west"},
+     {"upleft", "north west"}}};
+// The four one-word compass names only; the diagonal names are not in it.
+inline constexpr std::array<std::pair<std::string_view, Tile>, 4> NAME_VEC = {
+    {{"north", {0, 1}}, {"east", {1, 0}}, {"south", {0, -1}}, {"west", {-1, 0}}}};
+
+// The index of a heading in HEAD8, nothing for any other word.
+std::optional<int> head_index(std::string_view heading);
+// The compass words of a heading, nothing for any other word.
+std::optional<std::string_view> head_name(std::string_view heading);
+
+// ---- What sensing names
+
+// Anything the sensing names: a world object, a fixture or a wall hanging (exactly one is set).
+struct Thing {
+    item* object = nullptr;
+    std::shared_ptr<fixture> fix;
+    std::shared_ptr<wall_hanging> hang;
+
+    Thing() = default;
+    Thing(item* x) : object(x) {}
+    Thing(std::shared_ptr<fixture> f) : fix(std::move(f)) {}
+    Thing(std::shared_ptr<wall_hanging> h) : hang(std::move(h)) {}
+
+    std::string name() const;
+    Tile coords() const;
+    std::optional<Rect> rect() const;
+    grid_map* location() const;
+    bool destroyed() const;
+    // A fixture's or hanging's kind word; a world object has none.
+    std::optional<std::string> kind() const;
+    // Its own reach in steps: a person's from its data, 1 for everything else.
+    int reach() const;
+    // The key that tells things apart.
+    const void* identity() const;
+    bool operator==(const Thing& other) const { return identity() == other.identity(); }
+};
+
+// ---- Tiles, rectangles and wall distances
+
+// A heading name, a compass word, or a step [dx, dy].
+using Direction = std::variant<std::string, Tile>;
+
+// A map's wall holes hold the tile.
+bool is_wall_hole(const grid_map& loc, Tile t);
+// Some wall entry of the map covers the tile (holes not consulted).
+bool tile_is_wall(const grid_map& loc, Tile t);
+// [int((xmin + xmax) / 2), int((ymin + ymax) / 2)], truncated toward zero.
+Tile center(Rect coords);
+// `sight` tiles beside the hero in "left", "right", "up" or "down", nearest first.
+std::vector<Tile> list_coords(int sight, std::string_view dir);
+std::optional<Tile> dir_vec(const Direction& d);
+// Steps left before the edge of the hero's map in that direction.
+std::optional<int> workout_border_distance(const Direction& direction);
+// [wall name, open tiles before it] within three steps.
+std::optional<std::pair<std::string, int>> nearest_wall(const Direction& dir);
+std::optional<int> workout_wall_distance(const Direction& dir);
+std::optional<std::string> facing_wall_name();
+
+// ---- Barriers, reach and line of sight
+
+// Wall names containing one of these do not block the view.
+extern const std::vector<std::string_view> _LOW_WALLS;
+// Wall names that are exactly one of these do not block the view.
+extern const std::vector<std::string_view> WATER_NAMES;
+
+// The barrier style on the tile (cut to whole numbers): a barrier wall first, then a barrier
+// obstacle; nothing for none.
+std::optional<std::string> barrier_at(const grid_map& loc, std::array<double, 2> tile);
+std::optional<std::string> barrier_at(const grid_map& loc, Tile tile);
+bool is_barrier_obstacle(const item* x);
+bool is_barrier_obstacle(const Thing& x);
+// Within reach of the hero, from a thing's tile and its own reach in steps.
+bool in_reach_at(Tile coords, int own_reach);
+bool in_reach(const item& x);
+bool in_reach(const Thing& x);
+// Someone two steps away with a barrier between.
+bool across_barrier(const item& x);
+bool blocks_sight(const grid_map& loc, Tile t);
+bool can_see(const Thing& x);
+// No wall stands between the hero and the tile, looked at from either end.
+bool can_see_tile(Tile target);
+// A way into a building drawn as an outline: a wall hole on the outline's edge.
+struct Doorway {
+    Tile at;
+    std::string building;
+};
+std::vector<Doorway> doorways(const grid_map& loc);
+// Someone inside a building whose doorway the hero stands near and sees is in sight: the hero
+// would look in through it.
+bool seen_through_doorway(Tile t);
+
+// ---- What is in front
+
+// A voice for the pieces of the front report.
+using Voice = void (*)(const std::string& x);
+
+struct SpeechMemory {
+    std::optional<std::string> last;
+    double at = 0;
+};
+extern SpeechMemory _step_state;
+extern SpeechMemory _bump_speech;
+
+// The walking voice: at once, interrupting, a repeat within 1.5 s dropped.
+void step_talk(const std::string& x);
+// The bumping voice: the same with a 2 s window and a memory of its own.
+void bump_talk(const std::string& x);
+// What lies in front of the hero, piece by piece through `talker` (step_talk when null); bumping
+// into people greets them.
+void obj_map_name(Voice talker = nullptr);
+
+// ---- Live objects and the hero's bounds
+
+// "map=<name> combat=True|False" for the sound library's busy-channel line.
+std::string diag_context();
+// Keeps hit points, magic points, keys and gold in range; at 0 hit points the game is over.
+void item_check();
+
+// ---- Readout groups
+
+// READOUT_PARTS and READOUT_KEYS are in options/setup_options.h.
+// "people" 0, "chests" 1, "signs" 2, "things" 3, "exits" 4, "hangings" 5.
+std::optional<int> readout_group(std::string_view key);
+
+using Groups = std::array<std::vector<Thing>, 6>;
+// The live, named things of the hero's map in six groups, each closest first. With hangings the
+// map's fixtures join the things (small decorations on a table go onto the table) and its
+// non-seasonal hangings fill the last group.
+Groups nearby_groups(bool with_hangings = false);
+double fixt_lift(const fixture& f);
+// The decorations standing on a thing, as the last nearby_groups with hangings left them.
+const std::vector<std::shared_ptr<fixture>>* on_top(const Thing& x);
+// The name, and what stands on it ("Table with a lit candle").
+std::string readout_name(const Thing& x);
+// The six groups one after the other; `value` is not read.
+std::vector<Thing> workout_nearby(int value, bool with_hangings = false);
+// The parts in the player's order, and without those switched off, from the live option set.
+std::vector<std::string> readout_order();
+std::vector<std::string> readout_plan();
+
+// ---- Target lock
+
+inline constexpr double TARGET_RANGE = 16;
+// The locked thing; empty while nothing is locked.
+extern std::optional<Thing> TARGET;
+
+Tile target_point(const Thing& x);
+bool target_ok(const Thing* x);
+// Degrees counter-clockwise from north to the locked target, for the camera; nothing when none.
+std::optional<double> target_heading();
+std::vector<std::pair<double, Thing>> target_candidates();
+void target_say(const Thing& x, const std::string& prefix = "Targeting ");
+void target_lock(const Thing& x);
+void target_press();
+void target_release(bool announce = true);
+void target_face();
+void target_tick();
+
+// ---- Free look and turning
+
+// The target-lock and free-look keys in the 3D view; true when the key was used up.
+bool free_look_key(const events::Event& event);
+// Turns by eighths (positive clockwise) and announces the heading and the front.
+void turn_hero(int steps);
+
+// ---- NPC wandering and terrain footsteps
+
+struct WanderPace {
+    double lo;
+    double hi;
+};
+extern const std::map<std::string, WanderPace, std::less<>> WANDER_PACES;
+inline constexpr double WANDER_HOLD_DISTANCE = 3;
+
+void wander_npcs();
+bool npc_tile_ok(const npc& n, Tile t);
+// The list held by the data (not a copy).
+FootList foot_list_at(grid_map& loc, Tile c);
+void npc_step_sound(const npc& n);
+
+// ---- Map mode and Enter
+
+void view_map();
+void map_enter();
+
+// ---- Locks
+
+inline constexpr double LOCKPICK_BASE_CHANCE = 0.5;
+inline constexpr double LOCKPICK_LEVEL_BONUS = 0.015;
+inline constexpr double LOCKPICK_MAX_CHANCE = 0.9;
+
+// The first living thief of the party, in party order.
+ally_entry* active_thief_entry();
+double lockpick_chance(const ally_entry& entry);
+// Nothing: not locked; 0: just opened; 1: stays shut.
+std::optional<int> lock_check(lockable_item& x);
+
+// ---- Building the world objects
+
+// [map number, [x1, x2, y1, y2]] swamp areas and [map number, [x, y]] tiles taken out of them.
+struct SwampArea {
+    int map = 0;
+    Rect rect{0, 0, 0, 0};
+};
+struct SwampHole {
+    int map = 0;
+    Tile tile{0, 0};
+};
+extern std::vector<SwampArea> swamp_list;
+extern std::vector<SwampHole> swamp_holes;
+// The swamp areas and holes as the program starts with them (none): tables kept over games,
+// taken back only when a test case that gave its own needs a fresh process's.
+void clear_swamp_tables();
+
+// Every NPC, treasure, obstacle, chest, exit and swamp of the data as a registered world object,
+// each object's tile opened in its map's walls. Start-up calls it, and every new game.
+void pop_game();
+// Whether the world has been placed since the process began (or since forget_placed_world()): a
+// new game places it again only then, so a test's own hand-made world is not filled from the data.
+bool world_placed();
+// The placing and the export's chests last the process; this forgets both.
+void forget_placed_world();
+// After the builder's export the world it wrote is the data a new game is built from: the people,
+// obstacles, exits and chests of these files (name to content) replace the tables read at start-up.
+void take_exported_world(const std::vector<std::pair<std::string, Json>>& files);
+void make_swamps();
+std::vector<Tile> rect_coords(Rect coords);
+
+// ---- Searching
+
+void do_search();
+
+// ---- The flat map view
+
+inline constexpr int map_view_radius = static_cast<int>(OBJECT_DETECTION_RANGE);
+
+// Milliseconds of the last complete draw: terrain, things, showing.
+extern std::array<double, 3> _draw_times;
+// Empties the terrain names the view remembers per map and tile (after the map builder, and for
+// a new game: a cache built from the maps, kept for one game).
+void clear_terrain_cache();
+std::size_t terrain_cache_size();
+
+void render_landscape(SDL_Surface* window, int width, int height, int radius = map_view_radius);
+void prewarm_screen();
+std::pair<std::string_view, std::string_view> population_shape(const item& x);
+extern SDL_Surface* map_window;
+void enable_map_window();
+
+// ---- Followers
+
+std::vector<std::string> visible_followers();
+std::vector<Tile> follower_tiles();
+
+// Fills the world objects' slots (in_reach, lock_check, workout_nearby, prewarm_screen), the menus'
+// time-of-day slot and the world sounds' wall test with the functions here. Start-up calls it once.
+void install_sensing_hooks();
+
+// ---- What sensing asks of parts of the game that install their own at start-up. The defaults
+// stand until then; tests put doubles in their place.
+namespace sensing_hooks {
+
+// Holiday seasons: the words for what stands on a table, and a seasonal fixture's own action.
+// Defaults: the season's wording of candles, lanterns, jack-o'-lanterns and menorahs; false.
+extern hook_slots::Hook<std::string(const std::vector<std::shared_ptr<fixture>>& items)> top_words;
+extern hook_slots::Hook<bool(fixture& f)> use_fixture;
+// The data archive's chests.json. Default: the archive's load_json.
+extern hook_slots::Hook<Json(const std::string& name)> load_json;
+// A speech line straight to the router, interrupting. Default: the window's say_line.
+extern hook_slots::Hook<void(const std::string& x)> say_interrupting;
+
+// The 3D view. Defaults: no 3D view (every slot empty).
+struct View3d {
+    hook_slots::Hook<bool()> has_renderer;
+    hook_slots::Hook<bool()> active;  // the 3D window is open and the game window is its overlay
+    // The 3D settings' "announce_turns"; empty while there is no 3D engine.
+    hook_slots::Hook<bool()> announce_turns;
+    hook_slots::Hook<bool()> free_on;
+    // The view is tilted up or down far enough for its own report.
+    hook_slots::Hook<bool()> tilted;
+    hook_slots::Hook<bool()> free_look_start;
+    hook_slots::Hook<void()> free_look_stop;
+    hook_slots::Hook<std::string()> free_look_describe;
+    hook_slots::Hook<void()> free_look_reset;
+    // What the middle ray meets, when it is a game thing.
+    hook_slots::Hook<std::optional<Thing>()> free_hit;
+    hook_slots::Hook<void()> clear_overlay;
+    hook_slots::Hook<void(grid_map* loc)> prewarm;
+};
+extern View3d view3d;
+
+// The end of the game at 0 hit points; never returns. Default: the combat module's game_over.
+extern hook_slots::Hook<void()> game_over;
+// Shows the finished frame of the flat view. Default: the screen's present.
+extern hook_slots::Hook<void()> display_flip;
+
+}  // namespace sensing_hooks
+
+}  // namespace gravindor

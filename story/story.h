@@ -1,0 +1,32 @@
+// The story logic in one include: flags, map triggers and their actions, character lines and
+// the cutscene frame, scenes and their triggers, list cutscenes, the quest journal and rewards,
+// NPC presence and exit hours. Start-up calls install_story_hooks once, so the world objects,
+// menus, combat, party and NPCs reach the story through their slots.
+#pragma once
+
+#include "story/actions.h"
+#include "story/cutscene.h"
+#include "story/exit_hours.h"
+#include "story/flags.h"
+#include "story/story_hooks.h"
+#include "story/lines.h"
+#include "story/presence.h"
+#include "story/quests.h"
+#include "story/rewards.h"
+#include "story/scene_triggers.h"
+#include "story/scenes.h"
+#include "story/triggers.h"
+
+namespace gravindor {
+
+// Puts the story's operations into the slots of the world objects (scenes), the menus (unlocks
+// after a restore, NPC presence, the journal), combat (the journal's answer to a treasure), the
+// party and the NPCs (character lines, list cutscenes, the journal cue, quest rewards, lost
+// fetch items, kill counts).
+void install_story_hooks();
+
+// The broken triggers, scene triggers and exit hours already logged, each once a process;
+// forgotten only when a test case needs a fresh process's log.
+void forget_story_reports();
+
+}  // namespace gravindor

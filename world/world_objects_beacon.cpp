@@ -1,0 +1,108 @@
+// The navigation beacon: a ping from a chosen target, louder and quicker as the hero nears it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sounds.h"
+#include "base/game_clock.h"
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "base/pyrules.h"
+#include "world/world_objects.h"
+
+namespace gravindor {
+
+namespace {
+
+std::string current_map_name() {
+    return player.location ? player.location->name() : std::string();
+}
+
+bool carries_map_of(const std::string& place) {
+    return std::find(player.maps.begin(), player.maps.end(), place) != player.maps.end();
+}
+
+}  // namespace
+
+nav_beacon beacon;
+
+nav_beacon::nav_beacon() : ground1_sound(sounds::beacon_sound), ground2_sound(sounds::beacon2_sound) {}
+
+void nav_beacon::set_new(const std::string&, Tile target) {
+    active = false;
+    location = current_map_name();
+    coords = target;
+    active = true;
+    talk("Beacon activated.");
+    do_sound(0);
+}
+
+void nav_beacon::do_clear() {
+    active = false;
+    location = "death";
+    coords = {-99, 99};
+}
+
+void nav_beacon::do_sound(int) {
+    const double now = game_clock::wall_time();
+    if (now < sound_time) return;
+    if (!active) return;
+    if (location != current_map_name()) {
+        do_clear();
+        return;
+    }
+    if (!setup.blind_nav_cues) return;
+
+    const std::string direction = get_sound_direction(player.coords, coords);
+    const bool south = direction == "southwest" || direction == "south" || direction == "southeast";
+    const bool spatial = hooks::spatial_on();
+    const mixer::Sound& ping = spatial || !south ? ground1_sound : ground2_sound;
+
+    const double d = calculate_distance(coords, player.coords);
+    // Within a tile the ping would start again every frame; it waits for its own end instead.
+    double pause = d <= 1.0 ? (ping ? ping.get_length() : 0.0) : std::min(d * 0.1, 3.0);
+    const double volume = std::max(0.25, std::min(1.0, 1.0 - d / 60.0)) * 0.5;
+    const double pan = d == 0 ? 0.0 : (coords[0] - player.coords[0]) / d;
+
+    if (spatial)
+        hooks::play_world(ground1_sound, coords, volume);
+    else
+        sounds::sound_play(ping, volume * std::min(1.0, 1.0 - pan), volume * std::min(1.0, 1.0 + pan));
+    sound_time = now + pause;
+}
+
+void nav_beacon::beacon_distance() {
+    if (!active || !setup.blind_nav_cues) return;
+    const double d = calculate_distance(player.coords, coords);
+    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + hooks::where_is(coords));
+}
+
+void nav_beacon::beacon_menu() {
+    if (!carries_map_of(current_map_name())) {
+        error("The beacon needs a map of this area, and you have none.");
+        return;
+    }
+    if (active) {
+        talk("Beacon deactivated.");
+        do_clear();
+        return;
+    }
+    std::vector<NearbyThing> targets = hooks::workout_nearby();
+    const std::string here = current_map_name();
+    for (const MapMark& mark : player.map_marks)
+        if (mark.map == here) targets.push_back({mark.text, mark.map, {mark.x, mark.y}});
+    if (targets.empty()) {
+        error("There are no beacons to set in this area.");
+        return;
+    }
+    std::vector<std::string> names;
+    for (const NearbyThing& t : targets) names.push_back(t.name);
+    std::optional<int> choice =
+        scroll_menu(names, true, std::string("Choose where the beacon should lead you."));
+    if (!choice) return;
+    const NearbyThing& chosen = targets.at(static_cast<std::size_t>(*choice - 1));
+    set_new(chosen.name, chosen.coords);
+}
+
+}  // namespace gravindor

@@ -1,0 +1,39 @@
+// The door from the game into the map builder.
+
+#include "game/game_state.h"
+#include "world/maps.h"
+#include "menus/menus.h"
+#include "world/world_objects.h"
+#include "window/window.h"
+
+namespace gravindor {
+
+void open_builder() {
+    open_builder(builder_door_open);
+}
+
+void open_builder(bool developer_mode) {
+    if (!developer_mode) return;
+    if (!hooks::run_builder) {
+        talk("The world builder isn't included in this build.");
+        return;
+    }
+    BuilderKit kit;
+    kit.player = &player;
+    kit.scroll_menu = [](const std::vector<std::string>& l, bool esc, const std::optional<std::string>& msg,
+                         SDL_Surface* portrait) { return scroll_menu(l, esc, msg, portrait); };
+    kit.text_box = text_box;
+    kit.ask_y_or_n = ask_y_or_n;
+    kit.talk = [](const std::optional<std::string>& x, const TalkOptions& options) { talk(x, options); };
+    kit.rand_code = rand_code;
+    kit.chest = [](Record d) -> chest& { return place<chest>(std::move(d)); };
+    kit.exit_class = [](Record d) -> exit& { return place<exit>(std::move(d)); };
+    kit.npc = hooks::make_npc;
+    kit.obstacle = [](Record d) -> obstacle& { return place<obstacle>(std::move(d)); };
+    kit.grid_map = [](Record info) -> grid_map& { return place<grid_map>(std::move(info)); };
+    kit.return_to_main = return_to_main;
+    kit.play_scene = [](const Json& scene) { hooks::play_scene(scene); };
+    hooks::run_builder(kit);
+}
+
+}  // namespace gravindor

@@ -1,0 +1,75 @@
+// The calls into the later parts of the game, with the stand-ins that hold until each part
+// installs its own.
+
+#include "audio/sounds.h"
+#include "game/game_state.h"
+#include "game/hook_slots.h"
+#include "world/maps.h"
+#include "world/world_objects.h"
+
+namespace gravindor::hooks {
+
+hook_slots::Hook<void(const std::optional<std::string>&, int)> background_music =
+    hook_slots::unset<void(const std::optional<std::string>&, int)>("hooks::background_music");
+
+hook_slots::Hook<void(int)> holdup = hook_slots::unset<void(int)>("hooks::holdup");
+hook_slots::Hook<void(const std::string&, const std::string&)> set_quick_item =
+    hook_slots::unset<void(const std::string&, const std::string&)>("hooks::set_quick_item");
+
+hook_slots::Hook<bool(const item&)> in_reach = [](const item& x) {
+    return calculate_distance(x.coords(), player.coords) <= reach_limit();
+};
+
+// Until the lock code with its keys and lock picks is in, a lock simply holds.
+hook_slots::Hook<std::optional<int>(lockable_item&)> lock_check = [](lockable_item& x) -> std::optional<int> {
+    if (x.lock_msg.empty()) return std::nullopt;
+    sounds::sound_play(x.locked_sound);
+    talk(x.lock_msg);
+    return 1;
+};
+
+hook_slots::Hook<std::vector<NearbyThing>()> workout_nearby = [] {
+    std::vector<NearbyThing> out;
+    for (item* x : workout_items())
+        if (!x->name.empty()) out.push_back({x->name, x->location ? x->location->name() : "", x->coords()});
+    return out;
+};
+
+hook_slots::Hook<void()> prewarm_screen = hook_slots::unset<void()>("hooks::prewarm_screen");
+hook_slots::Hook<Json()> active_calm_entry = [] { return Json(nullptr); };
+
+hook_slots::Hook<bool()> spatial_on = [] { return false; };
+hook_slots::Hook<void(const mixer::Sound&, Tile, double)> play_world =
+    hook_slots::unset<void(const mixer::Sound&, Tile, double)>("hooks::play_world");
+hook_slots::Hook<std::string(Tile)> where_is = [](Tile tile) {
+    return get_sound_direction(player.coords, tile);
+};
+
+hook_slots::Hook<bool(const std::string&, const Json&)> fire_scenes =
+    hook_slots::unset<bool(const std::string&, const Json&)>("hooks::fire_scenes");
+hook_slots::Hook<Json(const std::string&)> scene_by_id =
+    hook_slots::unset<Json(const std::string&)>("hooks::scene_by_id");
+hook_slots::Hook<void(const Json&)> play_scene = hook_slots::unset<void(const Json&)>("hooks::play_scene");
+
+hook_slots::Hook<void(npc&, const std::string&)> chat =
+    hook_slots::unset<void(npc&, const std::string&)>("hooks::chat");
+hook_slots::Hook<item&(Record)> make_npc;
+
+hook_slots::Hook<void(std::vector<Json>)> battle = hook_slots::unset<void(std::vector<Json>)>("hooks::battle");
+hook_slots::Hook<int(hero&)> is_cursed = [](hero& who) { return who.cursed != 0 ? 1 : 0; };
+hook_slots::Hook<void(const std::string&, const Json&)> do_reward =
+    hook_slots::unset<void(const std::string&, const Json&)>("hooks::do_reward");
+hook_slots::Hook<void(const Json&, const Json&)> reward_item =
+    hook_slots::unset<void(const Json&, const Json&)>("hooks::reward_item");
+hook_slots::Hook<int()> roll_group_size = [] { return 1; };
+
+hook_slots::Hook<void(const Json&)> distribute_gold_to_party =
+    hook_slots::unset<void(const Json&)>("hooks::distribute_gold_to_party");
+
+hook_slots::Hook<void(const BuilderKit&)> run_builder;
+
+const hook_slots::Register world_slots = GRAVINDOR_HOOK_SLOTS(
+    "hooks::", background_music, holdup, set_quick_item, in_reach, lock_check, workout_nearby, prewarm_screen,
+    active_calm_entry, spatial_on, play_world, where_is, fire_scenes, scene_by_id, play_scene, chat, make_npc,
+    battle, is_cursed, do_reward, reward_item, roll_group_size, distribute_gold_to_party, run_builder);
+}  // namespace gravindor::hooks

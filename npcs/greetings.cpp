@@ -1,5 +1,6 @@
 // The greetings of people and ghosts.
 #include "npcs/greetings.h"
+#include "npcs/npc_detail.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,11 +97,6 @@ namespace {
 std::unordered_map<std::string, GreetState> greet_states;
 std::vector<std::function<bool()>> greet_voices;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool has(const std::string& s, std::initializer_list<const char*> words) {
     for (const char* w : words)
         if (s.find(w) != std::string::npos) return true;
@@ -129,7 +125,7 @@ std::string greeting_kind(const npc& n) {
     if (n.role == "queen") return "queen";
     if (n.role == "shopkeeper" || n.role == "innkeeper" || n.role == "priest" || n.role == "recruiter")
         return n.role;
-    std::string name = lower(n.name);
+    std::string name = npc_detail::ascii_lower(n.name);
     if (has(name, {"guard"})) return "guard";
     if (n.is_child) return "child";
     if (has(name, {"bartender", "barkeep", "waitress", "serving"})) return "bartender";

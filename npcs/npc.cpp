@@ -122,11 +122,6 @@ bool contains_any(const std::string& s, std::initializer_list<const char*> words
     return false;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 [[noreturn]] void bad(const Record& d, const std::string& key, const std::string& expected) {
     std::string who = d && d->contains("id") ? d->at("id").dump() : "?";
     std::string found = d && d->contains(key) ? d->at(key).dump() : "nothing";
@@ -202,7 +197,7 @@ std::vector<std::string> talk_lines(const Json& talk) {
 }
 
 std::pair<std::string, bool> infer_npc_gender_and_age(const std::string& name) {
-    std::string n = lower(name);
+    std::string n = npc_detail::ascii_lower(name);
     bool child = contains_any(n, {"boy", "girl"});
     if (contains_any(n, {"girl", "lady", "sister", "priestess", "mother", "woman", "princess", "queen",
                          "waitress", "barmaid", "mistress"}))

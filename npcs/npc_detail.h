@@ -2,6 +2,7 @@
 // written once for the roster as a JSON object and as the party's typed roster.
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "base/pyrules.h"
 
 namespace gravindor::npc_detail {
+
+// A name in lower case, letter by letter as ASCII has it (the greeting and the trade words are ASCII).
+inline std::string ascii_lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 struct RosterInfo {
     bool exists = false;

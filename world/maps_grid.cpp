@@ -25,7 +25,7 @@ const Json& list_or_empty(const Json* v) {
 // A region or wall entry's rectangle: its second element.
 std::optional<Rect> rect_of_entry(const Json& entry) {
     if (!entry.is_array() || entry.size() < 2) return std::nullopt;
-    return try_rect(entry[1]);
+    return world_detail::try_rect(entry[1]);
 }
 
 const Json* options_of(const Json& entry) {
@@ -40,7 +40,7 @@ std::string grid_entry_name(const Json& entry) {
 
 bool is_hole(const Json* holes, Tile t) {
     for (const Json& h : list_or_empty(holes))
-        if (try_tile(h) == t) return true;
+        if (world_detail::try_tile(h) == t) return true;
     return false;
 }
 
@@ -73,7 +73,7 @@ grid_map::grid_map(Record info_) : info(std::move(info_)) {
     try {
         fixtures::sync_walls(*info);
     } catch (const std::invalid_argument& e) {
-        errlog::log(kTag, "map \"" + name() + "\": fixture walls not rebuilt: " + e.what());
+        errlog::log(world_detail::kTag, "map \"" + name() + "\": fixture walls not rebuilt: " + e.what());
     }
     world_list.add(this);
 }
@@ -160,7 +160,7 @@ std::optional<std::string> grid_map::workout_terrain(Tile coordinates) const {
         auto where = area.find("coords");
         auto sounds = area.find("foot_sounds");
         if (where == area.end() || sounds == area.end()) continue;
-        auto r = try_rect(*where);
+        auto r = world_detail::try_rect(*where);
         if (r && in_rect(coordinates, *r)) current = &*sounds;
     }
     for (const Json& region : list_or_empty(find("regions"))) {

@@ -42,7 +42,7 @@ const Json* overworld::workout_zone() const {
         if (!zone.is_object()) continue;
         auto where = zone.find("coords");
         if (where == zone.end()) continue;
-        auto r = try_rect(*where);
+        auto r = world_detail::try_rect(*where);
         if (r && in_rect(player.coords, *r)) return &zone;
     }
     return nullptr;

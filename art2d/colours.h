@@ -1,6 +1,7 @@
 // The named colours of the 2D placeholder art: the CSS colour keywords with their standard values,
 // written as colour text ("240.248.255"), and the two rules every painter applies to colours.
 // The portrait and sprite painters, the map view and the fixtures' flame colours read it.
+// Defined in art2d/colours.cpp.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,9 @@
 // The sound library: every sound effect of data/sfx.7z decoded into memory at start-up, the game's
-// named sounds and music tracks, and the playing of cues and music. The data tables' load calls
+// named sounds and music tracks, and the playing of cues and music. The game's start-up calls
 // load() once; nearly every part of the game then plays sounds through sound_play and music_play by
 // the names below or by archive path. Main thread only, except the decoding inside load().
+// Its files: audio/sounds_load.cpp (reading and decoding the archive), audio/sounds_table.cpp (the
+// named sounds and lists) and audio/sounds_play.cpp (playing, music, the busy-channel report).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // clock every blocking loop paces itself with, and the wall clock. Tests switch to a virtual clock,
 // on which a sleep moves time forward at once, so a long timed sequence runs in microseconds.
 // Called from the main thread; now(), wall_time() and the waits are also safe on other threads.
+// Defined in base/game_clock.cpp.
 #pragma once
 
 #include <condition_variable>

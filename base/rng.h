@@ -2,6 +2,7 @@
 // one std::mt19937_64, seeded from the system at start and by tests, safe on any thread. Draws
 // use the fixed algorithms below, never the standard distributions, so a seed repeats on every
 // compiler. Choices that must repeat numbers for a seed of their own use base/pyrandom.h.
+// Defined in base/rng.cpp.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,10 @@
 // exits, NPCs, obstacles, hangings, fixtures, triggers, maps, zones, walls, catalogs, monsters,
 // quests and cutscenes plug into it through `pages` and `EDITORS`. Main thread only; every page is
 // a blocking spoken menu.
+// The frame's files: builder/builder.cpp (the opening and install), builder/prompts.cpp,
+// builder/menu.cpp, builder/registry.cpp, builder/assets.cpp, builder/fields.cpp, builder/hidden.cpp,
+// builder/export.cpp; the editors' own files are the rest of builder/ (exit_pages.cpp,
+// fixture_pages.cpp, npc_pages.cpp, obstacle_pages.cpp, trigger_pages.cpp...).
 #pragma once
 
 #include <array>

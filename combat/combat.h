@@ -3,6 +3,11 @@
 // of a random group and the creatures a summoner may call, and the game over that ends play when
 // the hero falls. Maps, guardians, triggers, scenes and monster rewards start battles; the fighters
 // (combat/combatant.h) act inside them. Main thread only; every line waits until it has been said.
+// Its files: combat/battle.cpp, combat/turn.cpp, combat/run.cpp, combat/music.cpp, combat/summon.cpp,
+// combat/game_over.cpp, combat/xp.cpp, combat/services.cpp (the combat slots); with headers of
+// their own the rules (combat/rules.h), spells (combat/spells.h), rewards (combat/rewards.h),
+// cheats (combat/cheats.h, combat/cheat_gear.cpp) and the combat screen (combat/screen.h,
+// combat/hud.cpp).
 #pragma once
 
 #include <functional>

@@ -2,8 +2,10 @@
 // that is not the hero: an enemy built from a monster record, a party member fighting beside the hero
 // (party/party.h builds it), a summoned creature. `fighter` names either the hero or a monster, so one
 // list of targets can hold both and every blow, spell and ability treats them alike. The battle loop
-// and the hero's turn (core/combat*) build monsters and call workout_pattern; the fighters in turn call
-// the combat rules declared at the end of this file, which the combat module defines.
+// and the hero's turn (the combat/ sources) build monsters and call workout_pattern; the fighters
+// in turn call the combat rules declared at the end of this file, which the combat module defines.
+// The monsters' own sources are in monsters/: monster.cpp (building one, the fighter handle),
+// turn.cpp, abilities.cpp, spells.cpp and damage.cpp, sharing monsters/fighter_detail.h.
 #pragma once
 
 #include <array>

@@ -3,6 +3,12 @@
 // table, the game's way out, the welcome sequence and the background-music switch. game/main.cpp
 // calls run(); every other part reaches the music switch and the game exit through the slots that
 // start-up fills (menu_hooks, hooks, npc_hooks). Main thread only, except the thread hook.
+// Its files: game/startup.cpp (run, startup, outer_loop), game/fatal.cpp, game/loop.cpp (main, key_up,
+// movement_from_keys), game/keys.cpp (key_table), game/shell.cpp (game_exit, window_shell),
+// game/welcome.cpp (welcome, background_music), game/tables.cpp (the MainActions slots,
+// game_context, hand_over, reset_world, install_all_hooks). Beside them in game/: the game state
+// (game_state.h), its resets (game_reset.h), the hook slots (hook_slots.h), the speaking functions
+// (speaking.h) and the idle look-around (idle_look.h).
 #pragma once
 
 #include <SDL2/SDL.h>

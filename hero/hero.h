@@ -1,8 +1,13 @@
-// The hero: the player's character and, through its one instance `player`, the whole persistent
-// state of a game in progress. Every part of the game reads and writes these fields directly; the
-// save game stores most of them under their own names. This file holds the state, its starting
-// values and the title and gender words that spoken lines need; walking, readouts, gear, combat
-// and the journal live in their own files.
+// The hero: the player's character and, through its one instance `player` (game/game_state.h),
+// the whole persistent state of a game in progress. Every part of the game reads and writes these
+// fields directly; the save game stores most of them under their own names. This file holds the
+// state, its starting values and the title and gender words that spoken lines need (hero/hero.cpp);
+// the rest lives in its own files: walking (hero/walk.cpp) and what a step sets off
+// (hero/after_step.cpp), footsteps and terrain (hero/footsteps.cpp), the X readout
+// (hero/readout.cpp), map mode (hero/map_mode.cpp), exits by ear (hero/exits.cpp), gear
+// (hero/gear.cpp), the hero's side of a fight (hero/combat.cpp), the clock (hero/clock.cpp), the
+// journal (hero/journal.cpp) and the slots the hero fills (hero/hooks.cpp). The bag is
+// hero/bag.h; hero/hero_detail.h is shared by these sources alone.
 #pragma once
 
 #include <array>

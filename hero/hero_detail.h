@@ -1,6 +1,5 @@
 // What the hero's own sources share: reading the map the hero is on (its rectangle, walls, holes
-// and pace) and the catalogue rows of worn gear. Nothing outside core/hero*.cpp, core/bag*.cpp and
-// core/gear_menus*.cpp uses it.
+// and pace) and the catalogue rows of worn gear. Nothing outside hero/ uses it.
 #pragma once
 
 #include <array>

@@ -2,6 +2,10 @@
 // it, typed entry, story text, the quick-item slots, the save games and the settings file, the
 // title, pause, options and help screens, and the window handling every input loop gives each event
 // it reads. Called by nearly every part of the game. Main thread only.
+// Its files: menus/list.cpp, menus/prompts.cpp, menus/text_entry.cpp, menus/story.cpp, menus/save.cpp,
+// menus/restore.cpp, menus/title.cpp, menus/pause.cpp (with the options screen), menus/help.cpp,
+// and menus/menus.cpp (the window handling and the menu slots); menus/closing.h tells how list
+// menus closed.
 #pragma once
 
 #include <SDL2/SDL.h>

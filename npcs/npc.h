@@ -2,7 +2,7 @@
 // speaking, its services (inn, recruiter, shop), its Enter conversation, side quests, the keeper's
 // save and the part of its state a saved game keeps. World building and the map builder construct
 // NPCs; the map's Enter handling, scenes, sounds and the save routine call into them. Main thread.
-// Parts: the record, voice and the NPC slots (npcs/npc.cpp), the services (npcs/services.cpp), the
+// Its files: the record, voice and the NPC slots (npcs/npc.cpp), the services (npcs/services.cpp), the
 // Enter conversation and the save (npcs/enter.cpp), greetings (npcs/greetings.h); npcs/npc_detail.h
 // is shared by these sources alone.
 #pragma once

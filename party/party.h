@@ -1,8 +1,12 @@
 // The hero's party: hiring recruits and bringing story allies, what each ally knows by class and
 // level, its combatant for a battle, its experience and the battle's rewards, the tending after a
 // fight, its gear and purse and shopping, its chatter and conversation, and the spoken party status
-// pages. Called by the battle (core/combat*), the combatants (combat/combatant.h), the NPC services,
+// pages. Called by the battle (combat/), the combatants (combat/combatant.h), the NPC services,
 // the rewards of the world and the main loop's keys. Main thread only; every line waits until said.
+// Its files: the roster entries (party/entry.h), recruits and the party's slots (party/roster.cpp),
+// knowledge and combatants (party/knowledge.cpp), experience and rewards (party/rewards.cpp), gear
+// and purses (party/gear.cpp), chatter (party/chatter.cpp), status pages (party/status.cpp);
+// party/party_detail.h is shared by these sources alone.
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -3,6 +3,10 @@
 // free look, wandering people and their footsteps, map mode, Enter on the map, locks, building the
 // world objects, searching, the time of day, the flat top-down view and the followers on it.
 // The main loop, the hero, the 3D view and the positional sound call these. Main thread only.
+// Its files: sensing/geometry.cpp, sensing/front.cpp, sensing/readout.cpp, sensing/target.cpp,
+// sensing/wander.cpp, sensing/map.cpp, sensing/locks.cpp, sensing/build.cpp, sensing/view.cpp and
+// sensing/hooks.cpp (the sensing slots and their stand-ins); sensing/sensing_detail.h is shared by
+// these sources alone.
 #pragma once
 
 #include <SDL2/SDL.h>

@@ -1,5 +1,5 @@
 // Reading map records for the sensing code: a map's lists, its bounds, wall entries and tiles as
-// the data writes them. Only core/sensing_*.cpp include it.
+// the data writes them. Only the sensing/ sources include it.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,10 @@
 // The story logic in one include: flags, map triggers and their actions, character lines and
 // the cutscene frame, scenes and their triggers, list cutscenes, the quest journal and rewards,
-// NPC presence and exit hours. Start-up calls install_story_hooks once, so the world objects,
-// menus, combat, party and NPCs reach the story through their slots.
+// NPC presence and exit hours. Start-up calls install_story_hooks (story/story.cpp) once, so the
+// world objects, menus, combat, party and NPCs reach the story through their slots.
+// Its files, each with its header in story/: flags.h, triggers.h, actions.h, lines.h, cutscene.h,
+// scenes.h, scene_triggers.h, quests.h, rewards.h, presence.h, exit_hours.h; story_hooks.h holds
+// the slots the story calls out through, story_detail.h what its sources share.
 #pragma once
 
 #include "story/actions.h"

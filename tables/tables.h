@@ -2,6 +2,9 @@
 // from them, the tables written in code, and the small lookups over them. The game core, the world
 // objects, the combat and party rules and the map builder all hold these very objects and change them
 // in place; a record that several tables share is one object. load() runs once during start-up.
+// Its files: tables/load.cpp (reading and checking the data, the derived tables), tables/code.cpp (the
+// tables written in code), tables/lookup.cpp (the lookups); tables/building.h is shared by them,
+// tables/reset.h empties the tables for tests.
 #pragma once
 
 #include <array>

@@ -2,6 +2,7 @@
 // game loads or when the player asks, says the result and offers to open the download. It knows
 // nothing of the game beyond what its constructor is given, and talks to the player only through
 // the functions the game hands in (the game core, the help menu and the options call it).
+// Defined in update/update_check.cpp.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,12 @@
 // The game window module: the start-up of the single-instance lock, mixer, window and speech
-// (load, called first thing by main), the shared waits, fonts, scaling, game paths and save-file
-// packing, and the 2D screens: the menu screen, the dialogue box, the opening cards and the
-// fight, game-over and victory transitions. Everything here runs on the main thread.
+// (load, which the game's start-up calls before it shows or says anything), the shared waits,
+// fonts, scaling, game paths and save-file packing, and the 2D screens: the menu screen, the
+// dialogue box, the opening cards and the fight, game-over and victory transitions. Everything
+// here runs on the main thread.
+// Its files: window/load.cpp (load, the lock, the flat window), window/util.cpp (waits, fonts,
+// scaling, paths), window/pack.cpp, window/menu.cpp, window/dialogue.cpp, window/title_card.cpp,
+// window/transitions.cpp, window/talk.cpp (talk, talk2, the transcript) and the speech routing
+// (window/speech_routing.h).
 #pragma once
 
 #include <SDL2/SDL.h>

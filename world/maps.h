@@ -3,7 +3,7 @@
 // it has and what ground a tile is; it also rolls the random encounters of each step. The
 // `overworld` adds zones with their own footsteps, music and monsters. Start-up builds one map
 // per entry; the hero, travel, sensing and the map builder ask them. Main thread only.
-// Parts: world/maps_grid.cpp, world/maps_encounters.cpp, world/maps_overworld.cpp; the registry of
+// Its files: world/maps_grid.cpp, world/maps_encounters.cpp, world/maps_overworld.cpp; the registry of
 // maps, world_list, is in world/world_lists.h.
 #pragma once
 

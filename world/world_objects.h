@@ -3,7 +3,7 @@
 // the key items that remove obstacles, the navigation beacon, and the door into the map builder.
 // The world building makes them from the data, the main loop and the hero call Enter, travel and
 // the beacon, and saving reaches them through do_save / do_restore. Main thread only.
-// Parts: world/world_objects_item.cpp, world/world_objects_obstacle.cpp,
+// Its files: world/world_objects_item.cpp, world/world_objects_obstacle.cpp,
 // world/world_objects_chest.cpp, world/world_objects_exit.cpp, world/world_objects_treasure.cpp,
 // world/world_objects_beacon.cpp, world/world_objects_builder.cpp, world/world_objects_records.cpp
 // and world/world_objects_hooks.cpp (the hooks:: slots); world/world_objects_detail.h is shared by

@@ -3,6 +3,9 @@
 // mutterings, side-wall cues and the border soundscape, all placed in stereo (or in 3D once the
 // positional audio is installed). The main loop runs the per-frame passes, the hero's step runs
 // sidecheck, the world building runs upgrade_npcs, and readouts ask fixtures_of / hangings_of.
+// Its files: world_sound/fixtures.cpp, world_sound/ambient.cpp, world_sound/things.cpp,
+// world_sound/mutter.cpp, world_sound/borders.cpp, world_sound/npcs.cpp and world_sound/place.cpp
+// (handles, stereo placement, bearings and the slots the world sounds install).
 #pragma once
 
 #include <array>

@@ -61,7 +61,7 @@ class fighter {
     int& cursed() const;
     int& sleeping() const;
     int& stopped() const;
-    // Turns left of the five battle counters that abilities set (core/combat reads them).
+    // Turns left of the five battle counters that abilities set (combat/ reads them).
     int& intimidated() const;
     int& rallied() const;
     int& feinted() const;
@@ -202,7 +202,7 @@ extern Json ALL_MAGE_SPELLS;
 extern Json ALL_ARCHER_SPELLS;
 void build_spell_tables();
 
-// ---- What the fighters use of the combat module (defined in core/combat*.cpp) ----
+// ---- What the fighters use of the combat module (defined in combat/) ----
 // (in_combat() is world/world_objects.h.)
 
 std::vector<fighter> living_party();  // the living combatants of player.allies, in order

@@ -85,10 +85,16 @@ TEST_F(DemoGame, a_saved_game_changes_the_greeting) {
 std::set<std::string> declared_hook_slots() {
     std::set<std::string> out;
     const std::regex block(R"(namespace ((?:\w+_)?hooks|handover) \{([\s\S]*?)\n\}(?!;))");
-    const std::regex decl(R"(extern ((?:std::function|hookcheck::Hook)<[^;]*?|[\w:]+\*?)\s+(\w+);)");
-    for (const auto& entry : fs::directory_iterator(fs::path(GRAVINDOR_SOURCE_DIR) / "core")) {
-        if (entry.path().extension() != ".h") continue;
-        std::ifstream in(entry.path());
+    const std::regex decl(R"(extern ((?:std::function|hook_slots::Hook)<[^;]*?|[\w:]+\*?)\s+(\w+);)");
+    // The main module's folders, where its hook slots are declared.
+    const fs::path root(GRAVINDOR_SOURCE_DIR);
+    std::vector<fs::path> headers;
+    for (const char* folder : {"base", "game", "options", "hero", "party", "npcs", "monsters", "combat", "story",
+                               "sensing", "world", "world_sound", "menus"})
+        for (const auto& entry : fs::directory_iterator(root / folder))
+            if (entry.path().extension() == ".h") headers.push_back(entry.path());
+    for (const fs::path& header : headers) {
+        std::ifstream in(header);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (std::sregex_iterator b(text.begin(), text.end(), block), end; b != end; ++b) {
             const std::string body = (*b)[2];
@@ -127,9 +133,11 @@ TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_vie
     EXPECT_EQ(unfilled, std::vector<std::string>{}) << "slots the game leaves at their stand-ins";
     for (const std::string& name : waiting) EXPECT_TRUE(listed.contains(name)) << name;
     // A slot added to a header but not to the list would escape this check.
-    for (const std::string& name : declared_hook_slots()) {
+    const std::set<std::string> declared = declared_hook_slots();
+    EXPECT_GT(declared.size(), 50u) << "the headers the slots are declared in were not found";
+    for (const std::string& name : declared) {
         if (name == "menu_hooks::game_started" || name == "sensing_hooks::view3d") continue;
-        EXPECT_TRUE(listed.contains(name)) << name << " is not among hookcheck::slots()";
+        EXPECT_TRUE(listed.contains(name)) << name << " is not among hook_slots::slots()";
     }
 }
 

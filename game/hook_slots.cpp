@@ -86,12 +86,9 @@ std::string table() {
     return out;
 }
 
-void check_installed(bool tell_places) {
+void check_installed() {
     const std::vector<std::string> missing = never_installed_slots();
     for (const std::string& name : missing) errlog::log("hooks", name + " was not installed at start-up");
-    if (tell_places)
-        for (const Slot& s : slots())
-            if (s.filled()) errlog::log("hooks", s.name + " was filled at " + slot_place_text(s));
 #ifndef NDEBUG
     if (!missing.empty()) throw std::logic_error("hook slots left uninstalled at start-up: " + missing.front());
 #endif

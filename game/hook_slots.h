@@ -136,9 +136,9 @@ std::string table();
 
 // The slots still holding their unset stand-in.
 std::vector<std::string> never_installed_slots();
-// After the start-up's installation: logs each slot still unset, and when asked where every other
-// one was filled; a debug build throws on an unset one.
-void check_installed(bool tell_places = false);
+// After the start-up's installation: logs each slot still unset; a debug build throws on an unset
+// one. Where each slot was filled is the table's to say.
+void check_installed();
 
 // The slots last the process: start-up's installation and a test fill them. Every slot back as a
 // fresh process has it: every registered slot as the program started with it.

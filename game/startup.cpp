@@ -145,7 +145,7 @@ std::string wired_hook_table() {
     view3d::install_into_game();
     install_game_wiring();
     try {
-        hook_slots::check_installed(true);
+        hook_slots::check_installed();
     } catch (const std::logic_error&) {
         // A debug build refuses an unset slot; the table still says which.
     }

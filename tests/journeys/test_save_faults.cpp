@@ -426,6 +426,9 @@ TEST_F(SaveFaults,
     expect_said("choosing the huge file", refused);
     EXPECT_GE(peak_growth_kb, 0);
     EXPECT_LT(peak_growth_kb, 20 * 1024) << "listing the saves took memory for the huge file";
+    std::cout << "listing " << listed.size()
+              << " saves with a 50 MB file among them took the peak memory up by " << peak_growth_kb
+              << " kB\n";
     for (const Case& c : cases) expect_said("choosing " + std::string(c.file), refused);
     // Two saves of one hero, told apart by their files.
     for (const std::string file : {"Ann-backup.mbs", "Ann.mbs"})

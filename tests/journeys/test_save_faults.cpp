@@ -370,6 +370,15 @@ TEST_F(SaveFaults,
         save.as_dict().set(c.key, c.value);
         pickle::write_file(saves / (std::string(c.file) + ".mbs"), save);
     }
+    // A long game's save, megabytes of visited tiles: the list needs only its hero's name.
+    {
+        PyValue save = save_of("Long", 1);
+        PyValue tiles = PyValue::list();
+        for (int i = 0; i < 600000; ++i)
+            tiles.as_list().push_back(PyValue::list({"Throne room", i % 700, i / 700}));
+        save.as_dict().set("visited_coords", tiles);
+        pickle::write_file(saves / "Long.mbs", save);
+    }
     // Far larger than any save: listing it must not read it.
     {
         const int fd = ::open((saves / "Huge.mbs").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -425,9 +434,9 @@ TEST_F(SaveFaults,
     EXPECT_TRUE(said_since("Huge, damaged (" + std::to_string(position("Huge.mbs") + 1) + of, npos));
     expect_said("choosing the huge file", refused);
     EXPECT_GE(peak_growth_kb, 0);
-    EXPECT_LT(peak_growth_kb, 20 * 1024) << "listing the saves took memory for the huge file";
-    std::cout << "listing " << listed.size()
-              << " saves with a 50 MB file among them took the peak memory up by " << peak_growth_kb
+    EXPECT_LT(peak_growth_kb, 6 * 1024) << "listing the saves took memory for what the list does not say";
+    std::cout << "listing " << listed.size() << " saves, a " << fs::file_size(saves / "Long.mbs") / 1024
+              << " kB one and a 50 MB file among them, took the peak memory up by " << peak_growth_kb
               << " kB\n";
     for (const Case& c : cases) expect_said("choosing " + std::string(c.file), refused);
     // Two saves of one hero, told apart by their files.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -487,26 +488,82 @@ std::string dumps(const PyValue& value) {
 void write_file(const std::filesystem::path& path, const PyValue& value) {
     const std::string bytes = dumps(value);
     const std::filesystem::path temp = path.string() + ".tmp";
-    auto failure = [&](const char* what) {
-        int err = errno;
+    // The cause travels as its errno, so the player can be told "the disk is full" rather than a path.
+    auto failure = [&](const char* what, int err, int fd = -1) {
+        if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
-        throw std::runtime_error(std::string(what) + " " + path.string() + ": " + std::strerror(err));
+        throw std::system_error(err, std::generic_category(), std::string(what) + " " + path.string());
     };
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) failure("cannot write");
+    if (fd < 0) failure("cannot write", errno);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            failure("cannot write");
+            failure("cannot write", errno, fd);
         }
         done += static_cast<size_t>(n);
     }
     // The data must be on disk before the rename makes it the file, or a crash could leave it empty.
-    if (::fsync(fd) != 0 || ::close(fd) != 0) failure("cannot write");
-    if (::rename(temp.c_str(), path.c_str()) != 0) failure("cannot replace");
+    if (::fsync(fd) != 0) failure("cannot write", errno, fd);
+    if (::close(fd) != 0) failure("cannot write", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) failure("cannot replace", errno);
+}
+
+std::optional<std::string> leading_text(std::string_view head, std::string_view key) {
+    std::size_t at = 0;
+    auto number = [&](std::size_t bytes) -> std::optional<std::uint64_t> {
+        if (head.size() - at < bytes) return std::nullopt;
+        std::uint64_t n = 0;
+        for (std::size_t i = bytes; i-- > 0;) n = (n << 8) | static_cast<unsigned char>(head[at + i]);
+        at += bytes;
+        return n;
+    };
+    // The memo marks a writer puts after each value, which say nothing of the value.
+    auto skip_memo = [&] {
+        for (;;) {
+            if (at >= head.size()) return;
+            const auto op = static_cast<unsigned char>(head[at]);
+            if (op == 0x94) {
+                ++at;
+            } else if (op == 'q' && head.size() - at >= 2) {
+                at += 2;
+            } else if (op == 'r' && head.size() - at >= 5) {
+                at += 5;
+            } else {
+                return;
+            }
+        }
+    };
+    auto text = [&]() -> std::optional<std::string> {
+        if (at >= head.size()) return std::nullopt;
+        const auto op = static_cast<unsigned char>(head[at++]);
+        std::optional<std::uint64_t> length = op == 0x8c   ? number(1)
+                                              : op == 'X'  ? number(4)
+                                              : op == 0x8d ? number(8)
+                                                           : std::nullopt;
+        if (!length || head.size() - at < *length) return std::nullopt;
+        std::string out(head.substr(at, static_cast<std::size_t>(*length)));
+        at += static_cast<std::size_t>(*length);
+        skip_memo();
+        return out;
+    };
+    if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x80) at = 2;
+    if (at < head.size() && static_cast<unsigned char>(head[at]) == 0x95) {
+        ++at;
+        if (!number(8)) return std::nullopt;
+    }
+    if (at >= head.size() || head[at] != '}') return std::nullopt;
+    ++at;
+    skip_memo();
+    // A dictionary of one entry is written without the mark before its items.
+    if (at < head.size() && head[at] == '(') ++at;
+    const std::optional<std::string> first = text();
+    if (!first || *first != key) return std::nullopt;
+    std::optional<std::string> value = text();
+    if (!value || !py::is_utf8(*value)) return std::nullopt;
+    return value;
 }
 
 std::string to_json_text(const PyValue& value) {

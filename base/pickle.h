@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,11 +41,16 @@ std::string dumps(const PyValue& value);
 PyValue loads(std::string_view data);
 
 // Writes `value` to a temporary file beside `path` and renames it into place, so a crash never leaves a
-// half-written file. Throws std::runtime_error when the file cannot be written.
+// half-written file. Throws std::system_error (its code the errno of the failed call) when the file cannot
+// be written; the temporary file is gone then.
 void write_file(const std::filesystem::path& path, const PyValue& value);
 
 // Reads a whole file. pickle::MissingFile when there is no file, pickle::Error when it is damaged.
 PyValue read_file(const std::filesystem::path& path);
+
+// The text a stream's dictionary holds under `key` when that is its first entry, read from the stream's
+// first bytes alone (as protocols 2 to 5 write a dictionary); nothing when the bytes do not show it.
+std::optional<std::string> leading_text(std::string_view head, std::string_view key);
 
 // json.dumps(value, indent=4) of Python byte for byte: ASCII only (\uXXXX escapes), keys in dict order,
 // tuples as arrays, NaN and Infinity spelled as Python spells them, no final line break. Bytes, sets,

@@ -117,6 +117,8 @@ void startup(const window::LoadOptions& options) {
     (void)world_list.at(0);
     // The first game starts as every later one does, from one reset; its world is placed here.
     game_reset::new_game();
+    // Under the lock, so a second copy never takes a running copy's write for a leftover.
+    clear_unfinished_saves();
     setup = setup_options::from_settings_file();
     install_narrator_test();
     pop_game();

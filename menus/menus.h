@@ -80,7 +80,8 @@ int map_check(const std::string& place);
 // ---- Saves and the settings file
 
 // Writes the whole settings file data/settings.mbs from `options`, then copies the options that
-// travel with a save into the current hero's save when it exists.
+// travel with a save into the current hero's save when it exists. A write that fails is told and
+// logged; the options chosen stand for the rest of the run.
 void save_settings(const setup_options& options = setup);
 
 // The save's file name for a hero's name, without folder or ".mbs": the name itself when it is a
@@ -91,11 +92,19 @@ std::string save_file_stem(const std::string& name);
 std::string save_path_for(const std::string& name);
 // The save dictionary of the running game, in the file's key order.
 PyValue save_dict();
-void save_game();
+// Writes the hero's save. A write that fails (a full or read-only disk) leaves the old save whole,
+// tells the player, logs the cause and answers false; play goes on.
+bool save_game();
 // Records where the hero stands, plays the save sound and saves.
-void save_all();
-// The save files in saves/ (made when missing), sorted by name, extension included.
+bool save_all();
+// The save files in saves/ (made when missing), sorted by name, extension included; a save's
+// temporary file is none of them.
 std::vector<std::string> find_restore_files();
+// The largest file the restore menu reads as a save; no save the game writes comes near it.
+inline constexpr std::uintmax_t kLargestSave = 16u << 20;
+// What a write cut short left in saves/ (a "<name>.mbs.tmp"): removed, or, when it is a whole save
+// newer than its save, renamed into its place as the write would have done. Start-up runs it.
+void clear_unfinished_saves();
 
 // Loads a save ("/saves/<file>") into the running game. A save that cannot be read, holds a value
 // of the wrong kind, or places the hero nowhere changes nothing: the player is told, the errors

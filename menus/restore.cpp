@@ -1,14 +1,21 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
 #include "audio/mixer.h"
 #include "base/errlog.h"
+#include "base/pickle.h"
+#include "base/pyrules.h"
 #include "game/game_reset.h"
 #include "game/game_state.h"
-#include "world/maps.h"
-#include "menus/menus.h"
 #include "game/speaking.h"
-#include "world/world_lists.h"
-#include "world/world_objects.h"
+#include "menus/menus.h"
 #include "tables/tables.h"
 #include "window/window.h"
+#include "world/maps.h"
+#include "world/world_lists.h"
+#include "world/world_objects.h"
 
 namespace gravindor {
 
@@ -248,6 +255,48 @@ void place_hero(hero& h, const std::string& location) {
     if (at && (h.map < 0 || static_cast<std::size_t>(h.map) >= world_list.size())) h.map = at->number();
 }
 
+// The most points of health or magic any hero of the game reaches, with room to spare.
+constexpr int kMostPoints = 1'000'000;
+
+void in_reach(const std::string& key, double v, double low, double high) {
+    if (!std::isfinite(v) || v < low || v > high)
+        throw BadSave{"\"" + key + "\" holds " +
+                      (v == std::trunc(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<long long>(v))
+                                                                 : py::repr(v)) +
+                      ", which no game reaches"};
+}
+
+// A save of the right kinds can still hold what no game holds (a tile off its map, minute 999999, a
+// speed of NaN); such a save is refused as a damaged one is, rather than played broken.
+void check_reach(const Staged& s) {
+    const hero& h = s.who;
+    if (h.location) {
+        const Json* rect = h.location->find("coords");
+        if (rect && rect->is_array() && rect->size() == 4 &&
+            std::all_of(rect->begin(), rect->end(), [](const Json& n) { return n.is_number(); })) {
+            const double x1 = (*rect)[0].get<double>(), x2 = (*rect)[1].get<double>();
+            const double y1 = (*rect)[2].get<double>(), y2 = (*rect)[3].get<double>();
+            if (h.coords[0] < x1 || h.coords[0] > x2 || h.coords[1] < y1 || h.coords[1] > y2)
+                throw BadSave{"\"player_coords\" holds " + std::to_string(h.coords[0]) + ", " +
+                              std::to_string(h.coords[1]) + ", which is off the map " + h.location->name()};
+        }
+    }
+    in_reach("gametime", h.time[1], 0, 59);
+    in_reach("hp", h.hp[0], 0, kMostPoints);
+    in_reach("hp", h.hp[1], 0, kMostPoints);
+    in_reach("mp", h.mp[0], 0, kMostPoints);
+    in_reach("mp", h.mp[1], 0, kMostPoints);
+    in_reach("speed", h.speed, 1e-3, 100);
+    in_reach("gold", s.carried.gold, 0, INT32_MAX);
+    in_reach("xp", h.xp, 0, INT32_MAX);
+    in_reach("level", h.level, 1, 1000);
+    in_reach("music_volume", s.options.music_volume, 0, 1);
+    in_reach("tts", s.options.tts.volume, 0, 1);
+    in_reach("narrator_speed", s.options.narrator_speed, 0.1, 10);
+    in_reach("blind_nav_cues", s.options.blind_nav_cues, 0, 1);
+    in_reach("auto_scroll", s.options.auto_scroll, 0, 1);
+}
+
 std::string clock_text(const std::array<int, 2>& time) {
     const auto& hour = tables::tod_list[static_cast<std::size_t>(time[0]) % 24];
     const int minute = time[1];
@@ -255,20 +304,46 @@ std::string clock_text(const std::array<int, 2>& time) {
     return std::to_string(hour.clock_hour) + ":" + mm + " " + std::string(hour.half);
 }
 
-// The hero's name as the save holds it; a file name can only hold a safe form of it. A save that
-// cannot be read shows its file name, and is refused when chosen.
+// The save's file name without ".mbs", as the menu shows a save whose hero's name cannot be read.
+std::string stem_of(const std::string& file) {
+    std::string stem = file;
+    for (std::size_t at = stem.find(".mbs"); at != std::string::npos; at = stem.find(".mbs"))
+        stem.erase(at, 4);
+    return stem;
+}
+
+// A file larger than any save the game writes: it is never read, as it would take the memory of
+// the whole file for nothing.
+bool oversized(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(window::rel_path(path), ec);
+    return !ec && size > kLargestSave;
+}
+
+// The hero's name as the save holds it (a file name can only hold a safe form of it), from the
+// save's first bytes: the name is its first entry. Only a save written otherwise is read whole. A
+// save whose name cannot be read shows its file name, and is refused when chosen; one too large to
+// be a save says so.
 std::string hero_name_of_save(const std::string& file) {
+    const std::string path = "/saves/" + file;
+    if (oversized(path)) return stem_of(file) + ", damaged";
+    std::string head(4096, '\0');
+    {
+        std::ifstream in(window::rel_path(path), std::ios::binary);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
+    if (std::optional<std::string> name = pickle::leading_text(head, "name"); name && !name->empty())
+        return *name;
     try {
-        PyValue save = window::unpack("/saves/" + file);
+        PyValue save = window::unpack(path);
         if (save.is_dict()) {
             const PyValue* name = save.as_dict().find("name");
             if (name && name->is_text() && !name->as_text().empty()) return name->as_text();
         }
     } catch (const std::exception&) {
     }
-    std::string stem = file;
-    for (std::size_t at = stem.find(".mbs"); at != std::string::npos; at = stem.find(".mbs")) stem.erase(at, 4);
-    return stem;
+    return stem_of(file);
 }
 
 }  // namespace
@@ -276,6 +351,7 @@ std::string hero_name_of_save(const std::string& file) {
 bool restore_game(const std::string& path) {
     Staged staged{setup, player, bag};
     try {
+        if (oversized(path)) throw BadSave{"it is larger than any save the game writes"};
         PyValue save = window::unpack(path);
         if (!save.is_dict())
             throw BadSave{"it holds " + std::string(save.type_name()) + ", not a dictionary"};
@@ -285,6 +361,7 @@ bool restore_game(const std::string& path) {
         take_options(d, staged.options);
         const std::string location = take_hero(d, staged.who, staged.carried);
         place_hero(staged.who, location);
+        check_reach(staged);
     } catch (const BadSave& e) {
         errlog::log("save", path + " was refused: " + e.message);
         PyValue::collect_cycles();
@@ -325,6 +402,10 @@ bool restore_menu() {
     }
     std::vector<std::string> names;
     for (const std::string& file : files) names.push_back(hero_name_of_save(file));
+    // Two saves of one hero (a copy, a backup) are told apart by their files.
+    const std::vector<std::string> heroes = names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (std::count(heroes.begin(), heroes.end(), heroes[i]) > 1) names[i] += ", file " + files[i];
     std::size_t chosen = 0;
     if (files.size() > 1)
         chosen = static_cast<std::size_t>(

@@ -2,17 +2,18 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "audio/sounds.h"
 #include "base/errlog.h"
-#include "game/game_state.h"
-#include "world/maps.h"
-#include "menus/menus.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
+#include "game/game_state.h"
+#include "menus/menus.h"
+#include "window/window.h"
+#include "world/maps.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"
-#include "window/window.h"
 
 namespace gravindor {
 
@@ -43,6 +44,39 @@ PyValue number(double x) {
 bool unsafe_char(char32_t c) {
     if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c >= py::raw_byte_base) return true;
     return std::u32string_view(U"/\\:*?\"<>|").find(c) != std::u32string_view::npos;
+}
+
+// What the player is told of a write that failed; the errors log gets the call and the path.
+std::string write_fault_words(const std::exception& e) {
+    const auto* sys = dynamic_cast<const std::system_error*>(&e);
+    const int err = sys && sys->code().category() == std::generic_category() ? sys->code().value() : 0;
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return "the disk is full";
+        case EROFS:
+            return "the disk is read-only";
+        case EACCES:
+        case EPERM:
+            return "the game may not write to its folder";
+        case EIO:
+            return "the disk could not be written to";
+        default:
+            return "the file could not be written";
+    }
+}
+
+// Writes one file of the game; a write that fails is told and logged, and play goes on with the old
+// file as it was.
+bool write_or_tell(const PyValue& value, const std::string& path, const char* told) {
+    try {
+        window::pack(value, path);
+        return true;
+    } catch (const std::exception& e) {
+        errlog::log("save", window::rel_path(path) + " was not written: " + e.what());
+        error(std::string(told) + write_fault_words(e) + ".");
+        return false;
+    }
 }
 
 std::string location_name() {
@@ -160,20 +194,20 @@ PyValue save_dict() {
     return d;
 }
 
-void save_game() {
+bool save_game() {
     if (player.in_map) {
         error();
-        return;
+        return false;
     }
     window::do_wait(500);
     for (item* x : item_list) x->do_save();
-    window::pack(save_dict(), save_path_for(player.name));
+    return write_or_tell(save_dict(), save_path_for(player.name), "The game could not be saved: ");
 }
 
-void save_all() {
+bool save_all() {
     player.last_save = {location_name(), player.map, player.coords};
     sounds::sound_play(sounds::save_song);
-    save_game();
+    return save_game();
 }
 
 std::vector<std::string> find_restore_files() {
@@ -185,6 +219,8 @@ std::vector<std::string> find_restore_files() {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (name.find(".mbs") == std::string::npos || name == "settings.mbs") continue;
+        // A leftover of a write cut short ("Aria.mbs.tmp") is no save.
+        if (name.ends_with(".mbs.tmp")) continue;
         if (!entry.is_regular_file(ec)) continue;
         out.push_back(name);
     }
@@ -194,7 +230,8 @@ std::vector<std::string> find_restore_files() {
 
 void save_settings(const setup_options& options) {
     const PyValue settings = options.settings_dict();
-    window::pack(settings, "/data/settings.mbs");
+    // The options stay as chosen for this run; only the file keeps the old ones.
+    if (!write_or_tell(settings, "/data/settings.mbs", "Your options could not be saved: ")) return;
     if (player.name.empty()) return;
     const std::string path = save_path_for(player.name);
     if (!window::good_file(path)) return;
@@ -213,7 +250,40 @@ void save_settings(const setup_options& options) {
     for (const char* key : {"music_volume", "tts", "narrator_voice", "narrator_speed", "blind_nav_cues",
                             "auto_scroll", "update_check", "enhanced_voicing", "ally_chatter", "idle_look"})
         save.as_dict().set(key, settings.as_dict().at(key));
-    window::pack(save, path);
+    write_or_tell(save, path, "Your options could not be copied into your saved game: ");
+}
+
+void clear_unfinished_saves() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = window::rel_path("/saves");
+    if (!fs::is_directory(folder, ec)) return;
+    std::vector<fs::path> leftovers;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().ends_with(".mbs.tmp")) leftovers.push_back(entry.path());
+    for (const fs::path& temp : leftovers) {
+        const fs::path save = temp.parent_path() / temp.stem();
+        // A temporary file is written whole and flushed before it is renamed, so one that reads as a
+        // save and is newer than its save was cut off just before the rename: the rename is finished.
+        bool whole = false;
+        try {
+            whole = fs::is_regular_file(temp, ec) && fs::file_size(temp, ec) <= kLargestSave &&
+                    pickle::read_file(temp).is_dict();
+        } catch (const std::exception&) {
+        }
+        const bool newer =
+            !fs::exists(save, ec) || fs::last_write_time(temp, ec) > fs::last_write_time(save, ec);
+        if (whole && newer) {
+            fs::rename(temp, save, ec);
+            errlog::log("save", temp.string() + " was a whole save left by a write cut short; it is now " +
+                                    save.filename().string() +
+                                    (ec ? " (it could not be: " + ec.message() + ")" : ""));
+            if (!ec) continue;
+        }
+        fs::remove_all(temp, ec);
+        errlog::log("save", temp.string() + " was left by a write cut short and was removed" +
+                                (ec ? " (it could not be: " + ec.message() + ")" : std::string()));
+    }
 }
 
 }  // namespace gravindor

@@ -50,7 +50,9 @@ void resume_restart(bool allow_cancel) {
     for (;;) {
         std::optional<int> choice = scroll_menu(entries, allow_cancel, "What do you want to do?");
         if (!choice) return;
-        if (*choice == 3) menu_hooks::game_exit(0);
+        // From the pause menu a game is in play, and its play since the last save would be lost:
+        // Quit asks first, as the pause menu's own Quit does. After a game over nothing is left to lose.
+        if (*choice == 3) menu_hooks::game_exit(allow_cancel ? 1 : 0);
         if (*choice == 2) break;
         // After a game over nothing restored means the choice again, so the game goes on with a game.
         if (*choice == 1 && (restore_menu() || allow_cancel)) return;

@@ -207,9 +207,11 @@ void npc::save_and_quit() {
     chat("Will you speak to me now of your adventures, so they will be remembered in song and story?");
     if (npc_hooks::ask_y_or_n("Save your game?") == 1) {
         chat("Very well, I shall record your deeds in the Royal book of honor!");
-        npc_hooks::save_all();
-        npc_hooks::narrate(player.title() + "'s adventure has been saved.");
-        chat("The bards shall sing of thee %p, for many decades to come.");
+        // A save that could not be written has been told; the keeper does not claim it was.
+        if (npc_hooks::save_all()) {
+            npc_hooks::narrate(player.title() + "'s adventure has been saved.");
+            chat("The bards shall sing of thee %p, for many decades to come.");
+        }
     }
     chat("Do you wish to continue on your valiant quest?");
     if (npc_hooks::ask_y_or_n("Continue?") == 1) {

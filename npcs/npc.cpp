@@ -102,7 +102,7 @@ hook_slots::Hook<void(const Json&, const Json&)> ally_shopping_pass =
     [](const Json& ally_inv, const Json& inv) { gravindor::ally_shopping_pass(ally_inv, inv); };
 hook_slots::Hook<std::optional<long long>()> xp_needed =
     hook_slots::unset<std::optional<long long>()>("npc_hooks::xp_needed");
-hook_slots::Hook<void()> save_all = hook_slots::unset<void()>("npc_hooks::save_all");
+hook_slots::Hook<bool()> save_all = hook_slots::unset<bool()>("npc_hooks::save_all");
 hook_slots::Hook<void(int)> game_exit = hook_slots::unset<void(int)>("npc_hooks::game_exit");
 hook_slots::Hook<void()> lift_hero_curse =
     hook_slots::unset<void()>("npc_hooks::lift_hero_curse", [] { player.cursed = 0; });

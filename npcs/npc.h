@@ -154,10 +154,10 @@ extern hook_slots::Hook<void(const std::string& item_name)> quest_item_lost;
 extern hook_slots::Hook<long long(const Json& quest, const Json& state)> quest_kills;
 // The party's shopping before the hero's. Default: the party's own ally_shopping_pass.
 extern hook_slots::Hook<void(const Json& ally_inv, const Json& inv)> ally_shopping_pass;
-// The keeper: the hero's experience still needed (nothing at level 30), saving, the way out.
-// Defaults: nothing; nothing; nothing.
+// The keeper: the hero's experience still needed (nothing at level 30), saving (false when the save
+// could not be written), the way out. Defaults: nothing; nothing; nothing.
 extern hook_slots::Hook<std::optional<long long>()> xp_needed;
-extern hook_slots::Hook<void()> save_all;
+extern hook_slots::Hook<bool()> save_all;
 extern hook_slots::Hook<void(int where)> game_exit;
 // The priest's lifting of the hero's curse. Default: the hero's curse cleared.
 extern hook_slots::Hook<void()> lift_hero_curse;

@@ -6,8 +6,8 @@
 
 #include "base/errlog.h"
 #include "base/pyrules.h"
-#include "options/setup_options.h"
 #include "base/threads.h"
+#include "options/setup_options.h"
 #include "window/window.h"
 
 namespace gravindor {
@@ -55,7 +55,7 @@ std::optional<setup_options::Tts> tts_of(const PyValue& v) {
     if (!e[1].is_number()) return std::nullopt;
     tts.spare = e[1];
     std::optional<double> volume = number_of(e[2]);
-    if (!volume) return std::nullopt;
+    if (!volume || *volume < 0.0 || *volume > 1.0) return std::nullopt;
     tts.volume = *volume;
     return tts;
 }
@@ -97,11 +97,48 @@ std::vector<std::string> text_list_of(const PyValue& v) {
     return out;
 }
 
+// The value of one key, converted: a value the options cannot take (the wrong kind, out of range,
+// or unreadable) keeps the field as it was and is named in the errors log; the rest of the file
+// is read all the same.
 template <class T, class Convert>
 void take(const PyValue::Dict& d, const char* key, T& field, Convert convert) {
     const PyValue* v = d.find(key);
     if (!v) return;
-    if (auto value = convert(*v)) field = *value;
+    try {
+        if (auto value = convert(*v)) {
+            field = *value;
+            return;
+        }
+    } catch (const std::exception&) {
+    }
+    std::string shown = v->repr();
+    if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
+    errlog::log("settings", window::rel_path(kSettingsFile) + ": " + key + " = " + shown +
+                                " is not a value the options take; it keeps its default");
+}
+
+// A number from `low` to `high`.
+auto number_within(double low, double high) {
+    return [low, high](const PyValue& v) -> std::optional<double> {
+        std::optional<double> d = number_of(v);
+        return d && *d >= low && *d <= high ? d : std::nullopt;
+    };
+}
+
+// 0 or 1, as the switches store them.
+std::optional<int> switch_of(const PyValue& v) {
+    std::optional<std::int64_t> n = whole_of(v);
+    if (!n || (*n != 0 && *n != 1)) return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+auto choice_of(std::initializer_list<const char*> choices) {
+    std::vector<std::string> allowed(choices.begin(), choices.end());
+    return [allowed](const PyValue& v) -> std::optional<std::string> {
+        std::optional<std::string> t = text_of(v);
+        if (!t || std::find(allowed.begin(), allowed.end(), *t) == allowed.end()) return std::nullopt;
+        return t;
+    };
 }
 
 PyValue text_list(const std::vector<std::string>& texts) {
@@ -140,28 +177,26 @@ void setup_options::read_settings_file() {
 
         take(d, "tts", tts, tts_of);
         take(d, "narrator_voice", narrator_voice, voice_entry_of);
-        // A speed of 0 or less would divide by zero in the speech menu.
-        take(d, "narrator_speed", narrator_speed, [](const PyValue& v) {
-            std::optional<double> speed = number_of(v);
-            return speed && *speed > 0 ? speed : std::nullopt;
-        });
-        take(d, "music_volume", music_volume, number_of);
-        take(d, "auto_scroll", auto_scroll, whole_of);
+        // The speech menu sets 50 to 250 percent: a length scale of 2 to 0.4.
+        take(d, "narrator_speed", narrator_speed, number_within(0.4, 2.0));
+        take(d, "music_volume", music_volume, number_within(0.0, 1.0));
+        take(d, "auto_scroll", auto_scroll, switch_of);
         take(d, "update_check", update_check, flag_of);
         take(d, "enhanced_voicing", enhanced_voicing, flag_of);
         take(d, "ally_chatter", ally_chatter, flag_of);
         take(d, "idle_look", idle_look, flag_of);
 
-        if (const PyValue* v = d.find("readout_order")) readout_order = text_list_of(*v);
-        if (const PyValue* v = d.find("readout_off")) readout_off = text_list_of(*v);
+        take(d, "readout_order", readout_order,
+             [](const PyValue& v) { return std::optional(text_list_of(v)); });
+        take(d, "readout_off", readout_off, [](const PyValue& v) { return std::optional(text_list_of(v)); });
 
-        take(d, "camera_view", camera_view, text_of);
-        take(d, "sound_3d", sound_3d, text_of);
-        take(d, "audio_latency", audio_latency, text_of);
+        take(d, "camera_view", camera_view, choice_of({"third", "first"}));
+        take(d, "sound_3d", sound_3d, choice_of({"headphones", "speakers", "stereo"}));
+        take(d, "audio_latency", audio_latency, choice_of({"low", "normal", "relaxed"}));
 
         // Older files had two switches where blind_nav_cues is now; either one off turns the cues off.
-        if (const PyValue* v = d.find("blind_nav_cues")) {
-            if (auto value = whole_of(*v)) blind_nav_cues = static_cast<int>(*value);
+        if (d.find("blind_nav_cues")) {
+            take(d, "blind_nav_cues", blind_nav_cues, switch_of);
         } else {
             const PyValue* nav_assist = d.find("nav_assist");
             const PyValue* speak_walls = d.find("speak_walls");

@@ -41,8 +41,9 @@ class setup_options {
     static setup_options from_settings_file();
 
     // Takes the settings file's values over the current ones. A missing file changes nothing; a
-    // file that cannot be decoded, or whose readout lists are no lists, stops the reading where it
-    // failed, silently. A value of the wrong kind for its field leaves that field as it was.
+    // file that cannot be decoded changes nothing and is logged. A value of the wrong kind or out
+    // of the range its menu sets leaves that field as it was, is named in the errors log, and the
+    // other values are taken.
     void read_settings_file();
     // The settings file's dictionary: the fifteen stored fields in the file's order.
     PyValue settings_dict() const;

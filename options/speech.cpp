@@ -145,7 +145,8 @@ void setup_options::tts_menu() {
             num_menu("Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. It is now " +
                      std::to_string(percent) + " percent.");
         typed = std::clamp<std::int64_t>(typed, 50, 250);
-        narrator_speed = py::round(100.0 / static_cast<double>(typed), 2);
+        // Unrounded, so the percentage reads back as it was typed.
+        narrator_speed = 100.0 / static_cast<double>(typed);
         apply_narrator();
         talk("The narrator will now speak at " + std::to_string(typed) + " percent speed.");
     } else {

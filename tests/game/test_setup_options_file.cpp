@@ -90,7 +90,7 @@ TEST_F(SettingsFile, the_old_navigation_switches_turn_the_cues_off_unless_the_ne
     for (const Case& c : cases) EXPECT_EQ(read(c.stored).blind_nav_cues, c.cues) << c.name;
 }
 
-TEST_F(SettingsFile, readout_lists_that_are_no_lists_end_the_reading_where_they_stand) {
+TEST_F(SettingsFile, readout_lists_that_are_no_lists_keep_their_defaults_and_the_rest_is_read) {
     setup_options o = read(dict_of({{"tts", list_of({PyValue(), 280, 0.5})},
                                     {"music_volume", 0.3},
                                     {"idle_look", false},
@@ -105,9 +105,9 @@ TEST_F(SettingsFile, readout_lists_that_are_no_lists_end_the_reading_where_they_
     EXPECT_FALSE(o.idle_look);
     EXPECT_EQ(o.readout_order, (std::vector<std::string>{"people", "location"})) << "a tuple becomes a list";
     EXPECT_TRUE(o.readout_off.empty());
-    EXPECT_EQ(o.camera_view, "third");
-    EXPECT_EQ(o.sound_3d, "headphones");
-    EXPECT_EQ(o.blind_nav_cues, 1);
+    EXPECT_EQ(o.camera_view, "first");
+    EXPECT_EQ(o.sound_3d, "stereo");
+    EXPECT_EQ(o.blind_nav_cues, 0);
 }
 
 TEST_F(SettingsFile, a_value_of_the_wrong_kind_keeps_that_fields_default_and_the_rest_is_read) {

@@ -169,21 +169,23 @@ TEST_F(SpeechOptions, leaving_the_speech_menu_changes_and_saves_nothing) {
     EXPECT_EQ(setup.tts.engine, 0);
 }
 
-TEST_F(SpeechOptions, a_typed_speed_is_clamped_to_50_to_250_percent_and_stored_as_a_length_scale) {
+TEST_F(SpeechOptions, a_typed_speed_is_clamped_to_50_to_250_percent_stored_as_a_length_scale_and_read_back_as_set) {
+    // Each prompt reads back the speed the case before set.
     struct Case {
         const char* typed;
         double speed;
         const char* said;
+        const char* read_back;
     } cases[] = {
-        {"300", 0.4, "The narrator will now speak at 250 percent speed."},
-        {"10", 2.0, "The narrator will now speak at 50 percent speed."},
-        {"-5", 2.0, "The narrator will now speak at 50 percent speed."},
-        {"150", 0.67, "The narrator will now speak at 150 percent speed."},
-        {"100", 1.0, "The narrator will now speak at 100 percent speed."},
+        {"300", 0.4, "The narrator will now speak at 250 percent speed.", "100"},
+        {"10", 2.0, "The narrator will now speak at 50 percent speed.", "250"},
+        {"-5", 2.0, "The narrator will now speak at 50 percent speed.", "50"},
+        {"150", 100.0 / 150, "The narrator will now speak at 150 percent speed.", "50"},
+        {"130", 100.0 / 130, "The narrator will now speak at 130 percent speed.", "150"},
+        {"100", 1.0, "The narrator will now speak at 100 percent speed.", "130"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const double before = setup.narrator_speed;
         choose(1);  // Adjust the speaking speed
         keys->after_reads(3).type(c.typed);
         keys->press(SDLK_RETURN);
@@ -191,9 +193,8 @@ TEST_F(SpeechOptions, a_typed_speed_is_clamped_to_50_to_250_percent_and_stored_a
         EXPECT_EQ(setup.narrator_speed, c.speed);
         EXPECT_EQ(setting("narrator_speed"), PyValue(c.speed));
         EXPECT_EQ(transcript().back(), c.said);
-        EXPECT_TRUE(
-            said("Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. It is now " +
-                 std::to_string(static_cast<int>(std::lround(100 / before))) + " percent."));
+        EXPECT_TRUE(said("Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. It is now " +
+                         std::string(c.read_back) + " percent."));
     }
 }
 

@@ -1,8 +1,15 @@
-#include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "tests/menus/menus_fixture.h"
 #include "world/maps.h"
 #include "world/world_lists.h"
-#include "tests/menus/menus_fixture.h"
 
 using namespace gravindor;
 using menus_test::Menus;
@@ -284,4 +291,64 @@ TEST_F(Saves, save_all_records_where_the_hero_stands_and_plays_the_save_sound) {
     EXPECT_EQ(plays_of("sfx/save.ogg"), 1u);
     EXPECT_EQ(window::unpack("/saves/Anna.mbs").as_dict().at("last_save"),
               PyValue::list({"Castle", 1, PyValue::list({2, 6})}));
+}
+
+// A kill -9 at any moment of a save's write: the save reads whole every time (the old one or the
+// new one), and what the write left beside it is cleared as the next start-up clears it.
+TEST_F(Saves, a_save_killed_at_any_moment_of_its_write_leaves_one_whole_save_and_nothing_listed_beside_it) {
+    play_a_while();
+    // A long game's worth of visited tiles, so the write lasts long enough to be cut into.
+    for (int i = 0; i < 60000; ++i) player.visited_coords.push_back({"Castle", i % 500, i / 500});
+    const std::string path = save_path_for(player.name);
+    const auto began = std::chrono::steady_clock::now();
+    window::pack(save_dict(), path);
+    const auto write_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    const fs::path file = window::rel_path(path), temp = file.string() + ".tmp";
+    std::mt19937 dice(7);
+    int kills = 0, old_save = 0, new_save = 0, no_temp = 0, empty_temp = 0, part_temp = 0, whole_temp = 0;
+    PyValue next = save_dict();
+    for (int round = 0; round < 60; ++round) {
+        next.as_dict().set("gold", 1000 + round);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            window::pack(next, path);
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, write_us * 3 / 2)(dice)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        kills += WIFSIGNALED(status) ? 1 : 0;
+        PyValue save;
+        ASSERT_NO_THROW(save = pickle::read_file(file)) << "round " << round;
+        const std::int64_t gold = save.as_dict().at("gold").as_int();
+        (gold == 1000 + round ? new_save : old_save) += 1;
+        std::error_code ec;
+        if (!fs::exists(temp, ec)) {
+            ++no_temp;
+        } else if (fs::file_size(temp, ec) == 0) {
+            ++empty_temp;
+        } else {
+            try {
+                pickle::read_file(temp);
+                ++whole_temp;
+            } catch (const std::exception&) {
+                ++part_temp;
+            }
+        }
+        EXPECT_EQ(find_restore_files(), std::vector<std::string>{"Anna.mbs"}) << "round " << round;
+        testing::internal::CaptureStderr();
+        clear_unfinished_saves();
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fs::exists(temp, ec)) << "round " << round;
+        ASSERT_NO_THROW(pickle::read_file(file)) << "round " << round;
+    }
+    std::cout << "a write of " << write_us << " us killed " << kills << " times: the save was the old one "
+              << old_save << " times, the new one " << new_save << "; beside it no temporary file " << no_temp
+              << ", an empty one " << empty_temp << ", a part-written one " << part_temp << ", a whole one "
+              << whole_temp << "\n";
+    EXPECT_GT(kills, 0);
 }

@@ -140,6 +140,7 @@ TEST_F(TownByKeys, takes_and_finishes_a_kill_and_a_fetch_quest_and_saves_with_th
     npc& wend = build("chronicler");
     npc_hooks::save_all = [] {
         for (npc* n : npc_list) n->do_save();
+        return true;
     };
     choose(0);  // Save your game? Yes
     choose(0);  // Continue? Yes

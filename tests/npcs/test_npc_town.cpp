@@ -107,6 +107,7 @@ TEST_F(NpcWorld, a_visit_to_the_demo_town_buys_sells_rests_hires_and_saves) {
     npc_hooks::save_all = [&saves] {
         ++saves;
         for (npc* n : npc_list) n->do_save();
+        return true;
     };
     npc_hooks::game_exit = [](int) { FAIL() << "the game must go on"; };
     for (int i = 0; i < 2; ++i) {

@@ -1,0 +1,481 @@
+// What the game does with a disk that will not take its files and with saves and settings it must
+// not trust, played from the keys: a save with the chronicler and an option changed on a full or a
+// read-only disk, the leftovers of a save cut short at start-up, a settings file with values no
+// menu sets, and the restore menu over saves no game could have written.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "base/pickle.h"
+#include "hero/bag.h"
+#include "tests/journeys/journey_fixture.h"
+
+namespace journeys {
+namespace {
+
+std::string bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string errors_log() {
+    return bytes_of(window::rel_path("/data/Errors.log"));
+}
+
+fs::path game_path(const std::string& file) {
+    return window::rel_path(file);
+}
+
+// A folder read-only as a read-only mount makes it, which refuses root too (the tests run as root,
+// and root writes through any file's mode). Needs the right to mount, in a mount namespace of the
+// test's own; false when the machine gives no such right.
+bool make_read_only(const fs::path& folder) {
+    static const bool own_namespace =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!own_namespace) return false;
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
+        return true;
+    ::umount2(folder.c_str(), MNT_DETACH);
+    return false;
+}
+
+void make_writable(const fs::path& folder) {
+    ::umount2(folder.c_str(), MNT_DETACH);
+}
+
+// A disk that is full for one file: its temporary file leads to /dev/full, so the write itself fails
+// with "No space left on device", as on a full disk.
+void make_full(const fs::path& file) {
+    fs::create_symlink("/dev/full", file.string() + ".tmp");
+}
+
+// The words a read-only folder is told in, or, where the machine gives no right to mount, those of
+// a folder where the temporary file cannot be made (a folder stands in its place).
+std::string read_only_or_blocked(const fs::path& file, bool& mounted) {
+    mounted = make_read_only(file.parent_path());
+    if (mounted) return "the disk is read-only";
+    fs::create_directory(file.string() + ".tmp");
+    return "the file could not be written";
+}
+
+PyValue save_of(const std::string& name, int gold) {
+    PyValue save = PyValue::dict();
+    auto& d = save.as_dict();
+    d.set("name", name);
+    d.set("player_coords", PyValue::list({5, 9}));
+    d.set("location", "Throne room");
+    d.set("hp", PyValue::list({30, 30}));
+    d.set("map", 0);
+    d.set("gold", gold);
+    d.set("gametime", PyValue::list({6, 0}));
+    return save;
+}
+
+std::vector<std::string> leftovers_in(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(".tmp"))
+            out.push_back(entry.path().filename().string());
+    return out;
+}
+
+class SaveFaults : public Journey {
+  protected:
+    // True when a line holding `part` was said since the step before began.
+    bool heard_since_last(const std::string& part) const {
+        for (std::size_t i = marks.empty() ? 0 : marks.back().line; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return true;
+        return false;
+    }
+    bool said_in(const std::string& step_name, const std::string& part) const {
+        const auto [from, to] = range_of(step_name);
+        for (std::size_t i = from; from != npos && i < to; ++i)
+            if (lines[i].find(part) != std::string::npos) return true;
+        return false;
+    }
+    // The title menu's first entry, then the restore menu's entry `position` (0 the first).
+    void restore_entry(const std::string& name, std::size_t position) {
+        step_after("opening the list for " + name, "Please choose an option.").after(0.3).press(SDLK_RETURN);
+        step_after("choosing " + name, "Whose adventure do you wish to resume?")
+            .after(0.3)
+            .press(SDLK_UNKNOWN);
+        for (std::size_t i = 0; i < position; ++i) keys->after(0.2).press(SDLK_DOWN);
+        keys->after(0.3).press(SDLK_RETURN);
+    }
+};
+
+TEST_F(SaveFaults, a_save_with_wend_on_a_full_or_read_only_disk_is_told_the_old_save_stays_and_play_goes_on) {
+    fs::path save;
+    std::string before, after_full, after_read_only, read_only_words;
+    bool mounted = false;
+    new_game("aria");
+    place("facing Wend", 2, 19, 11, "up",
+          [this] { return window::menu_mode_depth == 0 && said_since("Throne room", marks.size() - 1); });
+    keys->after(1.0).press(SDLK_RETURN);
+    step("saving on a full disk",
+         [&] {
+             if (!said_since("Save your game?", marks.size() - 1)) return false;
+             save = game_path(save_path_for(player.name));
+             before = bytes_of(save);
+             make_full(save);
+             return true;
+         })
+        .after(0.3)
+        .press(SDLK_RETURN);
+    press_after("going on after the full disk", "Continue?");
+    step("asking Wend again",
+         [this] {
+             return window::menu_mode_depth == 0 &&
+                    heard_since_last("Go now and may fortune smile upon you.");
+         })
+        .after(0.5)
+        .press(SDLK_RETURN);
+    step("saving on a read-only disk",
+         [&] {
+             if (!said_since("Save your game?", marks.size() - 1)) return false;
+             after_full = bytes_of(save);
+             read_only_words = read_only_or_blocked(save, mounted);
+             return true;
+         })
+        .after(0.3)
+        .press(SDLK_RETURN);
+    press_after("going on after the read-only disk", "Continue?");
+    step("asking Wend a third time",
+         [&] {
+             if (window::menu_mode_depth != 0 || !heard_since_last("Go now and may fortune smile upon you."))
+                 return false;
+             if (mounted) make_writable(save.parent_path());
+             fs::remove_all(save.string() + ".tmp");
+             after_read_only = bytes_of(save);
+             return true;
+         })
+        .after(0.5)
+        .press(SDLK_RETURN);
+    press_after("saving on a good disk", "Save your game?");
+    press_after("going on after saving", "Continue?");
+    step("leaving",
+         [this] {
+             return window::menu_mode_depth == 0 &&
+                    heard_since_last("Go now and may fortune smile upon you.");
+         })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0) << "play went on to the end the player chose";
+    expect_said("saving on a full disk", "The game could not be saved: the disk is full.");
+    expect_said("saving on a read-only disk", "The game could not be saved: " + read_only_words + ".");
+    EXPECT_FALSE(said_in("saving on a full disk", "adventure has been saved"));
+    EXPECT_FALSE(said_in("saving on a read-only disk", "adventure has been saved"));
+    expect_said("saving on a good disk", "Squire Aria's adventure has been saved.");
+    ASSERT_FALSE(before.empty()) << "the new game wrote no save";
+    EXPECT_EQ(after_full, before) << "the full disk left the old save whole";
+    EXPECT_EQ(after_read_only, before) << "the read-only disk left the old save whole";
+    EXPECT_NE(bytes_of(save), before) << "the save on a good disk was written";
+    EXPECT_EQ(leftovers_in(save.parent_path()), std::vector<std::string>{});
+    const std::string log = errors_log();
+    EXPECT_NE(log.find("Aria.mbs was not written: cannot write"), std::string::npos) << log;
+    EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+    if (mounted) {
+        EXPECT_NE(log.find("Read-only file system"), std::string::npos) << log;
+    } else {
+        std::cout << "no right to mount here: the read-only disk was stood in for by a folder\n";
+    }
+}
+
+TEST_F(SaveFaults,
+       an_option_changed_on_a_full_or_read_only_disk_is_told_kept_for_the_run_and_the_file_stays) {
+    const fs::path settings = game_path("/data/settings.mbs");
+    std::string before, during, read_only_words;
+    bool mounted = false;
+    step("the greeting").at(22).press(SDLK_SPACE);
+    // Options, the fourth entry of a title with no saves.
+    step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_END);
+    keys->after(0.2).press(SDLK_UP);
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("the music volume", "Options Menu");
+    step("louder on a full disk",
+         [&] {
+             if (!heard_since_last("Use the up and down keys to adjust the music volume.")) return false;
+             before = bytes_of(settings);
+             make_full(settings);
+             return true;
+         })
+        .after(0.3)
+        .press(SDLK_UP);
+    step("louder on a read-only disk",
+         [&] {
+             if (!heard_since_last("could not be saved")) return false;
+             read_only_words = read_only_or_blocked(settings, mounted);
+             return true;
+         })
+        .after(0.3)
+        .press(SDLK_UP);
+    step("confirming", [this] { return heard_since_last("Your options could not be saved: "); })
+        .after(0.5)
+        .press(SDLK_RETURN);
+    press_after("leaving the options", "Option set.", SDLK_ESCAPE);
+    step("the options again on a good disk",
+         [&] {
+             if (!said_since("Please choose an option.", marks.size() - 1)) return false;
+             during = bytes_of(settings);
+             if (mounted) make_writable(settings.parent_path());
+             fs::remove_all(settings.string() + ".tmp");
+             return true;
+         })
+        .after(0.3)
+        .press(SDLK_END);
+    keys->after(0.2).press(SDLK_UP);
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("leaving them", "Options Menu", SDLK_ESCAPE);
+    step_after("quitting", "Please choose an option.").after(0.3).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(90), 0);
+    expect_said("louder on a full disk", "Your options could not be saved: the disk is full.");
+    expect_said("louder on a read-only disk", "Your options could not be saved: " + read_only_words + ".");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(during, before) << "the settings file stayed as it was";
+    EXPECT_NEAR(setup.music_volume, 0.19, 1e-9) << "both steps louder stood for the run";
+    const PyValue stored = window::unpack("/data/settings.mbs");
+    EXPECT_NEAR(stored.as_dict().at("music_volume").as_float(), 0.19, 1e-9) << "the good disk took them";
+    const std::string log = errors_log();
+    EXPECT_NE(log.find("settings.mbs was not written: cannot write"), std::string::npos) << log;
+    EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+    if (mounted) {
+        EXPECT_NE(log.find("Read-only file system"), std::string::npos) << log;
+    }
+}
+
+TEST_F(SaveFaults, leftovers_of_a_save_cut_short_are_cleared_at_start_up_and_a_whole_newer_one_is_kept) {
+    const fs::path saves = game_path("/saves");
+    fs::create_directories(saves);
+    using Clock = fs::file_time_type::clock;
+    const auto earlier = Clock::now() - std::chrono::hours(2), later = Clock::now() - std::chrono::hours(1);
+    struct File {
+        const char* name;
+        int gold;  // 0: an empty file, as a kill before the first byte leaves it
+        bool later;
+    };
+    const File files[] = {
+        {"Aria.mbs", 3, false},    {"Aria.mbs.tmp", 0, true},    // cut short before a byte was written
+        {"Bryn.mbs", 4, false},    {"Bryn.mbs.tmp", 44, true},   // cut short before the rename
+        {"Dara.mbs", 6, true},     {"Dara.mbs.tmp", 66, false},  // older than the save it was to replace
+        {"Cole.mbs.tmp", 5, true},  // the first save of a hero, cut short before the rename
+    };
+    for (const File& f : files) {
+        const fs::path path = saves / f.name;
+        std::string stem = f.name;
+        stem = stem.substr(0, stem.find('.'));
+        if (f.gold)
+            pickle::write_file(path, save_of(stem, f.gold));
+        else
+            std::ofstream(path, std::ios::binary).flush();
+        fs::last_write_time(path, f.later ? later : earlier);
+    }
+    const std::string aria = bytes_of(saves / "Aria.mbs");
+    step("the greeting").at(22).press(SDLK_SPACE);
+    restore_entry("Bryn", 1);
+    step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(90), 0);
+    for (const char* entry : {"Aria (1 of 4)", "Bryn (2 of 4)"})
+        EXPECT_TRUE(said_since(entry, npos)) << entry;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find(" of 7)"), std::string::npos) << "a leftover was listed: " << line;
+    EXPECT_EQ(bag.gold, 44) << "Bryn's whole newer save was kept";
+    EXPECT_EQ(leftovers_in(saves), std::vector<std::string>{});
+    EXPECT_EQ(bytes_of(saves / "Aria.mbs"), aria);
+    EXPECT_EQ(window::unpack("/saves/Dara.mbs").as_dict().at("gold"), PyValue(6));
+    EXPECT_EQ(window::unpack("/saves/Cole.mbs").as_dict().at("gold"), PyValue(5));
+    const std::string log = errors_log();
+    EXPECT_NE(log.find("Aria.mbs.tmp was left by a write cut short and was removed"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Bryn.mbs.tmp was a whole save left by a write cut short"), std::string::npos) << log;
+}
+
+TEST_F(SaveFaults, settings_out_of_range_fall_back_one_by_one_and_the_rest_of_the_file_stands) {
+    PyValue settings = PyValue::dict();
+    auto& d = settings.as_dict();
+    d.set("update_check", false);
+    d.set("music_volume", 0.11);
+    d.set("narrator_speed", 1e308);
+    d.set("tts", PyValue::list({0, 285, -0.5}));
+    d.set("blind_nav_cues", -9);
+    d.set("auto_scroll", 0);
+    d.set("readout_off", 5);
+    d.set("camera_view", "first");
+    d.set("sound_3d", "under water");
+    d.set("idle_look", false);
+    window::pack(settings, "/data/settings.mbs");
+    step("the greeting").at(22).press(SDLK_SPACE);
+    step_after("quitting", "Please choose an option.").after(0.3).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(60), 0);
+    const setup_options defaults;
+    EXPECT_EQ(setup.music_volume, 0.11);
+    EXPECT_EQ(setup.auto_scroll, 0);
+    EXPECT_EQ(setup.camera_view, "first");
+    EXPECT_FALSE(setup.idle_look);
+    EXPECT_EQ(setup.narrator_speed, defaults.narrator_speed);
+    EXPECT_EQ(setup.tts.volume, defaults.tts.volume);
+    EXPECT_EQ(setup.blind_nav_cues, defaults.blind_nav_cues);
+    EXPECT_EQ(setup.readout_off, defaults.readout_off);
+    EXPECT_EQ(setup.sound_3d, defaults.sound_3d);
+    const std::string log = errors_log();
+    for (const char* named : {"narrator_speed = 1e+308", "tts = [0, 285, -0.5]", "blind_nav_cues = -9",
+                              "readout_off = 5", "sound_3d = 'under water'"})
+        EXPECT_NE(log.find(std::string("settings.mbs: ") + named + " is not a value the options take"),
+                  std::string::npos)
+            << named << "\n"
+            << log;
+}
+
+TEST_F(SaveFaults,
+       the_restore_menu_refuses_saves_no_game_reaches_names_copies_by_file_and_lists_a_huge_file_unread) {
+    const fs::path saves = game_path("/saves");
+    fs::create_directories(saves);
+    pickle::write_file(saves / "Ann.mbs", save_of("Ann", 9));
+    pickle::write_file(saves / "Ann-backup.mbs", save_of("Ann", 5));
+    struct Case {
+        const char* file;
+        const char* key;
+        PyValue value;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"East", "player_coords", PyValue::list({99999, 9}),
+         "\"player_coords\" holds 99999, 9, which is off the map"},
+        {"South", "player_coords", PyValue::list({5, -99999}),
+         "\"player_coords\" holds 5, -99999, which is off"},
+        {"Minute", "gametime", PyValue::list({5, 999999}),
+         "\"gametime\" holds 999999, which no game reaches"},
+        {"Wounds", "hp", PyValue::list({static_cast<std::int64_t>(INT32_MIN), 30}),
+         "\"hp\" holds -2147483648, which no game reaches"},
+        {"Speed", "speed", std::nan(""), "\"speed\" holds nan, which no game reaches"},
+        {"Loud", "music_volume", 1e308, "\"music_volume\" holds 1e+308, which no game reaches"},
+        {"Level", "level", 0, "\"level\" holds 0, which no game reaches"},
+    };
+    for (const Case& c : cases) {
+        PyValue save = save_of(c.file, 1);
+        save.as_dict().set(c.key, c.value);
+        pickle::write_file(saves / (std::string(c.file) + ".mbs"), save);
+    }
+    // A long game's save, megabytes of visited tiles: the list needs only its hero's name.
+    {
+        PyValue save = save_of("Long", 1);
+        PyValue tiles = PyValue::list();
+        for (int i = 0; i < 600000; ++i)
+            tiles.as_list().push_back(PyValue::list({"Throne room", i % 700, i / 700}));
+        save.as_dict().set("visited_coords", tiles);
+        pickle::write_file(saves / "Long.mbs", save);
+    }
+    // Far larger than any save: listing it must not read it.
+    {
+        const int fd = ::open((saves / "Huge.mbs").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 50 << 20), 0);
+        ::close(fd);
+    }
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(saves))
+        listed.push_back(entry.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    auto position = [&](const std::string& file) {
+        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), file) - listed.begin());
+    };
+    const std::string of = " of " + std::to_string(listed.size()) + ")";
+
+    long peak_growth_kb = -1, resident_kb = 0;
+    auto status_kb = [](const char* field) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+        return -1L;
+    };
+    step("the greeting").at(22).press(SDLK_SPACE);
+    step("opening the list with the huge file",
+         [&] {
+             if (!said_since("Please choose an option.", marks.size() - 1)) return false;
+             // The high-water mark starts again from what the game holds now.
+             std::ofstream("/proc/self/clear_refs") << "5";
+             resident_kb = status_kb("VmRSS:");
+             return true;
+         })
+        .after(0.3)
+        .press(SDLK_RETURN);
+    step("choosing the huge file",
+         [&] {
+             if (!said_since("Whose adventure do you wish to resume?", marks.size() - 1)) return false;
+             peak_growth_kb = status_kb("VmHWM:") - resident_kb;
+             return true;
+         })
+        .after(0.3)
+        .press(SDLK_UNKNOWN);
+    for (std::size_t i = 0; i < position("Huge.mbs"); ++i) keys->after(0.2).press(SDLK_DOWN);
+    keys->after(0.3).press(SDLK_RETURN);
+    for (const Case& c : cases) restore_entry(c.file, position(std::string(c.file) + ".mbs"));
+    restore_entry("Ann", position("Ann.mbs"));
+    step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    const std::string refused = "That saved game could not be loaded. It may be damaged.";
+    EXPECT_TRUE(said_since("Huge, damaged (" + std::to_string(position("Huge.mbs") + 1) + of, npos));
+    expect_said("choosing the huge file", refused);
+    EXPECT_GE(peak_growth_kb, 0);
+    EXPECT_LT(peak_growth_kb, 6 * 1024) << "listing the saves took memory for what the list does not say";
+    std::cout << "listing " << listed.size() << " saves, a " << fs::file_size(saves / "Long.mbs") / 1024
+              << " kB one and a 50 MB file among them, took the peak memory up by " << peak_growth_kb
+              << " kB\n";
+    for (const Case& c : cases) expect_said("choosing " + std::string(c.file), refused);
+    // Two saves of one hero, told apart by their files.
+    for (const std::string file : {"Ann-backup.mbs", "Ann.mbs"})
+        EXPECT_TRUE(said_since("Ann, file " + file + " (" + std::to_string(position(file) + 1) + of, npos))
+            << file;
+    EXPECT_TRUE(said_in("choosing Ann", "Restoring Ann's adventure.")) << said_in_step(marks.size() - 2);
+    EXPECT_EQ(bag.gold, 9);
+    const std::string log = errors_log();
+    EXPECT_NE(log.find("Huge.mbs was refused: it is larger than any save the game writes"), std::string::npos)
+        << log;
+    for (const Case& c : cases)
+        EXPECT_NE(log.find(std::string(c.file) + ".mbs was refused: " + c.logged), std::string::npos)
+            << c.file << "\n"
+            << log;
+}
+
+TEST_F(SaveFaults, quit_in_the_start_or_load_menu_asks_first_and_no_goes_back_to_play) {
+    new_game("aria");
+    step_after("pausing", "Throne room").after(0.5).press(SDLK_ESCAPE);
+    // The last entry but one: "Start or Load a saved quest".
+    press_after("starting or loading", "Pause Menu", SDLK_END);
+    keys->after(0.3).press(SDLK_UP);
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("quitting", "Load a saved game (1 of 3)", SDLK_END);
+    keys->after(0.3).press(SDLK_RETURN);
+    // No.
+    press_after("declining", QUIT_QUESTION, SDLK_DOWN);
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("back to play", "What do you want to do?", SDLK_ESCAPE);
+    step("playing on", [this] { return window::menu_mode_depth == 0; }).after(0.5).press(SDLK_t);
+    step("closing the window", [this] { return heard_since_last("It is "); })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(90), 0);
+    expect_said("quitting", QUIT_QUESTION);
+    EXPECT_TRUE(said_in("playing on", "It is ")) << "play went on after No";
+}
+
+}  // namespace
+}  // namespace journeys

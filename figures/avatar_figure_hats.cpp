@@ -38,7 +38,8 @@ void hat(Ctx& x, Builder& b, double r, double hz) {
         b.box("metal", -0.012 * s, 0.012 * s, -0.3 * r, 0.9 * r, z0 + 0.95 * r, z0 + 1.2 * r,
               shade(hc2, 0.7));
     } else if (is(hk, "cap")) {
-        b.blob("plain", 0, 0.01 * s, z0 + 0.2 * r, 0.98 * r, 1.05 * r, 0.7 * r, hc2, {0.02, 10, 5, true});
+        // The crown stands over the whole top of the head, its front too: no scalp shows above the peak.
+        b.blob("plain", 0, 0, z0 + 0.15 * r, 1.0 * r, 1.08 * r, 0.95 * r, hc2, {0.02, 10, 5, true});
         b.box("plain", -0.8 * r, 0.8 * r, -1.25 * r, -0.8 * r, z0 + 0.38 * r, z0 + 0.46 * r,
               shade(hc2, 0.85));
     } else if (is(hk, "hood")) {
@@ -58,7 +59,7 @@ void hat(Ctx& x, Builder& b, double r, double hz) {
             b.lathe("plain", 0.78 * side * r, -0.1 * r, z0 - 0.2 * r,
                     {{0.28 * r, 0}, {0.2 * r, 0.12 * s}, {0.1 * r, 0.24 * s}, {0.0, 0.34 * s}}, hc2, {8});
     } else if (is(hk, "coif")) {
-        b.blob("plain", 0, 0.03 * s, z0 + 0.1 * r, 1.0 * r, 1.08 * r, 0.9 * r, hc2, {0.0, 10, 6, true});
+        b.blob("plain", 0, 0, z0 + 0.1 * r, 1.0 * r, 1.08 * r, 1.0 * r, hc2, {0.0, 10, 6, true});
         b.box("plain", -1.0 * r, 1.0 * r, 0.1 * r, 1.0 * r, hz - 0.05 * s, z0 + 0.3 * r, hc2);
     } else if (is(hk, "turban")) {
         const std::pair<double, double> wraps[] = {{1.12, 0.0}, {1.2, 0.08}, {1.12, 0.16}, {0.95, 0.23}};
@@ -72,7 +73,7 @@ void hat(Ctx& x, Builder& b, double r, double hz) {
         b.box("plain", 0.35 * r, 0.75 * r, 0.7 * r, 1.15 * r, hz - 0.2 * s, z0 + 0.1 * r, shade(hc2, 0.9));
     } else if (is(hk, "veil")) {
         const Colour panel = shade(hc2, 1.06);
-        b.blob("plain", 0, 0.03 * s, z0 + 0.1 * r, 1.04 * r, 1.1 * r, 0.9 * r, hc2, {0.0, 10, 6, true});
+        b.blob("plain", 0, 0, z0 + 0.1 * r, 1.04 * r, 1.1 * r, 1.0 * r, hc2, {0.0, 10, 6, true});
         b.box("plain", -1.02 * r, 1.02 * r, 0.05 * r, 1.05 * r, hz - 0.35 * s, z0 + 0.3 * r, hc2);
         b.box("plain", -0.84 * r, 0.84 * r, -1.02 * r, -0.55 * r, hz - 0.05 * s, hz + 0.5 * r, panel);
         b.box("plain", -0.97 * r, -0.8 * r, -0.8 * r, 0.2 * r, hz - 0.05 * s, hz + 0.5 * r, panel);

@@ -9,6 +9,10 @@ namespace avatar::figure_detail {
 
 namespace {
 
+// How far behind the head's middle the hair's back reaches, in head radii: past the back of the
+// head itself (0.95), so the head seen from behind is hair down to the nape, not a bald patch.
+constexpr double HAIR_BACK = 0.99;
+
 void skull(Ctx& x, Builder& b, double r, double hz) {
     const double s = x.f.s;
     const Colour& skin = x.w.skin;
@@ -115,11 +119,11 @@ void hair(Ctx& x, Builder& b, double r, double hz) {
     if (is(style, "cropped")) {
         b.blob("plain", 0, 0.02 * s, hz + cap_z * r, cap_rx * r, cap_ry * r, cap_rz * r, hc,
                {0.03, 10, 6, true});
-        b.box("plain", -0.86 * r, 0.86 * r, -0.1 * r, 0.85 * r, hz + 0.75 * r, hz + 1.4 * r, hc);
+        b.box("plain", -0.86 * r, 0.86 * r, -0.1 * r, HAIR_BACK * r, hz + 0.75 * r, hz + 1.4 * r, hc);
     } else {
         b.blob("plain", 0, 0.02 * s, hz + cap_z * r, cap_rx * r, cap_ry * r, cap_rz * r, hc,
                {0.05, 10, 6, true});
-        b.box("plain", -0.88 * r, 0.88 * r, -0.2 * r, 0.85 * r, hz + 0.7 * r, hz + 1.5 * r, hc);
+        b.box("plain", -0.88 * r, 0.88 * r, -0.2 * r, HAIR_BACK * r, hz + 0.7 * r, hz + 1.5 * r, hc);
         if (hatted)
             b.box("plain", -0.3 * r, 0.3 * r, -0.6 * r, -0.4 * r, hz + 1.48 * r, hz + 1.58 * r, hc);
         else

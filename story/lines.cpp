@@ -61,13 +61,17 @@ void do_character(const Json& voice, const std::string& text, double, double, bo
     }
 }
 
-void cutscene_begin() {
-    events::clear();
+void clear_scene_screen() {
     if (SDL_Surface* win = screen::game_window()) {
         raster::fill(win, window::use_3d ? SDL_Color{0, 0, 0, 0} : window::dialogue_box_bg);
         screen::present();
     }
     window::clear_dialogue_box();
+}
+
+void cutscene_begin() {
+    events::clear();
+    clear_scene_screen();
     player.in_cutscene = true;
     view_hush_begins();
 }

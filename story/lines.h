@@ -23,6 +23,9 @@ void do_character(const Json& voice, const std::string& text, double lvol = 1, d
 // Drops pending input, clears the screen for the scene and sets player.in_cutscene. There is no
 // nesting count: the first cutscene_end closes the frame.
 void cutscene_begin();
+// Clears what was painted over a scene (a choice's menu screen): the scene's lines are shown
+// over the place again, not over the last menu.
+void clear_scene_screen();
 // Clears player.in_cutscene and the dialogue box.
 void cutscene_end();
 

@@ -265,6 +265,8 @@ void run_scene_choice(const Json& step, Json& chosen, int depth) {
     events::clear();
     while (true) {
         const std::optional<int> pick = scroll_menu(texts, false, msg);
+        // The menu's screen, its question at the top, would stay under the lines that follow.
+        if (player.in_cutscene) clear_scene_screen();
         if (!pick || *pick < 1 || static_cast<std::size_t>(*pick) > texts.size()) return;
         const Json& option = options[static_cast<std::size_t>(*pick - 1)];
         talk("%p: \"" + texts[static_cast<std::size_t>(*pick - 1)] + "\"");

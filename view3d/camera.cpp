@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <osg/StateSet>
 
 #include "game/game.h"
 #include "hero/hero.h"
@@ -16,6 +17,7 @@
 #include "view3d/look.h"
 #include "view3d/renderer.h"
 #include "view3d/view3d.h"
+#include "view3d/wall_styles.h"
 #include "window/events.h"
 
 namespace view3d {
@@ -39,9 +41,61 @@ Tile tile_at(double x, double y) {
 }
 
 // An exit stops the cameras wherever it stands: one in a wall opens a hole there, and a camera let
-// through it would look at the room from behind the door or from outside the wall.
+// through it would look at the room from behind the door or from outside the wall. A door in a
+// building's wall is such a hole too: the wall stands above it, up to the roof.
 bool walled(const MapInfo& info, const Tile& t) {
-    return (info.solid.contains(t) && !info.barrier.contains(t)) || info.exit_tiles.contains(t);
+    return (info.solid.contains(t) && !info.barrier.contains(t)) || info.exit_tiles.contains(t) ||
+           (info.holes.contains(t) && info.walls.contains(t) && !info.bays.contains(t));
+}
+
+// Under the roof of a building the map draws (a tent, a house on a town map) the chase camera stays
+// below the roof's eaves, the top of its walls; elsewhere `open` stands.
+double roof_over(const MapInfo& info, const Tile& t, double open) {
+    if (!info.loc) return open;
+    const auto walls = info.loc->find("walls");
+    if (walls == info.loc->end() || !walls->is_array()) return open;
+    double top = open;
+    for (const Json& wall : *walls) {
+        if (!wall.is_array() || wall.size() < 3 || !wall[2].is_object() || !wall[1].is_array() ||
+            wall[1].size() != 4)
+            continue;
+        const auto outline = wall[2].find("outline");
+        if (outline == wall[2].end() || !py::truthy(*outline)) continue;
+        const structures::Style& style = wall_style(structures::wall_key(wall));
+        if (style.top != "roof" && !style.roof) continue;
+        const Json& rect = wall[1];
+        if (!std::all_of(rect.begin(), rect.end(), [](const Json& v) { return v.is_number(); })) continue;
+        if (rect[0].get<double>() < t.x && t.x < rect[1].get<double>() && rect[2].get<double>() < t.y &&
+            t.y < rect[3].get<double>())
+            top = std::min(top, style.h - 0.3);
+    }
+    return top;
+}
+
+// A companion walking behind the hero stands between the chase camera and the hero and would show
+// the screen his back: one near the line from the camera to the hero is drawn see-through.
+void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy) {
+    const double vx = hx - cam.x(), vy = hy - cam.y(), len = std::hypot(vx, vy);
+    for (auto& [name, rec] : r.followers) {
+        const double px = rec.pos[0] - cam.x(), py = rec.pos[1] - cam.y();
+        bool between = std::hypot(px, py) < 0.8;
+        if (len > 1e-6) {
+            const double along = (px * vx + py * vy) / len, aside = std::abs(px * vy - py * vx) / len;
+            between = between || (along > -0.4 && along < len - 0.3 && aside < 0.8);
+        }
+        if (between == rec.see_through) continue;
+        rec.see_through = between;
+        osg::StateSet* ss = rec.node.osg()->getOrCreateStateSet();
+        if (between) {
+            ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+            ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
+            rec.node.set_colour_scale({1, 1, 1, FOLLOWER_SEE_THROUGH});
+        } else {
+            ss->removeMode(GL_BLEND);
+            ss->setRenderingHint(osg::StateSet::DEFAULT_BIN);
+            rec.node.clear_colour_scale();
+        }
+    }
 }
 
 // The hero's figure as the figure assembly builds it from the look, posed each frame from the
@@ -120,6 +174,8 @@ void update_hero(Renderer3D& r, gravindor::hero& player, double hx, double hy, b
     ViewState& s = view_state(r);
     if (!third) {
         if (s.hero) s.hero->fig->root.hide();
+        // From the hero's own eyes no companion is in the way.
+        clear_the_line(r, osg::Vec3d(hx, hy, 0), hx, hy);
         return;
     }
     const std::array<std::optional<std::string>, 5> key{player.weapon, player.armor, player.shield,
@@ -148,11 +204,16 @@ void update_hero(Renderer3D& r, gravindor::hero& player, double hx, double hy, b
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
     const double p = CHASE_PITCH + r.pitch, h = r.cam_h;
     const osg::Vec3d f = view_vec(h, p);
-    const osg::Vec3d T(hx, hy, CHASE_TARGET);
+    double top = 40.0;
+    // Under a roof lower than the head point the camera looks from under the eaves.
+    const auto target_z = [&top] { return std::min(CHASE_TARGET, top); };
     double d = CHASE_DIST;
     if (r.cur && r.cur->info) {
         const MapInfo& info = *r.cur->info;
-        const double top = info.indoor ? info.ceiling_h - 0.25 : 40.0;
+        const double open = info.indoor ? info.ceiling_h - 0.25 : 40.0;
+        top = roof_over(info, tile_at(hx, hy), open);
+        // Under a roof the camera slides back below the eaves rather than stopping where it meets them.
+        const double ceiling = top < open ? 1e9 : top;
         // A fixture between the camera and the hero (a chandelier over the carpet) would fill the
         // view: the camera comes in front of it, as it does for a wall. Its margin keeps the near
         // plane off the fixture's faces.
@@ -165,13 +226,14 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     return true;
             return false;
         };
+        const osg::Vec3d T(hx, hy, target_z());
         for (double t = 0.0; t < d;) {
             t += 0.2;
             const osg::Vec3d P = T - f * t;
             const Tile tile = tile_at(P.x(), P.y());
             const bool out = info.indoor && !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y &&
                                               tile.y <= info.y2);
-            if (walled(info, tile) || P.z() > top || P.z() < 0.25 || out || in_a_fixture(P)) {
+            if (walled(info, tile) || P.z() > ceiling || P.z() < 0.25 || out || in_a_fixture(P)) {
                 d = std::max(0.5, t - 0.4);
                 break;
             }
@@ -182,8 +244,11 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     else
         r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
     const double c = r.chase_d;
-    cam.set_pos({hx - f.x() * c, hy - f.y() * c, std::max(0.3, CHASE_TARGET - f.z() * c)});
+    const osg::Vec3d eye(hx - f.x() * c, hy - f.y() * c,
+                         std::clamp(target_z() - f.z() * c, 0.3, std::max(0.3, top)));
+    cam.set_pos(eye);
     cam.set_hpr(h, p, 0);
+    clear_the_line(r, eye, hx, hy);
     ViewState& s = view_state(r);
     if (s.hero) {
         if (c < CHASE_HIDE)

@@ -43,6 +43,9 @@ extern std::function<std::unique_ptr<HeroFigure>(const Json& look, const FigureT
 // hero, as in a small room) would have the back of the hero's head fill the lower part of the view
 // and hide what the hero faces; the figure is left out until the camera is back out.
 inline constexpr double CHASE_HIDE = 1.5;
+// How much of a companion between the chase camera and the hero is drawn: enough to see him there,
+// little enough to see the hero through him.
+inline constexpr float FOLLOWER_SEE_THROUGH = 0.3f;
 
 // The hero record: the figure and the gear, gender and name it was built for (none when the hero
 // has no such field), and where it stood on the last third-person frame.

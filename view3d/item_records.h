@@ -71,7 +71,8 @@ struct FollowerRecord {
     view3d::Node node;
     std::array<double, 2> pos{0.0, 0.0};
     double h = 0.0;
-    std::string gear;  // weapon, armour and shield names written out
+    std::string gear;          // weapon, armour and shield names written out
+    bool see_through = false;  // drawn faint, standing between the chase camera and the hero
 };
 
 }  // namespace view3d

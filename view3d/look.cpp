@@ -13,6 +13,7 @@
 #include "props/fixtures.h"
 #include "props/hangings.h"
 #include "props/sky_model.h"
+#include "props/sky_parts.h"
 #include "tables/string_utilities.h"
 #include "view3d/map_build.h"
 
@@ -85,14 +86,16 @@ std::string sky_report(const ViewWorld& w, bool overhead) {
     const view3d::SkyVec m = view3d::moon_vector(hour, rise, set);
     const double es = elevation(s), em = elevation(m);
     std::vector<std::string> bits;
-    if (s[2] > 0 && es > 4) {
+    // The words follow the sky the view draws: from the moment its day colours begin to come up
+    // over the horizon, before the sun is up, until they have gone after sunset.
+    if (sky::sky_tints(s[2], m[2], 0.0).day > 0) {
         if (es < 14 && hour < 12)
             bits.push_back("The sky glows rose and gold with the dawn");
         else if (es < 14)
             bits.push_back("The sky glows rose and gold with the sunset");
         else
             bits.push_back("A clear blue sky stretches above, with soft white clouds drifting across it");
-        const bool ahead = std::abs(_rel(g, s[0], s[1])) < 60;
+        const bool ahead = std::abs(_rel(g, s[0], s[1])) < 60 && s[2] > 0;
         if ((overhead && es > 55) || (!overhead && ahead && es > 14))
             bits.push_back("the sun blazes " + (es > 55 ? std::string("almost straight overhead")
                                                         : "high " + g.bearing_words(s[0], s[1])));

@@ -326,7 +326,9 @@ void Renderer3D::attach(gravindor::GameContext& game) {
 
 std::string Renderer3D::mode() const {
     if (!attached || !g) return "title";
-    if (!g->game_started) return "title";
+    // A scene played before the game has begun (the opening, with the queen) is seen where it is
+    // played: the throne room, not the title's dark.
+    if (!g->game_started && !g->player.in_cutscene) return "title";
     const grid_map* loc = g->player.location;
     if (!loc || !loc->find("walls")) return "title";
     return "3d";

@@ -198,7 +198,8 @@ std::vector<Tri> tris_of(const props::Builder& b, const props::Colour& c, bool o
 }  // namespace
 
 // Looked at from above, the front, either side and behind, every ray that would meet the top of the
-// head meets hair first: over the crown, above the hairline, no skin shows through. The face below
+// head meets hair first: over the crown, above the hairline, no skin shows through; from behind, as the
+// chase camera sees the hero and the companions, the hair reaches down to the nape. The face below
 // the brow stays uncovered.
 TEST(FigureHead, hair_covers_the_crown_from_every_side_but_leaves_the_face_bare) {
     const props::Colour hair{0.9, 0.1, 0.9};
@@ -220,7 +221,7 @@ TEST(FigureHead, hair_covers_the_crown_from_every_side_but_leaves_the_face_bare)
         };
         const View views[] = {{"above", {0, 0, -1}, 1.3},
                               {"front", {0, 1, 0}, 1.55},
-                              {"behind", {0, -1, 0}, 1.3},
+                              {"behind", {0, -1, 0}, 0.75},
                               {"left", {1, 0, 0}, 1.45},
                               {"right", {-1, 0, 0}, 1.45}};
         for (const View& v : views) {
@@ -300,5 +301,56 @@ TEST(FigureHead, a_fringe_stays_inside_the_hat_worn_over_it) {
                       props::Vec3{0, 1, 0}, props::Vec3{0, 0, 1}})
                     if (!std::isfinite(first_hit(hat, p, d))) ++seen;
             EXPECT_EQ(seen, 0);
+        }
+}
+
+// Under a cap, a coif or a veil, whatever the cut and bald too, no scalp shows: every ray from the
+// front, either side, behind or above that would meet the head's skin above the brow (behind: above
+// the hat's rim) meets the hat or the hair first.
+TEST(FigureHead, no_scalp_shows_under_a_cap_a_coif_or_a_veil) {
+    const props::Colour skin{0.9, 0.1, 0.9};
+    for (const std::string style : {"short", "cropped", "long", "bald"})
+        for (const std::string kind : {"cap", "coif", "veil"}) {
+            const std::string patch = R"({"skin": [0.9, 0.1, 0.9], "hair": {"style": ")" + style +
+                                      R"(", "colour": [0.3, 0.2, 0.1]}, "hat": {"kind": ")" + kind +
+                                      R"(", "colour": [0.1, 0.8, 0.2]}})";
+            SCOPED_TRACE(patch);
+            const Figure f(look(patch.c_str()));
+            const double s = f.s, r = 0.15 * s, hz = 0.07 * s;
+            const std::vector<Tri> bare = tris_of(head_of(f), skin, false);
+            std::vector<Tri> covers = tris_of(head_of(f), skin, true);
+            if (const props::Part* metal = head_of(f).find_part("metal"))
+                for (const auto& t : metal->tris)
+                    covers.push_back({at(*metal, t[0]), at(*metal, t[1]), at(*metal, t[2])});
+            struct View {
+                const char* from;
+                props::Vec3 d;
+                double scalp_from;  // above hz, in head radii: the brow from the front, the ears aside
+            };
+            const View views[] = {{"above", {0, 0, -1}, 1.3},
+                                  {"front", {0, 1, 0}, 1.3},
+                                  {"behind", {0, -1, 0}, 1.25},
+                                  {"left", {1, 0, 0}, 1.35},
+                                  {"right", {-1, 0, 0}, 1.35}};
+            for (const View& v : views) {
+                SCOPED_TRACE(v.from);
+                int scalp = 0, shown = 0;
+                for (int i = 0; i <= 24; ++i)
+                    for (int k = 0; k <= 24; ++k) {
+                        const double u = -1.2 * r + 0.1 * r * i, w = 0.1 * r * 22 * k / 24;
+                        props::Vec3 o;
+                        if (v.d.z != 0)
+                            o = {u, -1.2 * r + 0.1 * r * k, 1.0 * s};
+                        else if (v.d.y != 0)
+                            o = {u, -v.d.y * 1.0 * s, hz + w};
+                        else
+                            o = {-v.d.x * 1.0 * s, u, hz + w};
+                        const double hit = first_hit(bare, o, v.d);
+                        if (!std::isfinite(hit) || o.z + v.d.z * hit < hz + v.scalp_from * r) continue;
+                        ++scalp;
+                        if (!(first_hit(covers, o, v.d) < hit)) ++shown;
+                    }
+                EXPECT_EQ(shown, 0) << "of " << scalp << " rays onto the scalp";
+            }
         }
 }

@@ -202,6 +202,33 @@ TEST(FigurePictures, every_hair_style_beard_hat_and_the_crown_close_up) {
     Sheet(160, 160, true).draw(entries, "heads.png");
 }
 
+// The heads as the chase camera sees the hero and the companions, from behind and above, and the
+// cap, coif and veil from the front and above: heads_behind.png.
+TEST(FigurePictures, every_hair_style_from_behind_and_the_cap_coif_and_veil_from_above) {
+    std::vector<Entry> entries;
+    const osg::Vec3d behind{0.25, -0.9, 0.45}, above_front{-0.3, 0.8, 0.75};
+    for (const std::string style : {"short", "cropped", "long", "ponytail"})
+        entries.push_back(
+            {"behind, " + style,
+             avatar::merge(
+                 avatar::DEFAULT,
+                 rec((R"({"hair": {"style": ")" + style + R"(", "colour": [0.55, 0.32, 0.15]}})").c_str())),
+             {},
+             {},
+             behind});
+    for (const std::string kind : {"cap", "coif", "veil"})
+        for (const auto& [where, eye] : {std::pair{"behind", behind}, std::pair{"front", above_front}})
+            entries.push_back(
+                {std::string(where) + ", " + kind,
+                 avatar::merge(
+                     avatar::DEFAULT,
+                     rec((R"({"hat": {"kind": ")" + kind + R"(", "colour": [0.3, 0.45, 0.7]}})").c_str())),
+                 {},
+                 {},
+                 eye});
+    Sheet(160, 160, true).draw(entries, "heads_behind.png");
+}
+
 TEST(FigurePictures, every_held_item_and_shield_alone) {
     std::vector<Entry> items, shields;
     for (const char* kind : {"staff", "spear", "sword", "club", "bow", "dagger", "axe", "hammer", "mace",

@@ -139,6 +139,56 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9) << "out of doors it does not";
 }
 
+// A town map as the game has them: a timber house with its door in the south wall, a tent, open
+// ground. The camera looks north, so it stands south of the hero.
+TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_and_the_hero) {
+    enter(make_map("Town", {{"border", nullptr},
+                            {"coords", {0, 32, 0, 26}},
+                            {"walls",
+                             {{"the inn", {2, 11, 14, 23}, {{"outline", true}, {"style", "timber house"}}},
+                              {"the tent", {26, 30, 21, 24}, {{"outline", true}, {"style", "tent"}}}}},
+                            {"wall_holes", {{6, 14}}}}),
+          6, 16);
+    struct Case {
+        const char* where;
+        double hx, hy;
+        double chase_d;  // where the camera comes to rest
+        double eye_below;
+    };
+    const Case cases[] = {
+        {"two tiles in from the inn's door: the wall over the door stops it", 6, 16, 1.2, 9},
+        {"in the tent: short of its wall and under its eaves", 28, 23, 1.2, 2.2},
+        {"in the inn's middle: the house's roof stands higher than the camera", 6, 21, CHASE_DIST, 9},
+        {"out in the open", 18, 10, CHASE_DIST, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        r->chase_d = CHASE_DIST;
+        const osg::Vec3d eye = chase(c.hx, c.hy);
+        EXPECT_NEAR(r->chase_d, c.chase_d, 1e-9);
+        EXPECT_LT(eye.z(), c.eye_below);
+    }
+
+    // A companion a tile behind the hero, on the camera's line, is drawn see-through; one beside
+    // the line and one who steps off it are drawn whole.
+    auto companion = [this](const std::string& name, double x, double y) -> FollowerRecord& {
+        FollowerRecord& rec = r->followers[name];
+        rec.node = view3d::Node(name);
+        rec.node.reparent_to(r->item_root);
+        rec.pos = {x, y};
+        return rec;
+    };
+    FollowerRecord& behind = companion("Jory", 18, 9);
+    FollowerRecord& aside = companion("Wren", 20, 9);
+    chase(18, 10);
+    EXPECT_LT(behind.node.net_colour_scale().a(), 0.5f);
+    EXPECT_FLOAT_EQ(aside.node.net_colour_scale().a(), 1.0f);
+    behind.pos = {16, 10};
+    chase(18, 10);
+    EXPECT_FLOAT_EQ(behind.node.net_colour_scale().a(), 1.0f);
+    r->followers.clear();
+}
+
 TEST_F(Chase, a_failing_figure_falls_back_to_the_first_person_camera_for_that_frame) {
     make_hero_figure = [](const Json&, const FigureTextures&) -> std::unique_ptr<HeroFigure> {
         throw std::runtime_error("no body");

@@ -56,10 +56,15 @@ TEST_F(Look, the_sky_at_the_hours_of_the_day_told_by_the_way_the_hero_faces) {
          "The night sky is deep and dark, scattered with stars, a full moon rides straight ahead, and dark "
          "clouds "
          "slide slowly past."},
-        {18.1, "up", false,
-         "The night sky is deep and dark, scattered with stars, and dark clouds slide slowly past."},
+        // The view draws the dawn's and the sunset's glow while the sun is just under the horizon
+        // and as it clears it: the words say so, and name no sun that is not up.
+        {6.0, "up", true, "The sky glows rose and gold with the dawn."},
         {6.2, "right", false,
-         "The night sky is deep and dark, scattered with stars, and dark clouds slide slowly past."},
+         "The sky glows rose and gold with the dawn, and the sun hangs low straight ahead."},
+        {18.1, "up", false, "The sky glows rose and gold with the sunset."},
+        {5.5, "right", false,
+         "The night sky is deep and dark, scattered with stars, a full moon shines somewhere to the side, "
+         "and dark clouds slide slowly past."},
     };
     grid_map& meadow = make_map("Meadow");
     for (const Case& c : cases) {

@@ -149,13 +149,13 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     EXPECT_TRUE(world_list[1].info->at("border").is_null());
 
     // 2. A monster, its page left by three Backs, then a bag item.
-    keys->type("a bog slime").press(SDLK_RETURN).type("a rusty locket").press(SDLK_RETURN);
+    keys->type("a bog slime").press(SDLK_RETURN).type("an ash lily").press(SDLK_RETURN);
     open_manager(
         {quote(2, 0), "", quote(2, 1), quote(2, 2), "Back", "Back", quote(2, 4), quote(2, 5), quote(2, 6)});
     expect_step(2);
     EXPECT_EQ(tables::beastuary[0].monsters.size(), 2u);
     EXPECT_TRUE(std::any_of(tables::bag_items_list.begin(), tables::bag_items_list.end(),
-                            [](const Record& r) { return r->value("name", Json()) == "a rusty locket"; }));
+                            [](const Record& r) { return r->value("name", Json()) == "an ash lily"; }));
 
     // 3. A wall walked to its corners, then a region with its own footsteps.
     open_manager({quote(3, 0), quote(3, 1)});
@@ -181,21 +181,23 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     EXPECT_TRUE(regions.back().size() > 2 && regions.back()[2].contains("foot_sounds")) << regions.back();
     EXPECT_FALSE(world_list[1].find("walls")->empty());
 
-    // 4. A chest holding the new item, then a person with a line, a role and a fetch quest.
+    // 4. A chest holding three of the new item, then a person with a line, a role and a fetch quest
+    // for that same item.
     stand(1, {12, 12});
     open_manager(
-        {quote(4, 0), quote(4, 1), quote(4, 2), quote(4, 3), quote(4, 4), "a rusty locket", "1", "Done"});
+        {quote(4, 0), quote(4, 1), quote(4, 2), quote(4, 3), quote(4, 4), "an ash lily", "3", "Done"});
     stand(1, {14, 12});
-    keys->type("Mira").press(SDLK_RETURN).type("Welcome to the meadow, %p.").press(SDLK_RETURN);
-    keys->type("The lost locket").press(SDLK_RETURN).type("a silver locket").press(SDLK_RETURN);
+    keys->type("Miller Hob").press(SDLK_RETURN).type("Welcome to the meadow, %p.").press(SDLK_RETURN);
+    keys->type("Lilies for the mill").press(SDLK_RETURN).type("an ash lily").press(SDLK_RETURN);
     open_manager({quote(4, 0), quote(4, 8), quote(4, 9), quote(4, 10), quote(4, 11), "Back", quote(4, 12),
                   quote(4, 13), quote(4, 14), quote(4, 15), "10", quote(4, 16), quote(4, 16)});
     expect_step(4);
     ASSERT_EQ(chest_list.size(), 1u);
-    EXPECT_EQ(chest_list.at(0).dict->at("type").at(0).at("name"), "a rusty locket");
+    EXPECT_EQ(chest_list.at(0).dict->at("type"), Json::array({*builder::quest_item_entry("an ash lily"), 3}))
+        << "the chest holds the item as the quest left it";
     ASSERT_EQ(npc_list.size(), 1u);
-    EXPECT_EQ(npc_list.at(0).dict->at("name"), "Mira");
-    EXPECT_EQ(npc_list.at(0).dict->at("quest").at("item"), "a silver locket");
+    EXPECT_EQ(npc_list.at(0).dict->at("name"), "Miller Hob");
+    EXPECT_EQ(npc_list.at(0).dict->at("quest").at("item"), "an ash lily");
 
     // 5. A cutscene asking a question whose answer starts a battle with the new monster, played by an
     // invisible trigger on the tile ahead.
@@ -270,9 +272,18 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
         return all.str();
     };
     EXPECT_NE(exported("worlds.json").find("\"Meadow\""), std::string::npos);
-    EXPECT_NE(exported("npcs.json").find("\"Mira\""), std::string::npos);
+    EXPECT_NE(exported("npcs.json").find("\"Miller Hob\""), std::string::npos);
     EXPECT_NE(exported("scenes.json").find("Will you face the bog?"), std::string::npos);
-    EXPECT_NE(exported("bag_items.json").find("a silver locket"), std::string::npos);
+    // One record of the lily wherever it is held: the chest's is the bag list's.
+    const Json bag_items = Json::parse(exported("bag_items.json"));
+    const auto lily = std::find_if(bag_items.begin(), bag_items.end(),
+                                   [](const Json& r) { return r.value("name", Json()) == "an ash lily"; });
+    ASSERT_NE(lily, bag_items.end());
+    EXPECT_EQ(lily->at("type"), "quest");
+    const Json chests = Json::parse(exported("chests.json"));
+    ASSERT_FALSE(chests.empty());
+    EXPECT_EQ(chests.dump().find(lily->dump()) != std::string::npos, true) << chests.dump() << "\n"
+                                                                           << lily->dump();
 }
 
 }  // namespace

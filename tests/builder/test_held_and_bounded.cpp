@@ -241,6 +241,19 @@ TEST_F(HeldAndBounded, the_managers_pages_read_a_placeholder_back_as_typed) {
     EXPECT_TRUE(heard("%n attacks %player.")) << ::testing::PrintToString(lines);
 }
 
+TEST_F(HeldAndBounded, a_chests_page_names_its_fight_and_counts_its_keys) {
+    const std::pair<Json, const char*> cases[] = {{Json::array({"monster", "goblin0"}), "Contents: a fight with Goblin"},
+                                                  {Json::array({"key", 1}), "Contents: 1 enchanted key"},
+                                                  {Json::array({"key", 2}), "Contents: 2 enchanted keys"}};
+    for (const auto& [contents, line] : cases) {
+        chest& box = make_chest("Oak box", 0, {3, 4}, "box " + contents.dump());
+        box.dict->at("type") = contents;
+        answer({std::nullopt});
+        builder::edit_chest(*box.dict, &box);
+        EXPECT_EQ(shown.back().entries.at(4), line);
+    }
+}
+
 TEST_F(HeldAndBounded, the_key_that_cuts_a_spoken_line_is_the_first_of_the_typed_answer) {
     // The speech engine speaks the map's reach for half a second; the designer types on 0.1 s in.
     const std::filesystem::path root = std::filesystem::current_path();

@@ -123,8 +123,8 @@ std::string exit_summary(const Json& d) {
 
 std::string person_summary(const Json& d) {
     const Json talk = d.value("talk", Json::array());
-    return role_name(role_of(d)) + ", " + std::to_string(talk.is_array() ? talk.size() : 0) +
-           " lines of dialogue.";
+    return role_name(role_of(d)) + ", " + counted(talk.is_array() ? talk.size() : 0, "line", "lines") +
+           " of dialogue.";
 }
 
 std::string obstacle_summary(const Json& d) {

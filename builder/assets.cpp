@@ -303,8 +303,15 @@ std::string text_field(const Json& d, std::string_view key) {
 std::string chest_contents_text(const Json& t) {
     if (!t.is_array() || t.empty()) return "nothing";
     if (t[0] == "gold") return number_text(t.size() > 1 ? t[1] : Json(0)) + " gold";
-    if (t[0] == "key") return number_text(t.size() > 1 ? t[1] : Json(1)) + " enchanted keys";
-    if (t[0] == "monster") return "a fight with " + number_text(t.size() > 1 ? t[1] : Json(""));
+    if (t[0] == "key") {
+        const Json n = t.size() > 1 ? t[1] : Json(1);
+        return number_text(n) + (n == Json(1) ? " enchanted key" : " enchanted keys");
+    }
+    if (t[0] == "monster") {
+        // The monster as the designer named it, not its id.
+        const std::string id = number_text(t.size() > 1 ? t[1] : Json(""));
+        return "a fight with " + (pages.monster_label ? pages.monster_label(id) : id);
+    }
     const std::string name = t[0].is_object() && t[0].contains("name") ? number_text(t[0].at("name")) : "something";
     return number_text(t.size() > 1 ? t[1] : Json(1)) + " x " + name;
 }

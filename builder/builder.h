@@ -537,6 +537,10 @@ std::string role_name(std::string_view key);
 // A stored value as the pages speak it: whole numbers in digits, other numbers as Python writes them,
 // text as it is.
 std::string number_text(const Json& v);
+// "1 line", "3 lines": a count and its noun, singular for one.
+inline std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
 // The text under `key`, or the empty text when there is none.
 std::string text_field(const Json& d, std::string_view key);
 // At most n characters: a longer text is cut to n - 3 and "..." added.

@@ -384,7 +384,7 @@ std::string field_text(const Field& f, const Json& item) {
     const Json v = item.is_object() ? item.value(f.key, Json()) : Json();
     if (f.kind == "price") return v.is_null() ? "not for sale" : text_of(v) + " gold";
     if (f.kind == "sound") return track_name(v);
-    if (f.kind == "lines") return std::to_string(v.is_array() ? v.size() : 0) + " lines";
+    if (f.kind == "lines") return counted(v.is_array() ? v.size() : 0, "line", "lines");
     if (f.kind == "bool") return py::truthy(v) ? "yes" : "no";
     if (f.kind == "choice") {
         for (const auto& [label, value] : f.options ? f.options() : Options())

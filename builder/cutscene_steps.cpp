@@ -151,8 +151,8 @@ std::string step_text(const Json& s) {
     if (type == "fadeout") return "Fade the music out over " + seconds(field(s, "ms"));
     if (type == "press_key") return "Wait for a key press";
     if (type == "choice")
-        return "Question: " + short_text(text_field(s, "prompt"), 40) + ", " + std::to_string(count(field(s, "options"))) +
-               " answers";
+        return "Question: " + short_text(text_field(s, "prompt"), 40) + ", " +
+               counted(count(field(s, "options")), "answer", "answers");
     if (type == "give") return "Give " + give_text(s);
     if (type == "quest") return "Set the quest " + text_form(field(s, "quest")) + " to stage " + text_form(field(s, "stage"));
     if (type == "teleport") {
@@ -180,8 +180,8 @@ std::string step_text(const Json& s) {
         const Json& when = field(s, "when");
         if (when.is_object())
             for (const auto& [k, v] : when.items()) cond += (cond.empty() ? "" : ", ") + k + " " + text_form(v);
-        return "If " + cond + ": " + std::to_string(count(field(s, "then"))) + " steps, otherwise " +
-               std::to_string(count(field(s, "else"))) + " steps";
+        return "If " + cond + ": " + counted(count(field(s, "then")), "step", "steps") + ", otherwise " +
+               counted(count(field(s, "else")), "step", "steps");
     }
     if (type == "flag") {
         if (!empty(field(s, "set"))) return "Set the flag " + text_field(s, "set");

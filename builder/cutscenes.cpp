@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "builder/cutscene_steps.h"
+#include "game/said_as_typed.h"
 #include "builder/builder.h"
 #include "builder/place_settings.h"
 #include "builder/quests.h"
@@ -310,7 +311,7 @@ void edit_data_only(Json&, Json&) {
 
 std::string count_steps(const Json& answer) {
     const Json& then = field(answer, "then");
-    return std::to_string(then.is_array() ? then.size() : 0) + " steps";
+    return counted(then.is_array() ? then.size() : 0, "step", "steps");
 }
 
 bool answer_actions(Json& opts, std::size_t i, Json& scene) {
@@ -720,7 +721,7 @@ bool steps_page(Json& steps, Json& scene, const std::string& title) {
         for (const Json& step : steps) texts.push_back(step_text(step));
         const std::size_t n = steps.size();
         const ListChoice<ListExtra> pick =
-            list_page(title + ", " + std::to_string(n) + " steps.", texts, "Add a step at the end", ": ");
+            list_page(title + ", " + counted(n, "step", "steps") + ".", texts, "Add a step at the end", ": ");
         if (pick.back()) return false;
         if (pick.extra ? add_step(steps, n, scene) : step_actions(steps, *pick.thing, scene)) return true;
     }
@@ -747,6 +748,8 @@ bool step_actions(Json& steps, std::size_t i, Json& scene) {
         case 6: {
             Json preview = {{"id", "preview"}, {"name", "Preview"}, {"steps", Json::array()}};
             for (std::size_t k = i; k < steps.size(); ++k) preview["steps"].push_back(steps[k]);
+            // Played as the game plays it, the hero's name and all.
+            const gravindor::SaidAsTyped played(false);
             handed().play_scene(preview);
             return false;
         }
@@ -791,9 +794,9 @@ bool cutscenes_menu() {
     while (true) {
         std::vector<std::string> scenes;
         for (const Record& r : tables::scenes_list)
-            scenes.push_back(text_field(*r, "name") + ", " + trigger_text(*r) + ", " +
-                             std::to_string(field(*r, "steps").is_array() ? field(*r, "steps").size() : 0) +
-                             " steps");
+            scenes.push_back(
+                text_field(*r, "name") + ", " + trigger_text(*r) + ", " +
+                counted(field(*r, "steps").is_array() ? field(*r, "steps").size() : 0, "step", "steps"));
         const ListChoice<ListExtra> pick = list_page("Cutscenes.", scenes, "A new cutscene");
         if (pick.back()) return false;
         Record chosen;

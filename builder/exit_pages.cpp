@@ -126,13 +126,11 @@ void type_exit_destination(Json& d) {
     const Json& b = to.info->at("coords");
     say(to.name() + " runs x " + b.at(0).dump() + " to " + b.at(1).dump() + ", y " + b.at(2).dump() + " to " +
         b.at(3).dump() + ".");
-    const std::optional<int> x = ask_coordinate("Which x does the player arrive at?");
+    // The player arrives on a tile of the map, or nowhere a walk can start from.
+    const std::optional<int> x = ask_coordinate("Which x does the player arrive at?", &to, 'x');
     if (!x) return;
-    const std::optional<int> y = ask_coordinate("Which y does the player arrive at?");
+    const std::optional<int> y = ask_coordinate("Which y does the player arrive at?", &to, 'y');
     if (!y) return;
-    if (outside_warning(to, *x, *y) &&
-        !yes(xy(*x, *y) + " is outside " + to.name() + ". Send the player there anyway?"))
-        return;
     d["dest"] = *chosen;
     d["dx"] = *x;
     d["dy"] = *y;

@@ -3,6 +3,7 @@
 
 #include "builder/builder.h"
 #include "base/errlog.h"
+#include "game/said_as_typed.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "tables/tables.h"
@@ -105,6 +106,8 @@ std::vector<Entry> manager_entries() {
 }
 
 void builder_menu() {
+    // The manager's words are the designer's: "%p" in a line is read back as the placeholder it is.
+    const gravindor::SaidAsTyped as_typed;
     int turned = 0;
     if (pages.merge_patches)
         for (grid_map* loc : gravindor::world_list) turned += pages.merge_patches(*loc);

@@ -241,9 +241,17 @@ bool monster_page(const std::string& family, const Record& rec) {
             NumberOptions options;
             options.current = m.value(key, Json());
             options.other = "Another number";
+            // A monster of no hit points is never beaten, so only running away would end its fight;
+            // what it gives is bounded as a chest's gold is, so a win never overflows the purse.
+            const std::int64_t least = key == "hp" ? 1 : 0;
+            options.range = {least, MAX_AMOUNT};
+            options.refusal =
+                std::string(s.label) + (key == "hp" ? " are" : " is") + " a whole number from " +
+                std::to_string(least) + " to " + std::to_string(MAX_AMOUNT) +
+                (key == "hp" ? ", since a monster of no hit points could never be beaten." : ".");
             const std::optional<Json> v =
                 pick_number(std::string(s.label) + "? Currently " + field_text(m.value(key, Json(0))) + ".", presets, options);
-            if (v) m[key] = std::max<std::int64_t>(0, v->get<std::int64_t>());
+            if (v) m[key] = *v;
         } else if (c == 7) {
             const std::optional<std::size_t> tier = menu({"Tier 1, early", "Tier 2, middle", "Tier 3, late"},
                                                          "Which tier? It decides what summoning spells can call.");

@@ -149,18 +149,18 @@ KeyedLines<AssetLine> npc_lines(const Json& d) {
     lines.add(AssetLine::name, "Name: " + text_field(d, "name"));
     lines.add(AssetLine::position, "Position: " + position_text(d));
     lines.add(AssetLine::role, "Role: " + role_name(role));
-    lines.add(AssetLine::dialogue, "What they say: " + std::to_string(count_of(d, "talk")) + " lines");
+    lines.add(AssetLine::dialogue, "What they say: " + counted(count_of(d, "talk"), "line", "lines"));
     if (role == "shop")
-        lines.add(AssetLine::stock, "Shop stock: " + std::to_string(count_of(d, "inv")) + " items");
+        lines.add(AssetLine::stock, "Shop stock: " + counted(count_of(d, "inv"), "item", "items"));
     lines.add(AssetLine::voice, "Voice: " + voice_text(d));
     lines.add(AssetLine::gender, "Gender: " + gender_text(d));
     const std::size_t mutters = count_of(d, "mutters");
     lines.add(AssetLine::mutterings,
-              "Mutterings: " + (mutters ? std::to_string(mutters) + " lines"
+              "Mutterings: " + (mutters ? counted(mutters, "line", "lines")
                                         : std::string("none, they make a pop sound instead")));
     if (mutters) lines.add(AssetLine::mutter_gap, "How often they mutter: " + mutter_gap_text(d));
     lines.add(AssetLine::greetings,
-              "Greetings: " + (present(d, "greetings") ? std::to_string(count_of(d, "greetings")) + " lines"
+              "Greetings: " + (present(d, "greetings") ? counted(count_of(d, "greetings"), "line", "lines")
                                                        : std::string("the usual ones for their job")));
     lines.add(AssetLine::appearance, "Appearance: " + avatar_summary(d));
     if (moves && !on_overworld(d)) lines.add(AssetLine::wandering, "Wandering: " + wander_text(d));
@@ -292,8 +292,8 @@ Json edit_lines(const Json& lines) {
     for (;;) {
         std::vector<std::string> shown;
         for (std::size_t i = 0; i < out.size(); ++i) shown.push_back(short_text(line_text(i), 70));
-        const ListChoice<ListExtra> chosen =
-            list_page("What they say, " + std::to_string(out.size()) + " lines.", shown, "Add a line", ": ");
+        const ListChoice<ListExtra> chosen = list_page(
+            "What they say, " + counted(out.size(), "line", "lines") + ".", shown, "Add a line", ": ");
         if (chosen.back()) return out;
         if (chosen.extra) {
             out.push_back(ask_line("What do they say?"));

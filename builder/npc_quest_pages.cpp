@@ -265,12 +265,16 @@ void set_quest_item(Json& q, const std::string& name, const Json& price) {
             Json{{"name", name}, {"price", price_of(price)}, {"spell", nullptr}, {"use", ""}, {"type", "quest"}});
         tables::bag_items_list.push_back(entry);
     }
-    if (entry->value("name", Json()) != name)
-        for (const Catalog& cat : catalogs())
-            if (cat.items == &tables::bag_items_list) rename_in_place(cat, *entry, name);
+    // The item's own page changes it everywhere it is held; so does the quest, or a chest would hand
+    // over a record no bag list knows.
+    const std::vector<Catalog> all = catalogs();
+    const auto bag = std::find_if(all.begin(), all.end(),
+                                  [](const Catalog& c) { return c.items == &tables::bag_items_list; });
+    if (bag != all.end() && entry->value("name", Json()) != name) rename_in_place(*bag, *entry, name);
     (*entry)["name"] = name;
     (*entry)["price"] = price_of(price);
     (*entry)["type"] = "quest";
+    if (bag != all.end()) sync_copies(*bag, name, *entry);
     q["item"] = name;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "builder/builder.h"
+#include "game/speaking.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
 
@@ -42,15 +43,26 @@ bool yes(const std::string& prompt) {
 }
 
 void say(const std::string& msg) {
+    // A designer types on while a line is heard: the key that cuts it is the first character of
+    // the typed answer that follows, not lost to the line.
+    const gravindor::ReadoutScope typed_ahead(true);
     handed().talk(msg, {});
 }
 
 namespace {
 
+// What was typed; nothing when the designer left the question by Escape on an empty entry.
+std::optional<std::string> typed_or_back(const std::string& mode, const std::string& prompt,
+                                         const std::optional<std::string>& current) {
+    const std::string question = current && !current->empty() ? prompt + " Currently: " + *current : prompt;
+    const PyValue v = handed().text_box(question, mode + "+back");
+    if (!v.is_text()) return std::nullopt;
+    return v.as_text();
+}
+
 std::string typed_in_mode(const std::string& mode, const std::string& prompt,
                           const std::optional<std::string>& current) {
-    const std::string question = current && !current->empty() ? prompt + " Currently: " + *current : prompt;
-    return handed().text_box(question, mode).as_text();
+    return typed_or_back(mode, prompt, current).value_or("");
 }
 
 }  // namespace
@@ -69,8 +81,10 @@ std::string typed_words(const std::string& prompt, const std::optional<std::stri
                         const std::string& when_blank) {
     for (;;) {
         // Any mode but the letters and number ones takes the text as typed, digits too.
-        std::string typed = typed_in_mode("text", prompt, current);
-        if (!py::strip(typed).empty()) return typed;
+        const std::optional<std::string> typed = typed_or_back("text", prompt, current);
+        // Left by Escape: no answer, as a menu backed out of gives none.
+        if (!typed) return "";
+        if (!py::strip(*typed).empty()) return *typed;
         say(when_blank);
     }
 }
@@ -133,8 +147,9 @@ std::optional<std::int64_t> ask_price(const std::string& prompt) {
 
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
                                              const std::string& refusal) {
-    const PyValue v = handed().text_box(prompt, "int");
+    const PyValue v = handed().text_box(prompt, "int+back");
     std::optional<std::int64_t> typed;
+    if (v.is_none()) return std::nullopt;
     if (v.is_int()) {
         typed = v.as_int();
     } else if (v.is_float() && std::floor(v.as_float()) == v.as_float()) {
@@ -166,7 +181,7 @@ std::optional<std::string> pick_name(const std::string& prompt, const std::vecto
     const std::optional<std::size_t> chosen = menu(entries, prompt);
     if (!chosen) return std::nullopt;
     if (*chosen < names.size()) return names[*chosen];
-    return handed().text_box(prompt, "str").as_text();
+    return ask_name(prompt);
 }
 
 std::string track_name(std::string_view path) {

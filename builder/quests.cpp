@@ -150,7 +150,8 @@ bool quests_menu() {
             say("Cancelled. It needs a name no other quest has.");
             continue;
         }
-        const std::string first = ask_text("What does the journal say when the quest begins? Write it as the hero would.");
+        const std::string first =
+            ask_line("What does the journal say when the quest begins? Write it as the hero would.");
         if (first.empty()) {
             say("Cancelled. It needs a first journal entry.");
             continue;
@@ -178,7 +179,8 @@ void quest_page(Json& q) {
         } else if (*pick <= stages.size()) {
             stage_page(q, stages[*pick - 1]);
         } else if (*pick == stages.size() + 1) {
-            const std::string text = ask_text("What does the journal say at the new stage? Write it as the hero would.");
+            const std::string text =
+                ask_line("What does the journal say at the new stage? Write it as the hero would.");
             if (text.empty()) continue;
             const std::int64_t k = stages.empty() ? 1 : stages.back() + 1;
             q[std::to_string(k)] = text;
@@ -198,7 +200,8 @@ void stage_page(Json& q, std::int64_t k) {
                                name + ", stage " + ks + ".");
         if (!pick || *pick == 2) return;
         if (*pick == 0) {
-            const std::string text = ask_text("What does the journal say at this stage? Write it as the hero would.");
+            const std::string text =
+                ask_line("What does the journal say at this stage? Write it as the hero would.");
             if (!text.empty()) q[ks] = text;
             continue;
         }

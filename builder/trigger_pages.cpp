@@ -18,6 +18,15 @@ namespace builder {
 
 namespace {
 
+// Where the trigger lies, so its page says which one it is: "At 10, 10 to 15, 15. ".
+std::string trigger_place(const Json& t) {
+    const Json c = t.value("coords", Json());
+    if (!c.is_array() || c.size() < 4) return "";
+    if (c[0] == c[1] && c[2] == c[3]) return "At " + number_text(c[0]) + ", " + number_text(c[2]) + ". ";
+    return "At " + number_text(c[0]) + ", " + number_text(c[2]) + " to " + number_text(c[1]) + ", " +
+           number_text(c[3]) + ". ";
+}
+
 std::string joined(const Json& names) {
     std::string out;
     if (names.is_array())
@@ -120,7 +129,8 @@ bool edit_trigger(Json& t, bool allow_when) {
         const Json actions = t.value("actions", Json());
         lines.add(Line::actions, "Actions: " + std::to_string(actions.is_array() ? actions.size() : 0));
         lines.add(Line::done, "Done");
-        const std::optional<Line> line = lines.choose("Trigger. " + triggers::summary(t) + ".");
+        const std::optional<Line> line =
+            lines.choose("Trigger. " + trigger_place(t) + py::capitalize(triggers::summary(t)) + ".");
         if (!line || *line == Line::done) return has_actions(t);
         if (*line == Line::fires) {
             const Json when = t.value("when", Json());

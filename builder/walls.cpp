@@ -583,6 +583,32 @@ void set_wall_style(grid_map& loc, Json& wall) {
     say(name_of(wall) + " now looks like " + py::lower(style->second.label) + ".");
 }
 
+// A solid wall drawn over the hero would hold them inside it, unable to walk anywhere: they step
+// to the nearest open tile, and are told.
+void step_out_of_walls(grid_map& loc) {
+    const gravindor::hero& h = handed_hero();
+    if (h.location != &loc) return;
+    const int x = h.coords[0], y = h.coords[1];
+    if (is_standable(loc, x, y) || !items_at(loc, {x, y}).empty()) return;
+    const Json& c = loc.info->at("coords");
+    const std::array<int, 4> b = {c.at(0).get<int>(), c.at(1).get<int>(), c.at(2).get<int>(),
+                                  c.at(3).get<int>()};
+    std::optional<Tile> best;
+    long long best_distance = 0;
+    for (int ty = b[2]; ty <= b[3]; ++ty)
+        for (int tx = b[0]; tx <= b[1]; ++tx) {
+            const long long distance =
+                std::llabs(static_cast<long long>(tx) - x) + std::llabs(static_cast<long long>(ty) - y);
+            if ((best && distance >= best_distance) || !is_standable(loc, tx, ty)) continue;
+            best = Tile{tx, ty};
+            best_distance = distance;
+        }
+    if (!best) return;
+    place_player(loc, *best);
+    say("You were standing where the wall now is, so you now stand at " + std::to_string((*best)[0]) + ", " +
+        std::to_string((*best)[1]) + ", the nearest open tile.");
+}
+
 // ---- The page
 
 Json& shape_list(grid_map& loc, const std::string& kind) {
@@ -616,6 +642,7 @@ bool add_shape(const std::string& kind, grid_map& loc) {
         }
         refresh_view(*where);
         say(*name + " added.");
+        if (kind == "wall") step_out_of_walls(*where);
         return false;
     });
 }
@@ -673,6 +700,7 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
                         break;
                     }
                 refresh_view(*where);
+                if (kind == "wall") step_out_of_walls(*where);
                 return false;
             });
         } else if (*picked == Line::remove) {
@@ -695,6 +723,7 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
         } else if (*picked == Line::outline) {
             toggle_outline(entry);
             refresh_view(loc);
+            step_out_of_walls(loc);
         } else if (*picked == Line::talk_across) {
             set_wall_barrier(loc, entry);
         } else if (*picked == Line::look) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "audio/sounds.h"
 #include "combat/combat.h"
@@ -84,7 +85,9 @@ void do_reward(const fighter& who, const std::string& what, const Json& amt) {
              word + ".");
     } else if (what == "gold") {
         if (n > 0) sounds::sound_play(sounds::cash_sound, 1, 1);
-        bag.gold = std::max(bag.gold + n, 0);
+        // Summed wide and held within the purse's whole numbers, so a rich reward never wraps it.
+        bag.gold = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(bag.gold) + n, 0, std::numeric_limits<int>::max()));
     } else if (what == "mp") {
         if (std::array<int, 2>* mp = who.mp()) gain(*mp, n, sounds::gain_mp);
     } else if (what == "hp") {
@@ -98,9 +101,22 @@ void reward_item(const Json& item, int amt) {
         return;
     }
     const std::string name = record_text(item, "name");
-    for (int i = 0; i < amt; ++i)
-        for (auto& [catalogue, list] : catalogues())
-            if (holds(*catalogue, item)) list->push_back(name);
+    // A record held in a chest or a cutscene may have drifted from its catalogue's entry (an older
+    // export, a price changed since): it is still the item of that name, and the player still gets it.
+    bool given = false;
+    for (auto& [catalogue, list] : catalogues())
+        if (holds(*catalogue, item)) {
+            for (int i = 0; i < amt; ++i) list->push_back(name);
+            given = true;
+        }
+    for (auto& [catalogue, list] : catalogues()) {
+        if (given) break;
+        if (!std::any_of(catalogue->begin(), catalogue->end(),
+                         [&](const Record& r) { return r && record_text(*r, "name") == name; }))
+            continue;
+        for (int i = 0; i < amt; ++i) list->push_back(name);
+        given = true;
+    }
     sounds::sound_play(sounds::special_item_sound, 0.25, 0.25);
     if (amt > 1)
         talk("You gained " + name + "! (" + std::to_string(amt) + ")");

@@ -3,10 +3,12 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "base/game_clock.h"
 #include "combat/screen.h"
 #include "game/game_state.h"
+#include "game/said_as_typed.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
 #include "speech/idlehooks.h"
@@ -23,8 +25,17 @@ namespace {
 // The key that cut a line of the readout being spoken, kept for the game to act on.
 int readout_depth = 0;
 std::optional<events::Event> readout_key;
+bool readout_typed_only = false;
+// With typed_only, the typing key that cut the line and every key read after it while the line
+// winds down, in order.
+std::vector<events::Event> typed_ahead;
+
+bool types_a_character(const events::Event& e) {
+    return !e.unicode.empty() && static_cast<unsigned char>(e.unicode[0]) >= 0x20 && e.unicode != "\x7f";
+}
 
 int hush_depth = 0;
+bool as_typed = false;
 std::uint64_t hushes_begun = 0;
 
 bool is_narrator(const Json& role) {
@@ -72,8 +83,11 @@ void wait_for_speech() {
     while (window::speech && window::speech->busy()) {
         clock.tick(60);
         for (const events::Event& e : events::get()) {
-            if (readout_depth > 0 && !readout_key && e.type == events::Type::key_down &&
-                talk_stop(events::key_state(), e.key))
+            if (readout_depth > 0 && readout_typed_only && e.type == events::Type::key_down &&
+                (!typed_ahead.empty() || (types_a_character(e) && talk_stop(events::key_state(), e.key))))
+                typed_ahead.push_back(e);
+            else if (readout_depth > 0 && !readout_typed_only && !readout_key &&
+                     e.type == events::Type::key_down && talk_stop(events::key_state(), e.key))
                 readout_key = e;
             handle_window_event(e);
         }
@@ -102,18 +116,28 @@ bool view_hushed() {
     return hush_depth > 0;
 }
 
-ReadoutScope::ReadoutScope() {
-    if (readout_depth++ == 0) readout_key.reset();
+ReadoutScope::ReadoutScope(bool typed_only) {
+    if (readout_depth++ > 0) return;
+    readout_key.reset();
+    typed_ahead.clear();
+    readout_typed_only = typed_only;
 }
 
 ReadoutScope::~ReadoutScope() {
-    if (--readout_depth > 0 || !readout_key) return;
+    if (--readout_depth > 0) return;
+    for (events::Event& e : typed_ahead) {
+        const SDL_Keycode key = e.key;
+        events::post(std::move(e));
+        events::post(events::Event::key_up(key));
+    }
+    typed_ahead.clear();
+    if (!readout_key) return;
     events::post(*readout_key);
     readout_key.reset();
 }
 
 bool ReadoutScope::cut() const {
-    return readout_key.has_value();
+    return readout_key.has_value() || !typed_ahead.empty();
 }
 
 int talk_stop(const events::KeyState&, SDL_Keycode key) {
@@ -138,7 +162,16 @@ void log_text_output(const std::string& line) {
     window::append_transcript(line);
 }
 
+SaidAsTyped::SaidAsTyped(bool on) : was_(as_typed) {
+    as_typed = on;
+}
+
+SaidAsTyped::~SaidAsTyped() {
+    as_typed = was_;
+}
+
 std::string subs(const std::string& msg) {
+    if (as_typed) return msg;
     std::string text = msg;
     text = py::replace(text, "%p", player.title());
     text = py::replace(text, "_prince", tables::princename);

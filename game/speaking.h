@@ -55,9 +55,12 @@ bool view_hushed();
 // Held while a readout of many lines speaks (the X readout, the idle look-around): a key that
 // cuts one of its lines ends the whole readout, and is queued again when the scope ends so the
 // game acts on it as if the readout had not been there.
+// With `typed_only`, a key that types a character is kept, with every key read after it while the
+// line winds down, and all are queued again in order (the start of a typed answer that follows the
+// line); any other key just cuts the line.
 class ReadoutScope {
   public:
-    ReadoutScope();
+    explicit ReadoutScope(bool typed_only = false);
     ~ReadoutScope();
     ReadoutScope(const ReadoutScope&) = delete;
     ReadoutScope& operator=(const ReadoutScope&) = delete;

@@ -80,6 +80,19 @@ TileSet straight_ways(const Json& loc) {
             leavings.push_back({c[0], c[1]});
         }
     }
+    // An exit may name a tile far past the map (an old export, a hand-edited file); the walk is over
+    // the map's own tiles, so its ends are held to them.
+    auto c = loc.find("coords");
+    if (c != loc.end() && c->is_array() && c->size() >= 4 &&
+        std::all_of(c->begin(), c->begin() + 4, [](const Json& v) { return v.is_number(); })) {
+        const int x1 = (*c)[0].get<int>(), x2 = (*c)[1].get<int>(), y1 = (*c)[2].get<int>(),
+                  y2 = (*c)[3].get<int>();
+        for (std::vector<Tile>* ends : {&arrivals, &leavings})
+            for (Tile& t : *ends) {
+                t.x = std::clamp(t.x, std::min(x1, x2), std::max(x1, x2));
+                t.y = std::clamp(t.y, std::min(y1, y2), std::max(y1, y2));
+            }
+    }
     TileSet out;
     for (Tile a : arrivals)
         for (Tile b : leavings) {

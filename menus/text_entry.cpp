@@ -62,8 +62,11 @@ bool is_number(const std::string& text) {
 
 PyValue text_box(const std::string& msg, const std::string& given_mode) {
     // "optional" is "alpha" that also takes an empty entry, for questions that offer leaving it empty.
-    const bool may_be_empty = given_mode == "optional";
-    const std::string mode = given_mode == "str" || may_be_empty ? "alpha" : given_mode;
+    // A mode ending in "+back" is a question that may be left: Escape on an empty entry answers None.
+    const bool leavable = given_mode.ends_with("+back");
+    const std::string asked = leavable ? given_mode.substr(0, given_mode.size() - 5) : given_mode;
+    const bool may_be_empty = asked == "optional";
+    const std::string mode = asked == "str" || may_be_empty ? "alpha" : asked;
     for (;;) {
         game_clock::FrameClock clock;
         std::string field;
@@ -77,6 +80,14 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
         while (!start_over) {
             for (const events::Event& e : events::get()) {
                 handle_window_event(e);
+                // A letter an input method or a dead key composes comes as text of its own, with no
+                // key-down; it is typed all the same.
+                if (e.type == events::Type::text_input && !e.unicode.empty()) {
+                    sounds::sound_play(sounds::mcomm2, 0.05, 0.05);
+                    fasttalk(e.unicode);
+                    field += e.unicode;
+                    continue;
+                }
                 if (e.type != events::Type::key_down) continue;
                 if (e.key == SDLK_F1) {
                     talk(
@@ -93,6 +104,10 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
                                        : "You entered: " + field,
                          unheld);
                     talk(msg, unheld);
+                }
+                if (e.key == SDLK_ESCAPE && leavable && field.empty()) {
+                    sounds::sound_play(sounds::menu_back, 0.05, 0.05);
+                    return PyValue();
                 }
                 if (e.key == SDLK_ESCAPE) {
                     sounds::sound_play(sounds::menu_clear, 0.05, 0.05);

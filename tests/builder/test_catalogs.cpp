@@ -53,7 +53,7 @@ TEST_F(Catalogs, a_weapon_added_stocked_chested_edited_and_renamed_is_found_unde
     EXPECT_EQ(shown[2].entries,
               (Lines{"Name: a war axe", "Attack bonus: 2", "Price: 20 gold", "Sound when swung: swing2",
                      "Sound when equipped: swing3", "Sound when put away: none", "Special effects: none",
-                     "Attack messages: 1 lines", "Make a copy of it", "Delete it", "Back"}));
+                     "Attack messages: 1 line", "Make a copy of it", "Delete it", "Back"}));
     EXPECT_EQ(shown[3].entries[1], "a war axe, attack bonus 2, 20 gold");
     ASSERT_EQ(tables::weapon_list.size(), 3u);
 

@@ -46,8 +46,12 @@ TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_pl
     const Case cases[] = {
         {builder::default_step("say"), "The queen says: ", "Say something first."},
         {{{"type", "say"}, {"voice", "queen"}, {"text", "Hi"}}, "The queen says: Hi", "Pick a voice."},
-        {{{"type", "say"}, {"voice", "males"}, {"text", seventy}}, "A man, random says: " + seventy, std::nullopt},
-        {{{"type", "narrate"}, {"text", seventy_one}}, "Narration: " + std::string(67, 'b') + "...", std::nullopt},
+        {{{"type", "say"}, {"voice", "males"}, {"text", seventy}},
+         "A man, random says: " + seventy,
+         std::nullopt},
+        {{{"type", "narrate"}, {"text", seventy_one}},
+         "Narration: " + std::string(67, 'b') + "...",
+         std::nullopt},
         {{{"type", "music"}, {"sound", "stop"}}, "The music stops", std::nullopt},
         {builder::default_step("music"), "Music: none", "Pick one first."},
         {{{"type", "sound"}, {"sound", "sfx/doors/creak 2.ogg"}}, "Sound: creak 2", std::nullopt},
@@ -56,17 +60,24 @@ TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_pl
         {{{"type", "fadeout"}, {"ms", 0}}, "Fade the music out over 0 seconds", std::nullopt},
         {builder::default_step("press_key"), "Wait for a key press", std::nullopt},
         {{{"type", "choice"}, {"prompt", "Well?"}, {"options", {{{"text", "Yes"}, {"then", Json::array()}}}}},
-         "Question: Well?, 1 answers", std::nullopt},
+         "Question: Well?, 1 answer",
+         std::nullopt},
         {{{"type", "choice"}, {"prompt", "Well?"}, {"options", {{{"text", "Yes"}}, {{"text", ""}}}}},
-         "Question: Well?, 2 answers", "Every answer needs some words."},
-        {builder::default_step("choice"), "Question: How do you respond?, 0 answers", "Add at least one answer."},
+         "Question: Well?, 2 answers",
+         "Every answer needs some words."},
+        {builder::default_step("choice"), "Question: How do you respond?, 0 answers",
+         "Add at least one answer."},
         {builder::default_step("give"), "Give 50 gold", std::nullopt},
         {{{"type", "give"}, {"what", "item"}, {"amount", 2}, {"item", ""}}, "Give 2 x ", "Pick an item."},
         {builder::default_step("quest"), "Set the quest Chaos Rising to stage 1", std::nullopt},
-        {{{"type", "quest"}, {"quest", nullptr}, {"stage", 1}}, "Set the quest None to stage 1", "Pick a quest."},
+        {{{"type", "quest"}, {"quest", nullptr}, {"stage", 1}},
+         "Set the quest None to stage 1",
+         "Pick a quest."},
         {{{"type", "teleport"}, {"map", 0}, {"coords", {12, 7}}}, "Teleport to Vale at 12, 7", std::nullopt},
         {builder::default_step("teleport"), "Teleport, destination not set", "Pick a destination map."},
-        {{{"type", "battle"}, {"monsters", {"rat1", "rat0", "bat4"}}}, "Battle: Rat king, Giant rat, and bat4", std::nullopt},
+        {{{"type", "battle"}, {"monsters", {"rat1", "rat0", "bat4"}}},
+         "Battle: Rat king, Giant rat, and bat4",
+         std::nullopt},
         {builder::default_step("battle"), "Battle: no monsters yet", "Add at least one monster."},
         {{{"type", "rank"}, {"rank", ""}}, "Rank becomes none", std::nullopt},
         {plays("s1"), "Play the cutscene Intro", std::nullopt},
@@ -76,8 +87,12 @@ TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_pl
         {{{"type", "flag"}}, "Clear the flag None", std::nullopt},
         {{{"type", "flag"}, {"set", "a"}, {"clear", "b"}}, "Set the flag a", std::nullopt},
         {{{"type", "if"}}, "If : 0 steps, otherwise 0 steps", std::nullopt},
-        {{{"type", "if"}, {"when", {{"night", true}, {"flag", "met"}}}, {"then", {narrate("a"), narrate("b")}}, {"else", {narrate("c")}}},
-         "If night True, flag met: 2 steps, otherwise 1 steps", std::nullopt},
+        {{{"type", "if"},
+          {"when", {{"night", true}, {"flag", "met"}}},
+          {"then", {narrate("a"), narrate("b")}},
+          {"else", {narrate("c")}}},
+         "If night True, flag met: 2 steps, otherwise 1 step",
+         std::nullopt},
         {{{"type", "take"}, {"item", "Key"}}, "Take Key from the player", std::nullopt},
         {{{"type", "xp"}, {"amount", 30}}, "Give 30 experience points", std::nullopt},
         {{{"type", "remove_npc"}, {"npc", "bob"}}, "Remove the person bob for good", std::nullopt},
@@ -105,7 +120,7 @@ TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
             1, 4, 1, 6, std::nullopt});     // Move up, Delete it (No), Back
     answer_yes({false});
     EXPECT_FALSE(builder::steps_page(steps, scene, "Ambush"));
-    EXPECT_EQ(shown[0].prompt, "Ambush, 1 steps.");
+    EXPECT_EQ(shown[0].prompt, "Ambush, 1 step.");
     EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"1: Battle: Giant rat and Rat king", "Add a step at the end", "Back"}));
     EXPECT_TRUE(said("Add at least one monster. The new step was not added."));
     EXPECT_TRUE(said("Add at least one monster. The step was left as it was."));

@@ -6,8 +6,15 @@
 #include <regex>
 #include <sstream>
 
+#include <sys/wait.h>
+
+#include "audio/sevenz.h"
 #include "audio/sounds.h"
+#include "base/build_settings.h"
 #include "builder_fixture.h"
+#include "combat/combat.h"
+#include "hero/bag.h"
+#include "sensing/sensing.h"
 #include "base/pyrules.h"
 #include "world/world_lists.h"
 #include "tables/tables.h"
@@ -16,6 +23,8 @@ namespace builder_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+const char* const kGuideArchive = "GRAVINDOR_GUIDE_ARCHIVE";
 
 // The walk-through's steps, each with its quoted words in order, lines joined.
 std::vector<std::vector<std::string>> guide_steps() {
@@ -63,8 +72,11 @@ class GuideWalkthrough : public Builder {
                           fs::copy_options::overwrite_existing);
         add_map("Throne room", {{"coords", {0, 20, 0, 20}}});
         stand(0, {5, 5}, "up");
-        tables::beastuary = {{"slime", {make_record({{"name", "a slime"}, {"hp", 5}})}}};
-        tables::bag_items_list = {make_record({{"name", "a potion"}, {"price", 20}, {"type", ""}})};
+        // The game's own tables: the walk-through's world is played from its export.
+        tables::load();
+        const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
+        tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
+        slimes = tables::beastuary.at(family_index("slime")).monsters.size();
         sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
         tables::scenes_list.clear();
         steps = guide_steps();
@@ -129,6 +141,13 @@ class GuideWalkthrough : public Builder {
     std::deque<bool> yes_no;
     std::vector<std::string> heard;
     std::vector<ShownMenu> menus;
+    std::size_t slimes = 0;
+
+    static std::size_t family_index(const std::string& key) {
+        for (std::size_t i = 0; i < tables::beastuary.size(); ++i)
+            if (tables::beastuary[i].key == key) return i;
+        return tables::beastuary.size();
+    }
 };
 
 // The pages shown whose prompt begins with `prompt`.
@@ -149,13 +168,13 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     EXPECT_TRUE(world_list[1].info->at("border").is_null());
 
     // 2. A monster, its page left by three Backs, then a bag item.
-    keys->type("a bog slime").press(SDLK_RETURN).type("a rusty locket").press(SDLK_RETURN);
+    keys->type("a bog slime").press(SDLK_RETURN).type("an ash lily").press(SDLK_RETURN);
     open_manager(
-        {quote(2, 0), "", quote(2, 1), quote(2, 2), "Back", "Back", quote(2, 4), quote(2, 5), quote(2, 6)});
+        {quote(2, 0), "Slime", quote(2, 1), quote(2, 2), "Back", "Back", quote(2, 4), quote(2, 5), quote(2, 6)});
     expect_step(2);
-    EXPECT_EQ(tables::beastuary[0].monsters.size(), 2u);
+    EXPECT_EQ(tables::beastuary.at(family_index("slime")).monsters.size(), slimes + 1);
     EXPECT_TRUE(std::any_of(tables::bag_items_list.begin(), tables::bag_items_list.end(),
-                            [](const Record& r) { return r->value("name", Json()) == "a rusty locket"; }));
+                            [](const Record& r) { return r->value("name", Json()) == "an ash lily"; }));
 
     // 3. A wall walked to its corners, then a region with its own footsteps.
     open_manager({quote(3, 0), quote(3, 1)});
@@ -181,21 +200,23 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     EXPECT_TRUE(regions.back().size() > 2 && regions.back()[2].contains("foot_sounds")) << regions.back();
     EXPECT_FALSE(world_list[1].find("walls")->empty());
 
-    // 4. A chest holding the new item, then a person with a line, a role and a fetch quest.
+    // 4. A chest holding three of the new item, then a person with a line, a role and a fetch quest
+    // for that same item.
     stand(1, {12, 12});
     open_manager(
-        {quote(4, 0), quote(4, 1), quote(4, 2), quote(4, 3), quote(4, 4), "a rusty locket", "1", "Done"});
+        {quote(4, 0), quote(4, 1), quote(4, 2), quote(4, 3), quote(4, 4), "an ash lily", "3", "Done"});
     stand(1, {14, 12});
-    keys->type("Mira").press(SDLK_RETURN).type("Welcome to the meadow, %p.").press(SDLK_RETURN);
-    keys->type("The lost locket").press(SDLK_RETURN).type("a silver locket").press(SDLK_RETURN);
+    keys->type("Miller Hob").press(SDLK_RETURN).type("Welcome to the meadow, %p.").press(SDLK_RETURN);
+    keys->type("Lilies for the mill").press(SDLK_RETURN).type("an ash lily").press(SDLK_RETURN);
     open_manager({quote(4, 0), quote(4, 8), quote(4, 9), quote(4, 10), quote(4, 11), "Back", quote(4, 12),
                   quote(4, 13), quote(4, 14), quote(4, 15), "10", quote(4, 16), quote(4, 16)});
     expect_step(4);
     ASSERT_EQ(chest_list.size(), 1u);
-    EXPECT_EQ(chest_list.at(0).dict->at("type").at(0).at("name"), "a rusty locket");
+    EXPECT_EQ(chest_list.at(0).dict->at("type"), Json::array({*builder::quest_item_entry("an ash lily"), 3}))
+        << "the chest holds the item as the quest left it";
     ASSERT_EQ(npc_list.size(), 1u);
-    EXPECT_EQ(npc_list.at(0).dict->at("name"), "Mira");
-    EXPECT_EQ(npc_list.at(0).dict->at("quest").at("item"), "a silver locket");
+    EXPECT_EQ(npc_list.at(0).dict->at("name"), "Miller Hob");
+    EXPECT_EQ(npc_list.at(0).dict->at("quest").at("item"), "an ash lily");
 
     // 5. A cutscene asking a question whose answer starts a battle with the new monster, played by an
     // invisible trigger on the tile ahead.
@@ -270,10 +291,85 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
         return all.str();
     };
     EXPECT_NE(exported("worlds.json").find("\"Meadow\""), std::string::npos);
-    EXPECT_NE(exported("npcs.json").find("\"Mira\""), std::string::npos);
+    EXPECT_NE(exported("npcs.json").find("\"Miller Hob\""), std::string::npos);
     EXPECT_NE(exported("scenes.json").find("Will you face the bog?"), std::string::npos);
-    EXPECT_NE(exported("bag_items.json").find("a silver locket"), std::string::npos);
+    // One record of the lily wherever it is held: the chest's is the bag list's.
+    const Json bag_items = Json::parse(exported("bag_items.json"));
+    const auto lily = std::find_if(bag_items.begin(), bag_items.end(),
+                                   [](const Json& r) { return r.value("name", Json()) == "an ash lily"; });
+    ASSERT_NE(lily, bag_items.end());
+    EXPECT_EQ(lily->at("type"), "quest");
+    const Json chests = Json::parse(exported("chests.json"));
+    ASSERT_FALSE(chests.empty());
+    EXPECT_EQ(chests.dump().find(lily->dump()) != std::string::npos, true) << chests.dump() << "\n"
+                                                                           << lily->dump();
+
+    // 7, played: a fresh process of this program starts from the new archive alone.
+    const fs::path archive = fs::current_path() / "data" / "new_assets.7z";
+    ASSERT_TRUE(fs::exists(archive));
+    ::setenv(kGuideArchive, archive.c_str(), 1);
+    const fs::path log = fs::current_path() / "fresh_play.log";
+    const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_also_run_disabled_tests "
+                                "--gtest_filter=GuideWorldPlayed.DISABLED_from_its_archive > '" +
+                                log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream played(log);
+    std::stringstream told;
+    told << played.rdbuf();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << told.str();
+    EXPECT_NE(told.str().find("[       OK ] GuideWorldPlayed.DISABLED_from_its_archive"), std::string::npos)
+        << told.str();
 }
+
+// The world the walk-through exported, read by the game's own readers from the archive and played:
+// the chest opened, Miller Hob's task taken, and the lilies handed over. Run only by the walk-through.
+class GuideWorldPlayed : public world_test::World {};
+
+TEST_F(GuideWorldPlayed, DISABLED_from_its_archive) {
+    const char* archive = std::getenv(kGuideArchive);
+    ASSERT_TRUE(archive) << "run by the walk-through only";
+    fs::copy_file(archive, "data/assets.7z", fs::copy_options::overwrite_existing);
+    sevenz::Reader r = sevenz::Reader::open("data/assets.7z", build_settings::archive_password());
+    std::map<std::string, Json> files;
+    for (std::size_t i = 0; i < r.entries().size(); ++i) {
+        const std::string& name = r.entries()[i].name;
+        if (r.entries()[i].is_dir || !name.ends_with(".json")) continue;
+        const auto bytes = r.read(i);
+        files[fs::path(name).filename().string()] = Json::parse(std::string(bytes.begin(), bytes.end()));
+    }
+    ASSERT_TRUE(files.contains("worlds.json") && files.contains("chests.json"));
+    tables::load();
+    hooks::make_npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
+    load_maps(files.at("worlds.json"));
+    static Json chests;
+    chests = files.at("chests.json");
+    sensing_hooks::load_json = [](const std::string&) { return chests; };
+    pop_game();
+    install_combat_hooks();
+
+    ASSERT_EQ(world_list.size(), 2u);
+    ASSERT_EQ(chest_list.size(), 1u);
+    stand(1, {12, 11}, "up");
+    chest_list.at(0).press_enter();
+    EXPECT_TRUE(said("You gained an ash lily! (3)"));
+    EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "an ash lily"), 3) << "the lilies are in the bag";
+
+    npc* hob = nullptr;
+    for (npc* n : npc_list)
+        if (n->dict && n->dict->value("name", Json()) == "Miller Hob") hob = n;
+    ASSERT_TRUE(hob);
+    stand(1, {14, 11}, "up");
+    in_menu(SDLK_RETURN);  // "Will you accept this task?": Yes
+    hob->press_enter();
+    ASSERT_EQ(player.side_quests.size(), 1u);
+    EXPECT_EQ(player.side_quests.begin()->at("state"), "active");
+    hob->press_enter();
+    EXPECT_TRUE(said("You handed over an ash lily."));
+    EXPECT_EQ(player.side_quests.begin()->at("state"), "done") << "Miller Hob took the lilies";
+    EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "an ash lily"), 2);
+}
+
 
 }  // namespace
 }  // namespace builder_test

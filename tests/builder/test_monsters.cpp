@@ -86,14 +86,15 @@ TEST_F(Monsters, only_a_familys_last_unused_monster_goes_and_an_undead_family_ke
 
 TEST_F(Monsters, the_record_page_sets_numbers_tiers_lists_and_copies) {
     const Record chief = goblin(1);
-    // Defense: another number, -5; tier 2; weak to: back with nothing; copy as Goblin chief; back twice.
+    // Defense: another number, -5, refused, the 6 it had kept; tier 2; weak to: back with nothing; copy as
+    // Goblin chief; back twice.
     answer({5, 15, 8, 2, 10, 2, 17, 19});
     keys->type("-5").press(SDLK_RETURN).type("Goblin chief").press(SDLK_RETURN);
     EXPECT_FALSE(builder::monster_page("goblin", chief));
     EXPECT_EQ(shown[0].prompt, "Goblin chief, goblin1.");
     EXPECT_EQ(shown[0].entries[1], "Hit points: 10");
     for (const std::string& e : shown[1].entries) EXPECT_EQ(e.find(", current"), std::string::npos) << e;  // 6 is no preset
-    EXPECT_EQ((*chief)["def"], 0);
+    EXPECT_EQ((*chief)["def"], 6);
     EXPECT_EQ((*chief)["tier"], 2);
     EXPECT_EQ(std::count(tables::harp_monsters.begin(), tables::harp_monsters.end(), chief), 0);
     EXPECT_FALSE(chief->contains("weaknesses"));

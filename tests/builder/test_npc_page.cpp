@@ -90,7 +90,7 @@ TEST_F(NpcPage, which_lines_show_follows_the_role_the_map_and_the_instrument) {
     }
     const Lines shop = page_of(with({{"types", {"shop"}}, {"inv", Json::array({{{"name", "a rope"}}})}}));
     EXPECT_EQ(shop[3], "What they say: 0 lines");
-    EXPECT_EQ(shop[4], "Shop stock: 1 items");
+    EXPECT_EQ(shop[4], "Shop stock: 1 item");
 }
 
 TEST_F(NpcPage, each_line_edits_the_copy_and_escape_hands_the_changed_copy_back_as_cancel) {
@@ -128,7 +128,7 @@ TEST_F(NpcPage, mutterings_bring_their_interval_line_and_emptying_them_drops_the
     answer({7, 1, 3, 8, 1, 7, 1, 4, 2, std::nullopt});
     keys->type("Hmm.").press(SDLK_RETURN);
     const builder::EditResult r = builder::edit_npc(villager());
-    EXPECT_EQ(shown[3].entries[6], "Mutterings: 1 lines");
+    EXPECT_EQ(shown[3].entries[6], "Mutterings: 1 line");
     EXPECT_EQ(shown[3].entries[7], "How often they mutter: now and then");
     EXPECT_EQ(shown[5].entries[7], "How often they mutter: often");
     EXPECT_EQ(r.record.at("mutters"), Json::array());
@@ -248,12 +248,12 @@ TEST_F(NpcPage, the_lines_editor_numbers_shortens_moves_and_deletes) {
     keys->type(seventy_one).press(SDLK_RETURN).type("Changed.").press(SDLK_RETURN);
     const Json out = builder::edit_lines(Json::array({seventy}));
     EXPECT_EQ(out, Json::array({"Changed."}));
-    EXPECT_EQ(shown[0].prompt, "What they say, 1 lines.");
+    EXPECT_EQ(shown[0].prompt, "What they say, 1 line.");
     EXPECT_EQ(shown[0].entries[0], "1: " + seventy);
     EXPECT_EQ(shown[1].entries[1], "2: " + std::string(67, 'b') + "...");
     EXPECT_EQ(shown[4].prompt, seventy_one) << "the line menu reads the whole line";
     EXPECT_EQ(shown[7].entries[0], "1: " + std::string(67, 'b') + "...") << "moved up";
-    EXPECT_EQ(shown.back().prompt, "What they say, 1 lines.");
+    EXPECT_EQ(shown.back().prompt, "What they say, 1 line.");
     answer({std::nullopt});
     EXPECT_EQ(builder::edit_lines(Json::array()), Json::array());
     EXPECT_EQ(shown.back().entries, (Lines{"Add a line", "Back"}));

@@ -59,14 +59,15 @@ TEST(TriggerWords, each_action_and_trigger_in_one_line) {
 }
 
 TEST_F(Triggers, the_trigger_page_toggles_its_moment_and_once_and_keeps_only_lists_with_flags) {
-    Json t = {{"id", "trig_x"}, {"when", "sometimes"}};
+    Json t = {{"id", "trig_x"}, {"when", "sometimes"}, {"coords", {4, 6, 2, 3}}};
     // Fires, Works twice, requires: a new flag, then Back; unless: a new flag, remove it, Back; Done.
     answer({1, 2, 2, 3, 1, 1, 3, 4, 1, 2, 1, 1, 2, 6});
     keys->type("Gate Open!").press(SDLK_RETURN).type("North door 2").press(SDLK_RETURN);
     EXPECT_FALSE(builder::edit_trigger(t));
     EXPECT_EQ(shown[0].entries[0], "Fires: when the hero steps on it");
     EXPECT_EQ(shown[0].entries[1], "Works: once only");
-    EXPECT_EQ(shown[0].prompt, "Trigger. when stepped on, 0 actions, once.");
+    // The page says where the trigger lies, and its summary as a sentence of its own.
+    EXPECT_EQ(shown[0].prompt, "Trigger. At 4, 2 to 6, 3. When stepped on, 0 actions, once.");
     EXPECT_EQ(t.at("when"), "step");
     EXPECT_EQ(t.at("once"), true);
     EXPECT_EQ(shown[2].entries[1], "Works: every time");

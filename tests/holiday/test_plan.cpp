@@ -72,6 +72,24 @@ TEST_F(Planning, the_plan_keeps_clear_the_maps_fixtures_things_and_the_ground_ar
     EXPECT_EQ(plan.name, "hall");
 }
 
+TEST_F(Planning, the_way_from_an_arrival_far_past_the_map_is_walked_over_the_maps_own_tiles) {
+    // An exit on the yard leads into the hall at a tile two billion steps away; the hall's own door
+    // is where that walk ends.
+    grid_map& hall = add_map("Hall", {{"border", "wall"}, {"coords", {0, 10, 0, 10}}});
+    add_map("Yard");
+    Json far = door("yard_door", 1, {3, 3});
+    far["dx"] = 2147483647;
+    far["dy"] = -5;
+    make<gravindor::exit>(far);
+    make<gravindor::exit>(door("hall_door", 0, {5, 5}));
+    Plan plan(*hall.info, &hall);
+    ASSERT_FALSE(plan.ways.empty());
+    for (const Tile& t : plan.ways)
+        EXPECT_TRUE(t.x >= -1 && t.x <= 11 && t.y >= -1 && t.y <= 11) << t.x << "," << t.y;
+    // From the hall's corner nearest the arrival, (10, 0), to its door.
+    EXPECT_TRUE(plan.ways.contains({10, 0}) && plan.ways.contains({5, 5}));
+}
+
 TEST_F(Planning, tile_tests_tell_walls_water_keep_and_the_ground_near_doors_apart) {
     grid_map& hall = add_map("Hall", {{"border", "wall"},
                                       {"coords", {0, 10, 0, 10}},

@@ -134,7 +134,7 @@ TEST_F(ThingsSeen, a_thing_of_no_known_shape_is_named_in_the_log_once_however_lo
     EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "once only: " << log;
 }
 
-TEST_F(ThingsSeen, the_drunk_is_drawn_as_a_person_and_the_oaks_as_trees) {
+TEST_F(ThingsSeen, the_drunk_is_drawn_as_a_person_the_oaks_as_trees_and_the_other_things_as_what_they_are) {
     struct Case {
         const char* picture;
         const char* map;
@@ -143,11 +143,50 @@ TEST_F(ThingsSeen, the_drunk_is_drawn_as_a_person_and_the_oaks_as_trees) {
         const char* thing;
         Tile at;
         const char* kind;
+        int least, least_high;  // pixels it changes in the view, and above its middle line
     };
+    // A crate is a knee-high box: a person or a tree stands well up into the view.
     const Case cases[] = {
-        {"emberwick_drunk", "Emberwick", {12, 21}, "up", "a snoring drunk", {12, 24}, "npc"},
-        {"emberwick_oak", "Emberwick", {18, 23}, "right", "an old oak", {22, 23}, "tree"},
-        {"vale_oak", "The Vale of Gravindor", {35, 29}, "up", "a gnarled oak", {35, 33}, "tree"},
+        {"emberwick_drunk", "Emberwick", {12, 21}, "up", "a snoring drunk", {12, 24}, "npc", 900, 150},
+        {"emberwick_oak", "Emberwick", {18, 23}, "right", "an old oak", {22, 23}, "tree", 900, 150},
+        {"vale_oak", "The Vale of Gravindor", {35, 29}, "up", "a gnarled oak", {35, 33}, "tree", 900, 150},
+        {"vale_brambles",
+         "The Vale of Gravindor",
+         {20, 24},
+         "up",
+         "a bramble thicket",
+         {20, 28},
+         "bush",
+         400,
+         0},
+        {"vale_thornvines",
+         "The Vale of Gravindor",
+         {46, 30},
+         "right",
+         "a wall of thornvines",
+         {49, 30},
+         "bush",
+         400,
+         0},
+        {"vale_frozen_pool",
+         "The Vale of Gravindor",
+         {20, 9},
+         "down",
+         "a frozen pool",
+         {20, 5},
+         "ice",
+         300,
+         0},
+        {"vale_grave_fog",
+         "The Vale of Gravindor",
+         {45, 8},
+         "up",
+         "a bank of grave fog",
+         {45, 12},
+         "fog",
+         200,
+         0},
+        {"crypt_warden", "Hollowmere Crypt", {10, 12}, "up", "the Hollow Warden", {10, 16}, "armour", 400, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
@@ -161,9 +200,8 @@ TEST_F(ThingsSeen, the_drunk_is_drawn_as_a_person_and_the_oaks_as_trees) {
         drawn_as->node.hide();
         const auto without = shot(std::string(c.picture) + "_hidden");
         drawn_as->node.show();
-        // A crate is a knee-high box; a person or a tree stands well up into the view.
-        EXPECT_GT(changed(with, without, 60, 0, 260, 200), 900);
-        EXPECT_GT(changed(with, without, 60, 0, 260, 100), 150) << "above the horizon line";
+        EXPECT_GT(changed(with, without, 60, 0, 260, 200), c.least);
+        if (c.least_high) EXPECT_GT(changed(with, without, 60, 0, 260, 100), c.least_high);
     }
 }
 

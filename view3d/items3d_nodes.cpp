@@ -188,10 +188,13 @@ ItemNode build_item_node(Renderer3D& r, const TileView& x, const std::string& ki
     } else if (kind == "fog") {
         b.emplace(seed);
         pyrandom::PyRandom rng(seed);
-        for (int i = 0; i < 5; ++i)
-            b->blob("glow", rng.uniform(-0.4, 0.4), rng.uniform(-0.4, 0.4), 0.05 + 0.25 * i,
-                    rng.uniform(0.5, 0.8), rng.uniform(0.5, 0.8), 0.45, {0.86, 0.88, 0.9, 0.3},
+        for (int i = 0; i < 5; ++i) {
+            // Drawn one by one, so the same seed lays the same bank whatever the compiler's order.
+            const double cx = rng.uniform(-0.4, 0.4), cy = rng.uniform(-0.4, 0.4);
+            const double rx = rng.uniform(0.5, 0.8), ry = rng.uniform(0.5, 0.8);
+            b->blob("glow", cx, cy, 0.05 + 0.25 * i, rx, ry, 0.45, {0.86, 0.88, 0.9, 0.3},
                     {.rough = 0.2, .segs = 10, .rings = 5});
+        }
     } else if (kind == "water") {
         // Standing water from wall to wall of the tile, just over the floor.
         b.emplace(seed);

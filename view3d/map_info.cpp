@@ -165,13 +165,13 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
         std::optional<std::string> style;
         if (flag("barrier")) style = hangings::barrier_name(options.at("barrier"));
 
-        // A rectangle bigger than its map (hand-made data) is read over the map and the ring around
-        // it only: nothing past that is ever seen or reached.
         if (outline && !indoor && encloses_room(key)) {
             const double h = wall_style(key).h;
             for (int x = std::max(rx1 + 1, x1); x <= std::min(rx2 - 1, x2); ++x)
                 for (int y = std::max(ry1 + 1, y1); y <= std::min(ry2 - 1, y2); ++y) rooms.add({x, y}, h);
         }
+        // A rectangle bigger than its map (hand-made data) is read over the map and the ring around
+        // it only: nothing past that is ever seen or reached.
         for (int x = std::max(rx1, x1 - 1); x <= std::min(rx2, x2 + 1); ++x) {
             for (int y = std::max(ry1, y1 - 1); y <= std::min(ry2, y2 + 1); ++y) {
                 if (outline && rx1 < x && x < rx2 && ry1 < y && y < ry2) continue;

@@ -201,7 +201,9 @@ TEST_F(ThingsSeen, the_drunk_is_drawn_as_a_person_the_oaks_as_trees_and_the_othe
         const auto without = shot(std::string(c.picture) + "_hidden");
         drawn_as->node.show();
         EXPECT_GT(changed(with, without, 60, 0, 260, 200), c.least);
-        if (c.least_high) EXPECT_GT(changed(with, without, 60, 0, 260, 100), c.least_high);
+        if (c.least_high) {
+            EXPECT_GT(changed(with, without, 60, 0, 260, 100), c.least_high);
+        }
     }
 }
 

@@ -42,7 +42,7 @@ std::int64_t area_of(const Plan& plan) {
 }
 
 void indoor_christmas(Plan& plan) {
-    if (plan.dungeon) return;
+    if (plan.dungeon || plan.info.cave) return;
     bool grand = false;
     for (const std::string& w : GRAND) grand = grand || plan.name.find(w) != std::string::npos;
     _tree(plan, grand);
@@ -120,7 +120,9 @@ const Decorations& build(const Json& loc) {
                 indoor_christmas(plan);
             else
                 indoor_halloween(plan);
-            _wall_dress(plan, *m);
+            // Nobody hangs garlands and lights on the rock of a cave or a dungeon; Halloween's webs
+            // and bats belong there.
+            if (*m != "christmas" || !(plan.dungeon || plan.info.cave)) _wall_dress(plan, *m);
         } else if (*m == "christmas") {
             _snow_people(plan);
         } else {

@@ -68,13 +68,17 @@ FX::~FX() {
     }
 }
 
-void FX::update(view3d::hero&, double, double now) {
+void FX::update(view3d::hero& player, double, double now) {
     const holiday::Mode m = holiday::mode();
     const bool out = r.outdoor && r.cur != nullptr;
+    // Under a roof nothing falls or drifts, though the map around it is open to the sky.
+    const bool weather =
+        out &&
+        !(r.cur->info && r.cur->info->rooms.contains(view3d::Tile{player.coords[0], player.coords[1]}));
     const osg::Vec3d cam = r.camera.pos();
     const double tt = now - t0;
 
-    if (m == "christmas" && out) {
+    if (m == "christmas" && weather) {
         if (snow.is_empty()) snow = make_snow();
         snow.show();
         snow.set_pos(cam);
@@ -83,7 +87,7 @@ void FX::update(view3d::hero&, double, double now) {
         snow.hide();
     }
 
-    if (m == "halloween" && out) {
+    if (m == "halloween" && weather) {
         if (mist.is_empty()) mist = make_mist();
         mist.show();
         mist.set_pos({cam.x(), cam.y(), 0.0});

@@ -106,7 +106,8 @@ void _snow_people(Plan& plan) {
     std::vector<Tile> placed;
     for (Tile t : spots) {
         if (static_cast<std::int64_t>(placed.size()) >= want) break;
-        if (!apart(t, placed, 5) || !plan.blocks_nothing(t)) continue;
+        // Snow people are made and stand out of doors, never in a house or tent of the town.
+        if (plan.info.rooms.contains(t) || !apart(t, placed, 5) || !plan.blocks_nothing(t)) continue;
         placed.push_back(t);
         const std::string who = kWho[placed.size() % 3];
         const std::string name = who == "man" ? "Snowman" : who == "woman" ? "Snow woman" : "Snow kid";

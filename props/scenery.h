@@ -50,7 +50,7 @@ Colour varied(const Colour& c, pyrandom::PyRandom& rng, double amt = 0.07);
 // a + (b - a) t, not held to 0..1; the alpha is a's.
 Colour lerp(const Colour& a, const Colour& b, double t);
 props::Vec3 lerp(const props::Vec3& a, const props::Vec3& b, double t);
-// "bay", "water", "lake", "river" or "sea" in any case, and nothing longer.
+// As view3d::is_water_name: a water word in the name, not the land beside it.
 bool is_water(std::string_view name);
 
 // The seed of a wall's rectangle: the same four numbers give the same 16-bit seed in every run.

@@ -21,7 +21,9 @@ namespace view3d {
 
 // ---- Kinds and nodes
 
-// "npc", "chest", "exit", "sign", "fountain", "rock" or "crate".
+// "npc", "chest" or "exit" by the thing's class; an obstacle by its type: "npc", "sign",
+// "fountain", "rock", "tree", "bush", "ice", "fog", "water", "armour" or "none" (nothing drawn).
+// Anything else is a "crate", and the log says once which thing had no shape.
 std::string item_kind(const gravindor::item& thing);
 // Low 16 bits of a hash of the name followed by the id.
 int item_seed(const TileView& x);
@@ -34,6 +36,10 @@ struct ItemNode {
 // Throws what a prop maker or the figure build throws.
 ItemNode build_item_node(Renderer3D& r, const TileView& x, const std::string& kind);
 
+// A bush or thicket of three leafy lumps, and an empty suit of armour with fire in its helm; front
+// toward -y.
+props::Builder thicket(int seed);
+props::Builder empty_armour(int seed);
 // The shape of an exit by its type (and a tent's name), front toward -y.
 props::Builder placeholder_exit(const TileView& x, int seed);
 // The exit's text type: a text as stored, the first element of a list, else empty.

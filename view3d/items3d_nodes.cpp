@@ -2,6 +2,8 @@
 // faces out of its wall.
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "builder/containers.h"
@@ -11,6 +13,7 @@
 #include "figures/avatar.h"
 #include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
+#include "props/scenery.h"
 #include "view3d/items3d.h"
 #include "view3d/mesh_node.h"
 
@@ -55,16 +58,37 @@ std::string id_of(const item& thing) {
     return {};
 }
 
+namespace {
+
+// What each obstacle type is drawn as. The type is the word that already picks the thing's sounds
+// and the readout's list it is told in, so what is seen never parts from what is heard and said.
+// "none" draws nothing: a swamp tile is the swampy ground already under it.
+const std::map<std::string, std::string, std::less<>> OBSTACLE_KINDS = {
+    {"npc", "npc"},   {"sign", "sign"},   {"fountain", "fountain"}, {"cave", "rock"},
+    {"tree", "tree"}, {"bush", "bush"},   {"woods", "bush"},        {"ice", "ice"},
+    {"fog", "fog"},   {"flood", "water"}, {"guardian", "armour"},   {"swamp", "none"},
+};
+
+// Each thing of no known shape is named in the log once, not every frame it is in view.
+void log_unshaped(const item& thing, const std::string& what) {
+    static std::set<std::string> told;
+    const std::string line = "item " + thing.name + ": " + what + ", drawn as a crate";
+    if (told.insert(line).second) renderer_log(line);
+}
+
+}  // namespace
+
 std::string item_kind(const item& thing) {
     if (dynamic_cast<const gravindor::npc*>(&thing)) return "npc";
     if (dynamic_cast<const gravindor::chest*>(&thing)) return "chest";
     if (dynamic_cast<const gravindor::exit*>(&thing)) return "exit";
-    if (!dynamic_cast<const gravindor::obstacle*>(&thing)) return "crate";
-    const std::string name = lower(thing.name);
-    if (has(name, "sign")) return "sign";
-    if (has(name, "fountain")) return "fountain";
-    if (has(name, "rock") || has(name, "boulder")) return "rock";
-    if (has(name, "brother") || has(name, "sister") || has(name, "father")) return "npc";
+    auto* o = dynamic_cast<const gravindor::obstacle*>(&thing);
+    if (!o) {
+        log_unshaped(thing, "no shape for its class");
+        return "crate";
+    }
+    if (auto it = OBSTACLE_KINDS.find(o->type); it != OBSTACLE_KINDS.end()) return it->second;
+    log_unshaped(thing, "no shape for the type \"" + o->type + "\"");
     return "crate";
 }
 
@@ -151,6 +175,33 @@ ItemNode build_item_node(Renderer3D& r, const TileView& x, const std::string& ki
         b->lathe("stone", 0, 0, 0, {{0.22, 0}, {0.22, 1.2}, {0.45, 1.3}, {0.1, 1.45}}, stone, {.segs = 16});
     } else if (kind == "exit") {
         b = placeholder_exit(x, seed);
+    } else if (kind == "tree") {
+        // The same round tree as the woods of the maps, each of its leaf colours by the seed.
+        b = scenery::make_tree_round(seed % 4);
+    } else if (kind == "bush") {
+        b = thicket(seed);
+    } else if (kind == "ice") {
+        b.emplace(seed);
+        b->blob("plain", 0, 0, 0, 0.5, 0.46, 0.95, {0.72, 0.86, 0.97, 1},
+                {.rough = 0.12, .segs = 8, .rings = 5});
+        b->blob("glow", -0.12, -0.1, 0.3, 0.3, 0.3, 0.5, {0.9, 0.97, 1.0, 0.35}, {.rough = 0.1, .segs = 8});
+    } else if (kind == "fog") {
+        b.emplace(seed);
+        pyrandom::PyRandom rng(seed);
+        for (int i = 0; i < 5; ++i) {
+            // Drawn one by one, so the same seed lays the same bank whatever the compiler's order.
+            const double cx = rng.uniform(-0.4, 0.4), cy = rng.uniform(-0.4, 0.4);
+            const double rx = rng.uniform(0.5, 0.8), ry = rng.uniform(0.5, 0.8);
+            b->blob("glow", cx, cy, 0.05 + 0.25 * i, rx, ry, 0.45, {0.86, 0.88, 0.9, 0.3},
+                    {.rough = 0.2, .segs = 10, .rings = 5});
+        }
+    } else if (kind == "water") {
+        // Standing water from wall to wall of the tile, just over the floor.
+        b.emplace(seed);
+        b->box("plain", -0.5, 0.5, -0.5, 0.5, 0.0, 0.05, {0.16, 0.3, 0.42, 1}, {.sides = false});
+        b->box("glow", -0.5, 0.5, -0.5, 0.5, 0.05, 0.06, {0.55, 0.7, 0.85, 0.3}, {.sides = false});
+    } else if (kind == "armour") {
+        b = empty_armour(seed);
     }
     if (!b) {
         b.emplace(seed);
@@ -159,6 +210,35 @@ ItemNode build_item_node(Renderer3D& r, const TileView& x, const std::string& ki
     ItemNode out;
     out.node = view3d::Node(view3d::mesh_node(*b, name, textures).get());
     return out;
+}
+
+// ---- Obstacle shapes
+
+props::Builder thicket(int seed) {
+    pyrandom::PyRandom rng(seed);
+    props::Builder b(seed);
+    const props::Colour leaf = props::vary({0.2, 0.42, 0.16}, rng, 0.05);
+    b.blob("plain", 0, 0, 0, 0.55, 0.5, 0.75, leaf, {.rough = 0.25});
+    b.blob("plain", 0.28, -0.2, 0, 0.35, 0.32, 0.5, fixture_props::shade(leaf, 0.82), {.rough = 0.25});
+    b.blob("plain", -0.3, 0.15, 0, 0.32, 0.3, 0.55, fixture_props::shade(leaf, 1.1), {.rough = 0.25});
+    return b;
+}
+
+props::Builder empty_armour(int seed) {
+    props::Builder b(seed);
+    const props::Colour iron{0.16, 0.16, 0.19};
+    const props::Colour dark = fixture_props::shade(iron, 0.7);
+    for (int s : {-1, 1}) {
+        b.box("metal", 0.08 * s - 0.08, 0.08 * s + 0.08, -0.1, 0.1, 0, 0.9, dark);
+        b.box("metal", 0.32 * s - 0.07, 0.32 * s + 0.07, -0.08, 0.08, 0.95, 1.55, iron);
+        b.blob("metal", 0.3 * s, 0, 1.55, 0.14, 0.14, 0.12, dark,
+               {.rough = 0, .segs = 8, .rings = 4, .flat_bottom = false});
+    }
+    b.box("metal", -0.24, 0.24, -0.14, 0.14, 0.9, 1.65, iron);
+    b.lathe("metal", 0, 0, 1.65, {{0.15, 0}, {0.16, 0.22}, {0.1, 0.34}}, dark, {.segs = 10});
+    // The green fire in the empty helm, seen through the eye slit.
+    b.box("glow", -0.09, 0.09, -0.17, -0.15, 1.78, 1.82, {0.35, 1.0, 0.45, 0.9}, {.sides = false});
+    return b;
 }
 
 // ---- Exits

@@ -55,6 +55,7 @@ void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc
         const double dx = vx - px, dy = vy - py;
         if (dx * dx + dy * dy > limit) return;
         const std::string kind = item_kind(thing);
+        if (kind == "none") return;
         BuildKey key = item_key(r, view, kind);
         auto it = r.items.find(rkey);
         if (it != r.items.end() && !(it->second.key == key)) {

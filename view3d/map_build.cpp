@@ -137,16 +137,24 @@ MapGeometry MapBuild::build_map(const Json& loc, std::span<const PlacedExit> exi
     g.name = "map " + name_of(loc);
     const double H = info.ceiling_h;
 
+    // A way kept open across water is a bridge where the ground underfoot is built (the hero hears
+    // wood or stone); anywhere else, a ford, it is the water itself.
+    TileSet bridges;
     for (int x = info.x1; x <= info.x2; ++x)
         for (int y = info.y1; y <= info.y2; ++y) {
             Tile t{x, y};
             std::optional<std::string> terrain;
-            if (info.solid.contains(t))
+            if (info.solid.contains(t)) {
                 terrain = std::nullopt;
-            else if (info.bays.contains(t))
+            } else if (info.bays.contains(t)) {
                 terrain = "water";
-            else
+                if (info.holes.contains(t)) {
+                    const std::string under = terrain_key(loc, x, y);
+                    if (under == "wood" || under == "stone") bridges.insert(t);
+                }
+            } else {
                 terrain = terrain_key(loc, x, y);
+            }
             info.terrain.add(t, std::move(terrain));
         }
 
@@ -183,6 +191,7 @@ MapGeometry MapBuild::build_map(const Json& loc, std::span<const PlacedExit> exi
         g.pieces.push_back(std::move(p));
     }
     if (banks.count > 0) add_piece(g, "shore", std::move(banks));
+    if (!bridges.empty()) build_bridge(g, bridges);
 
     // Walls: a face wherever the neighbour is open, a barrier, a lower wall or off the map.
     Meshes<std::pair<std::string, double>> walls;
@@ -217,8 +226,33 @@ MapGeometry MapBuild::build_map(const Json& loc, std::span<const PlacedExit> exi
         Mesh ceiling("ceiling");
         for (int y = info.y1; y <= info.y2; ++y) flat_rect(ceiling, info.x1, info.x2, y, y, H, false, 0.25);
         add_piece(g, info.ceiling, std::move(ceiling));
+    } else if (!info.rooms.empty()) {
+        // Seen from below only: the camera over a street still looks down into the rooms.
+        Mesh ceilings("room ceilings");
+        for (const auto& [tile, h] : info.rooms)
+            flat_rect(ceilings, tile.x, tile.x, tile.y, tile.y, h, false, 0.25);
+        add_piece(g, "ceiling", std::move(ceilings));
     }
     return g;
+}
+
+void MapBuild::build_bridge(MapGeometry& g, const TileSet& bridges) {
+    const MapInfo& info = *g.info;
+    constexpr double deck = 0.06, rail = 0.75;
+    Mesh planks("bridge");
+    for (const Tile& t : bridges) {
+        flat_rect(planks, t.x, t.x, t.y, t.y, deck);
+        for (const Side& side : SIDES) {
+            const Tile n{t.x + side.step.x, t.y + side.step.y};
+            const std::optional<std::string>* there = terrain_at(info, n);
+            if (bridges.contains(n) || !there || *there != "water") continue;
+            // The deck's edge over the water and a parapet along it, seen from the water and the deck.
+            wall_face(planks, side.name, t.x, t.y, -0.12, deck, 0.5, 1.0);
+            wall_face(planks, side.name, t.x, t.y, deck, rail, 0.5, 1.0);
+            wall_face(planks, opposite(side.name), n.x, n.y, deck, rail, 0.5, 1.0);
+        }
+    }
+    add_piece(g, "wood", std::move(planks));
 }
 
 void MapBuild::build_barriers(MapGeometry& g, double H) {

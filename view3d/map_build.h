@@ -97,6 +97,9 @@ class MapBuild {
     // cannot be analysed; barrier failures are logged and the build goes on.
     MapGeometry build_map(const Json& loc, std::span<const PlacedExit> exits = {});
 
+    // The piece "bridge" (wood): a deck over each bridge tile, with its edge and a parapet on every
+    // side that faces water.
+    void build_bridge(MapGeometry& g, const TileSet& bridges);
     void build_barriers(MapGeometry& g, double H);
     void build_border(MapGeometry& g, double H);
     void build_apron(MapGeometry& g);

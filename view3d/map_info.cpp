@@ -20,6 +20,13 @@ namespace {
 constexpr std::array<std::string_view, 6> kSeaWords = {"sea", "bay", "river", "lake", "ocean", "water"};
 constexpr std::string_view kForestBorder = "the trees move to block your path";
 
+// An outlined building or tent encloses a room; an outlined town palisade or garden wall encloses
+// open ground.
+bool encloses_room(const std::string& key) {
+    if (key == "~stone wall" || key == "~palisade") return false;
+    return key.starts_with("~") || wall_style(key).top == "roof";
+}
+
 template <size_t N>
 bool one_of(std::string_view text, const std::array<std::string_view, N>& words) {
     for (std::string_view w : words)
@@ -158,6 +165,11 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
         std::optional<std::string> style;
         if (flag("barrier")) style = hangings::barrier_name(options.at("barrier"));
 
+        if (outline && !indoor && encloses_room(key)) {
+            const double h = wall_style(key).h;
+            for (int x = std::max(rx1 + 1, x1); x <= std::min(rx2 - 1, x2); ++x)
+                for (int y = std::max(ry1 + 1, y1); y <= std::min(ry2 - 1, y2); ++y) rooms.add({x, y}, h);
+        }
         // A rectangle bigger than its map (hand-made data) is read over the map and the ring around
         // it only: nothing past that is ever seen or reached.
         for (int x = std::max(rx1, x1 - 1); x <= std::min(rx2, x2 + 1); ++x) {

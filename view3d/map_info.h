@@ -109,6 +109,9 @@ struct MapInfo {
     TileSet gates;                                // this map's exits outside the bounds
     TileSet exit_tiles;                           // the tiles of every exit of this map, gates included
     TileMap<std::optional<std::string>> terrain;  // filled by the map build, empty here
+    // On a map open to the sky, the floor inside each building or tent walled round on it, to the
+    // height of its ceiling (its walls' top): a room, out of the weather.
+    TileMap<double> rooms;
 };
 
 }  // namespace view3d

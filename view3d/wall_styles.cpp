@@ -1,5 +1,6 @@
 #include "view3d/wall_styles.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -61,9 +62,15 @@ const structures::Style& wall_style(std::string_view name) {
 
 bool is_water_name(std::string_view name) {
     static constexpr std::array<std::string_view, 5> water = {"bay", "water", "lake", "river", "sea"};
-    const std::string n = py::lower(name);
-    for (std::string_view w : water)
-        if (n == w) return true;
+    // The land beside the water: "the river bank" is walked on, "the river Ember" is not.
+    static constexpr std::array<std::string_view, 9> land = {"shore", "bank", "banks", "side",  "bed",
+                                                             "rim",   "wall", "cliff", "cliffs"};
+    auto among = [](const std::string& w, const auto& words) {
+        return std::find(words.begin(), words.end(), w) != words.end();
+    };
+    const std::vector<std::string> words = py::split(py::lower(name));
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (among(words[i], water)) return i + 1 == words.size() || !among(words[i + 1], land);
     return false;
 }
 

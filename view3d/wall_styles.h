@@ -21,7 +21,8 @@ extern const structures::Style DEFAULT_STYLE;
 // own records are returned.
 const structures::Style& wall_style(std::string_view name);
 
-// "bay", "water", "lake", "river" or "sea", in any case, and nothing longer.
+// A name holding "bay", "water", "lake", "river" or "sea" as a word of its own, in any case, unless
+// the next word is the land beside it ("shore", "bank", ...): "the river Ember", not "the lake shore".
 bool is_water_name(std::string_view name);
 
 }  // namespace view3d

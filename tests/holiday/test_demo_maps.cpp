@@ -225,5 +225,41 @@ TEST_F(DemoMaps, a_map_is_dressed_the_same_in_another_run_of_the_game) {
     EXPECT_EQ(theirs.str(), mine);
 }
 
+TEST_F(DemoMaps, christmas_hangs_no_garlands_in_a_cave_and_stands_no_snow_people_under_a_roof) {
+    struct Case {
+        const char* map;
+        const char* season;
+        bool dressed_walls;  // garlands and lights, or webs and bats
+        bool snow_people;
+    };
+    const Case cases[] = {
+        {"Glimmerdeep Cave", "christmas", false, false},
+        {"Hollowmere Crypt", "christmas", false, false},
+        {"Vault of the Emerald", "christmas", false, false},
+        {"Brandkeep Castle", "christmas", true, false},
+        {"Emberwick", "christmas", false, true},
+        {"Glimmerdeep Cave", "halloween", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.season) + " in " + c.map);
+        holiday::set_cheat(c.season);
+        grid_map* m = nullptr;
+        for (grid_map* g : world_list)
+            if (g->name() == c.map) m = g;
+        ASSERT_NE(m, nullptr);
+        const holiday::Decorations& dec = holiday::build(*m->info);
+        EXPECT_EQ(!dec.hangings.empty(), c.dressed_walls);
+        const view3d::MapInfo info(*m->info);
+        int snow_people = 0;
+        for (const Json& d : dec.fixtures) {
+            if (d.value("kind", "") != "snowman") continue;
+            ++snow_people;
+            const Tile t{d["coords"][0].get<int>(), d["coords"][2].get<int>()};
+            EXPECT_FALSE(info.rooms.contains(t)) << "indoors: " << d.dump();
+        }
+        EXPECT_EQ(snow_people > 0, c.snow_people);
+    }
+}
+
 }  // namespace
 }  // namespace holiday_test

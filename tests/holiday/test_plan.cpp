@@ -328,7 +328,7 @@ TEST_F(Planning, each_kind_of_map_gets_its_seasons_decorations) {
          {{"xmas_tree", 2}, {"menorah", 1}}, true},
         {"", {2026, 12, 20}, {{"name", "Study"}, {"fixtures", tables}}, {{"menorah", 0}}, true},
         {"christmas", {2026, 7, 9}, {{"name", "Study"}, {"coords", {0, 13, 0, 20}}}, {{"xmas_tree", 1}}, true},
-        {"christmas", {2026, 7, 9}, {{"name", "Cellar"}, {"dungeon", 1}}, {{"xmas_tree", 0}, {"menorah", 0}}, true},
+        {"christmas", {2026, 7, 9}, {{"name", "Cellar"}, {"dungeon", 1}}, {{"xmas_tree", 0}, {"menorah", 0}}, false},
         {"christmas", {2026, 7, 9}, {{"name", "Vale"}, {"overworld", 1}, {"border", nullptr}},
          {{"snowman", 0}}, false},
         {"christmas", {2026, 7, 9}, {{"name", "Town"}, {"border", nullptr}, {"coords", {0, 39, 0, 29}}},

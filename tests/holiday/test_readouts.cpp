@@ -36,8 +36,7 @@ TEST_F(Readouts, the_arrival_sentence_names_what_the_season_placed) {
         {"christmas", 12, {{"name", "Study"}, {"border", "wall"}, {"fixtures", table}}, true,
          "Garlands, ribbons and lights are strung along the walls, a decorated Christmas tree stands in a corner, "
          "and a menorah burns with 5 candles and the shamash."},
-        {"christmas", 9, {{"name", "Crypt"}, {"border", "wall"}, {"dungeon", 1}}, true,
-         "Garlands, ribbons and lights are strung along the walls."},
+        {"christmas", 9, {{"name", "Crypt"}, {"border", "wall"}, {"dungeon", 1}}, true, ""},
         {"halloween", 9, {{"name", "Study"}, {"border", "wall"}, {"fixtures", table}}, true,
          "Jack-o'-lanterns grin and glow and cobwebs hang in the corners."},
         {"halloween", 9, {{"name", "Vale"}, {"overworld", 1}}, false, "A cold, eerie fog lies over everything."},

@@ -1,4 +1,4 @@
-// What each placed thing is drawn as: the kind by class and, for obstacles, by name; the exit's shape
+// What each placed thing is drawn as: the kind by class and, for obstacles, by type; the exit's shape
 // by its type; the way a door faces out of its wall; the tile views of a thing on many tiles.
 #include <algorithm>
 
@@ -39,17 +39,39 @@ class Nodes : public World {
     }
 };
 
-TEST_F(Nodes, obstacles_are_told_apart_by_their_names_and_everything_else_by_its_class) {
-    const std::vector<std::pair<std::string, std::string>> names = {
-        {"the town signpost", "sign"},          {"a sign by the fountain", "sign"},
-        {"the Ember Fountain", "fountain"},     {"a fountain of rock", "fountain"},
-        {"a heap of fallen ROCK", "rock"},      {"a rock and a brother", "rock"},
-        {"a boulder", "rock"},                  {"a snoring drunk father", "npc"},
-        {"Sister Ilse's stool", "npc"},         {"an old oak", "crate"},
+TEST_F(Nodes, an_obstacle_is_drawn_as_its_type_says_whatever_its_name_and_everything_else_by_its_class) {
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* kind;
     };
-    for (const auto& [name, kind] : names) EXPECT_EQ(view3d::item_kind(thing(name)), kind) << name;
-    npc& sign_npc = make<npc>({{"name", "the sign painter"}, {"world", 0}, {"coords", {3, 3}}, {"id", "p"},
-                               {"talk", "Hi."}, {"types", Json::array()}});
+    // The type picks the sounds and the readout's list too; a name only names.
+    const Case cases[] = {
+        {"a snoring drunk", "npc", "npc"},
+        {"an old oak", "tree", "tree"},
+        {"the signpost by the rock", "sign", "sign"},
+        {"the old well", "fountain", "fountain"},
+        {"a heap of fallen rock", "cave", "rock"},
+        {"a rosebush", "bush", "bush"},
+        {"a wall of thornvines", "woods", "bush"},
+        {"a frozen pool", "ice", "ice"},
+        {"a bank of grave fog", "fog", "fog"},
+        {"the Ember ford", "flood", "water"},
+        {"the Hollow Warden", "guardian", "armour"},
+        {"", "swamp", "none"},
+        {"Brother Alder's sign", "statue", "crate"},
+    };
+    for (const Case& c : cases) {
+        obstacle& o = make<obstacle>(
+            {{"name", c.name}, {"world", 0}, {"coords", {5, 5}}, {"type", c.type}, {"passable", 0}});
+        EXPECT_EQ(view3d::item_kind(o), c.kind) << c.name << " (" << c.type << ")";
+    }
+    npc& sign_npc = make<npc>({{"name", "the sign painter"},
+                               {"world", 0},
+                               {"coords", {3, 3}},
+                               {"id", "p"},
+                               {"talk", "Hi."},
+                               {"types", Json::array()}});
     EXPECT_EQ(view3d::item_kind(sign_npc), "npc");
     chest& rock_chest = make<chest>({{"name", "a rock chest"}, {"world", 0}, {"coords", {3, 3}}, {"id", "c"},
                                      {"small_key", false}, {"type", Json::array()}});

@@ -135,7 +135,7 @@ TEST_F(Items, map_mode_hides_the_people_and_they_come_back_built_anew) {
     yard();
     play(0, {10, 10});
     npc& ann = person("Ann", {11, 11});
-    obstacle& father = thing("the drunk father", {9, 9});
+    obstacle& father = thing("the drunk father", {9, 9}, {{"type", "npc"}});
     frame();
     ASSERT_NE(rec(ann), nullptr);
     const view3d::Node before = rec(ann)->node;

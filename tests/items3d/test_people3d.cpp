@@ -231,8 +231,16 @@ class Followers : public People {
   protected:
     void SetUp() override {
         People::SetUp();
+        kept_names = game_context().visible_followers;
+        kept_tiles = game_context().follower_tiles;
         game_context().visible_followers = [this] { return names; };
         game_context().follower_tiles = [this] { return tiles; };
+    }
+    // The context outlives the fixture: a later case in this process must not call into this one.
+    void TearDown() override {
+        game_context().visible_followers = kept_names;
+        game_context().follower_tiles = kept_tiles;
+        People::TearDown();
     }
     view3d::FollowerRecord* f(const std::string& name) {
         auto it = r->followers.find(name);
@@ -240,6 +248,8 @@ class Followers : public People {
     }
     std::vector<std::string> names;
     std::vector<Tile> tiles;
+    decltype(game_context().visible_followers) kept_names;
+    decltype(game_context().follower_tiles) kept_tiles;
 };
 
 TEST_F(Followers, the_party_stands_on_the_trail_in_order_and_whoever_has_no_tile_is_not_shown) {

@@ -180,16 +180,19 @@ TEST(MapInfo, analyses_the_demo_maps) {
     struct Expect {
         const char* name;
         bool indoor, cave;
-        size_t walls, solid, bays, barrier, gates;
+        size_t walls, solid, bays, barrier, gates, rooms;
     };
     const Expect cases[] = {
-        {"Throne room", true, false, 44, 44, 0, 0, 0},               // "throne" makes it a room
-        {"Brandkeep Castle", true, false, 84, 84, 0, 0, 0},          // its hall is walled in: a room
-        {"Emberwick", false, false, 264, 258, 0, 0, 0},              // six doorways
-        {"The Vale of Gravindor", false, false, 357, 355, 0, 0, 0},  // the bridge over the river
-        {"Hollowmere Crypt", true, true, 132, 131, 0, 7, 0},
-        {"Glimmerdeep Cave", true, true, 121, 121, 0, 0, 0},
-        {"Vault of the Emerald", true, true, 36, 36, 0, 0, 0},
+        {"Throne room", true, false, 44, 44, 0, 0, 0, 0},       // "throne" makes it a room
+        {"Brandkeep Castle", true, false, 84, 84, 0, 0, 0, 0},  // its hall is walled in: a room
+        // Six doorways; under roofs the inn, three shops, the chapel and the tent, not the palisade's
+        // whole town.
+        {"Emberwick", false, false, 264, 258, 0, 0, 0, 64 + 25 + 25 + 25 + 30 + 6},
+        // The river Ember is water, its bridge's two tiles too; the hedge rings open ground.
+        {"The Vale of Gravindor", false, false, 357, 296, 61, 0, 0, 0},
+        {"Hollowmere Crypt", true, true, 132, 131, 0, 7, 0, 0},
+        {"Glimmerdeep Cave", true, true, 121, 121, 0, 0, 0, 0},
+        {"Vault of the Emerald", true, true, 36, 36, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,5 +204,6 @@ TEST(MapInfo, analyses_the_demo_maps) {
         EXPECT_EQ(info.bays.size(), c.bays);
         EXPECT_EQ(info.barrier.size(), c.barrier);
         EXPECT_EQ(info.gates.size(), c.gates);
+        EXPECT_EQ(info.rooms.size(), c.rooms);
     }
 }

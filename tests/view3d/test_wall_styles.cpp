@@ -55,10 +55,11 @@ TEST(WallStyle, gives_building_styles_for_tilde_keys_and_for_any_tent) {
     EXPECT_EQ(wall_style("~tent").windows, false);
 }
 
-TEST(WallStyle, knows_only_the_five_water_words_in_any_case) {
-    for (const char* name : {"Lake", "RIVER", "bay", "Water", "sea"})
+TEST(WallStyle, knows_the_five_water_words_in_a_name_but_not_the_land_beside_them) {
+    for (const char* name : {"Lake", "RIVER", "bay", "Water", "sea", "the river Ember", "Loch Bay of Tears"})
         EXPECT_TRUE(view3d::is_water_name(name)) << name;
-    for (const char* name : {"ocean", "lake shore", "river bank", "the river Ember", ""})
+    for (const char* name :
+         {"ocean", "lake shore", "the river bank", "the sea wall", "riverside", "seaweed", ""})
         EXPECT_FALSE(view3d::is_water_name(name)) << name;
 }
 

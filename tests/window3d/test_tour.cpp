@@ -158,10 +158,17 @@ TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
                 EXPECT_GT(colours_in(pic), 12) << "more than a blank picture";
                 // Indoors nothing but the season's decorations changes the picture: the seasons'
                 // fixtures and hangings must stand in the scenery. At Christmas every wall face in
-                // view carries a garland; Halloween's cobwebs and bats are few and may all be behind.
-                if (indoor && !plain) plain = pic;
-                else if (indoor && std::string(season) == "christmas")
-                    EXPECT_GT(changed_pixels(plain, pic), 400) << "the season's decorations in view";
+                // view carries a garland, but for the rock of a cave or dungeon, which stays bare;
+                // Halloween's cobwebs and bats are few and may all be behind.
+                if (indoor && !plain) {
+                    plain = pic;
+                } else if (indoor && std::string(season) == "christmas") {
+                    if (r->cur->info->cave) {
+                        EXPECT_LT(changed_pixels(plain, pic), 400) << "no garlands on a cave's rock";
+                    } else {
+                        EXPECT_GT(changed_pixels(plain, pic), 400) << "the season's decorations in view";
+                    }
+                }
                 shots.push_back({m->name() + ", " + season + (indoor ? "" : std::string(", ") + hour_name), pic});
             }
         }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/errlog.h"
+#include "holiday/holiday.h"
 #include "tables/tables.h"
 #include "tests/support/demo_monster_kinds.h"
 #include "tests/view3d/battle3d_fixture.h"
@@ -489,6 +490,7 @@ TEST_F(BattleTest, TheArenaTakesTheHoursSkyTheWeatherAndThePlace) {
         int x, y, hour, month;
         bool forest, snow;
     };
+    holiday::install(gravindor::game_context());
     const std::vector<Case> cases = {
         {"the fields at noon in November", 30, 50, 12, 11, false, false},
         {"the fields at 7 in the morning in December", 30, 50, 7, 12, false, true},
@@ -530,6 +532,9 @@ TEST_F(BattleTest, TheArenaTakesTheHoursSkyTheWeatherAndThePlace) {
                 if (std::abs(a.r - o.r) + std::abs(a.g - o.g) + std::abs(a.b - o.b) > 24) ++changed;
             }
         const double snowy = double(changed) / (shot->w * shot->h);
+        // What the game says of the place's weather is what the fight draws.
+        const std::string words = view3d::view_world(*r).entry_line(demo("The Vale of Gravindor"));
+        EXPECT_EQ(words.find("Snow drifts down.") != std::string::npos, c.snow) << words;
         if (c.snow) {
             EXPECT_GT(snowy, 0.01) << "no snow falls on the arena";
         } else {
@@ -546,6 +551,8 @@ TEST_F(BattleTest, TheArenaTakesTheHoursSkyTheWeatherAndThePlace) {
     std::filesystem::create_directories(dir);
     IMG_SavePNG(sheet.get(), (dir / "fight_sky_weather_place.png").c_str());
     gravindor::player.time = {12, 0};
+    holiday::G = nullptr;
+    holiday::_last.reset();
 }
 
 // A bat in a fight flies on spread wings, from the chase camera above it as from the hero's eyes: over

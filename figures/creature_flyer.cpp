@@ -43,8 +43,8 @@ void flyer(Rig& r, const Colour& col, const Json& o) {
                 b.box("plain", 0.05 + 0.28 * q, 0.4 + 0.28 * q, -0.28 + 0.03 * q, 0.2 - 0.04 * q, -0.02, 0.02,
                       shade(col, 0.8 + 0.06 * (q % 2)));
         } else {
-            // The membrane is drawn from above and from below: a fight's camera looks down on a
-            // bat, and a one-sided wing seen from its back left only the bone, a bare pole.
+            // The membrane has both faces: the left wing is this one mirrored, and a fight's camera
+            // sees a bat from above as well as from below.
             std::vector<props::Vec3> membrane{{0, 0.35, 0},       {0.9, 0.7, 0.05},   {1.9, 0.2, 0.0},
                                               {1.5, -0.1, -0.02}, {1.3, -0.5, -0.03}, {0.7, -0.15, -0.02},
                                               {0.4, -0.5, 0},     {0, -0.35, 0}};

@@ -205,7 +205,7 @@ void Battle3D::update(gravindor::hero& player, double dt, double now) {
         if (hero) hero->fig->root.hide();
         const double lean = act && act.is_hero() && act.as_hero() == &player ? 0.15 : 0.0;
         r.camera.set_pos({ARENA.first + sway_x, ARENA.second - 0.4 + lean, 1.9 + sway_z});
-        r.camera.set_hpr(sway_h, -3.0, 0.0);
+        r.camera.set_hpr(sway_h, EYES_PITCH, 0.0);
     }
 
     const double f = 1 + 0.04 * std::sin(13 * now) + 0.03 * std::sin(7.3 * now);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/errlog.h"
+#include "combat/screen.h"
 #include "holiday/holiday.h"
 #include "tables/tables.h"
 #include "tests/support/demo_monster_kinds.h"
@@ -375,8 +376,10 @@ TEST_F(BattleTest, IndoorArenasPictured) {
 // Every enemy in view past the party. In each arena look, in both camera settings, with one to five
 // allies and one to eight enemies, the stage is drawn once whole and once without the party's
 // figures (the hero's own among them); where an enemy shows without them, at least three quarters of
-// its pixels are the same with them. The enemy's pixels are those that change when it alone is taken
-// away. build/pictures/fight_lines_of_sight.png holds some of the cases side by side, one look a row.
+// its pixels are the same with them and lie outside the fight's lines and party panels, which the
+// heads-up layer lays over the lower part of the game's window. The enemy's pixels are those that
+// change when it alone is taken away. build/pictures/fight_lines_of_sight.png holds some of the
+// cases side by side, one look a row, with a red line where the heads-up layer begins.
 TEST_F(BattleTest, EveryEnemyIsInViewPastTheParty) {
     view3d::install_map_geometry(*r);
     view3d::engine->set_size(320, 180);  // the game window's shape
@@ -408,6 +411,13 @@ TEST_F(BattleTest, EveryEnemyIsInViewPastTheParty) {
         SDL_FreeSurface);
     double worst = 1.0;
     std::string worst_case;
+    // Where the heads-up layer covers the view, in the game window's size and scaled to this one's.
+    const bool was_3d = window::use_3d;
+    window::use_3d = true;
+    const int hud_top = std::min(gravindor::combat_dialogue_area(1280, 720).y,
+                                 gravindor::combat_screen_areas(1280, 720).second.y) /
+                        4;
+    window::use_3d = was_3d;
     for (size_t li = 0; li < looks.size(); ++li) {
         const Look& look = looks[li];
         enter(demo(look.map), look.x, look.y);
@@ -446,7 +456,7 @@ TEST_F(BattleTest, EveryEnemyIsInViewPastTheParty) {
                             if (i % bare->pitch >= bare->w * 3) continue;
                             if (diff(bare.get(), without.get(), i) <= 6) continue;
                             ++own;
-                            if (diff(bare.get(), whole.get(), i) <= 6) ++same;
+                            if (i / bare->pitch < hud_top && diff(bare.get(), whole.get(), i) <= 6) ++same;
                         }
                         if (own < 20) continue;  // hidden behind another enemy, or out of the view
                         const double seen = double(same) / own;
@@ -462,6 +472,9 @@ TEST_F(BattleTest, EveryEnemyIsInViewPastTheParty) {
                         if (shown[k] != std::tuple{camera, allies, n}) continue;
                         SDL_Rect to{int(k) * 320, int(li) * 180, 320, 180};
                         SDL_BlitSurface(whole.get(), nullptr, sheet.get(), &to);
+                        // A red line where the heads-up layer begins.
+                        SDL_Rect line{to.x, to.y + hud_top, 320, 1};
+                        SDL_FillRect(sheet.get(), &line, SDL_MapRGB(sheet->format, 255, 0, 0));
                     }
                 }
             }

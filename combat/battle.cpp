@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,7 +16,9 @@
 #include "game/game_state.h"
 #include "menus/menus.h"
 #include "party/party.h"
+#include "base/pyrules.h"
 #include "base/rng.h"
+#include "tables/string_utilities.h"
 #include "game/speaking.h"
 #include "world/world_objects.h"
 #include "window/events.h"
@@ -93,10 +96,44 @@ void play_turn(const fighter& f) {
     render_combat_screen();
 }
 
+void rename(monster& m, const std::string& name) {
+    m.description = py::replace(m.description, m.name, name);
+    m.name = name;
+}
+
+// Two enemies of one name cannot be told apart by ear in the blows' lines: a later one takes the
+// first adjective of its record that no other has yet, and where the record has too few, the ones
+// still sharing a name are numbered.
+void name_apart(std::vector<monster_ptr>& enemies) {
+    std::set<std::string> taken;
+    for (const monster_ptr& m : enemies) {
+        if (taken.insert(m->name).second) continue;
+        const std::string base = m->dict.value("name", m->name);
+        std::vector<std::string> free;
+        if (auto it = m->dict.find("adjectives"); it != m->dict.end() && it->is_array())
+            for (const Json& a : *it)
+                if (a.is_string() &&
+                    !taken.contains(string_utilities::a_or_an(a.get<std::string>() + " " + base)))
+                    free.push_back(string_utilities::a_or_an(a.get<std::string>() + " " + base));
+        if (free.empty()) continue;
+        // The first one free in the record's order: the fight's dice roll as they would have.
+        rename(*m, free.front());
+        taken.insert(m->name);
+    }
+    std::map<std::string, int> count, seen;
+    for (const monster_ptr& m : enemies) ++count[m->name];
+    for (const monster_ptr& m : enemies) {
+        if (count[m->name] < 2) continue;
+        const int k = ++seen[m->name];
+        rename(*m, m->name + " " + std::to_string(k));
+    }
+}
+
 void open_battle(const std::vector<Json>& records) {
     player.last_battle_won = false;
     std::vector<monster_ptr> built;
     for (const Json& record : records) built.push_back(std::make_shared<monster>(record, "enemy", false));
+    name_apart(built);
     player.enemies = std::move(built);
 }
 

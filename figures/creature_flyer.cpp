@@ -1,5 +1,7 @@
 // Flyers: the bat and the bird, hovering on beating wings and swooping down and forward to strike.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "figures/creatures.h"
 
@@ -41,10 +43,14 @@ void flyer(Rig& r, const Colour& col, const Json& o) {
                 b.box("plain", 0.05 + 0.28 * q, 0.4 + 0.28 * q, -0.28 + 0.03 * q, 0.2 - 0.04 * q, -0.02, 0.02,
                       shade(col, 0.8 + 0.06 * (q % 2)));
         } else {
-            b.poly("plain",
-                   {{0, 0.35, 0}, {0.9, 0.7, 0.05}, {1.9, 0.2, 0.0}, {1.5, -0.1, -0.02}, {1.3, -0.5, -0.03},
-                    {0.7, -0.15, -0.02}, {0.4, -0.5, 0}, {0, -0.35, 0}},
-                   dark, props::Vec3{0.8, 0, -1});
+            // The membrane has both faces: the left wing is this one mirrored, and a fight's camera
+            // sees a bat from above as well as from below.
+            std::vector<props::Vec3> membrane{{0, 0.35, 0},       {0.9, 0.7, 0.05},   {1.9, 0.2, 0.0},
+                                              {1.5, -0.1, -0.02}, {1.3, -0.5, -0.03}, {0.7, -0.15, -0.02},
+                                              {0.4, -0.5, 0},     {0, -0.35, 0}};
+            b.poly("plain", membrane, dark, props::Vec3{0.8, 0, 1});
+            std::reverse(membrane.begin(), membrane.end());
+            b.poly("plain", membrane, dark, props::Vec3{0.8, 0, -1});
             b.box("plain", 0, 1.9, 0.0, 0.07, -0.03, 0.05, shade(col, 0.45));
             b.box("plain", 0.9, 1.0, 0.0, 0.7, -0.02, 0.02, shade(col, 0.45));
         }
@@ -62,8 +68,12 @@ void flyer(Rig& r, const Colour& col, const Json& o) {
         const double s = std::sin(M_PI * rig->atk);
         const double flap = std::sin((bird ? 9.0 : 11.0) * now);
         for (const auto& [wj, side] : wings) {
-            rig->tree[wj].hpr.z = -(35 * flap + 8);
+            // The left wing is the right one mirrored, so its roll is mirrored too: both beat up
+            // together instead of standing as one straight bar through the body.
+            rig->tree[wj].hpr.z = -side * (35 * flap + 8);
             rig->tree[wj].hpr.x = 8 * side * flap;
+            // A bat hovers with its membranes turned to whoever it faces, not edge-on to them.
+            if (!bird) rig->tree[wj].hpr.y = 55;
         }
         RigJoint& b = rig->tree[body];
         b.pos.z = 1.9 + 0.12 * std::sin(2.6 * now) - 1.0 * s;

@@ -199,19 +199,28 @@ void Battle3D::update(gravindor::hero& player, double dt, double now) {
     const double sway_h = 0.8 * std::sin(0.4 * now);
     if (third_person()) {
         update_hero(player, dt, now);
-        r.camera.set_pos({ARENA.first + sway_x, ARENA.second - HERO_BACK, 3.3 + sway_z});
-        r.camera.set_hpr(sway_h, -11.0, 0.0);
+        r.camera.set_pos({ARENA.first + sway_x, ARENA.second - HERO_BACK, CHASE_Z + sway_z});
+        r.camera.set_hpr(sway_h, CHASE_PITCH, 0.0);
     } else {
         if (hero) hero->fig->root.hide();
         const double lean = act && act.is_hero() && act.as_hero() == &player ? 0.15 : 0.0;
         r.camera.set_pos({ARENA.first + sway_x, ARENA.second - 0.4 + lean, 1.9 + sway_z});
-        r.camera.set_hpr(sway_h, -3.0, 0.0);
+        r.camera.set_hpr(sway_h, EYES_PITCH, 0.0);
     }
 
     const double f = 1 + 0.04 * std::sin(13 * now) + 0.03 * std::sin(7.3 * now);
     r.lantern.colour =
         osg::Vec3(static_cast<float>(f), static_cast<float>(0.82 * f), static_cast<float>(0.6 * f));
     r.update_sky(&player, now);
+    // The season's weather falls on the arena as on the map it stands in for: a fight under open sky
+    // at Christmas is fought in falling snow, and is told so.
+    if (r.fx) {
+        try {
+            r.fx->update(player, dt, now);
+        } catch (const std::exception& e) {
+            view3d::renderer_log("season fx: " + view3d::describe_error(e));
+        }
+    }
 }
 
 void Battle3D::update_hero(gravindor::hero& player, double dt, double now) {

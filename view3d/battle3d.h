@@ -39,6 +39,12 @@ inline constexpr std::pair<double, double> ARENA{3000.0, 3000.0};
 inline constexpr double HERO_Y = 1.4;     // the hero's own figure, ahead of the centre...
 inline constexpr double HERO_X = -1.5;    // ...and left of the centre line
 inline constexpr double HERO_BACK = 3.2;  // how far behind the centre the chase camera stands
+// The chase camera's height and pitch: high enough that the party below it never hides an enemy,
+// and tipped down so far that the enemies stand clear above the fight's lines and party panels.
+inline constexpr double CHASE_Z = 4.2;
+inline constexpr double CHASE_PITCH = -17.0;
+// The hero's eyes look down enough for the same.
+inline constexpr double EYES_PITCH = -8.0;
 extern const std::map<int, std::vector<Slot>> ENEMY_SLOTS;
 extern const std::array<Slot, 5> ALLY_SLOTS;
 // The arena cache's bound.

@@ -17,7 +17,10 @@ const std::map<int, std::vector<Slot>> ENEMY_SLOTS = {
     {3, {{-3.8, 8.0}, {0.0, 7.0}, {3.8, 8.0}}},
     {4, {{-4.2, 8.8}, {-1.5, 7.2}, {1.5, 7.2}, {4.2, 8.8}}},
 };
-const std::array<Slot, 5> ALLY_SLOTS = {{{-2.7, 5.0}, {2.7, 5.0}, {-4.9, 7.0}, {4.9, 7.0}, {0.0, 4.0}}};
+// The allies stand close in, where the chase camera looks down past their heads at the enemies'
+// feet, and so far to the sides (the fifth right beside the camera) that from the hero's eyes none of
+// them stands between the hero and an enemy.
+const std::array<Slot, 5> ALLY_SLOTS = {{{-2.7, 2.0}, {2.7, 2.0}, {-4.4, 3.6}, {4.4, 3.6}, {1.2, 0.4}}};
 
 std::vector<Slot> enemy_slots(int n) {
     if (auto it = ENEMY_SLOTS.find(n); it != ENEMY_SLOTS.end()) return it->second;

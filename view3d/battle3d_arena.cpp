@@ -35,6 +35,18 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The road through a wood is still in the wood: the zone the hero stands in says what ground it is,
+// whatever the tile underfoot is paved with.
+bool in_a_wood(const gravindor::hero& player) {
+    const auto* land = dynamic_cast<const gravindor::overworld*>(player.location);
+    const Json* zone = land ? land->workout_zone() : nullptr;
+    if (!zone) return false;
+    auto steps = zone->find("foot_sounds");
+    if (steps == zone->end() || !steps->is_array() || steps->empty() || !steps->front().is_string())
+        return false;
+    return lower(steps->front().get<std::string>()).find("forest") != std::string::npos;
+}
+
 }  // namespace
 
 uint32_t arena_seed(const ArenaKey& key) {
@@ -56,7 +68,8 @@ ArenaKey Battle3D::arena_key(gravindor::hero& player) {
     key.indoor = mi.indoor;
     key.cave = mi.cave;
     key.tex = view3d::ground_texture_name(mi, terrain == "water" ? "grasslands" : terrain);
-    key.forest = mi.forest;
+    // A wood inside an open map (the Vale's Thornwood) is as much a forest as a forest map.
+    key.forest = mi.forest || terrain == "forest" || in_a_wood(player);
     key.name = mi.indoor ? lower(map_name(mi)) : std::string();
     key.info = &mi;
     return key;

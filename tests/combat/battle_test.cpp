@@ -117,6 +117,40 @@ TEST_F(Battle, names_are_told_apart_only_when_two_are_the_same) {
     EXPECT_EQ(display_name(fighter(player)), player.title());
 }
 
+// Enemies of one name met together are told apart in every line the fight makes of them (the
+// opening names them as the blows do): each by an adjective of its own while the record has
+// enough, else by its number.
+TEST_F(Battle, enemies_of_one_name_each_get_their_own_adjective_or_number) {
+    struct Case {
+        std::vector<std::string> names;
+        Json adjectives;
+        std::vector<std::string> lines;  // any one of them
+    };
+    const std::vector<Case> cases = {
+        {{"Green Slime", "Green Slime"},
+         {"squelchy", "oozing"},
+         {"an oozing Green Slime and a squelchy Green Slime draw near!",
+          "a squelchy Green Slime and an oozing Green Slime draw near!"}},
+        {{"Green Slime", "Green Slime", "Green Slime"},
+         {"squelchy"},
+         {"a squelchy Green Slime 1, a squelchy Green Slime 2 and a squelchy Green Slime 3 draw near!"}},
+        {{"Goblin", "Goblin"}, Json::array(), {"Goblin 1 and Goblin 2 draw near!"}},
+        {{"Goblin", "Rat"}, Json::array(), {"Goblin and Rat draw near!"}},
+    };
+    player.hp = {1000, 1000};
+    for (const Case& c : cases) {
+        Json records = Json::array();
+        for (const std::string& n : c.names)
+            records.push_back(monster_record(n, 10, 1, 0, 0, {{"adjectives", c.adjectives}}));
+        lines.clear();
+        quit_at_next_menu();
+        EXPECT_THROW(battle(records), window::ProgramExit);
+        EXPECT_TRUE(std::any_of(c.lines.begin(), c.lines.end(), [&](const std::string& l) {
+            return said(l);
+        })) << c.lines.front();
+    }
+}
+
 TEST_F(Battle, a_won_fight_pays_experience_and_gold_and_a_poisoned_victor_still_takes_its_tick) {
     player.agility = 40;
     player.poison = 1;
@@ -159,15 +193,16 @@ TEST_F(Battle, running_away_ends_the_fight_without_rewards) {
     EXPECT_EQ(music.back(), "sfx/music/town.ogg -1");
 }
 
-TEST_F(Battle, the_enemy_readout_labels_twins_and_brings_the_menu_back) {
+TEST_F(Battle, the_enemy_readout_tells_twins_apart_and_brings_the_menu_back) {
     player.hp = {1000, 1000};
     choose(3);  // Look at the enemy
     quit_at_next_menu();
     Json goblin = monster_record("Goblin", 10, 1, 0);
     EXPECT_THROW(battle(Json::array({goblin, goblin, monster_record("Rat", 10, 1, 0)})),
                  window::ProgramExit);
-    EXPECT_TRUE(said("Enemy 1: Goblin -- Goblin (Excellent health) A Goblin of the test."));
-    EXPECT_TRUE(said("Enemy 3: Rat -- Rat (Excellent health) A Rat of the test."));
+    EXPECT_TRUE(said("Goblin 1 (Excellent health) A Goblin 1 of the test."));
+    EXPECT_TRUE(said("Goblin 2 (Excellent health) A Goblin 2 of the test."));
+    EXPECT_TRUE(said("Rat (Excellent health) A Rat of the test."));
     EXPECT_EQ(count_said("Make a selection"), 2);
 }
 

@@ -101,7 +101,9 @@ TEST(CreatureMotion, poses_at_set_moments_match_the_table) {
         {"bat", {.atk = 0.5}, "body", Y, 2.2},
         {"bat", {.atk = 0.5}, "body", Z, 0.9},
         {"bat", {.atk = 0.5}, "body", P, -35},
-        {"bat", {.now = M_PI / 22}, "wing-1", R, -43},
+        // The wings beat as mirror images of each other, both up at once.
+        {"bat", {.now = M_PI / 22}, "wing-1", R, 43},
+        {"bat", {.now = M_PI / 22}, "wing1", R, -43},
         {"bat", {.now = M_PI / 22}, "wing-1", H, -8},
         {"bat", {.now = M_PI / 22}, "wing1", H, 8},
         {"bird", {.now = M_PI / 18}, "wing1", R, -43},

@@ -178,8 +178,9 @@ class TwoGames : public builder_journey::Journey {
         events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
             if (fight_over || lines.empty() || lines.size() == answered) return previous(read);
             const std::string& last = lines.back();
-            const bool menu = window::menu_mode_depth > 0 && !player.enemies.empty() &&
-                              (last.rfind("Attack (1 of ", 0) == 0 || last.rfind("Enemy 1: ", 0) == 0);
+            const bool menu =
+                window::menu_mode_depth > 0 && !player.enemies.empty() &&
+                (last.rfind("Attack (1 of ", 0) == 0 || last.find(" (1 of ") != std::string::npos);
             const bool hold = last == "Press any key to continue.";
             if (menu || hold) {
                 answered = lines.size();

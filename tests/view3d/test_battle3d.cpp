@@ -2,10 +2,14 @@
 // from the fight transition to the map view coming back, the camera and the hero's hurt, the arena
 // cache and layouts, and screenshots of a demo fight at set moments.
 #include <cmath>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 
 #include "base/errlog.h"
+#include "combat/screen.h"
+#include "holiday/holiday.h"
 #include "tables/tables.h"
 #include "tests/support/demo_monster_kinds.h"
 #include "tests/view3d/battle3d_fixture.h"
@@ -132,7 +136,7 @@ TEST_F(BattleTest, ADemoFightFromTheTransitionToTheMapView) {
     EXPECT_TRUE(r->item_root.is_hidden());
     ASSERT_EQ(b.actors.size(), 4u);
     const std::vector<std::pair<gravindor::monster_ptr, Slot>> places = {
-        {wolf, {-3.8, 8.0}}, {goblin, {0.0, 7.0}}, {slime, {3.8, 8.0}}, {mage, {-2.7, 5.0}}};
+        {wolf, {-3.8, 8.0}}, {goblin, {0.0, 7.0}}, {slime, {3.8, 8.0}}, {mage, {-2.7, 2.0}}};
     for (const auto& [m, slot] : places) {
         battle3d::Actor* a = actor_of(m);
         ASSERT_NE(a, nullptr) << m->name;
@@ -165,7 +169,7 @@ TEST_F(BattleTest, ADemoFightFromTheTransitionToTheMapView) {
     // The mage's turn: she steps toward the enemies; the goblin she hits flinches and flashes red.
     b.set_act(gravindor::fighter(mage));
     run(0.4);
-    EXPECT_GT(stage_pos(*actor_of(mage)).second, 5.0 + 1.0);
+    EXPECT_GT(stage_pos(*actor_of(mage)).second, 2.0 + 1.0);
     goblin->hp[0] -= 3;
     run(1.0 / 60);
     battle3d::Actor& gob = *actor_of(goblin);
@@ -262,7 +266,7 @@ TEST_F(BattleTest, LateComersTakeTheNextPlacesOfTheGrownLayout) {
     for (int i = 0; i < 6; ++i) party.push_back(add_party_member("Friend " + std::to_string(i), "fighter"));
     run(1.0 / 60);
     EXPECT_NEAR(stage_pos(*actor_of(party[5])).first, -2.7, 1e-6);
-    EXPECT_NEAR(stage_pos(*actor_of(party[5])).second, 5.0, 1e-6);
+    EXPECT_NEAR(stage_pos(*actor_of(party[5])).second, 2.0, 1e-6);
     EXPECT_EQ(b.slots_used["ally"], 6);
 }
 
@@ -367,6 +371,277 @@ TEST_F(BattleTest, IndoorArenasPictured) {
         gravindor::player.allies.clear();
         run(1.0 / 60);
     }
+}
+
+// Every enemy in view past the party. In each arena look, in both camera settings, with one to five
+// allies and one to eight enemies, the stage is drawn once whole and once without the party's
+// figures (the hero's own among them); where an enemy shows without them, at least three quarters of
+// its pixels are the same with them and lie outside the fight's lines and party panels, which the
+// heads-up layer lays over the lower part of the game's window. The enemy's pixels are those that
+// change when it alone is taken away. build/pictures/fight_lines_of_sight.png holds some of the
+// cases side by side, one look a row, with a red line where the heads-up layer begins.
+TEST_F(BattleTest, EveryEnemyIsInViewPastTheParty) {
+    view3d::install_map_geometry(*r);
+    view3d::engine->set_size(320, 180);  // the game window's shape
+    battle3d::Battle3D& b = battle();
+    struct Look {
+        const char* name;
+        const char* map;
+        int x, y;
+    };
+    const std::vector<Look> looks = {{"open ground", "The Vale of Gravindor", 30, 50},
+                                     {"forest clearing", "The Vale of Gravindor", 30, 30},
+                                     {"hall", "Throne room", 5, 5},
+                                     {"cave", "Glimmerdeep Cave", 5, 5}};
+    const std::vector<std::string> kinds = {"Grey Wolf", "Green Slime", "Skeleton", "Cave Bat",
+                                            "Goblin Scout"};
+    // The cases pictured: (camera, allies, enemies).
+    const std::vector<std::tuple<std::string, int, int>> shown = {
+        {"third", 2, 3}, {"third", 5, 8}, {"first", 2, 3}, {"first", 5, 8}};
+    const auto diff = [](const SDL_Surface* a, const SDL_Surface* c, int i) {
+        const auto* pa = static_cast<const unsigned char*>(a->pixels);
+        const auto* pc = static_cast<const unsigned char*>(c->pixels);
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(pa[i + k]) - int(pc[i + k])));
+        return d;
+    };
+    std::shared_ptr<SDL_Surface> sheet(
+        SDL_CreateRGBSurfaceWithFormat(0, 320 * int(shown.size()), 180 * int(looks.size()), 24,
+                                       SDL_PIXELFORMAT_RGB24),
+        SDL_FreeSurface);
+    double worst = 1.0;
+    std::string worst_case;
+    // Where the heads-up layer covers the view, in the game window's size and scaled to this one's.
+    const bool was_3d = window::use_3d;
+    window::use_3d = true;
+    const int hud_top = std::min(gravindor::combat_dialogue_area(1280, 720).y,
+                                 gravindor::combat_screen_areas(1280, 720).second.y) /
+                        4;
+    window::use_3d = was_3d;
+    for (size_t li = 0; li < looks.size(); ++li) {
+        const Look& look = looks[li];
+        enter(demo(look.map), look.x, look.y);
+        for (const std::string camera : {"third", "first"}) {
+            gravindor::game_context().setup.camera_view = camera;
+            for (int allies = 1; allies <= 5; ++allies) {
+                for (int n = 1; n <= 8; ++n) {
+                    const std::string what = std::string(look.name) + ", " + camera + " person, " +
+                                             std::to_string(allies) + " allies, " + std::to_string(n) +
+                                             " enemies";
+                    SCOPED_TRACE(what);
+                    gravindor::player.enemies.clear();
+                    gravindor::player.allies.clear();
+                    gravindor::player.roster.clear();
+                    run(1.0 / 60);
+                    std::vector<gravindor::monster_ptr> enemies;
+                    for (int i = 0; i < n; ++i) enemies.push_back(add_enemy(kinds[size_t(i) % kinds.size()]));
+                    for (int i = 0; i < allies; ++i)
+                        add_party_member("Friend " + std::to_string(i), i % 2 ? "mage" : "fighter",
+                                         i % 2 ? "female" : "male");
+                    run(0.7);
+                    ASSERT_TRUE(b.active);
+                    ASSERT_EQ(b.actors.size(), size_t(n + allies));
+                    const std::shared_ptr<SDL_Surface> whole = view3d::engine->grab_frame();
+                    for (auto& [m, a] : b.actors)
+                        if (a->side == "ally") a->root.hide();
+                    if (b.hero) b.hero->fig->root.hide();
+                    const std::shared_ptr<SDL_Surface> bare = view3d::engine->grab_frame();
+                    for (const gravindor::monster_ptr& e : enemies) {
+                        battle3d::Actor& a = *actor_of(e);
+                        a.root.hide();
+                        const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
+                        a.root.show();
+                        int own = 0, same = 0;
+                        for (int i = 0; i < bare->h * bare->pitch; i += 3) {
+                            if (i % bare->pitch >= bare->w * 3) continue;
+                            if (diff(bare.get(), without.get(), i) <= 6) continue;
+                            ++own;
+                            if (i / bare->pitch < hud_top && diff(bare.get(), whole.get(), i) <= 6) ++same;
+                        }
+                        if (own < 20) continue;  // hidden behind another enemy, or out of the view
+                        const double seen = double(same) / own;
+                        EXPECT_GE(seen, 0.75) << e->name << " at (" << a.home.first << ", " << a.home.second
+                                              << "): " << same << " of " << own << " pixels";
+                        if (seen < worst) {
+                            worst = seen;
+                            worst_case = what + ", " + e->name;
+                        }
+                    }
+                    for (auto& [m, a] : b.actors) a->root.show();
+                    for (size_t k = 0; k < shown.size(); ++k) {
+                        if (shown[k] != std::tuple{camera, allies, n}) continue;
+                        SDL_Rect to{int(k) * 320, int(li) * 180, 320, 180};
+                        SDL_BlitSurface(whole.get(), nullptr, sheet.get(), &to);
+                        // A red line where the heads-up layer begins.
+                        SDL_Rect line{to.x, to.y + hud_top, 320, 1};
+                        SDL_FillRect(sheet.get(), &line, SDL_MapRGB(sheet->format, 255, 0, 0));
+                    }
+                }
+            }
+        }
+    }
+    std::cout << "the least seen of an enemy: " << worst << " (" << worst_case << ")\n";
+    const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    std::filesystem::create_directories(dir);
+    IMG_SavePNG(sheet.get(), (dir / "fight_lines_of_sight.png").c_str());
+    gravindor::game_context().setup.camera_view = "third";
+    gravindor::player.enemies.clear();
+    gravindor::player.allies.clear();
+    run(1.0 / 60);
+}
+
+// A fight takes the sky of the hour, the season's weather and the look of the place it began in:
+// the fog and the sky behind the arena are the map's own at that hour, the snow of a December
+// morning falls on the arena (and is drawn where the fight is), and a fight in the Vale's Thornwood is
+// fought in a forest clearing. build/pictures/fight_sky_weather_place.png holds the cases in a row.
+TEST_F(BattleTest, TheArenaTakesTheHoursSkyTheWeatherAndThePlace) {
+    view3d::install_map_geometry(*r);
+    view3d::engine->set_size(320, 180);
+    battle3d::Battle3D& b = battle();
+    struct Case {
+        const char* what;
+        int x, y, hour, month;
+        bool forest, snow;
+    };
+    holiday::install(gravindor::game_context());
+    const std::vector<Case> cases = {
+        {"the fields at noon in November", 30, 50, 12, 11, false, false},
+        {"the fields at 7 in the morning in December", 30, 50, 7, 12, false, true},
+        {"the Thornwood at 7 in the morning in December", 30, 30, 7, 12, true, true},
+        {"the fields at night in November", 30, 50, 22, 11, false, false},
+    };
+    std::shared_ptr<SDL_Surface> sheet(
+        SDL_CreateRGBSurfaceWithFormat(0, 320 * int(cases.size()), 180, 24, SDL_PIXELFORMAT_RGB24),
+        SDL_FreeSurface);
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        game_clock::set_local_date(game_clock::LocalDate{2026, c.month, 20});
+        gravindor::player.time = {c.hour, 0};
+        enter(demo("The Vale of Gravindor"), c.x, c.y);
+        run(0.5);
+        ASSERT_FALSE(b.active);
+        const osg::Vec3 map_fog = r->fog.colour;
+        add_enemy("Grey Wolf");
+        add_enemy("Cave Bat");
+        add_party_member("Bram", "fighter", "male");
+        run(0.7);
+        ASSERT_TRUE(b.active);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(r->fog.colour[i], map_fog[i], 0.02)
+                << "the sky's colour " << i << " is not the map's";
+        const auto look = std::find_if(b.arenas.begin(), b.arenas.end(),
+                                       [&](const auto& e) { return e.second == b.arena; });
+        ASSERT_NE(look, b.arenas.end());
+        EXPECT_EQ(std::get<3>(look->first), c.forest) << "a forest clearing";
+        const std::shared_ptr<SDL_Surface> shot = view3d::engine->grab_frame();
+        r->fx->root.hide();
+        const std::shared_ptr<SDL_Surface> clear = view3d::engine->grab_frame();
+        r->fx->root.show();
+        int changed = 0;
+        for (int y = 0; y < shot->h; ++y)
+            for (int x = 0; x < shot->w; ++x) {
+                const SDL_Color a = at(shot, x, y), o = at(clear, x, y);
+                if (std::abs(a.r - o.r) + std::abs(a.g - o.g) + std::abs(a.b - o.b) > 24) ++changed;
+            }
+        const double snowy = double(changed) / (shot->w * shot->h);
+        // What the game says of the place's weather is what the fight draws.
+        const std::string words = view3d::view_world(*r).entry_line(demo("The Vale of Gravindor"));
+        EXPECT_EQ(words.find("Snow drifts down.") != std::string::npos, c.snow) << words;
+        if (c.snow) {
+            EXPECT_GT(snowy, 0.01) << "no snow falls on the arena";
+        } else {
+            EXPECT_LT(snowy, 0.001);
+        }
+        SDL_Rect to{int(k) * 320, 0, 320, 180};
+        SDL_BlitSurface(shot.get(), nullptr, sheet.get(), &to);
+        gravindor::player.enemies.clear();
+        gravindor::player.allies.clear();
+        gravindor::player.roster.clear();
+        run(1.0 / 60);
+    }
+    const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    std::filesystem::create_directories(dir);
+    IMG_SavePNG(sheet.get(), (dir / "fight_sky_weather_place.png").c_str());
+    gravindor::player.time = {12, 0};
+    holiday::G = nullptr;
+    holiday::_last.reset();
+}
+
+// A bat in a fight flies on spread wings, from the chase camera above it as from the hero's eyes: over
+// a beat of its wings they cover more of the view than its body does, and nothing of it comes near
+// the floor it hovers over. build/pictures/fight_bat.png: the cave and the hall, each camera setting.
+TEST_F(BattleTest, ABatInAFightFliesOnSpreadWings) {
+    view3d::install_map_geometry(*r);
+    view3d::engine->set_size(320, 180);
+    battle3d::Battle3D& b = battle();
+    std::shared_ptr<SDL_Surface> sheet(
+        SDL_CreateRGBSurfaceWithFormat(0, 320 * 4, 180, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
+    const auto changed = [](const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& c,
+                            int x, int y) {
+        const SDL_Color p = at(a, x, y), q = at(c, x, y);
+        return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 12;
+    };
+    int shot = 0;
+    for (const char* place : {"Glimmerdeep Cave", "Throne room"}) {
+        enter(demo(place), 5, 5);
+        for (const std::string camera : {"third", "first"}) {
+            SCOPED_TRACE(std::string(place) + ", " + camera + " person");
+            gravindor::game_context().setup.camera_view = camera;
+            auto bat = add_enemy("Cave Bat");
+            add_party_member("Bram", "fighter", "male");
+            run(0.7);
+            ASSERT_TRUE(b.active);
+            battle3d::Actor& a = *actor_of(bat);
+            ASSERT_TRUE(a.thing->cnode);
+            const creatures::CreatureNode& node = *a.thing->cnode;
+            std::vector<view3d::Node> wings = {node.joint("wing-1"), node.joint("wing1")};
+            for (const view3d::Node& w : wings) ASSERT_FALSE(w.is_empty());
+            long wing_px = 0, body_px = 0;
+            int lowest = 0;
+            for (int beat = 0; beat < 6; ++beat) {
+                run(0.1);  // a beat of the wings takes about 0.57 s
+                const std::shared_ptr<SDL_Surface> whole = view3d::engine->grab_frame();
+                if (beat == 0) {
+                    SDL_Rect to{shot++ * 320, 0, 320, 180};
+                    SDL_BlitSurface(whole.get(), nullptr, sheet.get(), &to);
+                }
+                for (view3d::Node w : wings) w.hide();
+                const std::shared_ptr<SDL_Surface> no_wings = view3d::engine->grab_frame();
+                a.root.hide();
+                const std::shared_ptr<SDL_Surface> none = view3d::engine->grab_frame();
+                a.root.show();
+                for (view3d::Node w : wings) w.show();
+                for (int y = 0; y < whole->h; ++y)
+                    for (int x = 0; x < whole->w; ++x) {
+                        if (!changed(whole, none, x, y)) continue;
+                        lowest = std::max(lowest, y);
+                        if (changed(whole, no_wings, x, y))
+                            ++wing_px;
+                        else
+                            ++body_px;
+                    }
+            }
+            EXPECT_GT(body_px, 0);
+            EXPECT_GT(wing_px, body_px) << "the wings are " << wing_px << " pixels, the body " << body_px;
+            // Where the floor under the bat is on the screen.
+            const osg::Vec3d foot = a.root.world_pos();
+            const osg::Vec3d hpr = r->camera.hpr();
+            const osg::Vec4d eye =
+                osg::Vec4d(foot, 1.0) * view3d::view_matrix(r->camera.pos(), hpr.x(), hpr.y(), hpr.z());
+            const osg::Vec4d clip = eye * view3d::engine->camera()->getProjectionMatrix();
+            const double floor_row = (1.0 - clip.y() / clip.w()) / 2.0 * 180;
+            EXPECT_LT(lowest, floor_row - 15) << "the bat comes down to the floor";
+            gravindor::player.enemies.clear();
+            gravindor::player.allies.clear();
+            gravindor::player.roster.clear();
+            run(1.0 / 60);
+        }
+    }
+    const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    std::filesystem::create_directories(dir);
+    IMG_SavePNG(sheet.get(), (dir / "fight_bat.png").c_str());
+    gravindor::game_context().setup.camera_view = "third";
 }
 
 // Every monster of the demo world, made as a fight makes it, stands on the stage as its kind: the

@@ -2,7 +2,9 @@
 // (ways out in plain view, doorways from outside, people and things in the game's own words), what
 // map mode says of a doorway and of the hero's own tile, and the bump of a diagonal step that a
 // corner refuses.
+#include "holiday/holiday.h"
 #include "tests/journeys/journey_fixture.h"
+#include "world_sound/world_sound.h"
 
 namespace journeys {
 namespace {
@@ -130,6 +132,64 @@ TEST_F(ByEar, a_diagonal_step_a_corner_refuses_bumps_like_a_straight_step_into_t
         EXPECT_EQ(player.location->name(), "Emberwick");
     }
     EXPECT_EQ(player.coords, (Tile{23, 13})) << "the corner held the hero where it stood";
+}
+
+TEST_F(ByEar, at_christmas_each_tree_of_a_hall_stands_apart_and_is_named_with_its_capital_and_article) {
+    game_clock::set_local_date(game_clock::LocalDate{2026, 12, 25});
+    new_game("aria");
+    step("the season starts", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        holiday::holiday_hooks::season_changed = [] {};
+        holiday::install(game_context());
+        holiday::poll();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    // The throne room is grand, with a grand tree and a plain one, both heard from its middle; the
+    // castle's hall is large enough for two plain ones, one each side of its inner wall.
+    const std::vector<Stop> halls = {{"in the throne room", 0, 5, 3, "up"},
+                                     {"in the castle hall", 1, 5, 5, "up"}};
+    const long heard[] = {2, 1};
+    std::vector<std::vector<Tile>> trees(halls.size());
+    std::string before = "Throne room";
+    for (std::size_t i = 0; i < halls.size(); ++i) {
+        const Stop& s = halls[i];
+        place(s.what, s.map, s.x, s.y, s.facing, [this, before] { return said_since(before, npos); });
+        keys->after(1.0).press(SDLK_x);
+        step_after(std::string("after ") + s.what, "Press any key to continue.")
+            .when([&trees, i] {
+                for (const auto& f : fixtures_of(player.location))
+                    if (f->kind == "xmas_tree") trees[i].push_back(f->coords());
+                return true;
+            })
+            .after(0.3)
+            .press(SDLK_SPACE);
+        before = "Press any key to continue.";
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    game_clock::set_local_date(std::nullopt);
+
+    for (std::size_t i = 0; i < halls.size(); ++i) {
+        const char* where = halls[i].what;
+        ASSERT_EQ(trees[i].size(), 2u) << where;
+        const Tile a = trees[i][0], b = trees[i][1];
+        EXPECT_GE(std::max(std::abs(a[0] - b[0]), std::abs(a[1] - b[1])), 3)
+            << where << ": the trees stand side by side, at " << a[0] << "," << a[1] << " and " << b[0] << ","
+            << b[1];
+        const auto [from, to] = range_of(where);
+        long named = 0;
+        for (std::size_t l = from; l < to && l < lines.size(); ++l) {
+            const std::string& line = lines[l];
+            if (line.find("hristmas tree") == std::string::npos) continue;
+            ++named;
+            EXPECT_TRUE(line.rfind("The Christmas tree is ", 0) == 0 ||
+                        line.rfind("The grand Christmas tree is ", 0) == 0)
+                << where << ": " << line;
+        }
+        EXPECT_EQ(named, heard[i]) << where << ", trees at " << a[0] << "," << a[1] << " and " << b[0] << ","
+                                   << b[1] << "; it said:\n"
+                                   << text_of(from, to);
+    }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
         {{"the lane by the Singing Kettle", 2, 12, 21, "down"},
          "The doorway of the Singing Kettle is 3 paces straight ahead."},
         // A person is one person; an owner's thing keeps the owner's capital and takes no article.
-        {{"Old Tomas in the lane", 2, 10, 13, "left"}, "Old Tomas is 2 paces straight ahead."},
+        {{"Old Tomas in the lane", 2, 9, 12, "up"}, "Old Tomas is 1 pace ahead and to the left."},
         {{"by Arbourne's fire", 5, 9, 1, "up"}, "Arbourne's fire is 3 paces ahead and to the left."},
         {{"at Odo's door", 2, 16, 12, "down"}, "Odo's counter is 5 paces directly behind you."},
         // Equal things at one distance and bearing are counted.

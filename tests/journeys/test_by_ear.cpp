@@ -2,7 +2,9 @@
 // (ways out in plain view, doorways from outside, people and things in the game's own words), what
 // map mode says of a doorway and of the hero's own tile, and the bump of a diagonal step that a
 // corner refuses.
+#include "base/game_clock.h"
 #include "holiday/holiday.h"
+#include "npcs/npc.h"
 #include "tests/journeys/journey_fixture.h"
 #include "world_sound/world_sound.h"
 
@@ -132,6 +134,27 @@ TEST_F(ByEar, a_diagonal_step_a_corner_refuses_bumps_like_a_straight_step_into_t
         EXPECT_EQ(player.location->name(), "Emberwick");
     }
     EXPECT_EQ(player.coords, (Tile{23, 13})) << "the corner held the hero where it stood";
+}
+
+TEST_F(ByEar, a_wandering_page_boy_walked_into_steps_out_of_the_way_before_the_next_step) {
+    new_game("aria");
+    // Pip has just stepped onto the tile before the hero, so his own next wander is far off.
+    place("Pip in the way", 1, 15, 5, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        for (npc* n : npc_list)
+            if (n->name == "Pip the page boy") {
+                n->set_coords({15, 6});
+                n->next_move = game_clock::wall_time() + 30;
+            }
+        return true;
+    });
+    keys->after(0.5).hold(SDLK_UP, 0.15);
+    step_after("walking on", "Pip the page boy").after(2.0).hold(SDLK_UP, 0.15);
+    keys->after(1.0).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    EXPECT_EQ(player.location->name(), "Brandkeep Castle");
+    EXPECT_EQ(player.coords, (Tile{15, 6})) << "the second step was into Pip again; the game said:\n"
+                                            << text_of(range_of("Pip in the way").first, lines.size());
 }
 
 TEST_F(ByEar, at_christmas_each_tree_of_a_hall_stands_apart_and_is_named_with_its_capital_and_article) {

@@ -2,15 +2,15 @@
 // gold and status summaries.
 
 #include "audio/sounds.h"
-#include "combat/combatant.h"
 #include "combat/rewards.h"
+#include "combat/combatant.h"
 #include "game/game_state.h"
-#include "game/speaking.h"
 #include "hero/hero.h"
 #include "hero/hero_detail.h"
-#include "menus/menus.h"
-#include "sensing/sensing.h"
 #include "world/maps.h"
+#include "menus/menus.h"
+#include "game/speaking.h"
+#include "sensing/sensing.h"
 
 namespace gravindor {
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "audio/mixer.h"
-#include "base/pyrules.h"
-#include "game/speaking.h"
 #include "hero/hero.h"
-#include "menus/menus.h"
-#include "sensing/sensing.h"
-#include "tables/string_utilities.h"
 #include "world/maps.h"
+#include "menus/menus.h"
+#include "base/pyrules.h"
+#include "sensing/sensing.h"
+#include "game/speaking.h"
 #include "world_sound/world_sound.h"
+#include "tables/string_utilities.h"
 
 namespace gravindor {
 

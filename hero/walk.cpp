@@ -6,13 +6,13 @@
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "game/game_state.h"
 #include "hero/hero.h"
 #include "hero/hero_detail.h"
-#include "sensing/sensing.h"
-#include "window/events.h"
 #include "world/maps.h"
+#include "sensing/sensing.h"
 #include "world/world_objects.h"
+#include "window/events.h"
+#include "game/game_state.h"
 
 namespace gravindor {
 

@@ -10,10 +10,10 @@
 
 namespace holiday {
 
-const std::vector<std::string> GHOST_NAMES = {"Wispy Winnie",  "Sir Sheets-a-Lot",  "Old Bartholomew",
-                                              "Boo-nifred",    "Mortimer the Mild", "Little Lumina",
-                                              "Grandpa Gloom", "Madame Mist",       "Poltergust Pete",
-                                              "Aunt Agatha",   "Spooky Sue",        "Fizzwick"};
+const std::vector<std::string> GHOST_NAMES = {
+    "Wispy Winnie",     "Sir Sheets-a-Lot", "Old Bartholomew", "Boo-nifred",      "Mortimer the Mild",
+    "Little Lumina",    "Grandpa Gloom",    "Madame Mist",     "Poltergust Pete", "Aunt Agatha",
+    "Spooky Sue",       "Fizzwick"};
 
 namespace {
 
@@ -81,10 +81,8 @@ void _wall_dress(Plan& plan, const std::string& m) {
             plan.hang.push_back(hanging("garland", f.wall, f.face));
             if (py::mod(run, 2) == 0) plan.hang.push_back(hanging("lights", f.wall, f.face));
             const std::int64_t k = py::mod(run, 6);
-            if (k == 0 || k == 3)
-                plan.hang.push_back(hanging("ribbon", f.wall, f.face));
-            else if (k == 2 || k == 5)
-                plan.hang.push_back(hanging("wreath", f.wall, f.face));
+            if (k == 0 || k == 3) plan.hang.push_back(hanging("ribbon", f.wall, f.face));
+            else if (k == 2 || k == 5) plan.hang.push_back(hanging("wreath", f.wall, f.face));
         } else {
             const Tile v = face_vec(f.face);
             const Tile along{-v.y, v.x};

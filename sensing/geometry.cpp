@@ -3,13 +3,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "base/pyrules.h"
 #include "game/game_state.h"
 #include "npcs/npc.h"
-#include "props/hangings.h"
+#include "base/pyrules.h"
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"
 #include "world/world_lists.h"
+#include "props/hangings.h"
 
 namespace gravindor {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "audio/sounds.h"
-#include "base/pyrules.h"
 #include "game/game_state.h"
-#include "game/speaking.h"
 #include "menus/menus.h"
+#include "base/pyrules.h"
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"
+#include "game/speaking.h"
 #include "story/triggers.h"
 #include "tables/tables.h"
 

@@ -10,6 +10,7 @@
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "game/speaking.h"
+#include "sensing/sensing.h"
 
 namespace gravindor {
 
@@ -30,16 +31,26 @@ void hero::_map_mode_narration() {
     const TalkOptions unheld{.wait = false};
     talk("Coordinates: " + std::to_string(coords[0]) + ", " + std::to_string(coords[1]) + ".",
          {.interrupt = true});
-    if (std::optional<std::string> terrain = get_terrain()) talk(*terrain, unheld);
-    if (map_coords && coords == *map_coords) talk("You are here.", unheld);
+    // A way into a building is a hole in its walls: said as the walls it would be mistaken for.
+    std::optional<std::string> doorway;
+    if (location)
+        for (const Doorway& d : doorways(*location))
+            if (d.at == coords) doorway = "The doorway of " + d.building;
+    if (doorway)
+        talk(*doorway, unheld);
+    else if (std::optional<std::string> terrain = get_terrain())
+        talk(*terrain, unheld);
+    const bool hero_here = map_coords && coords == *map_coords;
+    if (hero_here) talk("You are here.", unheld);
 
     const std::string here = map_name(location);
     int visited = 0;
     for (const MapTile& t : visited_coords)
         if (t == MapTile{here, coords[0], coords[1]}) visited = 1;
-    if (wall_at(location, coords)) visited = 2;
+    if (wall_at(location, coords) && !is_hole(location, coords)) visited = 2;
     if (visited == 1) talk("You have been here before.", unheld);
-    if (visited == 0) talk("You have not been here before.", unheld);
+    // The hero stands on their own tile, however the list of visits has it.
+    if (visited == 0 && !hero_here) talk("You have not been here before.", unheld);
 
     for (const MapMark& mark : map_marks)
         if (mark.map == here && mark.x == coords[0] && mark.y == coords[1])

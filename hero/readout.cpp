@@ -2,6 +2,8 @@
 // with its distance in paces and its direction; from the map cursor over the whole map while map
 // mode is on.
 
+#include <algorithm>
+
 #include "audio/mixer.h"
 #include "hero/hero.h"
 #include "world/maps.h"
@@ -33,6 +35,10 @@ void hero::text_map(bool automatic) {
     const double range = in_map ? 10000 : 10;
     const Groups groups = nearby_groups(true);
     bool nothing_said = true;
+    // Where a thing is, as said after its distance.
+    auto bearing = [&](Tile at) {
+        return in_map ? "to the " + get_sound_direction(coords, at) : where_is(at);
+    };
     auto tell = [&](const std::string& name_, const std::string& verb, Tile at) {
         const double distance = calculate_distance(at, coords);
         const long long paces = py::trunc_int(distance);
@@ -41,10 +47,10 @@ void hero::text_map(bool automatic) {
         if (paces == 0)
             talk(name_ + is + "right here.");
         else if (!in_map)
-            talk(name_ + is + std::to_string(paces) + " " + unit + " " + where_is(at) + ".");
+            talk(name_ + is + std::to_string(paces) + " " + unit + " " + bearing(at) + ".");
         else
-            talk("From this point on the map, " + name_ + is + std::to_string(paces) + " " + unit +
-                 " to the " + get_sound_direction(coords, at) + ".");
+            talk("From this point on the map, " + name_ + is + std::to_string(paces) + " " + unit + " " +
+                 bearing(at) + ".");
         nothing_said = false;
     };
 
@@ -63,17 +69,43 @@ void hero::text_map(bool automatic) {
             } catch (const std::exception&) {
             }
         } else if (std::optional<int> group = readout_group(key)) {
+            // Things of one name at one distance and bearing are told once, counted ("Two windows
+            // are 5 paces straight ahead."), as the tilted view tells them.
+            struct Told {
+                std::string name;
+                Tile at;
+                std::string key;
+                int count = 1;
+            };
+            std::vector<Told> told;
             for (const Thing& thing : groups[static_cast<std::size_t>(*group)]) {
-                if (readout.cut()) return;
                 if (thing.location() != location) continue;
                 const double distance = calculate_distance(thing.coords(), coords);
                 // Someone inside a tent or a house is seen through its doorway from near it.
                 const bool seen = can_see(thing) || (*group == 0 && seen_through_doorway(thing.coords()));
                 if (distance > range || !seen) continue;
-                // People go by their own names; a thing gets its article and the verb its number.
-                const std::string name_ =
-                    *group == 0 ? readout_name(thing) : string_utilities::with_the(readout_name(thing));
-                tell(name_, string_utilities::is_or_are(thing.name()), thing.coords());
+                const std::string name_ = readout_name(thing);
+                const std::string key_ = py::lower(name_) + "|" + std::to_string(py::trunc_int(distance)) +
+                                         "|" + bearing(thing.coords());
+                auto same =
+                    std::find_if(told.begin(), told.end(), [&](const Told& t) { return t.key == key_; });
+                if (same != told.end())
+                    ++same->count;
+                else
+                    told.push_back({name_, thing.coords(), key_});
+            }
+            for (const Told& t : told) {
+                if (readout.cut()) return;
+                if (t.count > 1)
+                    tell(string_utilities::english_number(t.count) + " " +
+                             string_utilities::plural(
+                                 string_utilities::remove_a_or_an_or_the(string_utilities::with_the(t.name))),
+                         "are", t.at);
+                else if (*group == 0)
+                    // A person goes by their own name and is one person, whatever the name ends with.
+                    tell(t.name, "is", t.at);
+                else
+                    tell(string_utilities::with_the(t.name), string_utilities::is_or_are(t.name), t.at);
             }
             // A building drawn as an outline is entered through a hole in its wall, which no exit
             // stands for; it is a way in all the same.
@@ -84,7 +116,7 @@ void hero::text_map(bool automatic) {
                     for (const Thing& e : groups[4])
                         has_exit = has_exit || (e.location() == location &&
                                                 calculate_distance(e.coords(), door.at) < 1.5);
-                    if (has_exit || calculate_distance(door.at, coords) > range || !can_see_tile(door.at))
+                    if (has_exit || calculate_distance(door.at, coords) > range || !can_see_way(door.at))
                         continue;
                     tell("The doorway of " + door.building, "is", door.at);
                 }

@@ -12,6 +12,7 @@
 #include "sensing/sensing.h"
 #include "world/world_objects.h"
 #include "window/events.h"
+#include "game/game_state.h"
 
 namespace gravindor {
 
@@ -38,6 +39,20 @@ bool inside_edge(const grid_map* map, std::array<int, 2>& coords, int x, int y) 
         allowed = false;
     }
     return allowed;
+}
+
+// The tile beside a diagonal that refused it, for the bump to name; empty after any other step.
+std::optional<Tile> corner_refused;
+
+// What stands on the corner tile that refused a diagonal: its wall's name, else the name of the
+// thing standing there.
+std::optional<std::string> corner_name(const grid_map* map, Tile t) {
+    if (const Json* wall = wall_at(map, t); wall && !is_hole(map, t)) return entry_name(*wall);
+    for (item* thing : workout_items())
+        if (thing->location == map && thing->passable == 0 && thing->covers(t[0], t[1]) &&
+            !thing->name.empty())
+            return thing->name;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -91,7 +106,14 @@ void hero::update(const std::string& axis, int rate) {
 
     if (!taken) {
         _previous_update = game_clock::wall_time() + std::min(0.15, speed * speed_offset(location));
-        obj_map_name(bump_talk);
+        // A corner cut is a bump into the corner, named as a straight step into it would be.
+        std::optional<std::string> corner;
+        if (corner_refused && !in_map && setup.blind_nav_cues)
+            corner = corner_name(location, *corner_refused);
+        if (corner)
+            bump_talk(*corner);
+        else
+            obj_map_name(bump_talk);
         return;
     }
 
@@ -112,9 +134,16 @@ void hero::update(const std::string& axis, int rate) {
 
 bool hero::_apply_step(int dx, int dy, int x, int y) {
     blocked_by = nullptr;
+    corner_refused.reset();
     bool allowed = true;
     // A diagonal may not cut a corner: both tiles beside it must be open.
-    if (!in_map && dx != 0 && dy != 0) allowed = _tile_open(x + dx, y) && _tile_open(x, y + dy);
+    if (!in_map && dx != 0 && dy != 0) {
+        if (!_tile_open(x + dx, y))
+            corner_refused = Tile{x + dx, y};
+        else if (!_tile_open(x, y + dy))
+            corner_refused = Tile{x, y + dy};
+        allowed = !corner_refused;
+    }
     if (allowed && move_check(x + dx, y + dy) == 1) allowed = false;
     if (allowed) {
         coords[0] = x + dx;
@@ -126,6 +155,7 @@ bool hero::_apply_step(int dx, int dy, int x, int y) {
 
 bool hero::_apply_movement(const std::string& axis, int rate, int x, int y) {
     blocked_by = nullptr;
+    corner_refused.reset();
     bool allowed = true;
     if (axis == "x") {
         allowed = move_check(x + rate, y) != 1;

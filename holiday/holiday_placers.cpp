@@ -18,6 +18,8 @@ const std::vector<std::string> GHOST_NAMES = {
 namespace {
 
 constexpr std::size_t kMostHangings = 420;
+// King's moves between two Christmas trees of one room.
+constexpr int kTreesApart = 4;
 
 // No tile already placed by this call lies within `distance` king's moves.
 bool apart(Tile t, const std::vector<Tile>& placed, int distance) {
@@ -34,15 +36,20 @@ Json hanging(const std::string& type, Tile w, const std::string& face) {
 
 std::optional<Json> _tree(Plan& plan, bool grand, std::optional<double> scale) {
     const bool given = scale && *scale != 0;
+    // A second tree beside the first is heard and seen as one tree with two names: it stands off.
+    std::vector<Tile> trees;
+    for (const Json& d : plan.fix)
+        if (d.value("kind", "") == "xmas_tree" && d.contains("coords"))
+            trees.push_back({d["coords"][0].get<int>(), d["coords"][2].get<int>()});
     for (Tile t : plan.corners()) {
-        if (!plan.blocks_nothing(t)) continue;
+        if (!apart(t, trees, kTreesApart) || !plan.blocks_nothing(t)) continue;
         return plan.stand("xmas_tree", t,
                           {{"solid", true},
                            {"scale", given ? *scale : (grand ? 1.3 : 1.0)},
                            {"name", grand ? "Grand Christmas tree" : "Christmas tree"}});
     }
     for (Tile t : plan.beside_walls()) {
-        if (!plan.blocks_nothing(t)) continue;
+        if (!apart(t, trees, kTreesApart) || !plan.blocks_nothing(t)) continue;
         return plan.stand("xmas_tree", t,
                           {{"solid", true}, {"scale", given ? *scale : 1.0}, {"name", "Christmas tree"}});
     }

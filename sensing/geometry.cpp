@@ -335,7 +335,21 @@ bool can_see(const Thing& x) {
         if ((player.coords[0] - w[0]) * fx + (player.coords[1] - w[1]) * fy < 1) return false;
         target = x.hang->front;
     }
+    if (dynamic_cast<const exit*>(x.object)) return can_see_way(target);
     return can_see_tile(target);
+}
+
+bool can_see_way(Tile at) {
+    if (can_see_tile(at)) return true;
+    if (player.in_map || !player.location) return true;
+    // A gate or a doorway stands in its wall's own line, so a look at it along the wall grazes the
+    // wall beside it; the open ground just before it shows where it is all the same.
+    const Rect b = map_bounds(*player.location);
+    for (const Tile step : {Tile{1, 0}, Tile{-1, 0}, Tile{0, 1}, Tile{0, -1}}) {
+        const Tile n{at[0] + step[0], at[1] + step[1]};
+        if (in_rect(n, b) && !blocks_sight(*player.location, n) && can_see_tile(n)) return true;
+    }
+    return false;
 }
 
 bool can_see_tile(Tile target) {
@@ -382,7 +396,7 @@ bool seen_through_doorway(Tile t) {
         if (!r || !in_rect(t, *r)) continue;
         for (const Doorway& d : doorways(*player.location))
             if (d.building == wall_name(wall) && calculate_distance(player.coords, d.at) <= NEAR_DOOR &&
-                can_see_tile(d.at))
+                can_see_way(d.at))
                 return true;
     }
     return false;

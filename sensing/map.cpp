@@ -52,14 +52,10 @@ void view_map() {
     const auto [x, y] = player.coords;
     talk("You consult the map of " + here + ".");
     talk("You are here at coordinates: " + std::to_string(x) + ", " + std::to_string(y) + ".");
-    int visited = 0;
+    // The hero stands here, so whatever the list of visits says, this is no place new to them.
     if (std::find(player.visited_coords.begin(), player.visited_coords.end(), MapTile{here, x, y}) !=
         player.visited_coords.end())
-        visited = 1;
-    for (const Json& wall : list_field(*player.location, "walls"))
-        if (in_wall(player.coords, wall)) visited = 2;
-    if (visited == 1) talk("You have been here before.");
-    if (visited == 0) talk("You have not been here before.");
+        talk("You have been here before.");
     for (const MapMark& mark : player.map_marks)
         if (mark.map == here && mark.x == x && mark.y == y)
             talk("There are markings here which read: " + mark.text);

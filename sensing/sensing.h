@@ -140,6 +140,9 @@ bool blocks_sight(const grid_map& loc, Tile t);
 bool can_see(const Thing& x);
 // No wall stands between the hero and the tile, looked at from either end.
 bool can_see_tile(Tile target);
+// A way out or a doorway, which stands in a wall's line: in sight when its tile is, or when the
+// open ground right before it is.
+bool can_see_way(Tile at);
 // A way into a building drawn as an outline: a wall hole on the outline's edge.
 struct Doorway {
     Tile at;

@@ -1,12 +1,13 @@
 // People stepping about their homes, and the footsteps of any tile.
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/game_clock.h"
-#include "game/game_state.h"
-#include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "game/game_state.h"
+#include "npcs/npc.h"
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"
 #include "world/world_lists.h"
@@ -43,12 +44,18 @@ void wander_npcs() {
     grid_map* loc = player.location;
     if (!loc || dynamic_cast<overworld*>(loc)) return;
     const double now = game_clock::wall_time();
+    const Tile ahead = player.facing_coords();
     for (npc* n : npc_list) {
         // The cheap tests first: this runs every frame over every person of the game.
-        if (n->wander.is_null() || n->location != loc || n->destroyed || now < n->next_move) continue;
+        if (n->wander.is_null() || n->location != loc || n->destroyed) continue;
+        // Near the hero a person keeps still, so they can be talked to; but one standing on the tile
+        // the hero faces steps out of the way within a second rather than be walked into again.
+        const bool in_the_way = n->coords() == ahead;
+        if (in_the_way) n->next_move = std::min(n->next_move, now + 1.0);
+        if (now < n->next_move) continue;
         auto rule = wander_rule(*n);
         if (!rule) continue;
-        if (calculate_distance(player.coords, n->coords()) <= WANDER_HOLD_DISTANCE) {
+        if (calculate_distance(player.coords, n->coords()) <= WANDER_HOLD_DISTANCE && !in_the_way) {
             n->next_move = now + 1.0;
             continue;
         }
@@ -62,6 +69,7 @@ void wander_npcs() {
         for (const Tile step : {Tile{1, 0}, Tile{-1, 0}, Tile{0, 1}, Tile{0, -1}}) {
             const Tile t{at[0] + step[0], at[1] + step[1]};
             if (std::max(std::abs(t[0] - n->home[0]), std::abs(t[1] - n->home[1])) > rule->distance) continue;
+            if (t == ahead) continue;
             if (npc_tile_ok(*n, t)) options.push_back(t);
         }
         if (options.empty()) continue;

@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -242,16 +243,39 @@ std::string is_or_are(std::string_view name) {
     return one && lowered(*one) != lowered(trimmed) ? "are" : "is";
 }
 
+namespace {
+
+// Words that keep their capital wherever they stand in a name; one of them past a name's first
+// word does not make the name someone's own ("Grand Christmas tree" is the grand Christmas tree).
+bool proper_word(std::string_view word) {
+    static const std::array<std::string_view, 3> words = {"Christmas", "Hanukkah", "Halloween"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool capitalised(std::string_view word) {
+    return !word.empty() && std::isupper(static_cast<unsigned char>(word[0]));
+}
+
+// "Arbourne's", "Odo's", "Brothers'": a name that owns what follows it.
+bool possessive(std::string_view word) {
+    return word.ends_with("'s") || word.ends_with("\u2019s") || (word.size() > 2 && word.ends_with("s'"));
+}
+
+}  // namespace
+
 std::string with_the(std::string_view name) {
     std::vector<std::string> words = py::split(name);
     if (words.empty()) return std::string(name);
     const std::string first = lowered(words[0]);
     if (first == "a" || first == "an" || first == "the" || first == "some") return std::string(name);
+    // Someone's thing is theirs, not "the": "Arbourne's fire".
+    if (capitalised(words[0]) && possessive(words[0])) return std::string(name);
     for (std::size_t i = 1; i < words.size(); ++i)
-        if (std::isupper(static_cast<unsigned char>(words[i][0]))) return std::string(name);
+        if (capitalised(words[i]) && !proper_word(words[i])) return std::string(name);
     std::string out = py::strip(name);
     // A first word in capitals throughout is a mark ("X marks the spot"), not a sentence's start.
-    if (!(words[0].size() > 1 && std::isupper(static_cast<unsigned char>(words[0][1]))))
+    const bool mark = words[0].size() > 1 && std::isupper(static_cast<unsigned char>(words[0][1]));
+    if (!mark && !proper_word(words[0]))
         out[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
     return "the " + out;
 }

@@ -55,8 +55,9 @@ std::string english_time(std::int64_t seconds);
 std::string is_or_are(std::string_view name);
 
 // A thing's name as the subject of a sentence: "the" before a name with no article of its own
-// ("Chandelier" -> "the chandelier"); a name with an article or with capitals past its first word
-// ("Captain Rowan's tent") stays as it is.
+// ("Chandelier" -> "the chandelier", "Christmas tree" -> "the Christmas tree"); a name with an
+// article, with capitals past its first word ("Captain Rowan's tent") or owned by someone
+// ("Arbourne's fire") stays as it is.
 std::string with_the(std::string_view name);
 
 // Keeps letters, numeric characters and plain spaces; everything else goes.

@@ -78,10 +78,9 @@ TEST_F(Readout, map_mode_narration_tells_the_tile_the_visits_and_the_marks) {
         player.coords = cursor;
         player._map_mode_narration();
     }
-    EXPECT_EQ(spoken(),
-              cased({"Coordinates: 5, 5.", "floor", "You are here.", "You have not been here before.",
-                     "Coordinates: 5, 6.", "floor", "You have been here before.",
-                     "There are markings here which read: old well", "Coordinates: 5, 8.", "pillar"}));
+    EXPECT_EQ(spoken(), cased({"Coordinates: 5, 5.", "floor", "You are here.", "Coordinates: 5, 6.", "floor",
+                               "You have been here before.", "There are markings here which read: old well",
+                               "Coordinates: 5, 8.", "pillar"}));
     EXPECT_EQ(plays_of("sfx/book_03.ogg"), 3u);
 }
 

@@ -6,9 +6,10 @@
 #include <map>
 #include <sstream>
 
+#include "holiday/plan.h"
 #include "npcs/npc.h"
 #include "sensing/sensing.h"
-#include "holiday/plan.h"
+#include "sensing/sensing_detail.h"
 #include "tests/holiday/holiday_fixture.h"
 
 namespace holiday_test {
@@ -47,8 +48,9 @@ struct Ground {
     TileSet own_solid;
     TileSet blocked;
     bool walkable(Tile t) const {
-        return info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2 && !info.solid.contains(t) &&
-               !info.bays.contains(t) && !own_solid.contains(t) && !blocked.contains(t);
+        return info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2 &&
+               !info.solid.contains(t) && !info.bays.contains(t) && !own_solid.contains(t) &&
+               !blocked.contains(t);
     }
     // Each walkable tile's region number.
     std::map<Tile, int> regions() const {
@@ -107,9 +109,11 @@ TEST_F(DemoMaps, decorations_keep_off_walls_exits_people_and_the_paths_between_t
                 const Tile t{d["coords"][0].get<int>(), d["coords"][2].get<int>()};
                 const std::string what = where + ": " + d.dump();
                 EXPECT_TRUE(plan.inside(t)) << what;
-                EXPECT_FALSE(info.solid.contains(t) || info.bays.contains(t) || info.holes.contains(t)) << what;
+                EXPECT_FALSE(info.solid.contains(t) || info.bays.contains(t) || info.holes.contains(t))
+                    << what;
                 EXPECT_FALSE(things.contains(t)) << what << " stands on a thing or a person";
-                EXPECT_FALSE(plan.near_door.contains(t) && d.value("lift", 0.0) == 0.0) << what << " blocks a door";
+                EXPECT_FALSE(plan.near_door.contains(t) && d.value("lift", 0.0) == 0.0)
+                    << what << " blocks a door";
                 EXPECT_TRUE(used.insert(t).second) << what << " shares its tile";
                 if (d.value("lift", 0.0) > 0 && d["kind"] != "ghost")
                     EXPECT_TRUE(tables.contains(t)) << what << " is lifted but not onto a table";
@@ -129,12 +133,100 @@ TEST_F(DemoMaps, decorations_keep_off_walls_exits_people_and_the_paths_between_t
                 const Tile w{h["coords"][0].get<int>(), h["coords"][1].get<int>()};
                 const Tile v = holiday::face_vec(h["face"]);
                 const std::string what = where + ": " + h.dump();
-                EXPECT_TRUE(info.solid.contains(w) || (info.indoor && !plan.inside(w) && !info.gates.contains(w)))
+                EXPECT_TRUE(info.solid.contains(w) ||
+                            (info.indoor && !plan.inside(w) && !info.gates.contains(w)))
                     << what << " hangs on no wall";
-                EXPECT_FALSE(info.holes.contains(w) || info.barrier.contains(w) || plan.hung.contains(w)) << what;
-                EXPECT_TRUE(plan.passable({w.x + v.x, w.y + v.y}))
-                    << what << " faces no floor";
+                EXPECT_FALSE(info.holes.contains(w) || info.barrier.contains(w) || plan.hung.contains(w))
+                    << what;
+                EXPECT_TRUE(plan.passable({w.x + v.x, w.y + v.y})) << what << " faces no floor";
             }
+        }
+    }
+}
+
+TileSet straight_ways_of(const grid_map* m);
+
+// Whoever never leaves their tile (a person without a wander, a sleeper on the ground) stands where
+// a way round them is left: no walkable tile of any demo map is cut off from another by them.
+TEST_F(DemoMaps, nobody_who_never_moves_closes_the_only_way_along_a_street) {
+    for (grid_map* m : world_list) {
+        holiday::Plan plan(*m->info, m);
+        Ground before{plan.info, {}, {}};
+        if (const Json* own = m->find("fixtures"); own && own->is_array())
+            for (const Json& f : *own) {
+                if (!fixtures::solid_of(f)) continue;
+                const auto r = fixtures::rect_of(f);
+                for (int x = r[0]; x <= r[1]; ++x)
+                    for (int y = r[2]; y <= r[3]; ++y) before.own_solid.insert({x, y});
+            }
+        std::vector<std::pair<std::string, Tile>> standing;
+        for (item* x : item_list) {
+            if (x->location != m || x->destroyed || x->passable != 0) continue;
+            auto* person = dynamic_cast<npc*>(x);
+            auto* ob = dynamic_cast<obstacle*>(x);
+            const bool still = (person && person->wander.is_null()) || (ob && ob->type == "npc");
+            for (const gravindor::Tile& t : x->tiles()) {
+                if (still)
+                    standing.push_back({x->name, {t[0], t[1]}});
+                else if (!person)
+                    before.blocked.insert({t[0], t[1]});
+            }
+        }
+        Ground after = before;
+        for (const auto& [name, t] : standing) after.blocked.insert(t);
+        const auto was = before.regions(), now = after.regions();
+        std::map<int, int> joined;
+        for (const auto& [t, region] : now) {
+            auto [it, fresh] = joined.emplace(was.at(t), region);
+            if (fresh || it->second == region) continue;
+            std::string who;
+            for (const auto& [name, at] : standing)
+                if (std::abs(at.x - t.x) + std::abs(at.y - t.y) <= 2) who += (who.empty() ? "" : ", ") + name;
+            ADD_FAILURE() << m->name() << ": (" << t.x << "," << t.y << ") is cut off, by " << who;
+        }
+        // Nor do they close a lane a player walks along: from any open side of them to any other
+        // the way round is the step round them, four steps at most, not a walk round the block.
+        // Inside a house the furniture makes nooks of its own; the streets are what is walked along.
+        std::vector<gravindor::Rect> houses;
+        for (const Json& wall : sensing_detail::list_field(*m, "walls"))
+            if (wall.size() > 2 && wall[2].is_object() && wall[2].value("outline", false))
+                if (const auto r = sensing_detail::try_rect(wall[1]);
+                    r && *r != sensing_detail::map_bounds(*m))
+                    houses.push_back(*r);
+        const auto indoors = [&](Tile t) {
+            return plan.info.indoor ||
+                   std::any_of(houses.begin(), houses.end(), [&](const gravindor::Rect& r) {
+                       return gravindor::in_rect({t.x, t.y}, r);
+                   });
+        };
+        const TileSet ways = straight_ways_of(m);
+        const Tile sides[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (const auto& [name, p] : standing) {
+            if (indoors(p)) continue;
+            EXPECT_FALSE(ways.contains(p)) << m->name() << ": " << name << " at (" << p.x << "," << p.y
+                                           << ") stands on the straight way from an arrival to an exit";
+            for (const Tile& da : sides)
+                for (const Tile& db : sides) {
+                    const Tile a{p.x + da.x, p.y + da.y}, b{p.x + db.x, p.y + db.y};
+                    if (!(a < b) || !after.walkable(a) || !after.walkable(b)) continue;
+                    std::map<Tile, int> steps{{a, 0}};
+                    std::vector<Tile> ring{a};
+                    for (std::size_t i = 0; i < ring.size() && !steps.contains(b); ++i) {
+                        const Tile c = ring[i];
+                        if (steps[c] >= 8) break;
+                        for (const Tile& d : sides) {
+                            const Tile n{c.x + d.x, c.y + d.y};
+                            if (after.walkable(n) && !steps.contains(n)) {
+                                steps[n] = steps[c] + 1;
+                                ring.push_back(n);
+                            }
+                        }
+                    }
+                    EXPECT_TRUE(steps.contains(b) && steps[b] <= 4)
+                        << m->name() << ": " << name << " at (" << p.x << "," << p.y
+                        << ") closes the way from (" << a.x << "," << a.y << ") to (" << b.x << "," << b.y
+                        << ")";
+                }
         }
     }
 }
@@ -214,7 +306,8 @@ TEST_F(DemoMaps, a_map_is_dressed_the_same_in_another_run_of_the_game) {
         std::ofstream(*out) << mine;
         return;
     }
-    const std::string path = (fs::temp_directory_path() / ("holiday-dressing-" + std::to_string(getpid()))).string();
+    const std::string path =
+        (fs::temp_directory_path() / ("holiday-dressing-" + std::to_string(getpid()))).string();
     ASSERT_EQ(run_self("DemoMaps.a_map_is_dressed_the_same_in_another_run_of_the_game",
                        {"HOLIDAY_DRESSING_OUT=" + path}),
               0);

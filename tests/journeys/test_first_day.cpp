@@ -48,7 +48,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     step_after("asking the beacon's distance", "Beacon activated.").after(0.3).press(SDLK_c);
 
     place("talking to Odo", 2, 16, 17, "up",
-          [this] { return said_since("4 to your right", marks.size() - 1); });
+          [this] { return said_since("5 to your left", marks.size() - 1); });
     keys->after(0.3).press(SDLK_RETURN);
     press_after("buying", "Buy (1 of 3)");
     press_after("choosing red potions", "A red potion, 10 gold. (1 of 9)");
@@ -99,7 +99,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
                 "Glimmerdeep cave west of the Thornwood crossroads.");
     expect_said("the X readout in Emberwick", "Location: Emberwick.");
     expect_said("the X readout in Emberwick", "The castle gate is 2 paces directly behind you.");
-    expect_said("asking the beacon's distance", "4 to your right");
+    expect_said("asking the beacon's distance", "5 to your left");
     expect_said("paying for two potions", "You paid 20 gold.");
     expect_said("paying for two potions",
                 "Thank you very much Squire Aria. We always appreciate your patronage!");

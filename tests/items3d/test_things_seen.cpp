@@ -109,7 +109,7 @@ TEST_F(ThingsSeen, every_placed_thing_of_the_demo_world_is_drawn_as_a_shape_of_i
         const char* kind;
     };
     const Case cases[] = {
-        {"a snoring drunk", {12, 24}, "npc"},      {"an old oak", {22, 23}, "tree"},
+        {"a snoring drunk", {21, 25}, "npc"},      {"an old oak", {22, 23}, "tree"},
         {"a gnarled oak", {35, 33}, "tree"},       {"a gnarled oak", {25, 25}, "tree"},
         {"the Hollow Warden", {10, 16}, "armour"}, {"a heap of fallen rock", {12, 7}, "rock"},
         {"the Ember ford", {12, 44}, "water"},     {"the town signpost", {18, 1}, "sign"},
@@ -147,7 +147,7 @@ TEST_F(ThingsSeen, the_drunk_is_drawn_as_a_person_the_oaks_as_trees_and_the_othe
     };
     // A crate is a knee-high box: a person or a tree stands well up into the view.
     const Case cases[] = {
-        {"emberwick_drunk", "Emberwick", {12, 21}, "up", "a snoring drunk", {12, 24}, "npc", 900, 150},
+        {"emberwick_drunk", "Emberwick", {21, 22}, "up", "a snoring drunk", {21, 25}, "npc", 900, 150},
         {"emberwick_oak", "Emberwick", {18, 23}, "right", "an old oak", {22, 23}, "tree", 900, 150},
         {"vale_oak", "The Vale of Gravindor", {35, 29}, "up", "a gnarled oak", {35, 33}, "tree", 900, 150},
         {"vale_brambles",

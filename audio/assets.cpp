@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/build_settings.h"
+#include "base/json_read.h"
 #include "base/pyrules.h"
 
 namespace assets {
@@ -95,7 +96,11 @@ Bytes load_bytes(const std::string& filename) {
 
 Json load_json(const std::string& filename) {
     const Bytes bytes = load_bytes(filename);
-    return Json::parse(bytes.begin(), bytes.end());
+    try {
+        return json_read::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const json_read::TooDeep& e) {
+        throw json_read::TooDeep("'" + filename + "' is " + e.what());
+    }
 }
 
 std::string load_text(const std::string& filename) {

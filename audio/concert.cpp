@@ -11,6 +11,7 @@
 #include "audio/assets.h"
 #include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/json_read.h"
 #include "game/game.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
@@ -127,18 +128,27 @@ Json specs() {
     try {
         Json list = assets::load_json("concerts.json");
         if (list.is_array()) return list;
-    } catch (const std::exception&) {
-        // The loose copy stands in for an archive that cannot give the list.
+        log("concerts.json of the archive holds no list");
+    } catch (const assets::MemberNotFound&) {
+        // The loose copy stands in for an archive that does not have the list.
+    } catch (const assets::ArchiveNotFound&) {
+        // Or for no archive at all.
+    } catch (const std::exception& e) {
+        log(std::string("concerts.json of the archive not read: ") + e.what());
     }
+    const std::string path =
+        G && G->rel_path ? G->rel_path("/data/concerts.json") : std::string("data/concerts.json");
     try {
-        std::string path =
-            G && G->rel_path ? G->rel_path("/data/concerts.json") : std::string("data/concerts.json");
         std::ifstream in(path, std::ios::binary);
         if (!in) return Json::array();
-        return Json::parse(in);
-    } catch (const std::exception&) {
-        return Json::array();
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Json list = json_read::parse(text);
+        if (list.is_array()) return list;
+        log(path + " holds no list, no concert is held");
+    } catch (const std::exception& e) {
+        log(path + " not read, no concert is held: " + e.what());
     }
+    return Json::array();
 }
 
 std::string folder_of(const Json& spec) {
@@ -177,9 +187,15 @@ std::map<std::string, Bytes> read_stems(const Json& spec) {
             }
         }
         if (!indexes.empty()) {
-            std::vector<Bytes> read = archive.read_many(indexes);
-            for (std::size_t i = 0; i < read.size() && i < names.size(); ++i)
-                out[names[i]] = std::move(read[i]);
+            // A damaged stem is told and left out; the others still play.
+            std::vector<std::string> damaged;
+            std::vector<Bytes> read = archive.read_each(indexes, damaged);
+            for (std::size_t i = 0; i < read.size() && i < names.size(); ++i) {
+                if (damaged[i].empty())
+                    out[names[i]] = std::move(read[i]);
+                else
+                    log(damaged[i]);
+            }
         }
     } catch (const std::exception&) {
         log("sfx.7z: " + threads::describe_current_exception());

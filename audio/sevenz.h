@@ -57,6 +57,11 @@ class Reader {
     // The bytes of each given entry, in the order given. A solid block is decoded once for all the
     // entries it holds, and only as far as the last one asked for. Folders read as empty.
     std::vector<Bytes> read_many(std::span<const std::size_t> indices);
+    // As read_many, but a member that cannot be read (its CRC does not match, its block is damaged)
+    // does not stop the others: its bytes are left empty and `failures`, one per entry asked for in
+    // the same order, says why (empty for the members read). The archive's own failures (an entry
+    // number it does not have, a member over the size limit) still throw.
+    std::vector<Bytes> read_each(std::span<const std::size_t> indices, std::vector<std::string>& failures);
     // Decodes the given entries as read_many does and checks them, throwing the same errors, but
     // keeps none of their bytes: each decoding thread passes every member through one small buffer.
     void test(std::span<const std::size_t> indices);

@@ -766,70 +766,92 @@ struct Reader::Impl {
     };
 
     // With `keep` false the entries are decoded and checked, and their bytes let go slice by slice.
+    // With `failed`, a member that cannot be read is told there (at its result slot, its bytes left
+    // empty) instead of failing the read: after a CRC mismatch the block's decoding stands where
+    // the next member begins, so that one is still read; a block that cannot be decoded further
+    // fails every member from there on.
     void decode_block(BlockJob& job, std::span<const std::size_t> indices, std::vector<Bytes>& results,
-                      DecoderCache& cache, bool keep, const buffers::Stretch* stretch) {
+                      DecoderCache& cache, bool keep, const buffers::Stretch* stretch,
+                      std::vector<std::string>* failed = nullptr) {
         std::sort(job.requests.begin(), job.requests.end());
         const std::size_t f = job.folder;
-        auto build = [&] {
-            try {
-                return FolderBuilder(*source, streams.folders[f], pack_offsets, streams.pack_sizes, password,
-                                     &cache)
-                    .build();
-            } catch (const Error& e) {
-                fail_here(e.what());
-            }
-        };
-        FolderDecoder decoder = build();
-        Bytes& scratch = cache.scratch;
         std::size_t r = 0, sub = 0;
-        while (r < job.requests.size()) {
-            const std::size_t s = folder_first_sub[f] + sub;
-            const std::uint64_t size = streams.substream_sizes[s];
-            const std::size_t slot = job.requests[r].second;
-            const std::string& name = entries[indices[slot]].name;
-            try {
-                if (job.requests[r].first != sub) {
-                    skip_stream(*decoder.top, size, scratch);
-                    ++sub;
-                    continue;
+        try {
+            auto build = [&] {
+                try {
+                    return FolderBuilder(*source, streams.folders[f], pack_offsets, streams.pack_sizes,
+                                         password, &cache)
+                        .build();
+                } catch (const Error& e) {
+                    fail_here(e.what());
                 }
-                const auto& crc = streams.substream_crcs[s];
-                std::uint32_t actual = 0;
-                if (!keep) {
-                    skip_stream(*decoder.top, size, scratch, crc ? &actual : nullptr);
-                    if (crc && actual != *crc) fail("CRC mismatch");
-                    while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub) ++r;
-                } else {
-                    Bytes bytes;
-                    bool lent = false;
-                    auto* lzma = dynamic_cast<LzmaStage*>(decoder.top.get());
-                    if (lzma && crc && sub == 0 && size == lzma->left()) {
-                        try {
-                            lent = lzma->read_lending(bytes, *crc, stretch);
-                            actual = *crc;
-                        } catch (const LendingFailed&) {
-                            decoder = build();
-                        }
+            };
+            FolderDecoder decoder = build();
+            Bytes& scratch = cache.scratch;
+            while (r < job.requests.size()) {
+                const std::size_t s = folder_first_sub[f] + sub;
+                const std::uint64_t size = streams.substream_sizes[s];
+                const std::size_t slot = job.requests[r].second;
+                const std::string& name = entries[indices[slot]].name;
+                bool mismatch = false;
+                try {
+                    if (job.requests[r].first != sub) {
+                        skip_stream(*decoder.top, size, scratch);
+                        ++sub;
+                        continue;
                     }
-                    if (!lent)
-                        bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr,
-                                            stretch);
-                    if (crc && actual != *crc) fail("CRC mismatch");
-                    // The same entry asked for twice gets its own copy each time.
-                    while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
-                        results[job.requests[++r].second] = bytes;
-                    results[slot] = std::move(bytes);
+                    const auto& crc = streams.substream_crcs[s];
+                    std::uint32_t actual = 0;
+                    if (!keep) {
+                        skip_stream(*decoder.top, size, scratch, crc ? &actual : nullptr);
+                        mismatch = crc && actual != *crc;
+                        if (mismatch) fail("CRC mismatch");
+                        while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub) ++r;
+                    } else {
+                        Bytes bytes;
+                        bool lent = false;
+                        auto* lzma = dynamic_cast<LzmaStage*>(decoder.top.get());
+                        if (lzma && crc && sub == 0 && size == lzma->left()) {
+                            try {
+                                lent = lzma->read_lending(bytes, *crc, stretch);
+                                actual = *crc;
+                            } catch (const LendingFailed&) {
+                                decoder = build();
+                            }
+                        }
+                        if (!lent)
+                            bytes = read_stream(*decoder.top, size, decoder.bounded, crc ? &actual : nullptr,
+                                                stretch);
+                        mismatch = crc && actual != *crc;
+                        if (mismatch) fail("CRC mismatch");
+                        // The same entry asked for twice gets its own copy each time.
+                        while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
+                            results[job.requests[++r].second] = bytes;
+                        results[slot] = std::move(bytes);
+                    }
+                } catch (const Error& e) {
+                    try {
+                        fail_in_block(label + ": '" + name + "'", e.what(), decoder.encrypted);
+                    } catch (const Error& told) {
+                        if (!failed || !mismatch) throw;
+                        (*failed)[slot] = told.what();
+                        while (r + 1 < job.requests.size() && job.requests[r + 1].first == sub)
+                            (*failed)[job.requests[++r].second] = told.what();
+                    }
                 }
-            } catch (const Error& e) {
-                fail_in_block(label + ": '" + name + "'", e.what(), decoder.encrypted);
+                ++r;
+                ++sub;
             }
-            ++r;
-            ++sub;
+        } catch (const Error& e) {
+            if (!failed) throw;
+            for (; r < job.requests.size(); ++r) (*failed)[job.requests[r].second] = e.what();
         }
     }
 
-    std::vector<Bytes> read_many(std::span<const std::size_t> indices, bool keep = true) {
+    std::vector<Bytes> read_many(std::span<const std::size_t> indices, bool keep = true,
+                                 std::vector<std::string>* failed = nullptr) {
         std::vector<Bytes> results(keep ? indices.size() : 0);
+        if (failed) failed->assign(indices.size(), std::string());
         std::map<std::size_t, BlockJob> by_folder;
         std::uint64_t room = 0;  // for the kept members' buffers, as read_stream and read_lending take it
         for (std::size_t slot = 0; slot < indices.size(); ++slot) {
@@ -875,7 +897,7 @@ struct Reader::Impl {
         const buffers::Stretch* members = stretch && stretch->mapped() ? &*stretch : nullptr;
         if (workers < 2 || work < parallel_threshold) {
             DecoderCache cache;
-            for (auto& job : jobs) decode_block(job, indices, results, cache, keep, members);
+            for (auto& job : jobs) decode_block(job, indices, results, cache, keep, members, failed);
             return results;
         }
         std::vector<std::exception_ptr> failures(jobs.size());
@@ -884,7 +906,7 @@ struct Reader::Impl {
             DecoderCache cache;
             for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {
                 try {
-                    decode_block(jobs[j], indices, results, cache, keep, members);
+                    decode_block(jobs[j], indices, results, cache, keep, members, failed);
                 } catch (...) {
                     failures[j] = std::current_exception();
                     next = jobs.size();
@@ -953,6 +975,11 @@ Bytes Reader::read(std::size_t index) {
 
 std::vector<Bytes> Reader::read_many(std::span<const std::size_t> indices) {
     return impl_->read_many(indices);
+}
+
+std::vector<Bytes> Reader::read_each(std::span<const std::size_t> indices,
+                                     std::vector<std::string>& failures) {
+    return impl_->read_many(indices, true, &failures);
 }
 
 void Reader::test(std::span<const std::size_t> indices) {

@@ -43,7 +43,9 @@ unsigned thread_count(unsigned asked, std::size_t jobs) {
 
 // Decoding is most of the start-up's work and each member is independent, so the members are
 // decoded to samples on worker threads; the mixer's sounds are made from them on this thread.
+// A member in `silent` failed its check when it was read: it has no bytes and gets no samples.
 std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Member>& members,
+                                                          const std::vector<bool>& silent,
                                                           const mixer::Format& format, unsigned threads) {
     // The compressed size tells the work. A long song can outweigh all the short cues together, so
     // a member larger than a share of the work is cut into parts that decode side by side; then the
@@ -58,6 +60,10 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
     std::vector<Job> jobs;
     std::vector<std::vector<std::optional<std::vector<std::int16_t>>>> pieces(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
+        if (silent[i]) {
+            pieces[i].push_back(std::vector<std::int16_t>());
+            continue;
+        }
         const std::size_t size = members[i].bytes.size();
         const std::size_t parts =
             threads > 1 && ends_with(members[i].name, ".ogg") ? std::clamp<std::size_t>((size + share - 1) / share, 1, max_parts) : 1;
@@ -128,15 +134,32 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
     return decoded;
 }
 
+// The sounds of the archive, read: a member that failed its check when it was read is kept, in its
+// place, with no bytes, and why it failed is told in `damaged` (in the same order, empty for the
+// members read), so its sound is made silent and the game goes on without it.
+struct SoundMembers {
+    std::vector<assets::Member> members;
+    std::vector<bool> silent;
+    std::vector<std::string> damaged;
+};
+
 // The archive read and its sounds decoded, before any mixer sound is made of them.
 struct Decoded {
     std::vector<std::string> music;
     std::vector<std::string> names;
     std::vector<std::vector<std::int16_t>> samples;
+    std::vector<std::string> damaged;
 };
 
+// The background load runs before the errors log is set up, so the damaged members are told by the
+// main thread as the sounds are made.
+void log_damaged(const std::vector<std::string>& damaged) {
+    for (const std::string& why : damaged)
+        if (!why.empty()) errlog::log("sound", why + "; the sound stays silent");
+}
+
 // The members to decode and the music to list, read from the archive.
-std::vector<assets::Member> read_sound_members(sevenz::Reader& archive, std::vector<std::string>& music) {
+SoundMembers read_sound_members(sevenz::Reader& archive, std::vector<std::string>& music) {
     // Music is only listed: its bytes are read again whenever a track starts, so they are not
     // read here at all.
     std::vector<std::string> sounds;
@@ -147,15 +170,25 @@ std::vector<assets::Member> read_sound_members(sevenz::Reader& archive, std::vec
         else
             sounds.push_back(entry.name);
     }
-    return assets::read_members(archive, sounds);
+    std::vector<std::size_t> indices;
+    for (const std::string& name : sounds) indices.push_back(*archive.find(name));
+    SoundMembers out;
+    std::vector<assets::Bytes> bytes = archive.read_each(indices, out.damaged);
+    for (std::size_t k = 0; k < sounds.size(); ++k) {
+        out.members.push_back({std::move(sounds[k]), std::move(bytes[k])});
+        out.silent.push_back(!out.damaged[k].empty());
+    }
+    return out;
 }
 
 Decoded read_and_decode(const mixer::Format& format, unsigned decode_threads) {
     Decoded out;
     sevenz::Reader archive = open_sound_archive();
-    std::vector<assets::Member> members = read_sound_members(archive, out.music);
-    out.samples = decode_in_parallel(members, format, thread_count(decode_threads, members.size()));
-    for (auto& member : members) out.names.push_back(std::move(member.name));
+    SoundMembers read = read_sound_members(archive, out.music);
+    out.samples = decode_in_parallel(read.members, read.silent, format,
+                                     thread_count(decode_threads, read.members.size()));
+    for (auto& member : read.members) out.names.push_back(std::move(member.name));
+    out.damaged = std::move(read.damaged);
     return out;
 }
 
@@ -260,8 +293,13 @@ void extract_all(unsigned decode_threads) {
         // Samples are made for a signed 16-bit mixer only; any other format decodes as the mixer
         // itself does, one member after the other.
         sevenz::Reader archive = open_sound_archive();
-        for (auto& member : read_sound_members(archive, all_music))
-            all_sfx.add(member.name, mixer::Sound::from_bytes(member.bytes, member.name));
+        SoundMembers read = read_sound_members(archive, all_music);
+        log_damaged(read.damaged);
+        for (std::size_t k = 0; k < read.members.size(); ++k) {
+            assets::Member& member = read.members[k];
+            all_sfx.add(member.name, read.silent[k] ? mixer::Sound{}
+                                                    : mixer::Sound::from_bytes(member.bytes, member.name));
+        }
         return;
     }
     Decoded decoded;
@@ -271,6 +309,7 @@ void extract_all(unsigned decode_threads) {
     } else {
         decoded = read_and_decode(format, decode_threads);
     }
+    log_damaged(decoded.damaged);
     all_music.insert(all_music.end(), decoded.music.begin(), decoded.music.end());
     for (std::size_t i = 0; i < decoded.names.size(); ++i)
         all_sfx.add(decoded.names[i],
@@ -283,9 +322,29 @@ assets::Bytes unzip(const std::string& what) {
     return std::move(assets::read_members(archive, targets).front().bytes);
 }
 
+namespace {
+
+// What a damaged member plays: nothing, for as long as the game asks.
+mixer::Sound silent_load_sound(const std::string& name, const std::string& why) {
+    errlog::log("sound", why + "; the sound stays silent");
+    const std::optional<mixer::Format> open = mixer::get_init();
+    return open && open->size == -16 ? mixer::Sound::from_samples({}, open->channels, name) : mixer::Sound{};
+}
+
+}  // namespace
+
 mixer::Sound soundzip(const std::string& song) {
     if (const mixer::Sound* held = all_sfx.find(song)) return *held;
-    mixer::Sound sound = mixer::Sound::from_bytes(unzip(song), song);
+    assets::Bytes bytes;
+    try {
+        bytes = unzip(song);
+    } catch (const sevenz::Error& e) {
+        // Held as it is, so a damaged member is told once.
+        mixer::Sound silent = silent_load_sound(song, e.what());
+        all_sfx.add(song, silent);
+        return silent;
+    }
+    mixer::Sound sound = mixer::Sound::from_bytes(bytes, song);
     all_sfx.add(song, sound);
     return sound;
 }

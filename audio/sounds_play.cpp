@@ -88,7 +88,14 @@ std::optional<mixer::Channel> sound_play(std::string_view path, double lvol, dou
     if (const mixer::Sound* held = all_sfx.find(path)) return start(*held, lvol, rvol, delay);
     // A path from the world data is looked up in the sound archive only, never on the disk.
     const std::string name(path);
-    const mixer::Sound sound = mixer::Sound::from_bytes(unzip(name), name);
+    assets::Bytes bytes;
+    try {
+        bytes = unzip(name);
+    } catch (const sevenz::Error& e) {
+        errlog::log("sound", std::string(e.what()) + "; the sound stays silent");
+        return std::nullopt;
+    }
+    const mixer::Sound sound = mixer::Sound::from_bytes(bytes, name);
     return start(sound, lvol, rvol, delay);
 }
 

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "audio/assets.h"
 #include "audio/mixer.h"
+#include "audio/sevenz.h"
 #include "audio/sounds.h"
 #include "combat/combat.h"
 #include "combat/combatant.h"
@@ -15,6 +18,7 @@
 #include "menus/menus.h"
 #include "sensing/sensing.h"
 #include "game/speaking.h"
+#include "base/errlog.h"
 #include "base/threads.h"
 #include "world/world_objects.h"
 #include "holiday/holiday_props.h"
@@ -48,6 +52,45 @@ void install_game_wiring() {
     make_updater();
     reset_actions();
     install_all_hooks();
+}
+
+struct ArchiveFault {
+    std::string file;
+    bool missing = false;
+};
+
+// The archive a failure of the start-up's loading came from: one that is not there, else the one
+// the archive reader's message names (it begins with the archive's path, and the tables put the
+// member's name before it). Nothing for a failure of anything else.
+std::optional<ArchiveFault> archive_fault(const std::string& failure) {
+    const std::filesystem::path archives[] = {assets::archive_location(), sounds::archive_location()};
+    for (const auto& archive : archives) {
+        std::error_code ec;
+        if (!std::filesystem::exists(window::rel_path("/" + archive.generic_string()), ec))
+            return ArchiveFault{archive.generic_string(), true};
+    }
+    for (const auto& archive : archives)
+        if (failure.rfind(archive.string() + ": ", 0) == 0 ||
+            failure.find(": " + archive.string() + ": ") != std::string::npos)
+            return ArchiveFault{archive.generic_string(), false};
+    return std::nullopt;
+}
+
+// A missing or damaged archive is no fault of the program: the player is told which file it is and
+// what to do, the cause goes to the errors log, and the game ends with status 1 without the crash
+// report. Anything else goes on to the crash handler.
+[[noreturn]] void refuse_broken_archive(const std::string& failure) {
+    const std::optional<ArchiveFault> fault = archive_fault(failure);
+    if (!fault) throw;
+    const std::string state = fault->missing ? "missing" : "damaged";
+    errlog::log("gravindor", fault->file + " is " + state + ", the game must be reinstalled: " + failure);
+    const std::string line = "The file " + fault->file + " is " + state + ". Please reinstall Gravindor.";
+    try {
+        window::talk(line);
+    } catch (const std::exception&) {
+        window::talk2(line);
+    }
+    throw window::ProgramExit{1};
 }
 
 }  // namespace
@@ -105,14 +148,22 @@ void startup(const window::LoadOptions& options) {
     mixer::set_num_channels(128);
     install_fatal_hooks();
 
-    sounds::load();
-    tables::load();
-    build_spell_tables();
-    install_game_wiring();
-    hook_slots::check_installed();
-    sort_spell_lists(tables::spell_list);
+    try {
+        sounds::load();
+        tables::load();
+        build_spell_tables();
+        install_game_wiring();
+        hook_slots::check_installed();
+        sort_spell_lists(tables::spell_list);
 
-    load_maps(assets::load_json("worlds.json"));
+        load_maps(assets::load_json("worlds.json"));
+    } catch (const sevenz::Error& e) {
+        refuse_broken_archive(e.what());
+    } catch (const assets::ArchiveNotFound& e) {
+        refuse_broken_archive(e.what());
+    } catch (const tables::LoadError& e) {
+        refuse_broken_archive(e.what());
+    }
     // A world without a map cannot be played.
     (void)world_list.at(0);
     // The first game starts as every later one does, from one reset; its world is placed here.

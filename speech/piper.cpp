@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "base/errlog.h"
+#include "base/json_read.h"
 #include "base/pyrules.h"
 #include "base/threads.h"
 #include "speech/voice.h"
@@ -233,7 +234,7 @@ Descriptor read_descriptor(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     if (in.bad()) throw std::runtime_error("cannot read the file");
-    Json d = Json::parse(text.str());
+    Json d = json_read::parse(text.str());
     if (!d.is_object()) throw std::invalid_argument("the descriptor is not a JSON object");
     Descriptor out;
     const Json& language = object_field(d, "language");

@@ -56,6 +56,9 @@ void set_base_dir(const fs::path& base_dir);
 inline const std::vector<std::string> LINUX_PROGRAMS = {"piper", "piper_phonemize", "espeak-ng"};
 inline constexpr const char* DEFAULT_ROLE = "narrator";
 inline constexpr std::size_t CACHE_SIZE = 400;
+// And at most this much sound: a line is kept at the mixer's rate (about 176 KB a second), so 400
+// long lines would hold hundreds of megabytes. This keeps some three minutes of speech.
+inline constexpr std::size_t CACHE_BYTES = std::size_t{32} << 20;
 inline constexpr double SYNTH_TIMEOUT = 15.0;
 inline constexpr double UPDATE_BUDGET = 0.004;
 inline constexpr int SPEAK = 0;
@@ -180,7 +183,8 @@ class PiperSpeech {
         mixer::Sound sound;  // empty while the line is being made
         bool polite = false;
     };
-    // Finished lines, least recently used first, at most CACHE_SIZE.
+    // Finished lines, least recently used first, at most CACHE_SIZE lines and CACHE_BYTES of sound
+    // (the newest line is kept whatever its size).
     class LineCache {
       public:
         // The sound, made the most recently used.
@@ -188,15 +192,24 @@ class PiperSpeech {
         // The sound, recency unchanged.
         std::optional<mixer::Sound> peek(const LineKey& key) const;
         bool contains(const LineKey& key) const { return index_.count(key) != 0; }
-        // A new key goes in as the most recent; a known key keeps its place. Evicts to CACHE_SIZE.
+        // A new key goes in as the most recent; a known key keeps its place. Evicts the least
+        // recently used down to CACHE_SIZE and CACHE_BYTES.
         void store(const LineKey& key, mixer::Sound sound);
         std::size_t size() const { return order_.size(); }
+        // The bytes of sound held.
+        std::size_t bytes() const { return bytes_; }
         // Least recently used first.
         std::vector<LineKey> keys() const;
 
       private:
-        std::list<std::pair<LineKey, mixer::Sound>> order_;
-        std::map<LineKey, std::list<std::pair<LineKey, mixer::Sound>>::iterator> index_;
+        struct Held {
+            LineKey key;
+            mixer::Sound sound;
+            std::size_t bytes;  // as counted when stored
+        };
+        std::list<Held> order_;
+        std::map<LineKey, std::list<Held>::iterator> index_;
+        std::size_t bytes_ = 0;
     };
 
     // Builds the engine: reserves channel 0, starts the worker, registers update as an idle hook and

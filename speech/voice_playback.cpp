@@ -15,32 +15,36 @@ std::optional<mixer::Sound> PiperSpeech::LineCache::touch(const LineKey& key) {
     auto it = index_.find(key);
     if (it == index_.end()) return std::nullopt;
     order_.splice(order_.end(), order_, it->second);
-    return it->second->second;
+    return it->second->sound;
 }
 
 std::optional<mixer::Sound> PiperSpeech::LineCache::peek(const LineKey& key) const {
     auto it = index_.find(key);
     if (it == index_.end()) return std::nullopt;
-    return it->second->second;
+    return it->second->sound;
 }
 
 void PiperSpeech::LineCache::store(const LineKey& key, mixer::Sound sound) {
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-        it->second->second = std::move(sound);
-        return;
+    const std::size_t size = sound.samples().size_bytes();
+    if (auto it = index_.find(key); it != index_.end()) {
+        bytes_ -= it->second->bytes;
+        it->second->sound = std::move(sound);
+        it->second->bytes = size;
+    } else {
+        order_.push_back({key, std::move(sound), size});
+        index_[key] = std::prev(order_.end());
     }
-    order_.emplace_back(key, std::move(sound));
-    index_[key] = std::prev(order_.end());
-    while (order_.size() > CACHE_SIZE) {
-        index_.erase(order_.front().first);
+    bytes_ += size;
+    while (order_.size() > CACHE_SIZE || (bytes_ > CACHE_BYTES && order_.size() > 1)) {
+        bytes_ -= order_.front().bytes;
+        index_.erase(order_.front().key);
         order_.pop_front();
     }
 }
 
 std::vector<LineKey> PiperSpeech::LineCache::keys() const {
     std::vector<LineKey> out;
-    for (const auto& [key, sound] : order_) out.push_back(key);
+    for (const Held& held : order_) out.push_back(held.key);
     return out;
 }
 

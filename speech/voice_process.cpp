@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/errlog.h"
+#include "base/json_read.h"
 #include "base/pyrules.h"
 #include "speech/voice.h"
 
@@ -139,14 +140,15 @@ PiperProcess::PiperProcess(Json spec_in, fs::path out_dir_in,
         if (!in) return;
         std::stringstream text;
         text << in.rdbuf();
-        Json d = Json::parse(text.str());
+        Json d = json_read::parse(text.str());
         if (!d.is_object()) return;
         auto count = d.find("num_speakers");
         if (count == d.end() || !py::truthy(*count)) return;
         std::int64_t n = speaker_number(*count);
         if (n >= 1 && n <= 100000) speakers = static_cast<int>(n);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An unreadable description leaves one speaker, as for a single-voice model.
+        log(model.string() + ".json not read, one speaker is assumed: " + e.what());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -19,6 +20,7 @@
 #include "audio/alsoft_conf.h"
 #include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/json_read.h"
 #include "base/pyrules.h"
 #include "view3d/renderer.h"
 #include "view3d/world_shader.h"
@@ -40,6 +42,10 @@ bool overlay_blank = false;
 std::function<void(std::shared_ptr<SDL_Surface>)> overlay_listener;
 
 namespace {
+
+// The start-up reads the settings file four times (the switch, the engine, the renderer's fog and
+// texture size); a file it refuses is named in the log once, until the view is stopped.
+std::string refused_config;
 
 std::shared_ptr<SDL_Surface> alpha_surface(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, raster::alpha_format);
@@ -308,27 +314,56 @@ void stop() {
     engine.reset();
     active = false;
     overlay.reset();
+    refused_config.clear();
 }
 
 // ---- Settings file
+
+namespace {
+
+void refuse_config(const std::string& reason) {
+    if (reason == refused_config) return;
+    refused_config = reason;
+    log(window::rel_path(CONFIG_FILE) + " not read, the defaults are used: " + reason);
+}
+
+}  // namespace
 
 Json load_config() {
     Json cfg = Json::object();
     cfg["enabled"] = true;
     cfg["muffle"] = true;
     cfg["announce_turns"] = true;
+    const std::string path = window::rel_path(CONFIG_FILE);
+    std::error_code missing;
+    // No file is the usual case: the game ships none.
+    if (!std::filesystem::exists(path, missing)) return cfg;
     try {
-        std::ifstream in(window::rel_path(CONFIG_FILE), std::ios::binary);
-        if (!in) return cfg;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            refuse_config(std::string("cannot open it: ") + std::strerror(errno));
+            return cfg;
+        }
         std::stringstream ss;
         ss << in.rdbuf();
+        if (in.bad()) {
+            refuse_config("cannot read it");
+            return cfg;
+        }
         const std::string text = ss.str();
         // A file saved with a byte-order mark counts as malformed, as the settings have always read.
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0) return cfg;
-        const Json file = Json::parse(text);
-        if (!file.is_object()) return cfg;
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+            refuse_config("it begins with a byte-order mark");
+            return cfg;
+        }
+        const Json file = json_read::parse(text);
+        if (!file.is_object()) {
+            refuse_config("it holds no JSON object");
+            return cfg;
+        }
         for (const auto& [k, v] : file.items()) cfg[k] = v;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        refuse_config(e.what());
         Json d = Json::object();
         d["enabled"] = true;
         d["muffle"] = true;

@@ -2,6 +2,7 @@
 
 #include "audio/assets.h"
 #include "base/build_settings.h"
+#include "base/json_read.h"
 #include "test_sevenz_support.h"
 
 using namespace sevenz_test;
@@ -118,6 +119,31 @@ TEST(Assets, bad_json_and_bad_utf8_fail_the_load) {
     game.make_archive({{"broken.json", "{\"a\": "}, {"latin1.json", "[\"caf\xE9\"]"}});
     EXPECT_THROW(assets::load_json("broken.json"), Json::parse_error);
     EXPECT_THROW(assets::load_json("latin1.json"), Json::parse_error);
+}
+
+// A world file nested a hundred thousand deep is refused, naming it, before the parser (which
+// recurses) sees it; nesting as deep as any world file goes is read.
+TEST(Assets, a_world_file_nested_too_deep_is_refused_by_name_and_ordinary_nesting_is_read) {
+    auto nested = [](const char* open, const char* close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    GameFolder game;
+    game.make_archive({{"assets/worlds.json", nested("[", "]", 100000)},
+                       {"assets/scenes.json", nested("{\"a\":", "}", 100000)},
+                       {"assets/quests.json", "[{\"steps\": " + nested("[", "]", 40) + "}]"}});
+    for (const char* name : {"worlds.json", "scenes.json"}) {
+        try {
+            assets::load_json(name);
+            ADD_FAILURE() << name << " was read";
+        } catch (const json_read::TooDeep& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(name) + "' is nested deeper than 128 levels");
+        }
+    }
+    EXPECT_EQ(assets::load_json("quests.json").dump(), "[{\"steps\":" + nested("[", "]", 40) + "}]");
 }
 
 TEST(Assets, text_must_be_utf8_and_csv_rows_become_records_by_the_header) {

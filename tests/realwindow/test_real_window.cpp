@@ -463,6 +463,76 @@ TEST_F(RealWindow, a_sound_device_that_cannot_be_opened_ends_the_start_with_stat
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
 }
 
+// A missing or damaged archive is no fault of the program: the game says which file it is and
+// that the game must be reinstalled, the errors log has the cause, and the start ends with status 1
+// without the crash report.
+TEST_F(RealWindow, a_missing_or_damaged_archive_is_named_for_reinstalling_and_ends_the_start_with_status_1) {
+    auto cut_to = [](double share) {
+        return [share](const fs::path& file) {
+            fs::resize_file(file, static_cast<std::uintmax_t>(fs::file_size(file) * share));
+        };
+    };
+    auto flip_at_end = [](std::uintmax_t back) {
+        return [back](const fs::path& file) {
+            std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+            const auto at = static_cast<std::streamoff>(fs::file_size(file) - back);
+            f.seekg(at);
+            const char c = static_cast<char>(f.get() ^ 0x5a);
+            f.seekp(at);
+            f.put(c);
+        };
+    };
+    auto flip_start_header = [](const fs::path& file) {
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekg(20);
+        const char c = static_cast<char>(f.get() ^ 0x5a);
+        f.seekp(20);
+        f.put(c);
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const fs::path&)> damage;
+        const char* state;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"no sound archive", "sfx.7z", [](const fs::path& f) { fs::remove(f); }, "missing", "cannot open"},
+        {"no data archive", "assets.7z", [](const fs::path& f) { fs::remove(f); }, "missing",
+         "Archive not found"},
+        {"the sound archive cut in half", "sfx.7z", cut_to(0.5), "damaged", "the file is truncated"},
+        {"the data archive cut short", "assets.7z", cut_to(0.9), "damaged", "the file is truncated"},
+        {"a flipped byte in the sound archive's start header", "sfx.7z", flip_start_header, "damaged",
+         "damaged start header"},
+        {"a flipped byte in the data archive's header", "assets.7z", flip_at_end(40), "damaged",
+         "damaged header"},
+    };
+    const fs::path staged = GRAVINDOR_GAME_DIR;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* archive : {"assets.7z", "sfx.7z"})
+            fs::copy_file(staged / "data" / archive, game_dir_ / "data" / archive,
+                          fs::copy_options::overwrite_existing);
+        c.damage(game_dir_ / "data" / c.file);
+        fs::remove(game_dir_ / "data" / "Errors.log");
+        start_game();
+        const std::optional<int> status = game_.wait_for(90);
+        ASSERT_TRUE(status) << "the game did not end";
+        EXPECT_EQ(*status, 1) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+        const std::string file = std::string("data/") + c.file;
+        const std::vector<std::string> said = read_lines(transcript_);
+        const std::string told = "The file " + file + " is " + c.state + ". Please reinstall Gravindor.";
+        EXPECT_NE(std::find(said.begin(), said.end(), told), said.end()) << "it said:\n" << joined(said);
+        const std::string log = joined(game_errors());
+        const std::size_t at = log.find(file + " is " + c.state + ", the game must be reinstalled: ");
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_NE(log.find(c.cause, at), std::string::npos) << log;
+        EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+        EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
+        EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+    }
+}
+
 TEST_F(RealWindow, a_close_request_during_a_line_of_the_opening_ends_the_game_with_its_farewell) {
     start_game();
     try {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include "base/errlog.h"
 
 #include "tests/sounds/sounds_fixture.h"
 
@@ -178,4 +182,98 @@ TEST_F(SoundArchiveOnSdl, sounds_decoded_off_the_main_thread_play_on_the_real_mi
     ASSERT_TRUE(channel);
     EXPECT_TRUE(channel->get_busy());
     EXPECT_EQ(channel->get_sound(), *sounds::all_sfx.find("sfx/cue.wav"));
+}
+
+namespace {
+
+// Where a member's bytes lie in an archive the fixture wrote: each member is a block of its own
+// after the 32-byte start header, stored and encrypted, so its bytes take their size rounded up to
+// the cipher's 16-byte blocks.
+std::uint64_t offset_of(const std::vector<Member>& members, const std::string& name) {
+    std::uint64_t at = 32;
+    for (const Member& m : members) {
+        if (m.name == name) return at;
+        if (!m.name.empty() && m.name.back() != '/') at += (m.bytes.size() + 15) / 16 * 16;
+    }
+    ADD_FAILURE() << name << " is not in the archive";
+    return 0;
+}
+
+void flip_byte(const fs::path& archive, std::uint64_t at) {
+    std::fstream file(archive, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(static_cast<std::streamoff>(at));
+    const char c = static_cast<char>(file.get() ^ 0x5a);
+    file.seekp(static_cast<std::streamoff>(at));
+    file.put(c);
+}
+
+}  // namespace
+
+// One flipped byte deep in the sound archive: the member it lies in fails its CRC when it is read,
+// at the start-up's load, when its music starts or when it is first asked for, and is told in the
+// errors log and left silent; the game goes on with every other sound.
+TEST_F(SoundArchive, a_member_that_fails_its_crc_is_logged_and_left_silent_while_the_rest_play) {
+    struct Case {
+        const char* what;
+        std::string damaged;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"a sound of the start-up's load", "sfx/attack.ogg", [] { sounds::load(); }},
+        {"the same, loaded ahead on the background thread", "sfx/spells/heal.ogg",
+         [] {
+             sounds::begin_load(3);
+             sounds::load();
+         }},
+        {"music, when its track starts", "sfx/music/intro.ogg",
+         [] {
+             sounds::load();
+             sounds::music_play("sfx/music/intro.ogg");
+         }},
+        {"a sound the load leaves to be asked for", "sfx/LATER.OGG",
+         [] {
+             sounds::load();
+             for (int i = 0; i < 2; ++i)
+                 EXPECT_FALSE(sounds::soundzip(std::string("sfx/LATER.OGG")).get_length() > 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sounds::forget_sounds();
+        mixer::quit();
+        mixer::init();
+        std::vector<Member> members = full_archive();
+        members.push_back({"sfx/LATER.OGG", wav(0.3, 900)});
+        // The damaged member is long, so a byte in its middle is its own.
+        for (Member& m : members)
+            if (m.name == c.damaged && m.name.find("/music/") == std::string::npos) m.bytes = wav(0.3, 700);
+        write_sounds(members);
+        const auto it = std::find_if(members.begin(), members.end(),
+                                     [&](const Member& m) { return m.name == c.damaged; });
+        ASSERT_NE(it, members.end());
+        flip_byte(sounds::archive_location(), offset_of(members, c.damaged) + it->bytes.size() / 2);
+        fs::remove(root() / "data/Errors.log");
+        ASSERT_TRUE(errlog::redirect_stderr("data/Errors.log"));
+        ASSERT_NO_THROW(c.read());
+        errlog::restore_stderr();
+
+        const std::string log = errors_log();
+        const std::string told = "'" + c.damaged + "': CRC mismatch";
+        const std::size_t at = log.find(told);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(told, at + 1), std::string::npos) << "told more than once:\n" << log;
+        EXPECT_EQ(log.find("CRC mismatch", log.find('\n', at)), std::string::npos) << "another member told:\n"
+                                                                                   << log;
+        if (const mixer::Sound* held = sounds::all_sfx.find(c.damaged)) EXPECT_TRUE(held->samples().empty());
+        EXPECT_FALSE(mixer::music::get_busy());
+        // Every other sound of the table is whole.
+        for (const Member& m : members) {
+            if (m.name == c.damaged || m.name.find("/music/") != std::string::npos ||
+                m.name == "sfx/LATER.OGG")
+                continue;
+            const mixer::Sound* sound = sounds::all_sfx.find(m.name);
+            ASSERT_NE(sound, nullptr) << m.name;
+            EXPECT_EQ(samples_of(*sound), mixer::decode_samples(m.bytes, *mixer::get_init())) << m.name;
+        }
+    }
 }

@@ -2,6 +2,10 @@
 // to the speech engine and which to the screen reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
 #include "base/pyvalue.h"
 #include "speech/idlehooks.h"
 #include "tests/speech/speech_fixture.h"
@@ -215,3 +219,35 @@ TEST(ScreenReader, the_automatic_output_always_gives_something_to_speak_through)
 }
 
 }  // namespace
+
+namespace {
+
+long resident_kib() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+}  // namespace
+
+// A long game says line after line never heard before (names, numbers, whole conversations); the
+// made lines kept for saying again hold a bounded amount of sound, so memory does not follow them.
+TEST_F(Routing, five_thousand_new_lines_leave_the_line_cache_and_memory_under_a_ceiling) {
+    voice::PiperSpeech& e = start();
+    window::piper_on = [] { return true; };
+    const long before = resident_kib();
+    std::size_t most = 0;
+    for (int i = 0; i < 5000; ++i) {
+        // About a second of sound each from the fake engine, as a menu's spoken entry is.
+        window::talk("Line " + std::to_string(i) + ": " + std::string(900, 'a' + i % 26));
+        most = std::max(most, e.cache.bytes());
+    }
+    EXPECT_FALSE(e.busy());
+    EXPECT_LE(most, voice::CACHE_BYTES);
+    EXPECT_GT(e.cache.size(), 10u);
+    const long grown_kib = resident_kib() - before;
+    std::printf("resident memory after 5,000 new lines: %ld MiB more, line cache %zu lines, %.1f MiB\n",
+                grown_kib / 1024, e.cache.size(), e.cache.bytes() / 1048576.0);
+    EXPECT_LT(grown_kib, 64 * 1024);
+}

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <string>
 
+#include "base/errlog.h"
 #include "base/game_clock.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/scratch_folder.h"
@@ -31,6 +34,62 @@ TEST_F(Engine3d, the_settings_switch_keeps_the_window_shut_unless_it_is_off_scre
     EXPECT_TRUE(view3d::active);
     EXPECT_EQ(view3d::engine->size(), (view3d::Size{320, 200}));
     EXPECT_FALSE(view3d::engine->multisampled());  // off screen the pictures stay exact
+}
+
+std::string nested(const std::string& open, const std::string& close, int depth,
+                   const std::string& core = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += core;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+// A hostile or damaged settings file must not stop the 3D start-up: the view comes up with its
+// three switches, and Errors.log names the file once, however often the start-up reads it.
+TEST_F(Engine3d, a_settings_file_it_cannot_use_is_named_in_the_log_and_the_view_starts_with_its_defaults) {
+    const Json defaults = {{"enabled", true}, {"muffle", true}, {"announce_turns", true}};
+    struct Case {
+        const char* what;
+        std::string file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"objects nested 100,000 deep", nested("{\"a\":", "}", 100000), true},
+        {"a list 100,000 deep inside an object", "{\"fog_far\": " + nested("[", "]", 100000) + "}", true},
+        {"brackets inside a text do not count", "{\"name\": \"" + std::string(5000, '[') + "\"}", false},
+        {"a list 100 deep is read", "{\"fog_far\": " + nested("[", "]", 100) + "}", false},
+        {"byte-order mark", "\xEF\xBB\xBF{\"enabled\": false}", true},
+        {"trailing comma", R"({"enabled": false,})", true},
+        {"bytes that are not UTF-8", "{\"enabled\": \"\xff\xfe\"}", true},
+        {"a list at the top", R"([["enabled", false]])", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path log = folder.root() / "data" / "Errors.log";
+        std::filesystem::remove(log);
+        ASSERT_TRUE(errlog::redirect_stderr(log.string()));
+        std::ofstream(folder.root() / "data" / "view3d.json", std::ios::binary | std::ios::trunc) << c.file;
+        ASSERT_TRUE(view3d::start({320, 200}, "engine test", std::nullopt, true));
+        ASSERT_TRUE(view3d::engine);
+        const Json cfg = view3d::engine->cfg;
+        std::ifstream in(log, std::ios::binary);
+        std::stringstream logged;
+        logged << in.rdbuf();
+        errlog::restore_stderr();
+        view3d::stop();
+        const std::string text = logged.str();
+        if (c.refused) {
+            EXPECT_EQ(cfg, defaults);
+            const std::size_t at = text.find("data/view3d.json not read, the defaults are used: ");
+            EXPECT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.find("view3d.json", at + 20), std::string::npos) << "named more than once:\n"
+                                                                            << text;
+        } else {
+            EXPECT_NE(cfg, defaults);
+            EXPECT_EQ(text.find("view3d.json"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(Engine3d, steps_at_most_sixty_times_a_second_unless_forced_and_never_inside_a_step) {

@@ -92,6 +92,21 @@ TEST(View3dSettings, saving_writes_one_member_a_line_indented_one_space_with_esc
     EXPECT_EQ(view3d::load_config()["name"], "Br\xC3\xA4nd");
 }
 
+// The README tells the player what becomes of the file: the 3D view's start-up reads it and the game
+// writes none, so a player who wants other settings makes it by hand.
+TEST(View3dSettings, the_readme_says_the_file_is_only_read_as_the_start_up_leaves_none_behind) {
+    test_support::ScratchFolder folder("view3d-readme");
+    (void)view3d::load_config();
+    view3d::stop();
+    EXPECT_FALSE(fs::exists(folder.root() / "data" / "view3d.json"));
+    const std::string readme = read_file(fs::path(GRAVINDOR_SOURCE_DIR) / "README.md");
+    const std::size_t at = readme.find("`data/view3d.json` holds the view's own settings");
+    ASSERT_NE(at, std::string::npos);
+    const std::string sentence = readme.substr(at, readme.find(". ", at) - at);
+    EXPECT_EQ(sentence.find("made"), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find("never writes it"), std::string::npos) << sentence;
+}
+
 // The smallest file that carries a PNG header with a given size: the signature, then the
 // IHDR chunk's length and type, then width and height big-endian.
 std::string png_header(std::uint32_t w, std::uint32_t h, std::size_t pad = 8) {

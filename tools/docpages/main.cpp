@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/json_read.h"
 #include "window/window.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ std::string read_text(const fs::path& path) {
 }
 
 Json read_json(const fs::path& path) {
-    return Json::parse(read_text(path));
+    return json_read::parse(read_text(path));
 }
 
 std::string escape(const std::string& text) {

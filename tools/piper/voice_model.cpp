@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/json_read.h"
+
 namespace piper_standin {
 
 namespace {
@@ -21,6 +23,8 @@ json read_json_file(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     if (in.bad()) fail(path, "cannot be read");
+    if (json_read::nesting_depth(text.str()) > json_read::max_depth)
+        fail(path, "nested deeper than " + std::to_string(json_read::max_depth) + " levels");
     try {
         return json::parse(text.str());
     } catch (const json::exception& e) {

@@ -68,6 +68,7 @@ void talk2(const std::string& x) {
 
 void wait_for_speech() {
     if (!window::speech) return;
+    events::SpokenWait listening;
     game_clock::FrameClock clock;
     while (window::speech && window::speech->busy()) {
         clock.tick(60);
@@ -108,7 +109,8 @@ ReadoutScope::ReadoutScope() {
 
 ReadoutScope::~ReadoutScope() {
     if (--readout_depth > 0 || !readout_key) return;
-    events::post(*readout_key);
+    // The key was read once already (and passed the 3D view's key filter): it goes back as read.
+    events::hand_back(*readout_key);
     readout_key.reset();
 }
 

@@ -1,16 +1,16 @@
 #include <stdexcept>
 #include <thread>
 
-#include "combat/combat.h"
 #include "base/errlog.h"
 #include "base/threads.h"
+#include "combat/combat.h"
 #include "game/speaking.h"
 #include "options/setup_options.h"
 #include "speech/voice.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "tests/support/voice_engine.h"
-#include "window/speech_routing.h"
 #include "window/screen.h"
+#include "window/speech_routing.h"
 
 namespace gamecore_test {
 namespace {
@@ -251,11 +251,13 @@ TEST_F(MainLoop, the_time_a_readout_speaks_is_no_slow_frame) {
     ASSERT_TRUE(in_transcript("You are facing north.")) << "the idle look-around did not speak";
     const std::string log = errors_log();
     std::vector<std::string> slow;
-    for (std::size_t at = log.find("SLOW FRAME"); at != std::string::npos; at = log.find("SLOW FRAME", at + 1))
+    for (std::size_t at = log.find("SLOW FRAME"); at != std::string::npos;
+         at = log.find("SLOW FRAME", at + 1))
         slow.push_back(log.substr(at, log.find('\n', at) - at));
     std::string said;
     for (const std::string& l : transcript()) said += l + "\n";
-    ASSERT_EQ(slow.size(), 1u) << log << "\nsaid:\n" << said << "\nslow_from " << slow_from << " now " << now();
+    ASSERT_EQ(slow.size(), 1u) << log << "\nsaid:\n"
+                               << said << "\nslow_from " << slow_from << " now " << now();
     const int ms = std::stoi(slow[0].substr(std::string("SLOW FRAME ").size()));
     EXPECT_GE(ms, 300) << slow[0];
     EXPECT_LT(ms, 400) << "the readout's seconds are counted: " << slow[0];

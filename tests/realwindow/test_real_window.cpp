@@ -755,7 +755,7 @@ TEST_P(RealWindowReadouts, a_key_that_ends_a_readout_is_answered_once_in_either_
          [](const std::string& s) {
              return s.rfind("You have ", 0) == 0 && s.find(" HP out of ") != s.npos;
          }},
-        {"Escape", [](const std::string& s) { return s.rfind("Inventory (1 of", 0) == 0; },
+        {"Escape", [](const std::string& s) { return s == "Pause Menu"; },
          [](const std::string& s) { return s == "You close the map."; }},
         {"Right", [](const std::string& s) { return s == "North east"; },
          [](const std::string& s) { return s == "Coordinates: 6, 9."; }},

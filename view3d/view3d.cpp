@@ -529,8 +529,10 @@ void idle() {
     if (!engine) return;
     // While the game waits for speech the world stands still: a frame is drawn for a changed
     // overlay (the line's box) or a few times a second, not at every read of the keys. On a machine
-    // without a graphics driver a frame costs more than the wait for a key may take.
-    if (events::in_spoken_wait()) {
+    // without a graphics driver a frame costs more than the wait for a key may take. A fight's blows
+    // are drawn under their lines, frame by frame.
+    const bool fighting = engine->renderer && engine->renderer->battle;
+    if (events::in_spoken_wait() && !fighting) {
         const double now = game_clock::wall_time();
         if (!overlay_dirty && now - listening_frame < LISTENING_FRAME_GAP) return;
         listening_frame = now;

@@ -1,4 +1,5 @@
-// The whole game in its own 3D window at 1280 x 720 on this machine's OpenGL (under Xvfb, Mesa's
+// The whole game in its own 3D window at 1280 x 720 (or the size GRAVINDOR_W and GRAVINDOR_H give,
+// as a player on a small machine chooses it) on this machine's OpenGL (under Xvfb, Mesa's
 // software renderer), on the virtual clock, so the designed waits cost nothing and every main-loop
 // frame runs back to back. A new game is started as a player starts it; then the hero is taken to
 // each demo map in turn, as a way through takes them (the map's 3D record got ready, then back to
@@ -119,8 +120,8 @@ int main() {
     window::piper_on = [] { return false; };
     unsetenv("GRAVINDOR_FLAT");
     unsetenv("GRAVINDOR_OFFSCREEN");
-    setenv("GRAVINDOR_W", "1280", 1);
-    setenv("GRAVINDOR_H", "720", 1);
+    setenv("GRAVINDOR_W", "1280", 0);
+    setenv("GRAVINDOR_H", "720", 0);
 
     auto said = [&lines](const std::string& line) {
         for (const std::string& l : lines)

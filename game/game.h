@@ -178,10 +178,13 @@ void hand_over();
 
 // What the held movement keys do: axis "" (nothing), "walk", "strafe", "x" or "y" (the map
 // cursor); rate 1 or -1 along it; turn_next the wall-clock time of the next held-turn repeat.
+// steps_owed counts the presses of Up or Down whose step is still to come: a press let go before
+// the frame got to its step (a tap, a slow frame, the pace of the step before) still takes it.
 struct MoveState {
     std::string axis;
     int rate = 0;
     double turn_next = 0;
+    int steps_owed = 0;
 };
 
 // Which arrow moves which way, and by how much: on the map the cursor along "x" or "y"; Up and
@@ -211,9 +214,13 @@ inline constexpr double SLOW_FRAME = 0.12;
 void key_table(const events::Event& event, MoveState& move);
 // One key-up of an arrow: another arrow still held carries the walk or the cursor on.
 void key_up(const events::Event& event, MoveState& move);
-// After the frame's events: free look, strafing and held turns from the snapshot taken at the
-// frame's start; a walk whose key is no longer held (its let-go read elsewhere) stops.
+// After the frame's events: free look, strafing and held turns from the keys held once the frame's
+// events are read (a key let go during a slow frame does not turn again); a walk whose key is no
+// longer held (its let-go read elsewhere) stops.
 void movement_from_keys(const events::KeyState& pressed2, MoveState& move);
+// The walk's step for the frame, and the presses it pays off: a walk whose key was let go ends once
+// the press's step is taken.
+void walk_step(MoveState& move);
 
 // Seconds of the wall clock of the last slow-frame report.
 extern double _slow_frame_log;

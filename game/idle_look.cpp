@@ -65,6 +65,8 @@ void idle_look(const std::function<void()>& look_around, const std::function<boo
         return;
     }
     if (_idle.done || now - _idle.since < IDLE_LOOK_AFTER) return;
+    // A key that ended a readout is still to be acted on: the player is not standing idle.
+    if (events::handed_back_waiting()) return;
     if (player.in_map) return;
     // Waiting here, with the standstill kept, makes the readout follow right after the speech.
     if (window::speech && window::speech->busy()) return;

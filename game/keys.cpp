@@ -35,6 +35,9 @@ void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
         move.axis.clear();
         player.moving = false;
     } else if (k == SDLK_UP || k == SDLK_DOWN) {
+        // A press in the other direction starts its own count.
+        if (move.axis != "walk" || move.rate != walk_rate(k)) move.steps_owed = 0;
+        ++move.steps_owed;
         move.axis = "walk";
         move.rate = walk_rate(k);
         player.moving = true;
@@ -54,11 +57,12 @@ void party_page_or_alone() {
 }  // namespace
 
 void key_table(const events::Event& event, MoveState& move) {
-    // The modifiers come from the key state when the key is handled, not from the event.
+    // A modifier counts when it is held as the key is handled, or was held as the key went down:
+    // a slow frame reads a whole Shift+Down, the Shift's let-go too, before it handles the Down.
     const events::KeyState pressed = events::key_state();
     if (actions.free_look_key(event)) return;
-    const bool alt_held = pressed[SDLK_LALT] || pressed[SDLK_RALT];
-    const bool shift_held = pressed[SDLK_LSHIFT] || pressed[SDLK_RSHIFT];
+    const bool alt_held = pressed[SDLK_LALT] || pressed[SDLK_RALT] || (event.mod & KMOD_ALT);
+    const bool shift_held = pressed[SDLK_LSHIFT] || pressed[SDLK_RSHIFT] || (event.mod & KMOD_SHIFT);
     const SDL_Keycode k = event.key;
 
     if (player.in_map)

@@ -49,6 +49,8 @@ void key_up(const events::Event& event, MoveState& move) {
     const SDL_Keycode k = event.key;
     if (!player.in_map && (k == SDLK_UP || k == SDLK_DOWN)) {
         const events::KeyState held_now = events::key_state();
+        // The press's step is still to come: walk_step ends the walk once it is taken.
+        if (move.steps_owed > 0 && move.axis == "walk" && move.rate == walk_rate(k)) return;
         player.moving = false;
         for (const SDL_Keycode other : {SDLK_UP, SDLK_DOWN}) {
             if (other == k || !held_now[other]) continue;
@@ -79,6 +81,7 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
     actions.target_tick();
     if (free) {
         move.axis.clear();
+        move.steps_owed = 0;
         player.moving = false;
     }
     const bool locked = actions.target_locked() && !player.in_map;
@@ -102,7 +105,7 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
     }
     // A let-go that a menu, a scene or a wait read while the hero walked never came to key_up, and
     // the walk would go on with nothing held: the keys held now decide.
-    if (!player.in_map && move.axis == "walk" && player.moving) {
+    if (!player.in_map && move.axis == "walk" && player.moving && move.steps_owed == 0) {
         const SDL_Keycode walking = move.rate == walk_rate(SDLK_UP) ? SDLK_UP : SDLK_DOWN;
         if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
     }
@@ -112,6 +115,21 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
         actions.turn_hero(left ? -1 : 1);
         move.turn_next = wall + TURN_REPEAT;
     }
+}
+
+void walk_step(MoveState& move) {
+    if (player.in_map && move.axis == "walk") move.axis.clear();
+    // A walk stopped by something else (a bump, a scene, map mode) owes nothing any more.
+    if (!player.moving || move.axis != "walk") move.steps_owed = 0;
+    // The step is taken (or refused with its bump) when the pace of the one before has passed;
+    // then the press is paid.
+    const bool step_due = game_clock::wall_time() >= player._previous_update;
+    actions.hero_update(move.axis, move.rate);
+    if (move.steps_owed == 0 || !step_due) return;
+    --move.steps_owed;
+    if (move.steps_owed > 0 || player.in_map || move.axis != "walk") return;
+    const SDL_Keycode walking = move.rate == walk_rate(SDLK_UP) ? SDLK_UP : SDLK_DOWN;
+    if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
 }
 
 void main() {
@@ -131,9 +149,15 @@ void main() {
     chatter.start(game_clock::now() * 1000);
 
     for (;;) {
-        const events::KeyState pressed2 = events::key_state();
+        // The phase marks of the frame, without the time spent waiting for speech (a readout, a
+        // spoken line): a player listening is no frame's cost.
         std::array<double, 7> f{};
-        f[0] = game_clock::now();
+        std::array<double, 7> waited{};
+        auto mark = [&](int i) {
+            waited[i] = events::spoken_wait_total();
+            f[i] = game_clock::now() - (waited[i] - waited[0]);
+        };
+        mark(0);
         actions.do_cheat();
         actions.do_main_sounds();
         actions.mutterings();
@@ -141,9 +165,9 @@ void main() {
         actions.fixture_sounds();
         actions.npc_greetings();
         actions.idle_look();
-        f[1] = game_clock::now();
+        mark(1);
         actions.wander_npcs();
-        f[2] = game_clock::now();
+        mark(2);
 
         // The first frame after a long stay elsewhere checks at once.
         elapsed_time += health_clock.tick();
@@ -160,20 +184,19 @@ void main() {
             else if (e.type == events::Type::key_down)
                 map_key(e, move);
         }
-        movement_from_keys(pressed2, move);
-        f[3] = game_clock::now();
+        movement_from_keys(events::key_state(), move);
+        mark(3);
 
-        if (player.in_map && move.axis == "walk") move.axis.clear();
-        actions.hero_update(move.axis, move.rate);
-        f[4] = game_clock::now();
+        walk_step(move);
+        mark(4);
 
         window::do_wait(5);
         actions.beacon_sound(0);
         actions.soundscape2();
-        f[5] = game_clock::now();
+        mark(5);
         SDL_Surface* window = screen::game_window();
         actions.render_landscape(window, window ? window->w : 0, window ? window->h : 0);
-        f[6] = game_clock::now();
+        mark(6);
 
         // A frame that ran a menu, a battle or a scene inside its events or its step is no slow frame.
         const double wall = game_clock::wall_time();

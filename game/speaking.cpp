@@ -79,6 +79,7 @@ void talk2(const std::string& x) {
 
 void wait_for_speech() {
     if (!window::speech) return;
+    events::SpokenWait listening;
     game_clock::FrameClock clock;
     while (window::speech && window::speech->busy()) {
         clock.tick(60);
@@ -125,14 +126,12 @@ ReadoutScope::ReadoutScope(bool typed_only) {
 
 ReadoutScope::~ReadoutScope() {
     if (--readout_depth > 0) return;
-    for (events::Event& e : typed_ahead) {
-        const SDL_Keycode key = e.key;
-        events::post(std::move(e));
-        events::post(events::Event::key_up(key));
-    }
+    // What was read while the line wound down was read once already (and passed the 3D view's key
+    // filter): it goes back as read, the typed keys first, then the key that ended the readout.
+    for (events::Event& e : typed_ahead) events::hand_back(std::move(e));
     typed_ahead.clear();
     if (!readout_key) return;
-    events::post(*readout_key);
+    events::hand_back(*readout_key);
     readout_key.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "base/threads.h"
 #include "speech/idlehooks.h"
 #include "speech/voice.h"
+#include "window/events.h"
 
 namespace voice {
 
@@ -157,6 +158,7 @@ void PiperSpeech::drop_polite() {
 bool PiperSpeech::wait(bool skippable, std::optional<double> timeout) {
     std::optional<double> deadline;
     if (timeout) deadline = game_clock::wall_time() + *timeout;
+    events::SpokenWait listening;
     while (busy()) {
         if (deadline && game_clock::wall_time() > *deadline) return false;
         if (idlehooks::wait_for(20, skippable)) {

@@ -1,6 +1,7 @@
 #include "view3d/view3d.h"
 
 #include <SDL2/SDL_image.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cmath>
@@ -162,7 +163,13 @@ Engine::Engine(int w, int h, const std::string& title, const std::optional<std::
     // of a frame, and a change of material costs it far less than shading a hidden wall or the
     // ground under it (drawn material by material, the ground came before the walls standing on it).
     osgUtil::RenderBin::setDefaultRenderBinSortMode(osgUtil::RenderBin::SORT_FRONT_TO_BACK);
+    // The viewer pins the thread that realizes it to the first processor, as its help for a
+    // single-threaded program; the game's main loop would then share that one processor with the
+    // software rasterizer's threads whatever the player gave it. It keeps the processors it had.
+    cpu_set_t allowed;
+    const bool allowed_known = sched_getaffinity(0, sizeof allowed, &allowed) == 0;
     viewer_ = new osgViewer::Viewer;
+    viewer_->setUseConfigureAffinity(false);
     viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
     gw_ = viewer_->setUpViewerAsEmbeddedInWindow(0, 0, s.first, s.second);
     viewer_->setLightingMode(osg::View::NO_LIGHT);
@@ -175,6 +182,7 @@ Engine::Engine(int w, int h, const std::string& title, const std::optional<std::
     cam->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
     set_background(0.02f, 0.02f, 0.05f);
     viewer_->realize();
+    if (allowed_known) sched_setaffinity(0, sizeof allowed, &allowed);
 
     bridge.on_window_event = [this] { check_size(); };
     if (!offscreen) SDL_MaximizeWindow(window_);
@@ -546,8 +554,24 @@ void shut_down() {
     give_up = nullptr;
 }
 
+namespace {
+// When the view last drew a frame while the game listened to speech, and how far apart those are.
+double listening_frame = -1e9;
+constexpr double LISTENING_FRAME_GAP = 0.5;
+}  // namespace
+
 void idle() {
     if (!engine) return;
+    // While the game waits for speech the world stands still: a frame is drawn for a changed
+    // overlay (the line's box) or a few times a second, not at every read of the keys. On a machine
+    // without a graphics driver a frame costs more than the wait for a key may take. A fight's blows
+    // are drawn under their lines, frame by frame.
+    const bool fighting = engine->renderer && engine->renderer->battle;
+    if (events::in_spoken_wait() && !fighting) {
+        const double now = game_clock::wall_time();
+        if (!overlay_dirty && now - listening_frame < LISTENING_FRAME_GAP) return;
+        listening_frame = now;
+    }
     if (engine->renderer)
         engine->renderer->draw();
     else

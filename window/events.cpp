@@ -17,6 +17,13 @@ std::deque<Event> queue;
 
 std::vector<ReadWrapper> wrappers;
 
+// Events read once and given back; handed out ahead of the chain at the next read.
+std::deque<Event> handed_back;
+
+int spoken_wait_depth = 0;
+double spoken_wait_since = 0.0;
+double spoken_wait_done = 0.0;
+
 std::set<SDL_Keycode> held_keys;
 std::uint16_t lock_flags = KMOD_NONE;
 
@@ -79,6 +86,21 @@ std::vector<Event> run_chain(const Read& read) {
         reader = [wrapper, inner = reader](const Read& r) { return wrapper(r, inner); };
     }
     return reader(read);
+}
+
+// The events given back that a read of `read`'s kind takes, off the list.
+std::vector<Event> take_handed_back(const Read& read) {
+    std::vector<Event> out;
+    std::deque<Event> kept;
+    for (Event& e : handed_back) {
+        const bool wanted = read.single ? out.empty() : (!read.only || e.type == *read.only);
+        if (wanted)
+            out.push_back(std::move(e));
+        else
+            kept.push_back(std::move(e));
+    }
+    handed_back.swap(kept);
+    return out;
 }
 
 Event default_wait(int timeout_ms) {
@@ -564,16 +586,31 @@ void add_read_wrapper(ReadWrapper wrapper) {
     wrappers.push_back(std::move(wrapper));
 }
 
+namespace {
+
+// A read: what was given back, alone, when there is some (the game acts on it at once, not after
+// the 3D view's next frame), else what the chain reads.
+std::vector<Event> read_all(const Read& read) {
+    std::vector<Event> out = take_handed_back(read);
+    if (!out.empty()) return out;
+    return run_chain(read);
+}
+
+}  // namespace
+
 std::vector<Event> get() {
-    return run_chain(Read{});
+    return read_all(Read{});
 }
 
 std::vector<Event> get(Type only) {
-    return run_chain(Read{.single = false, .only = only});
+    return read_all(Read{.single = false, .only = only});
 }
 
 Event poll() {
-    auto got = run_chain(Read{.single = true, .only = std::nullopt});
+    const Read single{.single = true, .only = std::nullopt};
+    std::vector<Event> back = take_handed_back(single);
+    if (!back.empty()) return back.front();
+    auto got = run_chain(single);
     return got.empty() ? Event{} : got.front();
 }
 
@@ -582,6 +619,8 @@ void pump() {
 }
 
 Event wait(int timeout_ms) {
+    std::vector<Event> back = take_handed_back(Read{.single = true, .only = std::nullopt});
+    if (!back.empty()) return back.front();
     return wait_slot(timeout_ms);
 }
 
@@ -590,8 +629,34 @@ void post(Event e) {
     queue.push_back(std::move(e));
 }
 
+void hand_back(Event e) {
+    handed_back.push_back(std::move(e));
+}
+
+bool handed_back_waiting() {
+    return !handed_back.empty();
+}
+
+SpokenWait::SpokenWait() {
+    if (spoken_wait_depth++ == 0) spoken_wait_since = game_clock::now();
+}
+
+SpokenWait::~SpokenWait() {
+    if (--spoken_wait_depth == 0) spoken_wait_done += game_clock::now() - spoken_wait_since;
+}
+
+bool in_spoken_wait() {
+    return spoken_wait_depth > 0;
+}
+
+double spoken_wait_total() {
+    return spoken_wait_done + (spoken_wait_depth > 0 ? game_clock::now() - spoken_wait_since : 0.0);
+}
+
 void clear() {
     pump_source();
+    // What was given back was read once already: the key snapshot and the slots have seen it.
+    std::erase_if(handed_back, [](const Event& e) { return e.type != Type::quit; });
     std::vector<Event> dropped;
     {
         std::lock_guard lock(queue_mutex);
@@ -675,6 +740,9 @@ void reset() {
         queue.clear();
     }
     wrappers.clear();
+    handed_back.clear();
+    spoken_wait_depth = 0;
+    spoken_wait_done = 0.0;
     held_keys.clear();
     lock_flags = KMOD_NONE;
     pump_slot = pump_source;

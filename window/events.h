@@ -172,10 +172,31 @@ void pump();
 Event wait(int timeout_ms = 0);
 // Adds an event at the end of the queue (safe from any thread).
 void post(Event e);
+// Gives an event the game has already read back to it: the next get(), poll() or wait() hands it
+// out first, as it was read. It does not go through the read chain a second time, so the 3D view's
+// key filter does not take it for a key pressed again (and drop it, or hold it down for ever).
+// clear() drops it with the rest.
+void hand_back(Event e);
+// Whether an event given back is still to be read.
+bool handed_back_waiting();
 // Pumps, then drops everything queued but a close request. The key-state snapshot still follows
 // the dropped keys, so a key released meanwhile does not stay held, and so does whatever keeps a
 // key state of its own, through the drop slot below.
 void clear();
+
+// Held while the game waits for speech to end (a spoken line, a readout, a wait that listens):
+// the 3D view draws a frame only when its overlay changed or a while has passed, so the keys are
+// read many times a frame's cost, and the main loop does not count the time as a frame's cost.
+class SpokenWait {
+  public:
+    SpokenWait();
+    ~SpokenWait();
+    SpokenWait(const SpokenWait&) = delete;
+    SpokenWait& operator=(const SpokenWait&) = delete;
+};
+bool in_spoken_wait();
+// Seconds (on the game clock) spent so far in outermost spoken waits, the current one included.
+double spoken_wait_total();
 
 // The game's key-state snapshot, as the window library's key-state query gives it.
 class KeyState {

@@ -159,6 +159,7 @@ void narrator_settings_changed(const Json& entry, std::optional<double> speed) {
 
 void wait_speech() {
     if (!speech) return;
+    events::SpokenWait listening;
     while (speech->busy()) {
         for (const events::Event& e : events::get()) handle_quit(e);
         idlehooks::run_idle_hooks();

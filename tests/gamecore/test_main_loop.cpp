@@ -1,11 +1,16 @@
 #include <stdexcept>
 #include <thread>
 
-#include "combat/combat.h"
 #include "base/errlog.h"
 #include "base/threads.h"
+#include "combat/combat.h"
+#include "game/speaking.h"
+#include "options/setup_options.h"
+#include "speech/voice.h"
 #include "tests/gamecore/gamecore_fixture.h"
+#include "tests/support/voice_engine.h"
 #include "window/screen.h"
+#include "window/speech_routing.h"
 
 namespace gamecore_test {
 namespace {
@@ -202,6 +207,61 @@ TEST_F(MainLoop, a_frame_whose_keys_opened_a_long_menu_is_not_a_slow_frame) {
     keys->after(0.5).press(SDLK_F9).after(0.5).quit();
     ASSERT_TRUE(run_main_until_quit());
     EXPECT_EQ(errors_log().find("SLOW FRAME"), std::string::npos);
+}
+
+// The game's own idle look-around, spoken by the voice engine: the seconds it speaks while the player
+// listens are no frame's cost, whatever frame they fall in; a frame that is slow of itself still is.
+TEST_F(MainLoop, the_time_a_readout_speaks_is_no_slow_frame) {
+    MainActions doubles = actions;
+    reset_actions();
+    doubles.idle_look = actions.idle_look;
+    actions = doubles;
+    setup.idle_look = true;
+    setup.readout_off = {"room"};
+    player.facing = "up";
+    voice_test::add_voice(root() / "piper" / "voices", voice_test::kNarratorModel,
+                          voice_test::listed_voice_description(voice_test::kNarratorModel, 1));
+    voice_test::use_fake_engine(root());
+    install_narrator_test();
+    auto engine = std::make_unique<voice::PiperSpeech>();
+    engine->synth_timeout = 2.0;
+    window::speech = engine.get();
+    for (const char* line : {"Throne room", "Location: Throne room.", "You are facing north."})
+        voice_test::cache_line(*engine, line, 3.0);
+    double slow_from = 1e9;
+    on_draw = [&] {
+        if (now() >= slow_from) {
+            slow_from = 1e9;
+            game_clock::sleep(0.3);
+        }
+    };
+    // Once the readout has been heard out, one frame that is slow of itself, then the close.
+    keys->after(1.0)
+        .when([&] { return in_transcript("You are facing north.") && !engine->busy(); })
+        .event(events::Event::of(events::Type::other));
+    keys->when([&] {
+            slow_from = now();
+            return true;
+        })
+        .event(events::Event::of(events::Type::other));
+    keys->when([&] { return slow_from > 1e8; }).after(0.5).quit();
+    const bool quit = run_main_until_quit();
+    window::speech = nullptr;
+    ASSERT_TRUE(quit);
+    ASSERT_TRUE(in_transcript("You are facing north.")) << "the idle look-around did not speak";
+    const std::string log = errors_log();
+    std::vector<std::string> slow;
+    for (std::size_t at = log.find("SLOW FRAME"); at != std::string::npos;
+         at = log.find("SLOW FRAME", at + 1))
+        slow.push_back(log.substr(at, log.find('\n', at) - at));
+    std::string said;
+    for (const std::string& l : transcript()) said += l + "\n";
+    ASSERT_EQ(slow.size(), 1u) << log << "\nsaid:\n"
+                               << said << "\nslow_from " << slow_from << " now " << now();
+    const int ms = std::stoi(slow[0].substr(std::string("SLOW FRAME ").size()));
+    EXPECT_GE(ms, 300) << slow[0];
+    EXPECT_LT(ms, 400) << "the readout's seconds are counted: " << slow[0];
+    EXPECT_NE(slow[0].find("item sounds 0,"), std::string::npos) << slow[0];
 }
 
 TEST_F(MainLoop, the_slow_frame_line_names_the_time_the_place_and_every_phase) {

@@ -237,7 +237,10 @@ class RealWindow : public ::testing::Test {
 
     // The flat window, or the 3D view with its positional sound on OpenAL Soft's null output (the
     // machine has no sound card), in a window of a modest size so the software renderer keeps up.
-    void start_game(bool in_3d = false, const std::string& audio_driver = "dummy") {
+    // `cpus`, when given, is the processor list the game is started on (taskset -c), as on a
+    // small machine.
+    void start_game(bool in_3d = false, const std::string& audio_driver = "dummy",
+                    const std::string& cpus = "") {
         std::vector<std::string> env = {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11",
                                         "SDL_AUDIODRIVER=" + audio_driver};
         if (in_3d)
@@ -247,7 +250,60 @@ class RealWindow : public ::testing::Test {
         // The game begins its transcript afresh, but a wait that read the last game's lines before
         // the new game got that far would answer at once.
         fs::remove(transcript_);
-        game_.start({(game_dir_ / "gravindor").string()}, env, game_dir_, scratch_ / "game-output.log");
+        std::vector<std::string> argv;
+        if (!cpus.empty()) argv = {"taskset", "-c", cpus};
+        argv.push_back((game_dir_ / "gravindor").string());
+        game_.start(argv, env, game_dir_, scratch_ / "game-output.log");
+    }
+    // A new hero, Aria, begun in the flat window and left in the throne room at 5,9 by Alt+F4 (the
+    // new game saves itself), with the throne room's map in the pack for map mode.
+    void make_throne_room_save() {
+        start_game();
+        std::size_t at = meet_greeting(90);
+        keys("space");
+        at = new_adventure("aria", at);
+        at = wait_line("the opening", "How do you answer the queen?", at, 180);
+        keys("Return");
+        at = wait_line("the opening", "Press any key to continue.", at, 120);
+        keys("Return");
+        at = wait_line("the first steps", "Throne room", at, 60);
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 30, starts_with_text);
+        ASSERT_TRUE(game_.wait_for(30)) << "the game did not end after the farewell";
+        const fs::path here = fs::current_path();
+        fs::current_path(game_dir_);
+        PyValue saved = window::unpack("/saves/Aria.mbs");
+        saved.as_dict().set(PyValue(std::string("maps")),
+                            PyValue::list({PyValue(std::string("Throne room"))}));
+        window::pack(saved, "/saves/Aria.mbs");
+        fs::current_path(here);
+    }
+    // Aria's adventure continued from the title menu, once the game answers C with where she stands;
+    // the index of that answer.
+    std::size_t continue_aria(bool in_3d, const std::string& cpus = "") {
+        start_game(in_3d, "dummy", cpus);
+        std::size_t at = meet_greeting(90);
+        keys("space");
+        at = wait_line("continuing", "Continue a saved adventure (1 of 6)", at, 30);
+        keys("Return");
+        at = wait_line("continuing", "Restoring Aria's adventure.", at, 60, starts_with_text);
+        return ask(
+            "continuing", "c", [](const std::string& said) { return said == "5, 9"; }, at);
+    }
+    static bool starts_with_text(const std::string& said, const std::string& want) {
+        return said.rfind(want, 0) == 0;
+    }
+    // The whole line, as soon as it is written, polled often; the seconds it took, or nothing.
+    std::optional<double> time_until(const std::function<bool(const std::string&)>& answer, std::size_t from,
+                                     Clock::time_point since, double seconds) {
+        const auto end = since + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end && game_.running()) {
+            const std::vector<std::string> said = read_lines(transcript_);
+            for (std::size_t i = from; i < said.size(); ++i)
+                if (answer(said[i])) return std::chrono::duration<double>(Clock::now() - since).count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        return std::nullopt;
     }
 
     // Waits until the transcript holds `line` after the first `from` lines; the index of the line
@@ -705,6 +761,274 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
     EXPECT_GT(colours(vale), 50u) << "the Vale is not drawn";
     EXPECT_LT(commonest_share(fight), 0.5) << "the fight is not shown on its arena";
     EXPECT_GT(changed(vale, fight), 0.3) << "the fight is not shown on its arena";
+}
+
+bool is_coordinates(const std::string& said) {
+    return said.size() >= 4 && std::isdigit(static_cast<unsigned char>(said.front())) &&
+           said.find(", ") != std::string::npos &&
+           said.find_first_not_of("0123456789, ") == std::string::npos;
+}
+
+const std::set<std::string> kFacings = {"North", "North east", "East", "South east",
+                                        "South", "South west", "West", "North west"};
+
+// A readout the player can start, and a key that ends it, with what the game answers to that key
+// on the map screen and in map mode.
+enum class Readout { idle_look_around, x, map_mode_x };
+struct EndingKey {
+    const char* name;  // as xdotool names it
+    std::function<bool(const std::string&)> walking, on_the_map;
+};
+
+const char* readout_name(Readout r) {
+    switch (r) {
+        case Readout::idle_look_around:
+            return "idle look-around";
+        case Readout::x:
+            return "X";
+        case Readout::map_mode_x:
+            return "map-mode X";
+    }
+    return "?";
+}
+
+class RealWindowReadouts : public RealWindow, public ::testing::WithParamInterface<bool> {
+  protected:
+    // The idle look-around comes again once the hero has stood still for five seconds after
+    // something broke the standstill (a menu, a long answer): C cuts it, so the next row's readout
+    // is the one its key was pressed for.
+    std::size_t quiet_standstill(std::size_t at) {
+        if (std::optional<std::size_t> idle = seen("Location: Throne room.", at, 8)) {
+            return ask("the standstill", "c", is_coordinates, *idle + 1);
+        }
+        return read_lines(transcript_).size();
+    }
+    // A standstill begun afresh: a turn away and back.
+    std::size_t fresh_standstill(std::size_t at) {
+        at = ask(
+            "a fresh standstill", "Left", [](const std::string& s) { return s == "North west"; }, at);
+        return ask(
+            "a fresh standstill", "Right", [](const std::string& s) { return s == "North"; }, at + 1);
+    }
+};
+
+// Each readout ended by each key, in the flat window and in the 3D window, with real key events:
+// the key that cuts the readout's first line ends the readout (its first line said once) and is
+// answered as if the readout had not been there.
+TEST_P(RealWindowReadouts, a_key_that_ends_a_readout_is_answered_once_in_either_window) {
+    const bool in_3d = GetParam();
+    const std::vector<EndingKey> ending = {
+        {"t", [](const std::string& s) { return s.rfind("It is ", 0) == 0; },
+         [](const std::string& s) { return s.rfind("It is ", 0) == 0; }},
+        {"h",
+         [](const std::string& s) { return s.rfind("You have ", 0) == 0 && s.find(" HP out of ") != s.npos; },
+         [](const std::string& s) {
+             return s.rfind("You have ", 0) == 0 && s.find(" HP out of ") != s.npos;
+         }},
+        {"Escape", [](const std::string& s) { return s == "Pause Menu"; },
+         [](const std::string& s) { return s == "You close the map."; }},
+        {"Right", [](const std::string& s) { return s == "North east"; },
+         [](const std::string& s) { return s == "Coordinates: 6, 9."; }},
+    };
+    std::vector<std::string> faults;
+    try {
+        make_throne_room_save();
+        std::size_t at = continue_aria(in_3d);
+        for (const EndingKey& key : ending) {
+            for (Readout readout : {Readout::idle_look_around, Readout::x, Readout::map_mode_x}) {
+                const std::string row = std::string(readout_name(readout)) + " ended by " + key.name;
+                SCOPED_TRACE(row);
+                if (readout == Readout::idle_look_around)
+                    at = fresh_standstill(at);
+                else
+                    at = quiet_standstill(at);
+                if (readout == Readout::map_mode_x) {
+                    keys("m");
+                    at = wait_line(row, "You consult the map of Throne room.", at, 20);
+                }
+                // An X that comes while the map's own lines still speak only cuts them.
+                const std::size_t begun =
+                    readout == Readout::idle_look_around
+                        ? wait_line(row, "Location: Throne room.", at, 20)
+                        : ask(
+                              row, "x", [](const std::string& s) { return s == "Location: Throne room."; },
+                              at);
+                keys(key.name);
+                const auto& answer = readout == Readout::map_mode_x ? key.on_the_map : key.walking;
+                const std::optional<std::size_t> answered = [&]() -> std::optional<std::size_t> {
+                    const auto end = Clock::now() + std::chrono::seconds(15);
+                    while (Clock::now() < end && game_.running()) {
+                        const std::vector<std::string> said = read_lines(transcript_);
+                        for (std::size_t i = begun + 1; i < said.size(); ++i)
+                            if (answer(said[i])) return i;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                    return std::nullopt;
+                }();
+                const std::vector<std::string> said = read_lines(transcript_);
+                if (!answered) {
+                    faults.push_back(row +
+                                     ": the key was not answered; after the readout began the game said:\n" +
+                                     joined(std::vector<std::string>(said.begin() + static_cast<long>(begun),
+                                                                     said.end())));
+                    at = said.size();
+                } else {
+                    const long again =
+                        std::count(said.begin() + static_cast<long>(begun) + 1,
+                                   said.begin() + static_cast<long>(*answered), "Location: Throne room.");
+                    if (again != 0)
+                        faults.push_back(row + ": the readout began again before the key was answered:\n" +
+                                         joined(std::vector<std::string>(
+                                             said.begin() + static_cast<long>(begun),
+                                             said.begin() + static_cast<long>(*answered) + 1)));
+                    at = *answered + 1;
+                }
+                // Back to the map screen as the row found it: facing north at 5,9, no menu, no map.
+                // A key that comes while the answer still speaks only cuts it, so each is pressed
+                // until it is answered.
+                if (readout == Readout::map_mode_x && std::string(key.name) != "Escape") {
+                    at = ask(
+                        row, "m", [](const std::string& s) { return s == "You close the map."; }, at);
+                } else if (readout != Readout::map_mode_x && std::string(key.name) == "Escape") {
+                    keys("Escape");
+                } else if (readout != Readout::map_mode_x && std::string(key.name) == "Right") {
+                    at = ask(
+                        row, "Left", [](const std::string& s) { return s == "North"; }, at);
+                }
+                at = ask(
+                    row, "c", [](const std::string& s) { return s == "5, 9"; }, at);
+            }
+        }
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 30, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of 12 rows failed:\n" << all;
+    EXPECT_TRUE(game_.wait_for(30)) << "the game did not end after the farewell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RealWindowReadouts, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "in_3d" : "flat";
+                         });
+
+// The processors a thread of the game may run on, from its status in /proc.
+std::string cpus_allowed(pid_t pid, pid_t thread) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Cpus_allowed_list:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 18));
+    return "?";
+}
+
+// The 3D window on two processors, where a frame costs the software rasterizer a good part of a
+// second: every press is acted on once. Shift+Down turns about without a step, each tap of Up (let
+// go at once or after 150 ms) is one step, each tap of an arrow beside is one turn, and a key pressed
+// while the idle look-around speaks is answered within a tenth of a second.
+TEST_F(RealWindow, on_two_processors_the_3d_window_acts_on_every_press_once) {
+    std::vector<std::string> faults;
+    std::vector<double> latencies;
+    std::string main_cpus;
+    try {
+        make_throne_room_save();
+        std::size_t at = continue_aria(true, "0-1");
+        main_cpus = cpus_allowed(game_.pid(), game_.pid());
+
+        keys("shift+Down");
+        at = wait_line("Shift+Down", "South", at + 1, 20);
+        at = ask("Shift+Down", "c", is_coordinates, at + 1);
+        if (read_lines(transcript_).at(at) != "5, 9")
+            faults.push_back("Shift+Down stepped: the hero stands at " + read_lines(transcript_).at(at));
+
+        // Down the carpet: three taps of Up facing south, then about again and one tap back north.
+        struct Tap {
+            const char* key;
+            int ms;
+            int y;  // where the hero stands after it
+        };
+        auto tap = [&](const char* key, int ms) {
+            xdo("windowfocus --sync " + window_);
+            if (ms == 0)
+                xdo(std::string("keydown ") + key + " keyup " + key);
+            else
+                hold(key, ms / 1000.0);
+        };
+        for (Tap step : {Tap{"Up", 0, 8}, Tap{"Up", 150, 7}, Tap{"Up", 0, 6}, Tap{"shift+Down", -1, 6},
+                         Tap{"Up", 150, 7}}) {
+            if (step.ms < 0) {
+                keys(step.key);
+                at = wait_line("Shift+Down", "North", at + 1, 20);
+                continue;
+            }
+            tap(step.key, step.ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            at = ask("a tap of Up", "c", is_coordinates, at + 1);
+            const std::string where = read_lines(transcript_).at(at);
+            if (where != "5, " + std::to_string(step.y))
+                faults.push_back(std::string("a ") + std::to_string(step.ms) +
+                                 " ms tap of Up: the hero stands at " + where + ", not 5, " +
+                                 std::to_string(step.y));
+        }
+
+        // Taps beside, facing north: one turn each, told once.
+        struct Turn {
+            const char* key;
+            int ms;
+            const char* facing;
+        };
+        for (Turn turn : {Turn{"Right", 0, "North east"}, Turn{"Left", 150, "North"},
+                          Turn{"Left", 0, "North west"}, Turn{"Right", 150, "North"}}) {
+            const std::size_t before = read_lines(transcript_).size();
+            tap(turn.key, turn.ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            const std::vector<std::string> said = read_lines(transcript_);
+            std::vector<std::string> facings;
+            for (std::size_t i = before; i < said.size(); ++i)
+                if (kFacings.count(said[i])) facings.push_back(said[i]);
+            if (facings != std::vector<std::string>{turn.facing})
+                faults.push_back(std::string("a ") + std::to_string(turn.ms) + " ms tap of " + turn.key +
+                                 " turned to:\n" + joined(facings));
+            at = said.size();
+        }
+
+        // The idle look-around, cut by T a moment into its first line, three standstills running.
+        for (int round = 0; round < 3; ++round) {
+            at = ask(
+                "a fresh standstill", "Left", [](const std::string& s) { return s == "North west"; }, at);
+            at = ask(
+                "a fresh standstill", "Right", [](const std::string& s) { return s == "North"; }, at + 1);
+            at = wait_line("the idle look-around", "Location: Throne room.", at + 1, 30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            xdo("windowfocus --sync " + window_);
+            const auto pressed = Clock::now();
+            xdo("key t");
+            const std::optional<double> took = time_until(
+                [](const std::string& s) { return s.rfind("It is ", 0) == 0; }, at + 1, pressed, 30);
+            if (!took) {
+                faults.push_back("T during the idle look-around was never answered");
+                continue;
+            }
+            latencies.push_back(*took);
+            if (*took > 0.1)
+                faults.push_back("T during the idle look-around was answered after " +
+                                 std::to_string(static_cast<int>(*took * 1000)) + " ms");
+            at = read_lines(transcript_).size();
+        }
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 60, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    std::string all, times;
+    for (const std::string& f : faults) all += f + "\n";
+    for (double t : latencies) times += " " + std::to_string(static_cast<int>(t * 1000)) + " ms";
+    std::cerr << "answers to T during the idle look-around:" << times << "; main thread allowed on "
+              << main_cpus << "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+    EXPECT_EQ(main_cpus, "0-1") << "the main thread is not allowed on every processor the game was given";
+    EXPECT_TRUE(game_.wait_for(60)) << "the game did not end after the farewell";
 }
 
 }  // namespace

@@ -85,8 +85,15 @@ void drop_load();
 // Forgetting them leaves the library as a fresh process has it before load().
 void forget_sounds();
 
+// A member the archive holds but that cannot be read whole (its CRC fails, its data is damaged).
+class DamagedMember : public sevenz::Error {
+  public:
+    using sevenz::Error::Error;
+};
+
 // One member's bytes, read exactly by path. A path the archive lacks throws
-// assets::MemberNotFound; an unreadable archive throws sevenz::Error.
+// assets::MemberNotFound; an archive that cannot be opened throws sevenz::Error; a member that
+// cannot be read whole throws DamagedMember.
 assets::Bytes unzip(const std::string& what);
 // The sound of all_sfx for the path, or else the member read and decoded now and filed there.
 mixer::Sound soundzip(const std::string& song);

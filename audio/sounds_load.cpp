@@ -319,7 +319,11 @@ void extract_all(unsigned decode_threads) {
 assets::Bytes unzip(const std::string& what) {
     sevenz::Reader archive = open_sound_archive();
     const std::string targets[] = {what};
-    return std::move(assets::read_members(archive, targets).front().bytes);
+    try {
+        return std::move(assets::read_members(archive, targets).front().bytes);
+    } catch (const sevenz::Error& e) {
+        throw DamagedMember(e.what());
+    }
 }
 
 namespace {

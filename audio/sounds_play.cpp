@@ -91,7 +91,7 @@ std::optional<mixer::Channel> sound_play(std::string_view path, double lvol, dou
     assets::Bytes bytes;
     try {
         bytes = unzip(name);
-    } catch (const sevenz::Error& e) {
+    } catch (const DamagedMember& e) {
         errlog::log("sound", std::string(e.what()) + "; the sound stays silent");
         return std::nullopt;
     }

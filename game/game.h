@@ -25,11 +25,11 @@
 #include "game/game_state.h"
 #include "game/hook_slots.h"
 #include "sensing/sensing.h"
-#include "world/world_lists.h"
-#include "world_sound/world_sound.h"
 #include "tables/tables.h"
 #include "window/events.h"
 #include "window/window.h"
+#include "world/world_lists.h"
+#include "world_sound/world_sound.h"
 
 namespace voice {
 class PiperSpeech;
@@ -159,7 +159,8 @@ struct GameContext {
     std::function<void(const std::string& what, const Json& amt)> do_reward;
     std::function<Record(std::string_view what, const std::vector<Record>& where)> find_dict;
     std::function<void(const Json& item, const Json& amt)> reward_item;
-    std::function<std::optional<mixer::Channel>(const mixer::Sound& sound, double lvol, double rvol)> sound_play;
+    std::function<std::optional<mixer::Channel>(const mixer::Sound& sound, double lvol, double rvol)>
+        sound_play;
 };
 GameContext& game_context();
 
@@ -180,11 +181,15 @@ void hand_over();
 // cursor); rate 1 or -1 along it; turn_next the wall-clock time of the next held-turn repeat.
 // steps_owed counts the presses of Up or Down whose step is still to come: a press let go before
 // the frame got to its step (a tap, a slow frame, the pace of the step before) still takes it.
+// turning is the turn key whose own press was handled and is still held: only that repeats. A turn
+// key found held with its press still to come (handed back by a readout that it ended, or pressed
+// as a menu closed) is turned by that press alone, once.
 struct MoveState {
     std::string axis;
     int rate = 0;
     double turn_next = 0;
     int steps_owed = 0;
+    SDL_Keycode turning = 0;
 };
 
 // Which arrow moves which way, and by how much: on the map the cursor along "x" or "y"; Up and

@@ -2,8 +2,8 @@
 
 #include "base/game_clock.h"
 #include "game/game.h"
-#include "world/maps.h"
 #include "window/window.h"
+#include "world/maps.h"
 
 namespace gravindor {
 
@@ -44,6 +44,7 @@ void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
     } else if ((k == SDLK_LEFT || k == SDLK_RIGHT) && !shift_held && !actions.target_locked()) {
         actions.turn_hero(k == SDLK_LEFT ? -1 : 1);
         move.turn_next = game_clock::wall_time() + TURN_FIRST_REPEAT;
+        move.turning = k;
     }
 }
 

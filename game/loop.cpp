@@ -2,15 +2,15 @@
 #include <ctime>
 
 #include "audio/sounds.h"
-#include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/game_clock.h"
 #include "game/game.h"
-#include "world/maps.h"
 #include "menus/closing.h"
 #include "party/party.h"
 #include "sensing/sensing.h"
-#include "window/window.h"
 #include "window/screen.h"
+#include "window/window.h"
+#include "world/maps.h"
 
 namespace gravindor {
 
@@ -109,9 +109,11 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
         const SDL_Keycode walking = move.rate == walk_rate(SDLK_UP) ? SDLK_UP : SDLK_DOWN;
         if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
     }
+    const SDL_Keycode side = left ? SDLK_LEFT : SDLK_RIGHT;
+    if (move.turning != 0 && !pressed2[move.turning]) move.turning = 0;
     const double wall = game_clock::wall_time();
-    if (!player.in_map && !shift2 && !locked && !free && one_side && wall >= move.turn_next &&
-        !player.in_menu) {
+    if (!player.in_map && !shift2 && !locked && !free && one_side && move.turning == side &&
+        wall >= move.turn_next && !player.in_menu) {
         actions.turn_hero(left ? -1 : 1);
         move.turn_next = wall + TURN_REPEAT;
     }

@@ -57,6 +57,35 @@ TEST_F(MainLoop, a_held_turn_repeats_after_0_4_s_then_every_0_22_s) {
     }
 }
 
+// A readout ended by a turn key hands that key's press back to the map's keys while the key is
+// still down: the press turns the hero once, and the held repeat waits its 0.4 s from that press.
+TEST_F(MainLoop, a_turn_key_that_ends_a_readout_turns_once) {
+    struct Case {
+        const char* what;
+        double held;
+        std::size_t turns;
+    };
+    const Case cases[] = {{"a tap", 0.1, 1}, {"a press held past the first repeat", 0.55, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        turns.clear();
+        keys->after(0.2).press(SDLK_F9).after(0.3).hold(SDLK_RIGHT, c.held).after(0.5).quit();
+        on_cheat_menu = [&] {
+            // As a readout does: speak on until a key goes down, then leave that key for the game.
+            for (;;) {
+                for (events::Event& e : events::get())
+                    if (e.type == events::Type::key_down) {
+                        events::hand_back(std::move(e));
+                        return;
+                    }
+                game_clock::sleep(0.01);
+            }
+        };
+        ASSERT_TRUE(run_main_until_quit());
+        EXPECT_EQ(turns.size(), c.turns);
+    }
+}
+
 TEST_F(MainLoop, left_and_right_held_together_neither_turn_nor_strafe) {
     double both_from = 0, both_to = 0;
     keys->after(0.2).down(SDLK_LEFT).down(SDLK_RIGHT).when([&] {

@@ -882,6 +882,17 @@ TEST_P(RealWindowReadouts, a_key_that_ends_a_readout_is_answered_once_in_either_
                                              said.begin() + static_cast<long>(begun),
                                              said.begin() + static_cast<long>(*answered) + 1)));
                     at = *answered + 1;
+                    // A turn key is one turn: the held-turn repeat does not add one of its own.
+                    if (readout != Readout::map_mode_x && std::string(key.name) == "Right") {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                        const std::vector<std::string> later = read_lines(transcript_);
+                        std::vector<std::string> turned;
+                        for (std::size_t i = begun + 1; i < later.size(); ++i)
+                            if (kFacings.count(later[i])) turned.push_back(later[i]);
+                        if (turned != std::vector<std::string>{"North east"})
+                            faults.push_back(row + ": one press of Right turned the hero to:\n" + joined(turned));
+                        at = later.size();
+                    }
                 }
                 // Back to the map screen as the row found it: facing north at 5,9, no menu, no map.
                 // A key that comes while the answer still speaks only cuts it, so each is pressed

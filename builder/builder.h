@@ -370,14 +370,15 @@ NumberOptions price_rule(NumberOptions options = {});
 // A typed price under that rule; outside its bounds the reason is said and nothing answered.
 std::optional<std::int64_t> ask_price(const std::string& prompt);
 // A typed whole number from lo to hi; outside them it says `refusal`, or words naming the bounds,
-// and answers nothing.
+// and answers nothing. Escape on an empty entry answers nothing too, and sets `left` when given.
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
-                                             const std::string& refusal = "");
+                                             const std::string& refusal = "", bool* left = nullptr);
 // A name from the presets (repeats dropped) or typed; nothing when backed out of.
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
                                      const std::string& other = "Type a different name");
 
-// The spoken name of a sound or music path: "castle" for "sfx/music/castle.ogg", "none" for none.
+// The title a sound or music path is heard by: "Castle" for "sfx/music/castle.ogg", "Boss battle 1" for
+// "sfx/music/boss battle1.ogg", "none" for none. Stored files keep the path.
 std::string track_name(const Json& path);
 std::string track_name(std::string_view path);
 inline std::string track_name(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "builder/catalogs.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "audio/sounds.h"
@@ -431,9 +432,13 @@ bool edit_field(const Catalog& /*cat*/, Json& item, const Field& f) {
             const std::optional<std::int64_t> typed = ask_price("How much gold?");
             if (!typed) return false;
             item[k] = *typed;
-        } else if (*chosen == presets.size())
-            item[k] = std::max<std::int64_t>(0, handed().text_box(f.label + "?", "int").as_int());
-        else if (price)
+        } else if (*chosen == presets.size()) {
+            const std::optional<std::int64_t> typed =
+                ask_whole_number(f.label + "?", std::numeric_limits<std::int64_t>::min(),
+                                 std::numeric_limits<std::int64_t>::max());
+            if (!typed) return false;
+            item[k] = std::max<std::int64_t>(0, *typed);
+        } else if (price)
             item[k] = nullptr;
         else
             item.erase(k);

@@ -197,7 +197,7 @@ void spell_list_editor(Json& m, const std::string& key, const std::string& label
             if (!pick) continue;
             const std::string name = *pick < candidates.size()
                                          ? candidates[*pick]
-                                         : handed().text_box("Type the name exactly as the game spells it.", "str").as_text();
+                                         : ask_name("Type the name exactly as the game spells it.");
             if (!name.empty()) list.push_back(name);
             continue;
         }

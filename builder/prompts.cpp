@@ -2,6 +2,7 @@
 // entry and talk, as handed to the builder at its opening.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -146,9 +147,10 @@ std::optional<std::int64_t> ask_price(const std::string& prompt) {
 }
 
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
-                                             const std::string& refusal) {
+                                             const std::string& refusal, bool* left) {
     const PyValue v = handed().text_box(prompt, "int+back");
     std::optional<std::int64_t> typed;
+    if (left) *left = v.is_none();
     if (v.is_none()) return std::nullopt;
     if (v.is_int()) {
         typed = v.as_int();
@@ -190,7 +192,16 @@ std::string track_name(std::string_view path) {
     std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = base.rfind('.');
     if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
-    return std::string(base);
+    // A file name is no title: "boss_battle1" is heard as "Boss battle 1".
+    std::string title;
+    for (const char c : base) {
+        const bool digit = c >= '0' && c <= '9';
+        if (digit && !title.empty() && std::isalpha(static_cast<unsigned char>(title.back()))) title += ' ';
+        title += c == '_' ? ' ' : c;
+    }
+    if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
+        title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    return title;
 }
 
 std::string track_name(const Json& path) {

@@ -93,9 +93,8 @@ void border_page(grid_map& loc) {
             loc.info->erase("border_sound");
     } else {
         const std::string typed =
-            handed()
-                .text_box("Type what should be said at the edge of the map, like a high stone wall.", "str")
-                .as_text();
+            ask_line("Type what should be said at the edge of the map, like a high stone wall.");
+        if (typed.empty()) return;
         std::vector<std::string> sounds;
         for (const BorderSound& b : BORDER_SOUNDS) sounds.emplace_back(b.label);
         const std::optional<std::size_t> sound = menu(sounds, "What should it sound like?");

@@ -2,6 +2,7 @@
 // maps from the blank template, and the hour of the game clock.
 
 #include <algorithm>
+#include <limits>
 
 #include "audio/assets.h"
 #include "audio/sounds.h"
@@ -32,22 +33,22 @@ Rect bounds_of(const grid_map& loc) {
     return r;
 }
 
-std::int64_t ask_int(const std::string& prompt) {
-    return handed().text_box(prompt, "int").as_int();
-}
-
 bool name_in_use(const std::string& name) {
     const std::vector<std::string> names = map_names();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// A largest coordinate the game can build a map with, asked again until it is one.
-int ask_extent(const std::string& prompt) {
+// A largest coordinate the game can build a map with, asked again until it is one; nothing when
+// the designer leaves the question.
+std::optional<int> ask_extent(const std::string& prompt) {
     for (;;) {
-        const std::int64_t v = ask_int(prompt);
-        if (v >= 1 && v <= MAX_MAP_COORD) return static_cast<int>(v);
-        say("A map runs from 1 to " + std::to_string(MAX_MAP_COORD) + " east and north of its corner. " +
-            py::str(v) + " won't do.");
+        bool left = false;
+        const std::optional<std::int64_t> v = ask_whole_number(
+            prompt, 1, MAX_MAP_COORD,
+            "A map runs from 1 to " + std::to_string(MAX_MAP_COORD) + " east and north of its corner.",
+            &left);
+        if (v) return static_cast<int>(*v);
+        if (left) return std::nullopt;
     }
 }
 
@@ -66,8 +67,13 @@ bool jump_to_map(grid_map& loc) {
 
 bool go_to_coordinates() {
     grid_map* loc = handed().player->location;
-    const std::int64_t x = ask_int("Which x?");
-    const std::int64_t y = ask_int("Which y?");
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min(),
+                           most = std::numeric_limits<std::int64_t>::max();
+    const std::optional<std::int64_t> typed_x = ask_whole_number("Which x?", least, most);
+    if (!typed_x) return false;
+    const std::optional<std::int64_t> typed_y = ask_whole_number("Which y?", least, most);
+    if (!typed_y) return false;
+    const std::int64_t x = *typed_x, y = *typed_y;
     const Rect b = bounds_of(*loc);
     if (b[0] <= x && x <= b[1] && b[2] <= y && y <= b[3]) {
         // A hero put inside a wall or on a thing could not walk or be reached.
@@ -102,8 +108,12 @@ bool new_world() {
     if (*size < SIZES.size()) {
         largest_x = largest_y = SIZES[*size].largest;
     } else {
-        largest_x = ask_extent("How far east does it go? The largest x.");
-        largest_y = ask_extent("How far north does it go? The largest y.");
+        const std::optional<int> east = ask_extent("How far east does it go? The largest x.");
+        if (!east) return false;
+        const std::optional<int> north = ask_extent("How far north does it go? The largest y.");
+        if (!north) return false;
+        largest_x = *east;
+        largest_y = *north;
     }
     const std::optional<std::string> ground = pick_surface("What does the ground sound like?");
     std::vector<std::string> tracks;

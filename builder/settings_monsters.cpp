@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "builder/place_settings.h"
 #include "base/pyrules.h"
@@ -150,10 +151,15 @@ void chance_page(const Place& place, bool night) {
         return;
     }
     std::int64_t p = 0;
-    if (*chosen < CHANCE_PRESETS.size())
+    if (*chosen < CHANCE_PRESETS.size()) {
         p = CHANCE_PRESETS[*chosen].percent;
-    else
-        p = handed().text_box("How many percent of steps should start a fight?", "int").as_int();
+    } else {
+        const std::optional<std::int64_t> typed = ask_whole_number(
+            "How many percent of steps should start a fight?", std::numeric_limits<std::int64_t>::min(),
+            std::numeric_limits<std::int64_t>::max());
+        if (!typed) return;
+        p = *typed;
+    }
     p = std::clamp<std::int64_t>(p, 0, 100);
     place.set(key, 100 - p);
     say((p == 0 ? std::string("No random fights") : std::to_string(p) + " percent chance of a fight per step") +

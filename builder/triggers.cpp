@@ -100,7 +100,9 @@ std::optional<std::string_view> WHEN_LABEL(const Json& when) {
 std::string describe(const Json& a) {
     const std::string type = a.is_object() ? field(a, "type") : "";
     if (type == "message") return "Say: " + or_else(field(a, "text"), "nothing yet");
-    if (type == "sound") return "Play " + or_else(field(a, "sound"), "no sound yet");
+    if (type == "sound")
+        return "Play " + (field(a, "sound").empty() ? std::string("no sound yet")
+                                                    : builder::track_name(field(a, "sound")));
     if (type == "flag") {
         if (const std::string clear = field(a, "clear"); !clear.empty()) return "Clear flag " + clear;
         return "Set flag " + or_else(field(a, "set"), "none yet");

@@ -69,7 +69,8 @@ class Builder : public world_test::World {
                             {"type", Json::array()}});
     }
 
-    // From now on the builder's menus answer these 1-based choices (nothing: Escape) in turn.
+    // From now on the builder's menus answer these 1-based choices (nothing: Escape; -1: the last
+    // entry, -2 the one before it) in turn.
     void answer(std::vector<std::optional<int>> choices) {
         for (auto& c : choices) answers_.push_back(c);
         BuilderKit kit = builder::handed();
@@ -79,6 +80,7 @@ class Builder : public world_test::World {
             if (answers_.empty()) throw NoMoreAnswers{};
             std::optional<int> next = answers_.front();
             answers_.pop_front();
+            if (next && *next < 0) next = static_cast<int>(l.size()) + 1 + *next;
             return next;
         };
         kit.ask_y_or_n = [this](const std::string& question) {

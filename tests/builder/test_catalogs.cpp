@@ -51,8 +51,8 @@ TEST_F(Catalogs, a_weapon_added_stocked_chested_edited_and_renamed_is_found_unde
     EXPECT_TRUE(said("a war axe added with starting numbers. Adjust them next."));
     EXPECT_EQ(shown[2].prompt, "a war axe.");
     EXPECT_EQ(shown[2].entries,
-              (Lines{"Name: a war axe", "Attack bonus: 2", "Price: 20 gold", "Sound when swung: swing2",
-                     "Sound when equipped: swing3", "Sound when put away: none", "Special effects: none",
+              (Lines{"Name: a war axe", "Attack bonus: 2", "Price: 20 gold", "Sound when swung: Swing 2",
+                     "Sound when equipped: Swing 3", "Sound when put away: none", "Special effects: none",
                      "Attack messages: 1 line", "Make a copy of it", "Delete it", "Back"}));
     EXPECT_EQ(shown[3].entries[1], "a war axe, attack bonus 2, 20 gold");
     ASSERT_EQ(tables::weapon_list.size(), 3u);
@@ -264,8 +264,8 @@ TEST_F(Catalogs, the_sound_chooser_offers_only_sounds_of_the_table_plays_each_on
         EXPECT_TRUE(table_folders.count(f)) << f << " is not a folder of the sound table";
     }
     EXPECT_EQ(shown[1].prompt, "Sound when swung. Choose one to hear it.");
-    EXPECT_EQ(shown[1].entries, (Lines{"zz chop", "zz thud"})) << "a sub-folder's sounds are its own";
-    EXPECT_EQ(questions, (Lines{"Use zz thud?", "Use zz chop?"}));
+    EXPECT_EQ(shown[1].entries, (Lines{"Zz chop", "Zz thud"})) << "a sub-folder's sounds are its own";
+    EXPECT_EQ(questions, (Lines{"Use Zz thud?", "Use Zz chop?"}));
     EXPECT_EQ(plays_of("sfx/zzw/zz thud.ogg"), 1u);
     EXPECT_EQ(plays_of("sfx/zzw/zz chop.ogg"), 1u);
 
@@ -328,7 +328,7 @@ TEST_F(Catalogs, fields_read_as_words_and_the_editors_store_what_their_kind_hold
         {cats[3].fields[1], Json::object(), "not set"},
         {cats[3].fields[1], {{"agi", 0}}, "0"},
         {starter, {{"starter", true}}, "yes"},
-        {manner, {{"sfx", {"music", "sfx/treasures/harp.ogg"}}}, "plays as music, harp"},
+        {manner, {{"sfx", {"music", "sfx/treasures/harp.ogg"}}}, "plays as music, Harp"},
         {cats[4].fields[3], {{"type", "quest"}}, "A quest item, cannot be used"},
         {cats[4].fields[3], {{"type", "odd"}}, "odd"},
         {cats[0].fields[6], {{"effects", {{"walk_regen", 2}, {"swamp_immune", true}}}}, "walk regen 2 and swamp immune"},

@@ -148,7 +148,7 @@ TEST_F(ChestPage, a_sound_slot_is_the_default_silent_or_a_chosen_sound) {
     EXPECT_TRUE(said("It makes no sound on that side."));
     EXPECT_TRUE(said("Nothing to hear. It is silent."));
     EXPECT_TRUE(said("Nothing to hear. It follows its kind's default."));
-    EXPECT_EQ(shown[2].prompt, "Below sound, heard when it is level with or north of you. Now: chest below.");
+    EXPECT_EQ(shown[2].prompt, "Below sound, heard when it is level with or north of you. Now: Chest below.");
 
     answer({2, 2, 6});
     answer_yes({true});
@@ -156,7 +156,7 @@ TEST_F(ChestPage, a_sound_slot_is_the_default_silent_or_a_chosen_sound) {
     EXPECT_EQ(d.at("sound_above"), "sfx/chest above.ogg");
     d["sound_below"] = nullptr;
     EXPECT_EQ(builder::sound_options(d),
-              (std::vector<std::string>{"Below sound: silent", "Above sound: chest above"}));
+              (std::vector<std::string>{"Below sound: silent", "Above sound: Chest above"}));
     EXPECT_FALSE(builder::handle_common(builder::AssetLine::done, d, nullptr));
 }
 

@@ -54,7 +54,7 @@ TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_pl
          std::nullopt},
         {{{"type", "music"}, {"sound", "stop"}}, "The music stops", std::nullopt},
         {builder::default_step("music"), "Music: none", "Pick one first."},
-        {{{"type", "sound"}, {"sound", "sfx/doors/creak 2.ogg"}}, "Sound: creak 2", std::nullopt},
+        {{{"type", "sound"}, {"sound", "sfx/doors/creak 2.ogg"}}, "Sound: Creak 2", std::nullopt},
         {{{"type", "delay"}, {"ms", 1000}}, "Pause for 1 second", std::nullopt},
         {{{"type", "delay"}, {"ms", 1500}}, "Pause for 1.5 seconds", std::nullopt},
         {{{"type", "fadeout"}, {"ms", 0}}, "Fade the music out over 0 seconds", std::nullopt},

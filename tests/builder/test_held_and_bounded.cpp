@@ -1,10 +1,16 @@
 // What the builder keeps true under a designer's hands: an item is one record wherever it is held and
 // reaches the bag from a chest, a monster's numbers and an exit's arrival stay within what the game
-// can play, a wall never closes over the hero, blanks are no name or journal line, and every key a
-// designer types lands in the answer, the first one after a spoken line and composed letters too.
+// can play, a wall never closes over the hero, blanks are no name or journal line, every key a
+// designer types lands in the answer, the first one after a spoken line and composed letters too, and
+// every typed question is left by Escape with nothing changed.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <limits>
 
+#include "builder/catalogs.h"
 #include "builder/monsters.h"
+#include "builder/place_settings.h"
 #include "builder/quests.h"
 #include "builder/walls.h"
 #include "builder_fixture.h"
@@ -218,6 +224,103 @@ TEST_F(HeldAndBounded, escape_on_an_empty_entry_leaves_the_typed_question_and_ch
     EXPECT_TRUE(said("Entry cleared."));
     EXPECT_FALSE(said("You must enter something."));
     EXPECT_TRUE(keys->finished());
+}
+
+TEST_F(HeldAndBounded, escape_on_an_empty_entry_leaves_every_typed_question_back_on_its_page) {
+    const Record goblin = tables::beastuary[0].monsters[0];
+    (*goblin)["spells"] = Json::array({"Fire"});
+    (*goblin)["attack text"] = Json::array({"%n bites."});
+    tables::weapon_list = {make_record({{"name", "a club"}, {"str", 2}, {"price", 20}})};
+    const std::vector<builder::Catalog> catalogs = builder::catalogs();
+    const auto weapons = std::find_if(catalogs.begin(), catalogs.end(),
+                                      [](const builder::Catalog& c) { return c.key == "weapons"; });
+    ASSERT_NE(weapons, catalogs.end());
+    // A new map starts from the game's blank map.
+    std::filesystem::copy_file(std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z",
+                               "data/assets.7z", std::filesystem::copy_options::overwrite_existing);
+    const std::function<void()> monster_page = [&] { builder::monster_page("goblin", goblin); };
+    const std::function<void()> map_page = [] { builder::map_page(yard()); };
+    const std::function<void()> maps_menu = [] { builder::maps_menu(); };
+    const std::function<void()> club_page = [&] { builder::item_page(*weapons, tables::weapon_list[0]); };
+    const std::function<Json()> the_goblin = [&] { return *goblin; };
+    const std::function<Json()> the_yard = [] { return *yard().info; };
+    const std::function<Json()> the_world = [] { return Json{world_list.size(), player.coords}; };
+    const std::function<Json()> the_club = [] { return *tables::weapon_list[0]; };
+    const auto other = static_cast<int>(builder::STATS.size()) + 1;
+    const auto another_percent = static_cast<int>(builder::CHANCE_PRESETS.size()) + 1;
+    const std::optional<int> esc;
+    struct Case {
+        const char* question;
+        // Typed on the way, each ended by Enter.
+        std::vector<std::string> typed;
+        // The menus' answers: `reach` of them lead to the question, the rest leave the pages.
+        std::vector<std::optional<int>> menus;
+        std::size_t reach;
+        const std::function<void()>& page;
+        const std::function<Json()>& state;
+        const char* back_on;
+    };
+    const Case cases[] = {
+        {"Type the new line.", {}, {14, 2, esc, esc}, 2, monster_page, the_goblin, "Attack messages, 1."},
+        {"Type the new line. Currently: %n bites.",
+         {},
+         {14, 1, 1, esc, esc},
+         3,
+         monster_page,
+         the_goblin,
+         "Attack messages, 1."},
+        {"Type the name exactly as the game spells it.",
+         {},
+         {9, 2, -1, esc, esc},
+         3,
+         monster_page,
+         the_goblin,
+         "Spells it casts, Fire."},
+        {"How many percent of steps should start a fight?",
+         {},
+         {4, 3, another_percent, esc, esc},
+         3,
+         map_page,
+         the_yard,
+         "Monsters and encounters for"},
+        {"Type what should be said at the edge of the map", {}, {3, -1, esc}, 2, map_page, the_yard, "Yard."},
+        {"Which x?", {}, {2, esc}, 1, maps_menu, the_world, "Maps and travel."},
+        {"Which y?", {"3"}, {2, esc}, 1, maps_menu, the_world, "Maps and travel."},
+        {"How far east does it go?", {"Fen"}, {4, 1, 5, esc}, 3, maps_menu, the_world, "Maps and travel."},
+        {"How far north does it go?",
+         {"Fen", "12"},
+         {4, 1, 5, esc},
+         3,
+         maps_menu,
+         the_world,
+         "Maps and travel."},
+        {"Attack bonus?", {}, {2, other, esc}, 2, club_page, the_club, "a club."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        const Json before = c.state();
+        lines.clear();
+        const std::size_t first = shown.size();
+        answer(c.menus);
+        for (const std::string& t : c.typed) type(t);
+        keys->press(SDLK_ESCAPE);
+        try {
+            c.page();
+        } catch (const events::ScriptExhausted&) {
+            ADD_FAILURE() << "the question waited on after Escape";
+        } catch (const NoMoreAnswers&) {
+            ADD_FAILURE() << "the pages asked more than they were answered";
+        }
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with(c.question);
+        })) << ::testing::PrintToString(lines);
+        EXPECT_EQ(c.state(), before);
+        ASSERT_GT(shown.size(), first + c.reach);
+        EXPECT_TRUE(shown[first + c.reach].prompt.starts_with(c.back_on)) << shown[first + c.reach].prompt;
+        EXPECT_FALSE(said("Entry cleared."));
+        EXPECT_FALSE(said("You must enter something."));
+        EXPECT_TRUE(keys->finished());
+    }
 }
 
 TEST_F(HeldAndBounded, the_managers_pages_read_a_placeholder_back_as_typed) {

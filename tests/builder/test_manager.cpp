@@ -187,9 +187,12 @@ TEST_F(Manager, labels_of_tracks_music_and_hours) {
     };
     const Track tracks[] = {{nullptr, "none"},
                             {"", "none"},
-                            {"sfx/music/boss battle1.ogg", "boss battle1"},
-                            {"sfx\\music\\castle.ogg", "castle"},
-                            {"plain", "plain"},
+                            {"sfx/music/boss battle1.ogg", "Boss battle 1"},
+                            {"sfx\\music\\castle.ogg", "Castle"},
+                            {"plain", "Plain"},
+                            {"sfx/music/dungeon_cave2.ogg", "Dungeon cave 2"},
+                            {"sfx/music/Ashes of Gravindor (Endless Descent) (1).ogg",
+                             "Ashes of Gravindor (Endless Descent) (1)"},
                             {".hidden", ".hidden"}};
     for (const Track& t : tracks) EXPECT_EQ(builder::track_name(t.path), t.name) << t.path;
     EXPECT_EQ(builder::music_label(""), "no music");

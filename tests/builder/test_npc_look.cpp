@@ -147,9 +147,10 @@ TEST_F(NpcLook, songs_come_from_the_list_else_the_ground_sounds_and_the_editor_w
     };
     const Case cases[] = {
         {Json::object(), "none chosen yet"},
-        {{{"songs", {"", "sfx/music/reel.ogg"}}}, "reel, the only one, sung again after a thank you"},
-        {{{"sound_below", ""}, {"sound_above", "sfx/music/jig.ogg"}}, "jig, the only one, sung again after a thank you"},
-        {{{"songs", {"sfx/music/a.ogg", "sfx/music/b.ogg"}}}, "2 songs, first a"},
+        {{{"songs", {"", "sfx/music/reel.ogg"}}}, "Reel, the only one, sung again after a thank you"},
+        {{{"sound_below", ""}, {"sound_above", "sfx/music/jig.ogg"}},
+         "Jig, the only one, sung again after a thank you"},
+        {{{"songs", {"sfx/music/a.ogg", "sfx/music/b.ogg"}}}, "2 songs, first A"},
     };
     for (const Case& c : cases) EXPECT_EQ(builder::songs_text(c.d), c.words) << c.d;
 
@@ -167,8 +168,8 @@ TEST_F(NpcLook, songs_come_from_the_list_else_the_ground_sounds_and_the_editor_w
     builder::edit_songs(d);
     EXPECT_EQ(d.at("songs"), Json({"sfx/music/reel.ogg", "sfx/music/hornpipe.ogg"}));
     EXPECT_EQ(d.at("sound_above"), "sfx/music/reel.ogg");
-    EXPECT_TRUE(said("Added reel as song number 2."));
-    EXPECT_EQ(shown[1].entries, (Lines{"1. jig", "Add a song", "Done"}));
+    EXPECT_TRUE(said("Added Reel as song number 2."));
+    EXPECT_EQ(shown[1].entries, (Lines{"1. Jig", "Add a song", "Done"}));
     EXPECT_EQ(picks.back(), (std::pair<std::string, Json>{"The new song.", "sfx/music/jig.ogg"}));
     EXPECT_EQ(picks.front(), (std::pair<std::string, Json>{"A song to add.", nullptr}));
 

@@ -171,15 +171,36 @@ TEST_F(Settings, footsteps_and_music_pages_store_a_copy_or_follow_the_map_again)
     EXPECT_TRUE(said("the zone Meadow now uses the map's music."));
 }
 
+TEST_F(Settings, the_pages_read_a_track_back_by_its_title_and_store_its_path) {
+    sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/clearwater.ogg", "sfx/music/boss battle1.ogg",
+                         "sfx/music/dungeon_cave2.ogg"};
+    const std::pair<std::size_t, const char*> cases[] = {
+        {1, "Clearwater"}, {2, "Boss battle 1"}, {3, "Dungeon cave 2"}};
+    for (const auto& [track, title] : cases) {
+        SCOPED_TRACE(title);
+        // The map page's Music, the track, then back out; then the zone that follows the map.
+        shown.clear();
+        answer({2, static_cast<int>(track) + 1, std::nullopt, std::nullopt});
+        EXPECT_FALSE(builder::map_page(vale()));
+        EXPECT_EQ(shown[1].entries[track], title);
+        EXPECT_TRUE(
+            said(std::string(title) + " for the map Vale. It plays the next time the area is entered."));
+        EXPECT_EQ(shown[2].entries[1], std::string("Music: ") + title);
+        EXPECT_EQ(*vale().find("bg_music"), sounds::all_music[track]);
+        EXPECT_FALSE(builder::zone_page(vale(), zone(0)));
+        EXPECT_TRUE(shown[3].entries[1].starts_with(std::string("Music: ") + title)) << shown[3].entries[1];
+    }
+}
+
 TEST_F(Settings, the_combat_music_list_adds_removes_and_previews) {
     const Place meadow(vale(), &zone(0));
     // Add a track (battle), then remove it again: the zone follows the map once more.
     answer({1, 2, 1, 2, 3});
     builder::combat_music_page(meadow);
     EXPECT_EQ(shown[0].prompt, "Combat music for the zone Meadow. Using the map's 1 track.");
-    EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"vale", "battle", "crypt"}));
-    EXPECT_TRUE(said("battle added. 1 track."));
-    EXPECT_EQ(shown[2].entries, (std::vector<std::string>{"battle", "Add a track", "Clear the list",
+    EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"Vale", "Battle", "Crypt"}));
+    EXPECT_TRUE(said("Battle added. 1 track."));
+    EXPECT_EQ(shown[2].entries, (std::vector<std::string>{"Battle", "Add a track", "Clear the list",
                                                           "Use the map's combat music instead", "Back"}));
     EXPECT_FALSE(zone(0).contains("combat_music"));
     EXPECT_EQ(shown[4].entries[1], "The list is empty");
@@ -189,7 +210,7 @@ TEST_F(Settings, the_combat_music_list_adds_removes_and_previews) {
     answer_yes({true});
     builder::preview_track(meadow, "sfx/music/battle.ogg");
     EXPECT_EQ(player.last_bg_music, std::optional<std::string>("sfx/music/crypt.ogg"));
-    EXPECT_EQ(questions.back(), "Playing battle. Press yes or no to stop it.");
+    EXPECT_EQ(questions.back(), "Playing Battle. Press yes or no to stop it.");
 }
 
 TEST_F(Settings, monster_and_chance_pages) {

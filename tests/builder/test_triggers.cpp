@@ -27,7 +27,7 @@ TEST(TriggerWords, each_action_and_trigger_in_one_line) {
     const std::pair<const char*, const char*> actions[] = {
         {R"({"type": "message", "text": "Welcome."})", "Say: Welcome."},
         {R"({"type": "message"})", "Say: nothing yet"},
-        {R"({"type": "sound", "sound": "sfx/bell.ogg"})", "Play sfx/bell.ogg"},
+        {R"({"type": "sound", "sound": "sfx/bell.ogg"})", "Play Bell"},
         {R"({"type": "sound"})", "Play no sound yet"},
         {R"({"type": "flag", "set": "gate_open", "clear": "gate_shut"})", "Clear flag gate_shut"},
         {R"({"type": "flag", "set": "gate_open"})", "Set flag gate_open"},
@@ -151,7 +151,7 @@ TEST_F(Triggers, a_sound_action_takes_a_sound_of_the_table_by_folder_and_plays_i
     answer({static_cast<int>(zz - folders.begin()) + 1, 2});
     EXPECT_EQ(builder::new_action("sound"), Json::parse(R"({"type": "sound", "sound": "sfx/zz/bell two.ogg"})"));
     EXPECT_EQ(shown.back().prompt, "Which sound?");
-    EXPECT_EQ(shown.back().entries, (Lines{"bell one", "bell two"}));
+    EXPECT_EQ(shown.back().entries, (Lines{"Bell one", "Bell two"}));
     EXPECT_EQ(plays_of("sfx/zz/bell two.ogg"), 1u);
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "hero/bag.h"
 #include "hero/hero.h"
-#include "base/json.h"
 
 namespace gravindor::hero_detail {
 
@@ -31,6 +31,10 @@ std::optional<Rect> entry_rect(const Json& entry);
 std::string entry_name(const Json& entry);
 // A number from the data, whole or not; nothing for truth values and everything else.
 std::optional<double> number_of(const Json& v);
+
+// How a doorway into a building is named: "The doorway of Bram's forge", "The doorway of the
+// stone wall" (a building named by what it is made of takes its article).
+std::string doorway_words(const std::string& building);
 
 // The hero's four gear slots in slot order: the slot word, the slot's catalogue and the bag list
 // that receives a piece taken off.

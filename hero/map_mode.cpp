@@ -2,15 +2,16 @@
 // gold and status summaries.
 
 #include "audio/sounds.h"
-#include "combat/rewards.h"
 #include "combat/combatant.h"
+#include "combat/rewards.h"
 #include "game/game_state.h"
+#include "game/speaking.h"
 #include "hero/hero.h"
 #include "hero/hero_detail.h"
-#include "world/maps.h"
 #include "menus/menus.h"
-#include "game/speaking.h"
 #include "sensing/sensing.h"
+#include "world/maps.h"
+#include "world/world_objects.h"
 
 namespace gravindor {
 
@@ -31,11 +32,15 @@ void hero::_map_mode_narration() {
     const TalkOptions unheld{.wait = false};
     talk("Coordinates: " + std::to_string(coords[0]) + ", " + std::to_string(coords[1]) + ".",
          {.interrupt = true});
-    // A way into a building is a hole in its walls: said as the walls it would be mistaken for.
+    // A way out or into a building is a hole in the walls, said by its own name (the way out's, or
+    // "The doorway of ...") where it would be mistaken for the walls.
     std::optional<std::string> doorway;
-    if (location)
+    for (item* i : workout_items())
+        if (dynamic_cast<exit*>(i) && i->location == location && i->coords() == Tile{coords[0], coords[1]})
+            doorway = i->name;
+    if (location && !doorway)
         for (const Doorway& d : doorways(*location))
-            if (d.at == coords) doorway = "The doorway of " + d.building;
+            if (d.at == coords) doorway = doorway_words(d.building);
     if (doorway)
         talk(*doorway, unheld);
     else if (std::optional<std::string> terrain = get_terrain())

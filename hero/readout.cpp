@@ -3,16 +3,17 @@
 // mode is on.
 
 #include <algorithm>
+#include <cctype>
 
 #include "audio/mixer.h"
-#include "hero/hero.h"
-#include "world/maps.h"
-#include "menus/menus.h"
 #include "base/pyrules.h"
-#include "sensing/sensing.h"
 #include "game/speaking.h"
-#include "world_sound/world_sound.h"
+#include "hero/hero.h"
+#include "menus/menus.h"
+#include "sensing/sensing.h"
 #include "tables/string_utilities.h"
+#include "world/maps.h"
+#include "world_sound/world_sound.h"
 
 namespace gravindor {
 
@@ -104,6 +105,10 @@ void hero::text_map(bool automatic) {
                 else if (*group == 0)
                     // A person goes by their own name and is one person, whatever the name ends with.
                     tell(t.name, "is", t.at);
+                else if (*group == 4 && !t.name.empty() &&
+                         std::isupper(static_cast<unsigned char>(t.name[0])))
+                    // A way out named for the place it leads to is that place: "Emberwick is ...".
+                    tell(t.name, "is", t.at);
                 else
                     tell(string_utilities::with_the(t.name), string_utilities::is_or_are(t.name), t.at);
             }
@@ -118,7 +123,7 @@ void hero::text_map(bool automatic) {
                                                 calculate_distance(e.coords(), door.at) < 1.5);
                     if (has_exit || calculate_distance(door.at, coords) > range || !can_see_way(door.at))
                         continue;
-                    tell("The doorway of " + door.building, "is", door.at);
+                    tell(hero_detail::doorway_words(door.building), "is", door.at);
                 }
             }
         }
@@ -127,5 +132,13 @@ void hero::text_map(bool automatic) {
     if (nothing_said) talk("You don't see anything noteworthy nearby.");
     if (!automatic && !readout.cut()) holdup(1);
 }
+
+namespace hero_detail {
+
+std::string doorway_words(const std::string& building) {
+    return "The doorway of " + string_utilities::with_the(building);
+}
+
+}  // namespace hero_detail
 
 }  // namespace gravindor

@@ -2,6 +2,8 @@
 // (ways out in plain view, doorways from outside, people and things in the game's own words), what
 // map mode says of a doorway and of the hero's own tile, and the bump of a diagonal step that a
 // corner refuses.
+#include <algorithm>
+
 #include "base/game_clock.h"
 #include "holiday/holiday.h"
 #include "npcs/npc.h"
@@ -50,6 +52,9 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
         {{"the south gate along the palisade", 2, 13, 1, "right"},
          "The south gate is 3 paces straight ahead."},
         {{"the cave mouth east", 5, 9, 1, "up"}, "The cave mouth is 3 paces to your right."},
+        // A way out named for the town it leads to is that town, with its capital and no article.
+        {{"outside Emberwick's gate", 3, 30, 55, "downleft"},
+         "Emberwick is 1 pace behind you and to the right."},
         // Doorways from the street beside their buildings.
         {{"Odo's shop front", 2, 20, 13, "left"}, "The doorway of Odo's Sundries is 4 paces straight ahead."},
         {{"the lane by the Singing Kettle", 2, 12, 21, "down"},
@@ -106,6 +111,33 @@ TEST_F(ByEar, map_mode_says_a_doorway_as_a_doorway_and_nothing_new_of_the_heros_
             << text_of(range_of(step).first, range_of(step).second);
     }
     EXPECT_EQ(times_said_in("onto the wall beside it", "The doorway"), 0);
+}
+
+// The castle's gate is a way out standing in the castle's own outer wall: the map names the
+// gate, not a doorway of that wall.
+TEST_F(ByEar, map_mode_says_a_way_out_in_a_wall_by_its_own_name) {
+    new_game("aria");
+    place("inside the gate", 1, 10, 2, "down", [this] { return said_since("Throne room", npos); });
+    step("the map opens").press(SDLK_UNKNOWN);
+    keys->when([] {
+            player.maps.push_back("Brandkeep Castle");
+            return true;
+        })
+        .after(0.5)
+        .press(SDLK_m);
+    step_after("a step south", "You consult the map of Brandkeep Castle.").after(1.0).press(SDLK_DOWN);
+    step_after("onto the gate", "Coordinates: 10, 1.").after(1.0).press(SDLK_DOWN);
+    step_after("closing", "Coordinates: 10, 0.").after(1.5).press(SDLK_ESCAPE);
+    keys->after(1.0).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    // The gate's own cell: its coordinates, then its name, and no doorway of the castle's walls.
+    const auto at = std::find(lines.begin(), lines.end(), "Coordinates: 10, 0.");
+    ASSERT_NE(at, lines.end());
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(*(at + 1), "The castle gate");
+    EXPECT_EQ(
+        std::count_if(at, lines.end(), [](const std::string& l) { return l.starts_with("The doorway"); }), 0)
+        << text_of(static_cast<std::size_t>(at - lines.begin()), lines.size());
 }
 
 TEST_F(ByEar, a_diagonal_step_a_corner_refuses_bumps_like_a_straight_step_into_the_wall) {

@@ -9,7 +9,7 @@
 
 #include "audio/sounds.h"
 #include "base/errlog.h"
-#include "game/game.h"
+#include "core/game_context.h"
 #include "base/pyrules.h"
 
 namespace audio3d {

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "audio/audio3d.h"
-#include "game/game.h"
+#include "core/game_context.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "sensing/sensing.h"

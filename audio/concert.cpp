@@ -12,7 +12,7 @@
 #include "base/game_clock.h"
 #include "base/errlog.h"
 #include "base/json_read.h"
-#include "game/game.h"
+#include "core/game_context.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "story/story_hooks.h"

@@ -7,7 +7,7 @@
 
 #include "audio/concert.h"
 #include "base/game_clock.h"
-#include "game/game.h"
+#include "core/game_context.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "base/threads.h"

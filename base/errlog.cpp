@@ -1,9 +1,11 @@
 #include "base/errlog.h"
 
+#include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 namespace errlog {
@@ -73,6 +75,17 @@ void restore_stderr() {
     ::dup2(started_stderr, STDERR_FILENO);
     ::close(started_stderr);
     started_stderr = -1;
+}
+
+std::string current_backtrace() {
+    void* frames[64];
+    int count = ::backtrace(frames, 64);
+    std::unique_ptr<char*, void (*)(void*)> names(::backtrace_symbols(frames, count), std::free);
+    if (!names) return {};
+    std::string out;
+    // The first frame is this function.
+    for (int i = 1; i < count; ++i) out += std::string("  ") + names.get()[i] + "\n";
+    return out;
 }
 
 }  // namespace errlog

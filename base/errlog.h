@@ -24,4 +24,7 @@ bool redirect_stderr(const std::string& path);
 // it (nothing when it was never redirected).
 void restore_stderr();
 
+// The call stack of the caller, one frame a line (empty when it cannot be had).
+std::string current_backtrace();
+
 }  // namespace errlog

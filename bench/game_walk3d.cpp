@@ -34,7 +34,7 @@
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_lists.h"
 #include "tests/support/gl_display.h"
 #include "view3d/map_info.h"

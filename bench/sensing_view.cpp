@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "sensing/sensing.h"
 #include "world/world_lists.h"

@@ -3,7 +3,7 @@
 // and its export file. The place menu, the assets page, the registry, the export and the mazes read it.
 
 #include "builder/builder.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "builder/cutscene_steps.h"
-#include "game/said_as_typed.h"
+#include "core/said_as_typed.h"
 #include "builder/builder.h"
 #include "builder/place_settings.h"
 #include "builder/quests.h"

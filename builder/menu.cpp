@@ -3,7 +3,7 @@
 
 #include "builder/builder.h"
 #include "base/errlog.h"
-#include "game/said_as_typed.h"
+#include "core/said_as_typed.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "tables/tables.h"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "builder/builder.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
 

@@ -6,7 +6,7 @@
 
 #include "builder/builder.h"
 #include "base/errlog.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "npcs/npc.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "combat/cheats.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/json.h"
 #include "party/party.h"
 #include "tables/tables.h"

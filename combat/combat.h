@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "combat/combatant.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 
 namespace gravindor {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 
 namespace gravindor {

@@ -1,9 +1,9 @@
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "combat/combat.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_objects.h"
 #include "window/window.h"
 

@@ -5,7 +5,7 @@
 
 #include "art2d/portraits.h"
 #include "combat/screen.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "hero/hero.h"
 #include "party/entry.h"
 #include "figures/creatures.h"

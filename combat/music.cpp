@@ -4,7 +4,7 @@
 
 #include "audio/sounds.h"
 #include "combat/combat.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "base/rng.h"
 

@@ -7,7 +7,7 @@
 #include "audio/sounds.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "window/window.h"
 
 namespace gravindor {

@@ -3,10 +3,10 @@
 
 #include "audio/sounds.h"
 #include "combat/combat.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "tables/tables.h"
 #include "window/window.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/game_state.h"
-#include "game/hook_slots.h"
+#include "core/game_state.h"
+#include "base/hook_slots.h"
 #include "world/world_objects.h"
 #include "window/window.h"
 #include "window/raster.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "combat/combat.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "party/party.h"
 #include "base/rng.h"

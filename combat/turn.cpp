@@ -5,13 +5,13 @@
 #include "audio/sounds.h"
 #include "combat/combat.h"
 #include "combat/spells.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_objects.h"
 
 namespace gravindor {

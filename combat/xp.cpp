@@ -4,9 +4,9 @@
 
 #include "audio/sounds.h"
 #include "combat/rewards.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
 #include "window/window.h"

@@ -1,5 +1,3 @@
-#include <execinfo.h>
-
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -21,22 +19,11 @@ namespace {
 [[noreturn]] void main_thread_hook() {
     std::string failure = "unknown failure";
     if (std::current_exception()) failure = threads::describe_current_exception();
-    fatal_report("the main thread", failure, current_backtrace());
+    fatal_report("the main thread", failure, errlog::current_backtrace());
     std::exit(1);
 }
 
 }  // namespace
-
-std::string current_backtrace() {
-    void* frames[64];
-    int count = ::backtrace(frames, 64);
-    std::unique_ptr<char*, void (*)(void*)> names(::backtrace_symbols(frames, count), std::free);
-    if (!names) return {};
-    std::string out;
-    // The first frame is this function.
-    for (int i = 1; i < count; ++i) out += std::string("  ") + names.get()[i] + "\n";
-    return out;
-}
 
 void speak_fatal_error(const std::string& message) {
     try {

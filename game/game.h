@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "game/game_state.h"
-#include "game/hook_slots.h"
+#include "core/game_state.h"
+#include "base/hook_slots.h"
+#include "core/game_context.h"
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "window/events.h"
@@ -60,14 +61,6 @@ inline const std::string GREETING_RETURNING =
     "Welcome back brave adventurer! Gravindor cries out for a hero!";
 inline const std::string GREETING_NEW = "Hello, a brand new adventure awaits!";
 
-// The names of the spells whose "type" holds "explore" and "combat", in spells.json order. A type
-// holds a word as a text containing it or as a list with it as an element.
-extern std::vector<std::string> explore_spells;
-extern std::vector<std::string> combat_spells;
-void sort_spell_lists(const tables::Table& spell_list);
-// The name of every map that is not a dungeon, each once, in map-number order.
-std::vector<std::string> non_dungeon_map_names();
-
 // The one update checker, made at start-up and started only when the player allows it.
 extern std::unique_ptr<update_check::Updater> updates;
 
@@ -91,88 +84,9 @@ void install_fatal_hooks();
 void fatal_report(const std::string& where, const std::string& failure, const std::string& trace = {});
 // The screen reader says `message`; every failure on the way is swallowed.
 void speak_fatal_error(const std::string& message);
-// The call stack of the caller, one frame a line (empty when it cannot be had).
-std::string current_backtrace();
 
-// ---- The context handed to the 3D side
-
-// What the renderer, the positional audio, the concerts and the holidays read of the game: the live
-// objects themselves (never copies), so a value changed later is seen at the next read. Every name
-// the 3D side reads is here under the game's own name; the world object classes, which the 3D side
-// uses to tell a thing's kind, are the kind tests is_npc, is_chest, is_exit and is_obstacle; the
-// fixture cache is reached through its clearing.
-struct GameContext {
-    hero& player;
-    setup_options& setup;
-    bag_item& bag;
-    const int& game_started;
-    Concert& CONCERT;
-    voice::PiperSpeech* const& speech;
-    Registry<grid_map>& world_list;
-    Registry<npc>& npc_list;
-    Registry<item>& item_list;
-    Registry<chest>& chest_list;
-    Registry<treasure>& treasures_list;
-    Registry<obstacle>& obstacles_list;
-    Registry<exit>& all_exits;
-    Registry<npc>& chatty_list;
-    std::vector<tables::FootstepSet>& footstep_dicts;
-    tables::Table& bag_items_list;
-    const mixer::Sound& special_item_sound;
-    int NIGHT_STARTS = tables::NIGHT_STARTS;
-    int NIGHT_ENDS = tables::NIGHT_ENDS;
-    const std::array<std::string_view, 8>& HEAD8;
-    // The music switch and the speaking functions as the game has them bound now.
-    std::function<void(const std::optional<std::string>& sound, int loop)> background_music;
-    std::function<void(const std::string& x)> fasttalk;
-    std::function<void(const std::string& x)> talk;
-    std::function<bool(const std::string& x, const Json& role, bool interrupt)> say_line;
-    std::function<std::string(const std::string& msg)> subs;
-    std::function<bool()> in_combat;
-    // How many menus, readouts and scenes have begun, and whether one holds the player's ear now.
-    std::function<std::uint64_t()> hushes_begun;
-    std::function<bool()> hushed;
-    std::function<std::optional<double>()> target_heading;
-    std::function<bool()> is_night;
-    std::function<bool(const item& thing)> is_npc;
-    std::function<bool(const item& thing)> is_chest;
-    std::function<bool(const item& thing)> is_exit;
-    std::function<bool(const item& thing)> is_obstacle;
-    std::function<FootList(grid_map& loc, Tile c)> foot_list_at;
-    std::function<std::vector<item*>()> workout_items;
-    std::function<PerformanceState()> performance_state;
-    std::function<std::vector<std::string>()> visible_followers;
-    std::function<std::vector<Tile>()> follower_tiles;
-    std::function<const std::vector<std::shared_ptr<fixture>>&(grid_map* loc)> fixtures_of;
-    std::function<const std::vector<std::shared_ptr<wall_hanging>>&(grid_map* loc)> hangings_of;
-    std::function<std::string(double dx, double dy)> bearing_words;
-    std::function<mixer::Sound(const std::string& song)> soundzip;
-    std::function<std::vector<Tile>(WorldPoint a, WorldPoint b)> get_line;
-    std::function<Tile(Tile frm, Rect rect)> closest_point;
-    std::function<std::optional<int>(const Direction& direction)> workout_border_distance;
-    std::function<std::optional<int>(const Direction& direction)> workout_wall_distance;
-    std::function<void(grid_map& loc)> sync_fixture_walls;
-    std::function<void()> clear_fixture_cache;
-    std::function<void()> clear_dialogue_box;
-    std::function<std::string(const std::string& filename)> rel_path;
-    std::function<void(const Json& amt)> distribute_gold_to_party;
-    std::function<void(const std::string& what, const Json& amt)> do_reward;
-    std::function<Record(std::string_view what, const std::vector<Record>& where)> find_dict;
-    std::function<void(const Json& item, const Json& amt)> reward_item;
-    std::function<std::optional<mixer::Channel>(const mixer::Sound& sound, double lvol, double rvol)>
-        sound_play;
-};
-GameContext& game_context();
-
-// The four receivers, called once each in this order with game_context(), and only while the 3D
-// view is open. Empty until the 3D side installs them.
-namespace handover {
-extern hook_slots::Hook<void(GameContext& g)> renderer_attach;
-extern hook_slots::Hook<void(GameContext& g)> audio3d_start;
-extern hook_slots::Hook<void(GameContext& g)> concert_install;
-extern hook_slots::Hook<void(GameContext& g)> holiday_install;
-}  // namespace handover
-// Calls the receivers when the 3D view is open; does nothing in the flat window.
+// Calls the receivers of the context handed to the 3D side (core/game_context.h) when the 3D view
+// is open; does nothing in the flat window.
 void hand_over();
 
 // ---- The map screen's main loop
@@ -298,10 +212,7 @@ void welcome();
 // Switches the background track: nothing for none, nothing for the track already asked for, a
 // fade-out for the empty text, and nothing started (only recorded) while a concert holds the music
 // on the hero's map. A started track plays at the player's music volume.
-void background_music(const std::optional<std::string>& sound, int loop);
-// The bg_music of a map, when it is a text.
-std::optional<std::string> map_music(const grid_map* loc);
-// Seconds of a music track of the sound archive (nothing when it cannot be read).
+void background_music(const std::optional<std::string>& sound, int loop);// Seconds of a music track of the sound archive (nothing when it cannot be read).
 std::optional<double> track_length(const std::string& path);
 
 // ---- Main module hooks

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "base/game_clock.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "sensing/sensing.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "speech/voice.h"
 #include "tables/tables.h"
 #include "window/events.h"

@@ -6,7 +6,7 @@
 #include "game/game.h"
 #include "world/maps.h"
 #include "menus/menus.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "window/window.h"
 #include "window/screen.h"
 

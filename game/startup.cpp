@@ -12,12 +12,12 @@
 #include "combat/combatant.h"
 #include "game/game.h"
 #include "game/game_reset.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "game/idle_look.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "sensing/sensing.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "base/errlog.h"
 #include "base/threads.h"
 #include "world/world_objects.h"
@@ -33,12 +33,6 @@
 namespace gravindor {
 
 namespace {
-
-bool type_holds(const Json& type, const std::string& word) {
-    if (type.is_string()) return type.get<std::string>().find(word) != std::string::npos;
-    if (type.is_array()) return std::find(type.begin(), type.end(), Json(word)) != type.end();
-    return false;
-}
 
 void make_updater() {
     updates = std::make_unique<update_check::Updater>(
@@ -94,27 +88,6 @@ std::optional<ArchiveFault> archive_fault(const std::string& failure) {
 }
 
 }  // namespace
-
-void sort_spell_lists(const tables::Table& spell_list) {
-    explore_spells.clear();
-    combat_spells.clear();
-    for (const Record& spell : spell_list) {
-        const Json& type = spell->contains("type") ? spell->at("type") : Json();
-        const Json& name = spell->at("name");
-        if (type_holds(type, "combat")) combat_spells.push_back(name.get<std::string>());
-        if (type_holds(type, "explore")) explore_spells.push_back(name.get<std::string>());
-    }
-}
-
-std::vector<std::string> non_dungeon_map_names() {
-    std::vector<std::string> names;
-    for (grid_map* loc : world_list) {
-        if (loc->flag("dungeon") != 0) continue;
-        std::string name = loc->name();
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    }
-    return names;
-}
 
 void shutdown_speech() {
     if (window::speech) window::speech->shutdown();

@@ -10,7 +10,7 @@
 #include "base/errlog.h"
 #include "game/game.h"
 #include "world/maps.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "window/window.h"
 
 namespace gravindor {
@@ -71,13 +71,6 @@ std::optional<double> track_length(const std::string& path) {
         errlog::log("gravindor", "length of " + path + " unknown: " + e.what());
         return std::nullopt;
     }
-}
-
-std::optional<std::string> map_music(const grid_map* loc) {
-    if (!loc) return std::nullopt;
-    const Json* track = loc->find("bg_music");
-    if (!track || !track->is_string()) return std::nullopt;
-    return track->get<std::string>();
 }
 
 void background_music(const std::optional<std::string>& sound, int loop) {

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "hero/hero.h"
 #include "hero/hero_detail.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "sensing/sensing.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/scene_triggers.h"
 #include "story/triggers.h"
 #include "world_sound/world_sound.h"

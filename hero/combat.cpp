@@ -7,14 +7,13 @@
 #include "combat/combat.h"
 #include "combat/rewards.h"
 #include "combat/combatant.h"
-#include "game/game.h"
 #include "hero/hero.h"
 #include "hero/hero_detail.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "sensing/sensing.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "tables/tables.h"
 #include "window/window.h"
 
@@ -181,6 +180,30 @@ std::vector<std::string> hero::workout_spells() const {
         if (contains(out, *n) && number_or(*cost, 0) > mp[0]) remove_name(out, *n);
     }
     return out;
+}
+
+std::vector<std::string> explore_spells;
+std::vector<std::string> combat_spells;
+
+namespace {
+
+bool spell_type_holds(const Json& type, const std::string& word) {
+    if (type.is_string()) return type.get<std::string>().find(word) != std::string::npos;
+    if (type.is_array()) return std::find(type.begin(), type.end(), Json(word)) != type.end();
+    return false;
+}
+
+}  // namespace
+
+void sort_spell_lists(const std::vector<Record>& spell_list) {
+    explore_spells.clear();
+    combat_spells.clear();
+    for (const Record& spell : spell_list) {
+        const Json& type = spell->contains("type") ? spell->at("type") : Json();
+        const Json& name = spell->at("name");
+        if (spell_type_holds(type, "combat")) combat_spells.push_back(name.get<std::string>());
+        if (spell_type_holds(type, "explore")) explore_spells.push_back(name.get<std::string>());
+    }
 }
 
 }  // namespace gravindor

@@ -2,7 +2,7 @@
 // map's edge ahead, and going through an exit the hero stands on or walks into.
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "sensing/sensing.h"

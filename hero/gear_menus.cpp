@@ -7,11 +7,11 @@
 #include "hero/bag.h"
 #include "combat/rewards.h"
 #include "combat/combatant.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "hero/hero.h"
 #include "hero/hero_detail.h"
 #include "menus/menus.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "tables/tables.h"
 #include "window/window.h"
 

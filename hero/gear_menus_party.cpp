@@ -5,11 +5,11 @@
 
 #include "hero/bag.h"
 #include "combat/combatant.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "party/party.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 
 namespace gravindor {
 

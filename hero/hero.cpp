@@ -6,7 +6,7 @@
 #include "hero/hero_detail.h"
 #include "world/maps.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
 #include "window/window.h"

@@ -1,4 +1,4 @@
-// The hero: the player's character and, through its one instance `player` (game/game_state.h),
+// The hero: the player's character and, through its one instance `player` (core/game_state.h),
 // the whole persistent state of a game in progress. Every part of the game reads and writes these
 // fields directly; the save game stores most of them under their own names. This file holds the
 // state, its starting values and the title and gender words that spoken lines need (hero/hero.cpp);
@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "party/entry.h"
 
@@ -304,5 +304,11 @@ extern hook_slots::Hook<std::string()> room_summary;
 // Puts the hero's and the bag's operations into the slots through which combat, the people, the
 // menus and the idle look reach them. Start-up calls it once, after the other modules' installs.
 void install_hero_hooks();
+
+// The names of the spells whose "type" holds "explore" and "combat", in spells.json order. A type
+// holds a word as a text containing it or as a list with it as an element.
+extern std::vector<std::string> explore_spells;
+extern std::vector<std::string> combat_spells;
+void sort_spell_lists(const std::vector<Record>& spell_list);
 
 }  // namespace gravindor

@@ -2,9 +2,9 @@
 
 #include "combat/combat.h"
 #include "combat/combatant.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "hero/hero.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
 

@@ -4,7 +4,7 @@
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "menus/menus.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/quests.h"
 #include "story/scenes.h"
 #include "world/world_objects.h"

@@ -7,7 +7,7 @@
 
 #include "audio/mixer.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "hero/hero.h"
 #include "menus/menus.h"
 #include "sensing/sensing.h"

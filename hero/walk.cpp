@@ -12,7 +12,7 @@
 #include "sensing/sensing.h"
 #include "world/world_objects.h"
 #include "window/events.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 
 namespace gravindor {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/game_clock.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 
 namespace gravindor {

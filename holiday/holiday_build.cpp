@@ -5,7 +5,8 @@
 #include <memory>
 #include <tuple>
 
-#include "game/game.h"
+#include "base/errlog.h"
+#include "core/game_context.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "world/world_lists.h"
@@ -134,7 +135,7 @@ const Decorations& build(const Json& loc) {
     } catch (const std::exception& e) {
         auto n = loc.find("name");
         const std::string name = n == loc.end() ? "?" : n->is_string() ? n->get<std::string>() : n->dump();
-        _log("plan for " + name + ": " + repr_of(e) + "\n" + gravindor::current_backtrace());
+        _log("plan for " + name + ": " + repr_of(e) + "\n" + errlog::current_backtrace());
         result = std::make_unique<Decorations>();
     }
     Entry entry;

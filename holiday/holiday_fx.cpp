@@ -10,7 +10,7 @@
 
 #include "audio/audio3d.h"
 #include "base/game_clock.h"
-#include "game/game.h"
+#include "core/game_context.h"
 #include "hero/hero.h"
 #include "options/setup_options.h"
 #include "holiday/holiday.h"

@@ -3,7 +3,7 @@
 // hand-over.
 
 #include "combat/cheats.h"
-#include "game/game.h"
+#include "core/game_context.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "npcs/greetings.h"

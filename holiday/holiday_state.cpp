@@ -8,8 +8,8 @@
 #include <typeinfo>
 
 #include "base/errlog.h"
-#include "game/game.h"
-#include "game/hook_slots.h"
+#include "core/game_context.h"
+#include "base/hook_slots.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "world_sound/world_sound.h"

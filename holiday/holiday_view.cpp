@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 #include "view3d/map_info.h"

@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/hook_slots.h"
+#include "core/game_state.h"
+#include "base/hook_slots.h"
 #include "base/pyvalue.h"
 #include "window/events.h"
 

@@ -2,7 +2,7 @@
 
 #include "audio/mixer.h"
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "tables/tables.h"
 #include "update/update_check.h"

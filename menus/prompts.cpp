@@ -2,10 +2,10 @@
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "update/update_check.h"
 #include "window/window.h"
 

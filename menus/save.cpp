@@ -8,7 +8,7 @@
 #include "base/errlog.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "window/window.h"
 #include "world/maps.h"

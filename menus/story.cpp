@@ -1,8 +1,8 @@
 #include "audio/mixer.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "speech/voice.h"
 #include "window/window.h"
 

@@ -5,7 +5,7 @@
 #include "base/game_clock.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "window/window.h"
 
 namespace gravindor {

@@ -1,6 +1,6 @@
 #include "audio/sounds.h"
 #include "game/game_reset.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "world/world_lists.h"

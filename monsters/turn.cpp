@@ -2,12 +2,12 @@
 
 #include "audio/sounds.h"
 #include "combat/combatant.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "monsters/fighter_detail.h"
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "window/window.h"
 
 namespace gravindor {

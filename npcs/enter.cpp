@@ -5,7 +5,7 @@
 
 #include "audio/mixer.h"
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "npcs/npc_detail.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "npcs/npc.h"
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "world/world_objects.h"
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/json.h"
 #include "party/party.h"
 #include "base/pyrules.h"

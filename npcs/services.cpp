@@ -6,7 +6,7 @@
 
 #include "audio/sounds.h"
 #include "base/errlog.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "npcs/npc_detail.h"

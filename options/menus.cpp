@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "options/setup_options.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "update/update_check.h"
 #include "window/window.h"
 #include "window/screen.h"

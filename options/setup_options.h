@@ -1,6 +1,6 @@
 // The player's option set: every choice of the options menu, read from data/settings.mbs at
 // start-up and written back whole after each change, with one menu method per option. Its one
-// instance is the global `setup` (game/game_state.h); the rest of the game reads the fields each
+// instance is the global `setup` (core/game_state.h); the rest of the game reads the fields each
 // time it needs them, so a change counts from the next read. The options menu, the list menu's
 // function keys and the main loop's key table call the methods.
 // Its files: options/file.cpp (the defaults and the settings file), options/menus.cpp (3D audio, the

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "party/party.h"

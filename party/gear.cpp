@@ -2,12 +2,12 @@
 
 #include "art2d/portraits.h"
 #include "base/errlog.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "monsters/fighter_detail.h"
 #include "party/party.h"
 #include "party/party_detail.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
 

@@ -1,5 +1,5 @@
 #include "base/errlog.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "party/party.h"
 #include "party/party_detail.h"
 #include "base/pyrules.h"

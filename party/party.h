@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "combat/combatant.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "party/entry.h"
 

@@ -2,12 +2,12 @@
 #include <cmath>
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "party/party.h"
 #include "party/party_detail.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
 #include "window/window.h"

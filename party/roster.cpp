@@ -3,13 +3,13 @@
 
 #include "art2d/portraits.h"
 #include "base/errlog.h"
-#include "game/game_state.h"
-#include "game/hook_slots.h"
+#include "core/game_state.h"
+#include "base/hook_slots.h"
 #include "party/party.h"
 #include "party/party_detail.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
 

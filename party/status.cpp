@@ -1,12 +1,12 @@
 #include <cmath>
 
 #include "art2d/portraits.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "party/party.h"
 #include "party/party_detail.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_objects.h"
 #include "figures/gear_look.h"
 #include "tables/string_utilities.h"

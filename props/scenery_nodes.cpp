@@ -8,7 +8,8 @@
 #include <osg/LOD>
 #include <osg/PrimitiveSet>
 
-#include "game/game.h"
+#include "base/errlog.h"
+#include "core/game_context.h"
 #include "base/pyrules.h"
 #include "holiday/holiday.h"
 #include "props/scenery.h"
@@ -201,7 +202,7 @@ void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vecto
                                  : it->is_string() ? it->get<std::string>()
                                                    : it->dump();
         view3d::renderer_log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" +
-                      gravindor::current_backtrace());
+                      errlog::current_backtrace());
     }
     rec.fixture_bounds = s.fixture_bounds;
     const double cull = cull_distance;

@@ -1,11 +1,11 @@
 // What is in front of the hero, the two voices that say it, and the hero's counters kept in range.
 
 #include "base/game_clock.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "npcs/npc.h"
 #include "npcs/greetings.h"
 #include "sensing/sensing.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 
 namespace gravindor {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "sensing/sensing.h"

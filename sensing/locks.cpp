@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "party/party.h"
 #include "base/rng.h"
 #include "sensing/sensing.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/exit_hours.h"
 
 namespace gravindor {

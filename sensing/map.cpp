@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/triggers.h"
 #include "tables/tables.h"
 

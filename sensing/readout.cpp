@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "sensing/sensing.h"

@@ -24,7 +24,7 @@
 
 #include "audio/sounds.h"
 #include "hero/hero.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "world/maps.h"
 #include "party/entry.h"

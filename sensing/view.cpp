@@ -8,7 +8,7 @@
 
 #include "art2d/map_visuals.h"
 #include "art2d/sprites.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "sensing/sensing.h"

@@ -6,7 +6,7 @@
 #include "base/game_clock.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "npcs/npc.h"
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"

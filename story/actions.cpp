@@ -3,7 +3,7 @@
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "combat/combatant.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/json.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 
 namespace gravindor {
 

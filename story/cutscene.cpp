@@ -1,9 +1,9 @@
 #include "story/cutscene.h"
 
 #include "audio/mixer.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/story_detail.h"
 #include "story/lines.h"
 #include "world/world_objects.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/pyrules.h"
 #include "story/story_detail.h"
 #include "world/world_lists.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 
 namespace gravindor {
 

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/story_detail.h"
 #include "world/world_objects.h"
 #include "speech/voice.h"

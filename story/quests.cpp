@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/story_detail.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"

@@ -1,9 +1,9 @@
 #include "story/rewards.h"
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "party/entry.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/story_detail.h"
 #include "story/story_hooks.h"
 #include "world/world_objects.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/pyrules.h"
 #include "story/story_detail.h"
 #include "story/scenes.h"

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/story_detail.h"
 #include "story/flags.h"
 #include "story/story_hooks.h"

@@ -1,6 +1,6 @@
 #include "story/story_hooks.h"
 
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "party/party.h"
 
 namespace gravindor::story_hooks {

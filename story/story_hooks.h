@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 
 namespace gravindor::story_hooks {
 

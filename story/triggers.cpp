@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "story/actions.h"

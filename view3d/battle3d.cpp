@@ -7,7 +7,7 @@
 #include <osg/Geometry>
 #include <set>
 
-#include "game/game.h"
+#include "core/game_context.h"
 #include "hero/hero.h"
 #include "options/setup_options.h"
 #include "figures/gear_look.h"

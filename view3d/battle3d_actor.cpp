@@ -3,7 +3,7 @@
 #include <cmath>
 #include <osg/BlendFunc>
 
-#include "game/game.h"
+#include "core/game_context.h"
 #include "hero/hero.h"
 #include "party/entry.h"
 #include "figures/gear_look.h"

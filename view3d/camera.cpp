@@ -4,7 +4,7 @@
 #include <cmath>
 #include <osg/StateSet>
 
-#include "game/game.h"
+#include "core/game_context.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "base/pyrules.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "game/game.h"
+#include "core/game_context.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "npcs/npc.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "game/game.h"
+#include "core/game_context.h"
 #include "hero/hero.h"
 #include "base/pyrules.h"
 #include "world/world_objects.h"

@@ -19,7 +19,7 @@
 #include "builder/builder.h"
 #include "base/game_clock.h"
 #include "base/errlog.h"
-#include "game/game.h"
+#include "core/game_context.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "options/setup_options.h"

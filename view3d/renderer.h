@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "view3d/item_records.h"
 #include "view3d/map_info.h"
 #include "view3d/node.h"

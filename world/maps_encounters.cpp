@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "base/rng.h"
 #include "world/world_objects_detail.h"

@@ -4,7 +4,7 @@
 
 #include "audio/sounds.h"
 #include "base/errlog.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "world/world_objects_detail.h"

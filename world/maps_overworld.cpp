@@ -1,7 +1,7 @@
 // The overworld's zones: footsteps, music, encounters and scenes by where the hero walks.
 
 #include "audio/mixer.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "world/world_objects_detail.h"
 

@@ -1,5 +1,7 @@
 #include "world/world_lists.h"
 
+#include <algorithm>
+
 #include "world/maps.h"
 #include "world/world_objects.h"
 
@@ -51,6 +53,23 @@ void clear_world() {
     clear_things();
     while (!kept_maps.empty()) kept_maps.pop_back();
     all_maps.clear();
+}
+
+std::vector<std::string> non_dungeon_map_names() {
+    std::vector<std::string> names;
+    for (grid_map* loc : world_list) {
+        if (loc->flag("dungeon") != 0) continue;
+        std::string name = loc->name();
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+std::optional<std::string> map_music(const grid_map* loc) {
+    if (!loc) return std::nullopt;
+    const Json* track = loc->find("bg_music");
+    if (!track || !track->is_string()) return std::nullopt;
+    return track->get<std::string>();
 }
 
 }  // namespace gravindor

@@ -87,6 +87,10 @@ extern std::vector<Record> all_maps;
 template <class T, class... Args>
 T& place(Args&&... args);
 
+// The bg_music of a map, when it is a text.
+std::optional<std::string> map_music(const grid_map* loc);
+// The name of every map that is not a dungeon, each once, in map-number order.
+std::vector<std::string> non_dungeon_map_names();
 // Every object place() made is destroyed (and so leaves every list), maps last; all_maps empties.
 void clear_world();
 // Every placed thing and key item is destroyed; the maps stay.

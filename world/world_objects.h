@@ -23,10 +23,10 @@
 
 #include "audio/mixer.h"
 #include "base/build_settings.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "base/pyvalue.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_lists.h"
 
 namespace gravindor {

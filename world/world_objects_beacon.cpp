@@ -5,7 +5,7 @@
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"

@@ -1,6 +1,6 @@
 // The door from the game into the map builder.
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "world/world_objects.h"

@@ -8,7 +8,7 @@
 #include "audio/sounds.h"
 #include "builder/containers.h"
 #include "base/errlog.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/pyrules.h"
 #include "world/world_objects_detail.h"
 #include "tables/tables.h"

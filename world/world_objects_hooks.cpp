@@ -2,8 +2,8 @@
 // installs its own.
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
-#include "game/hook_slots.h"
+#include "core/game_state.h"
+#include "base/hook_slots.h"
 #include "world/maps.h"
 #include "world/world_objects.h"
 

@@ -8,7 +8,7 @@
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "base/rng.h"

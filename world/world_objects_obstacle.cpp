@@ -1,6 +1,6 @@
 // Obstacles: what stands in the way or speaks at Enter, and the guardian's fight.
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "base/rng.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/pyrandom.h"
 #include "world_sound/world_sound.h"
 

@@ -7,7 +7,7 @@
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "sensing/sensing.h"

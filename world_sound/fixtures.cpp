@@ -3,7 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "world_sound/world_sound.h"
 #include "props/fixtures.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "base/game_clock.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "npcs/npc.h"
 #include "base/rng.h"
 #include "world_sound/world_sound.h"

@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "audio/sounds.h"
-#include "game/game_state.h"
-#include "game/hook_slots.h"
+#include "core/game_state.h"
+#include "base/hook_slots.h"
 #include "world/maps.h"
 #include "npcs/greetings.h"
 #include "world/world_objects.h"

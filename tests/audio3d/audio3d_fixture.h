@@ -21,7 +21,7 @@
 #include "audio/mixer.h"
 #include "base/game_clock.h"
 #include "game/game.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "world/world_lists.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "builder/builder.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "npcs/npc.h"

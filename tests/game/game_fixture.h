@@ -19,9 +19,9 @@
 
 #include "audio/mixer.h"
 #include "audio/sounds.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/json.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "speech/voice.h"
 #include "tests/support/headless.h"
 #include "tests/support/menu_keys.h"

@@ -5,7 +5,7 @@
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "options/setup_options.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"
 #include "tests/game/game_fixture.h"

@@ -3,8 +3,8 @@
 // and the clean-up of leftover speech files.
 #include <gtest/gtest.h>
 
-#include "game/game_state.h"
-#include "game/speaking.h"
+#include "core/game_state.h"
+#include "core/speaking.h"
 #include "story/lines.h"
 #include "tests/game/game_fixture.h"
 

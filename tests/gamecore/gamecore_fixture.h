@@ -17,7 +17,7 @@
 #include "audio/sounds.h"
 #include "base/game_clock.h"
 #include "game/game.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "base/rng.h"
 #include "world/world_lists.h"

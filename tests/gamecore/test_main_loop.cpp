@@ -4,7 +4,7 @@
 #include "base/errlog.h"
 #include "base/threads.h"
 #include "combat/combat.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "options/setup_options.h"
 #include "speech/voice.h"
 #include "tests/gamecore/gamecore_fixture.h"

@@ -1,7 +1,7 @@
 #include <regex>
 #include <set>
 
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "menus/menus.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "window/speech_routing.h"
@@ -161,7 +161,7 @@ TEST(HookSlots, an_unset_slot_answers_as_its_stand_in_and_says_once_that_nobody_
 TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_filled) {
     const std::string table = wired_hook_table();
     const std::vector<std::pair<std::string, std::string>> filled_by = {
-        {"actions.hero_update", "game/tables.cpp:"},
+        {"actions.hero_update", "game/wiring.cpp:"},
         {"view3d::renderer_view.chase_camera", "view3d/camera.cpp:"},
         {"npc_hooks::npc_portrait", "npcs/npc.cpp:"},
     };

@@ -8,7 +8,7 @@
 
 #include "audio/audio3d.h"
 #include "audio/mixer.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "base/rng.h"
 #include "world_sound/world_sound.h"
 #include "holiday/holiday.h"

@@ -29,7 +29,7 @@
 #include "menus/menus.h"
 #include "base/pyvalue.h"
 #include "base/rng.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
 #include "view3d/view3d.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "world/world_lists.h"

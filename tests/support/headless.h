@@ -19,7 +19,7 @@
 #include "base/game_clock.h"
 #include "base/json.h"
 #include "world/maps.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "speech/screen_reader.h"
 #include "tests/support/scratch_folder.h"
 #include "window/events.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "hero/hero.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "tests/support/scoped_state.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/startup3d.h"

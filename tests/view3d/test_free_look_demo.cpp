@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "props/fixture_props.h"
 #include "props/props.h"
 #include "tests/support/headless.h"

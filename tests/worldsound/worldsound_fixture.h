@@ -12,7 +12,7 @@
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "base/rng.h"

@@ -1,4 +1,4 @@
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,7 +27,7 @@ std::vector<Slot>& slot_record() {
 std::string place_text(const Place& place) {
     static const std::string own = std::source_location::current().file_name();
     static const std::string root =
-        own.substr(0, own.size() - std::string_view("game/hook_slots.cpp").size());
+        own.substr(0, own.size() - std::string_view("base/hook_slots.cpp").size());
     std::string file = place.file;
     if (file.starts_with(root)) file.erase(0, root.size());
     return file + ":" + std::to_string(place.line);

@@ -1,4 +1,4 @@
-#include "game/speaking.h"
+#include "core/speaking.h"
 
 #include <cctype>
 #include <filesystem>
@@ -7,8 +7,8 @@
 
 #include "base/game_clock.h"
 #include "combat/screen.h"
-#include "game/game_state.h"
-#include "game/said_as_typed.h"
+#include "core/game_state.h"
+#include "core/said_as_typed.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
 #include "speech/idlehooks.h"

@@ -9,14 +9,14 @@
 #include "combat/spells.h"
 #include "combat/combatant.h"
 #include "game/game.h"
-#include "game/hook_slots.h"
+#include "base/hook_slots.h"
 #include "game/idle_look.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
 #include "npcs/greetings.h"
 #include "party/party.h"
 #include "sensing/sensing.h"
-#include "game/speaking.h"
+#include "core/speaking.h"
 #include "story/story.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"
@@ -28,8 +28,6 @@
 
 namespace gravindor {
 
-std::vector<std::string> explore_spells;
-std::vector<std::string> combat_spells;
 std::unique_ptr<update_check::Updater> updates;
 double _slow_frame_log = 0;
 MainActions actions;

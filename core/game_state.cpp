@@ -1,7 +1,7 @@
-#include "game/game_state.h"
+#include "core/game_state.h"
 
-#include "game/game.h"
 #include "world/maps.h"
+#include "world/world_lists.h"
 
 namespace gravindor {
 

@@ -1,0 +1,106 @@
+// The context handed to the 3D side: what the renderer, the positional audio, the concerts and the
+// holidays read of the game, declared here below them and filled by the game's wiring
+// (game/wiring.cpp), with the receivers the 3D side installs to be handed it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "base/hook_slots.h"
+#include "core/game_state.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
+#include "world/world_lists.h"
+#include "world_sound/world_sound.h"
+
+namespace voice {
+class PiperSpeech;
+}
+
+namespace gravindor {
+
+// What the renderer, the positional audio, the concerts and the holidays read of the game: the live
+// objects themselves (never copies), so a value changed later is seen at the next read. Every name
+// the 3D side reads is here under the game's own name; the world object classes, which the 3D side
+// uses to tell a thing's kind, are the kind tests is_npc, is_chest, is_exit and is_obstacle; the
+// fixture cache is reached through its clearing.
+struct GameContext {
+    hero& player;
+    setup_options& setup;
+    bag_item& bag;
+    const int& game_started;
+    Concert& CONCERT;
+    voice::PiperSpeech* const& speech;
+    Registry<grid_map>& world_list;
+    Registry<npc>& npc_list;
+    Registry<item>& item_list;
+    Registry<chest>& chest_list;
+    Registry<treasure>& treasures_list;
+    Registry<obstacle>& obstacles_list;
+    Registry<exit>& all_exits;
+    Registry<npc>& chatty_list;
+    std::vector<tables::FootstepSet>& footstep_dicts;
+    tables::Table& bag_items_list;
+    const mixer::Sound& special_item_sound;
+    int NIGHT_STARTS = tables::NIGHT_STARTS;
+    int NIGHT_ENDS = tables::NIGHT_ENDS;
+    const std::array<std::string_view, 8>& HEAD8;
+    // The music switch and the speaking functions as the game has them bound now.
+    std::function<void(const std::optional<std::string>& sound, int loop)> background_music;
+    std::function<void(const std::string& x)> fasttalk;
+    std::function<void(const std::string& x)> talk;
+    std::function<bool(const std::string& x, const Json& role, bool interrupt)> say_line;
+    std::function<std::string(const std::string& msg)> subs;
+    std::function<bool()> in_combat;
+    // How many menus, readouts and scenes have begun, and whether one holds the player's ear now.
+    std::function<std::uint64_t()> hushes_begun;
+    std::function<bool()> hushed;
+    std::function<std::optional<double>()> target_heading;
+    std::function<bool()> is_night;
+    std::function<bool(const item& thing)> is_npc;
+    std::function<bool(const item& thing)> is_chest;
+    std::function<bool(const item& thing)> is_exit;
+    std::function<bool(const item& thing)> is_obstacle;
+    std::function<FootList(grid_map& loc, Tile c)> foot_list_at;
+    std::function<std::vector<item*>()> workout_items;
+    std::function<PerformanceState()> performance_state;
+    std::function<std::vector<std::string>()> visible_followers;
+    std::function<std::vector<Tile>()> follower_tiles;
+    std::function<const std::vector<std::shared_ptr<fixture>>&(grid_map* loc)> fixtures_of;
+    std::function<const std::vector<std::shared_ptr<wall_hanging>>&(grid_map* loc)> hangings_of;
+    std::function<std::string(double dx, double dy)> bearing_words;
+    std::function<mixer::Sound(const std::string& song)> soundzip;
+    std::function<std::vector<Tile>(WorldPoint a, WorldPoint b)> get_line;
+    std::function<Tile(Tile frm, Rect rect)> closest_point;
+    std::function<std::optional<int>(const Direction& direction)> workout_border_distance;
+    std::function<std::optional<int>(const Direction& direction)> workout_wall_distance;
+    std::function<void(grid_map& loc)> sync_fixture_walls;
+    std::function<void()> clear_fixture_cache;
+    std::function<void()> clear_dialogue_box;
+    std::function<std::string(const std::string& filename)> rel_path;
+    std::function<void(const Json& amt)> distribute_gold_to_party;
+    std::function<void(const std::string& what, const Json& amt)> do_reward;
+    std::function<Record(std::string_view what, const std::vector<Record>& where)> find_dict;
+    std::function<void(const Json& item, const Json& amt)> reward_item;
+    std::function<std::optional<mixer::Channel>(const mixer::Sound& sound, double lvol, double rvol)>
+        sound_play;
+};
+GameContext& game_context();
+
+// The four receivers, called once each in this order with game_context(), and only while the 3D
+// view is open. Empty until the 3D side installs them.
+namespace handover {
+extern hook_slots::Hook<void(GameContext& g)> renderer_attach;
+extern hook_slots::Hook<void(GameContext& g)> audio3d_start;
+extern hook_slots::Hook<void(GameContext& g)> concert_install;
+extern hook_slots::Hook<void(GameContext& g)> holiday_install;
+}  // namespace handover
+
+}  // namespace gravindor

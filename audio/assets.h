@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/sevenz.h"
 #include "base/json.h"
+#include "sevenz/sevenz.h"
 
 namespace assets {
 

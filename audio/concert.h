@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "audio/audio3d.h"
-#include "audio/sevenz_buffers.h"
 #include "base/json.h"
+#include "sevenz/buffers.h"
 
 namespace gravindor {
 struct GameContext;

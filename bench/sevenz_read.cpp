@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/sevenz.h"
 #include "base/build_settings.h"
+#include "sevenz/sevenz.h"
 
 extern char** environ;
 

@@ -17,19 +17,19 @@
 #include <set>
 
 #include "audio/assets.h"
-#include "audio/sevenz.h"
-#include "builder/export_seam.h"
-#include "builder/builder.h"
 #include "base/build_settings.h"
-#include "world/maps.h"
-#include "npcs/npc.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
+#include "builder/builder.h"
+#include "builder/export_seam.h"
+#include "npcs/npc.h"
 #include "sensing/sensing.h"
-#include "tables/tables.h"
+#include "sevenz/sevenz.h"
 #include "tables/string_utilities.h"
+#include "tables/tables.h"
 #include "window/window.h"
+#include "world/maps.h"
 
 namespace builder {
 

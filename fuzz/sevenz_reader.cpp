@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/sevenz.h"
+#include "sevenz/sevenz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

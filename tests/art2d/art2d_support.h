@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "audio/sevenz.h"
 #include "base/build_settings.h"
 #include "base/pyrules.h"
+#include "sevenz/sevenz.h"
 #include "window/raster.h"
 
 namespace art2d_test {

@@ -3,7 +3,7 @@
 #include "audio/assets.h"
 #include "base/build_settings.h"
 #include "base/json_read.h"
-#include "test_sevenz_support.h"
+#include "tests/sevenz/sevenz_support.h"
 
 using namespace sevenz_test;
 

@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "audio/assets.h"
-#include "audio/sevenz.h"
-#include "builder_fixture.h"
 #include "base/build_settings.h"
+#include "builder_fixture.h"
 #include "game/game.h"
 #include "game/game_reset.h"
 #include "sensing/sensing.h"
+#include "sevenz/sevenz.h"
 #include "tables/tables.h"
 
 namespace builder_test {

@@ -1,23 +1,23 @@
 // The designer's guide's walk-through, "A first world, step by step", played through the manager: each
 // step's quoted words are read from docs/designers_guide.md itself and must be what the builder
 // offers or asks, so the guide and the builder cannot drift apart.
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
-#include <sys/wait.h>
-
-#include "audio/sevenz.h"
 #include "audio/sounds.h"
 #include "base/build_settings.h"
+#include "base/pyrules.h"
 #include "builder_fixture.h"
 #include "combat/combat.h"
 #include "hero/bag.h"
 #include "sensing/sensing.h"
-#include "base/pyrules.h"
-#include "world/world_lists.h"
+#include "sevenz/sevenz.h"
 #include "tables/tables.h"
+#include "world/world_lists.h"
 
 namespace builder_test {
 namespace {

@@ -1,7 +1,7 @@
 #include <SDL2/SDL_image.h>
 
-#include "audio/sevenz.h"
 #include "base/build_settings.h"
+#include "sevenz/sevenz.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "window/screen.h"
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/sevenz.h"
 #include "audio/sounds.h"
 #include "base/build_settings.h"
 #include "base/game_clock.h"
+#include "sevenz/sevenz.h"
 
 namespace sounds_test {
 

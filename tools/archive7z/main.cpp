@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/sevenz.h"
 #include "base/build_settings.h"
+#include "sevenz/sevenz.h"
 
 namespace {
 

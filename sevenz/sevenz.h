@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/sevenz_buffers.h"
+#include "sevenz/buffers.h"
 
 namespace sevenz {
 

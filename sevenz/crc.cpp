@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "audio/sevenz_detail.h"
+#include "sevenz/detail.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

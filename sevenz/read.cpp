@@ -14,9 +14,9 @@
 #include <optional>
 #include <thread>
 
-#include "audio/sevenz.h"
-#include "audio/sevenz_detail.h"
 #include "base/threads.h"
+#include "sevenz/detail.h"
+#include "sevenz/sevenz.h"
 
 namespace sevenz {
 

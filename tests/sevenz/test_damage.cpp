@@ -1,6 +1,6 @@
 // Damaged, truncated and hostile archives give a clear error that names the archive and the fault.
 
-#include "test_sevenz_support.h"
+#include "tests/sevenz/sevenz_support.h"
 
 using namespace sevenz_test;
 

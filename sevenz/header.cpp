@@ -1,6 +1,6 @@
 #include <string>
 
-#include "audio/sevenz_detail.h"
+#include "sevenz/detail.h"
 
 namespace sevenz::detail {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "tests/audio/test_sevenz_support.h"
+#include "tests/sevenz/sevenz_support.h"
 
 using namespace sevenz_test;
 namespace buffers = sevenz::buffers;

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "audio/sevenz_detail.h"
+#include "sevenz/detail.h"
 
 namespace sevenz::detail {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sevenz.h"
+#include "sevenz/sevenz.h"
 
 extern char** environ;
 

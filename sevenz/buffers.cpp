@@ -1,4 +1,4 @@
-#include "audio/sevenz_buffers.h"
+#include "sevenz/buffers.h"
 
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>

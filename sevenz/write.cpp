@@ -9,8 +9,8 @@
 #include <cstring>
 #include <random>
 
-#include "audio/sevenz.h"
-#include "audio/sevenz_detail.h"
+#include "sevenz/detail.h"
+#include "sevenz/sevenz.h"
 
 namespace sevenz {
 

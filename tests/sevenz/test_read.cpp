@@ -3,8 +3,8 @@
 
 #include <lzma.h>
 
-#include "audio/sevenz_detail.h"
-#include "test_sevenz_support.h"
+#include "sevenz/detail.h"
+#include "tests/sevenz/sevenz_support.h"
 
 using namespace sevenz_test;
 
@@ -38,7 +38,8 @@ TEST(Sevenz, crc32_agrees_with_liblzma_at_every_length_start_and_split) {
 // A member whose LZMA2 stream starts its dictionary afresh part way writes over the start of a
 // dictionary it was lent; it must still read back whole (decoded again the ordinary way).
 TEST(Sevenz, a_large_member_whose_dictionary_restarts_part_way_reads_back_whole) {
-    const fs::path fixture = fs::path(GRAVINDOR_SOURCE_DIR) / "tests" / "fixtures" / "sevenz" / "dictionary_reset.7z";
+    const fs::path fixture =
+        fs::path(GRAVINDOR_SOURCE_DIR) / "tests" / "fixtures" / "sevenz" / "dictionary_reset.7z";
     auto repeat = [](const std::string& unit, std::size_t n) {
         std::string out;
         while (out.size() < n) out += unit;

@@ -1,5 +1,5 @@
 // Internals shared by the 7z reader and writer: the header's data model and number coding, the
-// 7zAES key derivation and cipher, CRC-32. Only audio/sevenz_*.cpp (and their tests) include this.
+// 7zAES key derivation and cipher, CRC-32. Only sevenz/*.cpp (and their tests) include this.
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/sevenz.h"
+#include "sevenz/sevenz.h"
 
 namespace sevenz::detail {
 

@@ -1,6 +1,6 @@
 // Round trips against Debian's 7zz, both ways.
 
-#include "test_sevenz_support.h"
+#include "tests/sevenz/sevenz_support.h"
 
 using namespace sevenz_test;
 
@@ -126,9 +126,9 @@ TEST(Sevenz, reads_a_large_non_solid_archive_on_several_threads_identically) {
     TempDir dir;
     // Sizes on either side of where the reader changes its way: members from 128 KiB up are decoded
     // into their own buffer, output moves in 128 KiB slices, and dictionaries are whole 16 bytes.
-    const std::size_t sizes[] = {1 << 20,         (1 << 20) - 1,   (1 << 20) + 5, (1 << 20) + 16,
-                                 (3 << 20) + 77,  (2 << 20) + 15,  128 << 10,     (128 << 10) + 1,
-                                 (1 << 20) + 3,   5000};
+    const std::size_t sizes[] = {
+        1 << 20,        (1 << 20) - 1, (1 << 20) + 5,   (1 << 20) + 16, (3 << 20) + 77,
+        (2 << 20) + 15, 128 << 10,     (128 << 10) + 1, (1 << 20) + 3,  5000};
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         const fs::path path = dir / "tree" / ("part" + std::to_string(i) + ".txt");
         if (i == 8)  // incompressible: LZMA2 stores it in uncompressed chunks
@@ -140,9 +140,10 @@ TEST(Sevenz, reads_a_large_non_solid_archive_on_several_threads_identically) {
     // A dictionary as large as the members (7-Zip's fastest level would declare a smaller one).
     for (const char* method : {"-m0=LZMA2:d=4m", "-m0=LZMA:d=4m"}) {
         const fs::path made = dir / (std::string(method).substr(4, 5) + ".7z");
-        ASSERT_EQ(run({seven, "a", "-bd", "-p" + test_password, "-ms=off", "-mx=1", method, made.string(), "."},
-                      dir / "tree"),
-                  0);
+        ASSERT_EQ(
+            run({seven, "a", "-bd", "-p" + test_password, "-ms=off", "-mx=1", method, made.string(), "."},
+                dir / "tree"),
+            0);
         sevenz::Reader archive = sevenz::Reader::open(made, test_password);
         EXPECT_EQ(snapshot(archive), expected) << method;
         std::vector<std::size_t> all(archive.entries().size());

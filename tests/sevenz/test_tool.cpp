@@ -1,6 +1,6 @@
 // The archive tool as the content builds use it: create, then list, cat and test.
 
-#include "test_sevenz_support.h"
+#include "tests/sevenz/sevenz_support.h"
 
 using namespace sevenz_test;
 

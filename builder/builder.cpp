@@ -79,6 +79,15 @@ Pages plain_pages() {
 }  // namespace
 
 Pages pages = plain_pages();
+const gravindor::hook_slots::Register pages_slots = GRAVINDOR_HOOK_SLOTS(
+    "builder::", pages.confirm_exit_destination, pages.cancel_exit_destination, pages.mark_corner,
+    pages.cancel_corners, pages.assets_menu, pages.place_new, pages.place_hidden, pages.sound_pick,
+    pages.barrier_text, pages.pick_barrier, pages.monster_label, pages.edit_monster_list, pages.pick_map,
+    pages.pick_sound, pages.hangings_menu, pages.fixtures_menu, pages.triggers_menu, pages.current_zone,
+    pages.zone_page, pages.map_page, pages.zones_menu, pages.maps_menu, pages.merge_patches,
+    pages.shapes_menu, pages.add_maze, pages.add_shape, pages.items_menu, pages.monsters_manager,
+    pages.catalog_exports, pages.cutscenes_menu, pages.quests_menu, pages.confirm_teleport_spot,
+    pages.cancel_teleport_spot, pages.quests_for_export);
 
 std::vector<std::string> missing_names(const gravindor::BuilderKit& kit) {
     const bool present[] = {kit.player != nullptr,

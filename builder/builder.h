@@ -20,8 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "builder/labelled.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
+#include "builder/labelled.h"
 #include "world/world_objects.h"
 
 namespace gravindor {
@@ -412,7 +413,7 @@ item& rebuild(item& obj, Json new_dict);
 // Drops the 3D view's built copy of the map so it is built again from the edited data.
 void refresh_view(grid_map& loc);
 // The renderer's part of refresh_view; empty while no 3D view runs. Failures are ignored.
-extern std::function<void(grid_map& loc)> drop_map_view;
+extern gravindor::hook_slots::Hook<void(grid_map& loc)> drop_map_view;
 
 // ---- Tile tests
 
@@ -449,41 +450,43 @@ bool go_to_spot(grid_map& loc, const std::optional<Spot>& spot, const std::strin
 // manager then closes), else false. An empty slot is a page this build does not have yet.
 struct Pages {
     // Chests, exits and obstacles.
-    std::function<bool()> confirm_exit_destination, cancel_exit_destination;
-    std::function<bool()> mark_corner, cancel_corners;
-    std::function<bool(grid_map* loc)> assets_menu;  // null: the assets of every map
-    std::function<bool(const std::string& kind)> place_new;
-    std::function<bool()> place_hidden;
+    gravindor::hook_slots::Hook<bool()> confirm_exit_destination, cancel_exit_destination;
+    gravindor::hook_slots::Hook<bool()> mark_corner, cancel_corners;
+    gravindor::hook_slots::Hook<bool(grid_map* loc)> assets_menu;  // null: the assets of every map
+    gravindor::hook_slots::Hook<bool(const std::string& kind)> place_new;
+    gravindor::hook_slots::Hook<bool()> place_hidden;
     // Any sound of the game's folders: the chosen path, or nothing when backed out of.
-    std::function<std::optional<std::string>(const std::string& prompt, const Json& current)> sound_pick;
+    gravindor::hook_slots::Hook<std::optional<std::string>(const std::string& prompt, const Json& current)>
+        sound_pick;
     // Walls, regions and mazes: "no" or "yes, as iron bars", and the barrier chooser.
-    std::function<std::string(const Json& setting)> barrier_text;
-    std::function<void(Json& d)> pick_barrier;
+    gravindor::hook_slots::Hook<std::string(const Json& setting)> barrier_text;
+    gravindor::hook_slots::Hook<void(Json& d)> pick_barrier;
     // Map and zone settings: the name of a monster id (the id itself when it names none).
-    std::function<std::string(const std::string& id)> monster_label;
+    gravindor::hook_slots::Hook<std::string(const std::string& id)> monster_label;
     // Quests and cutscenes: the list of a battle's monster ids, changed in place.
-    std::function<void(Json& ids)> edit_monster_list;
+    gravindor::hook_slots::Hook<void(Json& ids)> edit_monster_list;
     // Quests and cutscenes, for the triggers' actions too: a map's number, and a sound of the game's
     // table (the current one when backed out of).
-    std::function<std::optional<int>(const std::string& prompt)> pick_map;
-    std::function<Json(const Json& current)> pick_sound;
+    gravindor::hook_slots::Hook<std::optional<int>(const std::string& prompt)> pick_map;
+    gravindor::hook_slots::Hook<Json(const Json& current)> pick_sound;
     // Hangings, fixtures and triggers.
-    std::function<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
+    gravindor::hook_slots::Hook<bool(grid_map&loc)> hangings_menu, fixtures_menu, triggers_menu;
     // Map and zone settings. current_zone: the zone record holding the hero, or null.
-    std::function<Json*()> current_zone;
-    std::function<bool(grid_map& loc, Json& zone)> zone_page;
-    std::function<bool(grid_map& loc)> map_page, zones_menu;
-    std::function<bool()> maps_menu;
+    gravindor::hook_slots::Hook<Json*()> current_zone;
+    gravindor::hook_slots::Hook<bool(grid_map& loc, Json& zone)> zone_page;
+    gravindor::hook_slots::Hook<bool(grid_map&loc)> map_page, zones_menu;
+    gravindor::hook_slots::Hook<bool()> maps_menu;
     // Walls, regions and mazes. merge_patches answers how many old footstep patches it turned.
-    std::function<int(grid_map& loc)> merge_patches;
-    std::function<bool(grid_map& loc)> shapes_menu, add_maze;
-    std::function<bool(const std::string& kind, grid_map& loc)> add_shape;
+    gravindor::hook_slots::Hook<int(grid_map& loc)> merge_patches;
+    gravindor::hook_slots::Hook<bool(grid_map&loc)> shapes_menu, add_maze;
+    gravindor::hook_slots::Hook<bool(const std::string& kind, grid_map& loc)> add_shape;
     // Catalogs and monsters. catalog_exports: the ten catalog files by name, in order.
-    std::function<bool()> items_menu, monsters_manager;
-    std::function<Json()> catalog_exports;
+    gravindor::hook_slots::Hook<bool()> items_menu, monsters_manager;
+    gravindor::hook_slots::Hook<Json()> catalog_exports;
     // Quests and cutscenes. quests_for_export: the content of quests.json.
-    std::function<bool()> cutscenes_menu, quests_menu, confirm_teleport_spot, cancel_teleport_spot;
-    std::function<Json()> quests_for_export;
+    gravindor::hook_slots::Hook<bool()> cutscenes_menu, quests_menu, confirm_teleport_spot,
+        cancel_teleport_spot;
+    gravindor::hook_slots::Hook<Json()> quests_for_export;
 };
 // Filled at start-up, each subsystem installing its own pages.
 extern Pages pages;

@@ -14,7 +14,8 @@
 
 namespace builder {
 
-std::function<void(grid_map& loc)> drop_map_view;
+gravindor::hook_slots::Hook<void(grid_map& loc)> drop_map_view;
+const gravindor::hook_slots::Register drop_map_view_slots = GRAVINDOR_HOOK_SLOTS("builder::", drop_map_view);
 
 namespace {
 

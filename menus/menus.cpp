@@ -17,6 +17,8 @@
 namespace gravindor {
 
 Window3dControls window_3d;
+const hook_slots::Register window_3d_slots =
+    GRAVINDOR_HOOK_SLOTS("gravindor::", window_3d.set_fullscreen, window_3d.set_size);
 
 namespace menu_hooks {
 int game_started = 0;

@@ -158,8 +158,8 @@ void handle_menu_function_key(const events::Event& event);
 
 // The 3D window's size controls; the 3D view installs them when it opens.
 struct Window3dControls {
-    std::function<void(bool on)> set_fullscreen;
-    std::function<void(int w, int h)> set_size;
+    hook_slots::Hook<void(bool on)> set_fullscreen;
+    hook_slots::Hook<void(int w, int h)> set_size;
 };
 extern Window3dControls window_3d;
 

@@ -126,10 +126,11 @@ double free_rate(const events::KeyState& keys) {
 
 }  // namespace
 
-std::function<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
+gravindor::hook_slots::Hook<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
     make_hero_figure = [](const Json& look, const FigureTextures& textures) -> std::unique_ptr<HeroFigure> {
     return std::make_unique<AssembledFigure>(look, textures);
 };
+const gravindor::hook_slots::Register hero_figure_slots = GRAVINDOR_HOOK_SLOTS("view3d::", make_hero_figure);
 
 ViewState& view_state(Renderer3D& r) {
     if (!r.view_parts) {

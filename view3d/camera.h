@@ -14,6 +14,7 @@
 #include <osg/Texture2D>
 #include <string>
 
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "view3d/map_build.h"
 #include "view3d/node.h"
@@ -36,7 +37,8 @@ class HeroFigure {
 };
 using FigureTextures = std::function<osg::Texture2D*(const std::string& mat)>;
 // Builds the hero's figure from the hero's look: the figure assembly's, by default.
-extern std::function<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
+extern gravindor::hook_slots::Hook<std::unique_ptr<HeroFigure>(const Json& look,
+                                                               const FigureTextures& textures)>
     make_hero_figure;
 
 // The chase camera pulled in closer than this to the head point (a wall a tile and a half behind the

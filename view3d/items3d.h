@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/hook_slots.h"
 #include "view3d/item_records.h"
 #include "view3d/renderer.h"
 
@@ -51,7 +52,7 @@ double facing_into_map(Renderer3D& r, const TileView& x);
 
 // Puts a mask (Halloween) or, on seven seeds in ten, a hat (Christmas) on a person's head; a slot so
 // tests can watch it.
-extern std::function<void(Person& p, const std::string& season, int seed)> seasonal_dress;
+extern gravindor::hook_slots::Hook<void(Person& p, const std::string& season, int seed)> seasonal_dress;
 
 // ---- Stages, seats and stations
 

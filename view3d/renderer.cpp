@@ -226,10 +226,6 @@ osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex,
 
 Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(game_clock::now()), stage_t(game_clock::now()) {
     eng.renderer = this;
-    // The builder's edits of a map are seen at once: its built scene is dropped and built again.
-    builder::drop_map_view = [](gravindor::grid_map& loc) {
-        if (view3d::engine && view3d::engine->renderer) view3d::engine->renderer->forget_map(loc);
-    };
     texture_anisotropy = eng.software_renderer() ? 1.0f : 4.0f;
     texture_min_filter =
         eng.software_renderer() ? osg::Texture::LINEAR_MIPMAP_NEAREST : osg::Texture::LINEAR_MIPMAP_LINEAR;

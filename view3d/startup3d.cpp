@@ -4,6 +4,7 @@
 
 #include "audio/audio3d.h"
 #include "audio/concert.h"
+#include "builder/builder.h"
 #include "combat/screen.h"
 #include "core/game_context.h"
 #include "core/game_state.h"
@@ -17,8 +18,8 @@
 #include "view3d/map_record.h"
 #include "view3d/renderer.h"
 #include "view3d/view3d.h"
-#include "window/window.h"
 #include "window/screen.h"
+#include "window/window.h"
 
 namespace view3d {
 
@@ -26,7 +27,8 @@ namespace {
 void make_plain_renderer(Engine& eng);
 }  // namespace
 
-std::function<void(Engine&)> make_renderer = make_plain_renderer;
+gravindor::hook_slots::Hook<void(Engine&)> make_renderer = make_plain_renderer;
+const gravindor::hook_slots::Register make_renderer_slots = GRAVINDOR_HOOK_SLOTS("view3d::", make_renderer);
 
 namespace {
 
@@ -125,12 +127,6 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
         return false;
     }
     give_up = go_flat;
-    gravindor::window_3d.set_fullscreen = [](bool on) {
-        if (engine) engine->set_fullscreen(on);
-    };
-    gravindor::window_3d.set_size = [](int sw, int sh) {
-        if (engine) engine->set_size(sw, sh);
-    };
     return true;
 }
 
@@ -172,6 +168,17 @@ void install_into_game() {
     view3d::install_items(renderer_view);
     window::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
         return start_3d(w, h, title, offscreen);
+    };
+    // The window's size controls and the builder's dropping of an edited map's scene reach the
+    // view while it is open, and do nothing without it.
+    gravindor::window_3d.set_fullscreen = [](bool on) {
+        if (engine) engine->set_fullscreen(on);
+    };
+    gravindor::window_3d.set_size = [](int sw, int sh) {
+        if (engine) engine->set_size(sw, sh);
+    };
+    builder::drop_map_view = [](gravindor::grid_map& loc) {
+        if (engine && engine->renderer) engine->renderer->forget_map(loc);
     };
     // The combat screen's heads-up layer marks the turn on the 3D battle and places its labels by it.
     gravindor::combat_hooks::battle_scene = []() -> gravindor::CombatScene3D* {

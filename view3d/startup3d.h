@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "base/hook_slots.h"
+
 namespace view3d {
 
 class Engine;
@@ -30,7 +32,7 @@ void new_game();
 
 // Builds the renderer over the engine (it registers itself there). Replaceable, so a test can
 // make the renderer fail after the window has opened.
-extern std::function<void(Engine&)> make_renderer;
+extern gravindor::hook_slots::Hook<void(Engine&)> make_renderer;
 
 // The window module's 3D slot: true when the 3D view opened with its renderer. A failure after
 // the window opened closes the window again with one line in the errors log, and the caller goes

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/game_clock.h"
+#include "base/hook_slots.h"
 
 namespace events {
 
@@ -121,11 +122,24 @@ std::uint16_t default_mods() {
     return own_mods();
 }
 
-PumpFn pump_slot = pump_source;
-WaitFn wait_slot = default_wait;
-KeyStateFn key_state_slot = default_key_state;
-ModsFn mods_slot = default_mods;
-DropFn drop_slot;
+gravindor::hook_slots::Hook<void()> pump_slot = pump_source;
+gravindor::hook_slots::Hook<Event(int)> wait_slot = default_wait;
+gravindor::hook_slots::Hook<KeyState()> key_state_slot = default_key_state;
+gravindor::hook_slots::Hook<std::uint16_t()> mods_slot = default_mods;
+void drop_nothing(const std::vector<Event>&) {}
+
+gravindor::hook_slots::Hook<void(const std::vector<Event>&)> drop_slot = drop_nothing;
+const gravindor::hook_slots::Register event_slots =
+    GRAVINDOR_HOOK_SLOTS("events::", pump_slot, wait_slot, key_state_slot, mods_slot, drop_slot);
+
+// Puts `fn` in `slot` under the place of the code that replaced it, not this file's.
+template <class Sig>
+std::function<Sig> put_in(gravindor::hook_slots::Hook<Sig>& slot, std::function<Sig> fn,
+                          std::source_location at) {
+    std::function<Sig> old = std::move(slot);
+    slot = gravindor::hook_slots::Hook<Sig>(std::move(fn), at);
+    return old;
+}
 
 // The US-layout signs a shifted key types, for scripted key presses.
 char shifted_sign(char c) {
@@ -702,34 +716,24 @@ void set_text_input(bool on) {
     source().set_text_input(on);
 }
 
-PumpFn replace_pump(PumpFn fn) {
-    auto old = std::move(pump_slot);
-    pump_slot = std::move(fn);
-    return old;
+PumpFn replace_pump(PumpFn fn, std::source_location at) {
+    return put_in(pump_slot, std::move(fn), at);
 }
 
-WaitFn replace_wait(WaitFn fn) {
-    auto old = std::move(wait_slot);
-    wait_slot = std::move(fn);
-    return old;
+WaitFn replace_wait(WaitFn fn, std::source_location at) {
+    return put_in(wait_slot, std::move(fn), at);
 }
 
-KeyStateFn replace_key_state(KeyStateFn fn) {
-    auto old = std::move(key_state_slot);
-    key_state_slot = std::move(fn);
-    return old;
+KeyStateFn replace_key_state(KeyStateFn fn, std::source_location at) {
+    return put_in(key_state_slot, std::move(fn), at);
 }
 
-ModsFn replace_mods(ModsFn fn) {
-    auto old = std::move(mods_slot);
-    mods_slot = std::move(fn);
-    return old;
+ModsFn replace_mods(ModsFn fn, std::source_location at) {
+    return put_in(mods_slot, std::move(fn), at);
 }
 
-DropFn replace_drop(DropFn fn) {
-    auto old = std::move(drop_slot);
-    drop_slot = std::move(fn);
-    return old;
+DropFn replace_drop(DropFn fn, std::source_location at) {
+    return put_in(drop_slot, std::move(fn), at);
 }
 
 void reset() {
@@ -749,7 +753,7 @@ void reset() {
     wait_slot = default_wait;
     key_state_slot = default_key_state;
     mods_slot = default_mods;
-    drop_slot = nullptr;
+    drop_slot = drop_nothing;
 }
 
 }  // namespace events

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -223,7 +224,7 @@ void set_text_input(bool on);
 
 // Replaceable slots. Each replace_* installs a function and returns the one it replaced, so the
 // new one can call it (the 3D view steps its window inside pump, and answers the key state from
-// its own window).
+// its own window). The hook table names the caller's line as the place that filled the slot.
 using PumpFn = std::function<void()>;
 using WaitFn = std::function<Event(int timeout_ms)>;
 using KeyStateFn = std::function<KeyState()>;
@@ -231,11 +232,11 @@ using ModsFn = std::function<std::uint16_t()>;
 // Called by every clear() with the events it dropped (never the close requests it keeps; maybe
 // none), after the snapshot has followed them; nothing unless replaced.
 using DropFn = std::function<void(const std::vector<Event>&)>;
-PumpFn replace_pump(PumpFn fn);
-WaitFn replace_wait(WaitFn fn);
-KeyStateFn replace_key_state(KeyStateFn fn);
-ModsFn replace_mods(ModsFn fn);
-DropFn replace_drop(DropFn fn);
+PumpFn replace_pump(PumpFn fn, std::source_location at = std::source_location::current());
+WaitFn replace_wait(WaitFn fn, std::source_location at = std::source_location::current());
+KeyStateFn replace_key_state(KeyStateFn fn, std::source_location at = std::source_location::current());
+ModsFn replace_mods(ModsFn fn, std::source_location at = std::source_location::current());
+DropFn replace_drop(DropFn fn, std::source_location at = std::source_location::current());
 
 // The snapshot kept from the events read, whatever the slots answer.
 KeyState own_key_state();

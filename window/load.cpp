@@ -35,10 +35,12 @@ bool renderize = true;
 std::optional<SDL_Rect> dialogue_box_rect;
 SDL_Color dialogue_box_bg = color_mirthwick;
 int menu_mode_depth = 0;
-std::function<std::optional<SDL_Rect>(int, int)> combat_area_provider;
+gravindor::hook_slots::Hook<std::optional<SDL_Rect>(int, int)> combat_area_provider;
 bool fight_transition = false;
 
-std::function<bool(int, int, const std::string&, bool)> start_3d;
+gravindor::hook_slots::Hook<bool(int, int, const std::string&, bool)> start_3d;
+const gravindor::hook_slots::Register window_load_slots =
+    GRAVINDOR_HOOK_SLOTS("window::", combat_area_provider, start_3d);
 
 namespace {
 

@@ -82,9 +82,12 @@ SpeechHooks default_speech_hooks() {
 
 }  // namespace
 
-std::function<bool()> piper_on = tts_names_speech_engine;
+gravindor::hook_slots::Hook<bool()> piper_on = tts_names_speech_engine;
 SpeechHooks speech_hooks = default_speech_hooks();
-std::function<void()> run_idle_hooks = idlehooks::run_idle_hooks;
+gravindor::hook_slots::Hook<void()> run_idle_hooks = idlehooks::run_idle_hooks;
+const gravindor::hook_slots::Register speech_routing_slots =
+    GRAVINDOR_HOOK_SLOTS("window::", piper_on, speech_hooks.startup, speech_hooks.say_narrator,
+                         speech_hooks.screen_reader_say, speech_hooks.wait_speech, run_idle_hooks);
 
 void reset_speech_module() {
     delete speech;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "base/pyvalue.h"
 #include "speech/screen_reader.h"
@@ -39,7 +40,7 @@ void use_screen_reader(std::unique_ptr<screen_reader::Output> output);
 
 // Whether narrator lines go to the speech engine. First whether tts[0] is not null; the game core
 // replaces it with the same test on its option set.
-extern std::function<bool()> piper_on;
+extern gravindor::hook_slots::Hook<bool()> piper_on;
 
 // Sets the narrator's voice from a voices.json entry and its speed (a length scale, rounded to two
 // decimals); null / nothing leaves that part. Nothing happens without an engine.

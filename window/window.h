@@ -18,10 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/hook_slots.h"
 #include "base/pyvalue.h"
 #include "window/events.h"
-#include "window/speech_routing.h"
 #include "window/raster.h"
+#include "window/speech_routing.h"
 
 namespace window {
 
@@ -49,7 +50,7 @@ extern std::optional<SDL_Rect> dialogue_box_rect;
 extern SDL_Color dialogue_box_bg;
 extern int menu_mode_depth;
 // Gives the combat screen's dialogue area for a window of (w, h) while a battle is on.
-extern std::function<std::optional<SDL_Rect>(int w, int h)> combat_area_provider;
+extern gravindor::hook_slots::Hook<std::optional<SDL_Rect>(int w, int h)> combat_area_provider;
 extern bool fight_transition;  // the 3D renderer holds back its combat scene while true
 
 // The speech calls of load, talk and talk2. They hold the speech routing of
@@ -57,18 +58,19 @@ extern bool fight_transition;  // the 3D renderer holds back its combat scene wh
 // tests put doubles in their place. While one is empty its part is skipped, and the transcript is
 // still written.
 struct SpeechHooks {
-    std::function<void()> startup;                                   // brings speech up once
-    std::function<bool(const std::string& line)> say_narrator;       // true when the voice engine took it
-    std::function<void(const std::string& line)> screen_reader_say;  // never throws
-    std::function<void()> wait_speech;                               // until the voice engine is idle
+    gravindor::hook_slots::Hook<void()> startup;  // brings speech up once
+    gravindor::hook_slots::Hook<bool(const std::string& line)>
+        say_narrator;  // true when the voice engine took it
+    gravindor::hook_slots::Hook<void(const std::string& line)> screen_reader_say;  // never throws
+    gravindor::hook_slots::Hook<void()> wait_speech;  // until the voice engine is idle
 };
 extern SpeechHooks speech_hooks;
 // One pass of the idle hooks (speech playback among them): idlehooks::run_idle_hooks, or a double.
-extern std::function<void()> run_idle_hooks;
+extern gravindor::hook_slots::Hook<void()> run_idle_hooks;
 // Starts the 3D view: (width, height, window title, offscreen) -> true when it opened, having
 // made its overlay the game window and installed its pump and present hooks. Empty while the
 // game is built without it; then the flat window opens.
-extern std::function<bool(int w, int h, const std::string& title, bool offscreen)> start_3d;
+extern gravindor::hook_slots::Hook<bool(int w, int h, const std::string& title, bool offscreen)> start_3d;
 
 // State of the process: the values above, the instance lock, the speech engine with its hooks
 // and screen reader, and the fonts loaded. Putting them back as a fresh process has them shuts the

@@ -1,9 +1,13 @@
 #include <regex>
+#include <source_location>
 #include <set>
 
 #include "base/hook_slots.h"
+#include "builder/builder.h"
+#include "game/game_reset.h"
 #include "menus/menus.h"
 #include "tests/gamecore/gamecore_fixture.h"
+#include "view3d/startup3d.h"
 #include "window/speech_routing.h"
 
 namespace gamecore_test {
@@ -164,6 +168,17 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
         {"actions.hero_update", "game/wiring.cpp:"},
         {"view3d::renderer_view.chase_camera", "view3d/camera.cpp:"},
         {"npc_hooks::npc_portrait", "npcs/npc.cpp:"},
+        // The window module's slots, filled by the 3D view and the speech routing; the event
+        // source's key state; the renderer's maker; the builder's pages, each by its subsystem.
+        {"window::start_3d", "view3d/startup3d.cpp:"},
+        {"window::combat_area_provider", "combat/services.cpp:"},
+        {"window::speech_hooks.say_narrator", "window/speech_routing.cpp:"},
+        {"events::key_state_slot", "window/events.cpp:"},
+        {"view3d::make_renderer", "view3d/startup3d.cpp:"},
+        {"gravindor::window_3d.set_fullscreen", "view3d/startup3d.cpp:"},
+        {"builder::drop_map_view", "view3d/startup3d.cpp:"},
+        {"builder::pages.quests_menu", "builder/quests.cpp:"},
+        {"builder::pages.add_maze", "builder/walls.cpp:"},
     };
     for (const auto& [slot, file] : filled_by) {
         const std::regex row("(^|\n)" + slot + " +filled +" + file + "[0-9]+\n");
@@ -171,6 +186,42 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
     }
     EXPECT_EQ(table.find("never filled"), std::string::npos) << table;
     EXPECT_EQ(table.find("somewhere unknown"), std::string::npos) << table;
+}
+
+// A case's doubles in the slots that last the process (the 3D view's start, the size controls,
+// the speech calls, the event source's slots, the builder's pages) often hold its own locals: the
+// reset between cases puts back what the program started with, so the next case never calls them.
+TEST(HookSlots, the_reset_between_cases_puts_back_every_slot_a_case_filled_with_its_doubles) {
+    int calls = 0;
+    window::start_3d = [&](int, int, const std::string&, bool) { return ++calls > 0; };
+    window::speech_hooks.say_narrator = [&](const std::string&) { return ++calls > 0; };
+    window::run_idle_hooks = [&] { ++calls; };
+    gravindor::window_3d.set_fullscreen = [&](bool) { ++calls; };
+    view3d::make_renderer = [&](view3d::Engine&) { ++calls; };
+    builder::drop_map_view = [&](grid_map&) { ++calls; };
+    builder::pages.quests_menu = [&] { return ++calls > 0; };
+    events::replace_key_state([&] { return events::KeyState({SDLK_a}); });
+    const std::string here = std::source_location::current().file_name();
+    const std::vector<std::string> filled_here = {
+        "window::start_3d",         "window::speech_hooks.say_narrator",   "window::run_idle_hooks",
+        "events::key_state_slot",   "gravindor::window_3d.set_fullscreen", "view3d::make_renderer",
+        "builder::drop_map_view",   "builder::pages.quests_menu",
+    };
+    const auto place_of = [](const std::string& name) -> std::string {
+        for (const hook_slots::Slot& slot : hook_slots::slots()) {
+            if (slot.name != name) continue;
+            const std::optional<hook_slots::Place> place = slot.place();
+            return place && place->file ? place->file : "nowhere";
+        }
+        return "not in the record";
+    };
+    for (const std::string& name : filled_here) EXPECT_EQ(place_of(name), here) << name;
+
+    game_reset::fresh_process();
+    for (const std::string& name : filled_here) EXPECT_NE(place_of(name), here) << name;
+    EXPECT_FALSE(window::start_3d) << "the flat game's start has no 3D view until the view installs it";
+    EXPECT_FALSE(events::key_pressed(SDLK_a));
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

@@ -28,13 +28,12 @@ gravindor::hook_slots::Hook<void(Person&, const std::string&, int)> seasonal_dre
     // At Halloween everyone wears a mask; at Christmas seven in ten a hat, the same ones every time.
     if (season != "halloween" && !(season == "christmas" && seed % 10 < 7)) return;
     const holiday_props::Wearer w{p.fig->s, p.fig->dims.head_r, p.nodes->textures, p.nodes->joint("head")};
-    const gravindor::hook_slots::Register seasonal_dress_slots =
-        GRAVINDOR_HOOK_SLOTS("view3d::", seasonal_dress);
     if (season == "halloween")
         holiday_props::mask(w, seed);
     else
         holiday_props::santa_hat(w, seed);
 };
+const gravindor::hook_slots::Register seasonal_dress_slots = GRAVINDOR_HOOK_SLOTS("view3d::", seasonal_dress);
 
 namespace {
 

@@ -48,7 +48,7 @@ class DemoGame : public GameCore {
         settings.as_dict().set(PyValue(std::string("update_check")), PyValue(false));
         window::pack(settings, "/data/settings.mbs");
         // The narrator is the recording screen reader; no voice engine starts.
-        window::speech_hooks.startup = nullptr;
+        window::speech_hooks.startup = [] {};
         window::piper_on = [] { return false; };
     }
     std::vector<std::string> spoken_in_order(const std::vector<std::string>& wanted) const {

@@ -1,4 +1,5 @@
 #include "audio/sevenz_buffers.h"
+#include "base/state_record.h"
 
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
@@ -138,3 +139,10 @@ std::size_t mapped_stretches() {
 }
 
 }  // namespace sevenz::buffers
+
+namespace gravindor {
+namespace {
+const state_record::Register sevenz_buffers_kept_state = GRAVINDOR_STATE_KEPT(
+    "sevenz::", "each thread's own region, set and unset around the work that lends it", current);
+}  // namespace
+}  // namespace gravindor

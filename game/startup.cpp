@@ -11,7 +11,7 @@
 #include "combat/combat.h"
 #include "combat/combatant.h"
 #include "game/game.h"
-#include "game/game_reset.h"
+#include "core/game_reset.h"
 #include "base/hook_slots.h"
 #include "game/idle_look.h"
 #include "world/maps.h"

@@ -9,7 +9,7 @@
 #include "builder_fixture.h"
 #include "base/build_settings.h"
 #include "game/game.h"
-#include "game/game_reset.h"
+#include "core/game_reset.h"
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 

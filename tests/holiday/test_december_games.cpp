@@ -3,6 +3,7 @@
 // program's cases) holds what one game holds.
 #include <fstream>
 
+#include "audio/sounds.h"
 #include "core/game_reset.h"
 #include "npcs/npc.h"
 #include "tests/holiday/holiday_fixture.h"
@@ -22,6 +23,12 @@ class DecemberGames : public Season {
   protected:
     void SetUp() override {
         Season::SetUp();
+        // The fiddler's pieces as the sound archive's load holds them, his winter carol among them.
+        for (const char* path : {"sfx/songs/emberwick reel.ogg", "sfx/songs/lantern waltz.ogg",
+                                 "sfx/songs/winter carol.ogg"}) {
+            std::vector<std::int16_t> samples(44100, 0);
+            sounds::all_sfx.add(path, mixer::Sound::from_samples(std::move(samples), 1, path));
+        }
         load_demo_world();
         hand_over();
         on({2026, 12, 20});
@@ -57,6 +64,45 @@ TEST_F(DecemberGames, twenty_new_games_in_december_hold_the_fiddlers_season_song
         << kb_after_twenty << " kB";
     std::printf("[december games] resident memory after one game %ld kB, after twenty %ld kB\n", kb_after_one,
                 kb_after_twenty);
+}
+
+// What one game's voices and a forced season's claims remember goes with that game: the next new
+// game says "a door" to a hero who steps up to it at once, and its presents are there to be taken.
+TEST_F(DecemberGames, a_new_game_forgets_what_the_last_games_step_and_bump_voices_said_and_its_forced_claims) {
+    const Json present = {{"coords", {3, 4}}};
+    struct Case {
+        const char* what;
+        std::function<void()> in_the_old_game;
+        std::function<bool()> fresh;  // true when the new game acts as a fresh one
+    };
+    const std::vector<Case> cases = {
+        {"the step voice", [this] { step_talk("A door."); },
+         [this] {
+             const std::size_t before = spoken().size();
+             step_talk("A door.");
+             return spoken().size() == before + 1;
+         }},
+        {"the bump voice", [this] { bump_talk("A wall."); },
+         [this] {
+             const std::size_t before = spoken().size();
+             bump_talk("A wall.");
+             return spoken().size() == before + 1;
+         }},
+        {"a forced season's claim",
+         [&present] {
+             holiday::set_cheat("christmas");
+             holiday::claim("present", &world_list[0], present);
+         },
+         [&present] { return !holiday::claimed("present", &world_list[0], present); }},
+    };
+    for (const Case& c : cases) {
+        gravindor::game_reset::new_game();
+        c.in_the_old_game();
+        ASSERT_FALSE(c.fresh()) << c.what << ": the old game's own memory is not kept";
+        gravindor::game_reset::new_game();
+        EXPECT_TRUE(c.fresh()) << c.what << " outlived a new game";
+        holiday::clear_cheat();
+    }
 }
 
 }  // namespace

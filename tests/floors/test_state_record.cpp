@@ -60,7 +60,8 @@ std::vector<Found> variables_of(const std::string& unit) {
         "match varDecl(hasGlobalStorage(), unless(isConstexpr()), unless(hasType(isConstQualified())), "
         "unless(isStaticLocal()), isDefinition(), unless(isExpansionInSystemHeader()))";
     const std::string command = "clang-query -p '" + std::string(GRAVINDOR_BINARY_DIR) + "' '" + unit +
-                                "' --extra-arg=-ferror-limit=0 -c 'set output dump' -c '" + matcher + "' 2>/dev/null";
+                                "' --extra-arg=-ferror-limit=0 -c 'set output dump' -c '" + matcher +
+                                "' 2>/dev/null";
     // "VarDecl 0x.. [prev 0x..] <file:line:col, ...> col:N [used|referenced|invalid ]name 'type' ..."
     static const std::regex decl(
         R"(^VarDecl 0x[0-9a-f]+ (?:prev 0x[0-9a-f]+ )?<([^:,>]+):([0-9]+):[0-9]+[^>]*> \S+ (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) ')");

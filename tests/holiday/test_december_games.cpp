@@ -1,7 +1,10 @@
 // New games one after another in December: the minstrel's season songs are held for the game that
 // heard them, so a process that starts game after game (a player returning to the title, a test
 // program's cases) holds what one game holds.
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 
 #include "audio/sounds.h"
 #include "core/game_reset.h"
@@ -24,8 +27,8 @@ class DecemberGames : public Season {
     void SetUp() override {
         Season::SetUp();
         // The fiddler's pieces as the sound archive's load holds them, his winter carol among them.
-        for (const char* path : {"sfx/songs/emberwick reel.ogg", "sfx/songs/lantern waltz.ogg",
-                                 "sfx/songs/winter carol.ogg"}) {
+        for (const char* path :
+             {"sfx/songs/emberwick reel.ogg", "sfx/songs/lantern waltz.ogg", "sfx/songs/winter carol.ogg"}) {
             std::vector<std::int16_t> samples(44100, 0);
             sounds::all_sfx.add(path, mixer::Sound::from_samples(std::move(samples), 1, path));
         }
@@ -68,7 +71,8 @@ TEST_F(DecemberGames, twenty_new_games_in_december_hold_the_fiddlers_season_song
 
 // What one game's voices and a forced season's claims remember goes with that game: the next new
 // game says "a door" to a hero who steps up to it at once, and its presents are there to be taken.
-TEST_F(DecemberGames, a_new_game_forgets_what_the_last_games_step_and_bump_voices_said_and_its_forced_claims) {
+TEST_F(DecemberGames,
+       a_new_game_forgets_what_the_last_games_step_and_bump_voices_said_and_its_forced_claims) {
     const Json present = {{"coords", {3, 4}}};
     struct Case {
         const char* what;

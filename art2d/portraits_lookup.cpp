@@ -7,6 +7,7 @@
 #include "art2d/sprites.h"
 #include "audio/assets.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace portraits {
 
@@ -239,3 +240,10 @@ void pack_archive(const std::filesystem::path& source_dir) {
 }
 
 }  // namespace portraits
+
+namespace gravindor {
+namespace {
+const state_record::Register portraits_process_state =
+    GRAVINDOR_STATE("portraits::", Lasts::process, Stage::pictures, [] { portraits::forget_pictures(); });
+}  // namespace
+}  // namespace gravindor

@@ -14,6 +14,7 @@
 #include "audio/assets.h"
 #include "base/errlog.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace sprites {
 
@@ -234,3 +235,10 @@ SDL_Color to_sdl(Rgb color) {
 }
 
 }  // namespace sprites
+
+namespace gravindor {
+namespace {
+const state_record::Register sprites_process_state =
+    GRAVINDOR_STATE("sprites::", Lasts::process, Stage::pictures, [] { sprites::forget_pictures(); });
+}  // namespace
+}  // namespace gravindor

@@ -13,6 +13,7 @@
 #include "base/errlog.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
+#include "base/state_record.h"
 #include "window/window.h"
 
 namespace alsoft_conf {
@@ -258,3 +259,13 @@ void reset() {
 }
 
 }  // namespace alsoft_conf
+
+namespace gravindor {
+namespace {
+const state_record::Register alsoft_conf_process_state = GRAVINDOR_STATE(
+    "alsoft_conf::", Lasts::process, Stage::slots, [] { alsoft_conf::reset(); }, openal_pointed,
+    conf_set_here);
+const state_record::Register alsoft_conf_kept_state = GRAVINDOR_STATE_KEPT(
+    "alsoft_conf::", "a lock, which nothing may reset while it could be held", openal_pointing);
+}  // namespace
+}  // namespace gravindor

@@ -11,6 +11,7 @@
 #include "base/errlog.h"
 #include "core/game_context.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace audio3d {
 
@@ -312,3 +313,13 @@ std::optional<WorldPoint> edge_point(const std::string& kind, const std::string&
 }
 
 }  // namespace audio3d
+
+namespace gravindor {
+namespace {
+const state_record::Register audio3d_process_state = GRAVINDOR_STATE(
+    "audio3d::", Lasts::process, Stage::audio3d, [] { audio3d::shut_down(); }, view_link::settings,
+    view_link::attach, open_device);
+const state_record::Register audio3d_spatial_state = GRAVINDOR_STATE(
+    "audio3d::", Lasts::process, Stage::spatial, [] { audio3d::spatial.reset(); }, spatial);
+}  // namespace
+}  // namespace gravindor

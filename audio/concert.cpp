@@ -15,6 +15,7 @@
 #include "core/game_context.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "story/story_hooks.h"
 #include "base/threads.h"
 #include "speech/idlehooks.h"
@@ -355,3 +356,12 @@ void tick() {
 }
 
 }  // namespace concert
+
+namespace gravindor {
+namespace {
+const state_record::Register concert_game_state = GRAVINDOR_STATE(
+    "concert::", Lasts::game, Stage::show, [] { concert::end_show(); }, show);
+const state_record::Register concert_process_state = GRAVINDOR_STATE(
+    "concert::", Lasts::process, Stage::sound_setup, [] { concert::uninstall(); }, G, renderer_link);
+}  // namespace
+}  // namespace gravindor

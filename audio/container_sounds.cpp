@@ -13,6 +13,7 @@
 
 #include "base/pyrandom.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 
 namespace container_sounds {
@@ -358,3 +359,10 @@ mixer::Sound get(std::string_view style, std::string_view what, const sounds::So
 }
 
 }  // namespace container_sounds
+
+namespace gravindor {
+namespace {
+const state_record::Register container_sounds_process_state = GRAVINDOR_STATE(
+    "container_sounds::", Lasts::process, Stage::made_sounds, [] { container_sounds::forget_made(); }, cache);
+}  // namespace
+}  // namespace gravindor

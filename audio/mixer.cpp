@@ -7,6 +7,7 @@
 #include "audio/mixer_backend.h"
 #include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/state_record.h"
 
 namespace mixer {
 
@@ -420,3 +421,13 @@ void shut_down() {
 }
 
 }  // namespace mixer
+
+namespace gravindor {
+namespace {
+const state_record::Register mixer_process_state = GRAVINDOR_STATE(
+    "mixer::", Lasts::process, Stage::mixer, [] { mixer::shut_down(); }, current_backend, recording,
+    open_format, reserved, slots, plays_started, stop_hooks, pause_hooks, unpause_hooks);
+const state_record::Register mixer_recorded_state = GRAVINDOR_STATE(
+    "mixer::", Lasts::process, Stage::data, [] { mixer::clear_recorded(); }, detail::log_entries);
+}  // namespace
+}  // namespace gravindor

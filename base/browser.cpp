@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/errlog.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 
 extern char** environ;
@@ -72,3 +73,12 @@ bool open(const std::string& url, bool /*new_tab*/) {
 }
 
 }  // namespace browser
+
+namespace gravindor {
+namespace {
+const state_record::Register browser_state = GRAVINDOR_STATE(
+    "browser::", Lasts::process, Stage::slots, [] { browser::set_opener("xdg-open"); }, opener);
+const state_record::Register browser_kept_state =
+    GRAVINDOR_STATE_KEPT("browser::", "a lock, which nothing may reset while it could be held", opener_mutex);
+}  // namespace
+}  // namespace gravindor

@@ -1,4 +1,5 @@
 #include "base/errlog.h"
+#include "base/state_record.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -89,3 +90,12 @@ std::string current_backtrace() {
 }
 
 }  // namespace errlog
+
+namespace gravindor {
+namespace {
+const state_record::Register errlog_process_state = GRAVINDOR_STATE(
+    "errlog::", Lasts::process, Stage::pictures, [] { errlog::restore_stderr(); }, started_stderr);
+const state_record::Register errlog_kept_state = GRAVINDOR_STATE_KEPT(
+    "errlog::", "a lock over the errors log, which every thread writes through", write_mutex);
+}  // namespace
+}  // namespace gravindor

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/errlog.h"
+#include "base/state_record.h"
 
 namespace gravindor::hook_slots {
 
@@ -95,3 +96,10 @@ void check_installed() {
 }
 
 }  // namespace gravindor::hook_slots
+
+namespace gravindor {
+namespace {
+const state_record::Register hook_slots_process_state = GRAVINDOR_STATE(
+    "gravindor::hook_slots::", Lasts::process, Stage::hooks, [] { hook_slots::put_back_slots(); });
+}  // namespace
+}  // namespace gravindor

@@ -15,6 +15,7 @@
 
 #include "base/pickle_detail.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace pickle {
 
@@ -574,3 +575,10 @@ std::string to_json_text(const PyValue& value) {
 }
 
 }  // namespace pickle
+
+namespace gravindor {
+namespace {
+const state_record::Register pickle_kept_state =
+    GRAVINDOR_STATE_KEPT("pickle::", "a lock, which nothing may reset while it could be held", classes_mutex);
+}  // namespace
+}  // namespace gravindor

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace {
 
@@ -813,3 +814,13 @@ std::vector<PyValue> PyValue::Set::values() const {
     for (const auto& e : table_) out.push_back(e.key);
     return out;
 }
+
+namespace gravindor {
+namespace {
+const state_record::Register pyvalue_kept_state =
+    GRAVINDOR_STATE_KEPT("py::",
+                         "each thread's depth and graveyard of the value being taken apart, and the lock and "
+                         "list of every live container, which the values themselves keep",
+                         recursion_depth, graveyard, registry_mutex, registry_head);
+}  // namespace
+}  // namespace gravindor

@@ -1,4 +1,5 @@
 #include "base/rng.h"
+#include "base/state_record.h"
 
 #include <limits>
 #include <mutex>
@@ -69,3 +70,10 @@ bool chance(double p) {
 }
 
 }  // namespace rng
+
+namespace gravindor {
+namespace {
+const state_record::Register rng_kept_state =
+    GRAVINDOR_STATE_KEPT("rng::", "a lock, which nothing may reset while it could be held", generator_mutex);
+}  // namespace
+}  // namespace gravindor

@@ -30,7 +30,8 @@ enum class Lasts {
 // stage the entries are cleared in the order they were registered.
 enum class Stage {
     // A new game's walk.
-    sound_and_view,  // the show, the sounds following things, the 3D scene's records of them
+    show,            // the show first: it plays over the sounds that follow things
+    sound_and_view,  // the sounds following things, the 3D scene's records of them
     worked_out,      // what was worked out from the maps (terrain, footsteps, plans)
     people,          // the idle look-around's standstill, greetings, what the people said
     hero,            // the hero and the bag
@@ -38,15 +39,19 @@ enum class Stage {
     world,           // the world's things, placed again as start-up placed them
     // A fresh process's walk, after the new game's.
     placed_world,  // a test's own world, unplaced before the new game runs
+    sound_setup,   // the world's sound set-up and the show's installing, before the view they follow
     views,         // the 3D view and what it installed, before the positional audio it follows
     audio3d,       // the positional audio, before the mixer whose hooks it holds
     window,        // the window module, then the screen
     speech,        // the speech engine's idle hooks, before the mixer it plays on
     screen,
-    sounds,  // the sounds made and loaded, before the mixer that made them
+    made_sounds,  // the sounds made from the containers, before the sounds they were made into
+    sounds,       // the sounds made and loaded, before the mixer that made them
     mixer,
     pictures,  // portraits, sprites, creature names, prop tables, the errors log's redirection
+    spatial,   // the positional sound a whole game started, after its device is down
     data,      // the maps, the data tables, what start-up read from files
+    hooks,     // the hook slots, before the wrappers the slots below put on them come off
     slots,     // the keys, the clock, the game state, the title, the builder, the options' helpers
     reports,   // what is logged once a process
 };
@@ -84,8 +89,8 @@ const std::vector<Entry>& entries();
 
 // Runs the clear of every entry that lasts a game, stage by stage.
 void clear_game();
-// Runs the clear of every entry that lasts the process, stage by stage (a fresh process runs the
-// placed-world stage, then clear_game, then this).
+// Runs the clear of every entry that lasts the process, stage by stage: the placed-world stage alone
+// before the new game, every other stage after it (a fresh process runs the one, clear_game, the other).
 void clear_process(bool before_new_game);
 
 // Every registered name, one a line, with how long it lasts and its file: for `gravindor --state`

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "base/errlog.h"
+#include "base/state_record.h"
 
 namespace threads {
 
@@ -125,3 +126,10 @@ void Pool::work() {
 }
 
 }  // namespace threads
+
+namespace gravindor {
+namespace {
+const state_record::Register threads_kept_state =
+    GRAVINDOR_STATE_KEPT("threads::", "a lock, which nothing may reset while it could be held", hook_mutex);
+}  // namespace
+}  // namespace gravindor

@@ -13,6 +13,7 @@
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "tables/tables.h"
 
 namespace builder {
@@ -201,3 +202,12 @@ std::optional<std::string> surface_of(const Json& sounds) {
 }
 
 }  // namespace builder
+
+namespace gravindor {
+namespace {
+const state_record::Register builder_game_state =
+    GRAVINDOR_STATE("builder::", Lasts::game, Stage::builder, [] { builder::new_game(); });
+const state_record::Register builder_process_state =
+    GRAVINDOR_STATE("builder::", Lasts::process, Stage::slots, [] { builder::reset(); });
+}  // namespace
+}  // namespace gravindor

@@ -11,7 +11,7 @@
 // (as the children have it), a single case, or a listing runs right here in this process.
 #include <gtest/gtest.h>
 
-#include "game/game_reset.h"
+#include "core/game_reset.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -2,6 +2,7 @@
 
 #include "world/maps.h"
 #include "world/world_lists.h"
+#include "base/state_record.h"
 
 namespace gravindor {
 
@@ -23,4 +24,13 @@ void reset_game_state() {
     setup = setup_options();
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register game_state_game_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::hero, [] { new_hero(); }, player, bag);
+const state_record::Register game_state_process_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::process, Stage::slots, [] { reset_game_state(); }, setup);
+}  // namespace
 }  // namespace gravindor

@@ -11,6 +11,7 @@
 #include "core/said_as_typed.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "speech/idlehooks.h"
 #include "speech/voice.h"
 #include "tables/tables.h"
@@ -194,4 +195,14 @@ void install_narrator_test() {
     window::piper_on = [] { return setup.tts.engine.has_value(); };
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register speaking_kept_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::",
+    "depths and keys of the readouts and hushes open on the stack, which their scopes put back as they "
+    "close; the count of hushes only grows, as the 3D view compares it with the last it saw",
+    readout_depth, readout_key, readout_typed_only, typed_ahead, hush_depth, as_typed, hushes_begun);
+}  // namespace
 }  // namespace gravindor

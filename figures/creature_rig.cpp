@@ -6,6 +6,7 @@
 
 #include "base/errlog.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "figures/avatar.h"
 #include "figures/creatures.h"
 
@@ -241,3 +242,10 @@ double Creature::height() const {
 }
 
 }  // namespace creatures
+
+namespace gravindor {
+namespace {
+const state_record::Register creature_rig_process_state =
+    GRAVINDOR_STATE("creatures::", Lasts::process, Stage::pictures, [] { creatures::forget_logged_names(); });
+}  // namespace
+}  // namespace gravindor

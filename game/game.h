@@ -7,7 +7,7 @@
 // movement_from_keys), game/keys.cpp (key_table), game/shell.cpp (game_exit, window_shell),
 // game/welcome.cpp (welcome, background_music), game/tables.cpp (the MainActions slots,
 // game_context, hand_over, reset_world, install_all_hooks). Beside them in game/: the game state
-// (game_state.h), its resets (game_reset.h), the hook slots (hook_slots.h), the speaking functions
+// (game_state.h), its resets (core/game_reset.h), the hook slots (hook_slots.h), the speaking functions
 // (speaking.h) and the idle look-around (idle_look.h).
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/game_clock.h"
+#include "base/state_record.h"
 #include "core/game_state.h"
 #include "sensing/sensing.h"
 #include "core/speaking.h"
@@ -95,4 +96,11 @@ void prewarm_menu_lines(const std::vector<std::string>& start, const std::vector
     window::speech->prewarm(lines);
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register idle_look_game_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::people, [] { clear_idle_look(); }, _idle);
+}  // namespace
 }  // namespace gravindor

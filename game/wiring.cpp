@@ -10,6 +10,7 @@
 #include "combat/combatant.h"
 #include "game/game.h"
 #include "base/hook_slots.h"
+#include "base/state_record.h"
 #include "game/idle_look.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
@@ -238,4 +239,17 @@ void install_all_hooks() {
     builder::install();
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register wiring_game_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::world, [] { reset_world(); });
+const state_record::Register wiring_process_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::process, Stage::reports, [] { _slow_frame_log = 0; }, _slow_frame_log);
+const state_record::Register wiring_kept_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::",
+    "the update check, made once by the start-up and stopped at exit; a test's start-up makes its own",
+    updates);
+}  // namespace
 }  // namespace gravindor

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "audio/sounds.h"
+#include "base/state_record.h"
 #include "hero/hero.h"
 #include "hero/hero_detail.h"
 #include "world/maps.h"
@@ -124,4 +125,11 @@ std::optional<std::string> hero::get_terrain() const {
     return std::nullopt;
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register footsteps_game_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::worked_out, [] { forget_footstep_places(); });
+}  // namespace
 }  // namespace gravindor

@@ -13,6 +13,7 @@
 #include "base/pyrandom.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "core/speaking.h"
 #include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
@@ -52,6 +53,8 @@ const std::vector<std::string> GHOST_BYE = {
 const std::vector<std::string> POTIONS = {"a red potion", "a green potion", "a golden potion", "a bottle of elixir",
                                           "a bottle of holy water"};
 
+// The claims made while a cheat forces a season: the saved ones are the player's flags, which a new
+// game starts without, so these go with the game too.
 std::set<std::string> _memory;
 
 namespace {
@@ -198,3 +201,10 @@ bool use_fixture(gravindor::fixture& f) {
 }
 
 }  // namespace holiday
+
+namespace gravindor {
+namespace {
+const state_record::Register holiday_claims_game_state = GRAVINDOR_STATE(
+    "holiday::", Lasts::game, Stage::people, [] { holiday::_memory.clear(); }, _memory);
+}  // namespace
+}  // namespace gravindor

@@ -7,7 +7,7 @@
 #include "base/errlog.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
-#include "game/game_reset.h"
+#include "core/game_reset.h"
 #include "core/game_state.h"
 #include "core/speaking.h"
 #include "menus/menus.h"

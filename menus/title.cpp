@@ -1,5 +1,6 @@
 #include "audio/sounds.h"
-#include "game/game_reset.h"
+#include "base/state_record.h"
+#include "core/game_reset.h"
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
@@ -66,4 +67,11 @@ void resume_restart(bool allow_cancel) {
     save_game();
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register title_process_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::slots, [] { reset_title(); });
+}  // namespace
 }  // namespace gravindor

@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "base/hook_slots.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "core/speaking.h"
 #include "window/speech_routing.h"
 
@@ -273,4 +274,11 @@ void npc_greetings() {
     }
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register greetings_game_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::people, [] { clear_greetings(); });
+}  // namespace
 }  // namespace gravindor

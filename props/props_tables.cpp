@@ -1,5 +1,6 @@
 // The shared colour lists and the registries of prop, container and wall-hanging makers.
 #include "props/props.h"
+#include "base/state_record.h"
 
 namespace props {
 
@@ -104,3 +105,10 @@ std::optional<Builder> make(std::string_view kind, double w, double d, double H,
 }
 
 }  // namespace props
+
+namespace gravindor {
+namespace {
+const state_record::Register props_tables_process_state =
+    GRAVINDOR_STATE("props::", Lasts::process, Stage::pictures, [] { props::clear_tables(); });
+}  // namespace
+}  // namespace gravindor

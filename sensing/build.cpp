@@ -7,6 +7,7 @@
 #include "world/world_lists.h"
 #include "world_sound/world_sound.h"
 #include "tables/tables.h"
+#include "base/state_record.h"
 
 namespace gravindor {
 
@@ -121,4 +122,13 @@ std::vector<Tile> rect_coords(Rect c) {
     return out;
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register sensing_build_process_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::placed_world, [] { forget_placed_world(); });
+const state_record::Register sensing_build_tables_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::data, [] { clear_swamp_tables(); });
+}  // namespace
 }  // namespace gravindor

@@ -1,6 +1,7 @@
 // What is in front of the hero, the two voices that say it, and the hero's counters kept in range.
 
 #include "base/game_clock.h"
+#include "base/state_record.h"
 #include "core/game_state.h"
 #include "npcs/npc.h"
 #include "npcs/greetings.h"
@@ -105,4 +106,16 @@ void item_check() {
     if (bag.gold <= 0) bag.gold = 0;
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register front_game_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::people,
+    [] {
+        _step_state = {};
+        _bump_speech = {};
+    },
+    _step_state, _bump_speech);
+}  // namespace
 }  // namespace gravindor

@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "sensing/sensing.h"
 #include "window/raster.h"
 #include "window/screen.h"
@@ -257,4 +258,11 @@ std::vector<Tile> follower_tiles() {
     return out;
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register sensing_view_game_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::worked_out, [] { clear_terrain_cache(); });
+}  // namespace
 }  // namespace gravindor

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "sevenz/detail.h"
+#include "base/state_record.h"
 
 namespace sevenz::detail {
 
@@ -139,3 +140,11 @@ void AesCbc::run(std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace sevenz::detail
+
+namespace gravindor {
+namespace {
+const state_record::Register sevenz_aes_kept_state = GRAVINDOR_STATE_KEPT(
+    "sevenz::", "a lock over the key cache, which the archive's readers share on every thread",
+    key_cache_mutex);
+}  // namespace
+}  // namespace gravindor

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/state_record.h"
+
 namespace sevenz::buffers {
 
 namespace {
@@ -138,3 +140,10 @@ std::size_t mapped_stretches() {
 }
 
 }  // namespace sevenz::buffers
+
+namespace gravindor {
+namespace {
+const state_record::Register sevenz_buffers_kept_state = GRAVINDOR_STATE_KEPT(
+    "sevenz::", "each thread's own region, set and unset around the work that lends it", current);
+}  // namespace
+}  // namespace gravindor

@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/state_record.h"
 #include "base/threads.h"
 #include "sevenz/detail.h"
 #include "sevenz/sevenz.h"
@@ -987,3 +988,10 @@ void Reader::test(std::span<const std::size_t> indices) {
 }
 
 }  // namespace sevenz
+
+namespace gravindor {
+namespace {
+const state_record::Register sevenz_read_kept_state = GRAVINDOR_STATE_KEPT(
+    "sevenz::", "what this machine's liblzma was found to do, which no game changes", lending_works);
+}  // namespace
+}  // namespace gravindor

@@ -8,6 +8,7 @@
 
 #include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 #include "window/events.h"
 
@@ -71,3 +72,12 @@ bool wait_for(double ms, bool skippable) {
 }
 
 }  // namespace idlehooks
+
+namespace gravindor {
+namespace {
+const state_record::Register idlehooks_process_state = GRAVINDOR_STATE(
+    "idlehooks::", Lasts::process, Stage::speech, [] { idlehooks::forget_hooks(); }, hooks);
+const state_record::Register idlehooks_kept_state =
+    GRAVINDOR_STATE_KEPT("idlehooks::", "true only while the hooks run, put back by the run itself", running);
+}  // namespace
+}  // namespace gravindor

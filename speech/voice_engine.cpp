@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 #include "speech/idlehooks.h"
 #include "speech/voice.h"
@@ -258,3 +259,10 @@ void PiperSpeech::shutdown() {
 }
 
 }  // namespace voice
+
+namespace gravindor {
+namespace {
+const state_record::Register voice_engine_kept_state = GRAVINDOR_STATE_KEPT(
+    "voice::", "a lock over the engines still running, which the exit handler stops", live_mutex);
+}  // namespace
+}  // namespace gravindor

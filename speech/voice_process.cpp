@@ -13,6 +13,7 @@
 #include "base/errlog.h"
 #include "base/json_read.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "speech/voice.h"
 
 namespace voice {
@@ -292,3 +293,12 @@ bool PiperSpeech::available(const Role& role) {
 }
 
 }  // namespace voice
+
+namespace gravindor {
+namespace {
+const state_record::Register voice_process_kept_state = GRAVINDOR_STATE_KEPT(
+    "voice::",
+    "the voice engine's folders beside the program, and their lock: the same for every game and case",
+    paths_mutex, current_paths);
+}  // namespace
+}  // namespace gravindor

@@ -8,6 +8,7 @@
 #include "base/errlog.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "world/world_objects.h"
 
 namespace gravindor::story_detail {
@@ -116,4 +117,11 @@ void forget_story_reports() {
     story_detail::reported.clear();
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register story_detail_process_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::reports, [] { forget_story_reports(); });
+}  // namespace
 }  // namespace gravindor

@@ -4,6 +4,7 @@
 #include "tables/tables.h"
 #include "tables/building.h"
 #include "window/window.h"
+#include "base/state_record.h"
 
 namespace tables {
 
@@ -188,3 +189,12 @@ void roll_xp_chart() {
 }
 
 }  // namespace tables
+
+namespace gravindor {
+namespace {
+const state_record::Register tables_code_kept_state = GRAVINDOR_STATE_KEPT(
+    "tables::",
+    "made whole again by every load of the tables, which a case's start-up runs; nothing reads them before",
+    ABOUT, pause_list, xp_chart, footstep_dicts);
+}  // namespace
+}  // namespace gravindor

@@ -6,6 +6,7 @@
 #include "audio/assets.h"
 #include "base/errlog.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "tables/tables.h"
 #include "tables/building.h"
 #include "tables/reset.h"
@@ -358,3 +359,17 @@ Json* at_number(Json& record, std::int64_t number) {
 }
 
 }  // namespace tables
+
+namespace gravindor {
+namespace {
+const state_record::Register tables_load_process_state = GRAVINDOR_STATE(
+    "tables::", Lasts::process, Stage::data, [] { tables::reset(); }, exit_dicts, beastuary, piper_npc_voices,
+    allies_list, armor_list, trinkets_list, weapon_list, party_armor_list, party_shields_list,
+    party_trinkets_list, party_weapons_list, ally_backstories, ally_names, ally_titles, archer_spell_trees,
+    mage_spell_trees, party_classes, bag_items_list, shield_list, spell_list, enchanted_key_dict,
+    treasures_dicts, arbourne_dict, cheat_codes, all_quests, hidden_list, npc_dicts, obstacles_dicts,
+    scenes_list, harp_monsters, monster_list, sea_monsters, monsters_by_id, undead_monster_pool,
+    ally_starter_armor, ally_starter_shields, ally_starter_trinkets, ally_starter_weapons, black_belt_dict,
+    skull_medallion_dict, cursed_list, bolt_dict, emerald_dict, harp_dict);
+}  // namespace
+}  // namespace gravindor

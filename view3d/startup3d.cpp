@@ -5,6 +5,7 @@
 #include "audio/audio3d.h"
 #include "audio/concert.h"
 #include "builder/builder.h"
+#include "base/state_record.h"
 #include "combat/screen.h"
 #include "core/game_context.h"
 #include "core/game_state.h"
@@ -202,3 +203,12 @@ void install_into_game() {
 }
 
 }  // namespace view3d
+
+namespace gravindor {
+namespace {
+const state_record::Register startup3d_game_state =
+    GRAVINDOR_STATE("view3d::", Lasts::game, Stage::sound_and_view, [] { view3d::new_game(); });
+const state_record::Register startup3d_process_state =
+    GRAVINDOR_STATE("view3d::", Lasts::process, Stage::views, [] { view3d::reset(); });
+}  // namespace
+}  // namespace gravindor

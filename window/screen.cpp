@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include "base/state_record.h"
 
 namespace screen {
 
@@ -232,3 +233,11 @@ void keep_presented_frames(bool keep) {
 }
 
 }  // namespace screen
+
+namespace gravindor {
+namespace {
+const state_record::Register screen_process_state = GRAVINDOR_STATE(
+    "screen::", Lasts::process, Stage::screen, [] { screen::shut_down(); }, flat, headless, headless_desktop,
+    surface, window_title, frames, presented_copy, keep_copies, present_slot);
+}  // namespace
+}  // namespace gravindor

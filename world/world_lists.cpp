@@ -4,6 +4,7 @@
 
 #include "world/maps.h"
 #include "world/world_objects.h"
+#include "base/state_record.h"
 
 namespace gravindor {
 
@@ -72,4 +73,11 @@ std::optional<std::string> map_music(const grid_map* loc) {
     return track->get<std::string>();
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register world_lists_process_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::data, [] { clear_world(); });
+}  // namespace
 }  // namespace gravindor

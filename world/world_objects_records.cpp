@@ -6,6 +6,7 @@
 #include "base/errlog.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "world/world_objects_detail.h"
 #include "tables/tables.h"
 
@@ -199,3 +200,10 @@ bool py_equal(const Json& a, const Json& b) {
     }
     return a == b;
 }
+
+namespace gravindor {
+namespace {
+const state_record::Register world_records_process_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::reports, [] { forget_reported_monster_ids(); });
+}  // namespace
+}  // namespace gravindor

@@ -6,6 +6,7 @@
 #include "audio/sounds.h"
 #include "core/game_state.h"
 #include "base/hook_slots.h"
+#include "base/state_record.h"
 #include "world/maps.h"
 #include "npcs/greetings.h"
 #include "world/world_objects.h"
@@ -305,4 +306,13 @@ std::string where_is(Tile coords) {
     return bearing_words(coords[0] - player.coords[0], coords[1] - player.coords[1]);
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register place_game_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::sound_and_view, [] { clear_world_sounds(); });
+const state_record::Register place_process_state =
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::sound_setup, [] { reset_world_sound_setup(); });
+}  // namespace
 }  // namespace gravindor

@@ -10,6 +10,7 @@
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "world_sound/world_sound.h"
 
 namespace gravindor {
@@ -228,6 +229,10 @@ std::vector<mixer::Sound> season_songs_of(npc& item) {
     return list;
 }
 
+std::size_t season_song_lists_held() {
+    return season_cache.size();
+}
+
 PerformanceState performance_state() {
     try {
         grid_map* map = player.location;
@@ -248,4 +253,11 @@ PerformanceState performance_state() {
     }
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register things_game_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::worked_out, [] { season_cache.clear(); }, season_cache);
+}  // namespace
 }  // namespace gravindor

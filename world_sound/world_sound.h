@@ -305,6 +305,8 @@ extern Concert CONCERT;
 // The piece the minstrel plays next, or no sound: ask again shortly.
 mixer::Sound minstrel_pick(npc& item);
 std::vector<mixer::Sound> season_songs_of(npc& item);
+// How many (minstrel, season) song lists are held decoded.
+std::size_t season_song_lists_held();
 
 struct PerformanceState {
     bool performing = false;

@@ -8,7 +8,7 @@
 #include "base/build_settings.h"
 #include "builder_fixture.h"
 #include "game/game.h"
-#include "game/game_reset.h"
+#include "core/game_reset.h"
 #include "sensing/sensing.h"
 #include "sevenz/sevenz.h"
 #include "tables/tables.h"

@@ -4,7 +4,7 @@
 
 #include "base/hook_slots.h"
 #include "builder/builder.h"
-#include "game/game_reset.h"
+#include "core/game_reset.h"
 #include "menus/menus.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "view3d/startup3d.h"

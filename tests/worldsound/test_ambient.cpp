@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "game/game_reset.h"
+#include "core/game_reset.h"
 #include "base/pyrules.h"
 #include "worldsound_fixture.h"
 

@@ -1,10 +1,11 @@
 // Where the state of one game lives, and how a new game starts clean of the last.
 //
-// The game keeps its state in module globals. A module whose globals hold what a game changes as it
-// is played gives a function that clears them, and `new_game` below calls them all, in one order,
-// written down once in game/game_reset.cpp; nothing else clears another module's state by hand. What
-// outlives a game (the settings, the loaded data tables, the audio device, the window) is listed
-// there too, with what a test may take down and start again (`fresh_process`).
+// The game keeps its state in module globals. Each file registers its globals on the state record
+// (base/state_record.h) beside their definitions, with what clears them, how long they last and at
+// which stage of the walk; `new_game` and `fresh_process` below walk that record, so nothing clears
+// another module's state by hand and a global added to a file is cleared once it is registered. What
+// outlives a game (the settings, the loaded data tables, the audio device, the window) is on the
+// record too, with what a test may take down and start again (`fresh_process`).
 #pragma once
 
 namespace gravindor::game_reset {

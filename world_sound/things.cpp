@@ -10,6 +10,7 @@
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "world_sound/world_sound.h"
 
 namespace gravindor {
@@ -24,6 +25,8 @@ const std::vector<std::string> MINSTREL_INTROS = {
 };
 
 Concert CONCERT;
+const state_record::Register concert_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::sound_and_view, [] { CONCERT = Concert{}; }, CONCERT);
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "tables/string_utilities.h"
 #include "core/speaking.h"
 #include "world/world_objects.h"
@@ -31,6 +32,8 @@ namespace {
 // Set by the write-back, so that a battle's allies go into the roster once: at the moment the fight
 // is decided, before the victory healing and the recovery change those same entries.
 bool written_back = false;
+const state_record::Register written_back_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::hero, [] { written_back = false; }, written_back);
 
 // Whatever way a fight is left, no fighter of it stays in the hero's lists. A game over (or any
 // failure) unwinding through the loop skips the ordinary end, and the next battle, the quest

@@ -5,6 +5,7 @@
 
 #include "core/game_state.h"
 #include "base/hook_slots.h"
+#include "base/state_record.h"
 #include "world/world_objects.h"
 #include "window/window.h"
 #include "window/raster.h"
@@ -30,6 +31,8 @@ CombatScene3D* scene_3d() {
 
 // Whose turn the screen last marked, so that a line said during that turn redraws it as it was.
 fighter marked;
+const state_record::Register marked_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::hero, [] { marked = fighter{}; }, marked);
 
 }  // namespace
 

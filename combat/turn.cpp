@@ -11,6 +11,7 @@
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "core/speaking.h"
 #include "world/world_objects.h"
 
@@ -34,6 +35,13 @@ const std::string kQuitQuestion =
 // to come back.
 int turn_depth = 0;
 bool menu_again = false;
+const state_record::Register menu_again_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::hero, [] { menu_again = false; }, menu_again);
+// The open battle menus' guards count it up and down; set from outside, a guard still on the stack
+// would take it below nought.
+const state_record::Register turn_depth_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::", "counts the battle menus open on the stack; their guards bring it back to nought",
+    turn_depth);
 
 class TurnDepth {
   public:

@@ -12,6 +12,7 @@
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "sensing/sensing.h"
 #include "core/speaking.h"
 #include "tables/tables.h"
@@ -184,6 +185,14 @@ std::vector<std::string> hero::workout_spells() const {
 
 std::vector<std::string> explore_spells;
 std::vector<std::string> combat_spells;
+// Sorted from the spell table as start-up reads it.
+const state_record::Register spell_lists_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::process, Stage::data,
+    [] {
+        explore_spells.clear();
+        combat_spells.clear();
+    },
+    explore_spells, combat_spells);
 
 namespace {
 

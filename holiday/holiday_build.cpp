@@ -9,6 +9,7 @@
 #include "core/game_context.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "world/world_lists.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
@@ -32,6 +33,10 @@ using CacheKey = std::tuple<const Json*, std::int64_t, std::size_t, std::size_t>
 std::map<CacheKey, Entry> _cache;
 // Plans replaced before the next refresh; kept so that records already handed out stay good.
 std::vector<std::unique_ptr<Decorations>> _retired;
+// The plans follow one game's maps: a new game's records would never match them again, and the
+// fixtures handed them out are cleared before.
+const state_record::Register plans_state = GRAVINDOR_STATE(
+    "holiday::", Lasts::game, Stage::worked_out, [] { detail::clear_cache(); }, _cache, _retired);
 
 std::size_t count_of(const Json& loc, const char* key) {
     auto it = loc.find(key);

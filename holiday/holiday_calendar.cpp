@@ -4,11 +4,15 @@
 #include <string>
 
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "holiday/holiday.h"
 
 namespace holiday {
 
 std::optional<std::string> cheat;
+// A season the cheat menu forced is that game's; the next poll finds the season changed back.
+const state_record::Register cheat_state = GRAVINDOR_STATE(
+    "holiday::", Lasts::game, Stage::worked_out, [] { cheat.reset(); }, cheat);
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "base/hook_slots.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
@@ -21,6 +22,16 @@ namespace holiday {
 gravindor::GameContext* G = nullptr;
 std::int64_t version = 0;
 std::optional<Key> _last;
+// The game's installing hands the context over; the season's count is what the plans are keyed by,
+// and they are gone by now.
+const state_record::Register season_state = GRAVINDOR_STATE(
+    "holiday::", Lasts::process, Stage::slots,
+    [] {
+        G = nullptr;
+        version = 0;
+        _last.reset();
+    },
+    G, version, _last);
 
 namespace holiday_hooks {
 gravindor::hook_slots::Hook<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {

@@ -10,6 +10,7 @@
 #include "menus/closing.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "core/speaking.h"
 #include "world/world_objects.h"
 #include "window/window.h"
@@ -21,6 +22,13 @@ namespace {
 
 int menus_closed = 0;
 bool last_left_by_escape = false;
+// The map's key handling compares the count before and after a key's menus, so only its changes
+// mean anything; put back under a key whose menus are open, it would fake a close.
+const state_record::Register menus_closed_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::", "read only as a change across one key's menus; a reset under them fakes a close",
+    menus_closed);
+const state_record::Register left_by_escape_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::people, [] { last_left_by_escape = false; }, last_left_by_escape);
 
 std::string entry_line(const std::vector<std::string>& l, int position) {
     return l[position] + " (" + std::to_string(position + 1) + " of " + std::to_string(l.size()) + ")";

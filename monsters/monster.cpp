@@ -9,6 +9,7 @@
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "core/speaking.h"
 #include "tables/string_utilities.h"
 #include "tables/tables.h"
@@ -174,6 +175,14 @@ const Json& ABILITY_COOLDOWNS() {
 
 Json ALL_MAGE_SPELLS = Json::object();
 Json ALL_ARCHER_SPELLS = Json::object();
+// Gathered from the spell trees as start-up reads them.
+const state_record::Register spell_trees_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::process, Stage::data,
+    [] {
+        ALL_MAGE_SPELLS = Json::object();
+        ALL_ARCHER_SPELLS = Json::object();
+    },
+    ALL_MAGE_SPELLS, ALL_ARCHER_SPELLS);
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "sensing/sensing.h"
 #include "core/speaking.h"
 #include "world_sound/world_sound.h"
@@ -29,6 +30,12 @@ namespace gravindor {
 
 Registry<npc> all_npcs;
 Registry<npc> chatty_list;
+// Each person puts itself on these as it is made and takes itself off as it goes, so the world's
+// clearing empties them; emptied by hand, a person still standing would be lost from them.
+const state_record::Register npc_lists_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::",
+    "each person adds itself when made and leaves when destroyed; the world's clearing empties them",
+    all_npcs, chatty_list);
 
 const std::vector<std::string> INN_NIGHT_LINES = {"Goodnight, everyone.", "Finally, a real bed.",
                                                   "Wake me if anything happens.",

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/state_record.h"
 #include "base/threads.h"
 #include "props/art_detail.h"
 
@@ -401,6 +402,9 @@ bool has_texture(std::string_view name) {
 }
 
 GradeStrengths GRADE;
+// What a test grades the textures with; the game keeps the plain strengths.
+const state_record::Register grade_state = GRAVINDOR_STATE(
+    "art::", Lasts::process, Stage::pictures, [] { GRADE = {}; }, GRADE);
 const std::array<std::string_view, 4> NO_GRADE{"sky", "prop_plain", "window", "shore"};
 const std::array<std::string_view, 6> DARK_OK{"cave", "earth", "ceiling", "water", "catacomb", "stalagmite"};
 

@@ -6,6 +6,7 @@
 #include "core/game_state.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "sensing/sensing.h"
 #include "options/setup_options.h"
 
@@ -21,6 +22,9 @@ bool small_top(const std::optional<std::string>& kind) {
 
 // What stands on each thing, by the thing's identity; rebuilt by every grouping with hangings.
 std::unordered_map<const void*, std::vector<std::shared_ptr<fixture>>> on_top_table;
+// It holds the old world's fixtures by their things' addresses.
+const state_record::Register on_top_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::worked_out, [] { on_top_table.clear(); }, on_top_table);
 
 }  // namespace
 

@@ -20,6 +20,14 @@ namespace gravindor {
 
 std::array<double, 3> _draw_times{0, 0, 0};
 SDL_Surface* map_window = nullptr;
+// The window the map view draws into goes with the screen, and the times of its last frame with it.
+const state_record::Register map_window_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::process, Stage::screen,
+    [] {
+        map_window = nullptr;
+        _draw_times.fill(0);
+    },
+    map_window, _draw_times);
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "menus/menus.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "core/speaking.h"
 #include "story/story_detail.h"
 #include "story/flags.h"
@@ -32,6 +33,10 @@ namespace {
 
 // The ids of the scenes playing, outermost first, so a data fault can say where it is.
 std::vector<std::string> playing;
+const state_record::Register playing_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::",
+    "the scenes on the stack push and pop it; their guards empty it, and a clear under them breaks the pop",
+    playing);
 
 struct Playing {
     explicit Playing(const Json& scene) { playing.push_back(text_of(get(scene, "id"))); }

@@ -19,6 +19,7 @@
 #include "builder/builder.h"
 #include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/state_record.h"
 #include "core/game_context.h"
 #include "hero/hero.h"
 #include "world/maps.h"
@@ -188,6 +189,14 @@ float texture_anisotropy = 4.0f;
 // A software rasterizer reads one level of the mipmap, not two blended: the second fetch and the
 // blend cost it as much as the rest of a textured pixel, and the levels' seams are lost in the fog.
 osg::Texture::FilterMode texture_min_filter = osg::Texture::LINEAR_MIPMAP_LINEAR;
+// Set as a renderer attaches, from what the engine draws with; a test sets its own.
+const state_record::Register texture_state = GRAVINDOR_STATE(
+    "view3d::", Lasts::process, Stage::views,
+    [] {
+        texture_anisotropy = 4.0f;
+        texture_min_filter = osg::Texture::LINEAR_MIPMAP_LINEAR;
+    },
+    texture_anisotropy, texture_min_filter);
 
 osg::ref_ptr<osg::Texture2D> surf_to_tex(SDL_Surface* surf, osg::Texture2D* tex, bool mipmap, bool wrap) {
     SDL_Surface* argb = surf->format->format == raster::alpha_format ? surf

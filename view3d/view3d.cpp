@@ -23,6 +23,7 @@
 #include "base/errlog.h"
 #include "base/json_read.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "view3d/renderer.h"
 #include "view3d/world_shader.h"
 #include "window/window.h"
@@ -596,6 +597,13 @@ screen::PresentFn previous_present;
 // Events the bridge made beyond what a one-event read could hand out.
 std::deque<events::Event> stash;
 
+void uninstall_hooks_and_forget();
+// The view's shutting down puts the wrapped functions back but keeps hold of them, and the
+// listening frame's time outlives a stopped view; a fresh process starts with neither.
+const state_record::Register wrapped_state = GRAVINDOR_STATE(
+    "view3d::", Lasts::process, Stage::views, uninstall_hooks_and_forget, previous_pump, previous_wait,
+    previous_key_state, previous_mods, previous_drop, previous_present, stash, listening_frame);
+
 std::vector<events::Event> bridged(std::vector<events::Event> batch) {
     return engine ? engine->bridge.filter(std::move(batch)) : batch;
 }
@@ -686,5 +694,19 @@ void uninstall_hooks() {
 }
 
 bool hooks_installed() { return installed; }
+
+namespace {
+void uninstall_hooks_and_forget() {
+    uninstall_hooks();
+    previous_pump = nullptr;
+    previous_wait = nullptr;
+    previous_key_state = nullptr;
+    previous_mods = nullptr;
+    previous_drop = nullptr;
+    previous_present = nullptr;
+    stash.clear();
+    listening_frame = -1e9;
+}
+}  // namespace
 
 }  // namespace view3d

@@ -21,7 +21,7 @@ namespace {
 // eye depth, which the rasterizer carries across a face exactly, so only its clamp stays per pixel.
 // A point light falls off with distance across a face, so it alone is worked out per pixel, and only
 // in the programs of a count above nought.
-const char* vertex_source = R"(
+constexpr const char* vertex_source = R"(
 invariant gl_Position;
 uniform mat4 osg_ViewMatrixInverse;
 uniform vec3 gr_tex_offset;
@@ -60,7 +60,7 @@ void main() {
 }
 )";
 
-const char* fragment_source = R"(
+constexpr const char* fragment_source = R"(
 uniform int gr_unlit;
 uniform int gr_textured;
 uniform sampler2D gr_texture;
@@ -110,7 +110,7 @@ void main() {
 
 // The depth pass's program: the world program's place on the screen, worked out the same way and
 // held invariant in both, so that the colour pass finds every depth it wrote exactly equal.
-const char* depth_vertex_source = R"(#version 120
+constexpr const char* depth_vertex_source = R"(#version 120
 invariant gl_Position;
 void main() {
     vec4 eye = gl_ModelViewMatrix * gl_Vertex;
@@ -118,7 +118,7 @@ void main() {
 }
 )";
 
-const char* depth_fragment_source = R"(#version 120
+constexpr const char* depth_fragment_source = R"(#version 120
 void main() {
     gl_FragColor = vec4(0.0);
 }

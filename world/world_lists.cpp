@@ -18,6 +18,12 @@ Registry<chest> chest_list;
 Registry<obstacle> all_swamps;
 Registry<npc> npc_list;
 Registry<treasure> treasures_list;
+// Each map and thing puts itself on its lists as it is made and takes itself off as it goes, so the
+// stores' clearing empties them; emptied by hand, a thing still standing would be lost from them.
+const state_record::Register world_lists_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::",
+    "each map and thing adds itself when made and leaves when destroyed; clearing the stores empties them",
+    world_list, item_list, all_exits, obstacles_list, chest_list, all_swamps, npc_list, treasures_list);
 std::vector<Record> all_maps;
 
 namespace {

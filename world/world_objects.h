@@ -364,7 +364,7 @@ struct BuilderKit {
 
 // Whether the L key opens the builder: developer mode as the game was built. Tests open the door
 // here rather than in a second build.
-inline bool builder_door_open = build_settings::developer_mode;
+extern bool builder_door_open;
 
 // The L key in developer mode: runs the builder until the developer leaves it. Does nothing
 // outside developer mode.

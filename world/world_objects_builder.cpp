@@ -5,8 +5,14 @@
 #include "menus/menus.h"
 #include "world/world_objects.h"
 #include "window/window.h"
+#include "base/state_record.h"
 
 namespace gravindor {
+
+bool builder_door_open = build_settings::developer_mode;
+const state_record::Register builder_door_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::process, Stage::slots, [] { builder_door_open = build_settings::developer_mode; },
+    builder_door_open);
 
 void open_builder() {
     open_builder(builder_door_open);

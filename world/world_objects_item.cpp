@@ -12,6 +12,7 @@
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "world/world_objects_detail.h"
 #include "tables/tables.h"
 
@@ -25,8 +26,12 @@ namespace {
 constexpr double kFacingCosine = 0.7070989999999999;
 
 std::atomic<std::uint64_t> next_object_id{1};
-
-
+// The sounds, voices and mutterings that follow things are keyed by these: a number handed out
+// again could meet a record of an old thing that is still standing.
+const state_record::Register object_id_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::",
+    "things' sound and voice records are keyed by it; an id handed out twice could meet an old one",
+    next_object_id);
 
 }  // namespace
 

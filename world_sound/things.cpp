@@ -25,6 +25,8 @@ const std::vector<std::string> MINSTREL_INTROS = {
 };
 
 Concert CONCERT;
+const state_record::Register concert_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::sound_and_view, [] { CONCERT = Concert{}; }, CONCERT);
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "audio/audio3d.h"
-#include "audio/concert.h"
+#include "audio3d/audio3d.h"
+#include "audio3d/concert.h"
 #include "combat/screen.h"
 #include "core/game_context.h"
 #include "core/game_state.h"

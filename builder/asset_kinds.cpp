@@ -13,7 +13,7 @@ namespace builder {
 using gravindor::chest;
 using gravindor::npc;
 using gravindor::obstacle;
-using Place = std::pair<std::size_t, std::optional<std::size_t>>;
+using ListPlace = std::pair<std::size_t, std::optional<std::size_t>>;
 
 namespace {
 
@@ -36,7 +36,7 @@ bool listed_in(const item* obj) {
 }
 
 template <auto& List>
-Place place_in(const item& obj) {
+ListPlace place_in(const item& obj) {
     const std::vector<item*> before = live_of<List>();
     return {static_cast<std::size_t>(std::find(before.begin(), before.end(), &obj) - before.begin()),
             std::nullopt};
@@ -49,14 +49,14 @@ void unlist_from(item& obj) {
 }
 
 template <auto& List>
-void relist_in(item& made, Place place) {
+void relist_in(item& made, ListPlace place) {
     using T = Listed<List>;
     List.insert(place.first, dynamic_cast<T*>(&made));
 }
 
 // People stand in three lists; the roster keeps the world's order of people, which the export writes.
-Place person_place(const item& obj) {
-    Place place = place_in<gravindor::npc_list>(obj);
+ListPlace person_place(const item& obj) {
+    ListPlace place = place_in<gravindor::npc_list>(obj);
     place.second = gravindor::all_npcs.index_of(dynamic_cast<const npc*>(&obj));
     return place;
 }
@@ -69,7 +69,7 @@ void unlist_person(item& obj) {
     gravindor::chatty_list.remove(person);
 }
 
-void relist_person(item& made, Place place) {
+void relist_person(item& made, ListPlace place) {
     npc* person = dynamic_cast<npc*>(&made);
     gravindor::npc_list.insert(place.first, person);
     if (place.second) gravindor::all_npcs.insert(*place.second, person);

@@ -12,7 +12,7 @@
 //    plain under 50 ms, muffled under 250 ms, so that even the longest is ready a few frames
 //    after it is first asked for.
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 
 #include <time.h>
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "audio/concert.h"
+#include "audio3d/concert.h"
 #include "builder/builder.h"
 #include "builder/place_settings.h"
 #include "world/maps.h"

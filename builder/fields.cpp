@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "audio/sounds.h"
-#include "builder/containers.h"
+#include "world/containers.h"
 #include "builder/builder.h"
 #include "world/maps.h"
 #include "base/pyrules.h"

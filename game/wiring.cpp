@@ -1,7 +1,7 @@
 #include <string>
 
-#include "audio/audio3d.h"
-#include "audio/concert.h"
+#include "audio3d/audio3d.h"
+#include "audio3d/concert.h"
 #include "audio/sounds.h"
 #include "builder/builder.h"
 #include "combat/combat.h"

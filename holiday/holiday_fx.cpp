@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 #include "base/game_clock.h"
 #include "core/game_context.h"
 #include "hero/hero.h"

@@ -65,9 +65,18 @@ void return_to_main() {
     mixer::music::set_volume(setup.music_volume);
 }
 
+void install_menu_prompts() {
+    hooks::scroll_menu = scroll_menu;
+    hooks::error = error;
+    hooks::text_box = text_box;
+    hooks::ask_y_or_n = ask_y_or_n;
+    hooks::return_to_main = return_to_main;
+}
+
 void install_menu_hooks() {
     hooks::holdup = holdup;
     hooks::set_quick_item = set_quick_item;
+    install_menu_prompts();
 }
 
 void handle_quit(const events::Event& event) {

@@ -165,6 +165,8 @@ extern Window3dControls window_3d;
 
 // Puts the menus into the slots of world/world_objects.h that placed things call them through.
 void install_menu_hooks();
+// Of those, the list menu and the prompts alone (install_menu_hooks puts them in too).
+void install_menu_prompts();
 
 // ---- What the menus ask of parts of the game not written yet. Each part installs its own at
 // start-up; until then the default described here stands (tests put doubles in their place).

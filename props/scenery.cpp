@@ -188,11 +188,6 @@ props::Builder make_pebble() {
 
 Scenery::Scenery(TextureLookup t) : tex(std::move(t)) {}
 
-Scenery::Scenery(view3d::Renderer3D& r)
-    : tex([&r](const std::string& name) { return osg::ref_ptr<osg::Texture2D>(r.tex(name)); }),
-      season([&r] { return r.seasons.mode ? r.seasons.mode() : std::nullopt; }),
-      log([](const std::string& msg) { view3d::log(msg); }) {}
-
 osg::ref_ptr<osg::Texture2D> Scenery::prop_tex(const std::string& mat) const {
     return tex ? tex(view3d::prop_texture_name(mat)) : nullptr;
 }

@@ -21,10 +21,10 @@
 #include "base/json.h"
 #include "base/pyrandom.h"
 #include "props/props.h"
+#include "view3d/built_map.h"
 #include "view3d/map_build.h"
 #include "view3d/map_info.h"
 #include "view3d/node.h"
-#include "view3d/renderer.h"
 
 namespace scenery {
 
@@ -85,7 +85,6 @@ class Scenery {
   public:
     // `tex` gives textures by name (the renderer's cache); empty leaves everything untextured.
     explicit Scenery(TextureLookup tex = {});
-    explicit Scenery(view3d::Renderer3D& r);
 
     TextureLookup tex;
     // The season in force, told to every fixture maker; empty for none.

@@ -18,7 +18,7 @@
 
 #include "props/sky_model.h"
 #include "view3d/node.h"
-#include "view3d/renderer.h"
+#include "props/sky_dome.h"
 #include "view3d/world_shader.h"
 
 namespace sky {
@@ -35,7 +35,7 @@ using LoadPng = std::function<Picture(const std::vector<std::string>& names)>;
 inline constexpr int SKY_BIN = 1;
 inline constexpr int DOME_SORT = 0, STARS_SORT = 1, HALO_SORT = 2, BODY_SORT = 4, CLOUD_SORT = 5;
 
-class Sky : public view3d::SkyDome {
+class Sky : public Dome {
   public:
     // Builds the dome, the stars, the sun, the moon and their halos, then the clouds. Without a
     // picture loader every piece is painted. The gradient stays unpainted until the first update.

@@ -11,6 +11,7 @@
 #include "view3d/map_build.h"
 #include "view3d/map_mesh.h"
 #include "view3d/map_node.h"
+#include "view3d/map_record.h"
 #include "view3d/mesh_node.h"
 
 namespace battle3d {
@@ -175,7 +176,7 @@ view3d::Node Battle3D::build_arena(const ArenaKey& key) {
         flat("ground", cx - 70, cx + 70, cy - 40, cy + 100, 0.0, true, key.tex);
     }
     // The shapes are the maps' own templates, shared with them.
-    if (!r.scenery) r.scenery = std::make_shared<scenery::Scenery>(r);
+    if (!r.scenery) r.scenery = scenery_for(r);
     scenery::Scenery& sc = *r.scenery;
     for (const Piece& p : arena_pieces(key)) {
         const size_t sp = p.kind.find(' ');

@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "builder/containers.h"
+#include "world/containers.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "world/world_objects.h"

@@ -9,6 +9,7 @@
 #include "props/scenery.h"
 #include "view3d/map_build.h"
 #include "view3d/map_node.h"
+#include "view3d/view3d.h"
 
 namespace view3d {
 
@@ -61,9 +62,17 @@ MapBuilder map_record_builder(int workers) {
     };
 }
 
+std::shared_ptr<scenery::Scenery> scenery_for(Renderer3D& r) {
+    auto s = std::make_shared<scenery::Scenery>(
+        [&r](const std::string& name) { return osg::ref_ptr<osg::Texture2D>(r.tex(name)); });
+    s->season = [&r] { return r.seasons.mode ? r.seasons.mode() : std::nullopt; };
+    s->log = [](const std::string& msg) { view3d::log(msg); };
+    return s;
+}
+
 void install_map_geometry(Renderer3D& r) {
     r.build_map = map_record_builder();
-    if (!r.scenery) r.scenery = std::make_shared<scenery::Scenery>(r);
+    if (!r.scenery) r.scenery = scenery_for(r);
     r.painter = [](const std::string& name) { return shared(art::paint(name)); };
     r.grade = [](std::shared_ptr<SDL_Surface> pic, const std::string& name) -> std::shared_ptr<SDL_Surface> {
         // grade hands back the very surface when it leaves it as painted; the copy keeps the

@@ -13,5 +13,7 @@ MapBuilder map_record_builder(int workers = 4);
 
 // Sets the renderer's map builder, painter and grader.
 void install_map_geometry(Renderer3D& r);
+// The scenery over the renderer's texture cache and season, logging as the 3D view does.
+std::shared_ptr<scenery::Scenery> scenery_for(Renderer3D& r);
 
 }  // namespace view3d

@@ -4,8 +4,9 @@
 // with the overlay of the 2D screens laid over it. This part holds the frame driver, the overlay
 // upload and coverage, the texture cache, map switching, the world update and camera, fog and
 // lantern, sky, timed things (windows, clocks, sundials, flames), stage lights and fire lights.
-// The scene, sky dome, scenery, seasonal effects and combat scene are reached through the small
-// interfaces below; until their own parts exist the renderer holds empty stand-ins.
+// The scene, sky dome (its interface is the sky's own, props/sky_dome.h), scenery, seasonal effects
+// and combat scene are reached through small interfaces; until their own parts exist the renderer
+// holds empty stand-ins.
 // Main thread only.
 #pragma once
 
@@ -28,6 +29,8 @@
 #include <vector>
 
 #include "base/hook_slots.h"
+#include "props/sky_dome.h"
+#include "view3d/built_map.h"
 #include "view3d/item_records.h"
 #include "view3d/map_info.h"
 #include "view3d/node.h"
@@ -95,59 +98,10 @@ struct Fog {
     double far_d = 26;
 };
 
-// ---- What a built map is (the map geometry part builds it)
-
-struct Flame {
-    view3d::Node np;
-    double ph = 0;
-    double x = 0, y = 0;
-};
-
-struct FireLightRecord {
-    double x = 0, y = 0, z = 0;
-    osg::Vec3 col{1, 0.6, 0.3};
-    double power = 0.5;
-    double ph = 0;
-};
-
-// A box in the map's world units, both ends of each axis included.
-struct SolidBox {
-    double x0, x1, y0, y1, z0, z1;
-    bool holds(double x, double y, double z) const {
-        return x0 <= x && x <= x1 && y0 <= y && y <= y1 && z0 <= z && z <= z1;
-    }
-};
-
-struct MapRecord {
-    view3d::Node root;
-    std::unique_ptr<MapInfo> info;
-    view3d::Node water;    // empty when the map has none
-    view3d::Node dyn;      // the hour-dependent scenery, or empty
-    view3d::Node windows;  // every window pane under one node, or empty
-    std::vector<std::pair<view3d::Node, view3d::Node>> clocks;  // (hour hand, minute hand)
-    std::vector<Flame> flames;
-    std::vector<FireLightRecord> lights;
-    std::vector<view3d::Node> sundials;
-    std::vector<SolidBox> fixture_bounds;  // what the chase camera keeps out from between it and the hero
-    std::optional<double> sun_at;
-    std::optional<double> time_at;
-    std::optional<std::pair<double, bool>> win_at;
-    long built = 0;  // build order, for dropping the earliest
-};
-
 // ---- The parts other issues fill in
 
-class SkyDome {
-  public:
-    virtual ~SkyDome() = default;
-    // Moves the dome with the camera, places sun and moon, sets sun_h, repaints the gradient
-    // (horizon) when `hour` is unset or the hour moved by more than 0.04.
-    virtual void update(const osg::Vec3d& cam, double hour, double now, double rise, double set) = 0;
-    view3d::Node root{"sky"};
-    std::optional<double> hour;
-    double sun_h = 0;
-    osg::Vec3 horizon{0, 0, 0};
-};
+// The sky dome is the sky's own interface; the renderer holds one.
+using SkyDome = sky::Dome;
 
 class SeasonFx {
   public:

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "audio/audio3d.h"
-#include "audio/concert.h"
-#include "builder/builder.h"
+#include "audio3d/audio3d.h"
+#include "audio3d/concert.h"
 #include "base/state_record.h"
+#include "builder/builder.h"
 #include "combat/screen.h"
 #include "core/game_context.h"
 #include "core/game_state.h"

@@ -94,6 +94,17 @@ extern hook_slots::Hook<void(const std::optional<std::string>& sound, int loop)>
 // key to continue." first. Defaults: nothing.
 extern hook_slots::Hook<void(int x)> holdup;
 extern hook_slots::Hook<void(const std::string& item, const std::string& what)> set_quick_item;
+// The list menu and the prompts that placed things ask through: scroll_menu answers the 1-based
+// entry chosen and nothing on Escape, error sounds the error beep and says x, and the builder's
+// kit takes text_box, ask_y_or_n and return_to_main. Defaults: nothing chosen; nothing; empty
+// answers; nothing.
+extern hook_slots::Hook<std::optional<int>(const std::vector<std::string>& l, bool esc,
+                                           const std::optional<std::string>& msg, SDL_Surface* portrait)>
+    scroll_menu;
+extern hook_slots::Hook<void(const std::optional<std::string>& x)> error;
+extern hook_slots::Hook<PyValue(const std::string& msg, const std::string& mode)> text_box;
+extern hook_slots::Hook<int(const std::string& x)> ask_y_or_n;
+extern hook_slots::Hook<void()> return_to_main;
 
 // Sensing. in_reach default: within reach_limit(). lock_check answers nothing for an open lock,
 // 1 for still locked, 0 for just opened; default: open when lock_msg is empty, else the locked

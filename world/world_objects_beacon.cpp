@@ -7,7 +7,6 @@
 #include "base/game_clock.h"
 #include "core/game_state.h"
 #include "world/maps.h"
-#include "menus/menus.h"
 #include "base/pyrules.h"
 #include "world/world_objects.h"
 
@@ -80,7 +79,7 @@ void nav_beacon::beacon_distance() {
 
 void nav_beacon::beacon_menu() {
     if (!carries_map_of(current_map_name())) {
-        error("The beacon needs a map of this area, and you have none.");
+        hooks::error("The beacon needs a map of this area, and you have none.");
         return;
     }
     if (active) {
@@ -93,13 +92,13 @@ void nav_beacon::beacon_menu() {
     for (const MapMark& mark : player.map_marks)
         if (mark.map == here) targets.push_back({mark.text, mark.map, {mark.x, mark.y}});
     if (targets.empty()) {
-        error("There are no beacons to set in this area.");
+        hooks::error("There are no beacons to set in this area.");
         return;
     }
     std::vector<std::string> names;
     for (const NearbyThing& t : targets) names.push_back(t.name);
     std::optional<int> choice =
-        scroll_menu(names, true, std::string("Choose where the beacon should lead you."));
+        hooks::scroll_menu(names, true, std::string("Choose where the beacon should lead you."), nullptr);
     if (!choice) return;
     const NearbyThing& chosen = targets.at(static_cast<std::size_t>(*choice - 1));
     set_new(chosen.name, chosen.coords);

@@ -2,7 +2,6 @@
 
 #include "core/game_state.h"
 #include "world/maps.h"
-#include "menus/menus.h"
 #include "world/world_objects.h"
 #include "window/window.h"
 #include "base/state_record.h"
@@ -26,10 +25,9 @@ void open_builder(bool developer_mode) {
     }
     BuilderKit kit;
     kit.player = &player;
-    kit.scroll_menu = [](const std::vector<std::string>& l, bool esc, const std::optional<std::string>& msg,
-                         SDL_Surface* portrait) { return scroll_menu(l, esc, msg, portrait); };
-    kit.text_box = text_box;
-    kit.ask_y_or_n = ask_y_or_n;
+    kit.scroll_menu = hooks::scroll_menu;
+    kit.text_box = hooks::text_box;
+    kit.ask_y_or_n = hooks::ask_y_or_n;
     kit.talk = [](const std::optional<std::string>& x, const TalkOptions& options) { talk(x, options); };
     kit.rand_code = rand_code;
     kit.chest = [](Record d) -> chest& { return place<chest>(std::move(d)); };
@@ -37,7 +35,7 @@ void open_builder(bool developer_mode) {
     kit.npc = hooks::make_npc;
     kit.obstacle = [](Record d) -> obstacle& { return place<obstacle>(std::move(d)); };
     kit.grid_map = [](Record info) -> grid_map& { return place<grid_map>(std::move(info)); };
-    kit.return_to_main = return_to_main;
+    kit.return_to_main = hooks::return_to_main;
     kit.play_scene = [](const Json& scene) { hooks::play_scene(scene); };
     hooks::run_builder(kit);
 }

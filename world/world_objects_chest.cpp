@@ -6,7 +6,7 @@
 
 #include "audio/container_sounds.h"
 #include "audio/sounds.h"
-#include "builder/containers.h"
+#include "world/containers.h"
 #include "base/errlog.h"
 #include "core/game_state.h"
 #include "base/pyrules.h"

@@ -4,7 +4,6 @@
 #include "base/errlog.h"
 #include "core/game_state.h"
 #include "world/maps.h"
-#include "menus/menus.h"
 #include "base/pyrules.h"
 #include "world/world_objects_detail.h"
 
@@ -186,7 +185,7 @@ void exit::auto_move() {
     mixer::stop();
     sounds::sound_play(exit_sound, 1.0, 1.0);
     hooks::prewarm_screen();
-    return_to_main();
+    hooks::return_to_main();
     // The way through says where the hero has come out, before any scene of the new map.
     if (enter_msg && !enter_msg->empty()) talk(*enter_msg);
     hooks::fire_scenes("map", {{"map", player.map}});

@@ -16,6 +16,19 @@ hook_slots::Hook<void(int)> holdup = hook_slots::unset<void(int)>("hooks::holdup
 hook_slots::Hook<void(const std::string&, const std::string&)> set_quick_item =
     hook_slots::unset<void(const std::string&, const std::string&)>("hooks::set_quick_item");
 
+hook_slots::Hook<std::optional<int>(const std::vector<std::string>&, bool, const std::optional<std::string>&,
+                                    SDL_Surface*)>
+    scroll_menu = hook_slots::unset<std::optional<int>(const std::vector<std::string>&, bool,
+                                                       const std::optional<std::string>&, SDL_Surface*)>(
+        "hooks::scroll_menu");
+hook_slots::Hook<void(const std::optional<std::string>&)> error =
+    hook_slots::unset<void(const std::optional<std::string>&)>("hooks::error");
+hook_slots::Hook<PyValue(const std::string&, const std::string&)> text_box =
+    hook_slots::unset<PyValue(const std::string&, const std::string&)>("hooks::text_box");
+hook_slots::Hook<int(const std::string&)> ask_y_or_n =
+    hook_slots::unset<int(const std::string&)>("hooks::ask_y_or_n");
+hook_slots::Hook<void()> return_to_main = hook_slots::unset<void()>("hooks::return_to_main");
+
 hook_slots::Hook<bool(const item&)> in_reach = [](const item& x) {
     return calculate_distance(x.coords(), player.coords) <= reach_limit();
 };
@@ -69,7 +82,8 @@ hook_slots::Hook<void(const Json&)> distribute_gold_to_party =
 hook_slots::Hook<void(const BuilderKit&)> run_builder;
 
 const hook_slots::Register world_slots = GRAVINDOR_HOOK_SLOTS(
-    "hooks::", background_music, holdup, set_quick_item, in_reach, lock_check, workout_nearby, prewarm_screen,
-    active_calm_entry, spatial_on, play_world, where_is, fire_scenes, scene_by_id, play_scene, chat, make_npc,
-    battle, is_cursed, do_reward, reward_item, roll_group_size, distribute_gold_to_party, run_builder);
+    "hooks::", background_music, holdup, set_quick_item, scroll_menu, error, text_box, ask_y_or_n,
+    return_to_main, in_reach, lock_check, workout_nearby, prewarm_screen, active_calm_entry, spatial_on,
+    play_world, where_is, fire_scenes, scene_by_id, play_scene, chat, make_npc, battle, is_cursed, do_reward,
+    reward_item, roll_group_size, distribute_gold_to_party, run_builder);
 }  // namespace gravindor::hooks

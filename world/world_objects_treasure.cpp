@@ -6,7 +6,6 @@
 #include "audio/sounds.h"
 #include "core/game_state.h"
 #include "world/maps.h"
-#include "menus/menus.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "world/world_objects_detail.h"
@@ -45,7 +44,8 @@ void treasure::do_huh() {
     const bool quick =
         std::find(player.quick_items.begin(), player.quick_items.end(), name) != player.quick_items.end();
     std::vector<std::string> lines = {"Use", quick ? "Remove as quick item" : "Add as quick item"};
-    std::optional<int> choice = scroll_menu(lines, true, "what do you want to do with " + name + "?");
+    std::optional<int> choice =
+        hooks::scroll_menu(lines, true, "what do you want to do with " + name + "?", nullptr);
     if (!choice) return;
     const std::string& line = lines.at(static_cast<std::size_t>(*choice - 1));
     if (line.find("Remove") != std::string::npos)

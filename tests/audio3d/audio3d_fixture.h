@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "audio/alsoft_conf.h"
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 #include "audio/mixer.h"
 #include "base/game_clock.h"
 #include "game/game.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <future>
 
-#include "audio/concert.h"
+#include "audio3d/concert.h"
 #include "audio3d_fixture.h"
 #include "npcs/npc.h"
 #include "base/rng.h"

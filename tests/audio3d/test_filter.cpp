@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The positional audio and the concerts over the real 3D view: the renderer's frame feeds the
 // listener, the view's settings decide the muffling, and the concert lights the renderer's stage.
 
-#include "audio/audio3d.h"
-#include "audio/concert.h"
+#include "audio3d/audio3d.h"
+#include "audio3d/concert.h"
 #include "tests/view3d/renderer_fixture.h"
 #include "view3d/startup3d.h"
 

@@ -1,5 +1,5 @@
 // The chest page and the lines every asset page shares, the item picker, and the container kinds.
-#include "builder/containers.h"
+#include "world/containers.h"
 #include "builder_fixture.h"
 #include "tables/tables.h"
 

@@ -5,8 +5,8 @@
 // archive answers it the other way, both times reading the new quest in the journal.
 #include <algorithm>
 
-#include "audio/audio3d.h"
-#include "audio/concert.h"
+#include "audio3d/audio3d.h"
+#include "audio3d/concert.h"
 #include "builder/builder.h"
 #include "hero/bag.h"
 #include "combat/combatant.h"

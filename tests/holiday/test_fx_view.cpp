@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 #include "audio/mixer.h"
 #include "core/game_state.h"
 #include "base/rng.h"

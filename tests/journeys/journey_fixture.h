@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio/audio3d.h"
-#include "audio/concert.h"
+#include "audio3d/audio3d.h"
+#include "audio3d/concert.h"
 #include "audio/mixer.h"
 #include "game/game.h"
 #include "world/maps.h"

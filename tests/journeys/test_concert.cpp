@@ -2,8 +2,8 @@
 // and the whole band plays it from its stems, each from its player, as positional voices heard on
 // the loopback device. The 3D view starts the positional audio and the concerts at start-up; in the
 // flat run the journey's first step does it in its place.
-#include "audio/audio3d.h"
-#include "audio/concert.h"
+#include "audio3d/audio3d.h"
+#include "audio3d/concert.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {

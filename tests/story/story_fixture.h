@@ -24,6 +24,7 @@
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "base/rng.h"
+#include "menus/menus.h"
 #include "core/speaking.h"
 #include "story/story.h"
 #include "world/world_lists.h"
@@ -62,6 +63,8 @@ class Story : public ::testing::Test {
         reset_game_state();
         clear_tables();
         install_story_hooks();
+        // The placed things ask their menus and prompts through slots the menus fill at start-up.
+        install_menu_prompts();
         install_doubles();
     }
     void TearDown() override {

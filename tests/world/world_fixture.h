@@ -20,6 +20,7 @@
 #include "base/game_clock.h"
 #include "core/game_state.h"
 #include "base/json.h"
+#include "menus/menus.h"
 #include "world/maps.h"
 #include "base/rng.h"
 #include "sensing/sensing.h"
@@ -57,6 +58,8 @@ class World : public ::testing::Test {
         clear_world();
         reset_game_state();
         beacon = nav_beacon();
+        // The placed things ask their menus and prompts through slots the menus fill at start-up.
+        install_menu_prompts();
     }
     void TearDown() override {
         clear_world();

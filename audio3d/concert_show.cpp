@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "audio/concert.h"
+#include "audio3d/concert.h"
 #include "base/game_clock.h"
 #include "core/game_context.h"
 #include "npcs/npc.h"

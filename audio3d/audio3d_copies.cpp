@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 
 namespace audio3d {
 

@@ -1,6 +1,6 @@
 // The concert list and its stems, the module's state and the opening and driving of a show.
 
-#include "audio/concert.h"
+#include "audio3d/concert.h"
 
 #include <algorithm>
 #include <cstdio>

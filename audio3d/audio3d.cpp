@@ -1,7 +1,7 @@
 // The service: start-up, the in-memory file area, the listener update, placing one sound, the
 // voice cap and the whole-mixer stop, pause and resume.
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 
 #include <algorithm>
 #include <cmath>

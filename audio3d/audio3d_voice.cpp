@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 #include "base/game_clock.h"
 
 namespace audio3d {

@@ -1,4 +1,4 @@
-#include "builder/containers.h"
+#include "world/containers.h"
 
 #include "base/pyrules.h"
 

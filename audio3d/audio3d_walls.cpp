@@ -8,7 +8,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 #include "core/game_context.h"
 #include "world/maps.h"
 #include "base/pyrules.h"

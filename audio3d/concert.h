@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 #include "base/json.h"
 #include "sevenz/buffers.h"
 

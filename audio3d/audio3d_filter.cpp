@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "audio/audio3d.h"
+#include "audio3d/audio3d.h"
 #include "base/pyrules.h"
 
 namespace audio3d {

@@ -1,0 +1,55 @@
+// What a built map is: its scene root and the parts the renderer moves each frame (water, the
+// hour's scenery, window panes, clocks, flames, fire lights, sundials), as the map geometry and
+// the scenery fill it. Plain data.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <osg/Vec3>
+#include <utility>
+#include <vector>
+
+#include "view3d/map_info.h"
+#include "view3d/node.h"
+
+namespace view3d {
+
+struct Flame {
+    view3d::Node np;
+    double ph = 0;
+    double x = 0, y = 0;
+};
+
+struct FireLightRecord {
+    double x = 0, y = 0, z = 0;
+    osg::Vec3 col{1, 0.6, 0.3};
+    double power = 0.5;
+    double ph = 0;
+};
+
+// A box in the map's world units, both ends of each axis included.
+struct SolidBox {
+    double x0, x1, y0, y1, z0, z1;
+    bool holds(double x, double y, double z) const {
+        return x0 <= x && x <= x1 && y0 <= y && y <= y1 && z0 <= z && z <= z1;
+    }
+};
+
+struct MapRecord {
+    view3d::Node root;
+    std::unique_ptr<MapInfo> info;
+    view3d::Node water;                                         // empty when the map has none
+    view3d::Node dyn;                                           // the hour-dependent scenery, or empty
+    view3d::Node windows;                                       // every window pane under one node, or empty
+    std::vector<std::pair<view3d::Node, view3d::Node>> clocks;  // (hour hand, minute hand)
+    std::vector<Flame> flames;
+    std::vector<FireLightRecord> lights;
+    std::vector<view3d::Node> sundials;
+    std::vector<SolidBox> fixture_bounds;  // what the chase camera keeps out from between it and the hero
+    std::optional<double> sun_at;
+    std::optional<double> time_at;
+    std::optional<std::pair<double, bool>> win_at;
+    long built = 0;  // build order, for dropping the earliest
+};
+
+}  // namespace view3d

@@ -244,6 +244,6 @@ void pack_archive(const std::filesystem::path& source_dir) {
 namespace gravindor {
 namespace {
 const state_record::Register portraits_process_state =
-    GRAVINDOR_STATE("portraits::", Lasts::process, Stage::pictures, [] { portraits::forget_pictures(); });
+    GRAVINDOR_STATE("portraits::", Lasts::process, Stage::pictures, [] { portraits::forget_pictures(); }, portrait_cache, scaled_cache);
 }  // namespace
 }  // namespace gravindor

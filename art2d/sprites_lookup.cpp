@@ -239,6 +239,6 @@ SDL_Color to_sdl(Rgb color) {
 namespace gravindor {
 namespace {
 const state_record::Register sprites_process_state =
-    GRAVINDOR_STATE("sprites::", Lasts::process, Stage::pictures, [] { sprites::forget_pictures(); });
+    GRAVINDOR_STATE("sprites::", Lasts::process, Stage::pictures, [] { sprites::forget_pictures(); }, sprite_cache, scaled_cache, missing_overrides);
 }  // namespace
 }  // namespace gravindor

@@ -206,8 +206,8 @@ std::optional<std::string> surface_of(const Json& sounds) {
 namespace gravindor {
 namespace {
 const state_record::Register builder_game_state =
-    GRAVINDOR_STATE("builder::", Lasts::game, Stage::builder, [] { builder::new_game(); });
+    GRAVINDOR_STATE("builder::", Lasts::game, Stage::builder, [] { builder::new_game(); }, scratch);
 const state_record::Register builder_process_state =
-    GRAVINDOR_STATE("builder::", Lasts::process, Stage::slots, [] { builder::reset(); });
+    GRAVINDOR_STATE("builder::", Lasts::process, Stage::slots, [] { builder::reset(); }, bound, started, EDITORS);
 }  // namespace
 }  // namespace gravindor

@@ -18,6 +18,7 @@
 
 #include "audio/assets.h"
 #include "base/build_settings.h"
+#include "base/hook_slots.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
@@ -356,7 +357,9 @@ Json table_of(const tables::Table& table) {
 
 }  // namespace
 
-std::function<void(const std::string&)> export_seam;
+gravindor::hook_slots::Hook<void(const std::string&)> export_seam;
+// Empty in play; a test that stops an export between its files fills it.
+const gravindor::hook_slots::Register export_seam_slot = GRAVINDOR_HOOK_SLOTS("builder::", export_seam);
 
 std::string json_text(const Json& content) {
     return pickle::to_json_text(PyValue::from_json(content));
@@ -374,8 +377,8 @@ Json world_for_export(const grid_map& loc) {
     Json walls = Json::array();
     if (const Json* all = loc.find("walls"); all && all->is_array()) {
         for (const Json& w : *all) {
-            const bool fixture = w.is_array() && w.size() > 2 && w[2].is_object() && w[2].contains("fixture") &&
-                                 py::truthy(w[2].at("fixture"));
+            const bool fixture = w.is_array() && w.size() > 2 && w[2].is_object() &&
+                                 w[2].contains("fixture") && py::truthy(w[2].at("fixture"));
             if (!fixture) walls.push_back(w);
         }
     }
@@ -418,7 +421,8 @@ std::vector<std::pair<std::string, Json>> export_set() {
         out.emplace_back(std::string(kind.export_file), kind.exported());
     out.emplace_back("scenes.json", table_of(tables::scenes_list));
     Json monsters = Json::object();
-    for (const tables::MonsterFamily& family : tables::beastuary) monsters[family.key] = table_of(family.monsters);
+    for (const tables::MonsterFamily& family : tables::beastuary)
+        monsters[family.key] = table_of(family.monsters);
     out.emplace_back("monsters.json", std::move(monsters));
     out.emplace_back("quests.json", pages.quests_for_export ? pages.quests_for_export() : Json::array());
     out.emplace_back("hidden.json", table_of(tables::hidden_list));
@@ -458,7 +462,8 @@ void save_world_data() {
     for (std::size_t i = 0; i < set.size(); ++i) {
         const std::string& name = set[i].first;
         std::optional<std::string> place = place_of(staging, "", name);
-        const bool optional = std::find(OPTIONAL_FILES.begin(), OPTIONAL_FILES.end(), name) != OPTIONAL_FILES.end();
+        const bool optional =
+            std::find(OPTIONAL_FILES.begin(), OPTIONAL_FILES.end(), name) != OPTIONAL_FILES.end();
         if (!place && optional) {
             place = "assets/" + name;
             add_parents(staging, *place);
@@ -473,8 +478,10 @@ void save_world_data() {
         pair.commit();
         gravindor::take_exported_world(set);
         say("Your assets.7z doesn't contain " + string_utilities::english_list(missing) +
-            ", so new_assets.7z was not created. That usually means assets.7z is older than the game's code -- "
-            "make sure assets.7z and stuff come from the same version. Your changes were still saved as loose "
+            ", so new_assets.7z was not created. That usually means assets.7z is older than the game's code "
+            "-- "
+            "make sure assets.7z and stuff come from the same version. Your changes were still saved as "
+            "loose "
             "json files in the game folder.");
         return;
     }
@@ -494,9 +501,12 @@ void save_world_data() {
 
     if (!doubled.empty())
         say("Your assets.7z kept " + string_utilities::english_list(doubled) +
-            " in two places, one inside assets and one beside it. The extra copies were left out of new_assets.7z.");
-    say("The changed files have been saved, and new_assets.7z has been built in your data folder. Loose copies of "
-        "the json files are in data, builder_export. Review new_assets.7z, then swap it in for assets.7z whenever "
+            " in two places, one inside assets and one beside it. The extra copies were left out of "
+            "new_assets.7z.");
+    say("The changed files have been saved, and new_assets.7z has been built in your data folder. Loose "
+        "copies of "
+        "the json files are in data, builder_export. Review new_assets.7z, then swap it in for assets.7z "
+        "whenever "
         "you're ready. You'll need to relaunch the game afterward to see the change.");
 }
 

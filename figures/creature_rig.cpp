@@ -246,6 +246,6 @@ double Creature::height() const {
 namespace gravindor {
 namespace {
 const state_record::Register creature_rig_process_state =
-    GRAVINDOR_STATE("creatures::", Lasts::process, Stage::pictures, [] { creatures::forget_logged_names(); });
+    GRAVINDOR_STATE("creatures::", Lasts::process, Stage::pictures, [] { creatures::forget_logged_names(); }, names_logged);
 }  // namespace
 }  // namespace gravindor

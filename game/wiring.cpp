@@ -199,11 +199,9 @@ void hand_over() {
 }
 
 void reset_world() {
-    // Nothing that points at the old things may outlive them.
-    TARGET.reset();
-    stop_stale_item_sounds({});
+    // What points at the old things (the target, the cue loops) went before them, and the beacon
+    // after them, each with its own state's entry.
     clear_things();
-    beacon = nav_beacon();
     if (world_placed()) pop_game();
     clear_fixture_cache();
 }

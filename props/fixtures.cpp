@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "art2d/colours.h"
+#include "base/hook_slots.h"
 #include "base/pyrules.h"
 #include "tables/string_utilities.h"
 #include "view3d/map_info.h"
@@ -150,7 +151,9 @@ const std::vector<std::string> FLAME_PICKS = {"orange", "gold",   "yellow",     
 
 namespace {
 
-SeasonalFixtures season_provider;
+gravindor::hook_slots::Hook<std::vector<const Json*>(const Json& loc)> season_provider;
+// Filled by the holidays' installing (or a test): a slot, put back with the others between cases.
+const gravindor::hook_slots::Register season_slots = GRAVINDOR_HOOK_SLOTS("fixtures::", season_provider);
 
 bool listed(const std::vector<std::string>& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();

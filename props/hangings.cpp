@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/hook_slots.h"
 #include "base/pyrules.h"
 
 namespace hangings {
@@ -64,7 +65,9 @@ const std::map<std::string, std::string, std::less<>> BARRIER_LABEL(BARRIERS.beg
 
 namespace {
 
-SeasonalHangings season_provider;
+gravindor::hook_slots::Hook<std::vector<const Json*>(const Json& loc)> season_provider;
+// Filled by the holidays' installing (or a test): a slot, put back with the others between cases.
+const gravindor::hook_slots::Register season_slots = GRAVINDOR_HOOK_SLOTS("hangings::", season_provider);
 
 // Python's int() of a coordinate as the world data may hold it.
 int whole(const Json& v) {

@@ -109,6 +109,6 @@ std::optional<Builder> make(std::string_view kind, double w, double d, double H,
 namespace gravindor {
 namespace {
 const state_record::Register props_tables_process_state =
-    GRAVINDOR_STATE("props::", Lasts::process, Stage::pictures, [] { props::clear_tables(); });
+    GRAVINDOR_STATE("props::", Lasts::process, Stage::pictures, [] { props::clear_tables(); }, g_tables);
 }  // namespace
 }  // namespace gravindor

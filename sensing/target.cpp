@@ -7,16 +7,20 @@
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "core/game_state.h"
-#include "npcs/npc.h"
 #include "base/pyrules.h"
-#include "sensing/sensing.h"
+#include "base/state_record.h"
+#include "core/game_state.h"
 #include "core/speaking.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
 #include "world/world_lists.h"
 
 namespace gravindor {
 
 std::optional<Thing> TARGET;
+// The target points at a thing of the old world: it goes before the things do.
+const state_record::Register target_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::sound_and_view, [] { TARGET.reset(); }, TARGET);
 
 namespace {
 

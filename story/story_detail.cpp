@@ -122,6 +122,6 @@ void forget_story_reports() {
 namespace gravindor {
 namespace {
 const state_record::Register story_detail_process_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::reports, [] { forget_story_reports(); });
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::reports, [] { forget_story_reports(); }, reported);
 }  // namespace
 }  // namespace gravindor

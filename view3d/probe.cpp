@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/game_context.h"
+#include "view3d/renderer.h"
 #include "hero/hero.h"
 #include "base/pyrules.h"
 #include "world/world_objects.h"

@@ -33,7 +33,9 @@ const gravindor::hook_slots::Register make_renderer_slots = GRAVINDOR_HOOK_SLOTS
 
 namespace {
 
-view3d::Renderer3D* renderer() { return engine ? engine->renderer : nullptr; }
+view3d::Renderer3D* renderer() {
+    return engine ? engine->renderer : nullptr;
+}
 
 // The main loop's free-look keys and the hero's room line reach the renderer through these; with
 // no 3D view they answer that free look is off and there is no room to tell.
@@ -70,7 +72,8 @@ void install_view_slots() {
     };
     gravindor::hero_hooks::room_summary = []() -> std::string {
         view3d::Renderer3D* r = renderer();
-        if (!r || !r->g || !r->cur || !r->cur->info || !r->cur->info->indoor || r->g->player.in_map) return {};
+        if (!r || !r->g || !r->cur || !r->cur->info || !r->cur->info->indoor || r->g->player.in_map)
+            return {};
         return look::room_summary(*r->g, r->g->player.location);
     };
     // Until the 3D window opens these answer as the game does with no 3D view.
@@ -122,7 +125,8 @@ bool start_3d(int w, int h, const std::string& title, bool offscreen) {
         if (!engine->renderer) throw std::runtime_error("no renderer was made");
     } catch (const std::exception& e) {
         // The window is open but cannot show the game: close it and let the flat window take over.
-        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") + e.what());
+        log(std::string("the 3D view failed after its window opened, going on in the flat window: ") +
+            e.what());
         overlay_listener = nullptr;
         stop();
         return false;
@@ -208,7 +212,9 @@ namespace gravindor {
 namespace {
 const state_record::Register startup3d_game_state =
     GRAVINDOR_STATE("view3d::", Lasts::game, Stage::sound_and_view, [] { view3d::new_game(); });
-const state_record::Register startup3d_process_state =
-    GRAVINDOR_STATE("view3d::", Lasts::process, Stage::views, [] { view3d::reset(); });
+const state_record::Register startup3d_process_state = GRAVINDOR_STATE(
+    "view3d::", Lasts::process, Stage::views, [] { view3d::reset(); }, slots_installed, engine, active,
+    overlay, overlay_dirty, overlay_blank, overlay_listener, refused_config, give_up, wrapper_added,
+    installed);
 }  // namespace
 }  // namespace gravindor

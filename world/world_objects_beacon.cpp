@@ -5,9 +5,10 @@
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
+#include "base/pyrules.h"
+#include "base/state_record.h"
 #include "core/game_state.h"
 #include "world/maps.h"
-#include "base/pyrules.h"
 #include "world/world_objects.h"
 
 namespace gravindor {
@@ -25,6 +26,8 @@ bool carries_map_of(const std::string& place) {
 }  // namespace
 
 nav_beacon beacon;
+const state_record::Register beacon_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::world, [] { beacon = nav_beacon(); }, beacon);
 
 nav_beacon::nav_beacon() : ground1_sound(sounds::beacon_sound), ground2_sound(sounds::beacon2_sound) {}
 

@@ -204,6 +204,6 @@ bool py_equal(const Json& a, const Json& b) {
 namespace gravindor {
 namespace {
 const state_record::Register world_records_process_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::reports, [] { forget_reported_monster_ids(); });
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::reports, [] { forget_reported_monster_ids(); }, reported_monster_ids);
 }  // namespace
 }  // namespace gravindor

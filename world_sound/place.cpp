@@ -4,14 +4,14 @@
 #include <numbers>
 
 #include "audio/sounds.h"
-#include "core/game_state.h"
 #include "base/hook_slots.h"
 #include "base/state_record.h"
-#include "world/maps.h"
+#include "core/game_state.h"
 #include "npcs/greetings.h"
+#include "window/speech_routing.h"
+#include "world/maps.h"
 #include "world/world_objects.h"
 #include "world_sound/world_sound.h"
-#include "window/speech_routing.h"
 
 namespace gravindor {
 
@@ -137,7 +137,7 @@ namespace world_sound_hooks {
 hook_slots::Hook<bool()> speech_present = [] { return window::speech != nullptr; };
 hook_slots::Hook<bool()> speech_busy = [] { return window::speech && window::speech->busy(); };
 hook_slots::Hook<mixer::Sound(const std::string&, const Json&)> sound_for = [](const std::string& text,
-                                                                              const Json& role) {
+                                                                               const Json& role) {
     return window::speech ? window::speech->sound_for(text, role) : mixer::Sound();
 };
 hook_slots::Hook<bool()> greeting_busy = [] { return gravindor::greeting_busy(); };
@@ -310,9 +310,12 @@ std::string where_is(Tile coords) {
 
 namespace gravindor {
 namespace {
-const state_record::Register place_game_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::sound_and_view, [] { clear_world_sounds(); });
-const state_record::Register place_process_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::sound_setup, [] { reset_world_sound_setup(); });
+const state_record::Register place_game_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::sound_and_view, [] { clear_world_sounds(); }, ambience_voices,
+    tick_voices, next_soundscape, live_loops, next_fixture_sound_id, fixture_cache, hang_cache, prepared_map,
+    prepared_any, states);
+const state_record::Register place_process_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::process, Stage::sound_setup, [] { reset_world_sound_setup(); }, ambience_sounds,
+    tick_sound);
 }  // namespace
 }  // namespace gravindor

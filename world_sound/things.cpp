@@ -6,11 +6,11 @@
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "core/game_state.h"
-#include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "base/state_record.h"
+#include "core/game_state.h"
+#include "npcs/npc.h"
 #include "world_sound/world_sound.h"
 
 namespace gravindor {
@@ -31,6 +31,9 @@ const state_record::Register concert_state = GRAVINDOR_STATE(
 namespace {
 
 std::vector<std::pair<std::uint64_t, LiveRecord>> live;
+// The cue loops follow the old world's things: they stop before the things go.
+const state_record::Register live_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::sound_and_view, [] { stop_stale_item_sounds({}); }, live);
 
 // (NPC, season) to the season's decoded songs.
 std::vector<std::tuple<std::uint64_t, std::string, std::vector<mixer::Sound>>> season_cache;

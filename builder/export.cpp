@@ -18,7 +18,7 @@
 
 #include "audio/assets.h"
 #include "base/build_settings.h"
-#include "base/hook_slots.h"
+#include "base/state_record.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
@@ -357,9 +357,10 @@ Json table_of(const tables::Table& table) {
 
 }  // namespace
 
-gravindor::hook_slots::Hook<void(const std::string&)> export_seam;
-// Empty in play; a test that stops an export between its files fills it.
-const gravindor::hook_slots::Register export_seam_slot = GRAVINDOR_HOOK_SLOTS("builder::", export_seam);
+std::function<void(const std::string&)> export_seam;
+// A test's seam, empty in play: a fresh process has it empty again.
+const state_record::Register export_seam_state = GRAVINDOR_STATE(
+    "builder::", Lasts::process, Stage::slots, [] { export_seam = nullptr; }, export_seam);
 
 std::string json_text(const Json& content) {
     return pickle::to_json_text(PyValue::from_json(content));

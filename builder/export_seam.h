@@ -6,13 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "base/hook_slots.h"
-
 namespace builder {
 
 // Called after each loose file is written, once the new archive's members are all in, and once both
 // are synced, with the file's name ("new_assets.7z" for the archive, "last_export" for the folder
 // holding both), before anything replaces anything. Empty in play.
-extern gravindor::hook_slots::Hook<void(const std::string& written)> export_seam;
+extern std::function<void(const std::string& written)> export_seam;
 
 }  // namespace builder

@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "audio/assets.h"
-#include "builder/builder.h"
 #include "base/game_clock.h"
 #include "base/errlog.h"
 #include "base/state_record.h"

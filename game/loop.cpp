@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -34,7 +35,8 @@ std::string place_name(const grid_map* loc) {
 
 std::string slow_frame_line(const std::string& when, const std::string& place, const std::array<double, 7>& f,
                             const std::array<double, 3>& draw_times) {
-    auto ms = [&](int from, int to) { return (f[to] - f[from]) * 1000; };
+    // A phase that only waited for speech comes out a hair below zero once its wait is taken off.
+    auto ms = [&](int from, int to) { return std::max(0.0, (f[to] - f[from]) * 1000); };
     char out[512];
     std::snprintf(
         out, sizeof out,

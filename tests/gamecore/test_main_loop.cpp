@@ -298,6 +298,11 @@ TEST_F(MainLoop, the_slow_frame_line_names_the_time_the_place_and_every_phase) {
     EXPECT_EQ(slow_frame_line("2024-01-02 03:04:05", "Emberwick", f, {12.4, 3.6, 0}),
               "[2024-01-02 03:04:05] SLOW FRAME 250 ms (Emberwick): item sounds 1, wandering 0, events 100, "
               "step/update 0, border sounds 99, drawing 50 (terrain 12, objects 4, screen flip 0)");
+    // A phase whose time is all spoken wait can come out a hair below zero: it reads 0, not -0.
+    const std::array<double, 7> waited = {10.0, 9.9999999, 10.0, 10.0, 10.0, 10.0, 10.4};
+    EXPECT_EQ(slow_frame_line("2024-01-02 03:04:05", "Throne room", waited, {0, 0, 0}),
+              "[2024-01-02 03:04:05] SLOW FRAME 400 ms (Throne room): item sounds 0, wandering 0, events 0, "
+              "step/update 0, border sounds 0, drawing 400 (terrain 0, objects 0, screen flip 0)");
 }
 
 TEST_F(MainLoop, closing_the_window_quits_at_once_with_the_exit_sound_and_the_farewell) {

@@ -33,6 +33,19 @@ class ByEar : public Journey {
             before = "Press any key to continue.";
         }
     }
+    // A new game's hero set down at a stop, with the map of its place in hand, and map mode opened
+    // there: the step "the map opens" holds the map's first lines.
+    void open_map_at(const Stop& s, const char* map_name) {
+        new_game("aria");
+        place(s.what, s.map, s.x, s.y, s.facing, [this] { return said_since("Throne room", npos); });
+        step("the map opens").press(SDLK_UNKNOWN);
+        keys->when([map_name] {
+                player.maps.push_back(map_name);
+                return true;
+            })
+            .after(0.5)
+            .press(SDLK_m);
+    }
     long times_said_in(const std::string& step, const std::string& start) const {
         const auto [from, to] = range_of(step);
         long n = 0;
@@ -81,16 +94,8 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
 }
 
 TEST_F(ByEar, map_mode_says_a_doorway_as_a_doorway_and_nothing_new_of_the_heros_own_tile) {
-    new_game("aria");
     // Just south-west of the doorway of Bram's forge, which is a hole in the forge's south wall.
-    place("by the forge", 2, 23, 13, "up", [this] { return said_since("Throne room", npos); });
-    step("the map opens").press(SDLK_UNKNOWN);
-    keys->when([] {
-            player.maps.push_back("Emberwick");
-            return true;
-        })
-        .after(0.5)
-        .press(SDLK_m);
+    open_map_at({"by the forge", 2, 23, 13, "up"}, "Emberwick");
     step_after("a step east", "You consult the map of Emberwick.").after(1.0).press(SDLK_RIGHT);
     step_after("onto the doorway", "Coordinates: 24, 13.").after(1.0).press(SDLK_UP);
     step_after("onto the wall beside it", "Coordinates: 24, 14.").after(1.0).press(SDLK_RIGHT);
@@ -116,15 +121,7 @@ TEST_F(ByEar, map_mode_says_a_doorway_as_a_doorway_and_nothing_new_of_the_heros_
 // The castle's gate is a way out standing in the castle's own outer wall: the map names the
 // gate, not a doorway of that wall.
 TEST_F(ByEar, map_mode_says_a_way_out_in_a_wall_by_its_own_name) {
-    new_game("aria");
-    place("inside the gate", 1, 10, 2, "down", [this] { return said_since("Throne room", npos); });
-    step("the map opens").press(SDLK_UNKNOWN);
-    keys->when([] {
-            player.maps.push_back("Brandkeep Castle");
-            return true;
-        })
-        .after(0.5)
-        .press(SDLK_m);
+    open_map_at({"inside the gate", 1, 10, 2, "down"}, "Brandkeep Castle");
     step_after("a step south", "You consult the map of Brandkeep Castle.").after(1.0).press(SDLK_DOWN);
     step_after("onto the gate", "Coordinates: 10, 1.").after(1.0).press(SDLK_DOWN);
     step_after("closing", "Coordinates: 10, 0.").after(1.5).press(SDLK_ESCAPE);

@@ -1,10 +1,8 @@
 #include "base/hook_slots.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <set>
-#include <string_view>
 
 #include "base/errlog.h"
 #include "base/state_record.h"
@@ -26,12 +24,7 @@ std::vector<Slot>& slot_record() {
 
 // A place as the table shows it: the file from the source folder down, and the line.
 std::string place_text(const Place& place) {
-    static const std::string own = std::source_location::current().file_name();
-    static const std::string root =
-        own.substr(0, own.size() - std::string_view("base/hook_slots.cpp").size());
-    std::string file = place.file;
-    if (file.starts_with(root)) file.erase(0, root.size());
-    return file + ":" + std::to_string(place.line);
+    return ::state_record::source_file(place.file) + ":" + std::to_string(place.line);
 }
 
 std::string slot_place_text(const Slot& slot) {
@@ -41,20 +34,6 @@ std::string slot_place_text(const Slot& slot) {
     return place->file ? place_text(*place) : "somewhere unknown";
 }
 }  // namespace
-
-std::vector<std::string> Register::split_names(const char* prefix, const char* names) {
-    std::vector<std::string> out;
-    std::string_view rest = names;
-    while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        std::string_view name = rest.substr(0, comma);
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
-        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
-        out.push_back(prefix + std::string(name));
-    }
-    return out;
-}
 
 void Register::enrol(Slot slot) {
     slot_record().push_back(std::move(slot));

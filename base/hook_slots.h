@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/state_record.h"
+
 namespace gravindor::hook_slots {
 
 // Logs "[hooks] <slot> was called but never installed" the first time for each slot.
@@ -102,7 +104,7 @@ class Register {
   public:
     template <class... T>
     Register(const char* prefix, const char* names, T&... slots) {
-        std::vector<std::string> each = split_names(prefix, names);
+        std::vector<std::string> each = ::state_record::split_names(prefix, names);
         std::size_t i = 0;
         (keep(std::move(each.at(i++)), slots), ...);
     }
@@ -110,7 +112,6 @@ class Register {
     Register& operator=(const Register&) = delete;
 
   private:
-    static std::vector<std::string> split_names(const char* prefix, const char* names);
     static void enrol(Slot slot);
     template <class T>
     static void keep(std::string name, T& slot) {

@@ -12,30 +12,6 @@ std::vector<Entry>& record() {
     return all;
 }
 
-std::vector<std::string> split_names(const char* prefix, const char* names) {
-    std::vector<std::string> out;
-    std::string_view rest = names;
-    while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        std::string_view name = rest.substr(0, comma);
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
-        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
-        if (!name.empty()) out.push_back(prefix + std::string(name));
-    }
-    return out;
-}
-
-// The registering file from the source folder down: "world_sound/things.cpp".
-std::string source_file(const char* file) {
-    static const std::string own = std::source_location::current().file_name();
-    static const std::string root =
-        own.substr(0, own.size() - std::string_view("base/state_record.cpp").size());
-    std::string out = file;
-    if (out.starts_with(root)) out.erase(0, root.size());
-    return out;
-}
-
 // Every stage in order; an entry of one walk put at a stage of the other still runs, where its stage
 // falls.
 void walk(Lasts lasts, bool placed_world) {
@@ -96,6 +72,29 @@ std::string table() {
             if (e.lasts == Lasts::kept) out += " (" + e.why + ")";
             out += "\n";
         }
+    return out;
+}
+
+std::vector<std::string> split_names(const char* prefix, const char* names) {
+    std::vector<std::string> out;
+    std::string_view rest = names;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+        if (!name.empty()) out.push_back(prefix + std::string(name));
+    }
+    return out;
+}
+
+std::string source_file(const char* file) {
+    static const std::string own = std::source_location::current().file_name();
+    static const std::string root =
+        own.substr(0, own.size() - std::string_view("base/state_record.cpp").size());
+    std::string out = file;
+    if (out.starts_with(root)) out.erase(0, root.size());
     return out;
 }
 

@@ -97,4 +97,9 @@ void clear_process(bool before_new_game);
 // and the record's test.
 std::string table();
 
+// The names a registering macro spelled ("a, b") under their prefix; the hook record's too.
+std::vector<std::string> split_names(const char* prefix, const char* names);
+// A source file's path from the source folder down, as the records show it.
+std::string source_file(const char* file);
+
 }  // namespace state_record

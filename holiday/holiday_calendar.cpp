@@ -10,9 +10,10 @@
 namespace holiday {
 
 std::optional<std::string> cheat;
-// A season the cheat menu forced is that game's; the next poll finds the season changed back.
+// A season the cheat menu forced stands until the menu puts it back or the program ends: a tester
+// who forced Christmas starts the next new game in it too.
 const state_record::Register cheat_state = GRAVINDOR_STATE(
-    "holiday::", Lasts::game, Stage::worked_out, [] { cheat.reset(); }, cheat);
+    "holiday::", Lasts::process, Stage::slots, [] { cheat.reset(); }, cheat);
 
 namespace {
 

@@ -37,14 +37,14 @@ const char* lasts_text(Lasts lasts) {
 }  // namespace
 
 Register::Register(const char* prefix, const char* names, Lasts lasts, Stage stage,
-                   std::function<void()> clear, std::source_location at) {
+                   std::function<void()> clear, const char* file) {
     record().push_back(
-        Entry{split_names(prefix, names), lasts, stage, std::move(clear), "", source_file(at.file_name())});
+        Entry{split_names(prefix, names), lasts, stage, std::move(clear), "", source_file(file)});
 }
 
-Register::Register(const char* prefix, const char* names, const char* why, std::source_location at) {
+Register::Register(const char* prefix, const char* names, const char* why, const char* file) {
     record().push_back(
-        Entry{split_names(prefix, names), Lasts::kept, Stage::reports, {}, why, source_file(at.file_name())});
+        Entry{split_names(prefix, names), Lasts::kept, Stage::reports, {}, why, source_file(file)});
 }
 
 const std::vector<Entry>& entries() {
@@ -90,7 +90,7 @@ std::vector<std::string> split_names(const char* prefix, const char* names) {
 }
 
 std::string source_file(const char* file) {
-    static const std::string own = std::source_location::current().file_name();
+    static const std::string own = __FILE__;
     static const std::string root =
         own.substr(0, own.size() - std::string_view("base/state_record.cpp").size());
     std::string out = file;

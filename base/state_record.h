@@ -8,7 +8,6 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -70,10 +69,11 @@ struct Entry {
 // are, so the record is whole before main.
 class Register {
   public:
+    // `file` is the registering one, as the builtin gives it at the call: the clang that builds
+    // the fuzz targets has no std::source_location.
     Register(const char* prefix, const char* names, Lasts lasts, Stage stage, std::function<void()> clear,
-             std::source_location at = std::source_location::current());
-    Register(const char* prefix, const char* names, const char* why,
-             std::source_location at = std::source_location::current());
+             const char* file = __builtin_FILE());
+    Register(const char* prefix, const char* names, const char* why, const char* file = __builtin_FILE());
     Register(const Register&) = delete;
     Register& operator=(const Register&) = delete;
 };

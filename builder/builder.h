@@ -470,15 +470,15 @@ struct Pages {
     gravindor::hook_slots::Hook<std::optional<int>(const std::string& prompt)> pick_map;
     gravindor::hook_slots::Hook<Json(const Json& current)> pick_sound;
     // Hangings, fixtures and triggers.
-    gravindor::hook_slots::Hook<bool(grid_map&loc)> hangings_menu, fixtures_menu, triggers_menu;
+    gravindor::hook_slots::Hook<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
     // Map and zone settings. current_zone: the zone record holding the hero, or null.
     gravindor::hook_slots::Hook<Json*()> current_zone;
     gravindor::hook_slots::Hook<bool(grid_map& loc, Json& zone)> zone_page;
-    gravindor::hook_slots::Hook<bool(grid_map&loc)> map_page, zones_menu;
+    gravindor::hook_slots::Hook<bool(grid_map& loc)> map_page, zones_menu;
     gravindor::hook_slots::Hook<bool()> maps_menu;
     // Walls, regions and mazes. merge_patches answers how many old footstep patches it turned.
     gravindor::hook_slots::Hook<int(grid_map& loc)> merge_patches;
-    gravindor::hook_slots::Hook<bool(grid_map&loc)> shapes_menu, add_maze;
+    gravindor::hook_slots::Hook<bool(grid_map& loc)> shapes_menu, add_maze;
     gravindor::hook_slots::Hook<bool(const std::string& kind, grid_map& loc)> add_shape;
     // Catalogs and monsters. catalog_exports: the ten catalog files by name, in order.
     gravindor::hook_slots::Hook<bool()> items_menu, monsters_manager;

@@ -479,11 +479,9 @@ void save_world_data() {
         pair.commit();
         gravindor::take_exported_world(set);
         say("Your assets.7z doesn't contain " + string_utilities::english_list(missing) +
-            ", so new_assets.7z was not created. That usually means assets.7z is older than the game's code "
-            "-- "
-            "make sure assets.7z and stuff come from the same version. Your changes were still saved as "
-            "loose "
-            "json files in the game folder.");
+            ", so new_assets.7z was not created. That usually means assets.7z is older than the game's "
+            "code -- make sure assets.7z and stuff come from the same version. Your changes were still "
+            "saved as loose json files in the game folder.");
         return;
     }
 
@@ -505,10 +503,8 @@ void save_world_data() {
             " in two places, one inside assets and one beside it. The extra copies were left out of "
             "new_assets.7z.");
     say("The changed files have been saved, and new_assets.7z has been built in your data folder. Loose "
-        "copies of "
-        "the json files are in data, builder_export. Review new_assets.7z, then swap it in for assets.7z "
-        "whenever "
-        "you're ready. You'll need to relaunch the game afterward to see the change.");
+        "copies of the json files are in data, builder_export. Review new_assets.7z, then swap it in for "
+        "assets.7z whenever you're ready. You'll need to relaunch the game afterward to see the change.");
 }
 
 }  // namespace builder

@@ -5,8 +5,8 @@
 // upload and coverage, the texture cache, map switching, the world update and camera, fog and
 // lantern, sky, timed things (windows, clocks, sundials, flames), stage lights and fire lights.
 // The scene, sky dome (its interface is the sky's own, props/sky_dome.h), scenery, seasonal effects
-// and combat scene are reached through small interfaces; until their own parts exist the renderer
-// holds empty stand-ins.
+// and combat scene are reached through small interfaces; until one is attached the renderer holds an
+// empty stand-in.
 // Main thread only.
 #pragma once
 
@@ -98,7 +98,7 @@ struct Fog {
     double far_d = 26;
 };
 
-// ---- The parts other issues fill in
+// ---- What the rest of the 3D side attaches
 
 // The sky dome is the sky's own interface; the renderer holds one.
 using SkyDome = sky::Dome;

@@ -12,20 +12,13 @@
 #include "base/pyrules.h"
 #include "holiday/holiday.h"
 #include "props/scenery.h"
+#include "view3d/view3d.h"
 
 namespace scenery {
 
 using view3d::Node;
 
 namespace {
-
-// The renderer's lines of the errors log: the map build runs under the renderer.
-void render_log(const std::string& msg) {
-    try {
-        errlog::log("render3d", msg);
-    } catch (...) {
-    }
-}
 
 std::optional<std::string> tag_of(osg::Node* n) {
     auto* t = dynamic_cast<osg::MatrixTransform*>(n);
@@ -197,7 +190,7 @@ void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vecto
         try {
             s.border(info, rec.root, ring, info.border);
         } catch (const std::exception& e) {
-            render_log("border scenery: " + holiday::repr_of(e));
+            view3d::renderer_log("border scenery: " + holiday::repr_of(e));
         }
     }
     Node dyn;
@@ -208,7 +201,7 @@ void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vecto
         const std::string name = it == loc.end()   ? "None"
                                  : it->is_string() ? it->get<std::string>()
                                                    : it->dump();
-        render_log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" + errlog::current_backtrace());
+        view3d::renderer_log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" + errlog::current_backtrace());
     }
     rec.fixture_bounds = s.fixture_bounds;
     const double cull = cull_distance;

@@ -16,6 +16,7 @@
 #include "props/scenery.h"
 #include "view3d/items3d.h"
 #include "view3d/mesh_node.h"
+#include "view3d/view3d.h"
 
 namespace view3d {
 

@@ -15,6 +15,7 @@
 #include "props/fixture_props.h"
 #include "props/fixtures.h"
 #include "view3d/items3d.h"
+#include "view3d/view3d.h"
 
 namespace view3d {
 

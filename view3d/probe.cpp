@@ -14,6 +14,7 @@
 #include "props/props.h"
 #include "tables/string_utilities.h"
 #include "view3d/look.h"
+#include "view3d/view3d.h"
 
 namespace probe {
 

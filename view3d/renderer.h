@@ -70,9 +70,6 @@ inline const std::string SPRITE3D_DIR = "sprites3d";
 // The hero's facing words as headings (0 north, counter-clockwise positive).
 double heading_of(const std::string& facing);
 
-// "[view3d] msg" in the errors log; never fails.
-void renderer_log(const std::string& msg);
-
 // ---- Small shared maths of the sky (z up, x east, y north)
 
 double lerp(double a, double b, double t);

@@ -34,6 +34,9 @@ inline constexpr int FPS = 60;
 
 // "[view3d] msg" in the errors log; never fails.
 void log(const std::string& msg);
+// "[render3d] msg" in the errors log, the lines of the renderer and of the map build it runs;
+// never fails.
+void renderer_log(const std::string& msg);
 // An exception as the errors log names it: runtime_error('what it said').
 std::string describe_error(const std::exception& e);
 

@@ -201,7 +201,8 @@ void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vecto
         const std::string name = it == loc.end()   ? "None"
                                  : it->is_string() ? it->get<std::string>()
                                                    : it->dump();
-        view3d::renderer_log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" + errlog::current_backtrace());
+        view3d::renderer_log("scenery for " + name + ": " + holiday::repr_of(e) + "\n" +
+                             errlog::current_backtrace());
     }
     rec.fixture_bounds = s.fixture_bounds;
     const double cull = cull_distance;

@@ -140,13 +140,6 @@ double heading_of(const std::string& facing) {
     return it == HEADINGS.end() ? 0.0 : it->second;
 }
 
-void renderer_log(const std::string& msg) {
-    try {
-        errlog::log("render3d", msg);
-    } catch (...) {
-    }
-}
-
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 osg::Vec3 lerp3(const osg::Vec3& a, const osg::Vec3& b, double t) {

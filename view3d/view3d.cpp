@@ -66,6 +66,14 @@ void log(const std::string& msg) {
     }
 }
 
+void renderer_log(const std::string& msg) {
+    try {
+        errlog::log("render3d", msg);
+    } catch (...) {
+        // A diagnostic line that cannot be written is lost.
+    }
+}
+
 // ---- Engine
 
 namespace {

@@ -200,10 +200,20 @@ item* edit_asset(item& obj) {
     if (!kind) return &obj;
     const Editor* editor = editor_for(*kind);
     if (!editor) return &obj;
+    // A page may change an item of the bag list at once, as the quest page's rename of its item
+    // does; leaving the page without its own changes does not undo that, and says so.
+    const auto bag_items = [] {
+        Json out = Json::array();
+        for (const Record& r : tables::bag_items_list) out.push_back(r ? *r : Json());
+        return out;
+    };
+    const Json items_before = bag_items();
+    const std::string name_before = obj.name;
     const EditResult result = (*editor)(obj.dict ? *obj.dict : Json::object(), &obj);
     if (result.outcome == "walk") return nullptr;
     if (result.outcome != "done") {
-        say("No changes made.");
+        say(bag_items() == items_before ? std::string("No changes made.")
+                                        : "No changes made to " + name_before + ". The item's changes stay.");
         return &obj;
     }
     const Tile old_tile = obj.coords();

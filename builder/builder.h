@@ -327,20 +327,22 @@ ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std
 bool yes(const std::string& prompt);
 // Says the line and waits until it is heard.
 void say(const std::string& msg);
+// What a typed question answers: the text typed, or nothing when the designer left the question by
+// Escape, which leaves whatever it asks about as it was.
+using Typed = std::optional<std::string>;
 // A typed text, never empty and never a number; " Currently: " and `current` follow the prompt
 // when there is a current text.
-std::string ask_text(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+Typed ask_text(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
 // The same for a question that offers leaving it empty: Enter on an empty or blank entry answers "".
-std::string ask_text_or_blank(const std::string& prompt,
-                              const std::optional<std::string>& current = std::nullopt);
+Typed ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
 
 // A typed name: any text, digits and words such as "Nan" as well, but not blanks alone, which would
 // be silent in every list; that is said and asked again. " Currently: " and `current` follow the
 // prompt as for ask_text.
-std::string ask_name(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+Typed ask_name(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
 // A typed line that is said or shown, such as a line of dialogue: any text, "42" as well, but not
 // blanks alone, which would say nothing; that is said and asked again. `current` as for ask_text.
-std::string ask_line(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+Typed ask_line(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
 // Whether `name` is a word the game uses for "no item", which a catalog's item can't be called.
 bool means_no_item(const std::string& name);
 
@@ -556,8 +558,10 @@ std::string describe(const item& obj);
 
 // A typed whole number; says "Whole numbers only." and answers nothing for any other number. With
 // `on`, the number must lie on that map along `axis` ('x' or 'y'); without, it must fit the game's
-// whole numbers. A number refused says why.
-std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on = nullptr, char axis = 'x');
+// whole numbers, and `past_edge` tiles past the map's edge are taken too. " Currently: " and
+// `current` follow the prompt when there is one. A number refused says why.
+std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on = nullptr, char axis = 'x',
+                                  int past_edge = 0, std::optional<int> current = std::nullopt);
 // "4, 9", with ", outside the map" when the tile lies outside its map.
 std::string position_text(const Json& d);
 bool outside_warning(const grid_map& loc, int x, int y);
@@ -815,7 +819,8 @@ Json& hang_list(grid_map& loc);
 std::string hanging_label(const Json& hanging);
 // A wall tile to the builder: some wall covers it and it is no wall hole.
 bool wall_here(const grid_map& loc, Tile t);
-std::string ask_description(const std::string& kind, const std::optional<std::string>& current = std::nullopt);
+// A wall hanging's description, never blank; nothing when the designer leaves the question.
+Typed ask_description(const std::string& kind, const std::optional<std::string>& current = std::nullopt);
 void add_hanging_here(grid_map& loc);
 // The hanging's page: true when the hero was moved before it.
 bool edit_hanging(grid_map& loc, Json& hanging);

@@ -405,10 +405,11 @@ bool edit_field(const Catalog& /*cat*/, Json& item, const Field& f) {
     const std::string& k = f.key;
     if (f.kind == "text") {
         const Json v = item.value(k, Json());
-        const std::string answer =
-            ask_text(f.label + "? " + f.hint, v.is_string() && !v.get<std::string>().empty() ? std::optional(v.get<std::string>()) : std::nullopt);
-        if (answer.empty()) return false;
-        item[k] = answer;
+        const Typed answer = ask_text(f.label + "? " + f.hint, v.is_string() && !v.get<std::string>().empty()
+                                                                   ? std::optional(v.get<std::string>())
+                                                                   : std::nullopt);
+        if (!answer) return false;
+        item[k] = *answer;
         return true;
     }
     if (f.kind == "int" || f.kind == "price") {
@@ -515,13 +516,18 @@ bool catalog_page(const Catalog& cat) {
             item_page(cat, shown[*chosen.thing]);
             continue;
         }
-        const std::string answer =
+        const Typed typed =
             ask_name("What is the new " + cat.one + " called? Include the \"a\" or \"an\", like the others.");
+        if (!typed) {
+            say("Cancelled.");
+            continue;
+        }
+        const std::string& answer = *typed;
         if (means_no_item(answer)) {
             say(kNoItemWord);
             continue;
         }
-        if (answer.empty() || name_taken(cat, answer)) {
+        if (name_taken(cat, answer)) {
             say(kNeedsName);
             continue;
         }
@@ -566,12 +572,17 @@ bool item_page(const Catalog& cat, const Record& item) {
             continue;
         }
         if (*chosen == fields.size()) {
-            const std::string answer = ask_name("What is the copy called?");
+            const Typed typed = ask_name("What is the copy called?");
+            if (!typed) {
+                say("Cancelled.");
+                continue;
+            }
+            const std::string& answer = *typed;
             if (means_no_item(answer)) {
                 say(kNoItemWord);
                 continue;
             }
-            if (answer.empty() || name_taken(cat, answer)) {
+            if (name_taken(cat, answer)) {
                 say(kNeedsName);
                 continue;
             }
@@ -587,11 +598,13 @@ bool item_page(const Catalog& cat, const Record& item) {
     }
 }
 
-bool rename_item(const Catalog& cat, Json& item) {
+std::optional<bool> rename_item(const Catalog& cat, Json& item) {
     const std::string old_name = name_of(item);
-    const std::string answer = ask_name(
+    const Typed typed = ask_name(
         "What is the " + cat.one + " called? Include the \"a\" or \"an\", like the others.", old_name);
-    if (answer.empty() || answer == old_name) return false;
+    if (!typed) return std::nullopt;
+    const std::string& answer = *typed;
+    if (answer == old_name) return false;
     if (means_no_item(answer)) {
         say(kNoItemWord);
         return false;

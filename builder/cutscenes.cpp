@@ -63,7 +63,7 @@ void edit_narrate(Json& s, Json&) {
     while (true) {
         const auto pick = menu({"What is said: " + or_nothing_yet(text_field(s, "text"), 60), "Done"}, "Narration.");
         if (!pick || *pick == 1) return;
-        s["text"] = ask_line("What is said?");
+        if (const Typed said = ask_line("What is said?", text_field(s, "text"))) s["text"] = *said;
     }
 }
 
@@ -144,7 +144,7 @@ void edit_quest_step(Json& s, Json&) {
 }
 
 // Where `target` stands inside `v`, as a pointer from `v`'s root.
-std::optional<Json::json_pointer> pointer_to(Json& v, const Json* target, const Json::json_pointer& here = {}) {
+std::optional<Json::json_pointer> pointer_to(Json& v, const Json* target, const Json::json_pointer& here = Json::json_pointer()) {
     if (&v == target) return here;
     if (v.is_object()) {
         for (auto& [k, child] : v.items())
@@ -276,7 +276,8 @@ void edit_rank(Json& s, Json&) {
     if (!pick) return;
     if (*pick == 0 || *pick == 1) s["rank"] = *pick == 0 ? "Squire" : "Knight";
     if (*pick == 2) s["rank"] = "";
-    if (*pick == 3) s["rank"] = ask_text("What is the rank?");
+    if (*pick != 3) return;
+    if (const Typed rank = ask_text("What is the rank?", text_field(s, "rank"))) s["rank"] = *rank;
 }
 
 void edit_scene_ref(Json& s, Json& scene) {
@@ -325,7 +326,8 @@ bool answer_actions(Json& opts, std::size_t i, Json& scene) {
         if (!pick || *pick == 6) return false;
         switch (*pick) {
             case 0:
-                answer["text"] = ask_line("What does the player say?");
+                if (const Typed said = ask_line("What does the player say?", text_field(answer, "text")))
+                    answer["text"] = *said;
                 break;
             case 1:
                 if (!field(answer, "then").is_array()) answer["then"] = Json::array();
@@ -365,9 +367,8 @@ bool answers_page(Json& s, Json& scene) {
         const ListChoice<ListExtra> pick = list_page("Answers.", answers, "Add an answer");
         if (pick.back()) return false;
         if (pick.extra) {
-            opts.push_back({{"text", ask_line("What does the player say?")},
-                            {"then", Json::array()},
-                            {"ask_again", false}});
+            if (const Typed said = ask_line("What does the player say?"))
+                opts.push_back({{"text", *said}, {"then", Json::array()}, {"ask_again", false}});
         } else if (answer_actions(opts, *pick.thing, scene)) {
             return true;
         }
@@ -380,10 +381,12 @@ bool edit_choice(Json& s, Json& scene) {
                                 "Answers: " + std::to_string(field(s, "options").is_array() ? s["options"].size() : 0), "Done"},
                                "A question for the player.");
         if (!pick || *pick == 2) return false;
-        if (*pick == 0)
-            s["prompt"] = ask_line("What is the question?");
-        else if (answers_page(s, scene))
+        if (*pick == 0) {
+            if (const Typed asked = ask_line("What is the question?", text_field(s, "prompt")))
+                s["prompt"] = *asked;
+        } else if (answers_page(s, scene)) {
             return true;
+        }
     }
 }
 
@@ -475,14 +478,14 @@ void edit_say(Json& s, Json&) {
             if (labels.empty()) continue;
             if (const auto v = menu(labels, "Who speaks?")) s["voice"] = keys[*v];
         } else if (*pick == 1) {
-            s["text"] = ask_line("What is said?");
+            if (const Typed said = ask_line("What is said?", text_field(s, "text"))) s["text"] = *said;
         } else if (*pick == 2) {
             pick_position(POSITIONS, s);
         } else if (const auto how = menu({"Automatic", "Type a name"}, "What name is shown with the words?")) {
             if (*how == 0)
                 s.erase("name");
-            else
-                s["name"] = ask_name("What name is shown?");
+            else if (const Typed name = ask_name("What name is shown?", text_field(s, "name")))
+                s["name"] = *name;
         }
     }
 }
@@ -801,9 +804,16 @@ bool cutscenes_menu() {
         if (pick.back()) return false;
         Record chosen;
         if (pick.extra) {
-            const std::string name = ask_name("What is the cutscene called?");
-            chosen = make_record(
-                {{"id", new_scene_id()}, {"name", name}, {"trigger", nullptr}, {"once", true}, {"steps", Json::array()}});
+            const Typed name = ask_name("What is the cutscene called?");
+            if (!name) {
+                say("Cancelled.");
+                continue;
+            }
+            chosen = make_record({{"id", new_scene_id()},
+                                  {"name", *name},
+                                  {"trigger", nullptr},
+                                  {"once", true},
+                                  {"steps", Json::array()}});
             tables::scenes_list.push_back(chosen);
         } else {
             chosen = tables::scenes_list[*pick.thing];
@@ -843,8 +853,8 @@ bool scene_page(Json& scene) {
             else
                 handed().play_scene(scene);
         } else if (*chosen == Line::rename) {
-            const std::string name = ask_name("What is the cutscene called?", text_field(scene, "name"));
-            if (!name.empty()) scene["name"] = name;
+            if (const Typed name = ask_name("What is the cutscene called?", text_field(scene, "name")))
+                scene["name"] = *name;
         } else if (*chosen == Line::duplicate) {
             duplicate_scene(scene);
         } else if (*chosen == Line::remove) {

@@ -61,11 +61,13 @@ EditResult edit_exit(const Json& d, item* replace) {
         const std::optional<AssetLine> line = lines.choose("Exit.");
         if (!line) return {"cancel", copy};
         if (*line == AssetLine::name) {
-            copy["name"] =
+            const Typed name =
                 ask_name("What is the exit called?", copy.value("name", Json("")).get<std::string>());
-            if (locked(copy)) copy["lock_msg"] = copy["name"].get<std::string>() + " is locked.";
+            if (!name) continue;
+            copy["name"] = *name;
+            if (locked(copy)) copy["lock_msg"] = *name + " is locked.";
         } else if (*line == AssetLine::message) {
-            copy["msg"] = ask_text("What is said when the exit is used?", msg);
+            if (const Typed said = ask_text("What is said when the exit is used?", msg)) copy["msg"] = *said;
         } else if (*line == AssetLine::locked) {
             const bool lock = yes("Should it be locked, needing a key?");
             copy["small_key"] = lock;
@@ -116,7 +118,9 @@ void edit_hours(Json& d) {
     d["open_time"] = {open, 0};
     d["close_time"] = {close, 0};
     const Json now = d.value("close_msg", Json(""));
-    d["close_msg"] = ask_text("What is said while it is closed?", now.is_string() ? std::optional(now.get<std::string>()) : std::nullopt);
+    if (const Typed said = ask_text("What is said while it is closed?",
+                                    now.is_string() ? std::optional(now.get<std::string>()) : std::nullopt))
+        d["close_msg"] = *said;
 }
 
 void type_exit_destination(Json& d) {
@@ -127,9 +131,16 @@ void type_exit_destination(Json& d) {
     say(to.name() + " runs x " + b.at(0).dump() + " to " + b.at(1).dump() + ", y " + b.at(2).dump() + " to " +
         b.at(3).dump() + ".");
     // The player arrives on a tile of the map, or nowhere a walk can start from.
-    const std::optional<int> x = ask_coordinate("Which x does the player arrive at?", &to, 'x');
+    // Where it already leads on that map is read after the question.
+    const bool same_map = py::int_of(d.value("dest", Json())) == static_cast<std::int64_t>(*chosen);
+    const auto now = [&](const char* key) -> std::optional<int> {
+        const std::optional<std::int64_t> v = same_map ? py::int_of(d.value(key, Json())) : std::nullopt;
+        if (!v) return std::nullopt;
+        return static_cast<int>(*v);
+    };
+    const std::optional<int> x = ask_coordinate("Which x does the player arrive at?", &to, 'x', 0, now("dx"));
     if (!x) return;
-    const std::optional<int> y = ask_coordinate("Which y does the player arrive at?", &to, 'y');
+    const std::optional<int> y = ask_coordinate("Which y does the player arrive at?", &to, 'y', 0, now("dy"));
     if (!y) return;
     d["dest"] = *chosen;
     d["dx"] = *x;

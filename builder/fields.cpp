@@ -51,7 +51,8 @@ void play_path(const std::string& path) {
 
 }  // namespace
 
-std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on, char axis) {
+std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on, char axis, int past_edge,
+                                  std::optional<int> current) {
     std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     std::string refusal = "That is farther than any map reaches.";
     if (on) {
@@ -59,9 +60,13 @@ std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on,
         lo = axis == 'x' ? b[0] : b[2];
         hi = axis == 'x' ? b[1] : b[3];
         refusal = on->name() + " runs " + std::string(1, axis) + " " + std::to_string(lo) + " to " +
-                  std::to_string(hi) + ".";
+                  std::to_string(hi) +
+                  (past_edge > 0 ? ", and an exit may stand one tile past its edge." : ".");
+        lo -= past_edge;
+        hi += past_edge;
     }
-    const std::optional<std::int64_t> typed = ask_whole_number(prompt, lo, hi, refusal);
+    const std::string asked = current ? prompt + " Currently: " + std::to_string(*current) : prompt;
+    const std::optional<std::int64_t> typed = ask_whole_number(asked, lo, hi, refusal);
     if (!typed) return std::nullopt;
     return static_cast<int>(*typed);
 }
@@ -114,9 +119,12 @@ void edit_position(Json& d, const item* replace) {
     const auto b = bounds_of(loc);
     say(loc.name() + " runs x " + std::to_string(b[0]) + " to " + std::to_string(b[1]) + ", y " + std::to_string(b[2]) +
         " to " + std::to_string(b[3]) + ". It is now at " + position_text(d) + ".");
-    const std::optional<int> x = ask_coordinate("Which x?");
+    // A thing stands on its map; an exit may stand one tile past the edge, where walking off the
+    // edge reaches it.
+    const int past_edge = d.contains("dest") ? 1 : 0;
+    const std::optional<int> x = ask_coordinate("Which x?", &loc, 'x', past_edge);
     if (!x) return;
-    const std::optional<int> y = ask_coordinate("Which y?");
+    const std::optional<int> y = ask_coordinate("Which y?", &loc, 'y', past_edge);
     if (!y) return;
     if (outside_warning(loc, *x, *y) &&
         !yes(xy(*x, *y) + " is outside " + loc.name() +

@@ -70,8 +70,10 @@ void remove_record(Json& list, const Json& d) {
 }
 
 // What a page line does with a typed name or description: blanks remove the key.
-void set_or_clear(Json& d, const char* key, const std::string& typed) {
-    const std::string t = py::strip(typed);
+// Escape (nothing typed) leaves the value as it was.
+void set_or_clear(Json& d, const char* key, const Typed& typed) {
+    if (!typed) return;
+    const std::string t = py::strip(*typed);
     if (t.empty())
         d.erase(key);
     else
@@ -174,9 +176,10 @@ void pick_flame(Json& d) {
         return;
     }
     for (;;) {
-        const std::string typed = py::strip(ask_text_or_blank(
+        const Typed answer = ask_text_or_blank(
             "Type a colour name, such as firebrick, teal or lavender. Leave it empty to cancel.",
-            current_text(d, "flame")));
+            current_text(d, "flame"));
+        const std::string typed = answer ? py::strip(*answer) : std::string();
         if (typed.empty()) return;
         if (fixtures::flame_known(Json(typed))) {
             std::string stored = py::lower(typed);
@@ -331,12 +334,21 @@ void add_fixture_here(grid_map& loc) {
     if (!here) return;
     const Rect& r = here->first;
     Json d = {{"kind", kind}, {"coords", {r[0], r[1], r[2], r[3]}}, {"facing", here->second}};
-    const std::string name = py::strip(ask_text_or_blank(
-        "What is it called? Leave it empty for the usual name, " + fixtures::LABEL.at(kind) + "."));
-    if (!name.empty()) d["name"] = name;
-    const std::string text =
-        py::strip(ask_text_or_blank("Describe it for the player. Leave it empty for the usual description."));
-    if (!text.empty()) d["description"] = text;
+    // Escape on either question places nothing.
+    const Typed name = ask_text_or_blank("What is it called? Leave it empty for the usual name, " +
+                                         fixtures::LABEL.at(kind) + ".");
+    if (!name) {
+        say("Cancelled. Nothing placed.");
+        return;
+    }
+    set_or_clear(d, "name", name);
+    const Typed text =
+        ask_text_or_blank("Describe it for the player. Leave it empty for the usual description.");
+    if (!text) {
+        say("Cancelled. Nothing placed.");
+        return;
+    }
+    set_or_clear(d, "description", text);
     fix_list(loc).push_back(d);
     fix_apply(loc);
     say(fix_label(d) + " placed. Pick it from the list to change it.");
@@ -380,13 +392,15 @@ bool wall_here(const grid_map& loc, Tile t) {
     return !(holes && holes->is_array() && std::find(holes->begin(), holes->end(), tile) != holes->end());
 }
 
-std::string ask_description(const std::string& kind, const std::optional<std::string>& current) {
+Typed ask_description(const std::string& kind, const std::optional<std::string>& current) {
     (void)kind;
     for (;;) {
-        const std::string typed = py::strip(ask_text(
-            "Describe it for players who cannot see it. This is read out when they face it and press enter.", current));
-        if (!typed.empty()) return typed;
-        if (current && !current->empty()) return *current;
+        const Typed typed = ask_text(
+            "Describe it for players who cannot see it. This is read out when they face it and press enter.",
+            current);
+        // Escape leaves the question, and the description as it was.
+        if (!typed) return std::nullopt;
+        if (!py::strip(*typed).empty()) return py::strip(*typed);
         say("Every wall hanging needs a description.");
     }
 }
@@ -417,10 +431,16 @@ void add_hanging_here(grid_map& loc) {
     const auto& [kind, label] = hangings::KINDS[*chosen];
     Json d = {{"type", kind}, {"coords", tile}};
     if (face) d["face"] = *face;
-    const std::string name =
-        py::strip(ask_text_or_blank("What is it called? Leave it empty for the usual name, " + label + "."));
-    if (!name.empty()) d["name"] = name;
-    d["description"] = ask_description(kind);
+    // Escape on either question hangs nothing.
+    const Typed name =
+        ask_text_or_blank("What is it called? Leave it empty for the usual name, " + label + ".");
+    const Typed description = name ? ask_description(kind) : std::nullopt;
+    if (!description) {
+        say("Cancelled. Nothing hung.");
+        return;
+    }
+    set_or_clear(d, "name", name);
+    d["description"] = *description;
     hang_list(loc).push_back(d);
     refresh_view(loc);
     say(hanging_label(d) + " hung. Press enter on it in the game, or pick it from the list, to change it.");
@@ -468,10 +488,11 @@ bool edit_hanging(grid_map& loc, Json& d) {
                 if (description.empty()) d["description"] = hangings::default_text(hangings::KINDS[*k].first);
             }
         } else if (*line == Line::name) {
-            // Typed entry is never empty, so the name is stored as it was typed.
-            d["name"] = ask_name("What is it called?", current_text(d, "name"));
+            if (const Typed typed = ask_name("What is it called?", current_text(d, "name")))
+                d["name"] = *typed;
         } else if (*line == Line::description) {
-            d["description"] = ask_description(kind, current_text(d, "description"));
+            if (const Typed typed = ask_description(kind, current_text(d, "description")))
+                d["description"] = *typed;
         } else if (*line == Line::colour) {
             std::vector<std::string> colours;
             for (const std::string& c : hangings::COLOURS) colours.push_back(py::capitalize(c));

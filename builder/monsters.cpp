@@ -195,10 +195,10 @@ void spell_list_editor(Json& m, const std::string& key, const std::string& label
             offered.emplace_back("Type a different name");
             const std::optional<std::size_t> pick = menu(offered, "Which one?");
             if (!pick) continue;
-            const std::string name = *pick < candidates.size()
-                                         ? candidates[*pick]
-                                         : ask_name("Type the name exactly as the game spells it.");
-            if (!name.empty()) list.push_back(name);
+            const Typed name = *pick < candidates.size()
+                                   ? Typed(candidates[*pick])
+                                   : ask_name("Type the name exactly as the game spells it.");
+            if (name) list.push_back(*name);
             continue;
         }
         if (yes("Remove " + entries[*chosen.thing] + "?"))
@@ -231,8 +231,7 @@ bool monster_page(const std::string& family, const Record& rec) {
         if (!chosen || *chosen == 18) return false;
         const std::size_t c = *chosen;
         if (c == 0) {
-            const std::string name = ask_name("What is it called?", field_text(m["name"]));
-            if (!name.empty()) m["name"] = name;
+            if (const Typed name = ask_name("What is it called?", field_text(m["name"]))) m["name"] = *name;
         } else if (c <= 6) {
             const MonsterStat& s = MONSTER_STATS[c - 1];
             const std::string key(s.key);
@@ -281,8 +280,9 @@ bool monster_page(const std::string& family, const Record& rec) {
             else
                 m.erase("dark_lord");
         } else if (c == 16) {
-            std::string name;
-            while (name.empty()) name = ask_name("What is the copy called?");
+            const Typed typed = ask_name("What is the copy called?");
+            if (!typed) continue;
+            const std::string& name = *typed;
             Record copy = make_record(m);
             (*copy)["name"] = name;
             add_monster_tier(family, copy);
@@ -313,8 +313,9 @@ bool family_page(const std::string& family) {
             monster_page(family, records[*chosen.thing]);
             continue;
         }
-        const std::string name = ask_name("What is the new monster called?");
-        if (name.empty()) continue;
+        const Typed typed = ask_name("What is the new monster called?");
+        if (!typed) continue;
+        const std::string& name = *typed;
         const Record m = new_monster(family, name);
         add_monster_tier(family, m);
         say(name + " added as " + monster_id_of(family, m) + ". Set its numbers next.");
@@ -336,7 +337,10 @@ bool monsters_manager() {
             family_page(keys[*chosen.thing]);
             continue;
         }
-        const std::string key = py::lower(py::strip(ask_text("What is the new family called? One lowercase word or two, like goblin.")));
+        const Typed typed =
+            ask_text("What is the new family called? One lowercase word or two, like goblin.");
+        if (!typed) continue;
+        const std::string key = py::lower(py::strip(*typed));
         if (key.empty() || family_of(key)) {
             say("Cancelled. It needs a name no other family has.");
             continue;
@@ -349,11 +353,12 @@ bool monsters_manager() {
             continue;
         }
         tables::beastuary.push_back({key, {}});
-        const std::string name = ask_name("What is the first monster in it called?");
-        if (name.empty()) {
+        const Typed typed_name = ask_name("What is the first monster in it called?");
+        if (!typed_name) {
             std::erase_if(tables::beastuary, [&](const tables::MonsterFamily& x) { return x.key == key; });
             continue;
         }
+        const std::string& name = *typed_name;
         const Record m = new_monster(key, name);
         add_monster_tier(key, m);
         say(name + " added as " + monster_id_of(key, m) + ". It will use a plain gray portrait until you add a picture named " +

@@ -171,12 +171,12 @@ KeyedLines<AssetLine> npc_lines(const Json& d) {
         lines.add(AssetLine::instrument, "Instrument: " + instrument_text(d));
         const std::size_t intros = count_of(d, "song_intros");
         lines.add(AssetLine::between_songs,
-                  "Between songs they say: " + (intros ? std::to_string(intros) + " lines of their own"
+                  "Between songs they say: " + (intros ? counted(intros, "line", "lines") + " of their own"
                                                        : std::string("the usual thanks and introduction")));
     }
     std::string heard;
     if (present(d, "range"))
-        heard = number_text(d.at("range")) + " tiles away";
+        heard = number_text(d.at("range")) + (d.at("range") == 1 ? " tile away" : " tiles away");
     else
         heard = role == "minstrel" ? "14 tiles away, the usual for a minstrel" : "the usual 8 tiles away";
     lines.add(AssetLine::heard_from, "Heard from: " + heard);
@@ -202,7 +202,8 @@ EditResult edit_npc(const Json& d, item* replace) {
         if (!line) return {"cancel", copy};
         const std::string role = role_of(copy);
         if (*line == AssetLine::name) {
-            copy["name"] = ask_name("What is the NPC called?", text_field(copy, "name"));
+            if (const Typed name = ask_name("What is the NPC called?", text_field(copy, "name")))
+                copy["name"] = *name;
         } else if (*line == AssetLine::role) {
             pick_role(copy);
         } else if (*line == AssetLine::dialogue) {
@@ -296,7 +297,7 @@ Json edit_lines(const Json& lines) {
             "What they say, " + counted(out.size(), "line", "lines") + ".", shown, "Add a line", ": ");
         if (chosen.back()) return out;
         if (chosen.extra) {
-            out.push_back(ask_line("What do they say?"));
+            if (const Typed said = ask_line("What do they say?")) out.push_back(*said);
             continue;
         }
         const std::size_t i = *chosen.thing;
@@ -305,7 +306,7 @@ Json edit_lines(const Json& lines) {
         if (!action) continue;
         switch (*action) {
             case 0:
-                out[i] = ask_line("What do they say instead?");
+                if (const Typed said = ask_line("What do they say instead?", line_text(i))) out[i] = *said;
                 break;
             case 1:
                 if (i > 0) std::swap(out[i], out[i - 1]);
@@ -361,7 +362,7 @@ Json edit_stock(const Json& inv) {
             stock.push_back(text_field(e, "name") + ", " +
                             (present(e, "price") ? number_text(e.at("price")) : "?") + " gold");
         const ListChoice<ListExtra> chosen =
-            list_page("Shop stock, " + std::to_string(out.size()) + " items.", stock, "Add an item");
+            list_page("Shop stock, " + counted(out.size(), "item", "items") + ".", stock, "Add an item");
         if (chosen.back()) return out;
         if (chosen.extra) {
             if (Json item = pick_item_for_builder(); !item.is_null()) out.push_back(std::move(item));
@@ -441,7 +442,8 @@ void edit_wander(Json& d) {
     if (!pace) return;
     d["wander"] = {{"distance", *distance}, {"pace", WANDER_PACES[*pace].word}};
     const Json& c = d.at("coords");
-    say("They will wander up to " + number_text(*distance) + " tiles from " + number_text(c.at(0)) + ", " +
+    say("They will wander up to " + number_text(*distance) +
+        (*distance == 1 ? " tile from " : " tiles from ") + number_text(c.at(0)) + ", " +
         number_text(c.at(1)) + ", never onto an exit, and never on the mainland.");
 }
 

@@ -136,26 +136,67 @@ void drop_quest_word(Json& d) {
         }
 }
 
+// What a shop pays for the quest's item, its own price marked as current when it has one, among
+// the usual prices in its place when it is none of them.
+std::optional<Json> ask_quest_item_price(const Record& entry) {
+    const Json now = entry ? entry->value("price", Json()) : Json();
+    std::vector<Json> presets = numbers(QUEST_ITEM_PRICES);
+    if (now.is_number() &&
+        std::none_of(presets.begin(), presets.end(), [&](const Json& p) { return p == now; }))
+        presets.insert(std::find_if(presets.begin(), presets.end(),
+                                    [&](const Json& p) { return p.get<double>() > now.get<double>(); }),
+                       now);
+    return pick_number("What will a shop pay? It pays half this. Zero means it cannot be sold.", presets,
+                       price_rule({.current = now}));
+}
+
+// The quest's item: an item of the bag list is renamed only by its own rename, with its question,
+// and then priced; Escape on either question leaves the rest as it was.
+void edit_quest_item(Json& q) {
+    const Record entry = quest_item_entry(text_field(q, "item"));
+    const std::vector<Catalog> all = catalogs();
+    const auto bag = std::find_if(all.begin(), all.end(),
+                                  [](const Catalog& c) { return c.items == &tables::bag_items_list; });
+    if (!entry || bag == all.end()) {
+        const Typed name = ask_name("What is the item called?", present_text(q, "item"));
+        if (!name) return;
+        const std::optional<Json> price = ask_quest_item_price(quest_item_entry(*name));
+        if (price) set_quest_item(q, *name, *price);
+        return;
+    }
+    if (!rename_item(*bag, *entry)) return;
+    q["item"] = entry->value("name", Json(""));
+    const std::optional<Json> price = ask_quest_item_price(entry);
+    if (!price || price_of(*price) == price_of(entry->value("price", Json()))) return;
+    set_quest_item(q, text_field(q, "item"), *price);
+    const std::string worth =
+        price_of(*price).is_null()
+            ? "It cannot be sold."
+            : "Shops pay " + std::to_string(py::trunc_int(price->get<double>() / 2)) + " gold for it.";
+    say("Price set. " + worth);
+}
+
 // A new quest through its questions; false when the developer backed out before it was made.
 bool make_quest(Json& d) {
     const std::optional<std::size_t> kind =
         menu({"A fetch quest: bring back an item", "A kill quest: defeat some monsters"}, "What kind of quest?");
     if (!kind) return false;
-    const std::string title = ask_name("What is the quest called? This is the title in the journal.");
-    Json q = {{"name", title},   {"kind", *kind == 0 ? "fetch" : "kill"}, {"offer", ""},
-              {"reminder", ""}, {"thanks", ""},                          {"reward", Json::object()}};
+    const Typed title = ask_name("What is the quest called? This is the title in the journal.");
+    if (!title) return false;
+    Json q = {{"name", *title}, {"kind", *kind == 0 ? "fetch" : "kill"},
+              {"offer", ""},    {"reminder", ""},
+              {"thanks", ""},   {"reward", Json::object()}};
     if (*kind == 1) {
         const Json monster = pick_quest_monster(Json());
         if (monster.is_null()) return false;
         q["monster"] = monster;
         q["count"] = 5;
     } else {
-        const std::string item = ask_name("What is the item called? For example, a rusty locket.");
-        const std::optional<Json> price =
-            pick_number("What will a shop pay? It pays half this. Zero means it cannot be sold.",
-                        numbers(QUEST_ITEM_PRICES), price_rule({.current = 10}));
+        const Typed item = ask_name("What is the item called? For example, a rusty locket.");
+        if (!item) return false;
+        const std::optional<Json> price = ask_quest_item_price(quest_item_entry(*item));
         if (!price) return false;
-        set_quest_item(q, item, *price);
+        set_quest_item(q, *item, *price);
     }
     d["quest"] = std::move(q);
     Json& types = d["types"];
@@ -176,10 +217,11 @@ void edit_quest(Json& d) {
             quest_lines(q).choose("Quest. All of these lines may use %p for the hero.");
         if (!line) return;
         const auto retell = [&](const char* key, const char* prompt) {
-            q[key] = ask_line(prompt, present_text(q, key));
+            if (const Typed typed = ask_line(prompt, present_text(q, key))) q[key] = *typed;
         };
         if (*line == QuestLine::title) {
-            q["name"] = ask_name("What is the quest called?", present_text(q, "name"));
+            if (const Typed typed = ask_name("What is the quest called?", present_text(q, "name")))
+                q["name"] = *typed;
         } else if (*line == QuestLine::monster) {
             q["monster"] = pick_quest_monster(q.value("monster", Json()));
         } else if (*line == QuestLine::count) {
@@ -188,13 +230,7 @@ void edit_quest(Json& d) {
                 numbers(QUEST_COUNTS), {.current = q.value("count", Json())});
             if (count && count->get<double>() > 0) q["count"] = *count;
         } else if (*line == QuestLine::item) {
-            const std::string name = ask_name("What is the item called?", present_text(q, "item"));
-            const Record entry = quest_item_entry(text_field(q, "item"));
-            const std::optional<Json> price =
-                pick_number("What will a shop pay? It pays half this. Zero means it cannot be sold.",
-                            numbers(QUEST_ITEM_PRICES),
-                            price_rule({.current = entry ? entry->value("price", Json()) : Json()}));
-            if (price) set_quest_item(q, name, *price);
+            edit_quest_item(q);
         } else if (*line == QuestLine::hint) {
             retell("journal", "A line for the journal while the quest is active, such as where to look.");
         } else if (*line == QuestLine::offer) {

@@ -148,13 +148,15 @@ EditResult edit_obstacle(const Json& d, item* replace) {
         const std::optional<AssetLine> line = lines.choose("Obstacle.");
         if (!line) return {"cancel", copy};
         if (*line == AssetLine::name) {
-            copy["name"] = ask_name("What is it called?", text_of(copy, "name"));
+            if (const Typed name = ask_name("What is it called?", text_of(copy, "name")))
+                copy["name"] = *name;
         } else if (*line == AssetLine::obstacle_kind) {
             change_kind(copy);
         } else if (*line == AssetLine::destroy_message) {
-            copy["destroy_msg"] = ask_text("What is said if it is destroyed?", destroy);
+            if (const Typed said = ask_text("What is said if it is destroyed?", destroy))
+                copy["destroy_msg"] = *said;
         } else if (*line == AssetLine::message) {
-            copy["msg"] = ask_text("What is said when it is examined?", msg);
+            if (const Typed said = ask_text("What is said when it is examined?", msg)) copy["msg"] = *said;
         } else if (*line == AssetLine::talk_across) {
             if (pages.pick_barrier)
                 pages.pick_barrier(copy);

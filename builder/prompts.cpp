@@ -61,43 +61,37 @@ std::optional<std::string> typed_or_back(const std::string& mode, const std::str
     return v.as_text();
 }
 
-std::string typed_in_mode(const std::string& mode, const std::string& prompt,
-                          const std::optional<std::string>& current) {
-    return typed_or_back(mode, prompt, current).value_or("");
-}
-
 }  // namespace
 
-std::string ask_text(const std::string& prompt, const std::optional<std::string>& current) {
-    return typed_in_mode("str", prompt, current);
+std::optional<std::string> ask_text(const std::string& prompt, const std::optional<std::string>& current) {
+    return typed_or_back("str", prompt, current);
 }
 
-std::string ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current) {
-    return typed_in_mode("optional", prompt, current);
+std::optional<std::string> ask_text_or_blank(const std::string& prompt,
+                                             const std::optional<std::string>& current) {
+    return typed_or_back("optional", prompt, current);
 }
 
 namespace {
 
-std::string typed_words(const std::string& prompt, const std::optional<std::string>& current,
-                        const std::string& when_blank) {
+std::optional<std::string> typed_words(const std::string& prompt, const std::optional<std::string>& current,
+                                       const std::string& when_blank) {
     for (;;) {
         // Any mode but the letters and number ones takes the text as typed, digits too.
         const std::optional<std::string> typed = typed_or_back("text", prompt, current);
-        // Left by Escape: no answer, as a menu backed out of gives none.
-        if (!typed) return "";
-        if (!py::strip(*typed).empty()) return *typed;
+        if (!typed || !py::strip(*typed).empty()) return typed;
         say(when_blank);
     }
 }
 
 }  // namespace
 
-std::string ask_name(const std::string& prompt, const std::optional<std::string>& current) {
+std::optional<std::string> ask_name(const std::string& prompt, const std::optional<std::string>& current) {
     return typed_words(prompt, current,
                        "A name of blanks only would be silent in every list. Type some words.");
 }
 
-std::string ask_line(const std::string& prompt, const std::optional<std::string>& current) {
+std::optional<std::string> ask_line(const std::string& prompt, const std::optional<std::string>& current) {
     return typed_words(prompt, current, "A line of blanks only would say nothing. Type some words.");
 }
 

@@ -70,8 +70,9 @@ bool rename(Json& q) {
         say("The game itself refers to " + old + " by name, so it keeps it.");
         return false;
     }
-    const std::string answer = ask_name("What is the quest called?", old);
-    if (answer.empty() || answer == old) return false;
+    const Typed typed = ask_name("What is the quest called?", old);
+    if (!typed || *typed == old) return false;
+    const std::string& answer = *typed;
     if (name_taken(answer, &q)) {
         say("Another quest already has that name.");
         return false;
@@ -136,7 +137,7 @@ bool quests_menu() {
     while (true) {
         std::vector<std::string> entries;
         for (const Record& r : tables::all_quests)
-            entries.push_back(name_of(*r) + ", " + std::to_string(quest_stages(*r).size()) + " stages");
+            entries.push_back(name_of(*r) + ", " + counted(quest_stages(*r).size(), "stage", "stages"));
         const ListChoice<ListExtra> pick = list_page("Quests.", entries, "Add a new quest");
         if (pick.back()) return false;
         if (pick.thing) {
@@ -145,18 +146,23 @@ bool quests_menu() {
             quest_page(*q);
             continue;
         }
-        const std::string name = ask_name("What is the new quest called?");
-        if (name.empty() || name_taken(name, nullptr)) {
+        const Typed typed = ask_name("What is the new quest called?");
+        if (!typed) {
+            say("Cancelled.");
+            continue;
+        }
+        const std::string& name = *typed;
+        if (name_taken(name, nullptr)) {
             say("Cancelled. It needs a name no other quest has.");
             continue;
         }
-        const std::string first =
+        const Typed first =
             ask_line("What does the journal say when the quest begins? Write it as the hero would.");
-        if (first.empty()) {
+        if (!first) {
             say("Cancelled. It needs a first journal entry.");
             continue;
         }
-        const Record q = make_record({{"name", name}, {"1", first}});
+        const Record q = make_record({{"name", name}, {"1", *first}});
         tables::all_quests.push_back(q);
         say(name + " added. Cutscenes can now start it, from \"Advance a quest\".");
         quest_page(*q);
@@ -172,18 +178,18 @@ void quest_page(Json& q) {
         entries.push_back("Add a stage");
         entries.push_back("Delete the quest");
         entries.push_back("Back");
-        const auto pick = menu(entries, name + ", " + std::to_string(stages.size()) + " stages.");
+        const auto pick = menu(entries, name + ", " + counted(stages.size(), "stage", "stages") + ".");
         if (!pick || *pick == stages.size() + 3) return;
         if (*pick == 0) {
             rename(q);
         } else if (*pick <= stages.size()) {
             stage_page(q, stages[*pick - 1]);
         } else if (*pick == stages.size() + 1) {
-            const std::string text =
+            const Typed text =
                 ask_line("What does the journal say at the new stage? Write it as the hero would.");
-            if (text.empty()) continue;
+            if (!text) continue;
             const std::int64_t k = stages.empty() ? 1 : stages.back() + 1;
-            q[std::to_string(k)] = text;
+            q[std::to_string(k)] = *text;
             say("Stage " + std::to_string(k) + " added.");
         } else if (delete_quest(q)) {
             return;
@@ -200,9 +206,9 @@ void stage_page(Json& q, std::int64_t k) {
                                name + ", stage " + ks + ".");
         if (!pick || *pick == 2) return;
         if (*pick == 0) {
-            const std::string text =
-                ask_line("What does the journal say at this stage? Write it as the hero would.");
-            if (!text.empty()) q[ks] = text;
+            const Typed text = ask_line(
+                "What does the journal say at this stage? Write it as the hero would.", stage_text(q, k));
+            if (text) q[ks] = *text;
             continue;
         }
         const std::vector<std::string> users = scenes_using(name, k);

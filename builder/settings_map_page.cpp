@@ -92,14 +92,14 @@ void border_page(grid_map& loc) {
         else
             loc.info->erase("border_sound");
     } else {
-        const std::string typed =
+        const Typed typed =
             ask_line("Type what should be said at the edge of the map, like a high stone wall.");
-        if (typed.empty()) return;
+        if (!typed) return;
         std::vector<std::string> sounds;
         for (const BorderSound& b : BORDER_SOUNDS) sounds.emplace_back(b.label);
         const std::optional<std::size_t> sound = menu(sounds, "What should it sound like?");
         if (!sound) return;
-        loc.field("border") = typed;
+        loc.field("border") = *typed;
         loc.field("border_sound") = std::string(BORDER_SOUNDS[*sound].key);
     }
     say("Border: " + border_text(loc) + ".");

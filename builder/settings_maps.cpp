@@ -92,11 +92,14 @@ bool go_to_coordinates() {
 
 bool new_world() {
     Json record = assets::load_json("blank_map.json");
-    std::string name = ask_name("What is the new map called?");
-    while (name_in_use(name)) {
-        say("There is already a map called " + name + ". Give the new one a name of its own.");
-        name = ask_name("What is the new map called?");
+    // Escape on the name leaves, whatever name was refused before it.
+    Typed typed = ask_name("What is the new map called?");
+    while (typed && name_in_use(*typed)) {
+        say("There is already a map called " + *typed + ". Give the new one a name of its own.");
+        typed = ask_name("What is the new map called?");
     }
+    if (!typed) return false;
+    const std::string name = *typed;
     const std::optional<std::size_t> kind = menu({"A town", "A dungeon"}, "What kind of map is it?");
     if (!kind) return false;
     std::vector<std::string> sizes;

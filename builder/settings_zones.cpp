@@ -67,9 +67,14 @@ Json* current_zone() {
 bool add_zone(grid_map& loc) {
     grid_map* where = &loc;
     return start_corners("zone", [where](Rect bounds) {
-        const std::string name = ask_name("What is the new zone called?");
+        const Typed typed = ask_name("What is the new zone called?");
+        if (!typed) {
+            say("Cancelled.");
+            return false;
+        }
+        const std::string& name = *typed;
         Json& zones = zone_list(*where);
-        if (name.empty() || name_taken(zones, name)) {
+        if (name_taken(zones, name)) {
             say("Cancelled. It needs a name no other zone has.");
             return false;
         }
@@ -128,12 +133,12 @@ bool zone_page(grid_map& loc, Json& zone) {
             case 2: monsters_page(place); break;
             case 3: combat_music_page(place); break;
             case 4: {
-                const std::string name = ask_name("What is the zone called?", zone_name(zone));
-                if (name.empty()) break;
-                if (name_taken(zone_list(loc), name, &zone))
+                const Typed name = ask_name("What is the zone called?", zone_name(zone));
+                if (!name) break;
+                if (name_taken(zone_list(loc), *name, &zone))
                     say("Another zone already has that name.");
                 else
-                    zone["name"] = name;
+                    zone["name"] = *name;
                 break;
             }
             case 5: {

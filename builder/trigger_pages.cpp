@@ -192,7 +192,7 @@ void edit_flag_list(Json& t, const std::string& key, const std::string& prompt) 
 Json new_action(const std::string& kind) {
     Json a = {{"type", kind}};
     if (kind == "message") {
-        const std::string text = py::strip(ask_text("What is said?"));
+        const std::string text = py::strip(ask_text("What is said?").value_or(""));
         if (text.empty()) return nullptr;
         a["text"] = text;
     } else if (kind == "sound") {
@@ -278,9 +278,12 @@ Json new_action(const std::string& kind) {
             entries.push_back("Type a name");
             const std::optional<std::size_t> chosen = menu(entries, "Which script?");
             if (!chosen) return nullptr;
-            name = *chosen < names.size() ? names[*chosen] : py::strip(ask_text("Name of the script."));
+            name = *chosen < names.size() ? names[*chosen]
+                                          : py::strip(ask_text("Name of the script.").value_or(""));
         } else {
-            name = py::strip(ask_text("Name of the script. None are written yet, so it does nothing until one is."));
+            name = py::strip(
+                ask_text("Name of the script. None are written yet, so it does nothing until one is.")
+                    .value_or(""));
         }
         if (name.empty()) return nullptr;
         a["name"] = name;
@@ -427,7 +430,8 @@ std::optional<std::string> pick_flag(const std::string& prompt) {
     const std::optional<std::size_t> chosen = menu(entries, prompt);
     if (!chosen) return std::nullopt;
     if (*chosen < known) return entries[*chosen];
-    const std::string name = clean_flag(ask_text("Name the flag with a few plain words, like gate_open."));
+    const std::string name =
+        clean_flag(ask_text("Name the flag with a few plain words, like gate_open.").value_or(""));
     if (name.empty()) return std::nullopt;
     return name;
 }

@@ -583,6 +583,24 @@ void set_wall_style(grid_map& loc, Json& wall) {
     say(name_of(wall) + " now looks like " + py::lower(style->second.label) + ".");
 }
 
+// Whether any tile of the map is left to stand on.
+bool open_tile_left(const grid_map& loc) {
+    const Json& c = loc.info->at("coords");
+    for (int ty = c.at(2).get<int>(); ty <= c.at(3).get<int>(); ++ty)
+        for (int tx = c.at(0).get<int>(); tx <= c.at(1).get<int>(); ++tx)
+            if (is_standable(loc, tx, ty)) return true;
+    return false;
+}
+
+// The walls as they now stand leave somewhere to stand; when they cover every tile, that is said
+// and the caller puts the wall back as it was.
+bool refuse_walling_in(const grid_map& loc) {
+    if (open_tile_left(loc)) return false;
+    say("That wall would cover every open tile of " + loc.name() +
+        ", leaving nowhere to stand or walk. Nothing was changed.");
+    return true;
+}
+
 // A solid wall drawn over the hero would hold them inside it, unable to walk anywhere: they step
 // to the nearest open tile, and are told.
 void step_out_of_walls(grid_map& loc) {
@@ -635,6 +653,10 @@ bool add_shape(const std::string& kind, grid_map& loc) {
                     entry.push_back({{"outline", true}});
             } else {
                 say("It is too small to have an inside, so it is solid.");
+            }
+            if (refuse_walling_in(*where)) {
+                list.erase(list.end() - 1);
+                return false;
             }
         } else {
             set_region_announce(entry);
@@ -697,6 +719,7 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
                 for (Json& e : list)
                     if (e == was) {
                         e[1] = Json::array({b[0], b[1], b[2], b[3]});
+                        if (kind == "wall" && refuse_walling_in(*where)) e = was;
                         break;
                     }
                 refresh_view(*where);
@@ -721,6 +744,14 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
         } else if (*picked == Line::footsteps) {
             set_region_surface(entry);
         } else if (*picked == Line::outline) {
+            if (is_outline(entry)) {
+                // Made solid, it must still leave somewhere to stand.
+                const Json was = entry;
+                drop_setting(entry, "outline");
+                const bool refused = refuse_walling_in(loc);
+                entry = was;
+                if (refused) continue;
+            }
             toggle_outline(entry);
             refresh_view(loc);
             step_out_of_walls(loc);

@@ -41,8 +41,8 @@ constexpr HolidayWord kHolidayWords[] = {
     {"vimbrelqo", "none", "The holidays are switched off."},
 };
 
-constexpr int kMaxGold = 1000000;
-constexpr int kMaxKeys = 100;
+constexpr int kMaxGold = bag_item::kMostGold;
+constexpr int kMaxKeys = bag_item::kMostKeys;
 constexpr int kLevelsCheatXp = 70000;
 
 bool active(const std::string& key) {

@@ -27,16 +27,13 @@ constexpr SDL_Color kHudPoints{230, 230, 230, 255};
 constexpr SDL_Color kRowPoints{220, 220, 220, 255};
 
 constexpr int kHudNameFont = 20, kHudPointsFont = 17, kRowNameFont = 18, kRowPointsFont = 16;
+constexpr int kHudNameFontSmallest = 12;
 
 // A text's picture blitted with the middle of its top edge at (cx, top); its rectangle.
 SDL_Rect blit_midtop(SDL_Surface* window, const raster::Surface& text, int cx, int top) {
     SDL_Rect r{cx - text->w / 2, top, text->w, text->h};
     raster::blit(window, text.get(), r.x, r.y);
     return r;
-}
-
-bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 // Moved, not resized, to lie inside the window; one too large for it is centred on that side.
@@ -89,20 +86,52 @@ void render_combat_hud(SDL_Surface* window, int win_w, int win_h, const fighter&
     std::vector<fighter> party = party_shown();
     auto [enemy_area, party_area] = combat_screen_areas(win_w, win_h);
 
-    TTF_Font* name_font = window::get_font(kHudNameFont);
-    std::vector<SDL_Rect> placed;
+    // One plate for each enemy over it, in a row: a plate in the way of its neighbour moves aside,
+    // and with names too long for the row together they are written smaller, so each is read whole.
     const int n = static_cast<int>(enemies.size());
+    constexpr int gap = 6;
+    std::vector<raster::Surface> names;
+    std::vector<SDL_Rect> plates;
+    for (int size = kHudNameFont; size >= kHudNameFontSmallest; size -= 2) {
+        TTF_Font* name_font = window::get_font(size);
+        names.clear();
+        int across = gap * std::max(n - 1, 0);
+        for (int i = 0; i < n; ++i) {
+            names.push_back(raster::render_text(name_font, enemies[i].name(), kName));
+            across += names.back()->w + 18;
+        }
+        if (across <= win_w) break;
+    }
+    std::vector<int> order;
     for (int i = 0; i < n; ++i) {
         std::optional<double> at = scene ? scene->screen_x(enemies[i]) : std::nullopt;
-        double f = at ? *at : (i + 0.5) / std::max(n, 1);
-        raster::Surface name = raster::render_text(name_font, enemies[i].name(), kName);
-        int cx = static_cast<int>(std::trunc(f * win_w));
-        SDL_Rect plate{cx - name->w / 2 - 9, enemy_area.y + 4 - 5, name->w + 18, name->h + 10};
-        for (const SDL_Rect& other : placed)
-            if (overlaps(plate, other)) plate.x = other.x + other.w + 6;
+        const double f = at ? *at : (i + 0.5) / std::max(n, 1);
+        const int cx = static_cast<int>(std::trunc(f * win_w));
+        const raster::Surface& name = names[i];
+        plates.push_back({cx - name->w / 2 - 9, enemy_area.y + 4 - 5, name->w + 18, name->h + 10});
+        order.push_back(i);
+    }
+    // In the order the enemies stand across the view, by the middles of their plates.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return 2 * plates[a].x + plates[a].w < 2 * plates[b].x + plates[b].w;
+    });
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const SDL_Rect& left = plates[order[k - 1]];
+        plates[order[k]].x = std::max(plates[order[k]].x, left.x + left.w + gap);
+    }
+    for (std::size_t k = order.size(); k-- > 0;) {
+        SDL_Rect& plate = plates[order[k]];
+        const int right = k + 1 < order.size() ? plates[order[k + 1]].x - gap : win_w;
+        plate.x = std::min(plate.x, right - plate.w);
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int left = k > 0 ? plates[order[k - 1]].x + plates[order[k - 1]].w + gap : 0;
+        plates[order[k]].x = std::max(plates[order[k]].x, left);
+    }
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect& plate = plates[i];
         clamp_inside(plate, win_w, win_h);
-        placed.push_back(plate);
-
+        const raster::Surface& name = names[i];
         raster::rect(window, kPlateFill, plate, 0, 6);
         bool is_active = active == enemies[i];
         raster::rect(window, is_active ? kActiveBorder : kPlainBorder, plate, is_active ? 3 : 1, 6);
@@ -110,6 +139,7 @@ void render_combat_hud(SDL_Surface* window, int win_w, int win_h, const fighter&
                      plate.y + plate.h / 2 - name->h / 2);
     }
 
+    TTF_Font* name_font = window::get_font(kHudNameFont);
     TTF_Font* points_font = window::get_font(kHudPointsFont);
     const int slot = win_w / std::max(static_cast<int>(party.size()), 1);
     const int pw = std::min(slot - 16, 280);

@@ -140,6 +140,11 @@ bool ReadoutScope::cut() const {
     return readout_key.has_value() || !typed_ahead.empty();
 }
 
+std::optional<SDL_Keycode> ReadoutScope::cut_by() const {
+    if (readout_key) return readout_key->key;
+    return std::nullopt;
+}
+
 int talk_stop(const events::KeyState&, SDL_Keycode key) {
     if (player.in_menu) return 0;
     if (voice::QUIET_KEYS.count(key)) return 0;
@@ -187,6 +192,10 @@ std::string narrator_case(std::string_view text) {
     // Only the first letter is raised: lowering the rest would cost names their capitals, and a
     // braille reader reads "Queen elowen" as written.
     std::string out(text);
+    // A line that begins with a path ("data/view3d.json holds ...") keeps it as written: the
+    // case of a file's name matters.
+    const std::string_view first = text.substr(0, text.find(' '));
+    if (first.find('/') != std::string_view::npos) return out;
     if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
     return out;
 }

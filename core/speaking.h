@@ -66,6 +66,8 @@ class ReadoutScope {
     ReadoutScope& operator=(const ReadoutScope&) = delete;
     // True once a key has cut a line; the readout says nothing more.
     bool cut() const;
+    // The key that cut it, if a key did.
+    std::optional<SDL_Keycode> cut_by() const;
 
   private:
     ViewHush hush_;

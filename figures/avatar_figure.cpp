@@ -158,6 +158,7 @@ void Figure::build() {
     const bool skeleton = LookReader::truth(read.entry("skeleton"));
     const Json* posture = read.entry("posture");
     weary = posture && *posture == "weary";
+    asleep = posture && *posture == "asleep";
     dims = proportions(s, slim, broad, female, skeleton);
 
     figure_detail::Wear w;

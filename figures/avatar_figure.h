@@ -108,6 +108,7 @@ class Figure {
     std::string who;     // the person, for the errors log
     double s = 1.0;      // scale: height / 2.3
     bool weary = false;  // the look's posture is "weary"
+    bool asleep = false;  // the look's posture is "asleep": eyes shut, and the view lays him down
     Dims dims{};
     std::vector<Joint> tree;                            // every joint, in the order made
     std::map<std::string, size_t, std::less<>> joints;  // name to its index in tree

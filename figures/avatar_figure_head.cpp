@@ -44,8 +44,13 @@ void face(Ctx& x, Builder& b, double r, double hz) {
     const Colour eye_c =
         x.read.optional_colour(x.read.entry("eyes"), "eyes").value_or(Colour{0.08, 0.06, 0.06});
     for (double side : {-1.0, 1.0}) {
-        b.box("plain", side * 0.045 * s - 0.018 * s, side * 0.045 * s + 0.018 * s, -0.93 * r, -0.88 * r,
-              hz + 1.05 * r, hz + 1.22 * r, eye_c);
+        // Shut, an eye is a thin line of darker skin where it would open.
+        if (x.f.asleep)
+            b.box("plain", side * 0.045 * s - 0.02 * s, side * 0.045 * s + 0.02 * s, -0.93 * r, -0.88 * r,
+                  hz + 1.1 * r, hz + 1.14 * r, shade(skin, 0.6));
+        else
+            b.box("plain", side * 0.045 * s - 0.018 * s, side * 0.045 * s + 0.018 * s, -0.93 * r, -0.88 * r,
+                  hz + 1.05 * r, hz + 1.22 * r, eye_c);
         if (x.f.weary)
             b.box("plain", side * 0.045 * s - 0.022 * s, side * 0.045 * s + 0.022 * s, -0.915 * r, -0.875 * r,
                   hz + 0.95 * r, hz + 1.03 * r, shade(skin, 0.7));
@@ -129,6 +134,9 @@ void hair(Ctx& x, Builder& b, double r, double hz) {
         else
             b.box("plain", -0.85 * r, 0.85 * r, -0.95 * r, -0.6 * r, hz + 1.55 * r, hz + 1.95 * r, hc);
     }
+    // Below the back panel the hair goes on down to the nape, the head narrowing as it goes.
+    b.box("plain", -0.86 * r, 0.86 * r, 0.2 * r, HAIR_BACK * r, hz + 0.35 * r, hz + 0.75 * r, hc);
+    b.box("plain", -0.72 * r, 0.72 * r, 0.2 * r, HAIR_BACK * r, hz - 0.02 * r, hz + 0.4 * r, hc);
     if (is(style, "ponytail")) {
         b.lathe("plain", 0, 1.0 * r, hz + 1.45 * r - 0.42 * s,
                 {{0.0, 0},

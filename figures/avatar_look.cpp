@@ -98,6 +98,10 @@ Json look_from(const Json& data, std::string_view name, const std::vector<std::s
     const Json& height = look.contains("height") ? look.at("height") : Json(2.3);
     look["height"] = (height.is_number() ? height.get<double>() : 2.3) * f;
     look["preset_name"] = preset_name;
+    // One who snores or sleeps where he stands in the world lies asleep, unless his data says otherwise.
+    const std::string n = py::lower(name);
+    for (const char* word : {"snoring", "sleeping", "asleep"})
+        if (n.find(word) != std::string::npos) look["posture"] = "asleep";
     return merge(look, copy);
 }
 

@@ -79,6 +79,12 @@ void idle_look(const std::function<void()>& look_around, const std::function<boo
     _idle.last = game_clock::wall_time();
 }
 
+void idle_look_heard() {
+    restart(StandstillKey{player.location, player.map, player.coords, player.facing}, game_clock::wall_time());
+    _idle.done = true;
+    _idle.last = _idle.since;
+}
+
 void clear_idle_look() {
     _idle = Standstill{};
 }

@@ -22,6 +22,9 @@ void idle_look(const std::function<void()>& look_around, const std::function<boo
 // Forgets the standstill so far (where the hero stood, since when, whether the readout came): state
 // of one game, so a new one waits its own five seconds.
 void clear_idle_look();
+// The player asked for the readout (X) where the hero stands: the idle one does not say it again
+// until the hero moves or turns.
+void idle_look_heard();
 
 // Queues, for the narrator at the engine's prewarm priority, the prompts of the title and options
 // menus and every entry line of the title menu (`start`), the options menu (`options_list`) and the

@@ -3,12 +3,13 @@
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/game_clock.h"
-#include "game/game.h"
-#include "world/maps.h"
-#include "menus/menus.h"
+#include "core/said_as_typed.h"
 #include "core/speaking.h"
-#include "window/window.h"
+#include "game/game.h"
+#include "menus/menus.h"
 #include "window/screen.h"
+#include "window/window.h"
+#include "world/maps.h"
 
 namespace gravindor {
 
@@ -25,7 +26,11 @@ void game_exit(int where) {
     mixer::stop();
     mixer::music::fadeout(2500);
     sounds::sound_play(sounds::game_exit_sound, 0.25, 0.25);
-    fasttalk(player.name.empty() ? FAREWELL_UNNAMED : FAREWELL_NAMED);
+    {
+        // The game's own farewell names the hero whatever page is open, the builder's among them.
+        const SaidAsTyped filled_in(false);
+        fasttalk(player.name.empty() ? FAREWELL_UNNAMED : FAREWELL_NAMED);
+    }
     // The farewell is given three seconds, finished or not.
     window::do_wait(3000);
     clean_talky();

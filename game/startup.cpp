@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,7 @@
 #include "speech/voice.h"
 #include "update/update_check.h"
 #include "view3d/startup3d.h"
+#include "window/screen.h"
 #include "window/window.h"
 #include "world/maps.h"
 #include "world/world_objects.h"
@@ -88,6 +90,17 @@ std::optional<ArchiveFault> archive_fault(const std::string& failure) {
     throw window::ProgramExit{1};
 }
 
+// A machine the game cannot be played on (no sound device, no display): the reason in plain words
+// on the terminal and in the errors log, and the game ends with status 1.
+[[noreturn]] void refuse_machine(const std::string& reason) {
+    const std::string line = "Gravindor cannot start: " + reason;
+    errlog::log("gravindor", line);
+    // The start-up has sent standard error to the errors log by now; the terminal gets it too.
+    errlog::restore_stderr();
+    std::cerr << line << std::endl;
+    throw window::ProgramExit{1};
+}
+
 }  // namespace
 
 void shutdown_speech() {
@@ -112,9 +125,15 @@ void startup(const window::LoadOptions& options) {
     window::LoadResult loaded{};
     try {
         loaded = window::load(load_options);
+    } catch (const mixer::Error& e) {
+        refuse_machine("no sound device could be opened (" + std::string(e.what()) +
+                       "). Gravindor is played by ear: connect speakers or headphones and start it again.");
+    } catch (const screen::NoDisplay& e) {
+        refuse_machine(std::string(e.what()) +
+                       ". Start Gravindor on a desktop, where its window can take keys.");
     } catch (const std::exception&) {
-        // The window module comes up before the fatal-error hooks, so what stops it (no sound
-        // device, no display) is reported here the same way, and the game ends with status 1.
+        // The window module comes up before the fatal-error hooks, so what else stops it is
+        // reported here the same way, and the game ends with status 1.
         fatal_report("the start-up", threads::describe_current_exception());
         throw window::ProgramExit{1};
     }
@@ -131,6 +150,16 @@ void startup(const window::LoadOptions& options) {
         sort_spell_lists(tables::spell_list);
 
         load_maps(assets::load_json("worlds.json"));
+        // A world without a map cannot be played.
+        (void)world_list.at(0);
+        // The first game starts as every later one does, from one reset; its world is placed here.
+        game_reset::new_game();
+        // Under the lock, so a second copy never takes a running copy's write for a leftover.
+        clear_unfinished_saves();
+        setup = setup_options::from_settings_file();
+        install_narrator_test();
+        // The world's own members of the archive (chests, people, scenes) are read here.
+        pop_game();
     } catch (const sevenz::Error& e) {
         refuse_broken_archive(e.what());
     } catch (const assets::ArchiveNotFound& e) {
@@ -138,15 +167,6 @@ void startup(const window::LoadOptions& options) {
     } catch (const tables::LoadError& e) {
         refuse_broken_archive(e.what());
     }
-    // A world without a map cannot be played.
-    (void)world_list.at(0);
-    // The first game starts as every later one does, from one reset; its world is placed here.
-    game_reset::new_game();
-    // Under the lock, so a second copy never takes a running copy's write for a leftover.
-    clear_unfinished_saves();
-    setup = setup_options::from_settings_file();
-    install_narrator_test();
-    pop_game();
 
     hand_over();
     prewarm_menu_lines(title_entries(), options_list());
@@ -154,6 +174,11 @@ void startup(const window::LoadOptions& options) {
     if (!window::devmode) sounds::do_logo();
     welcome();
     if (setup.update_check) check_version(true);
+    if (const std::optional<std::string> fault = saves_folder_fault()) {
+        // Play goes on; every save tried is told it was not written.
+        errlog::log("save", "adventures cannot be saved: " + *fault);
+        talk("Your adventures cannot be saved: " + *fault + ". You can play, but nothing will be kept.");
+    }
     talk(find_restore_files().empty() ? GREETING_NEW : GREETING_RETURNING);
     start_menu();
 
@@ -185,6 +210,9 @@ void outer_loop() {
             main();
         } catch (const GameOverAbort&) {
             // The game over has carried out the player's choice; play goes on from there.
+        } catch (const sevenz::Error& e) {
+            // A member read in play (a scene, a map's people) is told as one read at start-up is.
+            refuse_broken_archive(e.what());
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "sensing/sensing.h"
 #include "core/speaking.h"
 #include "story/story.h"
+#include "world/maps.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"
 #include "world_sound/world_sound.h"
@@ -108,7 +109,10 @@ void reset_actions() {
     a.inv_menu = [] { bag.inv_menu(); };
     a.beacon_menu = [] { beacon.beacon_menu(); };
     a.map_check = map_check;
-    a.text_map = [] { player.text_map(); };
+    a.text_map = [] {
+        player.text_map();
+        idle_look_heard();
+    };
     a.spell_menu = spell_menu;
     a.workout_tod = [] { return workout_tod(); };
     a.show_time = [] { return player.show_time(); };
@@ -202,7 +206,11 @@ void reset_world() {
     // What points at the old things (the target, the cue loops) went before them, and the beacon
     // after them, each with its own state's entry.
     clear_things();
-    if (world_placed()) pop_game();
+    // The maps come back as loaded before the things are placed on them again.
+    if (world_placed()) {
+        revert_maps();
+        pop_game();
+    }
     clear_fixture_cache();
 }
 

@@ -53,6 +53,9 @@ class bag_item {
     std::vector<std::string> trinkets;
     int gold = 0;
     int keys = 0;
+    // The fullest purse and key ring a game reaches: what the max_gold and max_keys cheats fill.
+    static constexpr int kMostGold = 1'000'000;
+    static constexpr int kMostKeys = 100;
     std::vector<std::string> treasures;  // key items
     std::vector<std::string> items;      // usable items, one entry per copy
     std::vector<std::string> party_weapons;

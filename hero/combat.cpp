@@ -135,7 +135,7 @@ void hero::gain_hp_mp(const std::string& type, double amt) {
 }
 
 std::optional<int> hero::xp_needed() const {
-    if (level >= 30) return std::nullopt;
+    if (level >= kTopLevel) return std::nullopt;
     if (level < 1 || static_cast<std::size_t>(level) > tables::xp_chart.size()) return std::nullopt;
     return tables::xp_chart[static_cast<std::size_t>(level - 1)].xp - xp;
 }

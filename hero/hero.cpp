@@ -51,7 +51,7 @@ void hero::reset(grid_map* first_map, std::string first_map_name) {
     location = first_map;
     _previous_update = game_clock::wall_time();
     speed = 1;
-    int roll = window::rolly(3) + 12;
+    int roll = window::rolly(kStartDie) + kStartHealth;
     hp = {roll, roll};
     in_map = false;
     map = 0;
@@ -85,8 +85,8 @@ void hero::reset(grid_map* first_map, std::string first_map_name) {
     battle_rewards = {{"xp", 0}, {"gold", 0}, {"messages", Json::array()}, {"pending_kills", Json::array()}};
     defending = false;
     weapon = shield = armor = "nothing";
-    agility = window::rolly(3) + 3;
-    strength = window::rolly(3) + 3;
+    agility = window::rolly(kStartDie) + kStartStat;
+    strength = window::rolly(kStartDie) + kStartStat;
     last_save = {"Throne room", 0, {5, 9}};
     last_bg_music.reset();
     cursed = 0;

@@ -98,6 +98,13 @@ struct QuestStage {
     bool operator==(const QuestStage&) const = default;
 };
 
+// A new hero's health, strength and agility: each a roll of a kStartDie-sided die plus its base.
+inline constexpr int kStartDie = 3;
+inline constexpr int kStartHealth = 12;
+inline constexpr int kStartStat = 3;
+// The highest level; at it no experience raises the hero further.
+inline constexpr int kTopLevel = 30;
+
 class hero {
   public:
     // A new hero standing on `first_map` (the game's map 0, named `first_map_name`); it carries the

@@ -32,10 +32,6 @@ std::string entry_name(const Json& entry);
 // A number from the data, whole or not; nothing for truth values and everything else.
 std::optional<double> number_of(const Json& v);
 
-// How a doorway into a building is named: "The doorway of Bram's forge", "The doorway of the
-// stone wall" (a building named by what it is made of takes its article).
-std::string doorway_words(const std::string& building);
-
 // The hero's four gear slots in slot order: the slot word, the slot's catalogue and the bag list
 // that receives a piece taken off.
 struct WornSlot {

@@ -85,7 +85,7 @@ void hero::mark_map() {
 
 void hero::quick_show(const std::string& type) {
     if (type == "gold") {
-        fasttalk("You have " + std::to_string(bag.gold) + " gold coins.");
+        fasttalk("You have " + std::to_string(bag.gold) + (bag.gold == 1 ? " gold coin." : " gold coins."));
         return;
     }
     if (type != "status") return;

@@ -7,6 +7,7 @@
 
 #include "audio/mixer.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "core/speaking.h"
 #include "hero/hero.h"
 #include "menus/menus.h"
@@ -27,12 +28,35 @@ struct PausedChannels {
     PausedChannels& operator=(const PausedChannels&) = delete;
 };
 
+// How many lines the idle readout had said when X cut it: the X readout that follows goes on
+// from there rather than saying them again. The lines heard in full count, and the place's line
+// however little of it was heard, since the hero has not moved from it.
+std::size_t idle_lines_heard = 0;
+const state_record::Register idle_heard_state = GRAVINDOR_STATE(
+    "gravindor::", Lasts::game, Stage::people, [] { idle_lines_heard = 0; }, idle_lines_heard);
+
 }  // namespace
 
 void hero::text_map(bool automatic) {
     PausedChannels paused;
     // A key pressed while the readout speaks ends all of it and is then acted on.
     ReadoutScope readout;
+    const std::size_t heard_already = automatic ? 0 : idle_lines_heard;
+    idle_lines_heard = 0;
+    std::size_t lines_told = 0;
+    // A line is heard in full when no key cut it.
+    auto talk = [&](const std::string& line) {
+        if (lines_told >= heard_already) gravindor::talk(line);
+        if (!readout.cut()) ++lines_told;
+    };
+    struct RememberHeard {
+        const ReadoutScope& readout;
+        const std::size_t& told;
+        bool automatic;
+        ~RememberHeard() {
+            if (automatic && readout.cut_by() == SDLK_x) idle_lines_heard = std::max<std::size_t>(told, 1);
+        }
+    } remember{readout, lines_told, automatic};
     const double range = in_map ? 10000 : 10;
     const Groups groups = nearby_groups(true);
     bool nothing_said = true;
@@ -82,9 +106,10 @@ void hero::text_map(bool automatic) {
             for (const Thing& thing : groups[static_cast<std::size_t>(*group)]) {
                 if (thing.location() != location) continue;
                 const double distance = calculate_distance(thing.coords(), coords);
+                // Out of range first: a thing far off is never looked for along a line.
+                if (distance > range) continue;
                 // Someone inside a tent or a house is seen through its doorway from near it.
-                const bool seen = can_see(thing) || (*group == 0 && seen_through_doorway(thing.coords()));
-                if (distance > range || !seen) continue;
+                if (!can_see(thing) && !(*group == 0 && seen_through_doorway(thing.coords()))) continue;
                 const std::string name_ = readout_name(thing);
                 const std::string key_ = py::lower(name_) + "|" + std::to_string(py::trunc_int(distance)) +
                                          "|" + bearing(thing.coords());
@@ -115,15 +140,10 @@ void hero::text_map(bool automatic) {
             // A building drawn as an outline is entered through a hole in its wall, which no exit
             // stands for; it is a way in all the same.
             if (*group == 4 && location && !in_map) {
-                for (const Doorway& door : doorways(*location)) {
+                for (const Doorway& door : doorways_without_exits(*location)) {
                     if (readout.cut()) return;
-                    bool has_exit = false;
-                    for (const Thing& e : groups[4])
-                        has_exit = has_exit || (e.location() == location &&
-                                                calculate_distance(e.coords(), door.at) < 1.5);
-                    if (has_exit || calculate_distance(door.at, coords) > range || !can_see_way(door.at))
-                        continue;
-                    tell(hero_detail::doorway_words(door.building), "is", door.at);
+                    if (calculate_distance(door.at, coords) > range || !can_see_way(door.at)) continue;
+                    tell(doorway_words(door.building), "is", door.at);
                 }
             }
         }
@@ -132,13 +152,5 @@ void hero::text_map(bool automatic) {
     if (nothing_said) talk("You don't see anything noteworthy nearby.");
     if (!automatic && !readout.cut()) holdup(1);
 }
-
-namespace hero_detail {
-
-std::string doorway_words(const std::string& building) {
-    return "The doorway of " + string_utilities::with_the(building);
-}
-
-}  // namespace hero_detail
 
 }  // namespace gravindor

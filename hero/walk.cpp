@@ -132,7 +132,9 @@ void hero::update(const std::string& axis, int rate) {
         run_boost = 0.0;
     }
     _previous_update = now + t;
-    obj_map_name();
+    // The map cursor's cell has been told by its narration; what lies beyond it would tell the
+    // same building again.
+    if (!in_map) obj_map_name();
 }
 
 bool hero::_apply_step(int dx, int dy, int x, int y) {

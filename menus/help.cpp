@@ -95,10 +95,11 @@ void open_page(const std::string& what, int x) {
     const bool online = menu_hooks::active_net && menu_hooks::active_net();
     const std::string address = online ? tables::DOCS_link + page->web : window::rel_path(page->local);
     mixer::music::fadeout(1234);
-    sounds::do_logo();
-    if (what == "credits") menu_hooks::background_music(sounds::intro_music, -1);
-    // Told only once the opener has answered, so a page no browser shows is never announced.
+    // The opener answers first: a page no browser shows is told at once and never announced; the
+    // logo plays while a browser that took it comes up.
     if (menu_hooks::open_url(address)) {
+        sounds::do_logo();
+        if (what == "credits") menu_hooks::background_music(sounds::intro_music, -1);
         talk("displaying the " + std::string(page->spoken) +
              " in your web browser. Press return, Enter or Space to continue.");
         wait_for_page_key();
@@ -163,6 +164,11 @@ std::vector<std::string> page_text(const std::string& file) {
                                                          "h4", "h5", "h6",         "div", "tr", "pre",
                                                          "dt", "dd", "blockquote", "hr"};
             if (blocks.count(name)) end_line();
+            // A table row is read as its cells, with a pause between them: "Key: What it does".
+            if (start == 0 && (name == "td" || name == "th") && !py::strip(line).empty()) {
+                while (line.back() == ' ') line.pop_back();
+                line += ": ";
+            }
             continue;
         }
         if (c == '&') {

@@ -44,7 +44,9 @@ void error(const std::optional<std::string>& x = std::nullopt);
 // Holds until a key is pressed. 0: not at all while story text scrolls by itself; 1: says "Press
 // any key to continue." first and always waits.
 void holdup(int x);
-// "What is your name?" until at least 3 characters come: first upper case, the rest lower case.
+// "What is your name?" until 3 to kLongestName characters come: first upper case, the rest lower
+// case. A name whose save exists is taken only when the player agrees to replace that save.
+inline constexpr std::size_t kLongestName = 30;
 std::string get_name();
 
 // Typed entry in a mode ("alpha", "str", "int", "float"): the accepted entry converted (text, int or
@@ -97,8 +99,11 @@ PyValue save_dict();
 bool save_game();
 // Records where the hero stands, plays the save sound and saves.
 bool save_all();
+// Why saves/ cannot hold saves (a file or a dangling link in its place, a folder that cannot be
+// made), after making it when it is missing; nothing when it can.
+std::optional<std::string> saves_folder_fault();
 // The save files in saves/ (made when missing), sorted by name, extension included; a save's
-// temporary file is none of them.
+// temporary file is none of them, and a saves/ that cannot hold saves holds none.
 std::vector<std::string> find_restore_files();
 // The largest file the restore menu reads as a save; no save the game writes comes near it.
 inline constexpr std::uintmax_t kLargestSave = 16u << 20;

@@ -1,4 +1,6 @@
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
@@ -44,8 +46,19 @@ std::string get_name() {
             error("Names must be at least 3 characters.");
             continue;
         }
+        if (py::length(name) > kLongestName) {
+            error("Names must be at most " + std::to_string(kLongestName) + " characters.");
+            continue;
+        }
         // Said back, so a blind player hears the name as the game took it (its case set).
         const std::string taken = py::capitalize(name);
+        // A new adventure under a saved hero's name would write over that save: the player says so
+        // first, or names the hero again.
+        std::error_code ec;
+        if (std::filesystem::exists(window::rel_path(save_path_for(taken)), ec) &&
+            ask_y_or_n("There is already a saved adventure of " + taken + ". Start over and replace it?") !=
+                1)
+            continue;
         talk(taken + " it is.");
         return taken;
     }

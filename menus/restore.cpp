@@ -245,9 +245,11 @@ std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
 }
 
 // The map the hero resumes on: the one the save names, else its map number's, else the throne
-// room. A world with no maps at all (a tool, a test) leaves the hero nowhere.
-void place_hero(hero& h, const std::string& location) {
+// room (which the errors log is told). A world with no maps at all (a tool, a test) leaves the hero
+// nowhere.
+void place_hero(hero& h, const std::string& location, std::vector<std::string>& notes) {
     grid_map* at = map_named(location);
+    if (!at && !world_list.empty()) notes.push_back("the location \"" + location + "\" names no map");
     if (!at && h.map >= 0 && static_cast<std::size_t>(h.map) < world_list.size()) at = &world_list[h.map];
     if (!at) at = map_named("Throne room");
     if (!at && !world_list.empty()) throw BadSave{"the location \"" + location + "\" names no map"};
@@ -255,21 +257,36 @@ void place_hero(hero& h, const std::string& location) {
     if (at && (h.map < 0 || static_cast<std::size_t>(h.map) >= world_list.size())) h.map = at->number();
 }
 
-// The most points of health or magic any hero of the game reaches, with room to spare.
-constexpr int kMostPoints = 1'000'000;
+std::string shown(double v) {
+    return v == std::trunc(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<long long>(v))
+                                                     : py::repr(v);
+}
 
 void in_reach(const std::string& key, double v, double low, double high) {
     if (!std::isfinite(v) || v < low || v > high)
-        throw BadSave{"\"" + key + "\" holds " +
-                      (v == std::trunc(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<long long>(v))
-                                                                 : py::repr(v)) +
-                      ", which no game reaches"};
+        throw BadSave{"\"" + key + "\" holds " + shown(v) + ", which no game reaches"};
+}
+
+// A value a game can drift past in play (gold spent below nothing, health above its most after a
+// change of gear) is brought back within reach, and the change is noted for the errors log.
+template <class T>
+void held(const std::string& key, T& v, T low, T high, std::vector<std::string>& notes) {
+    const T was = v;
+    v = std::clamp(v, low, high);
+    if (v != was)
+        notes.push_back("\"" + key + "\" held " + shown(static_cast<double>(was)) + "; it is now " +
+                        shown(static_cast<double>(v)));
 }
 
 // A save of the right kinds can still hold what no game holds (a tile off its map, minute 999999, a
-// speed of NaN); such a save is refused as a damaged one is, rather than played broken.
-void check_reach(const Staged& s) {
-    const hero& h = s.who;
+// level of 1000, 999999 health at level 1); such a save is refused as a damaged one is, rather than
+// played broken. What a game can drift to is held within reach; `notes` tells what was changed.
+void check_reach(Staged& s, std::vector<std::string>& notes) {
+    hero& h = s.who;
+    if (h.name.empty()) throw BadSave{"\"name\" is empty"};
+    if (py::length(h.name) > kLongestName)
+        throw BadSave{"\"name\" holds " + std::to_string(py::length(h.name)) +
+                      " characters, more than a name takes"};
     if (h.location) {
         const Json* rect = h.location->find("coords");
         if (rect && rect->is_array() && rect->size() == 4 &&
@@ -282,17 +299,33 @@ void check_reach(const Staged& s) {
         }
     }
     in_reach("gametime", h.time[1], 0, 59);
-    in_reach("hp", h.hp[0], 0, kMostPoints);
-    in_reach("hp", h.hp[1], 0, kMostPoints);
-    in_reach("mp", h.mp[0], 0, kMostPoints);
-    in_reach("mp", h.mp[1], 0, kMostPoints);
+    in_reach("level", h.level, 1, kTopLevel);
+    // No more than the level-ups to this level add at their highest rolls to a new hero's highest,
+    // and never less than a new hero's lowest: none of these goes down in play.
+    const tables::XpRow most = tables::most_gained_by(h.level);
+    in_reach("hp", h.hp[1], kStartHealth + 1, kStartHealth + kStartDie + most.hp);
+    in_reach("mp", h.mp[1], 0, most.mp);
+    in_reach("strength", h.strength, kStartStat + 1, kStartStat + kStartDie + most.str);
+    in_reach("agility", h.agility, kStartStat + 1, kStartStat + kStartDie + most.agi);
+    // Health and magic left are never below nothing, and are brought down to their most.
+    in_reach("hp", h.hp[0], 0, INT32_MAX);
+    in_reach("mp", h.mp[0], 0, INT32_MAX);
+    held("hp", h.hp[0], 0, h.hp[1], notes);
+    held("mp", h.mp[0], 0, h.mp[1], notes);
+    in_reach("poison", h.poison, 0, 1);
+    in_reach("cursed", h.cursed, 0, 1);
+    in_reach("frog", h.frog, 0, 1);
+    in_reach("sleeping", h.sleeping, 0, 5);
+    in_reach("repelling", h.repelling, 0, 50);
     in_reach("speed", h.speed, 1e-3, 100);
-    in_reach("gold", s.carried.gold, 0, INT32_MAX);
+    held("gold", s.carried.gold, 0, bag_item::kMostGold, notes);
+    held("keys", s.carried.keys, 0, bag_item::kMostKeys, notes);
     in_reach("xp", h.xp, 0, INT32_MAX);
-    in_reach("level", h.level, 1, 1000);
     in_reach("music_volume", s.options.music_volume, 0, 1);
     in_reach("tts", s.options.tts.volume, 0, 1);
     in_reach("narrator_speed", s.options.narrator_speed, 0.1, 10);
+    held("narrator_speed", s.options.narrator_speed, window::kFastestNarrator, window::kSlowestNarrator,
+         notes);
     in_reach("blind_nav_cues", s.options.blind_nav_cues, 0, 1);
     in_reach("auto_scroll", s.options.auto_scroll, 0, 1);
 }
@@ -333,13 +366,15 @@ std::string hero_name_of_save(const std::string& file) {
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     }
+    // A name no hero can have (too long to be typed) is not spoken: the file name stands for it.
+    auto usable = [](const std::string& name) { return !name.empty() && py::length(name) <= kLongestName; };
     if (std::optional<std::string> name = pickle::leading_text(head, "name"); name && !name->empty())
-        return *name;
+        return usable(*name) ? *name : stem_of(file);
     try {
         PyValue save = window::unpack(path);
         if (save.is_dict()) {
             const PyValue* name = save.as_dict().find("name");
-            if (name && name->is_text() && !name->as_text().empty()) return name->as_text();
+            if (name && name->is_text() && usable(name->as_text())) return name->as_text();
         }
     } catch (const std::exception&) {
     }
@@ -350,6 +385,7 @@ std::string hero_name_of_save(const std::string& file) {
 
 bool restore_game(const std::string& path) {
     Staged staged{setup, player, bag};
+    std::vector<std::string> notes;
     try {
         if (oversized(path)) throw BadSave{"it is larger than any save the game writes"};
         PyValue save = window::unpack(path);
@@ -360,8 +396,8 @@ bool restore_game(const std::string& path) {
             if (!entry.key.is_text()) throw BadSave{"a key is not text"};
         take_options(d, staged.options);
         const std::string location = take_hero(d, staged.who, staged.carried);
-        place_hero(staged.who, location);
-        check_reach(staged);
+        place_hero(staged.who, location, notes);
+        check_reach(staged, notes);
     } catch (const BadSave& e) {
         errlog::log("save", path + " was refused: " + e.message);
         PyValue::collect_cycles();
@@ -374,6 +410,7 @@ bool restore_game(const std::string& path) {
         return false;
     }
     PyValue::collect_cycles();
+    for (const std::string& note : notes) errlog::log("save", path + ": " + note);
     // The saved game is restored into a new game's world, so nothing of the one played before it
     // (a person met, a chest opened since) outlives the restore.
     game_reset::new_game();

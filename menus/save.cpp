@@ -210,13 +210,25 @@ bool save_all() {
     return save_game();
 }
 
+std::optional<std::string> saves_folder_fault() {
+    namespace fs = std::filesystem;
+    const fs::path folder = window::rel_path("/saves");
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return std::nullopt;
+    const fs::file_status seen = fs::symlink_status(folder, ec);
+    if (fs::is_symlink(seen)) return "saves is a link to a folder that is not there";
+    if (fs::exists(seen)) return "saves is a file, not a folder";
+    if (fs::create_directories(folder, ec) || fs::is_directory(folder)) return std::nullopt;
+    return "the folder saves could not be made (" + ec.message() + ")";
+}
+
 std::vector<std::string> find_restore_files() {
     namespace fs = std::filesystem;
     const fs::path folder = window::rel_path("/saves");
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) fs::create_directories(folder);
     std::vector<std::string> out;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (saves_folder_fault()) return out;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.find(".mbs") == std::string::npos || name == "settings.mbs") continue;
         // A leftover of a write cut short ("Aria.mbs.tmp") is no save.

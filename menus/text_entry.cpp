@@ -67,6 +67,12 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
     const std::string asked = leavable ? given_mode.substr(0, given_mode.size() - 5) : given_mode;
     const bool may_be_empty = asked == "optional";
     const std::string mode = asked == "str" || may_be_empty ? "alpha" : asked;
+    // A key typed while a refusal is heard is the first of the next entry, as one typed while the
+    // question is heard is: none is lost to the line.
+    const auto refuse = [](const std::string& why) {
+        const ReadoutScope typed_ahead(true);
+        error(why);
+    };
     for (;;) {
         game_clock::FrameClock clock;
         std::string field;
@@ -120,13 +126,13 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
                     return PyValue(std::string());
                 }
                 if (enter && (field.empty() || field == " ")) {
-                    error("You must enter something.");
+                    refuse("You must enter something.");
                     start_over = true;
                     break;
                 }
                 if (enter) {
                     if (mode == "alpha" && is_number(field)) {
-                        error("Invalid entry! Please try again!");
+                        refuse("Invalid entry! Please try again!");
                         start_over = true;
                         break;
                     }
@@ -134,7 +140,7 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
                     if (mode == "int" || mode == "float") {
                         std::optional<std::int64_t> whole = py::int_of_text(field);
                         if (!is_number(field) || (mode == "int" && !whole)) {
-                            error("That is not a valid number.");
+                            refuse("That is not a valid number.");
                             start_over = true;
                             break;
                         }
@@ -151,7 +157,7 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
                     if (!field.empty()) {
                         sounds::sound_play(sounds::menu_back, 0.05, 0.05);
                     } else {
-                        error("The field is blank.");
+                        refuse("The field is blank.");
                     }
                     const std::size_t n = py::length(field);
                     if (n > 0) field = py::substr(field, 0, n - 1);

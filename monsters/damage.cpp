@@ -90,7 +90,8 @@ void monster::take_damage(int amt, const std::optional<std::string>& type, const
     if (hp[0] >= 1) return;
 
     hp[0] = 0;
-    fasttalk(name + " is DEAD!");
+    // The name begins the sentence: "A lean Grey Wolf is DEAD!".
+    fasttalk(narrator_case(name + " is DEAD!"));
     sounds::sound_play(die_sound, 1, 1);
 
     if (side == "enemy") {

@@ -70,9 +70,10 @@ std::optional<Json> voice_entry_of(const PyValue& v) {
     }
 }
 
-// list(value) as Python makes it, keeping only the texts: a value that cannot be iterated throws,
-// which ends the reading of the file.
-std::vector<std::string> text_list_of(const PyValue& v) {
+// The readout keys of list(value) as Python makes it, each once in the order first met: a value
+// that cannot be iterated throws, which ends the reading of the file. A text is not split into its
+// characters, as no key is one character (a text of megabytes would be millions of entries).
+std::vector<std::string> readout_keys_of(const PyValue& v) {
     std::vector<PyValue> elements;
     if (v.is_list() || v.is_tuple()) {
         elements = v.items();
@@ -80,20 +81,20 @@ std::vector<std::string> text_list_of(const PyValue& v) {
         elements = v.as_set().values();
     } else if (v.is_dict()) {
         for (const auto& entry : v.as_dict()) elements.push_back(entry.key);
-    } else if (v.is_text()) {
-        for (char32_t c : py::decode_utf8(v.as_text())) {
-            std::string one;
-            py::append_utf8(one, c);
-            elements.emplace_back(one);
-        }
-    } else if (v.is_bytes()) {
+    } else if (v.is_text() || v.is_bytes()) {
         return {};
     } else {
         throw std::invalid_argument(std::string("'") + v.type_name() + "' object is not iterable");
     }
+    const std::vector<std::string>& keys = READOUT_KEYS();
     std::vector<std::string> out;
-    for (const PyValue& e : elements)
-        if (e.is_text()) out.push_back(e.as_text());
+    for (const PyValue& e : elements) {
+        if (!e.is_text()) continue;
+        const std::string& t = e.as_text();
+        if (std::find(keys.begin(), keys.end(), t) != keys.end() &&
+            std::find(out.begin(), out.end(), t) == out.end())
+            out.push_back(t);
+    }
     return out;
 }
 
@@ -178,7 +179,8 @@ void setup_options::read_settings_file() {
         take(d, "tts", tts, tts_of);
         take(d, "narrator_voice", narrator_voice, voice_entry_of);
         // The speech menu sets 50 to 250 percent: a length scale of 2 to 0.4.
-        take(d, "narrator_speed", narrator_speed, number_within(0.4, 2.0));
+        take(d, "narrator_speed", narrator_speed,
+             number_within(window::kFastestNarrator, window::kSlowestNarrator));
         take(d, "music_volume", music_volume, number_within(0.0, 1.0));
         take(d, "auto_scroll", auto_scroll, switch_of);
         take(d, "update_check", update_check, flag_of);
@@ -187,8 +189,9 @@ void setup_options::read_settings_file() {
         take(d, "idle_look", idle_look, flag_of);
 
         take(d, "readout_order", readout_order,
-             [](const PyValue& v) { return std::optional(text_list_of(v)); });
-        take(d, "readout_off", readout_off, [](const PyValue& v) { return std::optional(text_list_of(v)); });
+             [](const PyValue& v) { return std::optional(readout_keys_of(v)); });
+        take(d, "readout_off", readout_off,
+             [](const PyValue& v) { return std::optional(readout_keys_of(v)); });
 
         take(d, "camera_view", camera_view, choice_of({"third", "first"}));
         take(d, "sound_3d", sound_3d, choice_of({"headphones", "speakers", "stereo"}));

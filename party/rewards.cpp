@@ -247,7 +247,11 @@ void post_combat_party_recovery() {
             } else if (holds(bag.items, "a red potion")) {
                 take_one(bag.items, "a red potion");
                 apply_heal(patient, RED_POTION_AMOUNT);
-                talk(healer.name + " gives " + patient.label + " a red potion.");
+                // A healer who is the one hurt drinks it, as a companion does a green potion.
+                if (wounded.front() == h)
+                    talk(healer.name + " drinks a red potion.");
+                else
+                    talk(healer.name + " gives " + patient.label + " a red potion.");
                 recovery_sounds("red potion");
             } else {
                 break;

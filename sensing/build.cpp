@@ -1,13 +1,17 @@
 // Building every world object from the data at start-up, the swamp tiles among them, and opening
 // the walls where things stand.
 
+#include <cmath>
+#include <string_view>
+
+#include "base/errlog.h"
+#include "base/state_record.h"
 #include "npcs/npc.h"
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"
+#include "tables/tables.h"
 #include "world/world_lists.h"
 #include "world_sound/world_sound.h"
-#include "tables/tables.h"
-#include "base/state_record.h"
 
 namespace gravindor {
 
@@ -43,6 +47,42 @@ tables::Table records_of(const Json& list) {
     return out;
 }
 
+// A whole number of a record as the data writes it, never wrapped to fit.
+std::optional<double> number_in(const Json& v) {
+    if (!v.is_number() || v.is_boolean()) return std::nullopt;
+    return std::trunc(v.get<double>());
+}
+
+// A thing stands on a tile of its map, or an exit one tile past its edge, where walking off the
+// edge reaches it. One anywhere else is named in the errors log and left out: no walk, look or
+// sound of the game reaches a tile its map does not have. A record that names no map or no
+// position is left to the thing's own reading, which says what is wrong with it.
+bool on_its_map(std::string_view kind, const Json& d, bool past_edge) {
+    if (!d.is_object()) return true;
+    const auto world = d.find("world");
+    const auto coords = d.find("coords");
+    if (world == d.end() || coords == d.end() || !coords->is_array() || coords->size() < 2) return true;
+    const std::optional<double> map = number_in(*world);
+    const std::optional<double> x = number_in((*coords)[0]);
+    const std::optional<double> y = number_in((*coords)[1]);
+    if (!map || !x || !y || *map < 0 || *map >= static_cast<double>(world_list.size())) return true;
+    const grid_map& loc = world_list[static_cast<std::size_t>(*map)];
+    const Json* c = loc.find("coords");
+    const std::optional<Rect> reach = c ? try_rect(*c) : std::nullopt;
+    if (!reach) return true;
+    const Rect b = *reach;
+    const int slack = past_edge ? 1 : 0;
+    if (*x >= b[0] - slack && *x <= b[1] + slack && *y >= b[2] - slack && *y <= b[3] + slack) return true;
+    const Json name = d.value("name", Json());
+    const Json id = d.value("id", Json());
+    errlog::log(kTag, std::string(kind) + " " + (id.is_null() ? std::string() : id.dump() + " ") +
+                          (name.is_string() ? "(" + name.get<std::string>() + ") " : std::string()) + "at " +
+                          coords->dump() + " is outside " + loc.name() + ", which runs x " +
+                          std::to_string(b[0]) + " to " + std::to_string(b[1]) + ", y " +
+                          std::to_string(b[2]) + " to " + std::to_string(b[3]) + "; left out");
+    return false;
+}
+
 }  // namespace
 
 void take_exported_world(const std::vector<std::pair<std::string, Json>>& files) {
@@ -66,16 +106,21 @@ void forget_placed_world() {
 void pop_game() {
     placed_since_start = true;
     upgrade_npcs(tables::npc_dicts);
-    for (const Record& d : tables::npc_dicts) place<npc>(d);
-    for (const Record& d : tables::treasures_dicts) place<treasure>(d);
-    for (const Record& d : tables::obstacles_dicts) place<obstacle>(d);
+    for (const Record& d : tables::npc_dicts)
+        if (on_its_map("npc", *d, false)) place<npc>(d);
+    for (const Record& d : tables::treasures_dicts)
+        if (on_its_map("treasure", *d, false)) place<treasure>(d);
+    for (const Record& d : tables::obstacles_dicts)
+        if (on_its_map("obstacle", *d, false)) place<obstacle>(d);
     // Read afresh here rather than kept in a table: only the world building needs the chests.
     const Json chests = exported_chests ? *exported_chests : sensing_hooks::load_json("chests.json");
     if (!chests.is_array())
         throw WorldDataError("chests.json is " + std::string(chests.type_name()) + ", expected a list");
     chest::prepare_sounds(chests);
-    for (const Json& d : chests) place<chest>(std::make_shared<Json>(d));
-    for (const Record& d : tables::exit_dicts) place<exit>(d);
+    for (const Json& d : chests)
+        if (on_its_map("chest", d, false)) place<chest>(std::make_shared<Json>(d));
+    for (const Record& d : tables::exit_dicts)
+        if (on_its_map("exit", *d, true)) place<exit>(d);
     make_swamps();
     // No wall of any map stays closed where a world object stands.
     std::vector<item*> all(item_list.begin(), item_list.end());

@@ -356,6 +356,13 @@ bool can_see_tile(Tile target) {
     if (player.in_map || !player.location) return true;
     const Tile a = player.coords;
     if (a == target) return true;
+    // No one sees a tile the map does not have, and no line is walked toward one: one tile past
+    // the edge, where an exit out of the map stands, is the farthest a look goes.
+    const Json* reach = player.location->find("coords");
+    if (const std::optional<Rect> b = reach ? try_rect(*reach) : std::nullopt;
+        b && (target[0] < (*b)[0] - 1 || target[0] > (*b)[1] + 1 || target[1] < (*b)[2] - 1 ||
+              target[1] > (*b)[3] + 1))
+        return false;
     const WorldPoint pa{double(a[0]), double(a[1])};
     const WorldPoint pb{double(target[0]), double(target[1])};
     for (const auto& line : {get_line(pa, pb), get_line(pb, pa)}) {

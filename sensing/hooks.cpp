@@ -10,8 +10,10 @@
 #include "sensing/sensing.h"
 #include "core/speaking.h"
 #include "holiday/holiday.h"
+#include "tables/string_utilities.h"
 #include "window/speech_routing.h"
 #include "window/screen.h"
+#include <algorithm>
 
 namespace gravindor {
 
@@ -44,9 +46,31 @@ void install_sensing_hooks() {
     hooks::lock_check = [](lockable_item& x) { return lock_check(x); };
     hooks::workout_nearby = [] {
         std::vector<NearbyThing> out;
+        grid_map* here = player.location;
+        // The building the hero stands in needs no way in.
+        const std::optional<std::string> hero_in =
+            here ? building_around(*here, player.coords) : std::nullopt;
         for (const Thing& t : workout_nearby(1000)) {
             grid_map* loc = t.location();
-            out.push_back({t.name(), loc ? loc->name() : "", t.coords()});
+            NearbyThing target{t.name(), loc ? loc->name() : "", t.coords()};
+            const std::optional<std::string> in = loc ? building_around(*loc, t.coords()) : std::nullopt;
+            if (in && in != hero_in) {
+                target.building = string_utilities::with_the(*in);
+                for (const Doorway& d : doorways(*loc))
+                    if (d.building == *in &&
+                        (!target.doorway || calculate_distance(player.coords, d.at) <
+                                                calculate_distance(player.coords, *target.doorway)))
+                        target.doorway = d.at;
+            }
+            out.push_back(std::move(target));
+        }
+        // The ways into the buildings, as X names them, nearest first.
+        if (here) {
+            std::vector<Doorway> doors = doorways_without_exits(*here);
+            std::stable_sort(doors.begin(), doors.end(), [](const Doorway& a, const Doorway& b) {
+                return calculate_distance(player.coords, a.at) < calculate_distance(player.coords, b.at);
+            });
+            for (const Doorway& d : doors) out.push_back({doorway_words(d.building), here->name(), d.at});
         }
         return out;
     };

@@ -9,6 +9,8 @@
 #include "base/state_record.h"
 #include "sensing/sensing.h"
 #include "options/setup_options.h"
+#include "sensing/sensing_detail.h"
+#include "tables/string_utilities.h"
 
 namespace gravindor {
 
@@ -116,6 +118,41 @@ std::string readout_name(const Thing& x) {
     const auto* tops = on_top(x);
     if (tops && !tops->empty()) return x.name() + " with " + sensing_hooks::top_words(*tops);
     return x.name();
+}
+
+std::string doorway_words(const std::string& building) {
+    return "The doorway of " + string_utilities::with_the(building);
+}
+
+std::vector<Doorway> doorways_without_exits(const grid_map& loc) {
+    std::vector<Doorway> out;
+    for (const Doorway& door : doorways(loc)) {
+        bool has_exit = false;
+        for (item* i : workout_items())
+            has_exit = has_exit || (dynamic_cast<exit*>(i) && i->location == &loc && !i->name.empty() &&
+                                    calculate_distance(i->coords(), door.at) < 1.5);
+        if (!has_exit) out.push_back(door);
+    }
+    return out;
+}
+
+std::optional<std::string> building_around(const grid_map& loc, Tile t) {
+    // A town's palisade holds its houses: the smallest outline around the tile is the building.
+    std::optional<std::string> found;
+    long long found_area = 0;
+    for (const Doorway& door : doorways(loc))
+        for (const Json& wall : sensing_detail::list_field(loc, "walls")) {
+            if (!wall.is_array() || wall.size() < 2 || sensing_detail::wall_name(wall) != door.building)
+                continue;
+            const std::optional<Rect> r = sensing_detail::try_rect(wall[1]);
+            if (!r || t[0] <= (*r)[0] || t[0] >= (*r)[1] || t[1] <= (*r)[2] || t[1] >= (*r)[3]) continue;
+            const long long area = static_cast<long long>((*r)[1] - (*r)[0]) * ((*r)[3] - (*r)[2]);
+            if (!found || area < found_area) {
+                found = door.building;
+                found_area = area;
+            }
+        }
+    return found;
 }
 
 std::vector<Thing> workout_nearby(int, bool with_hangings) {

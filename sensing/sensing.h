@@ -149,6 +149,14 @@ struct Doorway {
     std::string building;
 };
 std::vector<Doorway> doorways(const grid_map& loc);
+// How a doorway is named: "The doorway of Bram's forge", "The doorway of the stone wall" (a
+// building named by what it is made of takes its article).
+std::string doorway_words(const std::string& building);
+// The doorways no way out stands at (one within a step and a half of it): these are named by
+// their buildings, as X and the beacon name them.
+std::vector<Doorway> doorways_without_exits(const grid_map& loc);
+// The smallest building with a doorway whose walls enclose `t` (within them, not on them), if any.
+std::optional<std::string> building_around(const grid_map& loc, Tile t);
 // Someone inside a building whose doorway the hero stands near and sees is in sight: the hero
 // would look in through it.
 bool seen_through_doorway(Tile t);

@@ -188,6 +188,18 @@ void roll_xp_chart() {
     }
 }
 
+XpRow most_gained_by(int level) {
+    XpRow most{0, 0, 0, 0, 0, std::nullopt};
+    for (int row = 0; row + 1 < level && row < static_cast<int>(kXpPlan.size()); ++row) {
+        const XpRowPlan& plan = kXpPlan[static_cast<std::size_t>(row)];
+        most.str += plan.str.add + plan.str.die;
+        most.agi += plan.agi.add + plan.agi.die;
+        most.hp += plan.hp.add + plan.hp.die;
+        most.mp += plan.mp.add + plan.mp.die;
+    }
+    return most;
+}
+
 }  // namespace tables
 
 namespace gravindor {

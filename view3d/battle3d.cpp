@@ -98,6 +98,7 @@ void Battle3D::begin(gravindor::hero& player) {
         r.fog.far_d = 80;
     }
     slots_used = {{"enemy", 0}, {"ally", 0}};
+    enemy_slots_taken.clear();
     enemy_count = static_cast<int>(player.enemies.size());
     player_hp = player.hp[0];
     hit_alpha = 0.0;
@@ -132,14 +133,28 @@ void Battle3D::sync(gravindor::hero& player, double now) {
     const auto enemies = player.enemies;
     for (const auto& c : enemies) {
         if (!c || actors.count(c.get()) || fallen.count(c.get()) || layout.empty()) continue;
-        const int i = slots_used["enemy"]++;
-        const Slot slot = layout[static_cast<size_t>(i) % layout.size()];
         std::unique_ptr<Body> thing;
         try {
             thing = monster_thing(*c, now);
         } catch (const std::exception& e) {
             view3d::renderer_log("monster " + c->name + ": " + view3d::describe_error(e));
             continue;
+        }
+        // A flyer hovers high: from the back row it is seen over those standing in front, where in
+        // the front row its wings would hide them.
+        const bool flies =
+            thing->creature && (thing->creature->kind == "bat" || thing->creature->kind == "bird");
+        const int i = slots_used["enemy"]++;
+        Slot slot = layout[static_cast<size_t>(i) % layout.size()];
+        if (i < static_cast<int>(layout.size())) {
+            enemy_slots_taken.resize(layout.size(), false);
+            std::size_t k = 0;
+            while (enemy_slots_taken[k]) ++k;
+            if (flies)
+                for (std::size_t j = k; j < layout.size(); ++j)
+                    if (!enemy_slots_taken[j] && layout[j].second > layout[k].second + 1e-9) k = j;
+            enemy_slots_taken[k] = true;
+            slot = layout[k];
         }
         actors[c.get()] = std::make_unique<Actor>(*this, fighter(c), "enemy", slot, std::move(thing), now);
     }

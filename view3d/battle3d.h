@@ -174,6 +174,7 @@ class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
     std::optional<HeroFigure> hero;
     double hero_fwd = 0.0;
     std::map<std::string, int> slots_used{{"enemy", 0}, {"ally", 0}};
+    std::vector<bool> enemy_slots_taken;  // of this battle's enemy layout
     int enemy_count = 0;
     fighter act;
     double shake = 0.0;

@@ -72,30 +72,51 @@ double roof_over(const MapInfo& info, const Tile& t, double open) {
     return top;
 }
 
-// A companion walking behind the hero stands between the chase camera and the hero and would show
-// the screen his back: one near the line from the camera to the hero is drawn see-through.
-void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy) {
-    const double vx = hx - cam.x(), vy = hy - cam.y(), len = std::hypot(vx, vy);
-    for (auto& [name, rec] : r.followers) {
-        const double px = rec.pos[0] - cam.x(), py = rec.pos[1] - cam.y();
-        bool between = std::hypot(px, py) < 0.8;
-        if (len > 1e-6) {
-            const double along = (px * vx + py * vy) / len, aside = std::abs(px * vy - py * vx) / len;
-            between = between || (along > -0.4 && along < len - 0.3 && aside < 0.8);
-        }
-        if (between == rec.see_through) continue;
-        rec.see_through = between;
-        osg::StateSet* ss = rec.node.osg()->getOrCreateStateSet();
-        if (between) {
-            ss->setMode(GL_BLEND, osg::StateAttribute::ON);
-            ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
-            rec.node.set_colour_scale({1, 1, 1, FOLLOWER_SEE_THROUGH});
-        } else {
-            ss->removeMode(GL_BLEND);
-            ss->setRenderingHint(osg::StateSet::DEFAULT_BIN);
-            rec.node.clear_colour_scale();
-        }
+template <class Record>
+void draw_in_the_way(Record& rec, InTheWay way) {
+    if (way == rec.in_the_way) return;
+    osg::StateSet* ss = rec.node.osg()->getOrCreateStateSet();
+    if (rec.in_the_way == InTheWay::around_the_camera) rec.node.show();
+    rec.in_the_way = way;
+    if (way == InTheWay::around_the_camera) {
+        rec.node.hide();
+    } else if (way == InTheWay::between) {
+        ss->setMode(GL_BLEND, osg::StateAttribute::ON);
+        ss->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
+        rec.node.set_colour_scale({1, 1, 1, FOLLOWER_SEE_THROUGH});
+    } else {
+        ss->removeMode(GL_BLEND);
+        ss->setRenderingHint(osg::StateSet::DEFAULT_BIN);
+        rec.node.clear_colour_scale();
     }
+}
+
+// Where a person at (x, y) stands to a camera at `cam` looking at the hero at (hx, hy): a companion
+// walking behind the hero, or a townsperson the hero has just passed, would show the screen his back
+// or the inside of his head.
+InTheWay in_the_way(const osg::Vec3d& cam, double hx, double hy, double x, double y) {
+    const double vx = hx - cam.x(), vy = hy - cam.y(), len = std::hypot(vx, vy);
+    const double px = x - cam.x(), py = y - cam.y();
+    // So near the camera that even drawn faint he would fill the view, he is left out.
+    constexpr double NEAR = 1.6;
+    const double from_camera = std::hypot(px, py);
+    if (from_camera < 0.6 && cam.z() < 2.6) return InTheWay::around_the_camera;
+    if (from_camera < 0.8) return InTheWay::between;
+    if (len > 1e-6) {
+        const double along = (px * vx + py * vy) / len, aside = std::abs(px * vy - py * vx) / len;
+        if (along > -0.4 && along < len - 0.3 && aside < 0.8)
+            return from_camera < NEAR && cam.z() < 3.0 ? InTheWay::around_the_camera : InTheWay::between;
+    }
+    return InTheWay::no;
+}
+
+// Companions and townspeople near the line from the camera to the hero are drawn see-through, and
+// one the camera stands in is not drawn.
+void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy) {
+    for (auto& [name, rec] : r.followers)
+        draw_in_the_way(rec, in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]));
+    for (auto& [key, rec] : r.items)
+        if (rec.person.fig) draw_in_the_way(rec, in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]));
 }
 
 // The hero's figure as the figure assembly builds it from the look, posed each frame from the
@@ -165,6 +186,8 @@ const ViewWorld& view_world(Renderer3D& r) {
     w.test_hour = r.test_hour;
     const osg::Vec3d c = r.camera.pos();
     w.camera = {c.x(), c.y(), c.z()};
+    w.companions.clear();
+    for (const auto& [name, rec] : r.followers) w.companions.push_back({name, rec.pos});
     return w;
 }
 
@@ -202,57 +225,175 @@ void update_hero(Renderer3D& r, gravindor::hero& player, double hx, double hy, b
     h.fig->root.show();
 }
 
+namespace {
+
+// From this far back the chase camera frames the hero with the ground ahead; nearer, the head
+// fills the view and the camera looks for another way to stand.
+constexpr double CHASE_GOOD = 2.0;
+constexpr double CHASE_STEP = 0.2;  // the march back from the head, in steps of this
+// A line through a wall's corner meets the wall, and the camera itself keeps this far off the
+// faces of the walls beside it, or the near wall would fill half the view.
+constexpr double CORNER = 0.02, EYE_ROOM = 0.15;
+constexpr double CHASE_TURN_RATE = 4.0;
+
+using ChaseWay = ChaseState::Way;
+
+const std::vector<ChaseWay>& chase_ways() {
+    static const std::vector<ChaseWay> ways = [] {
+        std::vector<ChaseWay> out;
+        for (double turn : {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 80.0, -80.0, 100.0, -100.0})
+            for (double rise : {0.0, 12.0, 24.0, 36.0}) out.push_back({turn, rise});
+        std::stable_sort(out.begin(), out.end(), [](const ChaseWay& a, const ChaseWay& b) {
+            return std::abs(a.turn) + 0.8 * a.rise < std::abs(b.turn) + 0.8 * b.rise;
+        });
+        return out;
+    }();
+    return ways;
+}
+
+// What the chase camera reads of the map for its march back from the head point.
+struct ChaseRoom {
+    const Renderer3D& r;
+    const MapInfo& info;
+    double ceiling;  // no camera above this
+
+    bool wall_at(double x, double y) const {
+        const Tile tile = tile_at(x, y);
+        const bool out = info.indoor &&
+                         !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2);
+        return out || walled(info, tile);
+    }
+    // Within CORNER of where four tiles meet.
+    static bool at_a_corner(double x, double y) {
+        const auto off = [](double v) { return std::abs(v - std::floor(v) - 0.5); };
+        return off(x) < CORNER && off(y) < CORNER;
+    }
+    // A wall on any of the tiles within `room` of (x, y).
+    bool wall_near(double x, double y, double room) const {
+        for (double dx : {-room, room})
+            for (double dy : {-room, room})
+                if (wall_at(x + dx, y + dy)) return true;
+        return false;
+    }
+    // A fixture between the camera and the hero (a chandelier over the carpet) would fill the view:
+    // the camera comes in front of it, as it does for a wall. Its margin keeps the near plane off the
+    // fixture's faces.
+    bool in_a_fixture(const osg::Vec3d& P) const {
+        constexpr double margin = 0.3;
+        for (const SolidBox& b : r.cur->fixture_bounds)
+            if (SolidBox{b.x0 - margin, b.x1 + margin, b.y0 - margin, b.y1 + margin, b.z0 - margin,
+                         b.z1 + margin}
+                    .holds(P.x(), P.y(), P.z()))
+                return true;
+        return false;
+    }
+    bool blocked(const osg::Vec3d& P, double top) const {
+        return wall_at(P.x(), P.y()) || P.z() > top || P.z() < 0.25 || in_a_fixture(P);
+    }
+    // How far back from T along -f the camera may stand, up to `want`: short of the first step that
+    // meets a wall, an exit, a fixture, the ceiling or the floor, a wall's corner met between two
+    // steps counting as met at the later one; and no nearer a wall than EYE_ROOM.
+    double clear_back(const osg::Vec3d& T, const osg::Vec3d& f, double want, double top) const {
+        double d = want;
+        for (double t = 0.0; t < want;) {
+            const double from = t;
+            t += CHASE_STEP;
+            bool hit = blocked(T - f * t, top);
+            for (double u = from + CHASE_STEP / 10; !hit && u < t; u += CHASE_STEP / 10) {
+                const osg::Vec3d P = T - f * u;
+                hit = wall_at(P.x(), P.y()) || (at_a_corner(P.x(), P.y()) && wall_near(P.x(), P.y(), CORNER));
+            }
+            if (hit) {
+                d = std::max(0.5, t - 0.4);
+                break;
+            }
+        }
+        while (d > 0.5) {
+            const osg::Vec3d E = T - f * d;
+            if (!wall_near(E.x(), E.y(), EYE_ROOM)) break;
+            d = std::max(0.5, d - 0.1);
+        }
+        return d;
+    }
+};
+
+}  // namespace
+
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
+    ViewState& s = view_state(r);
     const double p = CHASE_PITCH + r.pitch, h = r.cam_h;
-    const osg::Vec3d f = view_vec(h, p);
     double top = 40.0;
     // Under a roof lower than the head point the camera looks from under the eaves.
     const auto target_z = [&top] { return std::min(CHASE_TARGET, top); };
-    double d = CHASE_DIST;
+    std::optional<ChaseRoom> room;
     if (r.cur && r.cur->info) {
         const MapInfo& info = *r.cur->info;
         const double open = info.indoor ? info.ceiling_h - 0.25 : 40.0;
         top = roof_over(info, tile_at(hx, hy), open);
         // Under a roof the camera slides back below the eaves rather than stopping where it meets them.
-        const double ceiling = top < open ? 1e9 : top;
-        // A fixture between the camera and the hero (a chandelier over the carpet) would fill the
-        // view: the camera comes in front of it, as it does for a wall. Its margin keeps the near
-        // plane off the fixture's faces.
-        auto in_a_fixture = [&r](const osg::Vec3d& P) {
-            constexpr double margin = 0.3;
-            for (const SolidBox& b : r.cur->fixture_bounds)
-                if (SolidBox{b.x0 - margin, b.x1 + margin, b.y0 - margin, b.y1 + margin, b.z0 - margin,
-                             b.z1 + margin}
-                        .holds(P.x(), P.y(), P.z()))
-                    return true;
-            return false;
-        };
-        const osg::Vec3d T(hx, hy, target_z());
-        for (double t = 0.0; t < d;) {
-            t += 0.2;
-            const osg::Vec3d P = T - f * t;
-            const Tile tile = tile_at(P.x(), P.y());
-            const bool out = info.indoor && !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y &&
-                                              tile.y <= info.y2);
-            if (walled(info, tile) || P.z() > ceiling || P.z() < 0.25 || out || in_a_fixture(P)) {
-                d = std::max(0.5, t - 0.4);
-                break;
-            }
-        }
+        room.emplace(ChaseRoom{r, info, top < open ? 1e9 : top});
     }
+    const osg::Vec3d T(hx, hy, target_z());
+    const auto line = [&](const ChaseWay& w) { return view_vec(h + w.turn, p - w.rise); };
+    // Under a roof a risen camera would be held down at the eaves, looking past the hero's feet:
+    // there the eaves stop it.
+    const auto reach = [&](const ChaseWay& w) {
+        return room ? room->clear_back(T, line(w), CHASE_DIST,
+                                       w.rise > 0 ? std::min(top, room->ceiling) : room->ceiling)
+                    : CHASE_DIST;
+    };
+
+    // Straight behind is the camera's place while it frames the hero; with a wall or a door close
+    // behind, the camera rises and turns aside to the nearest way that does, easing round to it.
+    ChaseState& c = s.chase;
+    const bool jumped = c.loc != r.cur_loc || std::hypot(hx - c.hx, hy - c.hy) > 2.5;
+    ChaseWay want;
+    if (reach(want) < CHASE_GOOD) {
+        // The way that reaches furthest, short of the full distance, for the least turning and rising;
+        // the way taken last is kept unless another is clearly better.
+        const auto score = [&](const ChaseWay& w) {
+            return std::min(reach(w), CHASE_DIST) - 0.025 * std::abs(w.turn) - 0.02 * w.rise;
+        };
+        if (!jumped) want = c.aim;
+        double best = jumped ? -1e9 : score(c.aim) + 0.3;
+        for (const ChaseWay& w : chase_ways())
+            if (const double v = score(w); v > best + 1e-9) {
+                best = v;
+                want = w;
+            }
+    }
+    c.aim = want;
+    const double k = jumped ? 1.0 : 1 - std::exp(-CHASE_TURN_RATE * dt);
+    c.turn += (want.turn - c.turn) * k;
+    c.rise += (want.rise - c.rise) * k;
+    c.loc = r.cur_loc;
+    c.hx = hx;
+    c.hy = hy;
+    const ChaseWay now{c.turn, c.rise};
+    const osg::Vec3d f = line(now);
+    const double d = reach(now);
     if (d < r.chase_d)
         r.chase_d = d;  // pulled in at once, eased back out
     else
         r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
-    const double c = r.chase_d;
-    const osg::Vec3d eye(hx - f.x() * c, hy - f.y() * c,
-                         std::clamp(target_z() - f.z() * c, 0.3, std::max(0.3, top)));
+    const double back = r.chase_d;
+    const osg::Vec3d eye(hx - f.x() * back, hy - f.y() * back,
+                         std::clamp(target_z() - f.z() * back, 0.3, std::max(0.3, top)));
+    // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
+    // what the hero faces stays in view with him.
+    double heading = h;
+    if (std::abs(now.turn) > 1e-6) {
+        const osg::Vec3d ahead = view_vec(h, 0) * 2.0;
+        const double to_hero = std::atan2(-(hx - eye.x()), hy - eye.y()) / deg;
+        const double to_ahead = std::atan2(-(hx + ahead.x() - eye.x()), hy + ahead.y() - eye.y()) / deg;
+        double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
+        heading = to_hero + apart / 2;
+    }
     cam.set_pos(eye);
-    cam.set_hpr(h, p, 0);
+    cam.set_hpr(heading, p - now.rise, 0);
     clear_the_line(r, eye, hx, hy);
-    ViewState& s = view_state(r);
     if (s.hero) {
-        if (c < CHASE_HIDE)
+        if (back < CHASE_HIDE)
             s.hero->fig->root.hide();
         else
             s.hero->fig->root.show();

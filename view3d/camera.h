@@ -77,9 +77,21 @@ struct FreeLook {
     int frame = 0;
 };
 
+// Where the chase camera stands round the hero: the way it eases toward (degrees turned aside from
+// straight behind, degrees risen), where it is on the way, and the map and place of the last frame.
+struct ChaseState {
+    struct Way {
+        double turn = 0, rise = 0;
+    } aim;
+    double turn = 0, rise = 0;
+    const void* loc = nullptr;
+    double hx = 0, hy = 0;
+};
+
 // Everything of the renderer that these parts own.
 struct ViewState {
     std::optional<HeroRecord> hero;
+    ChaseState chase;
     std::optional<FreeLook> free;
     std::optional<std::string> look_band;
     double look_t = 0;

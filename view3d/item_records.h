@@ -55,6 +55,10 @@ struct Person {
     std::unique_ptr<avatar::FigureNode> nodes;
 };
 
+// How a person is drawn for the chase camera: solid, see-through standing between the camera and the
+// hero, or left out with the camera standing inside him.
+enum class InTheWay { no, between, around_the_camera };
+
 struct ItemRecord {
     view3d::Node node;  // under the renderer's item root
     BuildKey key;
@@ -64,6 +68,7 @@ struct ItemRecord {
     std::optional<double> lx, ly;         // a person's shown position at the previous frame
     Person person;                        // people only
     long seen = 0;                        // the frame that last saw it
+    InTheWay in_the_way = InTheWay::no;   // people only
 };
 
 struct FollowerRecord {
@@ -72,7 +77,7 @@ struct FollowerRecord {
     std::array<double, 2> pos{0.0, 0.0};
     double h = 0.0;
     std::string gear;          // weapon, armour and shield names written out
-    bool see_through = false;  // drawn faint, standing between the chase camera and the hero
+    InTheWay in_the_way = InTheWay::no;
 };
 
 }  // namespace view3d

@@ -186,9 +186,17 @@ void pose_person(Renderer3D& r, ItemRecord& rec, double px, double py, double dt
         want = rec.h.value_or(heading_toward(dx, dy));
     double h = rec.h.value_or(want);
     const double step = 420.0 * dt;
-    h += std::clamp(wrap(want - h), -step, step);
+    // A sleeper turns to no one.
+    if (!fig || !fig->asleep) h += std::clamp(wrap(want - h), -step, step);
     if (seat) h = seat->heading + std::clamp(wrap(want - seat->heading), -35.0, 35.0);
     rec.node.set_h(h);
+    if (fig && fig->asleep) {
+        // Laid on his side along his tile, his middle over it and his shoulder on the ground.
+        const double a = h * kPeopleDeg, half = 0.45 * fig->s * 2.3;
+        const osg::Vec3d at = rec.node.pos();
+        rec.node.set_pos({at.x() - std::cos(a) * half, at.y() - std::sin(a) * half, at.z() + 0.3 * fig->s});
+        rec.node.set_hpr(h, 0, 90);
+    }
     rec.h = h;
     rec.lx = pos[0];
     rec.ly = pos[1];

@@ -249,7 +249,9 @@ std::string report(const ViewWorld& w, std::string_view band) {
     if (!w.loc || !w.info) return {};
     const MapInfo& info = *w.info;
     if (band == "down") return "You look down. " + ground_report(w, info);
-    if (info.indoor) {
+    // Inside a building on a map open to the sky (the inn of a town, a tent) the roof is overhead.
+    const gravindor::Tile at = game(w).player.coords;
+    if (info.indoor || info.rooms.contains(view3d::Tile{at[0], at[1]})) {
         if (band == "overhead") return "You look up. " + ceiling_report(w, info);
         const std::string wall = band == "up" ? wall_report(w, info) : std::string();
         return "You look up the wall. " + (wall.empty() ? ceiling_report(w, info) : wall);

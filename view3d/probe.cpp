@@ -83,6 +83,9 @@ double height_of(std::string_view kind) {
     return 1.6;
 }
 
+// How far from where a companion stands the ray meets him.
+constexpr double COMPANION_R = 0.35;
+
 bool outside(const MapInfo& info, const Tile& t) {
     return !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2);
 }
@@ -167,7 +170,15 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
     const double hr = yaw * deg, pr = pitch * deg;
     const double dx = -std::sin(hr) * std::cos(pr), dy = std::cos(hr) * std::cos(pr), dz = std::sin(pr);
     const auto [ex, ey, ez] = eye;
-    const std::optional<double> ceiling = info.indoor ? std::optional<double>(info.ceiling_h) : std::nullopt;
+    // Indoors the ceiling is everywhere; under the roof of a building on a map open to the sky, it
+    // is over the building's floor.
+    const double* room = info.indoor ? nullptr : info.rooms.find(Tile{int(nearest(ex)), int(nearest(ey))});
+    const auto ceiling_at = [&](const Tile& t) -> std::optional<double> {
+        if (info.indoor) return info.ceiling_h;
+        if (!room) return std::nullopt;
+        const double* h = info.rooms.find(t);
+        return h ? std::optional<double>(*h) : std::nullopt;
+    };
 
     std::unordered_map<Tile, std::vector<std::shared_ptr<gravindor::wall_hanging>>, view3d::TileHash>
         by_wall;
@@ -187,7 +198,11 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
             return Hit{std::move(kind), std::move(name), hd, x, y, hz, std::move(obj), {}};
         };
         if (z <= 0) return hit("ground", look::ground_words(w, info, tile.x, tile.y), 0.0);
-        if (ceiling && z >= *ceiling) return hit("ceiling", "the ceiling", z);
+        if (const std::optional<double> ceiling = ceiling_at(tile); ceiling && z >= *ceiling)
+            return hit("ceiling", "the ceiling", z);
+        for (const view3d::ViewWorld::Companion& c : w.companions)
+            if (std::hypot(x - c.pos[0], y - c.pos[1]) <= COMPANION_R && z <= height_of("person"))
+                return hit("companion", c.name, z);
         if (auto it = idx.tiles.find(tile); it != idx.tiles.end())
             for (const TileEntry& e : it->second)
                 if (z <= e.height) return hit(e.kind, e.thing->name, z, gravindor::Thing(e.thing));
@@ -207,7 +222,7 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
         }
     }
     const double fx = ex + dx * MAX_DIST, fy = ey + dy * MAX_DIST;
-    if (!info.indoor && pitch > 4.0)
+    if (!info.indoor && !room && pitch > 4.0)
         return Hit{"sky", sky_name(w, yaw, pitch), MAX_DIST, fx, fy, ez + dz * MAX_DIST, std::nullopt, {}};
     return Hit{"far", "open distance", MAX_DIST, fx, fy, ez, std::nullopt, {}};
 }

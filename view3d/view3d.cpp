@@ -338,6 +338,22 @@ void stop() {
 
 namespace {
 
+// No setting of the view needs more than this.
+constexpr std::uintmax_t kLargestConfig = 64 * 1024;
+
+std::optional<double> as_real(const Json& v);
+
+// Whether a member's value is one the view takes: true or false for a setting it reads, nothing
+// for a member it does not read. Switches are true, false, 0 or 1; the fog distances are numbers;
+// the texture size a whole number.
+std::optional<bool> config_value_fits(const std::string& key, const Json& v) {
+    if (key == "enabled" || key == "muffle" || key == "announce_turns")
+        return v.is_boolean() || (v.is_number_integer() && (v == 0 || v == 1));
+    if (key == "fog_near" || key == "fog_far") return !v.is_boolean() && as_real(v).has_value();
+    if (key == "texture_size") return v.is_number_integer();
+    return std::nullopt;
+}
+
 void refuse_config(const std::string& reason) {
     if (reason == refused_config) return;
     refused_config = reason;
@@ -354,7 +370,20 @@ Json load_config() {
     const std::string path = window::rel_path(CONFIG_FILE);
     std::error_code missing;
     // No file is the usual case: the game ships none.
-    if (!std::filesystem::exists(path, missing)) return cfg;
+    const std::filesystem::file_status status = std::filesystem::status(path, missing);
+    if (!std::filesystem::exists(status)) return cfg;
+    // A few switches and numbers: a FIFO would hold the start-up, a huge file its memory and time.
+    if (!std::filesystem::is_regular_file(status)) {
+        refuse_config("it is not a regular file");
+        return cfg;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, missing);
+    if (!missing && size > kLargestConfig) {
+        refuse_config("it is " + std::to_string(size) + " bytes, more than the " +
+                      std::to_string(kLargestConfig) + " its settings could take");
+        return cfg;
+    }
+    Json file;
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
@@ -373,19 +402,34 @@ Json load_config() {
             refuse_config("it begins with a byte-order mark");
             return cfg;
         }
-        const Json file = json_read::parse(text);
-        if (!file.is_object()) {
-            refuse_config("it holds no JSON object");
-            return cfg;
-        }
-        for (const auto& [k, v] : file.items()) cfg[k] = v;
+        file = json_read::parse(text);
     } catch (const std::exception& e) {
         refuse_config(e.what());
-        Json d = Json::object();
-        d["enabled"] = true;
-        d["muffle"] = true;
-        d["announce_turns"] = true;
-        return d;
+        return cfg;
+    }
+    if (!file.is_object()) {
+        refuse_config("it holds no JSON object");
+        return cfg;
+    }
+    // Each member the view reads must hold a value of its kind; one that does not keeps its default
+    // (a text "false" would otherwise count as on, an empty list as off), and a member the view does
+    // not know is kept but named, as it may be a setting misspelt.
+    std::string named;
+    for (const auto& [k, v] : file.items()) {
+        const std::optional<bool> fits = config_value_fits(k, v);
+        if (fits && *fits) {
+            cfg[k] = v;
+            continue;
+        }
+        std::string shown = v.dump();
+        if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+        named += (named.empty() ? "" : "; ") + Json(k).dump() + ": " + shown +
+                 (fits ? " is not a value it takes, the default stands" : " is no setting of the 3D view");
+        if (!fits) cfg[k] = v;
+    }
+    if (!named.empty() && named != refused_config) {
+        refused_config = named;
+        log(path + ": " + named);
     }
     return cfg;
 }

@@ -48,6 +48,12 @@ struct ViewWorld {
     // The things a ray can meet and the ground report counts: people, chests, exits and other
     // world objects. The game's live list until the 3D items and people keep their own.
     std::function<std::vector<gravindor::item*>()> things;
+    // The companions walking with the hero, by name, where they are drawn.
+    struct Companion {
+        std::string name;
+        std::array<double, 2> pos{0, 0};
+    };
+    std::vector<Companion> companions;
 
     double hour() const { return test_hour ? *test_hour : (game_hour ? game_hour() : 12.0); }
 };

@@ -61,7 +61,8 @@ const structures::Style& wall_style(std::string_view name) {
 }
 
 bool is_water_name(std::string_view name) {
-    static constexpr std::array<std::string_view, 5> water = {"bay", "water", "lake", "river", "sea"};
+    static constexpr std::array<std::string_view, 7> water = {"bay", "water", "lake", "river",
+                                                              "sea", "pool",  "pond"};
     // The land beside the water: "the river bank" is walked on, "the river Ember" is not.
     static constexpr std::array<std::string_view, 9> land = {"shore", "bank", "banks", "side",  "bed",
                                                              "rim",   "wall", "cliff", "cliffs"};

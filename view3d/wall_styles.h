@@ -21,8 +21,8 @@ extern const structures::Style DEFAULT_STYLE;
 // own records are returned.
 const structures::Style& wall_style(std::string_view name);
 
-// A name holding "bay", "water", "lake", "river" or "sea" as a word of its own, in any case, unless
-// the next word is the land beside it ("shore", "bank", ...): "the river Ember", not "the lake shore".
+// A name holding "bay", "water", "lake", "river", "sea", "pool" or "pond" as a word of its own, in any case,
+// unless the next word is the land beside it ("shore", "bank", ...): "the river Ember", not "the lake shore".
 bool is_water_name(std::string_view name);
 
 }  // namespace view3d

@@ -98,8 +98,11 @@ bool open_3d_view() {
     if (env_set("GRAVINDOR_FLAT")) return false;
     try {
         bool offscreen = env_set("GRAVINDOR_OFFSCREEN");
-        if (!screen::is_headless() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+        if (!screen::is_headless()) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+                throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+            screen::require_keyboard_driver();
+        }
         auto [w, h] = window_size_3d(screen::desktop_size());
         if (!start_3d) throw std::runtime_error("this build has no 3D view");
         return start_3d(w, h, gamename, offscreen);

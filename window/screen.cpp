@@ -1,6 +1,7 @@
 #include "window/screen.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include "base/state_record.h"
@@ -99,10 +100,22 @@ std::shared_ptr<SDL_Surface> make_surface(int w, int h) {
     return std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface);
 }
 
+void require_keyboard_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && std::strstr(asked, driver)) return;
+    const std::string name = driver;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw NoDisplay("no display was found (the video system fell back on its \"" + name +
+                    "\" driver, which no keyboard reaches)");
+}
+
 void open_window(const std::string& title, int w, int h) {
     close();
     headless = false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failure("could not start the video system");
+    require_keyboard_driver();
     flat.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE);
     if (!flat.window) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -25,8 +26,19 @@ enum class Mode {
     borderless,  // a borderless window over the whole desktop
 };
 
+// What a start-up without a display meets: SDL's video came up on a driver no keyboard reaches.
+class NoDisplay : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+// After SDL's video has started: throws NoDisplay (and stops the video again) when SDL fell back on
+// its offscreen or dummy driver, which draw for nobody and take no keys. A driver named in
+// SDL_VIDEODRIVER stands, as the tests and the tools ask for one.
+void require_keyboard_driver();
+
 // Opens the flat window (SDL video must be available) with a drawing surface of w by h.
-// Throws std::runtime_error with SDL's message when the window cannot be made.
+// Throws std::runtime_error with SDL's message when the window cannot be made, NoDisplay as
+// require_keyboard_driver does.
 void open_window(const std::string& title, int w = design_width, int h = design_height);
 
 // The double: no window; the desktop size is what desktop_size() answers.

@@ -63,10 +63,11 @@ void apply_saved_narrator() {
     }
     std::optional<double> speed;
     if (const PyValue* v = settings.find("narrator_speed"); v && !v->is_none()) {
-        if (v->is_number() && std::isfinite(v->as_float()))
+        // The speed the options keep from the file, so the voice speaks as the options say.
+        if (v->is_number() && v->as_float() >= kFastestNarrator && v->as_float() <= kSlowestNarrator)
             speed = v->as_float();
         else
-            errlog::log("voice", "narrator speed in the settings not used: " + v->repr());
+            errlog::log("voice", "narrator speed in the settings not used: " + v->repr().substr(0, 80));
     }
     narrator_settings_changed(entry, speed);
 }

@@ -42,6 +42,11 @@ void use_screen_reader(std::unique_ptr<screen_reader::Output> output);
 // replaces it with the same test on its option set.
 extern gravindor::hook_slots::Hook<bool()> piper_on;
 
+// The narrator's speeds the speech menu sets (50 to 250 percent), as length scales: the settings
+// file and a save hold one of these or none.
+inline constexpr double kFastestNarrator = 0.4;
+inline constexpr double kSlowestNarrator = 2.0;
+
 // Sets the narrator's voice from a voices.json entry and its speed (a length scale, rounded to two
 // decimals); null / nothing leaves that part. Nothing happens without an engine.
 void narrator_settings_changed(const Json& entry = nullptr, std::optional<double> speed = std::nullopt);

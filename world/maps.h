@@ -67,9 +67,20 @@ class grid_map {
 
     Record info;  // the worlds.json entry, shared with all_maps
 
+    // Puts the map back as it was loaded: a game changes its fields as it plays (the holes its
+    // people open where they stand in a wall, the overworld's footsteps), and a new game starts
+    // from the world as loaded.
+    virtual void revert();
+    // The map as it stands now is the one a new game starts from (the builder's work, once made),
+    // but for the holes in `opened` that the game itself has opened.
+    void keep_as_loaded(const std::vector<Tile>& opened = {});
+
   protected:
     // Where the encounter settings come from when no zone holds them.
     virtual const Json& encounter_base() const;
+
+  private:
+    Json as_loaded_;
 };
 
 class overworld : public grid_map {
@@ -87,6 +98,8 @@ class overworld : public grid_map {
     // zone. The zone entered, or null.
     const Json* update();
 
+    void revert() override;
+
     Json zone_base;                          // the map's own settings, copied when built
     std::optional<std::string> _zone_music;  // the track the zones last chose
 
@@ -98,5 +111,7 @@ class overworld : public grid_map {
 grid_map& build_map(Record info);
 // Keeps the entries as all_maps and builds one map per entry, in order.
 void load_maps(const Json& worlds);
+// Every map of world_list back as loaded (grid_map::revert).
+void revert_maps();
 
 }  // namespace gravindor

@@ -1,5 +1,6 @@
 // Maps: building them from their entries, regions, walls, exits and the ground of a tile.
 
+#include <algorithm>
 #include <variant>
 
 #include "audio/sounds.h"
@@ -75,7 +76,23 @@ grid_map::grid_map(Record info_) : info(std::move(info_)) {
     } catch (const std::invalid_argument& e) {
         errlog::log(world_detail::kTag, "map \"" + name() + "\": fixture walls not rebuilt: " + e.what());
     }
+    as_loaded_ = *info;
     world_list.add(this);
+}
+
+void grid_map::revert() {
+    if (*info != as_loaded_) *info = as_loaded_;
+}
+
+void grid_map::keep_as_loaded(const std::vector<Tile>& opened) {
+    as_loaded_ = *info;
+    auto holes = as_loaded_.find("wall_holes");
+    if (opened.empty() || holes == as_loaded_.end() || !holes->is_array()) return;
+    Json kept = Json::array();
+    for (const Json& h : *holes)
+        if (std::find(opened.begin(), opened.end(), world_detail::try_tile(h)) == opened.end())
+            kept.push_back(h);
+    *holes = std::move(kept);
 }
 
 grid_map::~grid_map() {
@@ -195,6 +212,10 @@ grid_map& build_map(Record info) {
         info && info->is_object() && info->contains("overworld") ? &(*info)["overworld"] : nullptr;
     if (kind && !is_zero(*kind)) return place<overworld>(std::move(info));
     return place<grid_map>(std::move(info));
+}
+
+void revert_maps() {
+    for (grid_map* loc : world_list) loc->revert();
 }
 
 void load_maps(const Json& worlds) {

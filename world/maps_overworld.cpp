@@ -35,6 +35,12 @@ overworld::overworld(Record info_) : grid_map(std::move(info_)) {
     _zone_music = track_of(find("bg_music"));
 }
 
+void overworld::revert() {
+    grid_map::revert();
+    field("overworld") = 1;
+    _zone_music = track_of(find("bg_music"));
+}
+
 const Json* overworld::workout_zone() const {
     const Json* zones = find("zone_dicts");
     if (!zones || !zones->is_array()) return nullptr;

@@ -78,6 +78,10 @@ struct NearbyThing {
     std::string name;
     std::string map;  // the map's name
     Tile coords{0, 0};
+    // A thing inside a building the hero is not in: the building ("the mustering tent") and the
+    // doorway nearest the hero that leads to it.
+    std::string building;
+    std::optional<Tile> doorway;
 };
 
 class lockable_item;
@@ -108,7 +112,8 @@ extern hook_slots::Hook<void()> return_to_main;
 
 // Sensing. in_reach default: within reach_limit(). lock_check answers nothing for an open lock,
 // 1 for still locked, 0 for just opened; default: open when lock_msg is empty, else the locked
-// sound, lock_msg and 1. workout_nearby default: the named things of workout_items in order.
+// sound, lock_msg and 1. workout_nearby: the beacon's targets, what X names on the whole map with
+// the doorways among them; default: the named things of workout_items in order.
 // prewarm_screen default: nothing. active_calm_entry: the roster entry of a calming ally, null
 // for none (the default).
 extern hook_slots::Hook<bool(const item& x)> in_reach;

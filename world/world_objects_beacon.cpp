@@ -77,6 +77,11 @@ void nav_beacon::do_sound(int) {
 void nav_beacon::beacon_distance() {
     if (!active || !setup.blind_nav_cues) return;
     const double d = calculate_distance(player.coords, coords);
+    // On the target itself there is no way left to point.
+    if (d < 1.0) {
+        talk("You are there.");
+        return;
+    }
     talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + hooks::where_is(coords));
 }
 
@@ -99,12 +104,23 @@ void nav_beacon::beacon_menu() {
         return;
     }
     std::vector<std::string> names;
-    for (const NearbyThing& t : targets) names.push_back(t.name);
+    for (const NearbyThing& t : targets)
+        names.push_back(t.building.empty() ? t.name : t.name + ", in " + t.building);
     std::optional<int> choice =
         hooks::scroll_menu(names, true, std::string("Choose where the beacon should lead you."), nullptr);
     if (!choice) return;
     const NearbyThing& chosen = targets.at(static_cast<std::size_t>(*choice - 1));
     set_new(chosen.name, chosen.coords);
+    // The ping leads straight on, walls or not: a target in a building is reached by its door.
+    if (chosen.doorway) {
+        const double d = calculate_distance(player.coords, *chosen.doorway);
+        const auto paces = static_cast<std::int64_t>(std::trunc(d));
+        talk(chosen.name + " is in " + chosen.building + "; its doorway is " +
+             (paces == 0
+                  ? std::string("right here")
+                  : py::str(paces) + (paces == 1 ? " pace " : " paces ") + hooks::where_is(*chosen.doorway)) +
+             ".");
+    }
 }
 
 }  // namespace gravindor

@@ -1,7 +1,9 @@
 // The door from the game into the map builder.
 
 #include "core/game_state.h"
+#include "npcs/npc.h"
 #include "world/maps.h"
+#include "world/world_lists.h"
 #include "world/world_objects.h"
 #include "window/window.h"
 #include "base/state_record.h"
@@ -38,6 +40,17 @@ void open_builder(bool developer_mode) {
     kit.return_to_main = hooks::return_to_main;
     kit.play_scene = [](const Json& scene) { hooks::play_scene(scene); };
     hooks::run_builder(kit);
+    // What the builder made of the maps is the world a new game starts from; the holes the
+    // people standing in walls opened stay theirs to close.
+    std::vector<std::pair<grid_map*, Tile>> opened;
+    for (npc* n : npc_list)
+        if (n->hole_added && n->location) opened.push_back({n->location, n->coords()});
+    for (grid_map* loc : world_list) {
+        std::vector<Tile> own;
+        for (const auto& [at, tile] : opened)
+            if (at == loc) own.push_back(tile);
+        loc->keep_as_loaded(own);
+    }
 }
 
 }  // namespace gravindor

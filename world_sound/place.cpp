@@ -275,20 +275,22 @@ std::optional<SoundHandle> play_world(const mixer::Sound& sound, const Anchor& a
 }
 
 std::vector<Tile> get_line(WorldPoint a, WorldPoint b) {
-    int x0 = static_cast<int>(a[0]);
-    int y0 = static_cast<int>(a[1]);
-    const int x1 = static_cast<int>(b[0]);
-    const int y1 = static_cast<int>(b[1]);
-    const int dx = std::abs(x1 - x0);
-    const int dy = -std::abs(y1 - y0);
+    // Worked in 64 bits: the steps between two tiles far apart overflow an int, and doubling the
+    // error term would too.
+    std::int64_t x0 = static_cast<int>(a[0]);
+    std::int64_t y0 = static_cast<int>(a[1]);
+    const std::int64_t x1 = static_cast<int>(b[0]);
+    const std::int64_t y1 = static_cast<int>(b[1]);
+    const std::int64_t dx = std::abs(x1 - x0);
+    const std::int64_t dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
+    std::int64_t err = dx + dy;
     std::vector<Tile> out;
     while (true) {
-        out.push_back({x0, y0});
+        out.push_back({static_cast<int>(x0), static_cast<int>(y0)});
         if (x0 == x1 && y0 == y1) break;
-        const int e2 = 2 * err;
+        const std::int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x0 += sx;

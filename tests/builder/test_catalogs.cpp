@@ -91,7 +91,7 @@ TEST_F(Catalogs, a_weapon_added_stocked_chested_edited_and_renamed_is_found_unde
     // A rename to a name the catalog has, in other letter case, is refused; to itself, nothing.
     answer({});
     type("A Dagger");
-    EXPECT_FALSE(builder::rename_item(weapons(), *tables::weapon_list[2]));
+    EXPECT_EQ(builder::rename_item(weapons(), *tables::weapon_list[2]), std::optional<bool>(false));
     EXPECT_TRUE(said("Another weapon already has that name."));
 }
 
@@ -217,7 +217,7 @@ TEST_F(Catalogs, renamed_ally_gear_follows_into_the_allies_stock_and_the_story_a
     answer({});
     answer_yes({true});
     type("an oak staff");
-    EXPECT_TRUE(builder::rename_item(staffs, *tables::party_weapons_list[0]));
+    EXPECT_EQ(builder::rename_item(staffs, *tables::party_weapons_list[0]), std::optional<bool>(true));
     EXPECT_EQ(gorm.dict->at("ally_inv")[0].at("name"), "an oak staff");
     EXPECT_EQ(tables::allies_list[0]->at("weapon"), "an oak staff");
     EXPECT_EQ(gorm.dict->at("inv")[0].at("name"), "a staff") << "the hero's stock is another catalog's";
@@ -232,7 +232,8 @@ TEST_F(Catalogs, a_renamed_or_edited_treasure_still_clears_the_obstacle_keyed_to
     answer({});
     answer_yes({true});
     type("the silver harp");
-    EXPECT_TRUE(builder::rename_item(builder::catalogs()[5], *tables::treasures_dicts[0]));
+    EXPECT_EQ(builder::rename_item(builder::catalogs()[5], *tables::treasures_dicts[0]),
+              std::optional<bool>(true));
     EXPECT_EQ(rocks.dict->at("destroy_key"), *tables::treasures_dicts[0]);
     // Its message changed on its page: nothing names the old text, yet the key must follow.
     answer({3, std::nullopt});

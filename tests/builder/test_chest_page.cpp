@@ -85,37 +85,58 @@ TEST_F(ChestPage, gold_marks_the_current_amount_takes_typed_ones_and_refuses_non
     EXPECT_EQ(builder::pick_chest_contents(fifty), fifty);
 }
 
-TEST_F(ChestPage, the_position_line_asks_outside_the_map_and_refuses_a_tile_taken_by_another) {
+TEST_F(ChestPage,
+       the_position_line_keeps_things_on_the_map_and_an_exit_one_tile_past_it_and_refuses_a_taken_tile) {
     chest& self = make_chest("self", 0, {3, 4});
     make_chest("crate", 0, {5, 5});
     Json d = chest_record();
+    // An exit of the same map, which may stand one tile past the edge.
+    Json way = {{"name", "A door"}, {"world", 0}, {"coords", {2, 2}}, {"dest", 0}, {"dx", 1}, {"dy", 1}};
     answer({});
     struct Case {
+        Json* thing;
         const char* x;
-        const char* y;
+        const char* y;  // nothing: a refused x is the end of it, y is not asked
         std::optional<bool> reply;
         Json coords;
         const char* said;
     };
     const Case cases[] = {
-        {"9", "0", std::nullopt, {9, 0}, "Position set to 9, 0."},
-        {"5", "5", std::nullopt, {9, 0}, "crate is already at 5, 5. Nothing changed."},
-        {"3", "4", std::nullopt, {3, 4}, "Position set to 3, 4."},
-        {"12", "4", false, {3, 4}, nullptr},
-        {"12", "4", true, {12, 4}, "Position set to 12, 4."},
+        {&d, "9", "0", std::nullopt, {9, 0}, "Position set to 9, 0."},
+        {&d, "5", "5", std::nullopt, {9, 0}, "crate is already at 5, 5. Nothing changed."},
+        {&d, "3", "4", std::nullopt, {3, 4}, "Position set to 3, 4."},
+        {&d, "10", nullptr, std::nullopt, {3, 4}, "Hall runs x 0 to 9. 10 won't do."},
+        {&d, "2147483647", nullptr, std::nullopt, {3, 4}, "Hall runs x 0 to 9. 2147483647 won't do."},
+        {&way, "10", "4", false, {2, 2}, nullptr},
+        {&way, "10", "4", true, {10, 4}, "Position set to 10, 4."},
+        {&way,
+         "2147483647",
+         nullptr,
+         std::nullopt,
+         {10, 4},
+         "Hall runs x 0 to 9, and an exit may stand one tile past its edge. 2147483647 won't do."},
+        {&way,
+         "4",
+         "-2",
+         std::nullopt,
+         {10, 4},
+         "Hall runs y 0 to 9, and an exit may stand one tile past its edge. -2 won't do."},
     };
     for (const Case& c : cases) {
         if (c.reply) answer_yes({*c.reply});
-        keys->type(c.x).press(SDLK_RETURN).type(c.y).press(SDLK_RETURN);
+        keys->type(c.x).press(SDLK_RETURN);
+        if (c.y) keys->type(c.y).press(SDLK_RETURN);
         const std::size_t asked = questions.size();
-        builder::edit_position(d, &self);
-        EXPECT_EQ(d.at("coords"), c.coords) << c.x << ", " << c.y;
-        EXPECT_EQ(questions.size() - asked, c.reply ? 1u : 0u) << c.x << ", " << c.y;
+        builder::edit_position(*c.thing, c.thing == &d ? &self : nullptr);
+        const std::string typed = std::string(c.x) + ", " + (c.y ? c.y : "not asked");
+        EXPECT_EQ(c.thing->at("coords"), c.coords) << typed;
+        EXPECT_EQ(questions.size() - asked, c.reply ? 1u : 0u) << typed;
         if (c.said) {
             EXPECT_TRUE(said(c.said)) << c.said;
         }
+        EXPECT_TRUE(keys->finished()) << typed;
     }
-    EXPECT_EQ(builder::position_text(d), "12, 4, outside the map");
+    EXPECT_EQ(builder::position_text(way), "10, 4, outside the map");
 }
 
 TEST_F(ChestPage, the_size_line_stores_only_what_is_not_one_tile) {

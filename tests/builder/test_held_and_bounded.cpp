@@ -37,6 +37,17 @@ class HeldAndBounded : public Builder {
         tables::beastuary.push_back({"goblin", {}});
         builder::add_monster_tier("goblin", builder::new_monster("goblin", "Goblin"));
     }
+    // The narrator's lines spoken by the fake voice engine, so that they take time as in the game.
+    void speak_through_the_fake_engine() {
+        const std::filesystem::path root = std::filesystem::current_path();
+        install_narrator_test();
+        voice_test::add_voice(root / "piper" / "voices", voice_test::kNarratorModel,
+                              voice_test::listed_voice_description(voice_test::kNarratorModel, 1));
+        voice_test::use_fake_engine(root);
+        engine = std::make_unique<voice::PiperSpeech>();
+        engine->synth_timeout = 2.0;
+        window::speech = engine.get();
+    }
     void TearDown() override {
         window::speech = nullptr;
         engine.reset();
@@ -359,14 +370,7 @@ TEST_F(HeldAndBounded, a_chests_page_names_its_fight_and_counts_its_keys) {
 
 TEST_F(HeldAndBounded, the_key_that_cuts_a_spoken_line_is_the_first_of_the_typed_answer) {
     // The speech engine speaks the map's reach for half a second; the designer types on 0.1 s in.
-    const std::filesystem::path root = std::filesystem::current_path();
-    install_narrator_test();
-    voice_test::add_voice(root / "piper" / "voices", voice_test::kNarratorModel,
-                          voice_test::listed_voice_description(voice_test::kNarratorModel, 1));
-    voice_test::use_fake_engine(root);
-    engine = std::make_unique<voice::PiperSpeech>();
-    engine->synth_timeout = 2.0;
-    window::speech = engine.get();
+    speak_through_the_fake_engine();
     voice_test::cache_line(*engine, narrator_case("Yard runs x 0 to 20, y 0 to 20."), 0.5);
     for (const char* line : {"Which x does the player arrive at?", "Which y does the player arrive at?",
                              "It now leads to Yard at 12, 13."})
@@ -376,6 +380,19 @@ TEST_F(HeldAndBounded, the_key_that_cuts_a_spoken_line_is_the_first_of_the_typed
     keys->after(0.1).type("12").press(SDLK_RETURN).type("13").press(SDLK_RETURN);
     builder::type_exit_destination(d);
     EXPECT_EQ(Json({d.value("dx", Json()), d.value("dy", Json())}), Json({12, 13}));
+}
+
+TEST_F(HeldAndBounded, a_key_typed_while_a_refused_answer_is_heard_is_the_first_of_the_next_answer) {
+    // The refusal is spoken for a second; the designer types on 0.2, 0.5 and 0.8 s into it.
+    speak_through_the_fake_engine();
+    voice_test::cache_line(*engine, "You must enter something.", 1.0);
+    voice_test::cache_line(*engine, "What is the NPC called? Currently: Miller Hob", 0.2);
+    for (const double after : {0.2, 0.5, 0.8}) {
+        answer({1, std::nullopt});
+        keys->after(0.3).press(SDLK_RETURN).after(after).type("Hob").press(SDLK_RETURN);
+        EXPECT_EQ(builder::edit_npc(villager()).record.at("name"), "Hob") << after << " s into the refusal";
+        EXPECT_TRUE(keys->finished());
+    }
 }
 
 }  // namespace

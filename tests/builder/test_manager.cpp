@@ -1,6 +1,10 @@
 // The "Building manager." menu, the place menu and the prompts pages are made of.
-#include "builder_fixture.h"
+#include <fstream>
+
 #include "base/errlog.h"
+#include "builder_fixture.h"
+#include "game/game.h"
+#include "menus/menus.h"
 #include "tables/tables.h"
 
 namespace builder_test {
@@ -199,6 +203,22 @@ TEST_F(Manager, labels_of_tracks_music_and_hours) {
     EXPECT_EQ(builder::music_label(nullptr), "none");
     const std::pair<int, const char*> hours[] = {{0, "12 AM"}, {12, "12 PM"}, {13, "1 PM"}, {23, "11 PM"}, {6, "6 AM"}};
     for (const auto& [h, text] : hours) EXPECT_EQ(builder::hour_label(h), text);
+}
+
+TEST_F(Manager, alt_f4_with_the_manager_open_bids_the_hero_farewell_by_name) {
+    add_map("Cellar");
+    stand(0, {1, 1});
+    // The game's own way out, as the game wires it.
+    menu_hooks::game_exit = game_exit;
+    player.name = "Aria";
+    const std::string farewell = "Farewell, " + player.title() + ", see you next time!";
+    keys->when([] { return window::menu_mode_depth > 0; }).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_THROW(builder::builder_menu(), window::ProgramExit);
+    std::ifstream transcript("data/text output.txt");
+    std::vector<std::string> written;
+    for (std::string line; std::getline(transcript, line);) written.push_back(line);
+    EXPECT_NE(std::find(written.begin(), written.end(), farewell), written.end())
+        << ::testing::PrintToString(written);
 }
 
 }  // namespace

@@ -304,7 +304,8 @@ TEST_F(NpcPage, dancing_and_wandering_are_stored_only_once_every_question_is_ans
     keys->type("0").press(SDLK_RETURN);
     builder::edit_wander(d);
     EXPECT_EQ(d.at("wander"), Json({{"distance", 1}, {"pace", "lively"}}));
-    EXPECT_TRUE(said("They will wander up to 1 tiles from 3, 4, never onto an exit, and never on the mainland."));
+    EXPECT_TRUE(
+        said("They will wander up to 1 tile from 3, 4, never onto an exit, and never on the mainland."));
     builder::edit_wander(d);
     EXPECT_EQ(d.at("wander"), Json({{"distance", 1}, {"pace", "lively"}}));
     EXPECT_EQ(shown[6].entries[0], "1, current");
@@ -314,6 +315,26 @@ TEST_F(NpcPage, dancing_and_wandering_are_stored_only_once_every_question_is_ans
     answer({1});
     builder::edit_wander(d);
     EXPECT_FALSE(d.contains("wander"));
+}
+
+TEST_F(NpcPage, a_count_of_one_is_said_as_one) {
+    Json shopkeeper = villager();
+    shopkeeper["types"] = {"shop"};
+    shopkeeper["inv"] = Json::array({{{"name", "a potion"}, {"price", 5}}});
+    shopkeeper["range"] = 1;
+    Json minstrel = villager();
+    minstrel["types"] = {"minstrel"};
+    minstrel["song_intros"] = {"A song for you."};
+    const Lines shop_page = page_of(shopkeeper);
+    EXPECT_TRUE(has_line(shop_page, "Heard from: 1 tile away")) << ::testing::PrintToString(shop_page);
+    EXPECT_TRUE(has_line(page_of(minstrel), "Between songs they say: 1 line of their own"));
+    // The stock's own page.
+    const auto stock = std::find_if(shop_page.begin(), shop_page.end(),
+                                    [](const std::string& l) { return l.starts_with("Shop stock"); });
+    ASSERT_NE(stock, shop_page.end());
+    answer({static_cast<int>(stock - shop_page.begin()) + 1, std::nullopt, std::nullopt});
+    builder::edit_npc(shopkeeper);
+    EXPECT_EQ(shown[shown.size() - 2].prompt, "Shop stock, 1 item.");
 }
 
 }  // namespace

@@ -98,7 +98,10 @@ TEST_F(NpcQuest, a_fetch_quest_keeps_its_item_among_the_bag_items_priced_as_chos
                      "What they ask: a default line", "When asked again: a default line",
                      "When it is done: a default line", "After it is done: a default line",
                      "If the item was lost: a default line", "Reward: no reward", "Remove this quest", "Done"}));
-    EXPECT_EQ(shown[shown.size() - 2].entries[2], "10, current");
+    EXPECT_EQ(std::count_if(shown[shown.size() - 2].entries.begin(), shown[shown.size() - 2].entries.end(),
+                            [](const std::string& e) { return e.ends_with(", current"); }),
+              0)
+        << "a new item has no price yet";
 
     // Backing out of the price makes no quest and adds nothing.
     Json d = villager();
@@ -110,16 +113,24 @@ TEST_F(NpcQuest, a_fetch_quest_keeps_its_item_among_the_bag_items_priced_as_chos
 }
 
 TEST_F(NpcQuest, the_quest_item_takes_over_a_bag_item_of_its_name_and_is_renamed_in_place) {
-    Json d = fetch_quest("a potion", "4");
+    // The potion's own price, 20, is among the prices and marked as current; 25 is chosen.
+    Json d = fetch_quest("a potion", "5");
+    EXPECT_EQ(shown[1].entries[3], "20, current");
     ASSERT_EQ(tables::bag_items_list.size(), 1u) << "no second entry";
     const Record entry = tables::bag_items_list[0];
     EXPECT_EQ(entry->at("type"), "quest");
     EXPECT_EQ(entry->at("price"), 25);
 
-    // Item: renamed, the price backed out of: nothing changes. Then renamed at price 0, and looked at.
+    // Item: renamed by the item's own question and its "Rename it?", the price backed out of: the
+    // name is the new one, the price as it was. Renamed again at price 0, then its own name typed
+    // and the price looked at.
     answer({2, std::nullopt, 2, 1, 2, std::nullopt, std::nullopt});
-    keys->type("a ring").press(SDLK_RETURN).type("a silver ring").press(SDLK_RETURN).type("x").press(SDLK_RETURN);
+    answer_yes({true, true});
+    keys->type("a ring").press(SDLK_RETURN).type("a silver ring").press(SDLK_RETURN);
+    keys->type("a silver ring").press(SDLK_RETURN);
     builder::edit_quest(d);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(questions.back().starts_with("Rename it?"));
     EXPECT_EQ(tables::bag_items_list.size(), 1u);
     EXPECT_EQ(tables::bag_items_list[0], entry);
     EXPECT_EQ(entry->at("name"), "a silver ring");
@@ -190,6 +201,7 @@ TEST_F(NpcQuest, renaming_the_quest_item_on_the_quest_page_renames_it_in_every_f
 
     // Item: renamed, at the first price; then the page is left.
     answer({2, 1, std::nullopt});
+    answer_yes({true});
     keys->type("a gold locket").press(SDLK_RETURN);
     builder::edit_quest(d);
     EXPECT_EQ(d.at("quest").at("item"), "a gold locket");

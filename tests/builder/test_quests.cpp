@@ -62,7 +62,7 @@ TEST_F(Quests, a_new_quest_needs_its_own_name_and_takes_stages_numbered_past_the
     EXPECT_TRUE(said("Cancelled. It needs a name no other quest has."));
     EXPECT_TRUE(said("Sea Voyage added. Cutscenes can now start it, from \"Advance a quest\"."));
     ASSERT_EQ(tables::all_quests.size(), 3u);
-    EXPECT_EQ(shown[2].prompt, "Sea Voyage, 1 stages.");
+    EXPECT_EQ(shown[2].prompt, "Sea Voyage, 1 stage.");
     EXPECT_EQ(shown[2].entries[1], "Stage 1: Find a ship.");
     EXPECT_TRUE(said("Stage 2 added."));
     EXPECT_EQ(tables::all_quests[2]->dump(), R"({"name":"Sea Voyage","1":"Find a ship.","2":"Sail west."})");

@@ -75,7 +75,7 @@ TEST_F(TypedEntries, a_typed_coordinate_or_seed_is_kept_as_typed_or_refused_neve
     type("4294967302");
     builder::edit_position(d, &box);
     EXPECT_EQ(d.at("coords"), Json({3, 4}));
-    EXPECT_TRUE(said("That is farther than any map reaches. 4294967302 won't do."));
+    EXPECT_TRUE(said("Yard runs x 0 to 20. 4294967302 won't do."));
 
     // A maze from corner to corner, hedge, no loops, no frame, the number 9999999999, used.
     answer({1, 1, 1, 2, 1});

@@ -313,5 +313,32 @@ TEST_F(Walls, the_page_adds_a_region_by_its_corners_and_acts_on_its_entries) {
     EXPECT_TRUE(said("Deleted."));
 }
 
+TEST_F(Walls, a_solid_wall_over_every_open_tile_is_refused_with_its_reason) {
+    const std::string reason =
+        "That wall would cover every open tile of Yard, leaving nowhere to stand or walk. Nothing was "
+        "changed.";
+    const std::vector<Tile> whole = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    // Drawn solid over the whole map: refused, and nothing is added.
+    const Json before = walls();
+    answer({1, 1});
+    EXPECT_TRUE(builder::add_shape("wall", yard()));
+    walk_corners(whole);
+    EXPECT_EQ(walls(), before);
+    EXPECT_TRUE(said(reason));
+    EXPECT_FALSE(said("hedge added."));
+
+    // Drawn as an outline it leaves the inside open; made solid afterwards, it is refused too.
+    answer({1, 2});
+    EXPECT_TRUE(builder::add_shape("wall", yard()));
+    walk_corners(whole);
+    ASSERT_EQ(walls().size(), before.size() + 1);
+    lines.clear();
+    answer({5, std::nullopt});
+    builder::shape_actions(yard(), "wall", walls().back());
+    EXPECT_TRUE(said(reason));
+    EXPECT_TRUE(builder::is_outline(walls().back()));
+    EXPECT_FALSE(said("It is solid again."));
+}
+
 }  // namespace
 }  // namespace builder_test

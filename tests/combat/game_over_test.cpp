@@ -56,6 +56,7 @@ TEST_F(GameOver, nothing_to_load_offers_the_choice_again_and_quit_ends_the_progr
 }
 
 TEST_F(GameOver, a_loaded_game_unwinds_out_of_the_battle_to_the_top_level) {
+    player.level = 4;  // where 30 health can be had
     player.hp = {30, 30};
     save_game();
     prepare_to_fall();

@@ -137,6 +137,17 @@ TEST_F(Progress, without_a_healer_an_ally_hands_the_hero_a_red_potion_and_gets_n
     EXPECT_EQ(plays_of("sfx/gain hp.ogg"), 1u);
 }
 
+TEST_F(Progress, a_healer_out_of_magic_who_is_the_one_hurt_drinks_the_red_potion_himself) {
+    ally_entry& healer = hire("healer", 8);
+    healer.mp = Number(0);
+    healer.hp = Number(1);
+    bag.items = {"a red potion"};
+    post_combat_party_recovery();
+    EXPECT_TRUE(said(healer.name + " drinks a red potion."));
+    EXPECT_FALSE(said(healer.name + " gives " + healer.name + " a red potion."));
+    EXPECT_TRUE(bag.items.empty());
+}
+
 TEST_F(Progress, a_healer_heals_the_most_hurt_until_nobody_is_then_falls_back_to_heal_and_potions) {
     ally_entry& healer = hire("healer", 8);
     ally_entry& tam = hire("fighter", 10);

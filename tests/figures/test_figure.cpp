@@ -552,6 +552,6 @@ TEST(FigureBuild, keeps_the_stored_checksums_of_two_demo_figures) {
     for (const auto& p : demo_world::people())
         if (p.name == "Bram the smith" || p.name == "Old Maudie the herbalist")
             got[p.name] = checksum(Figure(p.look));
-    EXPECT_EQ(got.at("Bram the smith"), 1722080135u);
-    EXPECT_EQ(got.at("Old Maudie the herbalist"), 1372982469u);
+    EXPECT_EQ(got.at("Bram the smith"), 2842191714u);
+    EXPECT_EQ(got.at("Old Maudie the herbalist"), 341901236u);
 }

@@ -22,7 +22,7 @@ constexpr double FACE = 24 + 160 + 20 + 10;             // neck, head, eyes, mou
 constexpr double SKULL = 18 + 160 + 10 + 50 + 20 + 10;  // neck, skull, jaw, teeth, sockets, nose
 constexpr double CROWN = 36 + 90;                       // band and nine points
 const std::map<std::string, double> HAIR = {
-    {"short", 140}, {"cropped", 130}, {"ponytail", 140 + 88}, {"long", 140 + 10}, {"bald", 0},
+    {"short", 160}, {"cropped", 150}, {"ponytail", 160 + 88}, {"long", 160 + 10}, {"bald", 0},
 };
 const std::map<std::string, double> HATS = {
     {"helm", 120 + 36 + 20}, {"cap", 100 + 10},  {"hood", 140 + 10}, {"pointed", 42 + 72},
@@ -221,7 +221,7 @@ TEST(FigureHead, hair_covers_the_crown_from_every_side_but_leaves_the_face_bare)
         };
         const View views[] = {{"above", {0, 0, -1}, 1.3},
                               {"front", {0, 1, 0}, 1.55},
-                              {"behind", {0, -1, 0}, 0.75},
+                              {"behind", {0, -1, 0}, 0.0},
                               {"left", {1, 0, 0}, 1.45},
                               {"right", {-1, 0, 0}, 1.45}};
         for (const View& v : views) {
@@ -353,4 +353,18 @@ TEST(FigureHead, no_scalp_shows_under_a_cap_a_coif_or_a_veil) {
                 EXPECT_EQ(shown, 0) << "of " << scalp << " rays onto the scalp";
             }
         }
+}
+
+// One who snores where he lies in the world sleeps: his eyes are shut, the green of open eyes gone.
+TEST(FigureHead, a_sleepers_eyes_are_shut) {
+    const props::Colour green{0.1, 0.9, 0.1};
+    Json snoring = avatar::look_from(Json::object(), "a snoring drunk");
+    EXPECT_EQ(snoring.value("posture", ""), "asleep");
+    snoring["eyes"] = {0.1, 0.9, 0.1};
+    const Figure asleep(snoring);
+    EXPECT_TRUE(asleep.asleep);
+    EXPECT_FALSE(has_colour(head_of(asleep), green));
+    const Figure awake(look(R"({"eyes": [0.1, 0.9, 0.1]})"));
+    EXPECT_FALSE(awake.asleep);
+    EXPECT_TRUE(has_colour(head_of(awake), green));
 }

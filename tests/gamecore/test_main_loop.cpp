@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
 #include "base/errlog.h"
 #include "base/threads.h"
 #include "combat/combat.h"
+#include "game/idle_look.h"
 #include "core/speaking.h"
 #include "options/setup_options.h"
 #include "speech/voice.h"
@@ -21,6 +23,28 @@ class MainLoop : public GameCore {
         GameCore::SetUp();
         screen::set_mode(1200, 1200, screen::Mode::resizable);
         errlog::redirect_stderr((root() / "data" / "Errors.log").string());
+    }
+    // The game's own idle look-around (and, with `with_x`, its own X readout) over the doubles, spoken
+    // by the fake voice engine, each line of the throne room's look-around lasting `seconds`.
+    std::unique_ptr<voice::PiperSpeech> speak_the_idle_readout(bool with_x, double seconds) {
+        MainActions doubles = actions;
+        reset_actions();
+        doubles.idle_look = actions.idle_look;
+        if (with_x) doubles.text_map = actions.text_map;
+        actions = doubles;
+        setup.idle_look = true;
+        setup.readout_off = {"room"};
+        player.facing = "up";
+        voice_test::add_voice(root() / "piper" / "voices", voice_test::kNarratorModel,
+                              voice_test::listed_voice_description(voice_test::kNarratorModel, 1));
+        voice_test::use_fake_engine(root());
+        install_narrator_test();
+        auto engine = std::make_unique<voice::PiperSpeech>();
+        engine->synth_timeout = 2.0;
+        window::speech = engine.get();
+        for (const char* line : {"Throne room", "Location: Throne room.", "You are facing north."})
+            voice_test::cache_line(*engine, line, seconds);
+        return engine;
     }
     // The distinct steps in the order they came, a run of equal steps counted once.
     std::vector<std::string> step_runs() const {
@@ -241,22 +265,7 @@ TEST_F(MainLoop, a_frame_whose_keys_opened_a_long_menu_is_not_a_slow_frame) {
 // The game's own idle look-around, spoken by the voice engine: the seconds it speaks while the player
 // listens are no frame's cost, whatever frame they fall in; a frame that is slow of itself still is.
 TEST_F(MainLoop, the_time_a_readout_speaks_is_no_slow_frame) {
-    MainActions doubles = actions;
-    reset_actions();
-    doubles.idle_look = actions.idle_look;
-    actions = doubles;
-    setup.idle_look = true;
-    setup.readout_off = {"room"};
-    player.facing = "up";
-    voice_test::add_voice(root() / "piper" / "voices", voice_test::kNarratorModel,
-                          voice_test::listed_voice_description(voice_test::kNarratorModel, 1));
-    voice_test::use_fake_engine(root());
-    install_narrator_test();
-    auto engine = std::make_unique<voice::PiperSpeech>();
-    engine->synth_timeout = 2.0;
-    window::speech = engine.get();
-    for (const char* line : {"Throne room", "Location: Throne room.", "You are facing north."})
-        voice_test::cache_line(*engine, line, 3.0);
+    auto engine = speak_the_idle_readout(false, 3.0);
     double slow_from = 1e9;
     on_draw = [&] {
         if (now() >= slow_from) {
@@ -291,6 +300,67 @@ TEST_F(MainLoop, the_time_a_readout_speaks_is_no_slow_frame) {
     EXPECT_GE(ms, 300) << slow[0];
     EXPECT_LT(ms, 400) << "the readout's seconds are counted: " << slow[0];
     EXPECT_NE(slow[0].find("item sounds 0,"), std::string::npos) << slow[0];
+}
+
+// X pressed as the idle look-around begins asks for what it is saying: the X readout goes on
+// after the place's line rather than starting again with it, and is the standstill's readout.
+TEST_F(MainLoop, x_pressed_as_the_idle_readout_begins_does_not_say_the_place_again) {
+    auto engine = speak_the_idle_readout(true, 1.0);
+    keys->when([&] { return in_transcript("Location: Throne room.") && engine->busy(); }).press(SDLK_x);
+    // Standing on where the X readout left the hero, the idle one does not come round again.
+    keys->after(0.5)
+        .when([&] { return in_transcript("You are facing north.") && !engine->busy(); })
+        .after(2 * IDLE_LOOK_AFTER)
+        .quit();
+    const bool quit = run_main_until_quit();
+    window::speech = nullptr;
+    ASSERT_TRUE(quit);
+    const std::vector<std::string> said = transcript();
+    std::string all;
+    for (const std::string& l : said) all += l + "\n";
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Location: Throne room."), 1) << all;
+    EXPECT_EQ(std::count(said.begin(), said.end(), "You are facing north."), 1) << all;
+}
+
+// X pressed before the idle look-around came is the readout of this standstill: standing on, the
+// hero does not hear it all again.
+TEST_F(MainLoop, the_x_readout_is_not_said_again_by_the_idle_one_where_the_hero_stands) {
+    auto engine = speak_the_idle_readout(true, 1.0);
+    keys->after(0.5).press(SDLK_x);
+    keys->after(0.5)
+        .when([&] { return in_transcript("You are facing north.") && !engine->busy(); })
+        .after(2 * IDLE_LOOK_AFTER)
+        .quit();
+    const bool quit = run_main_until_quit();
+    window::speech = nullptr;
+    ASSERT_TRUE(quit);
+    const std::vector<std::string> said = transcript();
+    std::string all;
+    for (const std::string& l : said) all += l + "\n";
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Location: Throne room."), 1) << all;
+}
+
+// A chest's opening sound is heard out before what it held is told; meanwhile the window goes on
+// drawing, and the wait is the sound's, not a frame that froze.
+TEST_F(MainLoop, a_chests_opening_sound_is_heard_out_with_the_window_drawing_and_no_slow_frame) {
+    MainActions doubles = actions;
+    reset_actions();
+    doubles.map_enter = actions.map_enter;
+    actions = doubles;
+    player.coords = {3, 9};
+    player.facing = "left";
+    int draws_while_it_sounds = 0;
+    on_draw = [&] {
+        if (mixer::last_play_of("sfx/open_chest.ogg") && !in_transcript("You found 150 gold!"))
+            ++draws_while_it_sounds;
+    };
+    keys->after(0.5).press(SDLK_RETURN);
+    keys->when([&] { return in_transcript("You found 150 gold!"); }).after(0.5).quit();
+    ASSERT_TRUE(run_main_until_quit());
+    ASSERT_TRUE(mixer::last_play_of("sfx/open_chest.ogg")) << "the oak chest was not opened";
+    EXPECT_GT(draws_while_it_sounds, 10);
+    const std::string log = errors_log();
+    EXPECT_EQ(log.find("SLOW FRAME"), std::string::npos) << log;
 }
 
 TEST_F(MainLoop, the_slow_frame_line_names_the_time_the_place_and_every_phase) {

@@ -147,7 +147,8 @@ TEST_F(ThingsSeen, the_drunk_is_drawn_as_a_person_the_oaks_as_trees_and_the_othe
     };
     // A crate is a knee-high box: a person or a tree stands well up into the view.
     const Case cases[] = {
-        {"emberwick_drunk", "Emberwick", {21, 22}, "up", "a snoring drunk", {21, 25}, "npc", 900, 150},
+        // He lies asleep on his side, so nothing of him stands up into the picture's upper band.
+        {"emberwick_drunk", "Emberwick", {21, 22}, "up", "a snoring drunk", {21, 25}, "npc", 900, 0},
         {"emberwick_oak", "Emberwick", {18, 23}, "right", "an old oak", {22, 23}, "tree", 900, 150},
         {"vale_oak", "The Vale of Gravindor", {35, 29}, "up", "a gnarled oak", {35, 33}, "tree", 900, 150},
         {"vale_brambles",

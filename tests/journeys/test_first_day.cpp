@@ -44,7 +44,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     keys->after(0.3).press(SDLK_x);
     step_after("the beacon", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
     keys->after(0.3).press(SDLK_b);
-    step_after("setting the beacon", "A snoring drunk (1 of 26)").after(0.3).press(SDLK_RETURN);
+    step_after("setting the beacon", "A snoring drunk (1 of 32)").after(0.3).press(SDLK_RETURN);
     step_after("asking the beacon's distance", "Beacon activated.").after(0.3).press(SDLK_c);
 
     place("talking to Odo", 2, 16, 17, "up",

@@ -1,16 +1,20 @@
 // A newcomer's first steps by keys alone: the zone lines on the way out of the castle and down into
 // the crypt, map mode's cursor, Escape out of the journal, and the first fight on the King's road.
 #include <algorithm>
+#include <cctype>
 
+#include "base/pyrules.h"
 #include "menus/menus.h"
 #include "story/flags.h"
 #include "tests/journeys/journey_fixture.h"
+#include "world/world_objects.h"
 
 namespace journeys {
 namespace {
 
 class Newcomer : public Journey {
   protected:
+    std::size_t answered_ = 0;
     // The lines said during the step called `name` that begin with `start`.
     std::vector<std::string> said_in(const std::string& name, const std::string& start) const {
         const auto [from, to] = range_of(name);
@@ -95,6 +99,95 @@ TEST_F(Newcomer, the_beacon_key_says_what_it_needs_and_its_menu_says_what_it_set
     EXPECT_EQ(play(), 0);
     expect_said("b without a map", "The beacon needs a map of this area, and you have none.");
     expect_said("b with a map", "Choose where the beacon should lead you.");
+}
+
+TEST_F(Newcomer, the_beacon_offers_the_doors_x_names_and_tells_the_door_of_a_person_inside_a_building) {
+    new_game("aria");
+    // In Emberwick's square, north of Odo's Sundries, with one coin in the purse.
+    place("in the square", 2, 16, 11, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        bag.gold = 1;
+        return true;
+    });
+    keys->after(0.5).press(SDLK_g);
+    keys->after(0.5).press(SDLK_b);
+    // Down the whole menu, then from its top down to Captain Rowan, taking him.
+    std::vector<std::string> offered;
+    bool seen_all = false;
+    events::add_read_wrapper(
+        [this, &offered, &seen_all](const events::Read& read, const events::Reader& previous) {
+            if (window::menu_mode_depth > 0 && !lines.empty() && lines.size() != answered_ &&
+                lines.back().find(" of ") != std::string::npos &&
+                said_since("Choose where the beacon should lead you.", npos) && !beacon.active &&
+                marks.back().step == "in the square") {
+                answered_ = lines.size();
+                const std::string& line = lines.back();
+                offered.push_back(line);
+                const std::size_t of = line.rfind(" of ");
+                const bool last = line.substr(line.rfind('(') + 1, of - line.rfind('(') - 1) ==
+                                  line.substr(of + 4, line.size() - of - 5);
+                seen_all = seen_all || last;
+                SDL_Keycode key = SDLK_DOWN;
+                if (last)
+                    key = SDLK_HOME;
+                else if (seen_all && line.rfind("Captain Rowan", 0) == 0)
+                    key = SDLK_RETURN;
+                events::post(events::Event::key_down(key, KMOD_NONE, ""));
+                events::post(events::Event::key_up(key));
+            }
+            return previous(read);
+        });
+    step_after("asking how far", "Beacon activated.").after(0.5).press(SDLK_c);
+    // Standing on the beacon's tile, C says so.
+    place("on the target", 2, 28, 23, "up", [this] {
+        const auto [from, to] = range_of("asking how far");
+        for (std::size_t i = from; from != npos && i < lines.size(); ++i)
+            if (std::isdigit(static_cast<unsigned char>(lines[i][0]))) return true;
+        return false;
+    });
+    keys->after(0.5).press(SDLK_c);
+    step("the end", [this] { return said_since("You are there.", npos); })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    expect_said("in the square", "You have 1 gold coin.");
+    auto offers = [&](const std::string& start) {
+        return std::any_of(offered.begin(), offered.end(),
+                           [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    for (const char* door : {"The doorway of Greta's armoury (", "The doorway of Bram's forge (",
+                             "The doorway of Odo's Sundries (", "The doorway of the mustering tent (",
+                             "The doorway of the Singing Kettle ("})
+        EXPECT_TRUE(offers(door)) << "the beacon menu offers no \"" << door << "\"";
+    EXPECT_TRUE(offers("Captain Rowan, in the mustering tent ("));
+    EXPECT_TRUE(said_since(
+        "Captain Rowan is in the mustering tent; its doorway is 15 paces ahead and to the right.", npos))
+        << text_of(0, lines.size());
+    expect_said("on the target", "You are there.");
+}
+
+TEST_F(Newcomer, a_cursor_step_onto_a_building_says_its_name_once) {
+    new_game("aria");
+    place("before Bram's forge", 2, 19, 17, "up", [this] { return said_since("Throne room", npos); });
+    keys->after(0.5).press(SDLK_m);
+    keys->after(0.5).press(SDLK_RIGHT);
+    keys->after(0.5).press(SDLK_RIGHT);
+    step("leaving the map", [this] { return said_since("Coordinates: 21, 17.", npos); })
+        .after(1.0)
+        .press(SDLK_m);
+    step_after("the end", "You close the map.").after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    const auto [from, to] = range_of("leaving the map");
+    ASSERT_NE(from, npos);
+    std::size_t first = npos;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == "Coordinates: 21, 17.") first = i;
+    ASSERT_NE(first, npos);
+    int named = 0;
+    for (std::size_t i = first; i < to; ++i) named += py::lower(lines[i]) == "bram's forge";
+    EXPECT_EQ(named, 1) << text_of(first, to);
 }
 
 TEST_F(Newcomer, a_lone_new_hero_with_the_throne_rooms_sword_survives_the_first_fight_on_the_kings_road) {

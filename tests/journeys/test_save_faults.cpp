@@ -73,7 +73,7 @@ PyValue save_of(const std::string& name, int gold) {
     d.set("name", name);
     d.set("player_coords", PyValue::list({5, 9}));
     d.set("location", "Throne room");
-    d.set("hp", PyValue::list({30, 30}));
+    d.set("hp", PyValue::list({14, 14}));
     d.set("map", 0);
     d.set("gold", gold);
     d.set("gametime", PyValue::list({6, 0}));
@@ -359,11 +359,22 @@ TEST_F(SaveFaults,
          "\"player_coords\" holds 5, -99999, which is off"},
         {"Minute", "gametime", PyValue::list({5, 999999}),
          "\"gametime\" holds 999999, which no game reaches"},
-        {"Wounds", "hp", PyValue::list({static_cast<std::int64_t>(INT32_MIN), 30}),
+        {"Wounds", "hp", PyValue::list({static_cast<std::int64_t>(INT32_MIN), 14}),
          "\"hp\" holds -2147483648, which no game reaches"},
         {"Speed", "speed", std::nan(""), "\"speed\" holds nan, which no game reaches"},
         {"Loud", "music_volume", 1e308, "\"music_volume\" holds 1e+308, which no game reaches"},
         {"Level", "level", 0, "\"level\" holds 0, which no game reaches"},
+        {"Summit", "level", 1000, "\"level\" holds 1000, which no game reaches"},
+        {"Mighty", "hp", PyValue::list({999999, 999999}), "\"hp\" holds 999999, which no game reaches"},
+        {"Hollow", "hp", PyValue::list({0, 0}), "\"hp\" holds 0, which no game reaches"},
+        {"Strong", "strength", INT32_MAX, "\"strength\" holds 2147483647, which no game reaches"},
+        {"Clumsy", "agility", -50, "\"agility\" holds -50, which no game reaches"},
+        {"Sick", "poison", INT32_MAX, "\"poison\" holds 2147483647, which no game reaches"},
+        {"Frog", "frog", -7, "\"frog\" holds -7, which no game reaches"},
+        {"Damned", "cursed", 99, "\"cursed\" holds 99, which no game reaches"},
+        {"Sleepy", "sleeping", -1, "\"sleeping\" holds -1, which no game reaches"},
+        {"Nameless", "name", "", "\"name\" is empty"},
+        {"Lengthy", "name", std::string(5000, 'o'), "\"name\" holds 5000 characters, more than a name takes"},
     };
     for (const Case& c : cases) {
         PyValue save = save_of(c.file, 1);
@@ -439,6 +450,8 @@ TEST_F(SaveFaults,
               << " kB one and a 50 MB file among them, took the peak memory up by " << peak_growth_kb
               << " kB\n";
     for (const Case& c : cases) expect_said("choosing " + std::string(c.file), refused);
+    // A name no hero can have is not read out: its file's name stands in the list.
+    EXPECT_TRUE(said_since("Lengthy (" + std::to_string(position("Lengthy.mbs") + 1) + of, npos));
     // Two saves of one hero, told apart by their files.
     for (const std::string file : {"Ann-backup.mbs", "Ann.mbs"})
         EXPECT_TRUE(said_since("Ann, file " + file + " (" + std::to_string(position(file) + 1) + of, npos))
@@ -452,6 +465,39 @@ TEST_F(SaveFaults,
         EXPECT_NE(log.find(std::string(c.file) + ".mbs was refused: " + c.logged), std::string::npos)
             << c.file << "\n"
             << log;
+}
+
+// What a game can drift to is held within reach as the save is restored, and the errors log says
+// what was changed: health above its most, gold and keys beyond the purse, a narrator speed beyond
+// the speech menu's, a place no map has.
+TEST_F(SaveFaults, a_restored_save_is_held_to_what_a_game_reaches_and_each_change_is_logged) {
+    const fs::path saves = game_path("/saves");
+    fs::create_directories(saves);
+    PyValue save = save_of("Tess", 1);
+    auto& d = save.as_dict();
+    d.set("hp", PyValue::list({500, 13}));
+    d.set("gold", INT32_MAX);
+    d.set("keys", -100);
+    d.set("narrator_speed", 10.0);
+    d.set("location", "Nowhere at all");
+    pickle::write_file(saves / "Tess.mbs", save);
+    step("the greeting").at(22).press(SDLK_SPACE);
+    step_after("continuing", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+    step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(60), 0);
+    EXPECT_TRUE(said_in("continuing", "Restoring Tess's adventure. Location: Throne room."));
+    EXPECT_EQ(player.hp, (std::array<int, 2>{13, 13}));
+    EXPECT_EQ(bag.gold, bag_item::kMostGold);
+    EXPECT_EQ(bag.keys, 0);
+    EXPECT_EQ(setup.narrator_speed, window::kSlowestNarrator);
+    const std::string log = errors_log();
+    for (const char* named : {"\"hp\" held 500; it is now 13", "\"gold\" held 2147483647; it is now 1000000",
+                              "\"keys\" held -100; it is now 0", "\"narrator_speed\" held 10; it is now 2",
+                              "the location \"Nowhere at all\" names no map"})
+        EXPECT_NE(log.find(std::string("Tess.mbs: ") + named), std::string::npos) << named << "\n" << log;
 }
 
 TEST_F(SaveFaults, quit_in_the_start_or_load_menu_asks_first_and_no_goes_back_to_play) {

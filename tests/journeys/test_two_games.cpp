@@ -14,7 +14,11 @@
 
 #include "builder/builder.h"
 #include "hero/bag.h"
+#include "hero/hero_detail.h"
+#include "npcs/npc.h"
 #include "story/flags.h"
+#include "story/presence.h"
+#include "tables/tables.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"
 #include "world_sound/world_sound.h"
@@ -276,6 +280,57 @@ TEST_F(TwoGames, a_new_game_from_the_pause_menu_holds_what_a_fresh_start_holds) 
         EXPECT_EQ(i < state.size() ? state[i] : "(nothing)", i < expected.size() ? expected[i] : "(nothing)")
             << "line " << i + 1 << " of what the new game holds, against a fresh start's";
     }
+}
+
+TEST_F(TwoGames, a_person_standing_in_a_wall_leaves_it_whole_when_away_in_the_next_game) {
+    // Pell the fruit seller, who keeps the day's hours, set in the west wall of Greta's armoury,
+    // as a built world may have him; the games after this one place him there.
+    const Tile in_wall{21, 7};
+    auto new_game_from_the_pause_menu = [this](const std::string& step_name, const std::string& name,
+                                               std::function<bool()> ready) {
+        step(step_name,
+             [this, ready] {
+                 return window::menu_mode_depth == 0 &&
+                        said_since("Your Quest Journal has been updated!", marks.size() - 1) && ready();
+             })
+            .after(1.0)
+            .press(SDLK_ESCAPE);
+        press_after("starting or loading before " + name, "Pause Menu", SDLK_END);
+        keys->after(0.3).press(SDLK_UP);
+        keys->after(0.3).press(SDLK_RETURN);
+        press_after("a new game for " + name, "Load a saved game (1 of 3)", SDLK_DOWN);
+        keys->after(0.3).press(SDLK_RETURN);
+        through_the_opening(name);
+    };
+    new_game("aria");
+    new_game_from_the_pause_menu("pell moves into the wall", "bryn", [in_wall] {
+        for (const Record& r : tables::npc_dicts)
+            if (r && r->value("name", std::string()) == "Pell the fruit seller")
+                (*r)["coords"] = Json::array({in_wall[0], in_wall[1]});
+        return true;
+    });
+    // Midday in the second game: Pell is at his stall, in the wall, through the hole he opened.
+    bool opened_at_midday = false;
+    new_game_from_the_pause_menu("midday, then a third game", "cara", [&opened_at_midday, in_wall] {
+        player.time = {12, 0};
+        sync_npc_presence();
+        opened_at_midday = hero_detail::is_hole(&world_list[2], in_wall);
+        return true;
+    });
+    // Night in the third game: Pell has gone home, and the wall he stood in is wall again.
+    place("by the armoury's west wall at night", 2, 20, 7, "right", [this] {
+        if (!said_since("Your Quest Journal has been updated!", marks.size() - 1)) return false;
+        player.time = {23, 0};
+        sync_npc_presence();
+        return true;
+    });
+    keys->after(0.5).hold(SDLK_UP, 0.3);
+    step("the end", [] { return !player.moving; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(90), 0);
+    EXPECT_TRUE(opened_at_midday) << "Pell opened no hole where he stood in the second game";
+    EXPECT_EQ(player.name, "Cara");
+    EXPECT_EQ(player.coords, (Tile{20, 7})) << "the hero walked into the armoury's wall through Pell's hole";
 }
 
 // Only run by the journey above, which names the file to write to.

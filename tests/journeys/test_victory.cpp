@@ -29,7 +29,8 @@ TEST_F(Victory, a_seasoned_hero_walks_the_fields_until_an_encounter_wins_it_and_
     EXPECT_EQ(play(90), 0);
     expect_said("walking the fields", "A wobbling Green Slime draws near!");
     expect_said("walking the fields", "Attack (1 of 5)");
-    expect_said("walking the fields", "a wobbling Green Slime is DEAD!");
+    // The name begins the sentence, so it takes a capital.
+    expect_said("walking the fields", "A wobbling Green Slime is DEAD!");
     expect_said("walking the fields", "You have advanced to level 2!");
     expect_said("walking the fields", "You gained 2 experience points and 3 gold coins.");
     expect_sound("walking the fields", "sfx/music/");

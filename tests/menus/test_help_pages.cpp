@@ -91,7 +91,9 @@ TEST_F(HelpPages, each_page_opens_its_local_copy_offline_and_its_web_copy_online
         ASSERT_EQ(fades.size(), 1u);
         EXPECT_EQ(fades[0].fade_ms, 1234);
         EXPECT_EQ(plays_of("sfx/logos/1.ogg"), 1u);
-        EXPECT_GE(opened_at - start, 3.0) << "the logo and three seconds come before the page";
+        EXPECT_LT(opened_at - start, 0.5) << "the page is handed to the browser first";
+        EXPECT_GE(game_clock::now() - start, 3.0)
+            << "the logo and three seconds come before the announcement";
         EXPECT_EQ(music == std::vector<std::string>{sounds::intro_music}, c.intro_music);
     }
 }
@@ -101,15 +103,26 @@ TEST_F(HelpPages, a_manual_no_browser_shows_is_not_announced_and_is_offered_to_b
         data("help.html"),
         "<html><head><title>Manual</title><style>p {}</style></head><body>\n<h1>Playing</h1>\n"
         "<p>Walk with the arrow keys &amp; listen.</p><ul><li>R says where you are.</li></ul>"
-        "</body></html>");
-    menu_hooks::open_url = [this](const std::string& url) {
+        "<table>\n<thead><tr><th scope=\"col\">Key</th> <th scope=\"col\">What it does</th></tr></thead>\n"
+        "<tr><th scope=\"row\">Up, Down</th><td>walk forward, step back</td></tr></table>"
+        "<p><code>data/view3d.json</code> holds the view's own settings.</p></body></html>");
+    double answered_after = -1;
+    menu_hooks::open_url = [this, &answered_after](const std::string& url) {
         opened.push_back(url);
+        opened_at = game_clock::now();
         return false;
     };
     in_menu(SDLK_RETURN);  // the help menu's manual
-    in_menu(SDLK_RETURN);  // Yes, read it here
-    in_menu(SDLK_DOWN);
-    in_menu(SDLK_DOWN);
+    keys->after_reads(3)
+        .when([&] {
+            if (answered_after < 0 &&
+                said("The game manual could not be opened in a web browser. It is the file " +
+                     local("help.html") + "."))
+                answered_after = game_clock::now() - opened_at;
+            return answered_after >= 0 && window::menu_mode_depth > 0;
+        })
+        .press(SDLK_RETURN);  // Yes, read it here
+    for (int i = 0; i < 5; ++i) in_menu(SDLK_DOWN);
     in_menu(SDLK_ESCAPE);
     get_help(1);
     EXPECT_TRUE(keys->finished());
@@ -117,9 +130,15 @@ TEST_F(HelpPages, a_manual_no_browser_shows_is_not_announced_and_is_offered_to_b
     EXPECT_FALSE(said(announcement("Game Manual")));
     EXPECT_TRUE(said("The game manual could not be opened in a web browser. It is the file " +
                      local("help.html") + "."));
-    EXPECT_TRUE(said("Playing (1 of 3)"));
-    EXPECT_TRUE(said("Walk with the arrow keys & listen. (2 of 3)"));
-    EXPECT_TRUE(said("R says where you are. (3 of 3)"));
+    EXPECT_LT(answered_after, 0.5) << "a failed opener is answered at once, with no logo first";
+    EXPECT_EQ(plays_of("sfx/logos/1.ogg"), 0u);
+    EXPECT_TRUE(said("Playing (1 of 6)"));
+    EXPECT_TRUE(said("Walk with the arrow keys & listen. (2 of 6)"));
+    EXPECT_TRUE(said("R says where you are. (3 of 6)"));
+    // A table row is its cells with a pause between them; a path keeps its case.
+    EXPECT_TRUE(said("Key: What it does (4 of 6)"));
+    EXPECT_TRUE(said("Up, Down: walk forward, step back (5 of 6)"));
+    EXPECT_TRUE(said("data/view3d.json holds the view's own settings. (6 of 6)"));
 }
 
 TEST_F(HelpPages, an_opener_that_ends_at_once_with_a_failure_shows_no_page) {

@@ -60,13 +60,16 @@ TEST_F(Menus, error_plays_the_cue_and_speaks_only_a_given_message) {
     EXPECT_EQ(transcript(), std::vector<std::string>{"5"});
 }
 
-TEST_F(Menus, get_name_refuses_short_names_and_sets_the_case) {
+TEST_F(Menus, get_name_refuses_short_and_long_names_and_sets_the_case) {
     type("ab");
+    key(SDLK_RETURN);
+    type(std::string(31, 'a'));
     key(SDLK_RETURN);
     type("ZED");
     key(SDLK_RETURN);
     EXPECT_EQ(get_name(), "Zed");
     EXPECT_TRUE(said("Names must be at least 3 characters."));
+    EXPECT_TRUE(said("Names must be at most 30 characters."));
 }
 
 TEST_F(Menus, the_name_taken_is_said_back_as_the_game_took_it) {

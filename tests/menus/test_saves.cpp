@@ -35,6 +35,7 @@ class Saves : public Menus {
     static void play_a_while() {
         player.name = "Anna";
         player.coords = {7, 3};
+        player.level = 4;
         player.hp = {12, 30};
         player.mp = {0, 5};
         player.maps = {"Castle"};
@@ -174,6 +175,7 @@ TEST_F(Saves, a_save_with_a_value_of_the_wrong_kind_is_refused_whole) {
 
 TEST_F(Saves, a_location_naming_no_map_falls_back_to_the_map_number_then_the_throne_room) {
     PyValue save = PyValue::dict();
+    save.as_dict().set("name", "Ann");
     save.as_dict().set("location", "Nowhere");
     save.as_dict().set("map", 2);
     window::pack(save, "/saves/A.mbs");
@@ -202,6 +204,7 @@ TEST_F(Saves, older_saves_bring_their_navigation_cue_setting_and_empty_story_lis
         player.flags = {"old"};
         player.seen_scenes = {"old"};
         PyValue save = PyValue::dict();
+        save.as_dict().set("name", "Old");
         save.as_dict().set(key, value);
         window::pack(save, "/saves/Old.mbs");
         ASSERT_TRUE(restore_game("/saves/Old.mbs"));

@@ -140,3 +140,41 @@ TEST_F(Menus, after_a_game_over_nothing_to_load_offers_the_choice_again) {
     EXPECT_THROW(resume_restart(false), menus_test::Exited);
     EXPECT_TRUE(said("There are no saved games on file."));
 }
+
+TEST_F(Menus, a_new_adventure_under_a_saved_heros_name_asks_before_it_replaces_that_save) {
+    struct Case {
+        const char* path;  // "title" or "restart"
+        bool replace;      // the answer to the question
+    };
+    for (const Case c :
+         {Case{"title", false}, Case{"title", true}, Case{"restart", false}, Case{"restart", true}}) {
+        SCOPED_TRACE(std::string(c.path) + (c.replace ? " yes" : " no"));
+        fs::remove_all(root() / "saves");
+        fs::create_directories(root() / "saves");
+        reset_title();
+        player.name = "Tess";
+        bag.gold = 500;
+        save_game();
+        bag.gold = 0;  // the game at the title holds none of the saved hero's gold
+        menu_hooks::setup_char = [] { save_game(); };
+        keys = &events::use_scripted_source();
+        keys->fail_when_exhausted_after(2000);
+        // The title has "Continue" first; the restart menu has "Start a new game" second.
+        choose(1);
+        keys->after_reads(3).type("tess");
+        keys->after_reads(2).press(SDLK_RETURN);
+        choose(c.replace ? 0 : 1);
+        if (!c.replace) {
+            keys->after_reads(3).type("bryn");
+            keys->after_reads(2).press(SDLK_RETURN);
+        }
+        if (std::string(c.path) == "title")
+            start_menu();
+        else
+            resume_restart(false);
+        EXPECT_TRUE(said("There is already a saved adventure of Tess. Start over and replace it?"));
+        EXPECT_EQ(player.name, c.replace ? "Tess" : "Bryn");
+        const PyValue tess = window::unpack("/saves/Tess.mbs");
+        EXPECT_EQ(tess.as_dict().at("gold"), PyValue(c.replace ? 0 : 500));
+    }
+}

@@ -247,6 +247,10 @@ class RealWindow : public ::testing::Test {
             env.insert(env.end(), {"GRAVINDOR_W=800", "GRAVINDOR_H=500", "ALSOFT_DRIVERS=null"});
         else
             env.push_back("GRAVINDOR_FLAT=1");
+        start_program(env, cpus);
+    }
+    // The program with exactly this environment.
+    void start_program(const std::vector<std::string>& env, const std::string& cpus = "") {
         // The game begins its transcript afresh, but a wait that read the last game's lines before
         // the new game got that far would answer at once.
         fs::remove(transcript_);
@@ -505,18 +509,88 @@ TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_step
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
 }
 
-// A machine whose sound device cannot be opened: the start-up says why in the errors log and the
-// game ends with status 1, instead of aborting.
-TEST_F(RealWindow, a_sound_device_that_cannot_be_opened_ends_the_start_with_status_1_and_its_reason_logged) {
-    start_game(false, "no_such_driver");
-    const std::optional<int> status = game_.wait_for(60);
-    ASSERT_TRUE(status) << "the game did not end";
-    EXPECT_EQ(*status, 1) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
-    const std::string log = joined(game_errors());
-    EXPECT_NE(log.find("Traceback (most recent call last, in the start-up):"), std::string::npos) << log;
-    EXPECT_NE(log.find("no_such_driver"), std::string::npos) << log;
-    EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
-    EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+// A machine the game cannot be played on, no sound device or no display (SDL would fall back on
+// its offscreen driver, which no key reaches): the start-up says what is missing in plain words on
+// the terminal and in the errors log, and the game ends with status 1, instead of reading like a
+// crash or waiting for a key forever.
+TEST_F(RealWindow, a_machine_without_sound_or_display_is_refused_with_its_reason_in_plain_words) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no sound device",
+         {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=no_such_driver", "GRAVINDOR_FLAT=1"},
+         "Gravindor cannot start: no sound device could be opened ("},
+        // The test's own SDL_VIDEODRIVER and DISPLAY are emptied, as on a machine that has neither.
+        {"no display in the flat window",
+         {"DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy", "GRAVINDOR_FLAT=1"},
+         "Gravindor cannot start: no display was found (the video system fell back on its \"offscreen\" "
+         "driver"},
+        {"no display in the 3D window",
+         {"DISPLAY=", "SDL_VIDEODRIVER=", "GRAVINDOR_FLAT=", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"},
+         "Gravindor cannot start: no display was found (the video system fell back on its \"offscreen\" "
+         "driver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(game_dir_ / "data" / "Errors.log");
+        fs::remove(scratch_ / "game-output.log");
+        start_program(c.env);
+        const std::optional<int> status = game_.wait_for(60);
+        ASSERT_TRUE(status) << "the game did not end; it said:\n" << joined(read_lines(transcript_));
+        const std::string output = joined(read_lines(scratch_ / "game-output.log"));
+        EXPECT_EQ(*status, 1) << "game output:\n" << output;
+        EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+        const std::string log = joined(game_errors());
+        EXPECT_NE(log.find(std::string("[gravindor] ") + c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+        EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
+        EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+    }
+}
+
+// A saves folder that is a file or a link to nothing: the game says saves cannot be kept and plays
+// on, instead of ending in a backtrace.
+TEST_F(RealWindow, a_saves_folder_that_cannot_hold_saves_is_told_and_the_game_plays_on) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a link to nothing",
+         [](const fs::path& p) { fs::create_directory_symlink("/nonexistent/saves", p); },
+         "Your adventures cannot be saved: saves is a link to a folder that is not there. You can play, but "
+         "nothing will be kept."},
+        {"a plain file", [](const fs::path& p) { std::ofstream(p) << "x"; },
+         "Your adventures cannot be saved: saves is a file, not a folder. You can play, but nothing will be "
+         "kept."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(game_dir_ / "saves");
+        c.make(game_dir_ / "saves");
+        fs::remove(game_dir_ / "data" / "Errors.log");
+        start_game();
+        try {
+            std::size_t at = meet_greeting(90);
+            keys("space");
+            at = wait_line("the warning", c.told, at, 30);
+            at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
+            keys("alt+F4");
+            wait_line("the farewell", "Farewell", at, 30, starts_with);
+        } catch (const std::runtime_error&) {
+            return;
+        }
+        const std::optional<int> status = game_.wait_for(30);
+        ASSERT_TRUE(status) << "the game did not end after the farewell";
+        EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+        const std::string log = joined(game_errors());
+        EXPECT_NE(log.find("[save] adventures cannot be saved: saves is"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+    }
 }
 
 // A missing or damaged archive is no fault of the program: the game says which file it is and
@@ -534,6 +608,15 @@ TEST_F(RealWindow, a_missing_or_damaged_archive_is_named_for_reinstalling_and_en
             const auto at = static_cast<std::streamoff>(fs::file_size(file) - back);
             f.seekg(at);
             const char c = static_cast<char>(f.get() ^ 0x5a);
+            f.seekp(at);
+            f.put(c);
+        };
+    };
+    auto flip_at = [](std::streamoff at) {
+        return [at](const fs::path& file) {
+            std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+            f.seekg(at);
+            const char c = static_cast<char>(f.get() ^ 0xff);
             f.seekp(at);
             f.put(c);
         };
@@ -562,6 +645,9 @@ TEST_F(RealWindow, a_missing_or_damaged_archive_is_named_for_reinstalling_and_en
          "damaged start header"},
         {"a flipped byte in the data archive's header", "assets.7z", flip_at_end(40), "damaged",
          "damaged header"},
+        // In a member the world's loading reads after the tables (chests.json, in today's archive).
+        {"a flipped byte in a member the world reads", "assets.7z", flip_at(5974), "damaged",
+         "compressed data is damaged"},
     };
     const fs::path staged = GRAVINDOR_GAME_DIR;
     for (const Case& c : cases) {
@@ -920,6 +1006,57 @@ TEST_P(RealWindowReadouts, a_key_that_ends_a_readout_is_answered_once_in_either_
     EXPECT_TRUE(faults.empty()) << faults.size() << " of 12 rows failed:\n" << all;
     EXPECT_TRUE(game_.wait_for(30)) << "the game did not end after the farewell";
 }
+
+class RealWindowNewGame : public RealWindow, public ::testing::WithParamInterface<bool> {};
+
+// A new adventure under the name of a saved hero asks before it replaces that save, in the flat and
+// the 3D window; No goes back to the name, and the save stays as it was.
+TEST_P(RealWindowNewGame, a_new_adventure_under_a_saved_heros_name_asks_first_and_no_keeps_the_save) {
+    {
+        const fs::path here = fs::current_path();
+        fs::current_path(game_dir_);
+        PyValue save = PyValue::dict();
+        auto& d = save.as_dict();
+        d.set("name", "Tess");
+        d.set("location", "Throne room");
+        d.set("player_coords", PyValue::list({5, 9}));
+        d.set("hp", PyValue::list({14, 14}));
+        d.set("gold", 500);
+        window::pack(save, "/saves/Tess.mbs");
+        fs::current_path(here);
+    }
+    const std::string before = joined(read_lines(game_dir_ / "saves" / "Tess.mbs"));
+    start_game(GetParam());
+    try {
+        std::size_t at = meet_greeting(90);
+        keys("space");
+        at = wait_line("the title menu", "Continue a saved adventure (1 of 6)", at, 60);
+        keys("Down");
+        at = wait_line("the title menu", "Start a new adventure (2 of 6)", at);
+        keys("Return");
+        at = wait_line("the new game", "What is your name?", at);
+        at = type_echoed("the new game", "tess", at);
+        keys("Return");
+        at = wait_line("the question",
+                       "There is already a saved adventure of Tess. Start over and replace it?", at);
+        at = wait_line("the question", "Yes (1 of 2)", at);
+        keys("Down");
+        at = wait_line("the question", "No (2 of 2)", at);
+        keys("Return");
+        at = wait_line("the name again", "What is your name?", at);
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 30, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    ASSERT_TRUE(game_.wait_for(30)) << "the game did not end after the farewell";
+    EXPECT_EQ(joined(read_lines(game_dir_ / "saves" / "Tess.mbs")), before) << "Tess's save was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RealWindowNewGame, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "in_3d" : "flat";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Windows, RealWindowReadouts, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -197,7 +197,8 @@ TEST_F(Target, the_choice_by_facing_weighs_lights_hangings_and_angle) {
 }
 
 TEST_F(Target, things_behind_are_passed_over_unless_nothing_else_is_offered) {
-    add_map("Hall");
+    // Large enough that the farthest thing offered stands on it.
+    add_map("Hall", {{"coords", {0, 30, 0, 30}}});
     stand(0, {10, 10}, "down");
     thing("Edge", {10, 26});
     thing("Too far", {10, 27});

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "base/pyvalue.h"
 #include "speech/idlehooks.h"
+#include "speech/screen_reader.h"
 #include "tests/speech/speech_fixture.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
@@ -161,6 +165,64 @@ TEST_F(Routing, a_saved_narrator_voice_that_cannot_be_read_is_ignored_and_the_en
         EXPECT_TRUE(window::say_line("still neural"));
         window::speech = nullptr;
     }
+}
+
+// The options take 0.4 to 2.0 from the file and keep 1.0 otherwise; the voice speaks as they say.
+TEST_F(Routing, a_saved_narrator_speed_the_options_do_not_take_leaves_the_voice_at_the_usual_speed) {
+    for (PyValue speed :
+         {PyValue(1e308), PyValue(-1.0), PyValue(0.1), PyValue(10.0), PyValue(0.4), PyValue(2.0)}) {
+        save_settings(PyValue(), speed);
+        voice::PiperSpeech& e = start();
+        const bool taken = speed.as_float() == 0.4 || speed.as_float() == 2.0;
+        EXPECT_EQ(e.cast["narrator"]["length_scale"], taken ? speed.as_float() : 1.0) << speed.repr();
+        EXPECT_EQ(startup_log.find("narrator speed in the settings not used") != std::string::npos, !taken)
+            << speed.repr() << "\n"
+            << startup_log;
+        window::speech = nullptr;
+    }
+}
+
+// A screen reader's back end like espeak-ng without its audio: every line is refused, and a line
+// that cuts the last one first waits on that one's end.
+class Stubborn : public screen_reader::Output {
+  public:
+    explicit Stubborn(std::atomic<int>& calls) : calls_(calls) {}
+    void output(std::string_view, bool interrupt) override {
+        ++calls_;
+        if (interrupt) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        throw std::runtime_error("espeak-ng refused the line (error 1)");
+    }
+    std::string name() const override { return "espeak-ng"; }
+
+  private:
+    std::atomic<int>& calls_;
+};
+
+TEST_F(Routing, a_screen_reader_that_blocks_and_fails_never_holds_the_game_and_is_dropped_with_a_log_line) {
+    std::atomic<int> calls = 0;
+    window::use_screen_reader(screen_reader::off_thread(std::make_unique<Stubborn>(calls)));
+    testing::internal::CaptureStderr();
+    // Two bursts of 200 keys, each line cutting the one before, as fast keys on a menu make them.
+    double held = 0;
+    for (int burst = 0; burst < 2; ++burst) {
+        for (int i = 0; i < 200; ++i) {
+            const auto begun = std::chrono::steady_clock::now();
+            window::screen_reader_say("Entry " + std::to_string(i), true);
+            held = std::max(held,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+    }
+    window::screen_reader_say("It is 6:00 A.M.", false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(held, 0.02) << "a line held the game for " << held << " s";
+    EXPECT_EQ(calls, screen_reader::kFailuresToDrop) << "the dropped back end was still given lines";
+    EXPECT_NE(log.find("[screen reader] espeak-ng failed 20 times in a row and is no longer used "
+                       "(espeak-ng refused the line (error 1))"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("screen reader failed: "), std::string::npos) << "each failure was logged:\n" << log;
 }
 
 TEST_F(Routing, when_the_engine_cannot_start_speech_is_left_to_the_screen_reader) {

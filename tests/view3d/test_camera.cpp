@@ -107,9 +107,12 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     EXPECT_TRUE(state().hero->fig->root.is_hidden()) << "so close the figure is hidden";
     for (int i = 0; i < 120; ++i) chase(10, 30);
     EXPECT_FALSE(state().hero->fig->root.is_hidden());
+    // A wall a tile and a half behind: straight back the head would fill the view, so the camera
+    // turns aside along the wall and the hero shows.
     chase(10, 9);
-    EXPECT_NEAR(r->chase_d, 1.2, 1e-9);
-    EXPECT_TRUE(state().hero->fig->root.is_hidden()) << "a wall a tile and a half behind: the head would fill the view";
+    EXPECT_GE(r->chase_d, 2.0);
+    EXPECT_NE(state().chase.turn, 0.0);
+    EXPECT_FALSE(state().hero->fig->root.is_hidden());
     r->chase_d = CHASE_DIST;
     chase(10, 10);
     EXPECT_FALSE(state().hero->fig->root.is_hidden()) << "at 2.2 the hero shows";
@@ -131,8 +134,10 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     EXPECT_GE(r->camera.pos().z(), 0.3);
     r->pitch = 0;
     r->chase_d = CHASE_DIST;
-    chase(10, 1);
-    EXPECT_NEAR(r->chase_d, 1.2, 1e-9) << "indoors the room's edge counts as a wall";
+    const osg::Vec3d by_the_edge = chase(10, 1);
+    EXPECT_NE(state().chase.turn, 0.0) << "indoors the room's edge counts as a wall";
+    EXPECT_GE(r->chase_d, 2.0);
+    EXPECT_GT(by_the_edge.y(), -0.35) << "the camera stays in the room";
     enter(make_map("Yard 2", {{"border", nullptr}}), 10, 1);
     r->chase_d = CHASE_DIST;
     chase(10, 1);
@@ -152,12 +157,14 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
     struct Case {
         const char* where;
         double hx, hy;
-        double chase_d;  // where the camera comes to rest
+        double chase_d;  // how far from the head the camera comes to rest, at least
         double eye_below;
     };
+    // Where the wall stands close behind, the camera turns aside rather than come so near the head
+    // that the figure is hidden.
     const Case cases[] = {
-        {"two tiles in from the inn's door: the wall over the door stops it", 6, 16, 1.2, 9},
-        {"in the tent: short of its wall and under its eaves", 28, 23, 1.2, 2.2},
+        {"two tiles in from the inn's door: the wall over the door stops it", 6, 16, 2.0, 9},
+        {"in the tent, two tiles deep: short of its wall and under its eaves", 28, 23, 1.2, 2.2},
         {"in the inn's middle: the house's roof stands higher than the camera", 6, 21, CHASE_DIST, 9},
         {"out in the open", 18, 10, CHASE_DIST, 9},
     };
@@ -165,8 +172,15 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
         SCOPED_TRACE(c.where);
         r->chase_d = CHASE_DIST;
         const osg::Vec3d eye = chase(c.hx, c.hy);
-        EXPECT_NEAR(r->chase_d, c.chase_d, 1e-9);
+        EXPECT_GE(r->chase_d, c.chase_d - 1e-9);
         EXPECT_LT(eye.z(), c.eye_below);
+        const view3d::MapInfo& info = *r->cur->info;
+        for (double t = 0; t <= 1; t += 0.01) {
+            const view3d::Tile tile{int(std::lround(eye.x() + (c.hx - eye.x()) * t)),
+                                    int(std::lround(eye.y() + (c.hy - eye.y()) * t))};
+            EXPECT_FALSE(info.solid.contains(tile) || info.holes.contains(tile))
+                << "a wall or a door between the camera and the hero at " << tile.x << "," << tile.y;
+        }
     }
 
     // A companion a tile behind the hero, on the camera's line, is drawn see-through; one beside

@@ -1,6 +1,7 @@
 // The 3D window engine on the test's own X display: when it opens, its frame cap and re-entry
 // guard, its size following into the overlay, and its keys across a cleared queue.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -46,30 +47,52 @@ std::string nested(const std::string& open, const std::string& close, int depth,
 }
 
 // A hostile or damaged settings file must not stop the 3D start-up: the view comes up with its
-// three switches, and Errors.log names the file once, however often the start-up reads it.
+// three switches, and Errors.log names the file once, however often the start-up reads it. A file
+// read whole whose values the view cannot take names each such value once, and those keep their
+// defaults.
 TEST_F(Engine3d, a_settings_file_it_cannot_use_is_named_in_the_log_and_the_view_starts_with_its_defaults) {
     const Json defaults = {{"enabled", true}, {"muffle", true}, {"announce_turns", true}};
+    enum class Outcome { read, named, refused };
     struct Case {
         const char* what;
-        std::string file;
-        bool refused;
+        std::string file;  // "<fifo>": a FIFO of that name
+        Outcome outcome;
+        const char* logged;  // what the line names
     };
     const Case cases[] = {
-        {"objects nested 100,000 deep", nested("{\"a\":", "}", 100000), true},
-        {"a list 100,000 deep inside an object", "{\"fog_far\": " + nested("[", "]", 100000) + "}", true},
-        {"brackets inside a text do not count", "{\"name\": \"" + std::string(5000, '[') + "\"}", false},
-        {"a list 100 deep is read", "{\"fog_far\": " + nested("[", "]", 100) + "}", false},
-        {"byte-order mark", "\xEF\xBB\xBF{\"enabled\": false}", true},
-        {"trailing comma", R"({"enabled": false,})", true},
-        {"bytes that are not UTF-8", "{\"enabled\": \"\xff\xfe\"}", true},
-        {"a list at the top", R"([["enabled", false]])", true},
+        {"objects nested 100,000 deep", nested("{\"a\":", "}", 100000), Outcome::refused, ""},
+        {"a list 100,000 deep inside an object", "{\"fog_far\": " + nested("[", "]", 100000) + "}",
+         Outcome::refused, ""},
+        {"brackets inside a text do not count", "{\"name\": \"" + std::string(5000, '[') + "\"}",
+         Outcome::named, "[[[[... is no setting of the 3D view"},
+        {"a list 100 deep is read", "{\"fog_far\": " + nested("[", "]", 100) + "}", Outcome::named,
+         "[[[[... is not a value it takes"},
+        {"a number is read", "{\"fog_far\": 40}", Outcome::read, ""},
+        {"byte-order mark", "\xEF\xBB\xBF{\"enabled\": false}", Outcome::refused, ""},
+        {"trailing comma", R"({"enabled": false,})", Outcome::refused, ""},
+        {"bytes that are not UTF-8", "{\"enabled\": \"\xff\xfe\"}", Outcome::refused, ""},
+        {"a list at the top", R"([["enabled", false]])", Outcome::refused, ""},
+        {"false at the top", "false", Outcome::refused, "it holds no JSON object"},
+        {"a FIFO", "<fifo>", Outcome::refused, "it is not a regular file"},
+        {"two million keys", "{" + std::string(100000, ' ') + "}", Outcome::refused,
+         "bytes, more than the 65536"},
+        {"the text false", R"({"enabled": "false"})", Outcome::named,
+         "\"enabled\": \"false\" is not a value it takes"},
+        {"an empty list", R"({"muffle": []})", Outcome::named, "\"muffle\": [] is not a value it takes"},
+        {"null", R"({"announce_turns": null})", Outcome::named,
+         "\"announce_turns\": null is not a value it takes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path log = folder.root() / "data" / "Errors.log";
+        const std::filesystem::path file = folder.root() / "data" / "view3d.json";
         std::filesystem::remove(log);
+        std::filesystem::remove(file);
         ASSERT_TRUE(errlog::redirect_stderr(log.string()));
-        std::ofstream(folder.root() / "data" / "view3d.json", std::ios::binary | std::ios::trunc) << c.file;
+        if (c.file == "<fifo>")
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << c.file;
         ASSERT_TRUE(view3d::start({320, 200}, "engine test", std::nullopt, true));
         ASSERT_TRUE(view3d::engine);
         const Json cfg = view3d::engine->cfg;
@@ -79,16 +102,18 @@ TEST_F(Engine3d, a_settings_file_it_cannot_use_is_named_in_the_log_and_the_view_
         errlog::restore_stderr();
         view3d::stop();
         const std::string text = logged.str();
-        if (c.refused) {
-            EXPECT_EQ(cfg, defaults);
-            const std::size_t at = text.find("data/view3d.json not read, the defaults are used: ");
-            EXPECT_NE(at, std::string::npos) << text;
-            EXPECT_EQ(text.find("view3d.json", at + 20), std::string::npos) << "named more than once:\n"
-                                                                            << text;
-        } else {
+        const std::size_t at =
+            text.find(c.outcome == Outcome::refused ? "data/view3d.json not read, the defaults are used: "
+                                                    : "data/view3d.json: ");
+        if (c.outcome == Outcome::read) {
             EXPECT_NE(cfg, defaults);
             EXPECT_EQ(text.find("view3d.json"), std::string::npos) << text;
+            continue;
         }
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_NE(text.find(c.logged, at), std::string::npos) << text;
+        EXPECT_EQ(text.find("view3d.json", at + 20), std::string::npos) << "named more than once:\n" << text;
+        for (const char* key : {"enabled", "muffle", "announce_turns"}) EXPECT_EQ(cfg[key], true) << key;
     }
 }
 

@@ -191,7 +191,8 @@ TEST(MapInfo, analyses_the_demo_maps) {
         // The river Ember is water, its bridge's two tiles too; the hedge rings open ground.
         {"The Vale of Gravindor", false, false, 357, 296, 61, 0, 0, 0},
         {"Hollowmere Crypt", true, true, 132, 131, 0, 7, 0, 0},
-        {"Glimmerdeep Cave", true, true, 121, 121, 0, 0, 0, 0},
+        // The still pool is water, not a block of the cave's rock.
+        {"Glimmerdeep Cave", true, true, 121, 106, 15, 0, 0, 0},
         {"Vault of the Emerald", true, true, 36, 36, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {

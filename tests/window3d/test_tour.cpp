@@ -24,6 +24,7 @@
 #include "props/props.h"
 #include "tables/tables.h"
 #include "tests/support/demo_world.h"
+#include "tests/support/picture_colours.h"
 #include "tests/support/picture_sheet.h"
 #include "tests/view3d/renderer_fixture.h"
 #include "view3d/camera.h"
@@ -98,16 +99,6 @@ int changed_pixels(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<
     return n;
 }
 
-int colours_in(const std::shared_ptr<SDL_Surface>& pic) {
-    std::set<std::uint32_t> seen;
-    for (int y = 0; y < pic->h; y += 2)
-        for (int x = 0; x < pic->w; x += 2) {
-            const auto* p = static_cast<const unsigned char*>(pic->pixels) + y * pic->pitch + x * 3;
-            seen.insert(std::uint32_t(p[0] >> 3) << 10 | std::uint32_t(p[1] >> 3) << 5 | (p[2] >> 3));
-        }
-    return int(seen.size());
-}
-
 }  // namespace
 
 TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
@@ -155,7 +146,7 @@ TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
                     if (c == ' ' || c == '\'') c = '_';
                 auto pic = view3d::engine->grab_frame();
                 ASSERT_EQ(IMG_SavePNG(pic.get(), (dir / (file + ".png")).c_str()), 0);
-                EXPECT_GT(colours_in(pic), 12) << "more than a blank picture";
+                EXPECT_GT(test_support::colours_in(pic), 12) << "more than a blank picture";
                 // Indoors nothing but the season's decorations changes the picture: the seasons'
                 // fixtures and hangings must stand in the scenery. At Christmas every wall face in
                 // view carries a garland, but for the rock of a cave or dungeon, which stays bare;

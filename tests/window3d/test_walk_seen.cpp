@@ -10,6 +10,7 @@
 
 #include "hero/hero.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/support/picture_colours.h"
 #include "view3d/camera.h"
 #include "view3d/map_info.h"
 #include "view3d/map_record.h"
@@ -33,16 +34,6 @@ struct Seen {
     std::string mode;              // what the renderer draws: "3d", or "title" with no place
 };
 
-int colours_of(const std::shared_ptr<SDL_Surface>& pic) {
-    std::set<std::uint32_t> seen;
-    for (int y = 0; y < pic->h; y += 2)
-        for (int x = 0; x < pic->w; x += 2) {
-            const auto* p = static_cast<const unsigned char*>(pic->pixels) + y * pic->pitch + x * 3;
-            seen.insert(std::uint32_t(p[0] >> 3) << 10 | std::uint32_t(p[1] >> 3) << 5 | (p[2] >> 3));
-        }
-    return int(seen.size());
-}
-
 // Writes the view to build/pictures/walk_seen_<name>.png and reads how the camera stands.
 Seen look_at_the_view(const std::string& name) {
     Seen s{name};
@@ -51,7 +42,7 @@ Seen look_at_the_view(const std::string& name) {
     const fs::path dir = fs::path(GRAVINDOR_BINARY_DIR) / "pictures";
     fs::create_directories(dir);
     IMG_SavePNG(pic.get(), (dir / ("walk_seen_" + name + ".png")).c_str());
-    s.colours = colours_of(pic);
+    s.colours = test_support::colours_in(pic);
     s.mode = r.mode();
     if (SDL_Surface* o = view3d::overlay.get(); o && o->w > 4)
         s.overlay_covered = raster::get_pixel(o, 2, 2).a >= 250;
@@ -80,7 +71,7 @@ Seen look_at_the_view(const std::string& name) {
                      aside = len > 0 ? std::abs(px * vy - py * vx) / len : 0;
         if (along > 0 && along < len - 0.5 && aside < 0.5) {
             ++s.in_the_way;
-            if (rec.node.net_colour_scale().a() > 0.99f) ++s.in_the_way_solid;
+            if (!rec.node.is_hidden() && rec.node.net_colour_scale().a() > 0.99f) ++s.in_the_way_solid;
         }
     }
     return s;

@@ -9,6 +9,7 @@
 #include "base/errlog.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "window/events.h"
 #include "window/window.h"
 
 namespace sounds {
@@ -20,6 +21,8 @@ constexpr std::size_t busy_report_top = 12;
 constexpr double logo_volume = 0.5;
 constexpr std::int64_t logo_after_wait_ms = 3000;
 constexpr int logo_wait_slice_ms = 20;
+// How often the window is drawn and the keys taken in while the game waits out a sound.
+constexpr double frame_seconds = 1.0 / 60.0;
 
 // 0 at load, so the first report of a run is always written.
 double diag_last = 0.0;
@@ -35,7 +38,21 @@ std::optional<mixer::Channel> start(const mixer::Sound& sound, double lvol, doub
         log_busy_channels("sound_play");
     else
         channel->set_volume(lvol, rvol);
-    if (delay) game_clock::sleep(static_cast<double>(length_ms(sound)) / 1000.0);
+    if (delay) {
+        // The game waits for the sound to end before it goes on, but the window keeps drawing and
+        // the keys pressed meanwhile wait in the queue: the time is the sound's, not a slow frame.
+        events::SpokenWait listening;
+        const double end = game_clock::now() + static_cast<double>(length_ms(sound)) / 1000.0;
+        for (double left = end - game_clock::now(); left > 0; left = end - game_clock::now()) {
+            if (left <= frame_seconds) {
+                game_clock::sleep(left);
+                break;
+            }
+            game_clock::sleep(frame_seconds);
+            events::pump();
+            if (window::run_idle_hooks) window::run_idle_hooks();
+        }
+    }
     return channel;
 }
 

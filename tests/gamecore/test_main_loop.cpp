@@ -341,24 +341,37 @@ TEST_F(MainLoop, the_x_readout_is_not_said_again_by_the_idle_one_where_the_hero_
 }
 
 // A chest's opening sound is heard out before what it held is told; meanwhile the window goes on
-// drawing, and the wait is the sound's, not a frame that froze.
-TEST_F(MainLoop, a_chests_opening_sound_is_heard_out_with_the_window_drawing_and_no_slow_frame) {
+// being drawn and taking keys in, and the wait is the sound's, not a frame that froze.
+TEST_F(MainLoop, a_chests_opening_sound_is_heard_out_with_the_window_kept_going_and_no_slow_frame) {
     MainActions doubles = actions;
     reset_actions();
     doubles.map_enter = actions.map_enter;
     actions = doubles;
+    sounds::chest_open_sound = test_support::tone("sfx/open_chest.ogg", 1.0);
+    place<chest>(make_record({{"name", "an oak chest"},
+                              {"world", 0},
+                              {"coords", {2, 9}},
+                              {"id", "chest1"},
+                              {"small_key", false},
+                              {"type", {"gold", 150}}}));
     player.coords = {3, 9};
     player.facing = "left";
-    int draws_while_it_sounds = 0;
-    on_draw = [&] {
+    // The 3D view draws its frames from the window's pump, as the flat window's events are taken in.
+    int pumps_while_it_sounds = 0;
+    events::PumpFn before;
+    before = events::replace_pump([&] {
         if (mixer::last_play_of("sfx/open_chest.ogg") && !in_transcript("You found 150 gold!"))
-            ++draws_while_it_sounds;
-    };
+            ++pumps_while_it_sounds;
+        before();
+    });
     keys->after(0.5).press(SDLK_RETURN);
-    keys->when([&] { return in_transcript("You found 150 gold!"); }).after(0.5).quit();
-    ASSERT_TRUE(run_main_until_quit());
-    ASSERT_TRUE(mixer::last_play_of("sfx/open_chest.ogg")) << "the oak chest was not opened";
-    EXPECT_GT(draws_while_it_sounds, 10);
+    const double began = now();
+    keys->when([&] { return in_transcript("You found 150 gold!") || now() > began + 20; }).after(0.5).quit();
+    const bool quit = run_main_until_quit();
+    events::replace_pump(before);
+    ASSERT_TRUE(quit);
+    ASSERT_TRUE(in_transcript("You found 150 gold!")) << "the oak chest was not opened";
+    EXPECT_GT(pumps_while_it_sounds, 30) << "a second's sound at 60 frames a second";
     const std::string log = errors_log();
     EXPECT_EQ(log.find("SLOW FRAME"), std::string::npos) << log;
 }

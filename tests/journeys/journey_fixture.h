@@ -104,9 +104,13 @@ class Journey : public ::testing::Test {
     };
 
     // Begins a step once `ready` holds (at once without it); the next key scripted belongs to it.
+    // While the game waits out a sound or a line (a chest's creak before what it held is told), the
+    // window goes on drawing but the game has not come back for keys: no step begins then, so what
+    // the game says when it does come back belongs to the step that caused it.
     events::ScriptedSource& step(const std::string& name, std::function<bool()> ready = nullptr) {
         ++scheduled_;
         keys->when([this, name, ready] {
+            if (events::in_spoken_wait()) return false;
             if (ready && !ready()) return false;
             marks.push_back({name, lines.size(), mixer::recorded().size()});
             ++*steps_begun_;

@@ -46,6 +46,26 @@ class MainLoop : public GameCore {
             voice_test::cache_line(*engine, line, seconds);
         return engine;
     }
+    // The idle look-around, X pressed (after half a second) once `press_x` holds, and then four times the
+    // idle time and more of standing still after the X readout: every line said.
+    std::vector<std::string> x_then_standing_still(std::function<bool(const voice::PiperSpeech&)> press_x) {
+        auto engine = speak_the_idle_readout(true, 1.0);
+        keys->after(0.5).when([&] { return press_x(*engine); }).press(SDLK_x);
+        // The X readout ends on "Press any key to continue.", waiting for the key.
+        keys->after(0.5)
+            .when([&] { return in_transcript("Press any key to continue.") && !engine->busy(); })
+            .press(SDLK_SPACE);
+        keys->after(4 * IDLE_LOOK_AFTER).quit();
+        const bool quit = run_main_until_quit();
+        window::speech = nullptr;
+        EXPECT_TRUE(quit);
+        return transcript();
+    }
+    static std::string lines_of(const std::vector<std::string>& said) {
+        std::string all;
+        for (const std::string& l : said) all += l + "\n";
+        return all;
+    }
     // The distinct steps in the order they came, a run of equal steps counted once.
     std::vector<std::string> step_runs() const {
         std::vector<std::string> out;
@@ -305,39 +325,17 @@ TEST_F(MainLoop, the_time_a_readout_speaks_is_no_slow_frame) {
 // X pressed as the idle look-around begins asks for what it is saying: the X readout goes on
 // after the place's line rather than starting again with it, and is the standstill's readout.
 TEST_F(MainLoop, x_pressed_as_the_idle_readout_begins_does_not_say_the_place_again) {
-    auto engine = speak_the_idle_readout(true, 1.0);
-    keys->when([&] { return in_transcript("Location: Throne room.") && engine->busy(); }).press(SDLK_x);
-    // Standing on where the X readout left the hero, the idle one does not come round again.
-    keys->after(0.5)
-        .when([&] { return in_transcript("You are facing north.") && !engine->busy(); })
-        .after(2 * IDLE_LOOK_AFTER)
-        .quit();
-    const bool quit = run_main_until_quit();
-    window::speech = nullptr;
-    ASSERT_TRUE(quit);
-    const std::vector<std::string> said = transcript();
-    std::string all;
-    for (const std::string& l : said) all += l + "\n";
-    EXPECT_EQ(std::count(said.begin(), said.end(), "Location: Throne room."), 1) << all;
-    EXPECT_EQ(std::count(said.begin(), said.end(), "You are facing north."), 1) << all;
+    const std::vector<std::string> said = x_then_standing_still(
+        [this](const voice::PiperSpeech& e) { return in_transcript("Location: Throne room.") && e.busy(); });
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Location: Throne room."), 1) << lines_of(said);
+    EXPECT_EQ(std::count(said.begin(), said.end(), "You are facing north."), 1) << lines_of(said);
 }
 
 // X pressed before the idle look-around came is the readout of this standstill: standing on, the
 // hero does not hear it all again.
 TEST_F(MainLoop, the_x_readout_is_not_said_again_by_the_idle_one_where_the_hero_stands) {
-    auto engine = speak_the_idle_readout(true, 1.0);
-    keys->after(0.5).press(SDLK_x);
-    keys->after(0.5)
-        .when([&] { return in_transcript("You are facing north.") && !engine->busy(); })
-        .after(2 * IDLE_LOOK_AFTER)
-        .quit();
-    const bool quit = run_main_until_quit();
-    window::speech = nullptr;
-    ASSERT_TRUE(quit);
-    const std::vector<std::string> said = transcript();
-    std::string all;
-    for (const std::string& l : said) all += l + "\n";
-    EXPECT_EQ(std::count(said.begin(), said.end(), "Location: Throne room."), 1) << all;
+    const std::vector<std::string> said = x_then_standing_still([](const voice::PiperSpeech&) { return true; });
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Location: Throne room."), 1) << lines_of(said);
 }
 
 // A chest's opening sound is heard out before what it held is told; meanwhile the window goes on

@@ -404,6 +404,12 @@ class RealWindow : public ::testing::Test {
         throw std::runtime_error("step failed: " + step);
     }
     // The errors log without the sound library's complaints about a machine with no sound card.
+    // The game ends by itself within 30 s (after its farewell), with status 0.
+    void expect_a_clean_end(const std::string& when = "after the farewell") {
+        const std::optional<int> status = game_.wait_for(30);
+        ASSERT_TRUE(status) << "the game did not end " << when;
+        EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    }
     std::vector<std::string> game_errors() const {
         std::vector<std::string> out;
         for (const std::string& line : read_lines(game_dir_ / "data" / "Errors.log"))
@@ -502,9 +508,7 @@ TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_step
     } catch (const std::runtime_error&) {
         return;
     }
-    const std::optional<int> status = game_.wait_for(30);
-    ASSERT_TRUE(status) << "the game did not end after the farewell";
-    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    expect_a_clean_end();
     EXPECT_TRUE(fs::exists(game_dir_ / "saves" / "Aria.mbs")) << "the new game was not saved";
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
 }
@@ -584,9 +588,7 @@ TEST_F(RealWindow, a_saves_folder_that_cannot_hold_saves_is_told_and_the_game_pl
         } catch (const std::runtime_error&) {
             return;
         }
-        const std::optional<int> status = game_.wait_for(30);
-        ASSERT_TRUE(status) << "the game did not end after the farewell";
-        EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+        expect_a_clean_end();
         const std::string log = joined(game_errors());
         EXPECT_NE(log.find("[save] adventures cannot be saved: saves is"), std::string::npos) << log;
         EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
@@ -690,9 +692,7 @@ TEST_F(RealWindow, a_close_request_during_a_line_of_the_opening_ends_the_game_wi
     } catch (const std::runtime_error&) {
         return;
     }
-    const std::optional<int> status = game_.wait_for(30);
-    ASSERT_TRUE(status) << "the game did not end after the farewell";
-    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    expect_a_clean_end();
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
 }
 
@@ -783,9 +783,7 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
     } catch (const std::runtime_error&) {
         return;
     }
-    std::optional<int> status = game_.wait_for(30);
-    ASSERT_TRUE(status) << "the game did not end after the farewell";
-    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    expect_a_clean_end();
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
     EXPECT_GT(colours(throne_room), 50u) << "the throne room is not drawn";
     EXPECT_GT(changed(throne_room, first_steps), 0.1) << "the view did not follow the hero's steps";
@@ -840,9 +838,7 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
     } catch (const std::runtime_error&) {
         return;
     }
-    status = game_.wait_for(30);
-    ASSERT_TRUE(status) << "the game did not end after the farewell in the fight";
-    EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+    expect_a_clean_end("after the farewell in the fight");
     EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
     EXPECT_GT(colours(vale), 50u) << "the Vale is not drawn";
     EXPECT_LT(commonest_share(fight), 0.5) << "the fight is not shown on its arena";

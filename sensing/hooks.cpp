@@ -47,14 +47,13 @@ void install_sensing_hooks() {
     hooks::workout_nearby = [] {
         std::vector<NearbyThing> out;
         grid_map* here = player.location;
-        // The building the hero stands in needs no way in.
-        const std::optional<std::string> hero_in =
-            here ? building_around(*here, player.coords) : std::nullopt;
         for (const Thing& t : workout_nearby(1000)) {
             grid_map* loc = t.location();
             NearbyThing target{t.name(), loc ? loc->name() : "", t.coords()};
             const std::optional<std::string> in = loc ? building_around(*loc, t.coords()) : std::nullopt;
-            if (in && in != hero_in) {
+            // A building that holds the hero too (the house he is in, the palisade round the town he
+            // is in) needs no way in.
+            if (in && !(loc == here && within_building(*loc, *in, player.coords))) {
                 target.building = string_utilities::with_the(*in);
                 for (const Doorway& d : doorways(*loc))
                     if (d.building == *in &&

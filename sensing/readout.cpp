@@ -136,23 +136,39 @@ std::vector<Doorway> doorways_without_exits(const grid_map& loc) {
     return out;
 }
 
+namespace {
+
+// The area of the smallest outline of `building` on `loc` that holds `t` within its walls (not on
+// them); none when no outline of it does.
+std::optional<long long> area_around(const grid_map& loc, const std::string& building, Tile t) {
+    std::optional<long long> smallest;
+    for (const Json& wall : sensing_detail::list_field(loc, "walls")) {
+        if (!wall.is_array() || wall.size() < 2 || sensing_detail::wall_name(wall) != building) continue;
+        const std::optional<Rect> r = sensing_detail::try_rect(wall[1]);
+        if (!r || t[0] <= (*r)[0] || t[0] >= (*r)[1] || t[1] <= (*r)[2] || t[1] >= (*r)[3]) continue;
+        const long long area = static_cast<long long>((*r)[1] - (*r)[0]) * ((*r)[3] - (*r)[2]);
+        if (!smallest || area < *smallest) smallest = area;
+    }
+    return smallest;
+}
+
+}  // namespace
+
 std::optional<std::string> building_around(const grid_map& loc, Tile t) {
     // A town's palisade holds its houses: the smallest outline around the tile is the building.
     std::optional<std::string> found;
     long long found_area = 0;
     for (const Doorway& door : doorways(loc))
-        for (const Json& wall : sensing_detail::list_field(loc, "walls")) {
-            if (!wall.is_array() || wall.size() < 2 || sensing_detail::wall_name(wall) != door.building)
-                continue;
-            const std::optional<Rect> r = sensing_detail::try_rect(wall[1]);
-            if (!r || t[0] <= (*r)[0] || t[0] >= (*r)[1] || t[1] <= (*r)[2] || t[1] >= (*r)[3]) continue;
-            const long long area = static_cast<long long>((*r)[1] - (*r)[0]) * ((*r)[3] - (*r)[2]);
-            if (!found || area < found_area) {
-                found = door.building;
-                found_area = area;
-            }
+        if (const std::optional<long long> area = area_around(loc, door.building, t);
+            area && (!found || *area < found_area)) {
+            found = door.building;
+            found_area = *area;
         }
     return found;
+}
+
+bool within_building(const grid_map& loc, const std::string& building, Tile t) {
+    return area_around(loc, building, t).has_value();
 }
 
 std::vector<Thing> workout_nearby(int, bool with_hangings) {

@@ -157,6 +157,8 @@ std::string doorway_words(const std::string& building);
 std::vector<Doorway> doorways_without_exits(const grid_map& loc);
 // The smallest building with a doorway whose walls enclose `t` (within them, not on them), if any.
 std::optional<std::string> building_around(const grid_map& loc, Tile t);
+// Whether an outline of `building` on `loc` encloses `t` (within its walls, not on them).
+bool within_building(const grid_map& loc, const std::string& building, Tile t);
 // Someone inside a building whose doorway the hero stands near and sees is in sight: the hero
 // would look in through it.
 bool seen_through_doorway(Tile t);

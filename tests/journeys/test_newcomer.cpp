@@ -146,7 +146,28 @@ TEST_F(Newcomer, the_beacon_offers_the_doors_x_names_and_tells_the_door_of_a_per
         return false;
     });
     keys->after(0.5).press(SDLK_c);
-    step("the end", [this] { return said_since("You are there.", npos); })
+    // From inside the tent, the people in the open square are offered as they stand: the palisade
+    // round the town holds the tent too, and is no building to find a way into.
+    std::vector<std::string> offered_in_tent;
+    events::add_read_wrapper(
+        [this, &offered_in_tent](const events::Read& read, const events::Reader& previous) {
+            if (window::menu_mode_depth > 0 && !lines.empty() && lines.size() != answered_ &&
+                lines.back().find(" of ") != std::string::npos && marks.back().step == "the menu again") {
+                answered_ = lines.size();
+                const std::string& line = lines.back();
+                offered_in_tent.push_back(line);
+                const std::size_t of = line.rfind(" of ");
+                const bool last = line.substr(line.rfind('(') + 1, of - line.rfind('(') - 1) ==
+                                  line.substr(of + 4, line.size() - of - 5);
+                const SDL_Keycode key = last ? SDLK_ESCAPE : SDLK_DOWN;
+                events::post(events::Event::key_down(key, KMOD_NONE, ""));
+                events::post(events::Event::key_up(key));
+            }
+            return previous(read);
+        });
+    step("in the tent", [this] { return said_since("You are there.", npos); }).after(0.5).press(SDLK_b);
+    step_after("the menu again", "Beacon deactivated.").after(0.5).press(SDLK_b);
+    step("the end", [&offered_in_tent] { return !offered_in_tent.empty() && window::menu_mode_depth == 0; })
         .after(0.5)
         .chord(SDLK_LALT, SDLK_F4);
 
@@ -165,6 +186,10 @@ TEST_F(Newcomer, the_beacon_offers_the_doors_x_names_and_tells_the_door_of_a_per
         "Captain Rowan is in the mustering tent; its doorway is 15 paces ahead and to the right.", npos))
         << text_of(0, lines.size());
     expect_said("on the target", "You are there.");
+    const auto wend = std::find_if(offered_in_tent.begin(), offered_in_tent.end(),
+                                   [](const std::string& l) { return l.rfind("Chronicler Wend", 0) == 0; });
+    ASSERT_NE(wend, offered_in_tent.end()) << ::testing::PrintToString(offered_in_tent);
+    EXPECT_EQ(wend->find(", in the town palisade"), std::string::npos) << *wend;
 }
 
 TEST_F(Newcomer, a_cursor_step_onto_a_building_says_its_name_once) {

@@ -23,6 +23,11 @@ class Newcomer : public Journey {
             if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
         return out;
     }
+    // Whether a menu line ("Bram's forge (5 of 32)") is its menu's last entry.
+    static bool last_entry(const std::string& line) {
+        const std::size_t of = line.rfind(" of ");
+        return line.substr(line.rfind('(') + 1, of - line.rfind('(') - 1) == line.substr(of + 4, line.size() - of - 5);
+    }
 };
 
 TEST_F(Newcomer, the_zone_lines_name_the_place_the_hero_is_in_after_a_door) {
@@ -123,9 +128,7 @@ TEST_F(Newcomer, the_beacon_offers_the_doors_x_names_and_tells_the_door_of_a_per
                 answered_ = lines.size();
                 const std::string& line = lines.back();
                 offered.push_back(line);
-                const std::size_t of = line.rfind(" of ");
-                const bool last = line.substr(line.rfind('(') + 1, of - line.rfind('(') - 1) ==
-                                  line.substr(of + 4, line.size() - of - 5);
+                const bool last = last_entry(line);
                 seen_all = seen_all || last;
                 SDL_Keycode key = SDLK_DOWN;
                 if (last)
@@ -156,9 +159,7 @@ TEST_F(Newcomer, the_beacon_offers_the_doors_x_names_and_tells_the_door_of_a_per
                 answered_ = lines.size();
                 const std::string& line = lines.back();
                 offered_in_tent.push_back(line);
-                const std::size_t of = line.rfind(" of ");
-                const bool last = line.substr(line.rfind('(') + 1, of - line.rfind('(') - 1) ==
-                                  line.substr(of + 4, line.size() - of - 5);
+                const bool last = last_entry(line);
                 const SDL_Keycode key = last ? SDLK_ESCAPE : SDLK_DOWN;
                 events::post(events::Event::key_down(key, KMOD_NONE, ""));
                 events::post(events::Event::key_up(key));

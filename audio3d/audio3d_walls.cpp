@@ -37,10 +37,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-const gravindor::hero& hero_of(gravindor::GameContext* g) {
-    return g ? g->player : gravindor::player;
-}
-
 }  // namespace
 
 const WallMap& Spatial::wall_map(const gravindor::grid_map& loc) {
@@ -92,7 +88,8 @@ const WallMap& Spatial::wall_map(const gravindor::grid_map& loc) {
 }
 
 double Spatial::occlusion(std::optional<WorldPoint> pt) {
-    const gravindor::grid_map* loc = hero_of(g_).location;
+    // The hero's map as the context handed over has it; a service made without one hears no walls.
+    const gravindor::grid_map* loc = g_ ? g_->player.location : nullptr;
     if (!loc || !loc->find("walls") || !pt) return 0.0;
     auto [x, y, heading] = listener_pos();
     (void)heading;

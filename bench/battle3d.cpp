@@ -13,7 +13,7 @@
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "world/world_lists.h"
-#include "figures/gear_look.h"
+#include "party/gear_look.h"
 #include "tables/tables.h"
 #include "tests/support/demo_fighters.h"
 #include "tests/support/demo_world.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_median.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/creatures_node.h"
 #include "figures/creatures.h"
 

@@ -7,6 +7,7 @@
 
 #include "builder/builder.h"
 #include "hero/hero.h"
+#include "world/fixture_walls.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "props/fixtures.h"
@@ -95,7 +96,7 @@ std::string fix_label(const Json& d) {
 }
 
 void fix_apply(grid_map& loc) {
-    fixtures::sync_walls(*loc.info);
+    gravindor::sync_walls(*loc.info);
     refresh_view(loc);
 }
 

@@ -9,7 +9,7 @@
 #include "base/pyvalue.h"
 #include "base/rng.h"
 #include "world/world_lists.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "tables/tables.h"
 
 namespace builder {

@@ -6,6 +6,7 @@
 #include "builder/builder.h"
 #include "base/pyrules.h"
 #include "props/hangings.h"
+#include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "tables/string_utilities.h"
 
@@ -37,7 +38,7 @@ std::string monsters_text(const Json& d) {
 
 std::string barrier_words(const Json& setting) {
     if (pages.barrier_text) return pages.barrier_text(setting);
-    const std::optional<std::string> style = hangings::barrier_name(setting);
+    const std::optional<std::string> style = gravindor::barrier_name(setting);
     if (!style) return "no";
     return "yes, as " + py::lower(hangings::BARRIER_LABEL.at(*style));
 }

@@ -13,6 +13,7 @@
 #include "base/pyrules.h"
 #include "world/world_lists.h"
 #include "props/hangings.h"
+#include "sensing/sensing.h"
 
 namespace builder {
 
@@ -212,7 +213,7 @@ std::string wall_text(const Json& wall) {
             for (const auto& [key, style] : structures::STYLES)
                 if (key == s->get<std::string>()) out += ", looks like " + py::lower(style.label);
         if (o->contains("barrier") && py::truthy((*o)["barrier"])) {
-            const std::optional<std::string> b = hangings::barrier_name((*o)["barrier"]);
+            const std::optional<std::string> b = gravindor::barrier_name((*o)["barrier"]);
             out += ", " + py::lower(hangings::BARRIER_LABEL.at(b.value_or("counter"))) + " you can talk across";
         }
         if (is_maze_wall(wall)) out += ", part of " + text_value((*o)["maze"]);
@@ -515,13 +516,13 @@ void remove_maze(grid_map& loc) {
 // ---- Talk-across barriers and looks
 
 std::string barrier_text(const Json& value) {
-    const std::optional<std::string> b = hangings::barrier_name(value);
+    const std::optional<std::string> b = gravindor::barrier_name(value);
     if (!b) return "no";
     return "yes, as " + py::lower(hangings::BARRIER_LABEL.at(*b));
 }
 
 std::optional<std::string> barrier_menu(const Json& current) {
-    const std::optional<std::string> now = hangings::barrier_name(current);
+    const std::optional<std::string> now = gravindor::barrier_name(current);
     std::vector<std::string> entries = {std::string("Nothing, it blocks walking and talking") + (now ? "" : ", current")};
     for (const auto& [key, label] : hangings::BARRIERS) entries.push_back(label + (now == key ? ", current" : ""));
     const std::optional<std::size_t> chosen =

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "art2d/portraits.h"
+#include "combat/creature_kinds.h"
 #include "combat/screen.h"
 #include "core/game_state.h"
 #include "hero/hero.h"
 #include "party/entry.h"
-#include "figures/creatures.h"
 #include "window/window.h"
 #include "window/raster.h"
 #include "window/screen.h"

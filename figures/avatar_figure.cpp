@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/pyrules.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure_steps.h"
 
 namespace avatar {

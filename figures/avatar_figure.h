@@ -1,4 +1,4 @@
-// A person's 3D body as plain data: the figure built from a look (figures/avatar.h) as a tree of
+// A person's 3D body as plain data: the figure built from a look (npcs/avatar.h) as a tree of
 // joints, each a rest transform with its static mesh (props::Builder), plus the hidden hand glow cards
 // and the fields the posing works with. The 3D view's people, the third-person hero, the combat scene
 // and the creatures make one per person and hand it to figures/avatar_figure_node.h for its scene nodes; the

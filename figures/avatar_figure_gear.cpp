@@ -2,7 +2,7 @@
 // left forearm and the weapon, staff, wand, lantern or tool in the right hand.
 #include <cmath>
 
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure_steps.h"
 
 namespace avatar::figure_detail {

@@ -2,7 +2,7 @@
 // then the beard, the hair, the hat and the crown, each only when the look asks for it. The head frame
 // has z up from the joint (just above the torso), the face towards -y; r is the head radius and hz the
 // height of the neck's top, the base every head height is counted from.
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure_steps.h"
 
 namespace avatar::figure_detail {

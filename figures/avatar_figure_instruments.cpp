@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/pyrules.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure.h"
 #include "figures/avatar_figure_steps.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "base/pyrules.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure.h"
 
 namespace avatar {

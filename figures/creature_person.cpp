@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/creatures.h"
 
 namespace creatures {

@@ -7,7 +7,7 @@
 #include "base/errlog.h"
 #include "base/pyrules.h"
 #include "base/state_record.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/creatures.h"
 
 namespace creatures {
@@ -20,13 +20,19 @@ constexpr Colour rgb(double r, double g, double b) {
 
 }  // namespace
 
-const std::vector<std::pair<std::string, Colour>> GROUND = {
-    {"jelly", rgb(60, 190, 120)},      {"ghost", rgb(235, 235, 240)},  {"scorpion", rgb(130, 75, 30)},
-    {"spider", rgb(35, 30, 38)},       {"wyrm", rgb(40, 100, 45)},     {"dragon", rgb(190, 35, 50)},
-    {"sea serpent", rgb(60, 120, 180)}, {"cobra", rgb(215, 170, 50)},  {"wolf", rgb(105, 105, 110)},
-    {"rat", rgb(120, 80, 55)},         {"bat", rgb(60, 75, 80)},       {"bird", rgb(190, 125, 70)},
-    {"plant", rgb(50, 150, 55)},       {"mushroom", rgb(200, 90, 90)}, {"eyeball", rgb(150, 120, 230)},
-};
+// In the order of BASE_TYPES, which is the order a name is searched for them.
+const std::vector<std::pair<std::string, Colour>> GROUND = [] {
+    const std::map<std::string_view, Colour> colour = {
+        {"jelly", rgb(60, 190, 120)},      {"ghost", rgb(235, 235, 240)},  {"scorpion", rgb(130, 75, 30)},
+        {"spider", rgb(35, 30, 38)},       {"wyrm", rgb(40, 100, 45)},     {"dragon", rgb(190, 35, 50)},
+        {"sea serpent", rgb(60, 120, 180)}, {"cobra", rgb(215, 170, 50)},  {"wolf", rgb(105, 105, 110)},
+        {"rat", rgb(120, 80, 55)},         {"bat", rgb(60, 75, 80)},       {"bird", rgb(190, 125, 70)},
+        {"plant", rgb(50, 150, 55)},       {"mushroom", rgb(200, 90, 90)}, {"eyeball", rgb(150, 120, 230)},
+    };
+    std::vector<std::pair<std::string, Colour>> ground;
+    for (std::string_view base : BASE_TYPES) ground.emplace_back(std::string(base), colour.at(base));
+    return ground;
+}();
 
 const std::map<std::string, std::string, std::less<>> ARCHETYPE = {
     {"jelly", "jelly"},      {"ghost", "ghost"},     {"scorpion", "insect"}, {"spider", "insect"},
@@ -113,17 +119,6 @@ void glow_eyes(props::Builder& b, double y, double z, double sep, double w, doub
 
 // ---- Base types and the factory ---------------------------------------------------------------------
 
-std::optional<std::string> base_type(std::string_view name) {
-    const std::string n = py::lower(py::strip(name));
-    if (n.empty()) return std::nullopt;
-    if (ground(n) || avatar::CREATURE_LOOKS.contains(n)) return n;
-    for (const auto& [key, c] : GROUND)
-        if (n.find(key) != std::string::npos) return key;
-    for (auto it = avatar::CREATURE_LOOKS.begin(); it != avatar::CREATURE_LOOKS.end(); ++it)
-        if (n.find(it.key()) != std::string::npos) return it.key();
-    return std::nullopt;
-}
-
 Json options_for(const std::string& base) {
     Json o = Json::object();
     o["kind"] = base;
@@ -178,13 +173,6 @@ std::optional<Creature> make(std::string_view name, double scale, int64_t seed) 
         return c;
     }
     return build_rig(*t, scale, seed);
-}
-
-std::string kind_of(std::string_view name, std::string_view family) {
-    if (std::optional<std::string> t = base_type(name)) return *t;
-    if (std::optional<std::string> t = base_type(family)) return *t;
-    if (avatar::monster_look(name)) return avatar::preset_for(py::lower(py::strip(name)));
-    return std::string(DEFAULT_BASE);
 }
 
 Creature make_for_fight(std::string_view name, double scale, int64_t seed, std::string_view family,

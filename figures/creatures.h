@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "combat/creature_kinds.h"
 #include "figures/avatar_figure.h"
 #include "props/props.h"
 
@@ -27,7 +28,7 @@ using props::Colour;
 inline constexpr Colour WHITE{0.95, 0.95, 0.92};
 inline constexpr Colour BLACK{0.04, 0.04, 0.06};
 
-// Base type to body colour, in the order a name is searched for them.
+// Base type to body colour, in the order of BASE_TYPES (combat/creature_kinds.h).
 extern const std::vector<std::pair<std::string, Colour>> GROUND;
 // Base type to the archetype that builds it.
 extern const std::map<std::string, std::string, std::less<>> ARCHETYPE;
@@ -134,21 +135,11 @@ struct Creature {
     double height() const;
 };
 
-// The base type a monster's name holds (lower-cased, trimmed; an exact key, else the first key in
-// table order found inside it), or nothing.
-std::optional<std::string> base_type(std::string_view name);
-
 // The options an archetype builder is handed for a base type.
 Json options_for(const std::string& base);
 
 // The creature for a monster's name, or nothing when the name holds no base type.
 std::optional<Creature> make(std::string_view name, double scale = 1.0, int64_t seed = 1);
-
-// What a monster looks like, the one answer for the fight, the contact sheet and the portraits: the
-// base type its name holds, else the one its family's key holds (the monster table's "unholy",
-// "ghost"...), else the preset of the monster look its name marks (goblins, bandits...), else
-// DEFAULT_BASE.
-std::string kind_of(std::string_view name, std::string_view family = {});
 
 // Never nothing, so no fight shows an empty place: the creature of kind_of. A name whose own words
 // and family find no base type is logged once, with its name, in the errors log. `body`, where
@@ -162,8 +153,5 @@ void forget_logged_names();
 
 // A monster record's own body colour ("colour": three numbers from 0 to 1), or nothing.
 std::optional<Colour> record_colour(const Json& record);
-
-// The base type the default creature is built as.
-inline constexpr std::string_view DEFAULT_BASE = "jelly";
 
 }  // namespace creatures

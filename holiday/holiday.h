@@ -105,8 +105,6 @@ extern const std::vector<std::string> SMALL_TOPS;
 std::string fireplace_note();
 // One sentence said on first arriving in a map in season.
 std::string entry_line(const Json& loc);
-// "a lit candle", "two lit lanterns and a menorah with three candles lit": what stands on a table.
-std::string top_words(const std::vector<std::shared_ptr<gravindor::fixture>>& items);
 
 // ---- Claims, ghosts and presents
 

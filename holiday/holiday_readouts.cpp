@@ -1,5 +1,5 @@
-// What the season adds to the readouts: the fireplace's dressing, the sentence on arriving in a
-// decorated map, and the words for what stands on a table.
+// What the season adds to the readouts: the fireplace's dressing and the sentence on arriving in a
+// decorated map. (The words for what stands on a table are sensing's top_words.)
 
 #include <cctype>
 #include <map>
@@ -13,11 +13,6 @@ namespace holiday {
 const std::vector<std::string> SMALL_TOPS = {"candle", "lantern", "jack", "menorah"};
 
 namespace {
-
-std::string count_word(int n) {
-    static const char* const words[] = {"", "", "two", "three", "four"};
-    return n >= 2 && n <= 4 ? words[n] : std::to_string(n);
-}
 
 std::string joined(const std::vector<std::string>& parts) {
     if (parts.size() <= 2) {
@@ -81,39 +76,6 @@ std::string entry_line(const Json& loc) {
     std::string line = joined(parts);
     line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
     return line + ".";
-}
-
-std::string top_words(const std::vector<std::shared_ptr<gravindor::fixture>>& items) {
-    std::vector<std::string> parts;
-    std::vector<const gravindor::fixture*> menorahs;
-    std::map<std::string, int> counts;
-    for (const auto& f : items) {
-        if (!f) continue;
-        if (f->kind == "menorah")
-            menorahs.push_back(f.get());
-        else
-            ++counts[f->kind];
-    }
-    for (const auto& [kind, noun] : std::vector<std::pair<std::string, std::string>>{
-             {"candle", "lit candle"}, {"lantern", "lit lantern"}, {"jack", "jack-o'-lantern"}}) {
-        const int n = counts[kind];
-        if (n == 1) parts.push_back("a " + noun);
-        if (n > 1) parts.push_back(count_word(n) + " " + noun + "s");
-    }
-    for (const gravindor::fixture* f : menorahs) {
-        int lit = 0;
-        if (f->dict.is_object())
-            if (auto it = f->dict.find("lit"); it != f->dict.end())
-                lit = static_cast<int>(py::int_of(*it).value_or(0));
-        if (lit == 0)
-            parts.push_back("a menorah");
-        else
-            parts.push_back("a menorah with " + (lit == 1 ? std::string("one candle") : count_word(lit) + " candles") +
-                            " lit");
-    }
-    std::string out;
-    for (const auto& p : parts) out += (out.empty() ? "" : " and ") + p;
-    return out;
 }
 
 }  // namespace holiday

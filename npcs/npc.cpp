@@ -21,7 +21,7 @@
 #include "sensing/sensing.h"
 #include "core/speaking.h"
 #include "world_sound/world_sound.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "speech/voice.h"
 #include "tables/tables.h"
 #include "window/window.h"

@@ -8,7 +8,7 @@
 #include "base/pyrules.h"
 #include "core/speaking.h"
 #include "world/world_objects.h"
-#include "figures/gear_look.h"
+#include "party/gear_look.h"
 #include "tables/string_utilities.h"
 #include "window/window.h"
 

@@ -1,8 +1,8 @@
 // Fixtures: the furniture and features a map places over a rectangle of floor tiles (fireplace,
 // table, bed, stage, the season's tree...). This unit holds the kinds table and the accessors through
-// which every user reads a fixture record, so defaults and clamps live in one place; it also turns
-// solid fixtures into walls, works out which way a fixture faces, and reads flame colours. Used by the
-// game's fixture objects, triggers and sounds, the 3D view, the holiday seasons and the map builder.
+// which every user reads a fixture record, so defaults and clamps live in one place; it also works
+// out which way a fixture faces, and reads flame colours. Used by the game's fixture objects, walls,
+// triggers and sounds, the 3D view, the holiday seasons and the map builder.
 #pragma once
 
 #include <array>
@@ -85,20 +85,14 @@ double lift_of(const Json& d);      // "lift", never below 0.0; 0.0 when unreada
 double glow_of(const Json& d);      // "glow" held to 0.3 .. 4.0; 1.0 when unreadable
 double platform_of(const Json& d);  // the kind's dais height, 0.0 for none
 bool solid_of(const Json& d);
-// The barrier setting its wall carries, handed on unchanged (hangings::barrier_name reads it); null
+// The barrier setting its wall carries, handed on unchanged (gravindor::barrier_name reads it); null
 // for none.
 Json barrier_of(const Json& d);
 std::optional<std::string> sound_of(const Json& d);
 // "%d by %d": tiles along x, then along y.
 std::string size_text(const Json& d);
 
-// ---- Fixture walls and facing.
-
-// Drops the fixture walls from the map record's "walls" list and appends one for every solid fixture
-// of data_of (name, rectangle, {"fixture": true} and its barrier), changing the list in place so every
-// holder sees it. A fixture without a rectangle makes no wall. A wall entry whose options are not an
-// object throws std::invalid_argument and leaves the list as it was.
-void sync_walls(Json& loc);
+// ---- Facing. (The walls solid fixtures make are world/fixture_walls.h.)
 
 // The fixture's "facing" when it is exactly "n", "s", "e" or "w"; else, for the kinds of
 // FACING_BY_WALL, away from the first of n, s, e, w that has a solid tile of `info` in the row behind

@@ -79,15 +79,6 @@ int whole(const Json& v) {
 
 }  // namespace
 
-std::optional<std::string> barrier_name(const Json& value) {
-    if (!py::truthy(value)) return std::nullopt;
-    if (value.is_string()) {
-        std::string style = py::lower(value.get_ref<const std::string&>());
-        if (BARRIER_LABEL.contains(style)) return style;
-    }
-    return "counter";
-}
-
 std::string kind_of(const Json& d) {
     auto it = d.find("type");
     if (it != d.end() && it->is_string()) {

@@ -28,14 +28,10 @@ extern const std::vector<std::string> COLOURS;
 extern const std::map<std::string, std::pair<int, int>, std::less<>> FACE_VEC;
 extern const std::map<std::string, std::string, std::less<>> FACE_WORDS;
 extern const std::map<std::string, std::string, std::less<>> DEFAULT_TEXT;
-// The barrier styles with their labels, in the builder's order.
+// The barrier styles with their labels, in the builder's order (gravindor::barrier_name reads a
+// setting as one of them).
 extern const std::vector<std::pair<std::string, std::string>> BARRIERS;
 extern const std::map<std::string, std::string, std::less<>> BARRIER_LABEL;
-
-// The style a "barrier" setting of a wall's options or an obstacle's data names: one of the four
-// words (any case), "counter" for true or any other set value, nothing for an unset one (null for a
-// missing setting).
-std::optional<std::string> barrier_name(const Json& value);
 
 // The record's "type" lower-cased when that is a kind of LABEL, else "painting".
 std::string kind_of(const Json& d);

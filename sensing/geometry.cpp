@@ -253,6 +253,15 @@ const Json* barrier_setting(const item& x) {
 
 }  // namespace
 
+std::optional<std::string> barrier_name(const Json& value) {
+    if (!py::truthy(value)) return std::nullopt;
+    if (value.is_string()) {
+        std::string style = py::lower(value.get_ref<const std::string&>());
+        if (hangings::BARRIER_LABEL.contains(style)) return style;
+    }
+    return "counter";
+}
+
 std::optional<std::string> barrier_at(const grid_map& loc, std::array<double, 2> tile) {
     return barrier_at(
         loc, Tile{static_cast<int>(py::trunc_int(tile[0])), static_cast<int>(py::trunc_int(tile[1]))});
@@ -262,12 +271,12 @@ std::optional<std::string> barrier_at(const grid_map& loc, Tile t) {
     for (const Json& wall : list_field(loc, "walls")) {
         const Json* options = wall_options(wall);
         if (!option_true(options, "barrier") || !in_wall(t, wall) || is_wall_hole(loc, t)) continue;
-        return hangings::barrier_name(options->at("barrier"));
+        return barrier_name(options->at("barrier"));
     }
     for (obstacle* o : obstacles_list) {
         if (o->location != &loc || o->destroyed) continue;
         const Json* setting = barrier_setting(*o);
-        if (setting && o->coords() == t) return hangings::barrier_name(*setting);
+        if (setting && o->coords() == t) return barrier_name(*setting);
     }
     return std::nullopt;
 }

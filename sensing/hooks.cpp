@@ -9,7 +9,6 @@
 #include "base/pyrules.h"
 #include "sensing/sensing.h"
 #include "core/speaking.h"
-#include "holiday/holiday.h"
 #include "tables/string_utilities.h"
 #include "window/speech_routing.h"
 #include "window/screen.h"
@@ -19,7 +18,7 @@ namespace gravindor {
 
 namespace sensing_hooks {
 
-hook_slots::Hook<std::string(const std::vector<std::shared_ptr<fixture>>&)> top_words = holiday::top_words;
+hook_slots::Hook<std::string(const std::vector<std::shared_ptr<fixture>>&)> top_words = gravindor::top_words;
 hook_slots::Hook<bool(fixture&)> use_fixture = [](fixture&) { return false; };
 hook_slots::Hook<Json(const std::string&)> load_json = [](const std::string& name) {
     return assets::load_json(name);

@@ -1,6 +1,7 @@
 // The things around the hero in readout groups, closest first, with what stands on each table.
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "core/game_state.h"
@@ -17,6 +18,12 @@ namespace gravindor {
 namespace {
 
 const std::vector<std::string_view> kSmallTops = {"candle", "lantern", "jack", "menorah"};
+
+std::string count_word(int n) {
+    static const char* const words[] = {"", "", "two", "three", "four"};
+    return n >= 2 && n <= 4 ? words[n] : std::to_string(n);
+}
+
 
 bool small_top(const std::optional<std::string>& kind) {
     return kind && std::find(kSmallTops.begin(), kSmallTops.end(), *kind) != kSmallTops.end();
@@ -119,6 +126,40 @@ std::string readout_name(const Thing& x) {
     if (tops && !tops->empty()) return x.name() + " with " + sensing_hooks::top_words(*tops);
     return x.name();
 }
+
+std::string top_words(const std::vector<std::shared_ptr<fixture>>& items) {
+    std::vector<std::string> parts;
+    std::vector<const fixture*> menorahs;
+    std::map<std::string, int> counts;
+    for (const auto& f : items) {
+        if (!f) continue;
+        if (f->kind == "menorah")
+            menorahs.push_back(f.get());
+        else
+            ++counts[f->kind];
+    }
+    for (const auto& [kind, noun] : std::vector<std::pair<std::string, std::string>>{
+             {"candle", "lit candle"}, {"lantern", "lit lantern"}, {"jack", "jack-o'-lantern"}}) {
+        const int n = counts[kind];
+        if (n == 1) parts.push_back("a " + noun);
+        if (n > 1) parts.push_back(count_word(n) + " " + noun + "s");
+    }
+    for (const fixture* f : menorahs) {
+        int lit = 0;
+        if (f->dict.is_object())
+            if (auto it = f->dict.find("lit"); it != f->dict.end())
+                lit = static_cast<int>(py::int_of(*it).value_or(0));
+        if (lit == 0)
+            parts.push_back("a menorah");
+        else
+            parts.push_back("a menorah with " + (lit == 1 ? std::string("one candle") : count_word(lit) + " candles") +
+                            " lit");
+    }
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : " and ") + p;
+    return out;
+}
+
 
 std::string doorway_words(const std::string& building) {
     return "The doorway of " + string_utilities::with_the(building);

@@ -124,6 +124,10 @@ extern const std::vector<std::string_view> _LOW_WALLS;
 // Wall names that are exactly one of these do not block the view.
 extern const std::vector<std::string_view> WATER_NAMES;
 
+// The style a "barrier" setting of a wall's options or an obstacle's data names: one of the four
+// words of hangings::BARRIERS (any case), "counter" for true or any other set value, nothing for an
+// unset one (null for a missing setting).
+std::optional<std::string> barrier_name(const Json& value);
 // The barrier style on the tile (cut to whole numbers): a barrier wall first, then a barrier
 // obstacle; nothing for none.
 std::optional<std::string> barrier_at(const grid_map& loc, std::array<double, 2> tile);
@@ -206,6 +210,9 @@ double fixt_lift(const fixture& f);
 const std::vector<std::shared_ptr<fixture>>* on_top(const Thing& x);
 // The name, and what stands on it ("Table with a lit candle").
 std::string readout_name(const Thing& x);
+// "a lit candle", "two lit lanterns and a menorah with three candles lit": what stands on a table.
+// The default of sensing_hooks::top_words.
+std::string top_words(const std::vector<std::shared_ptr<fixture>>& items);
 // The six groups one after the other; `value` is not read.
 std::vector<Thing> workout_nearby(int value, bool with_hangings = false);
 // The parts in the player's order, and without those switched off, from the live option set.

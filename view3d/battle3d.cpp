@@ -10,7 +10,7 @@
 #include "core/game_context.h"
 #include "hero/hero.h"
 #include "options/setup_options.h"
-#include "figures/gear_look.h"
+#include "party/gear_look.h"
 #include "view3d/view3d.h"
 
 namespace battle3d {

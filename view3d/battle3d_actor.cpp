@@ -6,7 +6,7 @@
 #include "core/game_context.h"
 #include "hero/hero.h"
 #include "party/entry.h"
-#include "figures/gear_look.h"
+#include "party/gear_look.h"
 #include "view3d/battle3d.h"
 
 namespace battle3d {

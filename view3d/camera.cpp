@@ -11,7 +11,7 @@
 #include "options/setup_options.h"
 #include "figures/avatar_figure.h"
 #include "figures/avatar_figure_node.h"
-#include "figures/gear_look.h"
+#include "party/gear_look.h"
 #include "holiday/holiday.h"
 #include "view3d/camera_hud.h"
 #include "view3d/look.h"

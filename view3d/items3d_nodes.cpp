@@ -10,7 +10,7 @@
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "world/world_objects.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "holiday/holiday_props.h"
 #include "props/fixture_props.h"
 #include "props/scenery.h"

@@ -5,7 +5,7 @@
 
 #include "builder/structures.h"
 #include "base/pyrules.h"
-#include "props/hangings.h"
+#include "sensing/sensing.h"
 #include "view3d/wall_styles.h"
 
 namespace view3d {
@@ -163,7 +163,7 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
         const bool outline = flag("outline");
         const std::string key = structures::wall_key(wall);
         std::optional<std::string> style;
-        if (flag("barrier")) style = hangings::barrier_name(options.at("barrier"));
+        if (flag("barrier")) style = gravindor::barrier_name(options.at("barrier"));
 
         if (outline && !indoor && encloses_room(key)) {
             const double h = wall_style(key).h;

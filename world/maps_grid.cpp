@@ -6,10 +6,10 @@
 #include "audio/sounds.h"
 #include "base/errlog.h"
 #include "core/game_state.h"
+#include "world/fixture_walls.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "world/world_objects_detail.h"
-#include "props/fixtures.h"
 #include "tables/tables.h"
 
 namespace gravindor {
@@ -72,7 +72,7 @@ grid_map::grid_map(Record info_) : info(std::move(info_)) {
     if (!info || !info->is_object())
         throw WorldDataError("map entry is " + (info ? info->dump() : "missing") + ", expected an object");
     try {
-        fixtures::sync_walls(*info);
+        sync_walls(*info);
     } catch (const std::invalid_argument& e) {
         errlog::log(world_detail::kTag, "map \"" + name() + "\": fixture walls not rebuilt: " + e.what());
     }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/game_state.h"
+#include "world/fixture_walls.h"
 #include "world/maps.h"
 #include "world_sound/world_sound.h"
 #include "props/fixtures.h"
@@ -130,7 +131,7 @@ bool fixture::in_front() const {
 }
 
 void sync_fixture_walls(grid_map& loc) {
-    if (loc.info) fixtures::sync_walls(*loc.info);
+    if (loc.info) sync_walls(*loc.info);
 }
 
 std::string sundial_reading() {

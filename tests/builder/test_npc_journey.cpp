@@ -7,7 +7,7 @@
 #include "hero/hero.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "tables/tables.h"
 #include "tests/builder/builder_journey.h"
 

@@ -2,7 +2,7 @@
 #include <deque>
 
 #include "builder_fixture.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure.h"
 
 namespace builder_test {

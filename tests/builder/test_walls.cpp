@@ -9,6 +9,7 @@
 #include "world/maps.h"
 #include "sensing/sensing.h"
 #include "props/fixtures.h"
+#include "world/fixture_walls.h"
 
 namespace builder_test {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(Walls, wall_names_words_and_the_outline_switch) {
 TEST_F(Walls, a_new_wall_is_offered_the_names_of_walls_and_regions_and_never_the_furniture_that_makes_walls) {
     yard().field("fixtures") = Json::parse(R"([{"kind": "bed", "name": "Bed", "coords": [12, 13, 12, 12]},
         {"kind": "torch", "name": "Standing torch", "coords": [14, 14, 14, 14]}])");
-    fixtures::sync_walls(*yard().info);
+    gravindor::sync_walls(*yard().info);
     world_list[1].field("regions") = Json::parse(R"([["moat", [5, 9, 5, 9]]])");
     // The wall's name menu is backed out of.
     answer({std::nullopt});

@@ -12,7 +12,7 @@
 #include <set>
 
 #include "audio/assets.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "tests/content/world_files.h"
 
 namespace wc = world_check;

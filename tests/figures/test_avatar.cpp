@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "tests/support/demo_world.h"
 
 using avatar::C;

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "figures/creatures_node.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/creatures.h"
 #include "tests/support/picture_sheet.h"
 #include "tests/support/gl_display.h"

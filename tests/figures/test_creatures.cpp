@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 #include "base/pyrandom.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/creatures.h"
 #include "tests/support/same_geometry.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "base/pyrules.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure.h"
 #include "tests/figures/figure_support.h"
 #include "tests/support/demo_people.h"

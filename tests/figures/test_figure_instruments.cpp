@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure.h"
 #include "figures/avatar_figure_node.h"
 #include "tests/figures/figure_support.h"

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "base/game_clock.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "figures/avatar_figure.h"
 #include "figures/avatar_figure_node.h"
 #include "props/art.h"

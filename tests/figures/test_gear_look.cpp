@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "figures/gear_look.h"
+#include "party/gear_look.h"
 #include "tests/support/demo_world.h"
 #include "tests/figures/figure_support.h"
 

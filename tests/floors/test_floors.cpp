@@ -1,16 +1,22 @@
-// Who includes whom among the game's folders. The folders stand as floors: a lower one never
-// includes a higher one, and where it needs the higher one's work it declares a slot the higher
-// one fills. Read from the sources as the build gathers them, so a new folder is checked too.
+// Who includes whom among the game's folders. The folders stand as floors, as docs/ARCHITECTURE.md
+// draws them in its table: a lower one never includes a higher one, and where it needs the higher
+// one's work it declares a slot the higher one fills. The floors are read from the page and the
+// includes from the sources as the build gathers them, so a new folder or a moved one is checked too.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/floors/floors_page.h"
 
 namespace floors_test {
 namespace {
@@ -43,6 +49,10 @@ struct Include {
     std::string target;  // as written: "folder/name.h"
 };
 
+std::string folder_of(const std::string& path) {
+    return path.substr(0, path.find('/'));
+}
+
 // Every `#include "folder/..."` of the folder's headers and sources.
 std::vector<Include> includes_in(const std::string& folder) {
     static const std::regex include_line(R"re(^\s*#\s*include\s*"([A-Za-z0-9_]+/[^"]*)")re");
@@ -67,66 +77,131 @@ std::vector<Include> includes_in(const std::string& folder) {
     return found;
 }
 
-// An arrow that must not be drawn: a file of `from` ("*": of every folder but game/) including
-// anything under `to` (a folder, or one header), or with `to` empty anything outside `from`.
-struct Rule {
+// A named arrow: a file under `from` (a folder, or one file) including something under `to` (a
+// folder, or one header; empty: anything outside `from`'s folder).
+struct Arrow {
     const char* from;
     const char* to;
     const char* why;
 };
 
-const char* const kMainModule = "the main module stands on audio/";
-const Rule kRules[] = {
-    {"*", "game/", "game/ is the root: the start-up, the loop and the wiring stand on everything else"},
-    {"audio", "core/", kMainModule},
-    {"audio", "options/", kMainModule},
-    {"audio", "hero/", kMainModule},
-    {"audio", "party/", kMainModule},
-    {"audio", "npcs/", kMainModule},
-    {"audio", "monsters/", kMainModule},
-    {"audio", "combat/", kMainModule},
-    {"audio", "story/", kMainModule},
-    {"audio", "sensing/", kMainModule},
-    {"audio", "world/", kMainModule},
-    {"audio", "world_sound/", kMainModule},
-    {"audio", "menus/", kMainModule},
-    {"props", "view3d/renderer.h", "the renderer stands on props/: the sky's dome is props/sky_dome.h"},
-    {"world", "builder/", "the builder stands on the world: the containers' kinds are world/containers.h"},
-    {"world", "menus/", "the menus stand on the world: placed things ask them through hooks::"},
-    {"base", "", "base/ is the floor: it includes nothing but itself"},
+// The includes that climb and stay, each to a table or a description a lower floor reads, or to the
+// one hook header a higher floor's start-up fills. docs/ARCHITECTURE.md lists the same ones.
+const Arrow kClimbingKept[] = {
+    {"world/fixture_walls.cpp", "props/fixtures.h",
+     "the walls of solid fixtures are made from the fixture kinds table and its readers"},
+    {"world_sound/fixtures.cpp", "props/fixtures.h",
+     "the fixtures on the map take their kinds, rectangles, names, texts and sounds from the kinds table"},
+    {"world_sound/fixtures.cpp", "props/hangings.h",
+     "the hangings on the map take their kinds, labels, faces and texts from its tables"},
+    {"story/triggers.cpp", "props/fixtures.h", "a trigger on a fixture reads its rectangle (fixtures::rect_of)"},
+    {"sensing/geometry.cpp", "props/hangings.h",
+     "the faces of hangings (FACE_VEC) and the barrier styles (BARRIER_LABEL) are tables of props/"},
+    {"props/scenery_build.cpp", "builder/structures.h", "the builder's wall structures are plain descriptions"},
+    {"view3d/wall_styles.h", "builder/structures.h", "the wall styles are the builder's structures::Style"},
+    {"view3d/map_info.cpp", "builder/structures.h", "a wall's key (structures::wall_key) names its style"},
+    {"view3d/startup3d.cpp", "builder/builder.h",
+     "the view's start-up fills the builder's 3D hooks, declared in builder/builder.h"},
 };
 
-bool breaks(const Rule& rule, const std::string& folder, const std::string& target) {
-    if (std::string(rule.from) == "*") {
-        if (folder == "game") return false;
-    } else if (folder != rule.from) {
-        return false;
-    }
-    const std::string to = rule.to;
-    if (to.empty()) return target.rfind(folder + "/", 0) != 0;
-    return target.rfind(to, 0) == 0;
+// Arrows within one floor that were turned the right way up once and must not come back.
+const Arrow kWithinFloor[] = {
+    {"base", "", "base/ is the floor: it includes nothing but itself"},
+    {"props", "view3d/renderer.h", "the renderer stands on props/: the sky's dome is props/sky_dome.h"},
+    {"world", "menus/", "the menus stand on the world: placed things ask them through hooks::"},
+};
+
+bool under(const std::string& path, const std::string& prefix) {
+    if (prefix.empty()) return false;
+    if (path == prefix) return true;
+    const std::string dir = prefix.back() == '/' ? prefix : prefix + "/";
+    return path.rfind(dir, 0) == 0;
 }
 
-TEST(Floors, no_folder_includes_one_that_stands_above_it) {
+bool drawn(const Arrow& a, const Include& inc) {
+    if (!under(inc.file, a.from)) return false;
+    const std::string to = a.to;
+    if (to.empty()) return folder_of(inc.target) != folder_of(inc.file);
+    return inc.target == to || under(inc.target, to);
+}
+
+class Floors : public ::testing::Test {
+  protected:
+    const floors_page::Page page = floors_page::read_architecture();
     const std::vector<std::string> folders = game_folders();
-    // A rule over a folder that is gone, or a scan that finds nothing, would pass on any tree.
-    for (const Rule& rule : kRules) {
-        if (std::string(rule.from) == "*") continue;
-        EXPECT_NE(std::find(folders.begin(), folders.end(), rule.from), folders.end())
-            << rule.from << "/ is not among the game's folders in CMakeLists.txt";
+};
+
+TEST_F(Floors, the_page_places_every_folder_the_build_has_and_no_other) {
+    ASSERT_GE(page.floors.size(), 2u) << "docs/ARCHITECTURE.md has no table of floors under \"## The floors\"";
+    ASSERT_FALSE(folders.empty()) << "no GRAVINDOR_FOLDERS in CMakeLists.txt";
+    std::map<std::string, int> placed;
+    for (const floors_page::Floor& f : page.floors)
+        for (const std::string& folder : f.folders) ++placed[folder];
+    for (const std::string& folder : page.above) ++placed[folder];
+    for (const auto& [folder, times] : placed)
+        EXPECT_EQ(times, 1) << folder << "/ is placed on " << times << " floors of the page";
+    for (const std::string& folder : folders) {
+        const std::optional<std::size_t> floor = floors_page::floor_of(page, folder);
+        EXPECT_TRUE(floor && *floor < page.floors.size())
+            << folder << "/ is a folder of GRAVINDOR_FOLDERS that the page's table of floors does not place";
     }
+    for (const floors_page::Floor& f : page.floors)
+        for (const std::string& folder : f.folders)
+            EXPECT_NE(std::find(folders.begin(), folders.end(), folder), folders.end())
+                << folder << "/ stands on " << f.name << " in the page's table, but the build has no such folder";
+    EXPECT_FALSE(page.above.empty()) << "the page places no folders above the floors";
+    for (const std::string& folder : page.above)
+        EXPECT_TRUE(fs::is_directory(kRoot / folder)) << folder << "/, placed above the floors, is not there";
+}
+
+TEST_F(Floors, no_folder_includes_one_that_stands_above_it) {
+    ASSERT_GE(page.floors.size(), 2u) << "docs/ARCHITECTURE.md has no table of floors under \"## The floors\"";
+    // An arrow over a folder that is gone, or a scan that finds nothing, would pass on any tree.
+    for (const Arrow& a : kWithinFloor)
+        EXPECT_NE(std::find(folders.begin(), folders.end(), folder_of(a.from)), folders.end())
+            << a.from << "/ is not among the game's folders in CMakeLists.txt";
+
+    std::map<std::pair<std::string, std::string>, bool> kept_seen;
+    for (const Arrow& a : kClimbingKept) kept_seen[{a.from, a.to}] = false;
     std::size_t scanned = 0;
     for (const std::string& folder : folders) {
+        const std::optional<std::size_t> here = floors_page::floor_of(page, folder);
+        if (!here) continue;  // told by the case above
         const std::vector<Include> includes = includes_in(folder);
         EXPECT_FALSE(includes.empty()) << folder << "/ has no includes to read";
         scanned += includes.size();
-        for (const Include& inc : includes)
-            for (const Rule& rule : kRules)
-                if (breaks(rule, folder, inc.target))
-                    ADD_FAILURE() << inc.file << ":" << inc.line << " includes \"" << inc.target
-                                  << "\": " << rule.why;
+        for (const Include& inc : includes) {
+            for (const Arrow& a : kWithinFloor)
+                if (drawn(a, inc))
+                    ADD_FAILURE() << inc.file << ":" << inc.line << " includes \"" << inc.target << "\": " << a.why;
+            const std::optional<std::size_t> there = floors_page::floor_of(page, folder_of(inc.target));
+            if (!there || *there <= *here) continue;
+            auto kept = kept_seen.find({inc.file, inc.target});
+            if (kept != kept_seen.end()) {
+                kept->second = true;
+                continue;
+            }
+            ADD_FAILURE() << inc.file << ":" << inc.line << " includes \"" << inc.target << "\", which climbs: "
+                          << folder << "/ stands on " << floors_page::floor_name(page, *here) << ", "
+                          << folder_of(inc.target) << "/ above it on " << floors_page::floor_name(page, *there);
+        }
     }
     EXPECT_GT(scanned, 1000u);
+    for (const auto& [arrow, seen] : kept_seen)
+        EXPECT_TRUE(seen) << arrow.first << " including \"" << arrow.second
+                          << "\" is kept as a climbing include, but it is no longer there or no longer climbs";
+}
+
+TEST_F(Floors, the_page_lists_the_climbing_includes_that_are_kept) {
+    std::set<std::pair<std::string, std::string>> kept, listed(page.climbing.begin(), page.climbing.end());
+    for (const Arrow& a : kClimbingKept) kept.insert({a.from, a.to});
+    EXPECT_EQ(listed.size(), page.climbing.size()) << "the page lists one climbing include twice";
+    for (const auto& [file, header] : kept)
+        EXPECT_TRUE(listed.contains({file, header}))
+            << file << " including " << header << " is kept here, but docs/ARCHITECTURE.md does not list it";
+    for (const auto& [file, header] : listed)
+        EXPECT_TRUE(kept.contains({file, header}))
+            << "docs/ARCHITECTURE.md lists " << file << " including " << header << ", which this test does not keep";
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(Readouts, the_words_for_what_stands_on_a_table) {
         {{item("menorah", 2), item("candle")}, "a lit candle and a menorah with two candles lit"},
         {{item("menorah", 2), item("menorah")}, "a menorah with two candles lit and a menorah"},
     };
-    for (const Case& c : cases) EXPECT_EQ(holiday::top_words(c.items), c.words);
+    for (const Case& c : cases) EXPECT_EQ(gravindor::top_words(c.items), c.words);
 }
 
 }  // namespace

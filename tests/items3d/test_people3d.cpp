@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "party/entry.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "tests/items3d/items_fixture.h"
 
 namespace items_test {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "props/fixtures.h"
+#include "world/fixture_walls.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_info.h"
 
@@ -193,7 +194,7 @@ TEST(FixtureWalls, make_solid_fixtures_into_walls_with_their_barrier_words) {
                      {"kind": "statue"}]
     })");
     const Json* list_before = &map["walls"];
-    fixtures::sync_walls(map);
+    gravindor::sync_walls(map);
     const Json expected = rec(R"([
         ["stone wall", [0, 9, 0, 0]],
         ["hedge", [0, 0, 1, 9], {"outline": true}],
@@ -205,7 +206,7 @@ TEST(FixtureWalls, make_solid_fixtures_into_walls_with_their_barrier_words) {
     ])");
     EXPECT_EQ(map["walls"], expected);
     EXPECT_EQ(&map["walls"], list_before);
-    fixtures::sync_walls(map);
+    gravindor::sync_walls(map);
     EXPECT_EQ(map["walls"], expected);
 }
 
@@ -213,7 +214,7 @@ TEST(FixtureWalls, leave_the_list_alone_when_a_wall_has_unreadable_options) {
     Json map = rec(R"({"walls": [["stone wall", [0, 1, 0, 0], "outline"]],
                        "fixtures": [{"kind": "table", "coords": [2, 2]}]})");
     const Json before = map["walls"];
-    EXPECT_THROW(fixtures::sync_walls(map), std::invalid_argument);
+    EXPECT_THROW(gravindor::sync_walls(map), std::invalid_argument);
     EXPECT_EQ(map["walls"], before);
 }
 
@@ -222,17 +223,17 @@ TEST(FixtureWalls, follow_the_season_in_and_out) {
     Json map = rec(R"({"walls": [], "fixtures": []})");
     const Json tree = rec(R"({"kind": "xmas_tree", "coords": [5, 5], "season": true})");
     fixtures::set_extra_fixtures([&](const Json&) { return std::vector<const Json*>{&tree}; });
-    fixtures::sync_walls(map);
+    gravindor::sync_walls(map);
     EXPECT_EQ(map["walls"], rec(R"([["Christmas tree", [5, 5, 5, 5], {"fixture": true}]])"));
     fixtures::set_extra_fixtures(nullptr);
-    fixtures::sync_walls(map);
+    gravindor::sync_walls(map);
     EXPECT_TRUE(map["walls"].empty());
 }
 
 TEST(FixtureWalls, block_the_demo_castle_where_its_solid_fixtures_stand) {
     Json castle = demo_world::map_named(demo_world::file("worlds.json"), "Brandkeep Castle");
     const size_t own = castle["walls"].size();
-    fixtures::sync_walls(castle);
+    gravindor::sync_walls(castle);
     const Json& walls = castle["walls"];
     ASSERT_EQ(walls.size(), own + 5);  // hearth, table, statue and two torches
     EXPECT_EQ(walls[own], rec(R"(["the great hearth", [1, 1, 9, 10], {"fixture": true}])"));

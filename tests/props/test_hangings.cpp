@@ -3,6 +3,7 @@
 #include <set>
 
 #include "props/hangings.h"
+#include "sensing/sensing.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_info.h"
 
@@ -52,7 +53,7 @@ TEST(Hangings, names_the_barrier_style_of_any_setting) {
         {"false", std::nullopt},   {"0", std::nullopt},       {"null", std::nullopt},
     };
     for (const auto& [setting, style] : cases)
-        EXPECT_EQ(hangings::barrier_name(Json::parse(setting)), style) << setting;
+        EXPECT_EQ(gravindor::barrier_name(Json::parse(setting)), style) << setting;
 }
 
 TEST(Hangings, works_out_the_open_side_of_a_wall_tile) {

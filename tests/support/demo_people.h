@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "tests/support/demo_world.h"
 
 namespace demo_world {

@@ -1,6 +1,6 @@
 // The look tables. They live in one source so that each is made after the tables it reads.
 
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 
 namespace avatar {
 

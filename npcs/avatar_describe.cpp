@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "base/pyrules.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 #include "tables/string_utilities.h"
 
 namespace avatar {

@@ -5,7 +5,7 @@
 
 #include "base/pyrandom.h"
 #include "base/pyrules.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 
 namespace avatar {
 

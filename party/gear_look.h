@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "figures/avatar.h"
+#include "npcs/avatar.h"
 
 namespace gear_look {
 

@@ -1,4 +1,4 @@
-#include "figures/gear_look.h"
+#include "party/gear_look.h"
 
 #include <stdexcept>
 

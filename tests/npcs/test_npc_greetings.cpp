@@ -100,7 +100,7 @@ TEST_F(Greetings, a_shopkeeper_greets_across_the_counter_with_the_games_own_sens
         frame();
         frame();
         EXPECT_EQ(played.size(), c.greetings) << (c.counter ? "with" : "without") << " the counter";
-        EXPECT_EQ(greet_hooks::across_barrier(odo), c.counter);
+        EXPECT_EQ(across_barrier(odo), c.counter);
         game_clock::advance(60);
     }
 }

@@ -40,6 +40,7 @@ hook_slots::Hook<void(bool automatic)> text_map =
 hook_slots::Hook<bool(const std::string& url)> open_url = [](const std::string& url) {
     return browser::open(url, true);
 };
+// Filled by the start-up (game/), but a plain pointer keeps no place: the floors check keeps it by name.
 update_check::Updater* updates = nullptr;
 const hook_slots::Register menu_slots = GRAVINDOR_HOOK_SLOTS(
     "menu_hooks::", updates, game_exit, background_music, setup_char, workout_tod, inv_menu,

@@ -28,6 +28,7 @@ namespace {
 void make_plain_renderer(Engine& eng);
 }  // namespace
 
+// A slot kept as the 3D device's test double: a test makes the renderer fail after the window opened.
 gravindor::hook_slots::Hook<void(Engine&)> make_renderer = make_plain_renderer;
 const gravindor::hook_slots::Register make_renderer_slots = GRAVINDOR_HOOK_SLOTS("view3d::", make_renderer);
 

@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 #include "base/game_clock.h"
 #include "npcs/greetings.h"
+#include "sensing/sensing.h"
 #include "world_sound/world_sound.h"
 #include "npcs_fixture.h"
 

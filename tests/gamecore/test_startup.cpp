@@ -170,11 +170,10 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
         const std::regex row("(^|\n)" + slot + " +filled at " + file + "[0-9]+\n");
         EXPECT_TRUE(std::regex_search(table, row)) << slot << " in\n" << table;
     }
-    // What still holds its initialiser's function (the speech routing's, the event source's key
-    // state, the renderer's maker, the builder's pages) is told apart from what the start-up filled.
+    // What still holds its initialiser's function (the speech routing's, the renderer's maker, the
+    // builder's pages) is told apart from what the start-up filled.
     const std::vector<std::pair<std::string, std::string>> standing_in = {
         {"window::speech_hooks.say_narrator", "window/speech_routing.cpp:"},
-        {"events::key_state_slot", "window/events.cpp:"},
         {"view3d::make_renderer", "view3d/startup3d.cpp:"},
         {"builder::pages.quests_menu", "builder/quests.cpp:"},
     };

@@ -1,6 +1,7 @@
 #include "base/hook_slots.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -27,13 +28,23 @@ std::string place_text(const Place& place) {
     return ::state_record::source_file(place.file) + ":" + std::to_string(place.line);
 }
 
-std::string slot_place_text(const Slot& slot) {
-    if (!slot.filled()) return "never filled";
+// What a slot holds, as the table says it: the never-installed stand-in, nothing, its initialiser's
+// function, or what the start-up (or a test) gave it since.
+std::string slot_state_text(const Slot& slot) {
+    if (slot.never_installed()) return "unset";
+    if (!slot.filled()) return "empty";
     const std::optional<Place> place = slot.place();
-    if (!place) return "a pointer";
-    return place->file ? place_text(*place) : "somewhere unknown";
+    if (!place) return slot.as_started() ? "stand-in (a pointer)" : "filled (a pointer)";
+    if (!place->file) return "filled somewhere unknown";
+    return (slot.as_started() ? "stand-in at " : "filled at ") + place_text(*place);
 }
 }  // namespace
+
+bool same_place(const Place& a, const Place& b) {
+    if (a.line != b.line) return false;
+    if (!a.file || !b.file) return a.file == b.file;
+    return std::strcmp(a.file, b.file) == 0;
+}
 
 void Register::enrol(Slot slot) {
     slot_record().push_back(std::move(slot));
@@ -59,9 +70,7 @@ std::string table() {
     for (const Slot& s : slots()) width = std::max(width, s.name.size());
     std::string out;
     for (const Slot& s : slots()) {
-        out += s.name + std::string(width + 2 - s.name.size(), ' ');
-        out += s.filled() ? "filled  " : "unset   ";
-        out += slot_place_text(s) + "\n";
+        out += s.name + std::string(width + 2 - s.name.size(), ' ') + slot_state_text(s) + "\n";
     }
     return out;
 }

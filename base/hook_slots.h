@@ -64,6 +64,7 @@ struct Place {
     const char* file = nullptr;
     unsigned line = 0;
 };
+bool same_place(const Place& a, const Place& b);
 
 // A hook slot: a std::function that keeps the place of the assignment that filled it, so a reader
 // meeting a call through it can ask who fills it. Every assignment of a function records the line
@@ -82,6 +83,27 @@ class Hook : public std::function<Sig> {
     Place place_;
 };
 
+// An interface a higher floor hands down to a lower one, as one object in place of a slot for each
+// of its functions: a pointer that keeps the place it was set at, as a Hook keeps its assignment's.
+template <class T>
+class Link {
+  public:
+    void set(T* to, std::source_location at = std::source_location::current()) {
+        to_ = to;
+        place_ = {at.file_name(), at.line()};
+    }
+    T* get() const { return to_; }
+    const Place& place() const { return place_; }
+
+  private:
+    T* to_ = nullptr;
+    Place place_;
+};
+template <class T>
+struct is_link : std::false_type {};
+template <class T>
+struct is_link<Link<T>> : std::true_type {};
+
 // One hook slot in the record of them all.
 struct Slot {
     std::string name;  // as written in code: "npc_hooks::npc_portrait"
@@ -91,6 +113,11 @@ struct Slot {
     std::function<std::optional<Place>()> place;
     // What the slot held as the program started, put back.
     std::function<void()> put_back;
+    // The line that registered it, whose folder is the slot's floor.
+    Place registered;
+    // Still holds what it held as the program started (its initialiser's function): no start-up
+    // or test has given it another since.
+    std::function<bool()> as_started;
 };
 // Every hook slot of the game, in the order their files registered them.
 const std::vector<Slot>& slots();
@@ -103,10 +130,11 @@ const std::vector<Slot>& slots();
 class Register {
   public:
     template <class... T>
-    Register(const char* prefix, const char* names, T&... slots) {
+    Register(std::source_location at, const char* prefix, const char* names, T&... slots) {
         std::vector<std::string> each = ::state_record::split_names(prefix, names);
         std::size_t i = 0;
-        (keep(std::move(each.at(i++)), slots), ...);
+        const Place here{at.file_name(), at.line()};
+        (keep(std::move(each.at(i++)), here, slots), ...);
     }
     Register(const Register&) = delete;
     Register& operator=(const Register&) = delete;
@@ -114,25 +142,36 @@ class Register {
   private:
     static void enrol(Slot slot);
     template <class T>
-    static void keep(std::string name, T& slot) {
-        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }};
+    static void keep(std::string name, Place registered, T& slot) {
+        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }, registered, {}};
         if constexpr (std::is_pointer_v<T>) {
             s.filled = [&slot] { return slot != nullptr; };
             s.never_installed = [] { return false; };
             s.place = [] { return std::optional<Place>(); };
+            s.as_started = [&slot, first = slot] { return slot == first; };
+        } else if constexpr (is_link<T>::value) {
+            s.filled = [&slot] { return slot.get() != nullptr; };
+            s.never_installed = [] { return false; };
+            s.place = [&slot] { return std::optional<Place>(slot.place()); };
+            s.as_started = [&slot, first = slot.place()] { return same_place(slot.place(), first); };
         } else {
             s.filled = [&slot] { return filled(slot); };
             s.never_installed = [&slot] { return never_installed(slot); };
             s.place = [&slot] { return std::optional<Place>(slot.place()); };
+            // Every assignment records its line, so a slot given another function has another place.
+            s.as_started = [&slot, first = slot.place()] { return same_place(slot.place(), first); };
         }
         enrol(std::move(s));
     }
 };
-#define GRAVINDOR_HOOK_SLOTS(prefix, ...) ::gravindor::hook_slots::Register(prefix, #__VA_ARGS__, __VA_ARGS__)
+#define GRAVINDOR_HOOK_SLOTS(prefix, ...) \
+    ::gravindor::hook_slots::Register(std::source_location::current(), prefix, #__VA_ARGS__, __VA_ARGS__)
 
-// Every slot as a table, one a line: its name, "filled" or "unset", and where it was filled
-// ("npcs/npc.cpp:56", "somewhere unknown" when it came in by a plain std::function, "a pointer"
-// for a slot that keeps no place) or "never filled".
+// Every slot as a table, one a line: its name and what it holds. "filled at npcs/npc.cpp:56" when
+// something after the program's start gave it a function ("filled somewhere unknown" when that came
+// in by a plain std::function, "filled (a pointer)" for a slot that keeps no place); "stand-in at
+// <file:line>" when it still holds its initialiser's function; "unset" when that is the
+// never-installed stand-in; "empty" when it holds nothing.
 std::string table();
 
 // The slots still holding their unset stand-in.

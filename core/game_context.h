@@ -94,13 +94,4 @@ struct GameContext {
 };
 GameContext& game_context();
 
-// The four receivers, called once each in this order with game_context(), and only while the 3D
-// view is open. Empty until the 3D side installs them.
-namespace handover {
-extern hook_slots::Hook<void(GameContext& g)> renderer_attach;
-extern hook_slots::Hook<void(GameContext& g)> audio3d_start;
-extern hook_slots::Hook<void(GameContext& g)> concert_install;
-extern hook_slots::Hook<void(GameContext& g)> holiday_install;
-}  // namespace handover
-
 }  // namespace gravindor

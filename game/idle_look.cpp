@@ -58,8 +58,8 @@ void idle_look(const std::function<void()>& look_around, const std::function<boo
 
     // Free look and a tilt have their own words; the readout would talk over them about a view
     // the hero is not looking at.
-    const auto& view = sensing_hooks::view3d;
-    const bool looking = (view.free_on && view.free_on()) || (view.tilted && view.tilted());
+    sensing_hooks::View3d& view = sensing_hooks::view3d();
+    const bool looking = view.free_on() || view.tilted();
     if (gap > IDLE_LOOK_GAP || player.in_menu || player.in_cutscene || !player.enemies.empty() ||
         !setup.idle_look || _idle.key != key || arrow_held() || looking) {
         restart(key, now);

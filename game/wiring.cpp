@@ -27,6 +27,7 @@
 #include "update/update_check.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
+#include "view3d/startup3d.h"
 
 namespace gravindor {
 
@@ -49,15 +50,6 @@ const hook_slots::Register action_slots = GRAVINDOR_HOOK_SLOTS(
     actions.show_time, actions.open_builder, actions.clear_terrain_cache, actions.quick_use,
     actions.game_exit);
 
-namespace handover {
-hook_slots::Hook<void(GameContext&)> renderer_attach;
-hook_slots::Hook<void(GameContext&)> audio3d_start;
-hook_slots::Hook<void(GameContext&)> concert_install;
-hook_slots::Hook<void(GameContext&)> holiday_install;
-const hook_slots::Register handover_slots =
-    GRAVINDOR_HOOK_SLOTS("handover::", renderer_attach, audio3d_start, concert_install, holiday_install);
-}  // namespace handover
-
 void reset_actions() {
     MainActions a;
     a.do_cheat = do_cheat;
@@ -78,7 +70,7 @@ void reset_actions() {
     a.hero_update = [](const std::string& axis, int rate) { player.update(axis, rate); };
     a.set_facing = [](const std::string& dir) { player.set_facing(dir); };
     a.free_look_key = free_look_key;
-    a.free_look_on = [] { return sensing_hooks::view3d.free_on && sensing_hooks::view3d.free_on(); };
+    a.free_look_on = [] { return sensing_hooks::view3d().free_on(); };
     a.target_locked = [] { return TARGET.has_value(); };
     a.turn_hero = turn_hero;
     a.view_map = view_map;
@@ -196,10 +188,13 @@ GameContext& game_context() {
 
 void hand_over() {
     if (!window::use_3d) return;
+    // The 3D side's receivers, in this order: the renderer, the positional audio, the concerts, the
+    // seasons.
     GameContext& g = game_context();
-    for (auto* receiver : {&handover::renderer_attach, &handover::audio3d_start, &handover::concert_install,
-                           &handover::holiday_install})
-        if (*receiver) (*receiver)(g);
+    view3d::attach_game(g);
+    audio3d::start(g);
+    concert::install(g);
+    holiday::install(g);
 }
 
 void reset_world() {
@@ -222,11 +217,8 @@ void install_game_hooks() {
     menu_hooks::game_exit = game_exit;
     npc_hooks::game_exit = game_exit;
     npc_hooks::save_all = save_all;
-    sounds::diag_context = diag_context;
     menu_hooks::updates = updates.get();
-    handover::audio3d_start = [](GameContext& g) { audio3d::start(g); };
     audio3d::fill_world_sound_slots();
-    handover::concert_install = [](GameContext& g) { concert::install(g); };
     install_narrator_test();
 }
 

@@ -53,7 +53,6 @@ void install_hooks() {
     greet_hooks::ghosts = ghosts_near;
     combat_hooks::holiday_set_cheat = set_cheat;
     combat_hooks::holiday_clear_cheat = clear_cheat;
-    handover::holiday_install = install;
 }
 
 }  // namespace holiday

@@ -6,6 +6,7 @@
 #include "audio/sounds.h"
 #include "base/browser.h"
 #include "core/game_state.h"
+#include "story/presence.h"
 #include "base/hook_slots.h"
 #include "world/maps.h"
 #include "world/world_lists.h"
@@ -28,24 +29,22 @@ hook_slots::Hook<void(const std::optional<std::string>& track, int loop)> backgr
         if (hooks::background_music) hooks::background_music(track, loop);
     };
 hook_slots::Hook<void()> setup_char = [] { save_game(); };
-hook_slots::Hook<void()> apply_unlock_flags = hook_slots::unset<void()>("menu_hooks::apply_unlock_flags");
-hook_slots::Hook<void()> sync_npc_presence = hook_slots::unset<void()>("menu_hooks::sync_npc_presence");
 hook_slots::Hook<std::string()> workout_tod = [] {
     return std::string(tables::tod_list[static_cast<std::size_t>(player.time[0]) % 24].part);
 };
 hook_slots::Hook<void()> inv_menu = hook_slots::unset<void()>("menu_hooks::inv_menu");
 hook_slots::Hook<void(int first)> party_status_menu =
     hook_slots::unset<void(int first)>("menu_hooks::party_status_menu");
-hook_slots::Hook<void()> quest_menu = hook_slots::unset<void()>("menu_hooks::quest_menu");
 hook_slots::Hook<void(bool automatic)> text_map =
     hook_slots::unset<void(bool automatic)>("menu_hooks::text_map");
 hook_slots::Hook<bool(const std::string& url)> open_url = [](const std::string& url) {
     return browser::open(url, true);
 };
+// Filled by the start-up (game/), but a plain pointer keeps no place: the floors check keeps it by name.
 update_check::Updater* updates = nullptr;
 const hook_slots::Register menu_slots = GRAVINDOR_HOOK_SLOTS(
-    "menu_hooks::", updates, game_exit, background_music, setup_char, apply_unlock_flags, sync_npc_presence,
-    workout_tod, inv_menu, party_status_menu, quest_menu, text_map, open_url);
+    "menu_hooks::", updates, game_exit, background_music, setup_char, workout_tod, inv_menu,
+    party_status_menu, text_map, open_url);
 }  // namespace menu_hooks
 
 void return_to_main() {
@@ -57,7 +56,7 @@ void return_to_main() {
     }
     if (player.map >= 0 && static_cast<std::size_t>(player.map) < world_list.size())
         player.location = &world_list[player.map];
-    menu_hooks::sync_npc_presence();
+    sync_npc_presence();
     if (player.location) {
         const Json* track = player.location->find("bg_music");
         if (track && track->is_string()) menu_hooks::background_music(track->get<std::string>(), -1);

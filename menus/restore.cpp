@@ -11,6 +11,8 @@
 #include "core/game_state.h"
 #include "core/speaking.h"
 #include "menus/menus.h"
+#include "story/presence.h"
+#include "story/triggers.h"
 #include "tables/tables.h"
 #include "window/window.h"
 #include "world/maps.h"
@@ -421,8 +423,8 @@ bool restore_game(const std::string& path) {
     setup.apply_narrator();
     if (window::speech) window::speech->volume = setup.tts.volume;
     for (item* x : item_list) x->do_restore();
-    menu_hooks::apply_unlock_flags();
-    menu_hooks::sync_npc_presence();
+    apply_unlock_flags();
+    sync_npc_presence();
     const std::string place = static_cast<std::size_t>(player.map) < world_list.size() && player.map >= 0
                                   ? world_list[player.map].name()
                                   : (player.location ? player.location->name() : std::string("Throne room"));

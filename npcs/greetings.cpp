@@ -13,6 +13,8 @@
 #include "base/rng.h"
 #include "base/state_record.h"
 #include "core/speaking.h"
+#include "sensing/sensing.h"
+#include "world_sound/world_sound.h"
 #include "window/speech_routing.h"
 
 namespace gravindor {
@@ -77,19 +79,15 @@ hook_slots::Hook<std::function<bool()>(const mixer::Sound&, std::function<Tile()
     double until = game_clock::now() + sound.get_length();
     return [until] { return game_clock::now() < until; };
 };
-hook_slots::Hook<bool(const npc&)> across_barrier =
-    hook_slots::unset<bool(const npc&)>("greet_hooks::across_barrier");
 hook_slots::Hook<std::vector<std::string>(const std::vector<std::string>&, const std::string&)> mix_greetings =
     [](const std::vector<std::string>& lines, const std::string&) { return lines; };
 hook_slots::Hook<Json(const Json&)> ghost_role = [](const Json&) { return Json(nullptr); };
 hook_slots::Hook<std::string(const GhostView&)> ghost_line = [](const GhostView&) { return std::string(); };
 hook_slots::Hook<std::vector<GhostView>()> ghosts =
     hook_slots::unset<std::vector<GhostView>()>("greet_hooks::ghosts");
-hook_slots::Hook<void(const npc&, double, double)> hold_mutter =
-    hook_slots::unset<void(const npc&, double, double)>("greet_hooks::hold_mutter");
 const hook_slots::Register greet_slots =
     GRAVINDOR_HOOK_SLOTS("greet_hooks::", speech_on, available, sound_for, prewarm, say_line, play_world,
-                         across_barrier, mix_greetings, ghost_role, ghost_line, ghosts, hold_mutter);
+                         mix_greetings, ghost_role, ghost_line, ghosts);
 }  // namespace greet_hooks
 
 namespace {
@@ -194,7 +192,7 @@ void play_greeting(npc& n, GreetState& st) {
         return;
     }
     greet_voices.push_back(voice);
-    greet_hooks::hold_mutter(n, now, sound.get_length());
+    hold_mutter(n, now, sound.get_length());
 }
 
 void clear_greetings() {
@@ -262,7 +260,7 @@ void npc_greetings() {
             }
         }
         if (st.pending) play_greeting(*n, st);
-        bool barrier = greet_hooks::across_barrier(*n);
+        bool barrier = across_barrier(*n);
         if (d <= GREET_DISTANCE || barrier) {
             if (!st.near) {
                 st.near = true;

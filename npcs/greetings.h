@@ -73,18 +73,13 @@ extern hook_slots::Hook<void(const std::string& text, const Json& role)> say_lin
 extern hook_slots::Hook<std::function<bool()>(const mixer::Sound& sound, std::function<Tile()> anchor,
                                              double gain)>
     play_world;
-// Sensing and the seasons. Defaults: no barrier; the lines unchanged; no ghost voice; no line;
-// no ghosts.
-extern hook_slots::Hook<bool(const npc& n)> across_barrier;
+// The seasons. Defaults: the lines unchanged; no ghost voice; no line; no ghosts.
 extern hook_slots::Hook<std::vector<std::string>(const std::vector<std::string>& lines,
                                                 const std::string& kind)>
     mix_greetings;
 extern hook_slots::Hook<Json(const Json& dict)> ghost_role;
 extern hook_slots::Hook<std::string(const GhostView& ghost)> ghost_line;
 extern hook_slots::Hook<std::vector<GhostView>()> ghosts;
-// The mutterings' hold-off: a greeting of length `seconds` started now for this person.
-// Default: nothing.
-extern hook_slots::Hook<void(const npc& n, double start, double seconds)> hold_mutter;
 }  // namespace greet_hooks
 
 }  // namespace gravindor

@@ -180,7 +180,6 @@ void install_npc_hooks() {
         return portraits::get_npc_portrait(n.name, n.role, n.gender, n.is_child, size);
     };
     npc_hooks::ally_portrait = [](const Json& entry, int size) { return portraits::get_ally_portrait(entry, size); };
-    greet_hooks::across_barrier = [](const npc& n) { return across_barrier(n); };
     greet_hooks::ghosts = [] {
         std::vector<GhostView> out;
         if (!player.location) return out;

@@ -29,15 +29,19 @@ hook_slots::Hook<void(const std::string&)> say_interrupting = [](const std::stri
     log_text_output(x);
     window::say_line(x, nullptr, true);
 };
-View3d view3d;
+hook_slots::Link<View3d> view3d_link;
 hook_slots::Hook<void()> game_over = [] { gravindor::game_over(); };
 hook_slots::Hook<void()> display_flip = [] { screen::present(); };
 
 const hook_slots::Register sensing_slots = GRAVINDOR_HOOK_SLOTS(
-    "sensing_hooks::", top_words, use_fixture, load_json, say_interrupting, view3d.has_renderer,
-    view3d.active, view3d.announce_turns, view3d.free_on, view3d.tilted, view3d.free_look_start,
-    view3d.free_look_stop, view3d.free_look_describe, view3d.free_look_reset, view3d.free_hit,
-    view3d.clear_overlay, view3d.prewarm, game_over, display_flip);
+    "sensing_hooks::", top_words, use_fixture, load_json, say_interrupting, view3d_link, game_over,
+    display_flip);
+
+View3d& view3d() {
+    static View3d none;
+    View3d* v = view3d_link.get();
+    return v ? *v : none;
+}
 }  // namespace sensing_hooks
 
 void install_sensing_hooks() {

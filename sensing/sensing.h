@@ -350,25 +350,33 @@ extern hook_slots::Hook<Json(const std::string& name)> load_json;
 // A speech line straight to the router, interrupting. Default: the window's say_line.
 extern hook_slots::Hook<void(const std::string& x)> say_interrupting;
 
-// The 3D view. Defaults: no 3D view (every slot empty).
-struct View3d {
-    hook_slots::Hook<bool()> has_renderer;
-    hook_slots::Hook<bool()> active;  // the 3D window is open and the game window is its overlay
-    // The 3D settings' "announce_turns"; empty while there is no 3D engine.
-    hook_slots::Hook<bool()> announce_turns;
-    hook_slots::Hook<bool()> free_on;
+// What sensing and the map screen ask of the 3D view. The 3D side hands its own down when the game
+// installs the view and takes it back when the view is reset; until then, and in the flat game,
+// these answers stand: no renderer, no view up, turns announced, no free look, nothing met.
+class View3d {
+  public:
+    virtual ~View3d() = default;
+    virtual bool has_renderer() { return false; }
+    // The 3D window is open and the game window is its overlay.
+    virtual bool active() { return false; }
+    // The 3D settings' "announce_turns".
+    virtual bool announce_turns() { return true; }
+    virtual bool free_on() { return false; }
     // The view is tilted up or down far enough for its own report.
-    hook_slots::Hook<bool()> tilted;
-    hook_slots::Hook<bool()> free_look_start;
-    hook_slots::Hook<void()> free_look_stop;
-    hook_slots::Hook<std::string()> free_look_describe;
-    hook_slots::Hook<void()> free_look_reset;
+    virtual bool tilted() { return false; }
+    virtual bool free_look_start() { return false; }
+    virtual void free_look_stop() {}
+    virtual std::string free_look_describe() { return {}; }
+    virtual void free_look_reset() {}
     // What the middle ray meets, when it is a game thing.
-    hook_slots::Hook<std::optional<Thing>()> free_hit;
-    hook_slots::Hook<void()> clear_overlay;
-    hook_slots::Hook<void(grid_map* loc)> prewarm;
+    virtual std::optional<Thing> free_hit() { return std::nullopt; }
+    virtual void clear_overlay() {}
+    virtual void prewarm(grid_map*) {}
 };
-extern View3d view3d;
+// The 3D side's view, null while it has handed none down.
+extern hook_slots::Link<View3d> view3d_link;
+// The view handed down, else the answers of no 3D view.
+View3d& view3d();
 
 // The end of the game at 0 hit points; never returns. Default: the combat module's game_over.
 extern hook_slots::Hook<void()> game_over;

@@ -189,8 +189,8 @@ void target_tick() {
 // ---- Free look and turning
 
 bool free_look_key(const events::Event& event) {
-    auto& v = sensing_hooks::view3d;
-    if (!v.has_renderer || !v.has_renderer() || player.in_map || player.in_cutscene) return false;
+    sensing_hooks::View3d& v = sensing_hooks::view3d();
+    if (!v.has_renderer() || player.in_map || player.in_cutscene) return false;
     const SDL_Keycode key = event.key;
     if (!v.free_on()) {
         if (player.in_menu) return false;
@@ -223,7 +223,7 @@ bool free_look_key(const events::Event& event) {
         v.free_look_reset();
         fasttalk("View centered.");
     } else if (key == SDLK_BACKSLASH) {
-        std::optional<Thing> hit = v.free_hit ? v.free_hit() : std::nullopt;
+        std::optional<Thing> hit = v.free_hit();
         if (!hit || !target_ok(&*hit)) {
             fasttalk("Nothing there to lock onto.");
         } else {
@@ -238,8 +238,7 @@ bool free_look_key(const events::Event& event) {
 void turn_hero(int steps) {
     const std::string facing = player.turn(steps);
     player._previous_update = std::max(player._previous_update, game_clock::wall_time());
-    auto& v = sensing_hooks::view3d;
-    if (v.announce_turns && !v.announce_turns()) return;
+    if (!sensing_hooks::view3d().announce_turns()) return;
     if (player.in_map || !setup.blind_nav_cues) return;
     step_talk(py::capitalize(std::string(head_name(facing).value_or(""))));
     obj_map_name();

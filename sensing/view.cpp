@@ -130,9 +130,8 @@ std::pair<std::string_view, std::string_view> population_shape(const item& x) {
 
 void render_landscape(SDL_Surface* window, int width, int height, int radius) {
     if (!window || !player.location) return;
-    auto& v = sensing_hooks::view3d;
-    if (v.active && v.active()) {
-        if (v.clear_overlay) v.clear_overlay();
+    if (sensing_hooks::View3d& v = sensing_hooks::view3d(); v.active()) {
+        v.clear_overlay();
         return;
     }
     grid_map* loc = player.location;
@@ -228,9 +227,8 @@ void render_landscape(SDL_Surface* window, int width, int height, int radius) {
 
 void prewarm_screen() {
     try {
-        auto& v = sensing_hooks::view3d;
-        if (v.active && v.active()) {
-            if (v.prewarm) v.prewarm(player.location);
+        if (sensing_hooks::View3d& v = sensing_hooks::view3d(); v.active()) {
+            v.prewarm(player.location);
             return;
         }
         if (SDL_Surface* w = screen::game_window()) render_landscape(w, w->w, w->h);

@@ -25,9 +25,6 @@ void install_story_hooks() {
     };
     hooks::play_scene = play_scene;
 
-    menu_hooks::apply_unlock_flags = apply_unlock_flags;
-    menu_hooks::sync_npc_presence = sync_npc_presence;
-    menu_hooks::quest_menu = quest_menu;
 
     combat_hooks::advance_quest = advance_quest;
 

@@ -28,6 +28,7 @@ namespace {
 void make_plain_renderer(Engine& eng);
 }  // namespace
 
+// A slot kept as the 3D device's test double: a test makes the renderer fail after the window opened.
 gravindor::hook_slots::Hook<void(Engine&)> make_renderer = make_plain_renderer;
 const gravindor::hook_slots::Register make_renderer_slots = GRAVINDOR_HOOK_SLOTS("view3d::", make_renderer);
 
@@ -37,52 +38,68 @@ view3d::Renderer3D* renderer() {
     return engine ? engine->renderer : nullptr;
 }
 
-// The main loop's free-look keys and the hero's room line reach the renderer through these; with
-// no 3D view they answer that free look is off and there is no room to tell.
+}  // namespace
+
+// The main loop's free-look keys reach the renderer through these; with no 3D view they answer that
+// free look is off.
+bool GameView::free_on() {
+    view3d::Renderer3D* r = renderer();
+    return r && view3d::view_state(*r).free.has_value();
+}
+bool GameView::tilted() {
+    view3d::Renderer3D* r = renderer();
+    return r && view3d::tilt_band(r->pitch).has_value();
+}
+bool GameView::free_look_start() {
+    view3d::Renderer3D* r = renderer();
+    return r && view3d::free_look_start(*r);
+}
+void GameView::free_look_stop() {
+    if (view3d::Renderer3D* r = renderer()) view3d::free_look_stop(*r);
+}
+std::string GameView::free_look_describe() {
+    view3d::Renderer3D* r = renderer();
+    return r ? view3d::free_look_describe(*r) : std::string();
+}
+void GameView::free_look_reset() {
+    if (view3d::Renderer3D* r = renderer()) view3d::free_look_reset(*r);
+}
+std::optional<gravindor::Thing> GameView::free_hit() {
+    view3d::Renderer3D* r = renderer();
+    if (!r) return std::nullopt;
+    const auto& free = view3d::view_state(*r).free;
+    if (!free || !free->hit) return std::nullopt;
+    return free->hit->obj;
+}
+// Until the 3D window opens these answer as the game does with no 3D view.
+bool GameView::active() {
+    return view3d::active;
+}
+bool GameView::has_renderer() {
+    return engine && engine->renderer;
+}
+bool GameView::announce_turns() {
+    return !engine || cfg_truth(engine->cfg, "announce_turns", true);
+}
+void GameView::clear_overlay() {
+    view3d::clear_overlay();
+}
+void GameView::prewarm(gravindor::grid_map* loc) {
+    if (loc && engine && engine->renderer) engine->renderer->prewarm(*loc);
+}
+
+namespace {
+
+// The hero's room line reaches the renderer through its slot; with no 3D view there is no room to
+// tell.
 void install_view_slots() {
-    auto& v = gravindor::sensing_hooks::view3d;
-    v.free_on = [] {
-        view3d::Renderer3D* r = renderer();
-        return r && view3d::view_state(*r).free.has_value();
-    };
-    v.tilted = [] {
-        view3d::Renderer3D* r = renderer();
-        return r && view3d::tilt_band(r->pitch).has_value();
-    };
-    v.free_look_start = [] {
-        view3d::Renderer3D* r = renderer();
-        return r && view3d::free_look_start(*r);
-    };
-    v.free_look_stop = [] {
-        if (view3d::Renderer3D* r = renderer()) view3d::free_look_stop(*r);
-    };
-    v.free_look_describe = []() -> std::string {
-        view3d::Renderer3D* r = renderer();
-        return r ? view3d::free_look_describe(*r) : std::string();
-    };
-    v.free_look_reset = [] {
-        if (view3d::Renderer3D* r = renderer()) view3d::free_look_reset(*r);
-    };
-    v.free_hit = []() -> std::optional<gravindor::Thing> {
-        view3d::Renderer3D* r = renderer();
-        if (!r) return std::nullopt;
-        const auto& free = view3d::view_state(*r).free;
-        if (!free || !free->hit) return std::nullopt;
-        return free->hit->obj;
-    };
+    static GameView view;
+    gravindor::sensing_hooks::view3d_link.set(&view);
     gravindor::hero_hooks::room_summary = []() -> std::string {
         view3d::Renderer3D* r = renderer();
         if (!r || !r->g || !r->cur || !r->cur->info || !r->cur->info->indoor || r->g->player.in_map)
             return {};
         return look::room_summary(*r->g, r->g->player.location);
-    };
-    // Until the 3D window opens these answer as the game does with no 3D view.
-    v.active = [] { return active; };
-    v.has_renderer = [] { return engine && engine->renderer; };
-    v.announce_turns = [] { return !engine || cfg_truth(engine->cfg, "announce_turns", true); };
-    v.clear_overlay = clear_overlay;
-    v.prewarm = [](gravindor::grid_map* loc) {
-        if (loc && engine && engine->renderer) engine->renderer->prewarm(*loc);
     };
 }
 
@@ -158,7 +175,12 @@ void make_plain_renderer(Engine& eng) {
 void reset() {
     shut_down();
     slots_installed = false;
+    gravindor::sensing_hooks::view3d_link.set(nullptr);
     make_renderer = make_plain_renderer;
+}
+
+void attach_game(gravindor::GameContext& g) {
+    if (engine && engine->renderer) engine->renderer->attach(g);
 }
 
 void new_game() {
@@ -189,9 +211,6 @@ void install_into_game() {
     gravindor::combat_hooks::battle_scene = []() -> gravindor::CombatScene3D* {
         view3d::Renderer3D* r = renderer();
         return r ? dynamic_cast<gravindor::CombatScene3D*>(r->battle.get()) : nullptr;
-    };
-    gravindor::handover::renderer_attach = [](gravindor::GameContext& g) {
-        if (engine && engine->renderer) engine->renderer->attach(g);
     };
     // What the positional audio and the concerts take of the 3D view while it is up.
     audio3d::view_link::settings = []() -> const Json* { return engine ? &engine->cfg : nullptr; };

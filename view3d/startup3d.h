@@ -9,6 +9,11 @@
 #include <string>
 
 #include "base/hook_slots.h"
+#include "sensing/sensing.h"
+
+namespace gravindor {
+struct GameContext;
+}
 
 namespace view3d {
 
@@ -23,12 +28,33 @@ void install_into_game();
 // again and a later start opens a view of its own.
 void reset();
 
+// Hands the game's context to the open view's renderer; nothing without one.
+void attach_game(gravindor::GameContext& g);
+
 // A new game, a restore and a return to the title, with the view up: the renderer lets go of what
 // it holds of the last game (the drawn things and people, which point at the last world's things,
 // the party's followers, the maps' built scenes with the one on show, the rooms already told), so
 // the new game's first frame builds and enters its map as a fresh start's does. Nothing without a
 // renderer.
 void new_game();
+
+// The 3D view's answers to sensing and the map screen, over the open engine's renderer; with no
+// engine they answer as the game does with no 3D view. install_into_game() hands one down.
+class GameView : public gravindor::sensing_hooks::View3d {
+  public:
+    bool has_renderer() override;
+    bool active() override;
+    bool announce_turns() override;
+    bool free_on() override;
+    bool tilted() override;
+    bool free_look_start() override;
+    void free_look_stop() override;
+    std::string free_look_describe() override;
+    void free_look_reset() override;
+    std::optional<gravindor::Thing> free_hit() override;
+    void clear_overlay() override;
+    void prewarm(gravindor::grid_map* loc) override;
+};
 
 // Builds the renderer over the engine (it registers itself there). Replaceable, so a test can
 // make the renderer fail after the window has opened.

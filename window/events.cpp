@@ -123,6 +123,8 @@ std::uint16_t default_mods() {
     return own_mods();
 }
 
+// The event source's calls into SDL. No higher floor fills them: they stay slots as the device's
+// test doubles and the 3D window's wrapper, both put in through the replace functions below.
 gravindor::hook_slots::Hook<void()> pump_slot = pump_source;
 gravindor::hook_slots::Hook<Event(int)> wait_slot = default_wait;
 gravindor::hook_slots::Hook<KeyState()> key_state_slot = default_key_state;

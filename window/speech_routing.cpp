@@ -84,6 +84,8 @@ SpeechHooks default_speech_hooks() {
 }  // namespace
 
 gravindor::hook_slots::Hook<bool()> piper_on = tts_names_speech_engine;
+// No higher floor fills the speech calls or the idle pass: they stay slots as the speech devices'
+// test doubles (the tests' recording narrator, and speech playback stepped by hand).
 SpeechHooks speech_hooks = default_speech_hooks();
 gravindor::hook_slots::Hook<void()> run_idle_hooks = idlehooks::run_idle_hooks;
 const gravindor::hook_slots::Register speech_routing_slots =

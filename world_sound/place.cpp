@@ -194,9 +194,6 @@ void install_world_sound_hooks() {
         if (!h) return {};
         return [h = *h] { return h.get_busy(); };
     };
-    greet_hooks::hold_mutter = [](const npc& n, double start, double seconds) {
-        hold_mutter(n, start, seconds);
-    };
 }
 
 // ---- Bearings

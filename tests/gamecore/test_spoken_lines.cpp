@@ -75,10 +75,13 @@ TEST_F(SpokenLines, x_names_people_with_their_capitals_and_things_with_article_a
 
 TEST_F(SpokenLines, the_idle_readout_never_starts_while_free_look_or_a_tilt_holds_the_view) {
     // Free look for the first 8 s, then a tilt until 16 s, then the plain view.
-    const double start = now();
-    auto& view = sensing_hooks::view3d;
-    view.free_on = [start] { return now() - start < 8; };
-    view.tilted = [start] { return now() - start >= 8 && now() - start < 16; };
+    struct Looking : sensing_hooks::View3d {
+        double start = game_clock::now();
+        bool free_on() override { return game_clock::now() - start < 8; }
+        bool tilted() override { return game_clock::now() - start >= 8 && game_clock::now() - start < 16; }
+    } view;
+    const double start = view.start;
+    sensing_hooks::view3d_link.set(&view);
     setup.idle_look = true;
     std::vector<double> looked;
     actions.idle_look = [&] { idle_look([&] { looked.push_back(now()); }, nullptr); };

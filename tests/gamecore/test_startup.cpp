@@ -112,16 +112,7 @@ std::set<std::string> declared_hook_slots() {
 TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_view_holidays_or_builder) {
     // Not in the flat game: the 3D view installs these, the holiday seasons and the map builder these.
     const std::set<std::string> waiting = {
-        "handover::renderer_attach",
-        "handover::audio3d_start",
-        "handover::concert_install",
-        "handover::holiday_install",
         "combat_hooks::battle_scene",
-        "sensing_hooks::view3d.has_renderer",
-        "sensing_hooks::view3d.active",
-        "sensing_hooks::view3d.announce_turns",
-        "sensing_hooks::view3d.clear_overlay",
-        "sensing_hooks::view3d.prewarm",
         "hooks::run_builder",
     };
     keys->at(22).press(SDLK_SPACE);
@@ -140,7 +131,7 @@ TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_vie
     const std::set<std::string> declared = declared_hook_slots();
     EXPECT_GT(declared.size(), 50u) << "the headers the slots are declared in were not found";
     for (const std::string& name : declared) {
-        if (name == "menu_hooks::game_started" || name == "sensing_hooks::view3d") continue;
+        if (name == "menu_hooks::game_started") continue;
         EXPECT_TRUE(listed.contains(name)) << name << " is not among hook_slots::slots()";
     }
 }
@@ -168,23 +159,30 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
         {"actions.hero_update", "game/wiring.cpp:"},
         {"view3d::renderer_view.chase_camera", "view3d/camera.cpp:"},
         {"npc_hooks::npc_portrait", "npcs/npc.cpp:"},
-        // The window module's slots, filled by the 3D view and the speech routing; the event
-        // source's key state; the renderer's maker; the builder's pages, each by its subsystem.
+        // The window module's slots, filled by the 3D view and combat; the 3D view's interface.
         {"window::start_3d", "view3d/startup3d.cpp:"},
         {"window::combat_area_provider", "combat/services.cpp:"},
-        {"window::speech_hooks.say_narrator", "window/speech_routing.cpp:"},
-        {"events::key_state_slot", "window/events.cpp:"},
-        {"view3d::make_renderer", "view3d/startup3d.cpp:"},
         {"gravindor::window_3d.set_fullscreen", "view3d/startup3d.cpp:"},
         {"builder::drop_map_view", "view3d/startup3d.cpp:"},
-        {"builder::pages.quests_menu", "builder/quests.cpp:"},
-        {"builder::pages.add_maze", "builder/walls.cpp:"},
+        {"sensing_hooks::view3d_link", "view3d/startup3d.cpp:"},
     };
     for (const auto& [slot, file] : filled_by) {
-        const std::regex row("(^|\n)" + slot + " +filled +" + file + "[0-9]+\n");
+        const std::regex row("(^|\n)" + slot + " +filled at " + file + "[0-9]+\n");
         EXPECT_TRUE(std::regex_search(table, row)) << slot << " in\n" << table;
     }
-    EXPECT_EQ(table.find("never filled"), std::string::npos) << table;
+    // What still holds its initialiser's function (the speech routing's, the renderer's maker, the
+    // builder's pages) is told apart from what the start-up filled.
+    const std::vector<std::pair<std::string, std::string>> standing_in = {
+        {"window::speech_hooks.say_narrator", "window/speech_routing.cpp:"},
+        {"view3d::make_renderer", "view3d/startup3d.cpp:"},
+        {"builder::pages.quests_menu", "builder/quests.cpp:"},
+    };
+    for (const auto& [slot, file] : standing_in) {
+        const std::regex row("(^|\n)" + slot + " +stand-in at " + file + "[0-9]+\n");
+        EXPECT_TRUE(std::regex_search(table, row)) << slot << " in\n" << table;
+    }
+    EXPECT_EQ(table.find(" unset\n"), std::string::npos) << table;
+    EXPECT_EQ(table.find(" empty\n"), std::string::npos) << table;
     EXPECT_EQ(table.find("somewhere unknown"), std::string::npos) << table;
 }
 

@@ -76,7 +76,7 @@ TEST_F(Journey, the_status_pages_a_portrait_and_the_priest_lifting_a_cursed_trin
             npc* keeper = nullptr;
             for (npc* n : npc_list)
                 if (n->id == id) keeper = n;
-            if (!keeper || !greet_hooks::across_barrier(*keeper)) silent_keepers.push_back(id);
+            if (!keeper || !across_barrier(*keeper)) silent_keepers.push_back(id);
         }
         player.coords = was;
         return true;

@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 #include "base/game_clock.h"
 #include "npcs/greetings.h"
+#include "sensing/sensing.h"
 #include "world_sound/world_sound.h"
 #include "npcs_fixture.h"
 
@@ -100,7 +101,7 @@ TEST_F(Greetings, a_shopkeeper_greets_across_the_counter_with_the_games_own_sens
         frame();
         frame();
         EXPECT_EQ(played.size(), c.greetings) << (c.counter ? "with" : "without") << " the counter";
-        EXPECT_EQ(greet_hooks::across_barrier(odo), c.counter);
+        EXPECT_EQ(across_barrier(odo), c.counter);
         game_clock::advance(60);
     }
 }

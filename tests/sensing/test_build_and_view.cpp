@@ -137,13 +137,16 @@ TEST_F(View, things_within_the_radius_are_drawn_and_npcs_hide_in_map_mode) {
 
 TEST_F(View, nothing_is_drawn_without_a_window_or_with_the_3d_view_up) {
     render_landscape(nullptr, 100, 100);
-    int cleared = 0;
-    sensing_hooks::view3d.active = [] { return true; };
-    sensing_hooks::view3d.clear_overlay = [&cleared] { ++cleared; };
+    struct ViewUp : sensing_hooks::View3d {
+        int cleared = 0;
+        bool active() override { return true; }
+        void clear_overlay() override { ++cleared; }
+    } view;
+    sensing_hooks::view3d_link.set(&view);
     raster::Surface w = raster::make_surface(50, 50, false);
     render_landscape(w.get(), 50, 50);
     EXPECT_EQ(flips, 0);
-    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(view.cleared, 1);
     EXPECT_EQ(terrain_cache_size(), 0u);
 }
 

@@ -272,7 +272,10 @@ TEST_F(Target, turning_speaks_the_new_heading_unless_the_3d_view_says_not_to) {
     }
     EXPECT_EQ(heard, (std::vector<std::string>{"North west", "South west", "North"}));
     heard.clear();
-    sensing_hooks::view3d.announce_turns = [] { return false; };
+    struct Unannounced : sensing_hooks::View3d {
+        bool announce_turns() override { return false; }
+    } view;
+    sensing_hooks::view3d_link.set(&view);
     turn_hero(1);
     EXPECT_TRUE(heard.empty());
 }

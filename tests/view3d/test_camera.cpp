@@ -551,7 +551,7 @@ TEST_F(Speech, the_heros_readout_and_the_free_look_keys_reach_the_renderer_throu
     enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
     EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "not out of doors";
 
-    auto& v = gravindor::sensing_hooks::view3d;
+    gravindor::sensing_hooks::View3d& v = gravindor::sensing_hooks::view3d();
     EXPECT_FALSE(v.free_on());
     EXPECT_EQ(v.free_look_describe(), "");
     ASSERT_TRUE(v.free_look_start());

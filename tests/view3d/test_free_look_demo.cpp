@@ -33,7 +33,7 @@ class FreeLookDemo : public CameraTest {
         window::piper_on = [] { return false; };
         load_demo_world();
         view3d::install_into_game();
-        gravindor::sensing_hooks::view3d.has_renderer = [] { return true; };
+        gravindor::sensing_hooks::view3d_link.set(&view);
         scripted_keys = true;
         keys = &events::use_scripted_source();
         on_key = [](const events::Event& e) { gravindor::free_look_key(e); };
@@ -64,6 +64,10 @@ class FreeLookDemo : public CameraTest {
     std::vector<Said> heard;
     std::size_t seen = 0;
     events::ScriptedSource* keys = nullptr;
+    // The game's view, taking the fixture's renderer for the open window's.
+    struct WithRenderer : view3d::GameView {
+        bool has_renderer() override { return true; }
+    } view;
 };
 
 TEST_F(FreeLookDemo, in_the_town_the_view_rests_before_it_speaks_and_a_menu_silences_it) {

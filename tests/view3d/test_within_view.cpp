@@ -164,7 +164,7 @@ class HeardViews : public CameraPictures {
         };
         window::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
         window::piper_on = [] { return false; };
-        gravindor::sensing_hooks::view3d.has_renderer = [] { return true; };
+        gravindor::sensing_hooks::view3d_link.set(&view);
         scripted_keys = true;
         keys = &events::use_scripted_source();
         on_key = [](const events::Event& e) { gravindor::free_look_key(e); };
@@ -183,6 +183,10 @@ class HeardViews : public CameraPictures {
         gravindor::game_context().visible_followers};
     test_support::ScopedValue<decltype(gravindor::GameContext::follower_tiles)> keep_tiles_{
         gravindor::game_context().follower_tiles};
+    // The game's view, taking the fixture's renderer for the open window's.
+    struct WithRenderer : view3d::GameView {
+        bool has_renderer() override { return true; }
+    } view;
 };
 
 // Under the Singing Kettle's beamed ceiling, on a town map open to the sky: the view tilted up says

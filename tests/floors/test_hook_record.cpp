@@ -1,0 +1,190 @@
+// The hook record against the floors: a hook slot is how a lower folder reaches a higher one's
+// work, so the start-up fills each slot from a folder standing on a higher floor of the page's
+// table (docs/ARCHITECTURE.md, "The floors") than the folder that declares it. A slot the start-up
+// fills from its own file or from its own floor or below, or leaves at its initialiser's function,
+// is a call that could be made directly, and is named here unless it is on the short list of slots
+// kept for another reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/hook_slots.h"
+#include "base/state_record.h"
+#include "game/game.h"
+
+namespace floors_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace hook_slots = gravindor::hook_slots;
+
+// The floors as the page's table gives them: the ground is 0, each row of the table one higher;
+// -1 for a folder the table does not name.
+int floor_of(const std::string& folder) {
+    static const std::map<std::string, int> floors = [] {
+        std::ifstream in(fs::path(GRAVINDOR_SOURCE_DIR) / "docs" / "ARCHITECTURE.md");
+        std::map<std::string, int> out;
+        bool in_section = false;
+        int row = 0;
+        const std::regex named("`([a-z0-9_]+)/`");
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("## ")) in_section = line == "## The floors";
+            if (!in_section || !line.starts_with("| ") || line.starts_with("| floor") || line.starts_with("| ---"))
+                continue;
+            // "| the ground | `base/` | ...": the folders are in the second cell.
+            const std::size_t from = line.find('|', 1), to = line.find('|', from + 1);
+            const std::string cell = line.substr(from, to - from);
+            for (std::sregex_iterator m(cell.begin(), cell.end(), named), end; m != end; ++m)
+                out[(*m)[1]] = row;
+            ++row;
+        }
+        return out;
+    }();
+    const auto found = floors.find(folder);
+    return found == floors.end() ? -1 : found->second;
+}
+
+std::string folder_of(const std::string& file) {
+    return file.substr(0, file.find('/'));
+}
+
+// Slots that stay though no lower floor needs a higher one through them, each with its reason.
+struct Kept {
+    const char* name;
+    const char* why;
+};
+const std::vector<Kept> kKept = {
+    // The event source's calls into SDL: a platform device, which the 3D window's wrapper and the
+    // tests' scripted keys replace through events' own replace functions.
+    {"events::pump_slot", "the event source's SDL pump, a device the tests replace"},
+    {"events::wait_slot", "the event source's SDL wait, a device the tests replace"},
+    {"events::key_state_slot", "the event source's SDL key state, a device the tests replace"},
+    {"events::mods_slot", "the event source's SDL modifiers, a device the tests replace"},
+    {"events::drop_slot", "the event source's dropping of SDL events, a device the tests replace"},
+    // The speech devices: the voice engine and the screen reader, replaced by the tests' recorders.
+    {"window::speech_hooks.startup", "the speech engine's start, a device the tests replace"},
+    {"window::speech_hooks.say_narrator", "the narrator's voice, a device the tests replace"},
+    {"window::speech_hooks.screen_reader_say", "the screen reader, a device the tests replace"},
+    {"window::speech_hooks.wait_speech", "the wait for the voice, a device the tests replace"},
+    {"window::run_idle_hooks", "the speech engine's idle list, which the tests step by hand"},
+    // The renderer's maker: a test makes the renderer fail after the window has opened.
+    {"view3d::make_renderer", "the 3D device's renderer, which a test makes fail"},
+    // A plain pointer keeps no place; the start-up's update checker, filled from game/.
+    {"menu_hooks::updates", "a pointer, which keeps no place of its filling"},
+};
+
+// Slots the start-up still fills from their own floor or their own file: calls to be made direct,
+// one family at a time. The list only shrinks: a name here that passes the check is named too.
+const std::set<std::string> kNotYetDirect = {
+    "builder::drop_map_view", "builder::pages.confirm_exit_destination",
+    "builder::pages.cancel_exit_destination", "builder::pages.mark_corner", "builder::pages.cancel_corners",
+    "builder::pages.assets_menu", "builder::pages.place_new", "builder::pages.place_hidden",
+    "builder::pages.sound_pick", "builder::pages.barrier_text", "builder::pages.pick_barrier",
+    "builder::pages.monster_label", "builder::pages.edit_monster_list", "builder::pages.pick_map",
+    "builder::pages.pick_sound", "builder::pages.hangings_menu", "builder::pages.fixtures_menu",
+    "builder::pages.triggers_menu", "builder::pages.current_zone", "builder::pages.zone_page",
+    "builder::pages.map_page", "builder::pages.zones_menu", "builder::pages.maps_menu",
+    "builder::pages.merge_patches", "builder::pages.shapes_menu", "builder::pages.add_maze",
+    "builder::pages.add_shape", "builder::pages.items_menu", "builder::pages.monsters_manager",
+    "builder::pages.catalog_exports", "builder::pages.cutscenes_menu", "builder::pages.quests_menu",
+    "builder::pages.confirm_teleport_spot", "builder::pages.cancel_teleport_spot",
+    "builder::pages.quests_for_export", "holiday_hooks::sync_fixture_walls", "holiday_hooks::season_changed",
+    "holiday_hooks::view_indoor", "fixtures::season_provider", "hangings::season_provider",
+    "view3d::renderer_view.sync_items", "view3d::renderer_view.watch_look", "view3d::renderer_view.update_hero",
+    "view3d::renderer_view.chase_camera", "view3d::renderer_view.update_free",
+    "view3d::renderer_view.free_look_stop", "view3d::seasonal_dress", "view3d::make_hero_figure",
+    "menu_hooks::active_net", "menu_hooks::setup_char", "menu_hooks::workout_tod", "menu_hooks::inv_menu",
+    "menu_hooks::text_map", "menu_hooks::open_url", "world_sound_hooks::speech_present",
+    "world_sound_hooks::speech_busy", "world_sound_hooks::sound_for", "world_sound_hooks::greeting_busy",
+    "world_sound_hooks::tile_is_wall", "hooks::holdup", "hooks::set_quick_item", "hooks::scroll_menu",
+    "hooks::error", "hooks::text_box", "hooks::ask_y_or_n", "hooks::return_to_main", "hooks::in_reach",
+    "hooks::lock_check", "hooks::workout_nearby", "hooks::prewarm_screen", "hooks::active_calm_entry",
+    "hooks::spatial_on", "hooks::play_world", "hooks::where_is", "hooks::fire_scenes", "hooks::scene_by_id",
+    "hooks::play_scene", "hooks::chat", "hooks::make_npc", "hooks::battle", "hooks::is_cursed",
+    "hooks::do_reward", "hooks::reward_item", "hooks::roll_group_size", "hooks::distribute_gold_to_party",
+    "sensing_hooks::top_words", "sensing_hooks::load_json", "sensing_hooks::say_interrupting",
+    "sensing_hooks::game_over", "sensing_hooks::display_flip", "story_hooks::concert_active",
+    "story_hooks::concert_perform", "story_hooks::do_ally_xp", "combat_hooks::hero_attack",
+    "combat_hooks::hero_defend", "combat_hooks::workout_spells", "combat_hooks::gear_effect",
+    "combat_hooks::items_menu", "combat_hooks::advance_quest", "hero_combat::attack_defense",
+    "hero_combat::take_damage", "hero_combat::fallen", "party_hooks::do_character", "party_hooks::cutscene",
+    "greet_hooks::speech_on", "greet_hooks::available", "greet_hooks::sound_for", "greet_hooks::prewarm",
+    "greet_hooks::say_line", "greet_hooks::play_world", "npc_hooks::scroll_menu", "npc_hooks::ask_y_or_n",
+    "npc_hooks::ask_int", "npc_hooks::error", "npc_hooks::narrate", "npc_hooks::do_character",
+    "npc_hooks::npc_portrait", "npc_hooks::ally_portrait", "npc_hooks::cutscene", "npc_hooks::sound_play",
+    "npc_hooks::do_wait", "npc_hooks::music_fadeout", "npc_hooks::ticktock", "npc_hooks::quest_journal_updated",
+    "npc_hooks::give_quest_reward", "npc_hooks::quest_item_lost", "npc_hooks::quest_kills",
+    "npc_hooks::ally_shopping_pass", "npc_hooks::xp_needed", "actions.do_cheat", "actions.do_main_sounds",
+    "actions.mutterings", "actions.clock_ticks", "actions.fixture_sounds", "actions.npc_greetings",
+    "actions.idle_look", "actions.wander_npcs", "actions.target_tick", "actions.soundscape2",
+    "actions.prewarm_screen", "actions.render_landscape", "actions.beacon_sound", "actions.hero_update",
+    "actions.set_facing", "actions.free_look_key", "actions.free_look_on", "actions.target_locked",
+    "actions.turn_hero", "actions.view_map", "actions.pause_game", "actions.mark_map", "actions.save_all",
+    "actions.error", "actions.get_help", "actions.options", "actions.party_status_menu", "actions.tts_review",
+    "actions.set_tts_volume", "actions.set_music_volume", "actions.toggle_voice", "actions.cheat_menu",
+    "actions.open_page", "actions.map_enter", "actions.do_search", "actions.items_menu", "actions.fasttalk",
+    "actions.talk", "actions.beacon_distance", "actions.quick_show", "actions.journal_menu",
+    "actions.wearing_menu", "actions.eq_menu", "actions.get_terrain", "actions.inv_menu", "actions.beacon_menu",
+    "actions.map_check", "actions.text_map", "actions.spell_menu", "actions.workout_tod", "actions.show_time",
+    "actions.open_builder", "actions.clear_terrain_cache", "actions.quick_use", "actions.game_exit",
+};
+
+// What is wrong with one slot after the start-up's wiring, or nothing.
+std::optional<std::string> fault_of(const hook_slots::Slot& slot) {
+    const std::string declared = ::state_record::source_file(slot.registered.file);
+    if (slot.never_installed() || !slot.filled()) return "never filled by the start-up";
+    if (slot.as_started()) return "never filled by the start-up, only its initialiser at " + declared;
+    const std::optional<hook_slots::Place> place = slot.place();
+    if (!place || !place->file) return "filled where the record cannot tell";
+    const std::string filler = ::state_record::source_file(place->file);
+    const std::string at = filler + ":" + std::to_string(place->line);
+    if (filler == declared) return "filled in its own file, at " + at;
+    const int own = floor_of(folder_of(declared)), by = floor_of(folder_of(filler));
+    if (own < 0 || by < 0) return "declared in " + declared + ", filled at " + at + ": a folder the page has no floor for";
+    if (by <= own)
+        return "declared in " + declared + " (floor " + std::to_string(own) + "), filled at " + at + " (floor " +
+               std::to_string(by) + "), not from a higher floor";
+    return std::nullopt;
+}
+
+TEST(HookRecord, the_page_gives_every_folder_of_a_slot_its_floor) {
+    EXPECT_EQ(floor_of("base"), 0);
+    EXPECT_LT(floor_of("audio"), floor_of("sensing"));
+    EXPECT_LT(floor_of("sensing"), floor_of("view3d"));
+    EXPECT_LT(floor_of("view3d"), floor_of("builder"));
+    EXPECT_LT(floor_of("builder"), floor_of("game"));
+    EXPECT_EQ(floor_of("core"), floor_of("world"));
+    EXPECT_EQ(floor_of("tests"), -1);
+}
+
+TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_than_its_own) {
+    const std::string table = gravindor::wired_hook_table();
+    std::set<std::string> listed;
+    std::string faults, passing;
+    for (const hook_slots::Slot& slot : hook_slots::slots()) {
+        listed.insert(slot.name);
+        if (std::any_of(kKept.begin(), kKept.end(), [&](const Kept& k) { return slot.name == k.name; })) continue;
+        const std::optional<std::string> fault = fault_of(slot);
+        if (kNotYetDirect.contains(slot.name)) {
+            if (!fault) passing += slot.name + "\n";
+        } else if (fault) {
+            faults += slot.name + ": " + *fault + "\n";
+        }
+    }
+    EXPECT_EQ(faults, "") << "a slot no lower floor needs is a direct call; the table:\n" << table;
+    EXPECT_EQ(passing, "") << "these no longer wait to be made direct: take them off the list";
+    for (const Kept& k : kKept) EXPECT_TRUE(listed.contains(k.name)) << k.name << " is kept but no longer a slot";
+    for (const std::string& name : kNotYetDirect) EXPECT_TRUE(listed.contains(name)) << name << " is no longer a slot";
+}
+
+}  // namespace
+}  // namespace floors_test

@@ -101,6 +101,11 @@ inline std::optional<std::size_t> floor_of(const Page& page, std::string_view fo
     return std::nullopt;
 }
 
+// The folder of a path from the source folder down: "sensing/hooks.cpp" is in sensing/.
+inline std::string folder_of(const std::string& path) {
+    return path.substr(0, path.find('/'));
+}
+
 // The name of that floor, for messages.
 inline std::string floor_name(const Page& page, std::size_t floor) {
     return floor < page.floors.size() ? page.floors[floor].name : "the floor of the tools and tests";

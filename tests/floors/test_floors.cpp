@@ -21,6 +21,8 @@
 namespace floors_test {
 namespace {
 
+using floors_page::folder_of;
+
 namespace fs = std::filesystem;
 
 const fs::path kRoot = GRAVINDOR_SOURCE_DIR;
@@ -48,10 +50,6 @@ struct Include {
     int line;
     std::string target;  // as written: "folder/name.h"
 };
-
-std::string folder_of(const std::string& path) {
-    return path.substr(0, path.find('/'));
-}
 
 // Every `#include "folder/..."` of the folder's headers and sources.
 std::vector<Include> includes_in(const std::string& folder) {

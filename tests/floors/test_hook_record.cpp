@@ -7,54 +7,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <optional>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/hook_slots.h"
 #include "base/state_record.h"
 #include "game/game.h"
+#include "tests/floors/floors_page.h"
 
 namespace floors_test {
 namespace {
 
-namespace fs = std::filesystem;
+using floors_page::folder_of;
+
 namespace hook_slots = gravindor::hook_slots;
 
-// The floors as the page's table gives them: the ground is 0, each row of the table one higher;
-// -1 for a folder the table does not name.
+// The floor of a folder in the page's table (docs/ARCHITECTURE.md, "The floors"), the ground 0;
+// -1 for a folder the table does not name, the tests among them.
 int floor_of(const std::string& folder) {
-    static const std::map<std::string, int> floors = [] {
-        std::ifstream in(fs::path(GRAVINDOR_SOURCE_DIR) / "docs" / "ARCHITECTURE.md");
-        std::map<std::string, int> out;
-        bool in_section = false;
-        int row = 0;
-        const std::regex named("`([a-z0-9_]+)/`");
-        for (std::string line; std::getline(in, line);) {
-            if (line.starts_with("## ")) in_section = line == "## The floors";
-            if (!in_section || !line.starts_with("| ") || line.starts_with("| floor") || line.starts_with("| ---"))
-                continue;
-            // "| the ground | `base/` | ...": the folders are in the second cell.
-            const std::size_t from = line.find('|', 1), to = line.find('|', from + 1);
-            const std::string cell = line.substr(from, to - from);
-            for (std::sregex_iterator m(cell.begin(), cell.end(), named), end; m != end; ++m)
-                out[(*m)[1]] = row;
-            ++row;
-        }
-        return out;
-    }();
-    const auto found = floors.find(folder);
-    return found == floors.end() ? -1 : found->second;
-}
-
-std::string folder_of(const std::string& file) {
-    return file.substr(0, file.find('/'));
+    static const floors_page::Page page = floors_page::read_architecture();
+    if (std::find(page.above.begin(), page.above.end(), folder) != page.above.end()) return -1;
+    const std::optional<std::size_t> floor = floors_page::floor_of(page, folder);
+    return floor ? static_cast<int>(*floor) : -1;
 }
 
 // Slots that stay though no lower floor needs a higher one through them, each with its reason.

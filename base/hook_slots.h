@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <stdexcept>
@@ -91,6 +92,8 @@ struct Slot {
     std::function<std::optional<Place>()> place;
     // What the slot held as the program started, put back.
     std::function<void()> put_back;
+    // The slot variable itself (a member of a table of slots lies inside the table).
+    const void* variable = nullptr;
 };
 // Every hook slot of the game, in the order their files registered them.
 const std::vector<Slot>& slots();
@@ -115,7 +118,7 @@ class Register {
     static void enrol(Slot slot);
     template <class T>
     static void keep(std::string name, T& slot) {
-        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }};
+        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }, std::addressof(slot)};
         if constexpr (std::is_pointer_v<T>) {
             s.filled = [&slot] { return slot != nullptr; };
             s.never_installed = [] { return false; };

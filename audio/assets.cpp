@@ -1,5 +1,4 @@
 #include "audio/assets.h"
-#include "base/state_record.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "base/build_settings.h"
 #include "base/json_read.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace assets {
 

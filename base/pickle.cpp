@@ -27,7 +27,7 @@ std::mutex classes_mutex;
 // Made on first use: the classes are named as the files' statics are made.
 std::set<std::string, std::less<>>& classes() {
     static std::set<std::string, std::less<>> names;
-    static const state_record::Register names_state = GRAVINDOR_STATE_KEPT(
+    [[maybe_unused]] static const state_record::Register names_state = GRAVINDOR_STATE_KEPT(
         "pickle::(anonymous namespace)::classes()::", "each class is named once, as the program starts", names);
     return names;
 }

@@ -24,7 +24,7 @@ std::mt19937_64 fresh_engine() {
 // A case seeds it for what it draws; the next one starts from a device's seed again.
 std::mt19937_64& generator() {
     static std::mt19937_64 engine = fresh_engine();
-    static const state_record::Register engine_state =
+    [[maybe_unused]] static const state_record::Register engine_state =
         GRAVINDOR_STATE("rng::(anonymous namespace)::generator()::", Lasts::process, Stage::reports,
                         [] { engine = fresh_engine(); }, engine);
     return engine;

@@ -1,7 +1,7 @@
 #include "builder/catalog_uses.h"
-#include "base/state_record.h"
 
 #include "audio/assets.h"
+#include "base/state_record.h"
 #include "builder/builder.h"
 #include "npcs/npc.h"
 #include "world/world_lists.h"

@@ -1,5 +1,4 @@
 #include "builder/walls.h"
-#include "base/state_record.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,6 +6,7 @@
 #include <random>
 
 #include "audio/sounds.h"
+#include "base/state_record.h"
 #include "builder/maze.h"
 #include "builder/structures.h"
 #include "hero/hero.h"

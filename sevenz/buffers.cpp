@@ -42,7 +42,7 @@ struct Registry {
 // Made on first use, which may come before this file's statics are made; made by them at the latest.
 Registry& registry() {
     static Registry* r = new Registry;  // never destroyed: buffers may be let go during exit
-    static const state_record::Register r_state = GRAVINDOR_STATE_KEPT(
+    [[maybe_unused]] static const state_record::Register r_state = GRAVINDOR_STATE_KEPT(
         "sevenz::buffers::(anonymous namespace)::registry()::",
         "every buffer lent out, each taken off as it is let go; a buffer outlives any game", r);
     return *r;

@@ -1,5 +1,4 @@
 #include "speech/piper.h"
-#include "base/state_record.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +17,7 @@
 #include "base/errlog.h"
 #include "base/json_read.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 #include "speech/voice.h"
 

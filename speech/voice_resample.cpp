@@ -1,5 +1,4 @@
 #include "speech/voice_resample.h"
-#include "base/state_record.h"
 
 #include <kissfft/kiss_fft.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace voice {
 

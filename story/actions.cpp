@@ -1,8 +1,8 @@
 #include "story/actions.h"
-#include "base/state_record.h"
 
 #include "audio/mixer.h"
 #include "audio/sounds.h"
+#include "base/state_record.h"
 #include "combat/combatant.h"
 #include "core/game_state.h"
 #include "world/maps.h"
@@ -239,7 +239,7 @@ namespace triggers {
 // Made on first use: the story's files add their scripts as their own statics are made.
 std::map<std::string, Script, std::less<>>& SCRIPTS() {
     static std::map<std::string, Script, std::less<>> scripts;
-    static const state_record::Register scripts_state = GRAVINDOR_STATE_KEPT(
+    [[maybe_unused]] static const state_record::Register scripts_state = GRAVINDOR_STATE_KEPT(
         "triggers::SCRIPTS()::", "each of the story's files adds its scripts once, as the program starts",
         scripts);
     return scripts;

@@ -1,5 +1,4 @@
 #include "update/update_check.h"
-#include "base/state_record.h"
 
 #include <curl/curl.h>
 
@@ -11,6 +10,7 @@
 
 #include "base/browser.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 
 namespace update_check {

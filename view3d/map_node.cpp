@@ -1,5 +1,4 @@
 #include "view3d/map_node.h"
-#include "base/state_record.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <osg/PrimitiveSet>
 #include <osg/Uniform>
 
+#include "base/state_record.h"
 #include "view3d/mesh_node.h"
 #include "view3d/world_shader.h"
 

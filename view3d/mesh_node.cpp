@@ -1,5 +1,4 @@
 #include "view3d/mesh_node.h"
-#include "base/state_record.h"
 
 #include <map>
 #include <tuple>
@@ -11,6 +10,7 @@
 #include <osg/PrimitiveSet>
 #include <osg/Uniform>
 
+#include "base/state_record.h"
 #include "view3d/world_shader.h"
 
 namespace view3d {

@@ -1,10 +1,10 @@
 #include "view3d/probe.h"
-#include "base/state_record.h"
 
 #include <cmath>
 #include <set>
 #include <stdexcept>
 
+#include "base/state_record.h"
 #include "core/game_context.h"
 #include "view3d/renderer.h"
 #include "hero/hero.h"

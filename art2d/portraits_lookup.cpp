@@ -241,9 +241,9 @@ void pack_archive(const std::filesystem::path& source_dir) {
 
 }  // namespace portraits
 
-namespace gravindor {
+namespace portraits {
 namespace {
 const state_record::Register portraits_process_state =
-    GRAVINDOR_STATE("portraits::", Lasts::process, Stage::pictures, [] { portraits::forget_pictures(); }, portrait_cache, scaled_cache);
+    GRAVINDOR_STATE("portraits::(anonymous namespace)::", Lasts::process, Stage::pictures, [] { portraits::forget_pictures(); }, portrait_cache, scaled_cache);
 }  // namespace
-}  // namespace gravindor
+}  // namespace portraits

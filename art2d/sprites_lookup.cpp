@@ -236,9 +236,9 @@ SDL_Color to_sdl(Rgb color) {
 
 }  // namespace sprites
 
-namespace gravindor {
+namespace sprites {
 namespace {
 const state_record::Register sprites_process_state =
-    GRAVINDOR_STATE("sprites::", Lasts::process, Stage::pictures, [] { sprites::forget_pictures(); }, sprite_cache, scaled_cache, missing_overrides);
+    GRAVINDOR_STATE("sprites::(anonymous namespace)::", Lasts::process, Stage::pictures, [] { sprites::forget_pictures(); }, sprite_cache, scaled_cache, missing_overrides);
 }  // namespace
-}  // namespace gravindor
+}  // namespace sprites

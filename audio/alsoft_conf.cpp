@@ -260,12 +260,12 @@ void reset() {
 
 }  // namespace alsoft_conf
 
-namespace gravindor {
+namespace alsoft_conf {
 namespace {
 const state_record::Register alsoft_conf_process_state = GRAVINDOR_STATE(
-    "alsoft_conf::", Lasts::process, Stage::slots, [] { alsoft_conf::reset(); }, openal_pointed,
+    "alsoft_conf::(anonymous namespace)::", Lasts::process, Stage::slots, [] { alsoft_conf::reset(); }, openal_pointed,
     conf_set_here);
 const state_record::Register alsoft_conf_kept_state = GRAVINDOR_STATE_KEPT(
-    "alsoft_conf::", "a lock, which nothing may reset while it could be held", openal_pointing);
+    "alsoft_conf::(anonymous namespace)::", "a lock, which nothing may reset while it could be held", openal_pointing);
 }  // namespace
-}  // namespace gravindor
+}  // namespace alsoft_conf

@@ -10,6 +10,7 @@
 #include "base/build_settings.h"
 #include "base/json_read.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace assets {
 
@@ -186,15 +187,25 @@ std::vector<std::string> list_archive() {
     return names_of(open_archive(archive_location()));
 }
 
+namespace {
+// The archive's member names, read again when the file changes.
+struct MemberIndex {
+    std::filesystem::file_time_type written{};
+    std::uintmax_t size = 0;
+    std::set<std::string, std::less<>> names;
+    bool read = false;
+};
+std::mutex member_index_guard;
+MemberIndex member_index;
+const state_record::Register member_index_state = GRAVINDOR_STATE_KEPT(
+    "assets::(anonymous namespace)::",
+    "the archive's member names, read again whenever the file changes; the lock, held only while reading them",
+    member_index_guard, member_index);
+}  // namespace
+
 bool has_member(const std::string& name) {
-    struct Index {
-        std::filesystem::file_time_type written{};
-        std::uintmax_t size = 0;
-        std::set<std::string, std::less<>> names;
-        bool read = false;
-    };
-    static std::mutex guard;
-    static Index index;
+    std::mutex& guard = member_index_guard;
+    MemberIndex& index = member_index;
     std::error_code ec;
     const std::filesystem::path& path = archive_location();
     const auto written = std::filesystem::last_write_time(path, ec);

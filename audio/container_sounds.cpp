@@ -360,9 +360,9 @@ mixer::Sound get(std::string_view style, std::string_view what, const sounds::So
 
 }  // namespace container_sounds
 
-namespace gravindor {
+namespace container_sounds {
 namespace {
 const state_record::Register container_sounds_process_state = GRAVINDOR_STATE(
-    "container_sounds::", Lasts::process, Stage::made_sounds, [] { container_sounds::forget_made(); }, cache);
+    "container_sounds::(anonymous namespace)::", Lasts::process, Stage::made_sounds, [] { container_sounds::forget_made(); }, cache);
 }  // namespace
-}  // namespace gravindor
+}  // namespace container_sounds

@@ -422,12 +422,10 @@ void shut_down() {
 
 }  // namespace mixer
 
-namespace gravindor {
+namespace mixer {
 namespace {
 const state_record::Register mixer_process_state = GRAVINDOR_STATE(
-    "mixer::", Lasts::process, Stage::mixer, [] { mixer::shut_down(); }, current_backend, recording,
+    "mixer::(anonymous namespace)::", Lasts::process, Stage::mixer, [] { mixer::shut_down(); }, current_backend, recording,
     open_format, reserved, slots, plays_started, stop_hooks, pause_hooks, unpause_hooks);
-const state_record::Register mixer_recorded_state = GRAVINDOR_STATE(
-    "mixer::", Lasts::process, Stage::data, [] { mixer::clear_recorded(); }, detail::log_entries);
 }  // namespace
-}  // namespace gravindor
+}  // namespace mixer

@@ -3,6 +3,7 @@
 
 #include "audio/mixer_backend.h"
 #include "base/game_clock.h"
+#include "base/state_record.h"
 
 namespace mixer {
 namespace detail {
@@ -12,6 +13,9 @@ namespace {
 constexpr double forever = std::numeric_limits<double>::infinity();
 
 std::vector<Action> log_entries;
+const state_record::Register mixer_recorded_state = GRAVINDOR_STATE(
+    "mixer::detail::(anonymous namespace)::", Lasts::process, Stage::data, [] { mixer::clear_recorded(); },
+    log_entries);
 
 // One channel of the double: busy from its start until `end` on the game clock; a pause
 // stops that clock for it.

@@ -366,37 +366,9 @@ assets::Bytes musiczip(const std::string& song) {
 
 }  // namespace sounds
 
-namespace gravindor {
+namespace sounds {
 namespace {
-const state_record::Register sounds_load_process_state = GRAVINDOR_STATE(
-    "sounds::", Lasts::process, Stage::sounds, [] { sounds::forget_sounds(); }, prefetch, diag_last, all_sfx,
-    all_music, credits_music, intro_music, menu_music, overworld_music1, overworld_music2, overworld_music,
-    battle_music1, battle_music2, dungeon_music1, dungeon_music2, battle_music, boss_battle_music,
-    dungeon_music, castle_music, church_music, clearwater_music, muskwood_music, town_music, cave_music1,
-    cave_music2, desert_music, story_music1, story_music2, cemetary_music1, cemetary_music2, foot1, foot2,
-    foot_snow1, foot_snow2, foot_water1, foot_water2, foot_wood1, foot_wood10, foot_wood2, foot_wood3,
-    foot_wood4, foot_wood5, foot_wood6, foot_wood7, foot_wood8, foot_wood9, foot_forest1, foot_forest10,
-    foot_forest2, foot_forest3, foot_forest4, foot_forest5, foot_forest6, foot_forest7, foot_forest8,
-    foot_forest9, foot_stone1, foot_stone10, foot_stone2, foot_stone3, foot_stone4, foot_stone5, foot_stone6,
-    foot_stone7, foot_stone8, foot_stone9, foot_grass1, foot_grass10, foot_grass2, foot_grass3, foot_grass4,
-    foot_grass5, foot_grass6, foot_grass7, foot_grass8, foot_grass9, foot_sand1, foot_sand2, foot_sand3,
-    foot_sand4, foot_sand5, foot_sand6, foot_frog1, foot_frog2, foot_frog3, foot_frog4, foot_frog5,
-    foot_basic, foot_forest, foot_frog, foot_grass, foot_sand, foot_snow, foot_stone, foot_swamp, foot_water,
-    foot_wood, book2, book3, book4, book_close, book_open, boom, cash_sound, game_exit_sound, mComm, mcomm2,
-    menu_appear, menu_back, menu_clear, menu_scroll, menu_scroll2, oops, pause, save_song, story_sound, logo1,
-    logo2, logo3, logos, beacon2_sound, beacon_sound, blocked_sound, dblock, dclear, dfire, left_right_block,
-    left_right_clear, nav_down, nav_left, nav_right, nav_up, obstacle1, obstacle2, obstacle3, bush_above,
-    bush_below, bush_sound, chest_above, chest_below, chest_open_sound, door_above, door_below, door_locked,
-    exit_fall, exit_sound1, exit_sound2, exit_stairs_down, exit_stairs_up, gate_open_sound, npc_above,
-    npc_below, obj_above, obj_below, portal_sound, puzzle_correct, puzzle_incorrect, rock_above, rock_below,
-    rock_sound, town_above, town_below, unlock_sound, wood_door_sound, river_sound, sea_sound, clock_loop,
-    fire_loop, torch_loop, swamp1above, swamp1below, swamp2above, swamp2below, swamp3above, swamp3below,
-    swamp_sfx, rooster_sound, snore, wolf_sound, player_hurt1, player_hurt2, player_hurt3, player_hurt,
-    attack_hit, attack_sound, battle_start_sfx, battle_win, critical_sound, death_music, gain_hp, gain_mp,
-    levelup_sound, low_health, miss1, miss2, physical, potion_drink, special_item_sound, spell_sound,
-    bomb_blow, large_sword_draw, small_sword_draw, sword_away, swings1, swings2, swings3, swings,
-    slime_attack, slime_die, slime_hurt, curse_sfx, heal_sfx, healmore_sfx, hurt_sfx, hurtmore_sfx,
-    outside_sfx, poison_sfx, repel_sfx, sleep_sfx, stopspell_sfx, air_diamond_sound, earth_emerald_sound,
-    fire_ruby_sound, life_stone_sound, water_sapphire_sound, harp_sound, diag_context);
+const state_record::Register sounds_load_process_state =
+    GRAVINDOR_STATE("sounds::(anonymous namespace)::", Lasts::process, Stage::sounds, forget_sounds, prefetch);
 }  // namespace
-}  // namespace gravindor
+}  // namespace sounds

@@ -26,6 +26,8 @@ constexpr double frame_seconds = 1.0 / 60.0;
 
 // 0 at load, so the first report of a run is always written.
 double diag_last = 0.0;
+const state_record::Register sounds_play_process_state =
+    GRAVINDOR_STATE("sounds::(anonymous namespace)::", Lasts::process, Stage::sounds, forget_sounds, diag_last);
 
 std::int64_t length_ms(const mixer::Sound& sound) {
     return static_cast<std::int64_t>(sound.get_length() * 1000.0);

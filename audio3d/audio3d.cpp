@@ -314,7 +314,7 @@ std::optional<WorldPoint> edge_point(const std::string& kind, const std::string&
 
 }  // namespace audio3d
 
-namespace gravindor {
+namespace audio3d {
 namespace {
 const state_record::Register audio3d_process_state = GRAVINDOR_STATE(
     "audio3d::", Lasts::process, Stage::audio3d, [] { audio3d::shut_down(); }, view_link::settings,
@@ -322,4 +322,4 @@ const state_record::Register audio3d_process_state = GRAVINDOR_STATE(
 const state_record::Register audio3d_spatial_state = GRAVINDOR_STATE(
     "audio3d::", Lasts::process, Stage::spatial, [] { audio3d::spatial.reset(); }, spatial);
 }  // namespace
-}  // namespace gravindor
+}  // namespace audio3d

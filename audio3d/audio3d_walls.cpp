@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "audio3d/audio3d.h"
+#include "base/state_record.h"
 #include "core/game_context.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
@@ -87,6 +88,14 @@ const WallMap& Spatial::wall_map(const gravindor::grid_map& loc) {
     return it->second.second;
 }
 
+namespace {
+// A voice placed far off any map is named in the log once a process.
+bool far_voice_told = false;
+const state_record::Register far_voice_state = GRAVINDOR_STATE(
+    "audio3d::(anonymous namespace)::", Lasts::process, Stage::reports, [] { far_voice_told = false; },
+    far_voice_told);
+}  // namespace
+
 double Spatial::occlusion(std::optional<WorldPoint> pt) {
     // The hero's map as the context handed over has it; a service made without one hears no walls.
     const gravindor::grid_map* loc = g_ ? g_->player.location : nullptr;
@@ -97,10 +106,9 @@ double Spatial::occlusion(std::optional<WorldPoint> pt) {
     // A voice whose anchor gives a place far off any map would trace a line of billions of tiles:
     // it is heard unmuffled and logged once.
     if (!(std::abs((*pt)[0] - x) < FAR_OFF && std::abs((*pt)[1] - y) < FAR_OFF)) {
-        static bool told = false;
-        if (!told) log("a voice placed at " + std::to_string((*pt)[0]) + ", " + std::to_string((*pt)[1]) +
+        if (!far_voice_told) log("a voice placed at " + std::to_string((*pt)[0]) + ", " + std::to_string((*pt)[1]) +
                        ", far off the map: its walls are not traced");
-        told = true;
+        far_voice_told = true;
         return 0.0;
     }
     WorldPoint b{static_cast<double>(rounded((*pt)[0])), static_cast<double>(rounded((*pt)[1]))};

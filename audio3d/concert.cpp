@@ -357,11 +357,11 @@ void tick() {
 
 }  // namespace concert
 
-namespace gravindor {
+namespace concert {
 namespace {
 const state_record::Register concert_game_state = GRAVINDOR_STATE(
     "concert::", Lasts::game, Stage::show, [] { concert::end_show(); }, show);
 const state_record::Register concert_process_state = GRAVINDOR_STATE(
     "concert::", Lasts::process, Stage::sound_setup, [] { concert::uninstall(); }, G, renderer_link);
 }  // namespace
-}  // namespace gravindor
+}  // namespace concert

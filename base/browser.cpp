@@ -74,11 +74,11 @@ bool open(const std::string& url, bool /*new_tab*/) {
 
 }  // namespace browser
 
-namespace gravindor {
+namespace browser {
 namespace {
 const state_record::Register browser_state = GRAVINDOR_STATE(
-    "browser::", Lasts::process, Stage::slots, [] { browser::set_opener("xdg-open"); }, opener);
+    "browser::(anonymous namespace)::", Lasts::process, Stage::slots, [] { browser::set_opener("xdg-open"); }, opener);
 const state_record::Register browser_kept_state =
-    GRAVINDOR_STATE_KEPT("browser::", "a lock, which nothing may reset while it could be held", opener_mutex);
+    GRAVINDOR_STATE_KEPT("browser::(anonymous namespace)::", "a lock, which nothing may reset while it could be held", opener_mutex);
 }  // namespace
-}  // namespace gravindor
+}  // namespace browser

@@ -91,11 +91,11 @@ std::string current_backtrace() {
 
 }  // namespace errlog
 
-namespace gravindor {
+namespace errlog {
 namespace {
 const state_record::Register errlog_process_state = GRAVINDOR_STATE(
-    "errlog::", Lasts::process, Stage::pictures, [] { errlog::restore_stderr(); }, started_stderr);
+    "errlog::(anonymous namespace)::", Lasts::process, Stage::pictures, [] { errlog::restore_stderr(); }, started_stderr);
 const state_record::Register errlog_kept_state = GRAVINDOR_STATE_KEPT(
-    "errlog::", "a lock over the errors log, which every thread writes through", write_mutex);
+    "errlog::(anonymous namespace)::", "a lock over the errors log, which every thread writes through", write_mutex);
 }  // namespace
-}  // namespace gravindor
+}  // namespace errlog

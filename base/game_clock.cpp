@@ -166,13 +166,13 @@ bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, d
 
 }  // namespace game_clock
 
-namespace gravindor {
+namespace game_clock {
 namespace {
 const state_record::Register game_clock_process_state = GRAVINDOR_STATE(
-    "game_clock::", Lasts::process, Stage::slots, [] { game_clock::reset(); }, virtual_mode, virtual_ns,
+    "game_clock::(anonymous namespace)::", Lasts::process, Stage::slots, [] { game_clock::reset(); }, virtual_mode, virtual_ns,
     virtual_wall_epoch, pinned_date);
 const state_record::Register game_clock_kept_state = GRAVINDOR_STATE_KEPT(
-    "game_clock::", "locks, and the threads now waiting on the virtual clock, which each take themselves off",
+    "game_clock::(anonymous namespace)::", "locks, and the threads now waiting on the virtual clock, which each take themselves off",
     date_mutex, waiters_mutex, waiters);
 }  // namespace
-}  // namespace gravindor
+}  // namespace game_clock

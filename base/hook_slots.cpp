@@ -10,18 +10,33 @@
 
 namespace gravindor::hook_slots {
 
+namespace {
+std::mutex report_guard;
+std::set<std::string> reported;
+}  // namespace
+
 void report(const char* slot) {
-    static std::mutex guard;
-    static std::set<std::string> told;
-    std::lock_guard<std::mutex> lock(guard);
-    if (told.insert(slot).second) errlog::log("hooks", std::string(slot) + " was called but never installed");
+    std::lock_guard<std::mutex> lock(report_guard);
+    if (reported.insert(slot).second) errlog::log("hooks", std::string(slot) + " was called but never installed");
 }
 
 namespace {
+// Filled by the files' statics before main, and so made before any of them (constant-initialised).
+constinit std::vector<Slot> all_slots;
+
 std::vector<Slot>& slot_record() {
-    static std::vector<Slot> all;
-    return all;
+    return all_slots;
 }
+
+// The slots on the record go back as the program started them; the record itself stays.
+const state_record::Register hook_slots_process_state = GRAVINDOR_STATE(
+    "gravindor::hook_slots::(anonymous namespace)::", Lasts::process, Stage::hooks, [] { put_back_slots(); },
+    all_slots);
+const state_record::Register hook_slots_reported_state = GRAVINDOR_STATE(
+    "gravindor::hook_slots::(anonymous namespace)::", Lasts::process, Stage::reports, [] { reported.clear(); },
+    reported);
+const state_record::Register hook_slots_kept_state = GRAVINDOR_STATE_KEPT(
+    "gravindor::hook_slots::(anonymous namespace)::", "a lock, held only while a slot is told of", report_guard);
 
 // A place as the table shows it: the file from the source folder down, and the line.
 std::string place_text(const Place& place) {
@@ -84,10 +99,3 @@ void check_installed() {
 }
 
 }  // namespace gravindor::hook_slots
-
-namespace gravindor {
-namespace {
-const state_record::Register hook_slots_process_state = GRAVINDOR_STATE(
-    "gravindor::hook_slots::", Lasts::process, Stage::hooks, [] { hook_slots::put_back_slots(); });
-}  // namespace
-}  // namespace gravindor

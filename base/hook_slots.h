@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <stdexcept>
@@ -118,6 +119,8 @@ struct Slot {
     // Still holds what it held as the program started (its initialiser's function): no start-up
     // or test has given it another since.
     std::function<bool()> as_started;
+    // The slot variable itself (a member of a table of slots lies inside the table).
+    const void* variable = nullptr;
 };
 // Every hook slot of the game, in the order their files registered them.
 const std::vector<Slot>& slots();
@@ -143,7 +146,8 @@ class Register {
     static void enrol(Slot slot);
     template <class T>
     static void keep(std::string name, Place registered, T& slot) {
-        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }, registered, {}};
+        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }, registered, {},
+               std::addressof(slot)};
         if constexpr (std::is_pointer_v<T>) {
             s.filled = [&slot] { return slot != nullptr; };
             s.never_installed = [] { return false; };

@@ -24,10 +24,14 @@ using namespace detail;
 namespace {
 
 std::mutex classes_mutex;
+// Made on first use: the classes are named as the files' statics are made.
 std::set<std::string, std::less<>>& classes() {
     static std::set<std::string, std::less<>> names;
+    [[maybe_unused]] static const state_record::Register names_state = GRAVINDOR_STATE_KEPT(
+        "pickle::(anonymous namespace)::classes()::", "each class is named once, as the program starts", names);
     return names;
 }
+const bool classes_made = (classes(), true);
 
 void put_le(std::string& out, uint64_t v, int n) {
     for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -576,9 +580,9 @@ std::string to_json_text(const PyValue& value) {
 
 }  // namespace pickle
 
-namespace gravindor {
+namespace pickle {
 namespace {
 const state_record::Register pickle_kept_state =
-    GRAVINDOR_STATE_KEPT("pickle::", "a lock, which nothing may reset while it could be held", classes_mutex);
+    GRAVINDOR_STATE_KEPT("pickle::(anonymous namespace)::", "a lock, which nothing may reset while it could be held", classes_mutex);
 }  // namespace
-}  // namespace gravindor
+}  // namespace pickle

@@ -815,12 +815,10 @@ std::vector<PyValue> PyValue::Set::values() const {
     return out;
 }
 
-namespace gravindor {
 namespace {
 const state_record::Register pyvalue_kept_state =
-    GRAVINDOR_STATE_KEPT("py::",
+    GRAVINDOR_STATE_KEPT("(anonymous namespace)::",
                          "each thread's depth and graveyard of the value being taken apart, and the lock and "
                          "list of every live container, which the values themselves keep",
                          recursion_depth, graveyard, registry_mutex, registry_head);
 }  // namespace
-}  // namespace gravindor

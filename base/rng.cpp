@@ -13,14 +13,23 @@ namespace {
 // another thread from corrupting the generator's state.
 std::mutex generator_mutex;
 
+// Seeded from the device, as every fresh process is.
+std::mt19937_64 fresh_engine() {
+    std::random_device device;
+    std::uint64_t value = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    return std::mt19937_64(value);
+}
+
+// Made on first use, which may come before this file's statics are made; made by them at the latest.
+// A case seeds it for what it draws; the next one starts from a device's seed again.
 std::mt19937_64& generator() {
-    static std::mt19937_64 engine = [] {
-        std::random_device device;
-        std::uint64_t value = (static_cast<std::uint64_t>(device()) << 32) ^ device();
-        return std::mt19937_64(value);
-    }();
+    static std::mt19937_64 engine = fresh_engine();
+    [[maybe_unused]] static const state_record::Register engine_state =
+        GRAVINDOR_STATE("rng::(anonymous namespace)::generator()::", Lasts::process, Stage::reports,
+                        [] { engine = fresh_engine(); }, engine);
     return engine;
 }
+const bool generator_made = (generator(), true);
 
 // A uniform value in [0, range) by rejection: outputs in the short last block are drawn again,
 // so every value is equally likely.
@@ -71,9 +80,9 @@ bool chance(double p) {
 
 }  // namespace rng
 
-namespace gravindor {
+namespace rng {
 namespace {
 const state_record::Register rng_kept_state =
-    GRAVINDOR_STATE_KEPT("rng::", "a lock, which nothing may reset while it could be held", generator_mutex);
+    GRAVINDOR_STATE_KEPT("rng::(anonymous namespace)::", "a lock, which nothing may reset while it could be held", generator_mutex);
 }  // namespace
-}  // namespace gravindor
+}  // namespace rng

@@ -2,24 +2,29 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <string_view>
 
 namespace state_record {
 
 namespace {
-std::vector<Entry>& record() {
-    static std::vector<Entry> all;
-    return all;
-}
+// The record itself: filled by the files' statics before main, and so made before any of them
+// (constant-initialised, it needs no constructor to run).
+constinit std::vector<Entry> record;
 
 // Every stage in order; an entry of one walk put at a stage of the other still runs, where its stage
-// falls.
+// falls. By index: a clear may not add to the record, but a walk never trusts that.
 void walk(Lasts lasts, bool placed_world) {
-    const std::vector<Entry>& all = record();
     for (int stage = static_cast<int>(Stage::show); stage <= static_cast<int>(Stage::reports); ++stage) {
         if ((stage == static_cast<int>(Stage::placed_world)) != placed_world) continue;
-        for (const Entry& e : all)
-            if (e.lasts == lasts && static_cast<int>(e.stage) == stage && e.clear) e.clear();
+        std::vector<void (*)()> done;
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            const Entry& e = record[i];
+            if (e.lasts != lasts || static_cast<int>(e.stage) != stage || !e.clear) continue;
+            if (std::find(done.begin(), done.end(), e.clear) != done.end()) continue;
+            done.push_back(e.clear);
+            e.clear();
+        }
     }
 }
 
@@ -36,19 +41,22 @@ const char* lasts_text(Lasts lasts) {
 }
 }  // namespace
 
-Register::Register(const char* prefix, const char* names, Lasts lasts, Stage stage,
-                   std::function<void()> clear, const char* file) {
-    record().push_back(
-        Entry{split_names(prefix, names), lasts, stage, std::move(clear), "", source_file(file)});
-}
-
-Register::Register(const char* prefix, const char* names, const char* why, const char* file) {
-    record().push_back(
-        Entry{split_names(prefix, names), Lasts::kept, Stage::reports, {}, why, source_file(file)});
+void Register::enrol(const char* file, const char* prefix, const char* names, Lasts lasts, Stage stage,
+                     void (*clear)(), const char* why, std::vector<const void*> variables) {
+    Entry e{split_names(prefix, names), std::move(variables), lasts, stage, clear, why,
+            source_file(file)};
+    if (e.names.size() != e.variables.size())
+        throw std::logic_error("the state entry of " + e.file + " spells " + std::to_string(e.names.size()) +
+                               " names for " + std::to_string(e.variables.size()) + " variables");
+    // After the last entry of its file: the order in which the units' statics are made (the link's)
+    // decides nothing.
+    const auto at = std::upper_bound(record.begin(), record.end(), e.file,
+                                     [](const std::string& file, const Entry& x) { return file < x.file; });
+    record.insert(at, std::move(e));
 }
 
 const std::vector<Entry>& entries() {
-    return record();
+    return record;
 }
 
 void clear_game() {
@@ -61,10 +69,10 @@ void clear_process(bool before_new_game) {
 
 std::string table() {
     std::size_t width = 0;
-    for (const Entry& e : record())
+    for (const Entry& e : record)
         for (const std::string& n : e.names) width = std::max(width, n.size());
     std::string out;
-    for (const Entry& e : record())
+    for (const Entry& e : record)
         for (const std::string& n : e.names) {
             out += n + std::string(width + 2 - n.size(), ' ');
             const std::string lasts = lasts_text(e.lasts);
@@ -98,4 +106,12 @@ std::string source_file(const char* file) {
     return out;
 }
 
+}  // namespace state_record
+
+namespace state_record {
+namespace {
+const Register record_state = GRAVINDOR_STATE_KEPT(
+    "state_record::(anonymous namespace)::",
+    "the record itself: every file's statics fill it before main, and it lasts as long as they do", record);
+}  // namespace
 }  // namespace state_record

@@ -7,7 +7,7 @@
 // here.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,8 @@ enum class Lasts {
 
 // Where in a walk an entry's clear comes. The order matters where one clear reads another's state:
 // what points at things goes before the things, a device's users before the device. Within a
-// stage the entries are cleared in the order they were registered.
+// stage the entries are cleared by registering file, and within a file in the order it registered
+// them: never in the order the units' statics happen to be made in, which the link decides.
 enum class Stage {
     // A new game's walk.
     show,            // the show first: it plays over the sounds that follow things
@@ -57,34 +58,50 @@ enum class Stage {
 
 struct Entry {
     std::vector<std::string> names;  // as written in code, with their namespace: "world_sound::season_cache"
+    std::vector<const void*> variables;  // each named variable itself, in the order of the names
     Lasts lasts = Lasts::game;
     Stage stage = Stage::world;
-    std::function<void()> clear;  // none for kept state
+    // What puts them back; none for kept state. The files whose state one function puts back each
+    // register theirs with it, and a walk runs it once, where its first entry falls.
+    void (*clear)() = nullptr;
     std::string why;              // for kept state: why nothing resets it
-    std::string file;             // the registering file, from the source folder down
+    std::string file;             // the registering file, from the source folder down, which defines them
 };
 
-// Registers one file's state: the names (as GRAVINDOR_STATE spells them) under "<prefix><name>",
-// with the clear that puts them back, or, kept, with why nothing does. Made as its file's statics
-// are, so the record is whole before main.
+// Registers one file's state: the variables themselves, and their names (as GRAVINDOR_STATE spells
+// them) under "<prefix><name>", with the clear that puts them back, or, kept, with why nothing does.
+// Made as its file's statics are, so the record is whole before main. `file` is the registering one
+// (the macros give __FILE__), which is the file that defines the variables.
 class Register {
   public:
-    // `file` is the registering one, as the builtin gives it at the call: the clang that builds
-    // the fuzz targets has no std::source_location.
-    Register(const char* prefix, const char* names, Lasts lasts, Stage stage, std::function<void()> clear,
-             const char* file = __builtin_FILE());
-    Register(const char* prefix, const char* names, const char* why, const char* file = __builtin_FILE());
+    template <class... T>
+    Register(const char* file, const char* prefix, const char* names, Lasts lasts, Stage stage,
+             void (*clear)(), T&... variables) {
+        static_assert(sizeof...(T) > 0, "an entry names the variables it puts back");
+        enrol(file, prefix, names, lasts, stage, clear, "", {std::addressof(variables)...});
+    }
+    template <class... T>
+    Register(const char* file, const char* prefix, const char* names, const char* why, T&... variables) {
+        static_assert(sizeof...(T) > 0, "an entry names the variables it keeps");
+        enrol(file, prefix, names, Lasts::kept, Stage::reports, nullptr, why, {std::addressof(variables)...});
+    }
     Register(const Register&) = delete;
     Register& operator=(const Register&) = delete;
+
+  private:
+    static void enrol(const char* file, const char* prefix, const char* names, Lasts lasts, Stage stage,
+                      void (*clear)(), const char* why, std::vector<const void*> variables);
 };
 
 // GRAVINDOR_STATE("world_sound::", Lasts::game, Stage::worked_out, clear_fn, season_cache, other);
-#define GRAVINDOR_STATE(prefix, lasts, stage, clear, ...) \
-    ::state_record::Register(prefix, #__VA_ARGS__, ::state_record::lasts, ::state_record::stage, clear)
+#define GRAVINDOR_STATE(prefix, lasts, stage, clear, ...)                                                    \
+    ::state_record::Register(__FILE__, prefix, #__VA_ARGS__, ::state_record::lasts, ::state_record::stage, \
+                             clear, __VA_ARGS__)
 // GRAVINDOR_STATE_KEPT("errlog::", "the open log file outlives every game and case", log_fd);
-#define GRAVINDOR_STATE_KEPT(prefix, why, ...) ::state_record::Register(prefix, #__VA_ARGS__, why)
+#define GRAVINDOR_STATE_KEPT(prefix, why, ...) \
+    ::state_record::Register(__FILE__, prefix, #__VA_ARGS__, why, __VA_ARGS__)
 
-// Every entry, in the order the files registered them.
+// Every entry, by registering file, and within a file in the order it registered them.
 const std::vector<Entry>& entries();
 
 // Runs the clear of every entry that lasts a game, stage by stage.

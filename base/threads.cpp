@@ -21,9 +21,12 @@ void default_hook(const std::string& name, const std::string& failure) {
     errlog::log("thread", "Exception in thread " + name + ": " + failure);
 }
 
+FatalHook fatal_hook = default_hook;
+const state_record::Register fatal_hook_state = GRAVINDOR_STATE_KEPT(
+    "threads::(anonymous namespace)::", "what a thread's failure runs: the program's start-up sets it once", fatal_hook);
+
 FatalHook& hook_slot() {
-    static FatalHook hook = default_hook;
-    return hook;
+    return fatal_hook;
 }
 
 std::string demangled_current_type() {
@@ -127,9 +130,9 @@ void Pool::work() {
 
 }  // namespace threads
 
-namespace gravindor {
+namespace threads {
 namespace {
 const state_record::Register threads_kept_state =
-    GRAVINDOR_STATE_KEPT("threads::", "a lock, which nothing may reset while it could be held", hook_mutex);
+    GRAVINDOR_STATE_KEPT("threads::(anonymous namespace)::", "a lock, which nothing may reset while it could be held", hook_mutex);
 }  // namespace
-}  // namespace gravindor
+}  // namespace threads

@@ -203,11 +203,13 @@ std::optional<std::string> surface_of(const Json& sounds) {
 
 }  // namespace builder
 
-namespace gravindor {
+namespace builder {
 namespace {
 const state_record::Register builder_game_state =
     GRAVINDOR_STATE("builder::", Lasts::game, Stage::builder, [] { builder::new_game(); }, scratch);
 const state_record::Register builder_process_state =
-    GRAVINDOR_STATE("builder::", Lasts::process, Stage::slots, [] { builder::reset(); }, bound, started, EDITORS);
+    GRAVINDOR_STATE("builder::", Lasts::process, Stage::slots, builder::reset, EDITORS);
+const state_record::Register builder_bound_state = GRAVINDOR_STATE(
+    "builder::(anonymous namespace)::", Lasts::process, Stage::slots, builder::reset, bound, started);
 }  // namespace
-}  // namespace gravindor
+}  // namespace builder

@@ -1,6 +1,7 @@
 #include "builder/catalog_uses.h"
 
 #include "audio/assets.h"
+#include "base/state_record.h"
 #include "builder/builder.h"
 #include "npcs/npc.h"
 #include "world/world_lists.h"
@@ -96,8 +97,15 @@ void lines_editor(Json& item, const std::string& key, const std::string& label, 
     }
 }
 
+namespace {
+std::vector<std::string> spell_names_cache;
+const state_record::Register spell_names_state = GRAVINDOR_STATE(
+    "builder::(anonymous namespace)::", Lasts::process, Stage::data, [] { spell_names_cache.clear(); },
+    spell_names_cache);
+}  // namespace
+
 std::vector<std::string> spell_names() {
-    static std::vector<std::string> cache;
+    std::vector<std::string>& cache = spell_names_cache;
     if (cache.empty()) {
         try {
             const Json spells = assets::load_json("spells.json");

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "audio/sounds.h"
+#include "base/state_record.h"
 #include "builder/maze.h"
 #include "builder/structures.h"
 #include "hero/hero.h"
@@ -400,6 +401,12 @@ std::optional<Tile> way_out_of_wall(const maze::Maze& made, const Rect& b, Tile 
     return best;
 }
 
+// The seeds of mazes the designer asks for no seed of.
+std::mt19937 maze_draws{std::random_device{}()};
+const state_record::Register maze_draws_state = GRAVINDOR_STATE(
+    "builder::(anonymous namespace)::", Lasts::process, Stage::data, [] { maze_draws.seed(std::random_device{}()); },
+    maze_draws);
+
 bool make_maze(grid_map& loc, Rect b) {
     if (b[1] - b[0] < 2 || b[3] - b[2] < 2) {
         say("That area is too small for a maze. It needs to be at least 3 tiles each way.");
@@ -435,10 +442,9 @@ bool make_maze(grid_map& loc, Rect b) {
     // The designer stands at the last corner walked, so the frame's way in is on that side.
     const Tile stood = {handed_hero().coords[0], handed_hero().coords[1]};
     const std::optional<Tile> door = border ? std::optional<Tile>(stood) : std::nullopt;
-    static std::mt19937 draws{std::random_device{}()};
     maze::Maze made;
     for (;;) {
-        if (!seed) seed = std::uniform_int_distribution<std::int64_t>(1, 999999)(draws);
+        if (!seed) seed = std::uniform_int_distribution<std::int64_t>(1, 999999)(maze_draws);
         try {
             made = maze::generate_maze({double(b[0]), double(b[1]), double(b[2]), double(b[3])}, ends->first,
                                        ends->second, seed, *wall_name, loops, border, door);

@@ -33,7 +33,7 @@ namespace {
 // is decided, before the victory healing and the recovery change those same entries.
 bool written_back = false;
 const state_record::Register written_back_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::hero, [] { written_back = false; }, written_back);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::hero, [] { written_back = false; }, written_back);
 
 // Whatever way a fight is left, no fighter of it stays in the hero's lists. A game over (or any
 // failure) unwinding through the loop skips the ordinary end, and the next battle, the quest

@@ -32,7 +32,7 @@ CombatScene3D* scene_3d() {
 // Whose turn the screen last marked, so that a line said during that turn redraws it as it was.
 fighter marked;
 const state_record::Register marked_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::hero, [] { marked = fighter{}; }, marked);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::hero, [] { marked = fighter{}; }, marked);
 
 }  // namespace
 

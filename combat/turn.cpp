@@ -36,11 +36,11 @@ const std::string kQuitQuestion =
 int turn_depth = 0;
 bool menu_again = false;
 const state_record::Register menu_again_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::hero, [] { menu_again = false; }, menu_again);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::hero, [] { menu_again = false; }, menu_again);
 // The open battle menus' guards count it up and down; set from outside, a guard still on the stack
 // would take it below nought.
 const state_record::Register turn_depth_state = GRAVINDOR_STATE_KEPT(
-    "gravindor::", "counts the battle menus open on the stack; their guards bring it back to nought",
+    "gravindor::(anonymous namespace)::", "counts the battle menus open on the stack; their guards bring it back to nought",
     turn_depth);
 
 class TurnDepth {

@@ -209,7 +209,7 @@ void install_narrator_test() {
 namespace gravindor {
 namespace {
 const state_record::Register speaking_kept_state = GRAVINDOR_STATE_KEPT(
-    "gravindor::",
+    "gravindor::(anonymous namespace)::",
     "depths and keys of the readouts and hushes open on the stack, which their scopes put back as they "
     "close; the count of hushes only grows, as the 3D view compares it with the last it saw",
     readout_depth, readout_key, readout_typed_only, typed_ahead, hush_depth, as_typed, hushes_begun);

@@ -231,9 +231,9 @@ double Creature::height() const {
 
 }  // namespace creatures
 
-namespace gravindor {
+namespace creatures {
 namespace {
 const state_record::Register creature_rig_process_state =
-    GRAVINDOR_STATE("creatures::", Lasts::process, Stage::pictures, [] { creatures::forget_logged_names(); }, names_logged);
+    GRAVINDOR_STATE("creatures::(anonymous namespace)::", Lasts::process, Stage::pictures, [] { creatures::forget_logged_names(); }, names_logged);
 }  // namespace
-}  // namespace gravindor
+}  // namespace creatures

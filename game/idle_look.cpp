@@ -107,6 +107,6 @@ void prewarm_menu_lines(const std::vector<std::string>& start, const std::vector
 namespace gravindor {
 namespace {
 const state_record::Register idle_look_game_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::people, [] { clear_idle_look(); }, _idle);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { clear_idle_look(); }, _idle);
 }  // namespace
 }  // namespace gravindor

@@ -115,75 +115,80 @@ void reset_actions() {
     actions = std::move(a);
 }
 
+namespace {
+// What the 3D view, the positional audio and the show read the game through, made with the game's
+// own state: references to it and functions over it.
+GameContext context{
+    .player = player,
+    .setup = setup,
+    .bag = bag,
+    .game_started = menu_hooks::game_started,
+    .CONCERT = CONCERT,
+    .speech = window::speech,
+    .world_list = world_list,
+    .npc_list = npc_list,
+    .item_list = item_list,
+    .chest_list = chest_list,
+    .treasures_list = treasures_list,
+    .obstacles_list = obstacles_list,
+    .all_exits = all_exits,
+    .chatty_list = chatty_list,
+    .footstep_dicts = tables::footstep_dicts,
+    .bag_items_list = tables::bag_items_list,
+    .special_item_sound = sounds::special_item_sound,
+    .HEAD8 = HEAD8,
+    .background_music = [](const std::optional<std::string>& sound,
+                           int loop) { menu_hooks::background_music(sound, loop); },
+    .fasttalk = fasttalk,
+    .talk = [](const std::string& x) { talk(x); },
+    // The view's words are written as every spoken line is.
+    .say_line =
+        [](const std::string& x, const Json& role, bool interrupt) {
+            log_text_output(x);
+            return window::say_line(x, role, interrupt);
+        },
+    .subs = subs,
+    .in_combat = in_combat,
+    .hushes_begun = view_hushes_begun,
+    .hushed = view_hushed,
+    .target_heading = target_heading,
+    .is_night = is_night,
+    .is_npc = [](const item& t) { return dynamic_cast<const class npc*>(&t) != nullptr; },
+    .is_chest = [](const item& t) { return dynamic_cast<const class chest*>(&t) != nullptr; },
+    .is_exit = [](const item& t) { return dynamic_cast<const class exit*>(&t) != nullptr; },
+    .is_obstacle = [](const item& t) { return dynamic_cast<const class obstacle*>(&t) != nullptr; },
+    .foot_list_at = foot_list_at,
+    .workout_items = [] { return workout_items(); },
+    .performance_state = performance_state,
+    .visible_followers = visible_followers,
+    .follower_tiles = follower_tiles,
+    .fixtures_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<fixture>>& {
+        return fixtures_of(loc);
+    },
+    .hangings_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<wall_hanging>>& {
+        return hangings_of(loc);
+    },
+    .bearing_words = bearing_words,
+    .soundzip = [](const std::string& song) { return sounds::soundzip(song); },
+    .get_line = get_line,
+    .closest_point = closest_point,
+    .workout_border_distance = workout_border_distance,
+    .workout_wall_distance = workout_wall_distance,
+    .sync_fixture_walls = sync_fixture_walls,
+    .clear_fixture_cache = clear_fixture_cache,
+    .clear_dialogue_box = window::clear_dialogue_box,
+    .rel_path = window::rel_path,
+    .distribute_gold_to_party = [](const Json& amt) { hooks::distribute_gold_to_party(amt); },
+    .do_reward = [](const std::string& what, const Json& amt) { hooks::do_reward(what, amt); },
+    .find_dict = find_dict,
+    .reward_item = [](const Json& it, const Json& amt) { hooks::reward_item(it, amt); },
+    .sound_play = [](const mixer::Sound& sound, double lvol,
+                     double rvol) { return sounds::sound_play(sound, lvol, rvol); },
+};
+}  // namespace
+
 GameContext& game_context() {
-    static GameContext g{
-        .player = player,
-        .setup = setup,
-        .bag = bag,
-        .game_started = menu_hooks::game_started,
-        .CONCERT = CONCERT,
-        .speech = window::speech,
-        .world_list = world_list,
-        .npc_list = npc_list,
-        .item_list = item_list,
-        .chest_list = chest_list,
-        .treasures_list = treasures_list,
-        .obstacles_list = obstacles_list,
-        .all_exits = all_exits,
-        .chatty_list = chatty_list,
-        .footstep_dicts = tables::footstep_dicts,
-        .bag_items_list = tables::bag_items_list,
-        .special_item_sound = sounds::special_item_sound,
-        .HEAD8 = HEAD8,
-        .background_music = [](const std::optional<std::string>& sound,
-                               int loop) { menu_hooks::background_music(sound, loop); },
-        .fasttalk = fasttalk,
-        .talk = [](const std::string& x) { talk(x); },
-        // The view's words are written as every spoken line is.
-        .say_line =
-            [](const std::string& x, const Json& role, bool interrupt) {
-                log_text_output(x);
-                return window::say_line(x, role, interrupt);
-            },
-        .subs = subs,
-        .in_combat = in_combat,
-        .hushes_begun = view_hushes_begun,
-        .hushed = view_hushed,
-        .target_heading = target_heading,
-        .is_night = is_night,
-        .is_npc = [](const item& t) { return dynamic_cast<const class npc*>(&t) != nullptr; },
-        .is_chest = [](const item& t) { return dynamic_cast<const class chest*>(&t) != nullptr; },
-        .is_exit = [](const item& t) { return dynamic_cast<const class exit*>(&t) != nullptr; },
-        .is_obstacle = [](const item& t) { return dynamic_cast<const class obstacle*>(&t) != nullptr; },
-        .foot_list_at = foot_list_at,
-        .workout_items = [] { return workout_items(); },
-        .performance_state = performance_state,
-        .visible_followers = visible_followers,
-        .follower_tiles = follower_tiles,
-        .fixtures_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<fixture>>& {
-            return fixtures_of(loc);
-        },
-        .hangings_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<wall_hanging>>& {
-            return hangings_of(loc);
-        },
-        .bearing_words = bearing_words,
-        .soundzip = [](const std::string& song) { return sounds::soundzip(song); },
-        .get_line = get_line,
-        .closest_point = closest_point,
-        .workout_border_distance = workout_border_distance,
-        .workout_wall_distance = workout_wall_distance,
-        .sync_fixture_walls = sync_fixture_walls,
-        .clear_fixture_cache = clear_fixture_cache,
-        .clear_dialogue_box = window::clear_dialogue_box,
-        .rel_path = window::rel_path,
-        .distribute_gold_to_party = [](const Json& amt) { hooks::distribute_gold_to_party(amt); },
-        .do_reward = [](const std::string& what, const Json& amt) { hooks::do_reward(what, amt); },
-        .find_dict = find_dict,
-        .reward_item = [](const Json& it, const Json& amt) { hooks::reward_item(it, amt); },
-        .sound_play = [](const mixer::Sound& sound, double lvol,
-                         double rvol) { return sounds::sound_play(sound, lvol, rvol); },
-    };
-    return g;
+    return context;
 }
 
 void hand_over() {
@@ -241,8 +246,10 @@ void install_all_hooks() {
 
 namespace gravindor {
 namespace {
+// A new game places the world again as start-up placed it: the things on the lists the context
+// hands the views (each list's own entry says why nothing else empties it).
 const state_record::Register wiring_game_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::world, [] { reset_world(); });
+    GRAVINDOR_STATE("gravindor::(anonymous namespace)::", Lasts::game, Stage::world, reset_world, context);
 const state_record::Register wiring_process_state = GRAVINDOR_STATE(
     "gravindor::", Lasts::process, Stage::reports, [] { _slow_frame_log = 0; }, _slow_frame_log);
 const state_record::Register wiring_kept_state = GRAVINDOR_STATE_KEPT(

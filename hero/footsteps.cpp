@@ -130,6 +130,6 @@ std::optional<std::string> hero::get_terrain() const {
 namespace gravindor {
 namespace {
 const state_record::Register footsteps_game_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::worked_out, [] { forget_footstep_places(); }, g_list_places);
+    GRAVINDOR_STATE("gravindor::(anonymous namespace)::", Lasts::game, Stage::worked_out, [] { forget_footstep_places(); }, g_list_places);
 }  // namespace
 }  // namespace gravindor

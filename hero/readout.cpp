@@ -33,7 +33,7 @@ struct PausedChannels {
 // however little of it was heard, since the hero has not moved from it.
 std::size_t idle_lines_heard = 0;
 const state_record::Register idle_heard_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::people, [] { idle_lines_heard = 0; }, idle_lines_heard);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { idle_lines_heard = 0; }, idle_lines_heard);
 
 }  // namespace
 

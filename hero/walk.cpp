@@ -45,7 +45,7 @@ bool inside_edge(const grid_map* map, std::array<int, 2>& coords, int x, int y) 
 // The tile beside a diagonal that refused it, for the bump to name; empty after any other step.
 std::optional<Tile> corner_refused;
 const state_record::Register corner_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::hero, [] { corner_refused.reset(); }, corner_refused);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::hero, [] { corner_refused.reset(); }, corner_refused);
 
 // What stands on the corner tile that refused a diagonal: its wall's name, else the name of the
 // thing standing there.

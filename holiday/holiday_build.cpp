@@ -36,7 +36,7 @@ std::vector<std::unique_ptr<Decorations>> _retired;
 // The plans follow one game's maps: a new game's records would never match them again, and the
 // fixtures handed them out are cleared before.
 const state_record::Register plans_state = GRAVINDOR_STATE(
-    "holiday::", Lasts::game, Stage::worked_out, [] { detail::clear_cache(); }, _cache, _retired);
+    "holiday::(anonymous namespace)::", Lasts::game, Stage::worked_out, [] { detail::clear_cache(); }, _cache, _retired);
 
 std::size_t count_of(const Json& loc, const char* key) {
     auto it = loc.find(key);

@@ -202,9 +202,9 @@ bool use_fixture(gravindor::fixture& f) {
 
 }  // namespace holiday
 
-namespace gravindor {
+namespace holiday {
 namespace {
 const state_record::Register holiday_claims_game_state = GRAVINDOR_STATE(
     "holiday::", Lasts::game, Stage::people, [] { holiday::_memory.clear(); }, _memory);
 }  // namespace
-}  // namespace gravindor
+}  // namespace holiday

@@ -25,10 +25,10 @@ bool last_left_by_escape = false;
 // The map's key handling compares the count before and after a key's menus, so only its changes
 // mean anything; put back under a key whose menus are open, it would fake a close.
 const state_record::Register menus_closed_state = GRAVINDOR_STATE_KEPT(
-    "gravindor::", "read only as a change across one key's menus; a reset under them fakes a close",
+    "gravindor::(anonymous namespace)::", "read only as a change across one key's menus; a reset under them fakes a close",
     menus_closed);
 const state_record::Register left_by_escape_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::people, [] { last_left_by_escape = false; }, last_left_by_escape);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { last_left_by_escape = false; }, last_left_by_escape);
 
 std::string entry_line(const std::vector<std::string>& l, int position) {
     return l[position] + " (" + std::to_string(position + 1) + " of " + std::to_string(l.size()) + ")";

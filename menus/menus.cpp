@@ -23,6 +23,8 @@ const hook_slots::Register window_3d_slots =
 
 namespace menu_hooks {
 int game_started = 0;
+const state_record::Register game_started_state =
+    GRAVINDOR_STATE("gravindor::menu_hooks::", Lasts::process, Stage::slots, reset_title, game_started);
 hook_slots::Hook<void(int x)> game_exit = [](int) { throw window::ProgramExit{0}; };
 hook_slots::Hook<void(const std::optional<std::string>& track, int loop)> background_music =
     [](const std::optional<std::string>& track, int loop) {

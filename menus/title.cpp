@@ -72,6 +72,6 @@ void resume_restart(bool allow_cancel) {
 namespace gravindor {
 namespace {
 const state_record::Register title_process_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::slots, [] { reset_title(); }, chosen_title_entries, game_started);
+    GRAVINDOR_STATE("gravindor::(anonymous namespace)::", Lasts::process, Stage::slots, reset_title, chosen_title_entries);
 }  // namespace
 }  // namespace gravindor

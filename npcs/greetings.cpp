@@ -277,6 +277,6 @@ void npc_greetings() {
 namespace gravindor {
 namespace {
 const state_record::Register greetings_game_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::people, [] { clear_greetings(); }, greet_states, greet_voices);
+    GRAVINDOR_STATE("gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { clear_greetings(); }, greet_states, greet_voices);
 }  // namespace
 }  // namespace gravindor

@@ -106,9 +106,9 @@ std::optional<Builder> make(std::string_view kind, double w, double d, double H,
 
 }  // namespace props
 
-namespace gravindor {
+namespace props {
 namespace {
 const state_record::Register props_tables_process_state =
-    GRAVINDOR_STATE("props::", Lasts::process, Stage::pictures, [] { props::clear_tables(); }, g_tables);
+    GRAVINDOR_STATE("props::(anonymous namespace)::", Lasts::process, Stage::pictures, [] { props::clear_tables(); }, g_tables);
 }  // namespace
-}  // namespace gravindor
+}  // namespace props

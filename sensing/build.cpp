@@ -172,7 +172,7 @@ std::vector<Tile> rect_coords(Rect c) {
 namespace gravindor {
 namespace {
 const state_record::Register sensing_build_process_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::placed_world, [] { forget_placed_world(); }, exported_chests, placed_since_start);
+    GRAVINDOR_STATE("gravindor::(anonymous namespace)::", Lasts::process, Stage::placed_world, [] { forget_placed_world(); }, exported_chests, placed_since_start);
 const state_record::Register sensing_build_tables_state =
     GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::data, [] { clear_swamp_tables(); }, swamp_list, swamp_holes);
 }  // namespace

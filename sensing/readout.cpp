@@ -33,7 +33,7 @@ bool small_top(const std::optional<std::string>& kind) {
 std::unordered_map<const void*, std::vector<std::shared_ptr<fixture>>> on_top_table;
 // It holds the old world's fixtures by their things' addresses.
 const state_record::Register on_top_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::worked_out, [] { on_top_table.clear(); }, on_top_table);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::worked_out, [] { on_top_table.clear(); }, on_top_table);
 
 }  // namespace
 

@@ -269,6 +269,6 @@ std::vector<Tile> follower_tiles() {
 namespace gravindor {
 namespace {
 const state_record::Register sensing_view_game_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::game, Stage::worked_out, [] { clear_terrain_cache(); }, _terrain_cache, _tile_copies, _terrain_layer);
+    GRAVINDOR_STATE("gravindor::(anonymous namespace)::", Lasts::game, Stage::worked_out, [] { clear_terrain_cache(); }, _terrain_cache, _tile_copies, _terrain_layer);
 }  // namespace
 }  // namespace gravindor

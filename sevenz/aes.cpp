@@ -19,9 +19,13 @@ constexpr unsigned no_hashing = 0x3F;
 using KeyId = std::tuple<std::string, Bytes, unsigned>;
 
 std::mutex key_cache_mutex;
+std::map<KeyId, AesKey> key_cache_entries;
+const state_record::Register key_cache_state = GRAVINDOR_STATE_KEPT(
+    "sevenz::detail::(anonymous namespace)::",
+    "keys worked out from a password and a salt: the same ones always give the same key", key_cache_entries);
+
 std::map<KeyId, AesKey>& key_cache() {
-    static std::map<KeyId, AesKey> cache;
-    return cache;
+    return key_cache_entries;
 }
 
 AesKey compute_key(const Bytes& password16, std::span<const std::uint8_t> salt, unsigned cycles_power) {
@@ -141,10 +145,10 @@ void AesCbc::run(std::uint8_t* data, std::size_t size) {
 
 }  // namespace sevenz::detail
 
-namespace gravindor {
+namespace sevenz::detail {
 namespace {
 const state_record::Register sevenz_aes_kept_state = GRAVINDOR_STATE_KEPT(
-    "sevenz::", "a lock over the key cache, which the archive's readers share on every thread",
+    "sevenz::detail::(anonymous namespace)::", "a lock over the key cache, which the archive's readers share on every thread",
     key_cache_mutex);
 }  // namespace
-}  // namespace gravindor
+}  // namespace sevenz::detail

@@ -39,10 +39,15 @@ struct Registry {
     std::atomic<std::size_t> count{0};  // read without the lock: no stretch, nothing to look up
 };
 
+// Made on first use, which may come before this file's statics are made; made by them at the latest.
 Registry& registry() {
     static Registry* r = new Registry;  // never destroyed: buffers may be let go during exit
+    [[maybe_unused]] static const state_record::Register r_state = GRAVINDOR_STATE_KEPT(
+        "sevenz::buffers::(anonymous namespace)::registry()::",
+        "every buffer lent out, each taken off as it is let go; a buffer outlives any game", r);
     return *r;
 }
+const bool registry_made = (registry(), true);
 
 thread_local Region* current = nullptr;
 
@@ -141,9 +146,9 @@ std::size_t mapped_stretches() {
 
 }  // namespace sevenz::buffers
 
-namespace gravindor {
+namespace sevenz::buffers {
 namespace {
 const state_record::Register sevenz_buffers_kept_state = GRAVINDOR_STATE_KEPT(
-    "sevenz::", "each thread's own region, set and unset around the work that lends it", current);
+    "sevenz::buffers::(anonymous namespace)::", "each thread's own region, set and unset around the work that lends it", current);
 }  // namespace
-}  // namespace gravindor
+}  // namespace sevenz::buffers

@@ -442,7 +442,7 @@ std::uint32_t fitted_dictionary(std::uint64_t claimed, std::uint64_t output_size
 }
 
 std::string method_name(std::uint64_t method) {
-    static const char* hex = "0123456789ABCDEF";
+    static constexpr char hex[] = "0123456789ABCDEF";
     std::string text;
     do {
         text.insert(text.begin(), hex[method & 0xF]);
@@ -989,9 +989,9 @@ void Reader::test(std::span<const std::size_t> indices) {
 
 }  // namespace sevenz
 
-namespace gravindor {
+namespace sevenz {
 namespace {
 const state_record::Register sevenz_read_kept_state = GRAVINDOR_STATE_KEPT(
-    "sevenz::", "what this machine's liblzma was found to do, which no game changes", lending_works);
+    "sevenz::(anonymous namespace)::", "what this machine's liblzma was found to do, which no game changes", lending_works);
 }  // namespace
-}  // namespace gravindor
+}  // namespace sevenz

@@ -73,11 +73,11 @@ bool wait_for(double ms, bool skippable) {
 
 }  // namespace idlehooks
 
-namespace gravindor {
+namespace idlehooks {
 namespace {
 const state_record::Register idlehooks_process_state = GRAVINDOR_STATE(
-    "idlehooks::", Lasts::process, Stage::speech, [] { idlehooks::forget_hooks(); }, hooks);
+    "idlehooks::(anonymous namespace)::", Lasts::process, Stage::speech, [] { idlehooks::forget_hooks(); }, hooks);
 const state_record::Register idlehooks_kept_state =
-    GRAVINDOR_STATE_KEPT("idlehooks::", "true only while the hooks run, put back by the run itself", running);
+    GRAVINDOR_STATE_KEPT("idlehooks::(anonymous namespace)::", "true only while the hooks run, put back by the run itself", running);
 }  // namespace
-}  // namespace gravindor
+}  // namespace idlehooks

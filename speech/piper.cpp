@@ -17,6 +17,7 @@
 #include "base/errlog.h"
 #include "base/json_read.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 #include "speech/voice.h"
 
@@ -27,9 +28,12 @@ namespace piper {
 namespace {
 
 // A write to a child that has died must fail with EPIPE, not end the game.
+std::once_flag sigpipe_ignored;
+const state_record::Register sigpipe_ignored_state = GRAVINDOR_STATE_KEPT(
+    "piper::(anonymous namespace)::", "a write to a dead child is made to fail once a process", sigpipe_ignored);
+
 void ignore_sigpipe() {
-    static std::once_flag once;
-    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+    std::call_once(sigpipe_ignored, [] { ::signal(SIGPIPE, SIG_IGN); });
 }
 
 [[noreturn]] void fail(int err, const std::string& what) {

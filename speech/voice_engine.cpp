@@ -25,9 +25,15 @@ fs::path make_out_dir() {
 // Engines still running when the program ends normally are shut down then, so no voice-engine
 // process and no temporary folder outlives the game.
 std::mutex live_mutex;
+std::vector<PiperSpeech*>* live_engine_list = new std::vector<PiperSpeech*>;
+std::once_flag live_engines_stopped_at_exit;
+const state_record::Register live_engines_state = GRAVINDOR_STATE_KEPT(
+    "voice::(anonymous namespace)::",
+    "the engines still running, each taken off as it stops, and the exit handler that stops the rest, set once",
+    live_engine_list, live_engines_stopped_at_exit);
+
 std::vector<PiperSpeech*>& live_engines() {
-    static auto* engines = new std::vector<PiperSpeech*>;
-    return *engines;
+    return *live_engine_list;
 }
 
 void shutdown_live_engines() {
@@ -40,8 +46,7 @@ void shutdown_live_engines() {
 }
 
 void track(PiperSpeech* engine) {
-    static std::once_flag once;
-    std::call_once(once, [] { std::atexit(shutdown_live_engines); });
+    std::call_once(live_engines_stopped_at_exit, [] { std::atexit(shutdown_live_engines); });
     std::lock_guard lock(live_mutex);
     live_engines().push_back(engine);
 }
@@ -59,13 +64,18 @@ int mixer_rate_now() {
 
 }  // namespace
 
+namespace {
+std::once_flag engine_files_runnable;
+const state_record::Register engine_files_runnable_state = GRAVINDOR_STATE_KEPT(
+    "voice::(anonymous namespace)::", "the engine's files are made runnable once a process", engine_files_runnable);
+}  // namespace
+
 PiperSpeech::PiperSpeech(Json cast_in, std::string default_role_in)
     : cast(cast_in.is_object() && !cast_in.empty() ? std::move(cast_in) : VOICE_CAST()),
       pools(Json::object()),
       default_role(std::move(default_role_in)),
       out_dir(make_out_dir()) {
-    static std::once_flag runnable;
-    std::call_once(runnable, make_runnable);
+    std::call_once(engine_files_runnable, make_runnable);
     if (!mixer::get_init()) {
         std::error_code ec;
         fs::remove_all(out_dir, ec);
@@ -260,9 +270,9 @@ void PiperSpeech::shutdown() {
 
 }  // namespace voice
 
-namespace gravindor {
+namespace voice {
 namespace {
 const state_record::Register voice_engine_kept_state = GRAVINDOR_STATE_KEPT(
-    "voice::", "a lock over the engines still running, which the exit handler stops", live_mutex);
+    "voice::(anonymous namespace)::", "a lock over the engines still running, which the exit handler stops", live_mutex);
 }  // namespace
-}  // namespace gravindor
+}  // namespace voice

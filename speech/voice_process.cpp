@@ -294,11 +294,11 @@ bool PiperSpeech::available(const Role& role) {
 
 }  // namespace voice
 
-namespace gravindor {
+namespace voice {
 namespace {
 const state_record::Register voice_process_kept_state = GRAVINDOR_STATE_KEPT(
-    "voice::",
+    "voice::(anonymous namespace)::",
     "the voice engine's folders beside the program, and their lock: the same for every game and case",
     paths_mutex, current_paths);
 }  // namespace
-}  // namespace gravindor
+}  // namespace voice

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/pyrules.h"
+#include "base/state_record.h"
 
 namespace voice {
 
@@ -34,8 +35,10 @@ using Plan = std::unique_ptr<void, CfgFree>;
 
 // Lines of similar length share transform sizes, and making a plan costs about as much as using
 // it, so the worker keeps the last few.
+std::vector<std::pair<std::size_t, Plan>> thread_local forward_plans;
+
 kiss_fft_cfg forward_plan(std::size_t n) {
-    thread_local std::vector<std::pair<std::size_t, Plan>> plans;
+    std::vector<std::pair<std::size_t, Plan>>& plans = forward_plans;
     for (std::size_t i = 0; i < plans.size(); ++i) {
         if (plans[i].first == n) {
             std::rotate(plans.begin(), plans.begin() + static_cast<std::ptrdiff_t>(i),
@@ -71,6 +74,18 @@ cpx unit(double angle) {
 }
 
 // The unscaled forward transform (sign -1) of any length.
+// A line's forward and inverse transforms often have the same length (an odd line doubled in
+// rate), so the chirp and its transform are kept for the next call.
+struct ChirpKernel {
+    std::size_t n = 0;
+    std::vector<cpx> chirp, spectrum;
+};
+thread_local ChirpKernel chirp_kernel;
+const state_record::Register transforms_state = GRAVINDOR_STATE_KEPT(
+    "voice::(anonymous namespace)::",
+    "each thread's own plans and chirp for the lengths it last transformed: work that always comes out the same",
+    forward_plans, chirp_kernel);
+
 void forward(std::vector<cpx>& data) {
     const std::size_t n = data.size();
     if (n <= 1) return;
@@ -82,13 +97,7 @@ void forward(std::vector<cpx>& data) {
     // length with small factors. The chirp's angle uses k*k mod 2n in whole numbers, so it stays
     // exact for long lines.
     const std::size_t m = static_cast<std::size_t>(kiss_fft_next_fast_size(static_cast<int>(2 * n - 1)));
-    // A line's forward and inverse transforms often have the same length (an odd line doubled in
-    // rate), so the chirp and its transform are kept for the next call.
-    struct Kernel {
-        std::size_t n = 0;
-        std::vector<cpx> chirp, spectrum;
-    };
-    thread_local Kernel kernel;
+    ChirpKernel& kernel = chirp_kernel;
     if (kernel.n != n) {
         kernel.n = 0;
         kernel.chirp.assign(n, cpx());

@@ -2,6 +2,7 @@
 
 #include "audio/mixer.h"
 #include "audio/sounds.h"
+#include "base/state_record.h"
 #include "combat/combatant.h"
 #include "core/game_state.h"
 #include "world/maps.h"
@@ -235,10 +236,17 @@ TriggerApi trigger_api() {
 
 namespace triggers {
 
+// Made on first use: the story's files add their scripts as their own statics are made.
 std::map<std::string, Script, std::less<>>& SCRIPTS() {
     static std::map<std::string, Script, std::less<>> scripts;
+    [[maybe_unused]] static const state_record::Register scripts_state = GRAVINDOR_STATE_KEPT(
+        "triggers::SCRIPTS()::", "each of the story's files adds its scripts once, as the program starts",
+        scripts);
     return scripts;
 }
+namespace {
+const bool scripts_made = (SCRIPTS(), true);
+}  // namespace
 
 Script script(const std::string& name, Script fn) {
     SCRIPTS()[name] = fn;

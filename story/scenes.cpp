@@ -34,7 +34,7 @@ namespace {
 // The ids of the scenes playing, outermost first, so a data fault can say where it is.
 std::vector<std::string> playing;
 const state_record::Register playing_state = GRAVINDOR_STATE_KEPT(
-    "gravindor::",
+    "gravindor::(anonymous namespace)::",
     "the scenes on the stack push and pop it; their guards empty it, and a clear under them breaks the pop",
     playing);
 

@@ -119,9 +119,9 @@ void forget_story_reports() {
 
 }  // namespace gravindor
 
-namespace gravindor {
+namespace gravindor::story_detail {
 namespace {
 const state_record::Register story_detail_process_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::reports, [] { forget_story_reports(); }, reported);
+    GRAVINDOR_STATE("gravindor::story_detail::(anonymous namespace)::", Lasts::process, Stage::reports, [] { forget_story_reports(); }, reported);
 }  // namespace
-}  // namespace gravindor
+}  // namespace gravindor::story_detail

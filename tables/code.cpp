@@ -202,11 +202,11 @@ XpRow most_gained_by(int level) {
 
 }  // namespace tables
 
-namespace gravindor {
+namespace tables {
 namespace {
 const state_record::Register tables_code_kept_state = GRAVINDOR_STATE_KEPT(
     "tables::",
     "made whole again by every load of the tables, which a case's start-up runs; nothing reads them before",
     ABOUT, pause_list, xp_chart, footstep_dicts);
 }  // namespace
-}  // namespace gravindor
+}  // namespace tables

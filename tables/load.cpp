@@ -360,7 +360,7 @@ Json* at_number(Json& record, std::int64_t number) {
 
 }  // namespace tables
 
-namespace gravindor {
+namespace tables {
 namespace {
 const state_record::Register tables_load_process_state = GRAVINDOR_STATE(
     "tables::", Lasts::process, Stage::data, [] { tables::reset(); }, exit_dicts, beastuary, piper_npc_voices,
@@ -372,4 +372,4 @@ const state_record::Register tables_load_process_state = GRAVINDOR_STATE(
     ally_starter_armor, ally_starter_shields, ally_starter_trinkets, ally_starter_weapons, black_belt_dict,
     skull_medallion_dict, cursed_list, bolt_dict, emerald_dict, harp_dict);
 }  // namespace
-}  // namespace gravindor
+}  // namespace tables

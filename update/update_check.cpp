@@ -10,6 +10,7 @@
 
 #include "base/browser.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 
 namespace update_check {
@@ -24,9 +25,12 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+std::once_flag curl_ready;
+const state_record::Register curl_ready_state = GRAVINDOR_STATE_KEPT(
+    "update_check::(anonymous namespace)::", "the network library is made ready once a process", curl_ready);
+
 void curl_once() {
-    static std::once_flag flag;
-    std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool set(const std::optional<std::string>& s) { return s && !s->empty(); }
@@ -51,7 +55,7 @@ Updater::Updater(std::string title_, std::string version_, int build_, std::stri
 }
 
 std::string Updater::url(const std::string& name) const {
-    static const char* hex = "0123456789ABCDEF";
+    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out = folder;
     for (unsigned char c : name) {
         if (std::isalnum(c) || c == '_' || c == '.' || c == '-' || c == '~' || c == '/') {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "world/containers.h"
+#include "base/state_record.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "world/world_objects.h"
@@ -74,10 +75,14 @@ const std::map<std::string, std::string, std::less<>> OBSTACLE_KINDS = {
 };
 
 // Each thing of no known shape is named in the log once, not every frame it is in view.
+std::set<std::string> unshaped_told;
+const state_record::Register unshaped_told_state = GRAVINDOR_STATE(
+    "view3d::(anonymous namespace)::", Lasts::process, Stage::reports, [] { unshaped_told.clear(); },
+    unshaped_told);
+
 void log_unshaped(const item& thing, const std::string& what) {
-    static std::set<std::string> told;
     const std::string line = "item " + thing.name + ": " + what + ", drawn as a crate";
-    if (told.insert(line).second) renderer_log(line);
+    if (unshaped_told.insert(line).second) renderer_log(line);
 }
 
 }  // namespace

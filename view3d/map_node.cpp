@@ -7,6 +7,7 @@
 #include <osg/PrimitiveSet>
 #include <osg/Uniform>
 
+#include "base/state_record.h"
 #include "view3d/mesh_node.h"
 #include "view3d/world_shader.h"
 
@@ -94,10 +95,14 @@ osg::ref_ptr<osg::Geode> map_geode(const Mesh& m) {
 
 // Map faces show from the front only: a ring seen from outside the map, or a bank from the water's
 // far side, draws nothing. One state set per texture, shared by every map.
+std::map<osg::Texture2D*, std::pair<osg::ref_ptr<osg::Texture2D>, osg::ref_ptr<osg::StateSet>>> ground_states;
+const state_record::Register ground_states_state = GRAVINDOR_STATE_KEPT(
+    "view3d::(anonymous namespace)::",
+    "one state set for each texture, held with it to the end: the textures are the view's own, made once",
+    ground_states);
+
 osg::ref_ptr<osg::StateSet> ground_state(osg::Texture2D* texture) {
-    static std::map<osg::Texture2D*, std::pair<osg::ref_ptr<osg::Texture2D>, osg::ref_ptr<osg::StateSet>>>
-        shared;
-    auto& slot = shared[texture];
+    auto& slot = ground_states[texture];
     if (!slot.second) {
         osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
         ss->setMode(GL_CULL_FACE, osg::StateAttribute::ON);

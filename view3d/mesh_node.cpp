@@ -10,6 +10,7 @@
 #include <osg/PrimitiveSet>
 #include <osg/Uniform>
 
+#include "base/state_record.h"
 #include "view3d/world_shader.h"
 
 namespace view3d {
@@ -86,13 +87,19 @@ std::string prop_texture_name(const std::string& mat) {
     return "prop_plain";
 }
 
+namespace {
+// The texture is held by the key, so its address cannot be taken by another texture later.
+std::map<std::tuple<Look, osg::Texture2D*>, std::pair<osg::ref_ptr<osg::Texture2D>, osg::ref_ptr<osg::StateSet>>>
+    material_states;
+const state_record::Register material_states_state = GRAVINDOR_STATE_KEPT(
+    "view3d::(anonymous namespace)::",
+    "one state set for each look and texture, held with it to the end: the textures are the view's own, made once",
+    material_states);
+}  // namespace
+
 osg::ref_ptr<osg::StateSet> material_state(const std::string& mat, osg::Texture2D* texture) {
-    // The texture is held by the key, so its address cannot be taken by another texture later.
-    static std::map<std::tuple<Look, osg::Texture2D*>, std::pair<osg::ref_ptr<osg::Texture2D>,
-                                                                  osg::ref_ptr<osg::StateSet>>>
-        shared;
     const Look look = look_of(mat);
-    auto& slot = shared[{look, texture}];
+    auto& slot = material_states[{look, texture}];
     if (!slot.second) slot = {texture, build_state(look, texture)};
     return slot.second;
 }

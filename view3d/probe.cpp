@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/state_record.h"
 #include "core/game_context.h"
 #include "view3d/renderer.h"
 #include "hero/hero.h"
@@ -59,11 +60,14 @@ std::optional<double> number_of(const Json& v) {
 // A fixture's "lift", read as the scenery reads it, so the words and the drawn furniture agree.
 // A value that is no number stands the fixture on the floor; it is logged once, since the index
 // is built again on every map entered.
+std::set<std::string> lift_told;
+const state_record::Register lift_told_state = GRAVINDOR_STATE(
+    "probe::(anonymous namespace)::", Lasts::process, Stage::reports, [] { lift_told.clear(); }, lift_told);
+
 double lift_of(const Json& d) {
     auto it = d.find("lift");
     if (it != d.end() && py::truthy(*it) && !number_of(*it)) {
-        static std::set<std::string> told;
-        if (told.insert(it->dump()).second)
+        if (lift_told.insert(it->dump()).second)
             view3d::renderer_log("fixture lift is not a number, the fixture stands on the floor: " + it->dump());
     }
     return fixtures::lift_of(d);

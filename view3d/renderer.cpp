@@ -44,8 +44,13 @@ std::unique_ptr<MapRecord> stand_in_map(Renderer3D&, grid_map& loc) {
 }
 
 // The archive's member names, listed once a run (empty when it cannot be listed).
+std::optional<std::set<std::string>> archive_member_names;
+const state_record::Register archive_names_state = GRAVINDOR_STATE(
+    "view3d::(anonymous namespace)::", Lasts::process, Stage::data, [] { archive_member_names.reset(); },
+    archive_member_names);
+
 const std::set<std::string>& archive_names() {
-    static std::optional<std::set<std::string>> names;
+    std::optional<std::set<std::string>>& names = archive_member_names;
     if (!names) {
         names.emplace();
         try {

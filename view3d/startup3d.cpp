@@ -227,13 +227,9 @@ void install_into_game() {
 
 }  // namespace view3d
 
-namespace gravindor {
+namespace view3d {
 namespace {
-const state_record::Register startup3d_game_state =
-    GRAVINDOR_STATE("view3d::", Lasts::game, Stage::sound_and_view, [] { view3d::new_game(); });
 const state_record::Register startup3d_process_state = GRAVINDOR_STATE(
-    "view3d::", Lasts::process, Stage::views, [] { view3d::reset(); }, slots_installed, engine, active,
-    overlay, overlay_dirty, overlay_blank, overlay_listener, refused_config, give_up, wrapper_added,
-    installed);
+    "view3d::(anonymous namespace)::", Lasts::process, Stage::views, reset, slots_installed);
 }  // namespace
-}  // namespace gravindor
+}  // namespace view3d

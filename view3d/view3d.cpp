@@ -25,6 +25,7 @@
 #include "base/pyrules.h"
 #include "base/state_record.h"
 #include "view3d/renderer.h"
+#include "view3d/startup3d.h"
 #include "view3d/world_shader.h"
 #include "window/window.h"
 #include "window/raster.h"
@@ -653,7 +654,7 @@ void uninstall_hooks_and_forget();
 // The view's shutting down puts the wrapped functions back but keeps hold of them, and the
 // listening frame's time outlives a stopped view; a fresh process starts with neither.
 const state_record::Register wrapped_state = GRAVINDOR_STATE(
-    "view3d::", Lasts::process, Stage::views, uninstall_hooks_and_forget, previous_pump, previous_wait,
+    "view3d::(anonymous namespace)::", Lasts::process, Stage::views, uninstall_hooks_and_forget, previous_pump, previous_wait,
     previous_key_state, previous_mods, previous_drop, previous_present, stash, listening_frame);
 
 std::vector<events::Event> bridged(std::vector<events::Event> batch) {
@@ -760,5 +761,16 @@ void uninstall_hooks_and_forget() {
     listening_frame = -1e9;
 }
 }  // namespace
+
+// The view's own state goes with the start-up's, through its reset (which stops the view); a new
+// game clears the renderer's records of the old world's things.
+const state_record::Register view3d_game_state =
+    GRAVINDOR_STATE("view3d::", Lasts::game, Stage::sound_and_view, new_game, engine);
+const state_record::Register view3d_process_state = GRAVINDOR_STATE(
+    "view3d::", Lasts::process, Stage::views, reset, engine, active, overlay, overlay_dirty, overlay_blank,
+    overlay_listener, give_up);
+const state_record::Register view3d_hidden_state = GRAVINDOR_STATE(
+    "view3d::(anonymous namespace)::", Lasts::process, Stage::views, reset, refused_config, wrapper_added,
+    installed);
 
 }  // namespace view3d

@@ -279,12 +279,13 @@ LoadResult load(const LoadOptions& options) {
 
 }  // namespace window
 
-namespace gravindor {
+namespace window {
 namespace {
 const state_record::Register window_load_process_state = GRAVINDOR_STATE(
-    "window::", Lasts::process, Stage::window, [] { window::reset_window_module(); }, game_window_size,
-    windowed_size, use_3d, fullscreen_active, game_icon, tts, renderize, dialogue_box_rect, dialogue_box_bg,
-    menu_mode_depth, combat_area_provider, fight_transition, lock_socket, speech, piper_on, speech_hooks,
-    run_idle_hooks);
+    "window::", Lasts::process, Stage::window, reset_window_module, game_window_size, windowed_size, use_3d,
+    fullscreen_active, game_icon, tts, renderize, dialogue_box_rect, dialogue_box_bg, menu_mode_depth,
+    combat_area_provider, fight_transition);
+const state_record::Register window_load_hidden_state = GRAVINDOR_STATE(
+    "window::(anonymous namespace)::", Lasts::process, Stage::window, reset_window_module, lock_socket);
 }  // namespace
-}  // namespace gravindor
+}  // namespace window

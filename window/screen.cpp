@@ -247,10 +247,10 @@ void keep_presented_frames(bool keep) {
 
 }  // namespace screen
 
-namespace gravindor {
+namespace screen {
 namespace {
 const state_record::Register screen_process_state = GRAVINDOR_STATE(
-    "screen::", Lasts::process, Stage::screen, [] { screen::shut_down(); }, flat, headless, headless_desktop,
+    "screen::(anonymous namespace)::", Lasts::process, Stage::screen, [] { screen::shut_down(); }, flat, headless, headless_desktop,
     surface, window_title, frames, presented_copy, keep_copies, present_slot);
 }  // namespace
-}  // namespace gravindor
+}  // namespace screen

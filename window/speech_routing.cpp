@@ -7,6 +7,7 @@
 #include "base/game_clock.h"
 #include "base/errlog.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "base/threads.h"
 #include "speech/default_voices.h"
 #include "speech/idlehooks.h"
@@ -22,9 +23,14 @@ voice::PiperSpeech* speech = nullptr;
 
 namespace {
 
+std::unique_ptr<screen_reader::Output> screen_reader_output;
+const state_record::Register screen_reader_kept_state = GRAVINDOR_STATE_KEPT(
+    "window::(anonymous namespace)::",
+    "the screen reader's connection, opened on the first line it says and held to the end",
+    screen_reader_output);
+
 std::unique_ptr<screen_reader::Output>& screen_reader_slot() {
-    static std::unique_ptr<screen_reader::Output> output;
-    return output;
+    return screen_reader_output;
 }
 
 bool tts_names_speech_engine() {
@@ -91,6 +97,9 @@ gravindor::hook_slots::Hook<void()> run_idle_hooks = idlehooks::run_idle_hooks;
 const gravindor::hook_slots::Register speech_routing_slots =
     GRAVINDOR_HOOK_SLOTS("window::", piper_on, speech_hooks.startup, speech_hooks.say_narrator,
                          speech_hooks.screen_reader_say, speech_hooks.wait_speech, run_idle_hooks);
+const state_record::Register speech_routing_process_state = GRAVINDOR_STATE(
+    "window::", Lasts::process, Stage::window, reset_window_module, speech, piper_on, speech_hooks,
+    run_idle_hooks);
 
 void reset_speech_module() {
     delete speech;

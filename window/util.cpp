@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "audio/mixer.h"
+#include "base/state_record.h"
 #include "base/game_clock.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
@@ -22,9 +23,12 @@ namespace {
 // Fonts stay loaded for the whole run: every screen asks for them on every frame. The cache is
 // never destroyed, so no font is closed while something could still draw with it; only the window
 // module's reset to a fresh process's state closes them.
+std::map<int, TTF_Font*>* font_map = new std::map<int, TTF_Font*>;
+const state_record::Register fonts_state = GRAVINDOR_STATE(
+    "window::(anonymous namespace)::", Lasts::process, Stage::window, reset_window_module, font_map);
+
 std::map<int, TTF_Font*>& font_cache() {
-    static auto* cache = new std::map<int, TTF_Font*>;
-    return *cache;
+    return *font_map;
 }
 
 }  // namespace

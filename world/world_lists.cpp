@@ -84,6 +84,9 @@ std::optional<std::string> map_music(const grid_map* loc) {
 namespace gravindor {
 namespace {
 const state_record::Register world_lists_process_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::data, [] { clear_world(); }, all_maps, kept_maps, kept_things, kept_treasures);
+    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::data, clear_world, all_maps);
+const state_record::Register world_kept_process_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::process, Stage::data, clear_world, kept_maps, kept_things,
+    kept_treasures);
 }  // namespace
 }  // namespace gravindor

@@ -29,7 +29,7 @@ std::atomic<std::uint64_t> next_object_id{1};
 // The sounds, voices and mutterings that follow things are keyed by these: a number handed out
 // again could meet a record of an old thing that is still standing.
 const state_record::Register object_id_state = GRAVINDOR_STATE_KEPT(
-    "gravindor::",
+    "gravindor::(anonymous namespace)::",
     "things' sound and voice records are keyed by it; an id handed out twice could meet an old one",
     next_object_id);
 

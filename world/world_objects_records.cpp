@@ -201,9 +201,9 @@ bool py_equal(const Json& a, const Json& b) {
     return a == b;
 }
 
-namespace gravindor {
+namespace gravindor::world_detail {
 namespace {
 const state_record::Register world_records_process_state =
-    GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::reports, [] { forget_reported_monster_ids(); }, reported_monster_ids);
+    GRAVINDOR_STATE("gravindor::world_detail::(anonymous namespace)::", Lasts::process, Stage::reports, [] { forget_reported_monster_ids(); }, reported_monster_ids);
 }  // namespace
-}  // namespace gravindor
+}  // namespace gravindor::world_detail

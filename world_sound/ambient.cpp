@@ -9,6 +9,7 @@
 #include "audio/sounds.h"
 #include "core/game_state.h"
 #include "base/pyrandom.h"
+#include "base/state_record.h"
 #include "world_sound/world_sound.h"
 
 namespace gravindor {
@@ -237,5 +238,14 @@ void clock_ticks() {
             s, [at] { return at; }, gain);
     }
 }
+
+namespace {
+// A new game stops the sounds the world's places keep: this folder's files each register theirs
+// with clear_world_sounds, which the walk runs once, where the first of them falls.
+const state_record::Register ambient_game_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::sound_and_view, clear_world_sounds, ambience_voices, tick_voices);
+const state_record::Register ambient_process_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::process, Stage::sound_setup, reset_world_sound_setup, ambience_sounds, tick_sound);
+}  // namespace
 
 }  // namespace gravindor

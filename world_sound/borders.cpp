@@ -11,6 +11,7 @@
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "sensing/sensing.h"
+#include "base/state_record.h"
 #include "world_sound/world_sound.h"
 #include "tables/tables.h"
 
@@ -233,5 +234,10 @@ void soundscape2() {
         }
     }
 }
+
+namespace {
+const state_record::Register borders_game_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::sound_and_view, clear_world_sounds, next_soundscape, live_loops);
+}  // namespace
 
 }  // namespace gravindor

@@ -6,6 +6,7 @@
 #include "core/game_state.h"
 #include "world/fixture_walls.h"
 #include "world/maps.h"
+#include "base/state_record.h"
 #include "world_sound/world_sound.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"
@@ -246,5 +247,11 @@ std::shared_ptr<wall_hanging> hanging_in_front() {
     }
     return best;
 }
+
+namespace {
+const state_record::Register fixtures_game_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::sound_and_view, clear_world_sounds, next_fixture_sound_id, fixture_cache,
+    hang_cache);
+}  // namespace
 
 }  // namespace gravindor

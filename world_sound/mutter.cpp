@@ -9,6 +9,7 @@
 #include "core/game_state.h"
 #include "npcs/npc.h"
 #include "base/rng.h"
+#include "base/state_record.h"
 #include "world_sound/world_sound.h"
 
 namespace gravindor {
@@ -101,5 +102,10 @@ void mutterings() {
         st.next = now + sound.get_length() + rng::uniform(n->mutter_gap[0], n->mutter_gap[1]);
     }
 }
+
+namespace {
+const state_record::Register mutter_game_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::sound_and_view, clear_world_sounds, prepared_map, prepared_any, states);
+}  // namespace
 
 }  // namespace gravindor

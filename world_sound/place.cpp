@@ -5,7 +5,6 @@
 
 #include "audio/sounds.h"
 #include "base/hook_slots.h"
-#include "base/state_record.h"
 #include "core/game_state.h"
 #include "npcs/greetings.h"
 #include "window/speech_routing.h"
@@ -305,16 +304,4 @@ std::string where_is(Tile coords) {
     return bearing_words(coords[0] - player.coords[0], coords[1] - player.coords[1]);
 }
 
-}  // namespace gravindor
-
-namespace gravindor {
-namespace {
-const state_record::Register place_game_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::sound_and_view, [] { clear_world_sounds(); }, ambience_voices,
-    tick_voices, next_soundscape, live_loops, next_fixture_sound_id, fixture_cache, hang_cache, prepared_map,
-    prepared_any, states);
-const state_record::Register place_process_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::process, Stage::sound_setup, [] { reset_world_sound_setup(); }, ambience_sounds,
-    tick_sound);
-}  // namespace
 }  // namespace gravindor

@@ -33,7 +33,7 @@ namespace {
 std::vector<std::pair<std::uint64_t, LiveRecord>> live;
 // The cue loops follow the old world's things: they stop before the things go.
 const state_record::Register live_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::sound_and_view, [] { stop_stale_item_sounds({}); }, live);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::sound_and_view, [] { stop_stale_item_sounds({}); }, live);
 
 // (NPC, season) to the season's decoded songs.
 std::vector<std::tuple<std::uint64_t, std::string, std::vector<mixer::Sound>>> season_cache;
@@ -263,6 +263,6 @@ PerformanceState performance_state() {
 namespace gravindor {
 namespace {
 const state_record::Register things_game_state = GRAVINDOR_STATE(
-    "gravindor::", Lasts::game, Stage::worked_out, [] { season_cache.clear(); }, season_cache);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::worked_out, [] { season_cache.clear(); }, season_cache);
 }  // namespace
 }  // namespace gravindor

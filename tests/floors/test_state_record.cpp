@@ -1,17 +1,24 @@
-// Every mutable namespace-scope variable of the game is on a record: the state record with what
-// clears it, or the hook record. The compiler's own view of the sources finds them, so a variable a
-// file adds is named here until its file registers it, and a registration left behind by a variable
-// that went is named too.
+// Every mutable variable of the game with static storage (namespace scope or a function's static) is
+// on a record: the state record with what clears it, or the hook record. The compiler's own view of
+// the sources finds the definitions; the symbols of the library the tests link name each one in
+// full, and the records hold each variable itself, so an entry covers the one variable it was given
+// and no other of the same bare name. A variable a file adds is named here until its file registers
+// it; an entry registered in another file than the variable's, or under another name than the
+// variable's own, is named too.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -23,73 +30,163 @@
 
 namespace {
 
-struct Found {
+// One mutable definition as the compiler sees it, with the qualified name its symbol gives it.
+struct Definition {
     std::string file;  // from the source folder down
     int line = 0;
-    std::string name;  // unqualified, as the compiler names the declaration
-    bool operator<(const Found& o) const {
+    std::string name;       // unqualified, as the compiler names the declaration
+    std::string qualified;  // "world_sound::(anonymous namespace)::season_cache"; empty when no symbol is
+    bool operator<(const Definition& o) const {
         return std::tie(file, line, name) < std::tie(o.file, o.line, o.name);
     }
 };
+
+// A data symbol of the library, as its symbol table has it.
+struct Symbol {
+    std::uint64_t address = 0;  // from the library's load base; for thread-local ones, in its block
+    std::uint64_t size = 0;
+    bool thread_local_ = false;
+    std::string name;
+};
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buf[1 << 16];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
+// The demangler's ABI tags ("exit_dicts[abi:cxx11]") are no part of a name as written.
+std::string without_abi_tags(std::string name) {
+    static const std::regex tag(R"(\[abi:[^\]]*\])");
+    return std::regex_replace(name, tag, "");
+}
 
 std::string last_part(const std::string& name) {
     const std::size_t at = name.rfind("::");
     return at == std::string::npos ? name : name.substr(at + 2);
 }
 
-std::string folder_of(const std::string& file) {
-    return file.substr(0, file.find('/'));
-}
+struct Unit {
+    std::string source;  // the unit the build compiles (six sources to one)
+    std::string object;  // what it compiles into
+};
 
-// The game's own units, as the build compiles them (six sources to a unit).
-std::vector<std::string> game_units() {
+// The game's own units, as the build compiles them.
+std::vector<Unit> game_units() {
     std::ifstream in(std::string(GRAVINDOR_BINARY_DIR) + "/compile_commands.json");
-    std::vector<std::string> out;
+    std::vector<Unit> out;
     if (!in) return out;
+    static const std::regex output(R"((?:^|\s)-o\s+(\S+))");
     const nlohmann::json commands = nlohmann::json::parse(in);
     for (const nlohmann::json& c : commands) {
         const std::string file = c.at("file").get<std::string>();
-        if (file.find("/gravindor_objects.dir/") != std::string::npos) out.push_back(file);
+        if (file.find("/gravindor_objects.dir/") == std::string::npos) continue;
+        std::smatch m;
+        const std::string command = c.at("command").get<std::string>();
+        if (!std::regex_search(command, m, output)) continue;
+        std::string object = m[1];
+        if (!object.starts_with("/")) object = c.at("directory").get<std::string>() + "/" + object;
+        out.push_back({file, object});
     }
     return out;
 }
 
-// The definitions of mutable variables with static storage in one unit, outside the system's headers.
-std::vector<Found> variables_of(const std::string& unit) {
+// The definitions of mutable variables with static storage in one unit (a function's statics too; a
+// reference is bound once, to what is another's or the heap's), outside the system's headers and the
+// build's own generated files, each joined to the unit's symbol of it: by the place its debug
+// line gives, or, where the build keeps no line for it, by its bare name when one symbol has it.
+std::vector<Definition> definitions_of(const Unit& unit) {
     static const std::string matcher =
         "match varDecl(hasGlobalStorage(), unless(isConstexpr()), unless(hasType(isConstQualified())), "
-        "unless(isStaticLocal()), isDefinition(), unless(isExpansionInSystemHeader()))";
-    const std::string command = "clang-query -p '" + std::string(GRAVINDOR_BINARY_DIR) + "' '" + unit +
+        "unless(hasType(referenceType())), isDefinition(), unless(isExpansionInSystemHeader()))";
+    const std::string command = "clang-query -p '" + std::string(GRAVINDOR_BINARY_DIR) + "' '" + unit.source +
                                 "' --extra-arg=-ferror-limit=0 -c 'set output dump' -c '" + matcher +
                                 "' 2>/dev/null";
-    // "VarDecl 0x.. [prev 0x..] <file:line:col, ...> col:N [used|referenced|invalid ]name 'type' ..."
+    // "VarDecl 0x.. [prev 0x..] <file:line:col[, end]> name-place [used|referenced|invalid ]name 'type' ..."
+    // The name's place is "col:N" on the line last given, or "line:N:M"; the debug line is the name's.
     static const std::regex decl(
-        R"(^VarDecl 0x[0-9a-f]+ (?:prev 0x[0-9a-f]+ )?<([^:,>]+):([0-9]+):[0-9]+[^>]*> \S+ (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) ')");
+        R"(^VarDecl 0x[0-9a-f]+ (?:prev 0x[0-9a-f]+ )?<([^:,>]+):([0-9]+):[0-9]+(?:, ([^>]*))?> (\S+) (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) ')");
+    static const std::regex line_given(R"((?:^|:)([0-9]+):[0-9]+$)");
     const std::string root = std::string(GRAVINDOR_SOURCE_DIR) + "/";
-    std::vector<Found> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::string line;
-    char buf[4096];
-    while (fgets(buf, sizeof buf, pipe)) {
-        line += buf;
-        if (line.empty() || line.back() != '\n') continue;
+    const std::string binary = std::string(GRAVINDOR_BINARY_DIR) + "/";
+    std::vector<Definition> out;
+    for (const std::string& line : lines_of(run(command))) {
         std::smatch m;
-        if (line.starts_with("VarDecl") && std::regex_search(line, m, decl)) {
-            std::string file = m[1];
-            if (file.starts_with(root) && !file.starts_with(std::string(GRAVINDOR_BINARY_DIR) + "/"))
-                out.push_back({file.substr(root.size()), std::stoi(m[2]), m[3]});
+        if (!line.starts_with("VarDecl") || !std::regex_search(line, m, decl)) continue;
+        const std::string file = m[1];
+        int at = std::stoi(m[2]);
+        for (const std::string place : {m[3].str(), m[4].str()}) {
+            std::smatch l;
+            if (!place.starts_with("col:") && std::regex_search(place, l, line_given)) at = std::stoi(l[1]);
         }
-        line.clear();
+        if (file.starts_with(root) && !file.starts_with(binary))
+            out.push_back({file.substr(root.size()), at, m[5], ""});
     }
-    pclose(pipe);
+
+    // "0000000000000040 b gravindor::(anonymous namespace)::kLatencies\t/src/options/menus.cpp:30"
+    static const std::regex symbol(R"(^[0-9a-f]+ [bBdDuVvsSgG] ([^\t]+)(?:\t(.+):([0-9]+))?$)");
+    std::map<std::pair<std::string, int>, std::vector<std::string>> at_place;  // (file, line): names
+    std::map<std::string, std::vector<std::string>> without_place;             // bare name: names
+    for (const std::string& line : lines_of(run("nm -l -C --defined-only '" + unit.object + "' 2>/dev/null"))) {
+        std::smatch m;
+        if (!std::regex_match(line, m, symbol)) continue;
+        const std::string name = without_abi_tags(m[1]);
+        if (name.starts_with("guard variable for ")) continue;
+        if (m[2].matched) {
+            std::string file = m[2];
+            if (file.starts_with(root)) file.erase(0, root.size());
+            at_place[{file, std::stoi(m[3])}].push_back(name);
+        } else {
+            without_place[last_part(name)].push_back(name);
+        }
+    }
+    for (Definition& d : out) {
+        std::vector<std::string> named;
+        for (const std::string& n : at_place[{d.file, d.line}])
+            if (last_part(n) == d.name) named.push_back(n);
+        if (named.empty()) named = without_place[d.name];
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        if (named.size() == 1) d.qualified = named.front();
+    }
     return out;
+}
+
+// Whether the build's debug information gives most variables their lines, as far as the first units'
+// objects tell.
+bool places_variables(const std::vector<Unit>& units) {
+    static const std::regex data(R"(^[0-9a-f]+ [bBdD] ([^\t]+)(\t.+:[0-9]+)?$)");
+    std::size_t all = 0, placed = 0;
+    for (std::size_t i = 0; i < units.size() && all < 100; ++i)
+        for (const std::string& line : lines_of(run("nm -l --defined-only '" + units[i].object + "' 2>/dev/null"))) {
+            std::smatch m;
+            if (!std::regex_match(line, m, data) || m[1].str().starts_with("_ZGV")) continue;
+            ++all;
+            placed += m[2].matched;
+        }
+    return placed * 2 > all;
 }
 
 // Every unit at once, a few at a time: the pass is the test's whole cost.
-std::set<Found> game_variables() {
-    const std::vector<std::string> units = game_units();
-    std::set<Found> all;
+std::set<Definition> game_definitions(const std::vector<Unit>& units) {
+    std::set<Definition> all;
     std::mutex guard;
     std::atomic<std::size_t> next{0};
     const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -97,58 +194,172 @@ std::set<Found> game_variables() {
     for (unsigned j = 0; j < jobs; ++j)
         pool.emplace_back([&] {
             for (std::size_t i = next++; i < units.size(); i = next++) {
-                std::vector<Found> found = variables_of(units[i]);
+                std::vector<Definition> found = definitions_of(units[i]);
                 std::lock_guard<std::mutex> lock(guard);
-                all.insert(found.begin(), found.end());
+                for (Definition& d : found) {
+                    // A header's variable is met in every unit that reads the header; one symbol names it.
+                    auto [at, added] = all.insert(d);
+                    if (!added && at->qualified.empty() && !d.qualified.empty()) {
+                        all.erase(at);
+                        all.insert(d);
+                    }
+                }
             }
         });
     for (std::thread& t : pool) t.join();
     return all;
 }
 
-TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_and_every_entry_names_one) {
-    if (std::system("command -v clang-query >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "clang-query is not installed";
-    ASSERT_FALSE(game_units().empty()) << "no compile_commands.json in " << GRAVINDOR_BINARY_DIR;
+// A loaded object (the game's library, or this program, which holds its own copy of a variable it
+// reads directly), where this program loaded it, and its data symbols.
+struct Module {
+    std::string path;
+    std::uintptr_t base = 0;
+    std::uintptr_t thread_block = 0;  // this thread's block of the module's thread-local variables
+    std::vector<Symbol> symbols;
+
+    std::optional<Symbol> holding(std::uintptr_t at, bool thread_local_) const {
+        for (const Symbol& s : symbols) {
+            if (s.thread_local_ != thread_local_) continue;
+            const std::uintptr_t start = (thread_local_ ? thread_block : base) + s.address;
+            if (at >= start && at < start + std::max<std::uint64_t>(s.size, 1)) return s;
+        }
+        return std::nullopt;
+    }
+};
+
+Module module_at(const std::string& path, std::uintptr_t base) {
+    Module m{path, base, 0, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* phdr, std::size_t, void* data) {
+            auto* mod = static_cast<Module*>(data);
+            if (phdr->dlpi_addr == mod->base && phdr->dlpi_tls_data)
+                mod->thread_block = reinterpret_cast<std::uintptr_t>(phdr->dlpi_tls_data);
+            return 0;
+        },
+        &m);
+    // "0000000000946ab0 l     O .bss\t0000000000000018              mixer::detail::(anonymous namespace)::log_entries"
+    static const std::regex symbol(R"(^([0-9a-f]+) .{7} (\.t?bss|\.t?data)\t([0-9a-f]+)\s+(.+)$)");
+    for (const std::string& line : lines_of(run("objdump -t -C '" + path + "' 2>/dev/null"))) {
+        std::smatch sm;
+        if (!std::regex_match(line, sm, symbol)) continue;
+        const std::string name = sm[4];
+        if (name.starts_with("guard variable for ")) continue;
+        m.symbols.push_back({std::stoull(sm[1], nullptr, 16), std::stoull(sm[3], nullptr, 16),
+                             sm[2].str().starts_with(".t"), without_abi_tags(name)});
+    }
+    return m;
+}
+
+// Names the variable at an address the records hold by the symbol that holds it (the main thread's
+// copy, for a thread-local one: the records were made on it).
+class Symbols {
+  public:
+    Symbols() {
+        Dl_info info{};
+        // The record itself is the game library's.
+        if (dladdr(&state_record::entries(), &info) && info.dli_fname)
+            game_ = &load(info.dli_fname, reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+    }
+    const Module* game() const { return game_; }
+    std::optional<Symbol> holding(const void* variable) {
+        const auto at = reinterpret_cast<std::uintptr_t>(variable);
+        Dl_info info{};
+        if (dladdr(variable, &info) && info.dli_fname) {
+            const Module& m = load(info.dli_fname, reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+            if (std::optional<Symbol> s = m.holding(at, false)) return s;
+        }
+        for (const auto& [path, m] : modules_)
+            if (m.thread_block)
+                if (std::optional<Symbol> s = m.holding(at, true)) return s;
+        return std::nullopt;
+    }
+
+  private:
+    const Module& load(const std::string& path, std::uintptr_t base) {
+        auto at = modules_.find(path);
+        if (at == modules_.end()) at = modules_.emplace(path, module_at(path, base)).first;
+        return at->second;
+    }
+    std::map<std::string, Module> modules_;
+    const Module* game_ = nullptr;
+};
+
+TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_under_its_own_name) {
+    if (std::system("command -v clang-query >/dev/null 2>&1 && command -v nm >/dev/null 2>&1 && "
+                    "command -v objdump >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "clang-query, nm or objdump is not installed";
+    const std::vector<Unit> units = game_units();
+    ASSERT_FALSE(units.empty()) << "no compile_commands.json in " << GRAVINDOR_BINARY_DIR;
+    // The sanitized build (-g1) keeps no line of a variable, and a bare name alone does not always tell
+    // one symbol: this check of the sources is the plain build's.
+    if (!places_variables(units))
+        GTEST_SKIP() << "this build's debug information gives no variable its line (-g1); the plain build "
+                        "runs this pass";
     const auto began = std::chrono::steady_clock::now();
-    const std::set<Found> found = game_variables();
+    Symbols symbols;
+    ASSERT_TRUE(symbols.game() && !symbols.game()->symbols.empty())
+        << "no data symbols in the library the records are in";
+    const std::set<Definition> found = game_definitions(units);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     ASSERT_GT(found.size(), 100u) << "the pass found almost nothing: did clang-query read the units?";
 
-    // A state entry covers a variable of its name in its own folder (a header's inline variables
-    // are registered by the folder's source); a hook slot by its name.
-    std::set<std::pair<std::string, std::string>> recorded;  // folder, name
-    std::set<std::string> slots;
-    for (const state_record::Entry& e : state_record::entries())
-        for (const std::string& n : e.names) recorded.insert({folder_of(e.file), last_part(n)});
-    // A slot that is a member of a table of slots ("actions.do_cheat") is the table's.
-    for (const gravindor::hook_slots::Slot& s : gravindor::hook_slots::slots()) {
-        const std::string name = last_part(s.name);
-        slots.insert(name.substr(0, name.find('.')));
+    // (qualified name, defining file) of every definition, and where each qualified name is defined.
+    std::set<std::pair<std::string, std::string>> covered;
+    std::map<std::string, std::vector<std::string>> defined_in;
+    for (const Definition& d : found)
+        if (!d.qualified.empty()) defined_in[d.qualified].push_back(d.file);
+
+    std::vector<std::string> wrong;
+    for (const state_record::Entry& e : state_record::entries()) {
+        if (e.names.empty()) wrong.push_back(e.file + ": an entry that names nothing");
+        for (std::size_t i = 0; i < e.names.size() && i < e.variables.size(); ++i) {
+            const std::optional<Symbol> s = symbols.holding(e.variables[i]);
+            if (!s) {
+                wrong.push_back(e.file + ": " + e.names[i] + " is no variable of the game's library");
+                continue;
+            }
+            if (s->name != e.names[i])
+                wrong.push_back(e.file + ": " + e.names[i] + " is registered under another name than its own, " +
+                                s->name);
+            const auto def = defined_in.find(s->name);
+            if (def == defined_in.end())
+                wrong.push_back(e.file + ": " + s->name + " is no mutable variable the sources define");
+            else if (std::find(def->second.begin(), def->second.end(), e.file) == def->second.end())
+                wrong.push_back(e.file + ": " + s->name + " is registered here but defined in " + def->second.front());
+            else
+                covered.insert({s->name, e.file});
+        }
+    }
+    // A slot covers the variable it is (a member of a table of slots, the table); slots keep no file.
+    std::set<std::string> slot_variables;
+    for (const gravindor::hook_slots::Slot& slot : gravindor::hook_slots::slots()) {
+        const std::optional<Symbol> s = symbols.holding(slot.variable);
+        if (s) slot_variables.insert(s->name);
+        else wrong.push_back(slot.name + ": a hook slot that is no variable of the game's library");
     }
 
     std::vector<std::string> unrecorded;
-    std::set<std::pair<std::string, std::string>> existing;
-    for (const Found& f : found) {
-        existing.insert({folder_of(f.file), f.name});
-        if (!recorded.count({folder_of(f.file), f.name}) && !slots.count(f.name))
-            unrecorded.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.name);
+    for (const Definition& d : found) {
+        if (d.qualified.empty()) {
+            // No symbol: the compiler dropped it, as nothing takes its address or reads it.
+            unrecorded.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.name + " (no symbol names it)");
+            continue;
+        }
+        if (!covered.count({d.qualified, d.file}) && !slot_variables.count(d.qualified))
+            unrecorded.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.qualified);
     }
-    std::vector<std::string> stale;
-    for (const state_record::Entry& e : state_record::entries())
-        for (const std::string& n : e.names)
-            if (!existing.count({folder_of(e.file), last_part(n)})) stale.push_back(e.file + ": " + n);
 
-    std::string unrecorded_text, stale_text;
+    std::string unrecorded_text, wrong_text;
     for (const std::string& u : unrecorded) unrecorded_text += "  " + u + "\n";
-    for (const std::string& s : stale) stale_text += "  " + s + "\n";
+    for (const std::string& w : wrong) wrong_text += "  " + w + "\n";
     EXPECT_TRUE(unrecorded.empty()) << unrecorded.size() << " of " << found.size()
-                                    << " mutable globals are on no record (register each in its file, "
+                                    << " mutable variables are on no record (register each in its own file, "
                                        "with its clear or as kept with why):\n"
                                     << unrecorded_text;
-    EXPECT_TRUE(stale.empty()) << "registered names no source defines any more:\n" << stale_text;
-    std::printf("[state record] %zu globals over %zu units in %.1f s\n", found.size(), game_units().size(),
-                seconds);
+    EXPECT_TRUE(wrong.empty()) << "entries that do not name their own variable where it is defined:\n"
+                               << wrong_text;
+    std::printf("[state record] %zu variables over %zu units in %.1f s\n", found.size(), units.size(), seconds);
 }
 
 }  // namespace

@@ -37,10 +37,16 @@ const hook_slots::Register sensing_slots = GRAVINDOR_HOOK_SLOTS(
     "sensing_hooks::", top_words, use_fixture, load_json, say_interrupting, view3d_link, game_over,
     display_flip);
 
+namespace {
+// What a game with no 3D view answers: it holds nothing.
+View3d no_view;
+const state_record::Register no_view_kept =
+    GRAVINDOR_STATE_KEPT("gravindor::sensing_hooks::(anonymous namespace)::", "the answers of no 3D view, which hold nothing", no_view);
+}  // namespace
+
 View3d& view3d() {
-    static View3d none;
     View3d* v = view3d_link.get();
-    return v ? *v : none;
+    return v ? *v : no_view;
 }
 }  // namespace sensing_hooks
 

@@ -92,9 +92,13 @@ namespace {
 
 // The hero's room line reaches the renderer through its slot; with no 3D view there is no room to
 // tell.
+// The 3D view's answers to sensing: they read the engine and hold nothing of their own.
+GameView game_view;
+const state_record::Register game_view_kept = GRAVINDOR_STATE_KEPT(
+    "view3d::(anonymous namespace)::", "the 3D view's answers to sensing, which hold nothing", game_view);
+
 void install_view_slots() {
-    static GameView view;
-    gravindor::sensing_hooks::view3d_link.set(&view);
+    gravindor::sensing_hooks::view3d_link.set(&game_view);
     gravindor::hero_hooks::room_summary = []() -> std::string {
         view3d::Renderer3D* r = renderer();
         if (!r || !r->g || !r->cur || !r->cur->info || !r->cur->info->indoor || r->g->player.in_map)

@@ -35,16 +35,12 @@ std::vector<Entry> manager_entries() {
     if (scratch.pending_exit) {
         const Json& d = scratch.pending_exit->dict;
         const std::string name = d.contains("name") && d.at("name").is_string() ? d.at("name").get<std::string>() : "";
-        entries.push_back({"Confirm the exit destination here, for " + name,
-                           confirm_exit_destination});
-        entries.push_back({"Cancel setting the exit destination",
-                           cancel_exit_destination});
+        entries.push_back({"Confirm the exit destination here, for " + name, confirm_exit_destination});
+        entries.push_back({"Cancel setting the exit destination", cancel_exit_destination});
     }
     if (scratch.pending_teleport) {
-        entries.push_back({"Confirm the teleport destination here",
-                           confirm_teleport_spot});
-        entries.push_back({"Cancel setting the teleport destination",
-                           cancel_teleport_spot});
+        entries.push_back({"Confirm the teleport destination here", confirm_teleport_spot});
+        entries.push_back({"Cancel setting the teleport destination", cancel_teleport_spot});
     }
     if (scratch.corners) {
         const std::string& what = scratch.corners->what;
@@ -70,13 +66,10 @@ std::vector<Entry> manager_entries() {
     entries.push_back({"Invisible triggers (" + std::to_string(count_of(loc, "triggers")) + ")",
                        [&loc] { return triggers_menu(loc); }});
     entries.push_back({"Place something new", [] { return place_menu(); }});
-    entries.push_back({"Cutscenes (" + std::to_string(tables::scenes_list.size()) + ")",
-                       cutscenes_menu});
+    entries.push_back({"Cutscenes (" + std::to_string(tables::scenes_list.size()) + ")", cutscenes_menu});
     entries.push_back({"Items and gear", items_menu});
-    entries.push_back({"Quests (" + std::to_string(tables::all_quests.size()) + ")",
-                       quests_menu});
-    entries.push_back({"Monsters (" + std::to_string(tables::monsters_by_id.size()) + ")",
-                       monsters_manager});
+    entries.push_back({"Quests (" + std::to_string(tables::all_quests.size()) + ")", quests_menu});
+    entries.push_back({"Monsters (" + std::to_string(tables::monsters_by_id.size()) + ")", monsters_manager});
     entries.push_back({"Maps and travel", maps_menu});
     entries.push_back({"Save and export", [] {
                            save_world_data();

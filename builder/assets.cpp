@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "builder/builder.h"
+#include "builder/place_settings.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
@@ -320,7 +321,7 @@ std::string chest_contents_text(const Json& t) {
     if (t[0] == "monster") {
         // The monster as the designer named it, not its id.
         const std::string id = number_text(t.size() > 1 ? t[1] : Json(""));
-        return "a fight with " + (pages.monster_label ? pages.monster_label(id) : id);
+        return "a fight with " + monster_label(id);
     }
     const std::string name = t[0].is_object() && t[0].contains("name") ? number_text(t[0].at("name")) : "something";
     return number_text(t.size() > 1 ? t[1] : Json(1)) + " x " + name;

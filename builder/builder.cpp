@@ -1,10 +1,4 @@
 #include "builder/builder.h"
-#include "builder/place_settings.h"
-#include "builder/catalogs.h"
-#include "builder/monsters.h"
-#include "builder/walls.h"
-#include "builder/quests.h"
-#include "builder/cutscenes.h"
 
 #include <stdexcept>
 
@@ -50,45 +44,7 @@ void start_up() {
     started = true;
 }
 
-Pages plain_pages() {
-    Pages p;
-    p.catalog_exports = catalog_exports;
-    p.items_menu = items_menu;
-    p.sound_pick = [](const std::string& prompt, const Json& current) -> std::optional<std::string> {
-        const Json picked = sound_pick(prompt, current, false);
-        if (!picked.is_string() || picked == "cancel") return std::nullopt;
-        return picked.get<std::string>();
-    };
-    p.place_new = place_new;
-    p.assets_menu = assets_menu;
-    p.mark_corner = mark_corner;
-    p.cancel_corners = cancel_corners;
-    p.confirm_exit_destination = confirm_exit_destination;
-    p.place_hidden = place_hidden;
-    p.cancel_exit_destination = cancel_exit_destination;
-    p.triggers_menu = triggers_menu;
-    p.fixtures_menu = fixtures_menu;
-    p.hangings_menu = hangings_menu;
-    install_settings_pages(p);
-    install_wall_pages(p);
-    install_quest_pages(p);
-    install_cutscene_pages(p);
-    p.monsters_manager = monsters_manager;
-    return p;
-}
-
 }  // namespace
-
-Pages pages = plain_pages();
-const gravindor::hook_slots::Register pages_slots = GRAVINDOR_HOOK_SLOTS(
-    "builder::", pages.confirm_exit_destination, pages.cancel_exit_destination, pages.mark_corner,
-    pages.cancel_corners, pages.assets_menu, pages.place_new, pages.place_hidden, pages.sound_pick,
-    pages.barrier_text, pages.pick_barrier, pages.monster_label, pages.edit_monster_list, pages.pick_map,
-    pages.pick_sound, pages.hangings_menu, pages.fixtures_menu, pages.triggers_menu, pages.current_zone,
-    pages.zone_page, pages.map_page, pages.zones_menu, pages.maps_menu, pages.merge_patches,
-    pages.shapes_menu, pages.add_maze, pages.add_shape, pages.items_menu, pages.monsters_manager,
-    pages.catalog_exports, pages.cutscenes_menu, pages.quests_menu, pages.confirm_teleport_spot,
-    pages.cancel_teleport_spot, pages.quests_for_export);
 
 std::vector<std::string> missing_names(const gravindor::BuilderKit& kit) {
     const bool present[] = {kit.player != nullptr,
@@ -146,7 +102,6 @@ void reset() {
     new_game();
     bound = gravindor::BuilderKit{};
     started = false;
-    pages = plain_pages();
     EDITORS = plain_editors();
 }
 

@@ -1,9 +1,9 @@
 // The map builder's frame: the entry the game opens in developer mode (the L key), the spoken
 // prompts every page is made of, the "Building manager." top menu and its place menu, the registry
-// of placed assets, the tile tests and safe spots, and "Save and export". The editors of chests,
-// exits, NPCs, obstacles, hangings, fixtures, triggers, maps, zones, walls, catalogs, monsters,
-// quests and cutscenes plug into it through `pages` and `EDITORS`. Main thread only; every page is
-// a blocking spoken menu.
+// of placed assets, the tile tests and safe spots, and "Save and export". The manager calls the
+// pages of the editors of chests, exits, NPCs, obstacles, hangings, fixtures, triggers, maps, zones,
+// walls, catalogs, monsters, quests and cutscenes directly, and the asset kinds' editors through
+// `EDITORS`. Main thread only; every page is a blocking spoken menu.
 // The frame's files: builder/builder.cpp (the opening and install), builder/prompts.cpp,
 // builder/menu.cpp, builder/registry.cpp, builder/assets.cpp, builder/fields.cpp, builder/hidden.cpp,
 // builder/export.cpp; the editors' own files are the rest of builder/ (exit_pages.cpp,
@@ -62,7 +62,7 @@ void install();
 
 // The builder keeps, for one game, the walks it has begun (`scratch`: corners marked, an exit or a
 // teleport waiting for its far end); new_game() drops them. For the process it keeps the last
-// hand-over, whether its start-up ran, and its pages and editors (a test may replace them);
+// hand-over, whether its start-up ran, and its editors (a test may replace them);
 // reset() puts all of those back as a fresh process has them, so the next opening starts up again.
 void new_game();
 void reset();
@@ -446,53 +446,6 @@ void place_player(grid_map& loc, Tile coords, const std::optional<std::string>& 
 // Moves the hero to the spot and says where; says that none was found and answers false without one.
 bool go_to_spot(grid_map& loc, const std::optional<Spot>& spot, const std::string& what);
 
-// ---- The pages of the other builder subsystems
-
-// Each answers true when it moved the hero or began a walk the developer must do in the game (the
-// manager then closes), else false. An empty slot is a page this build does not have yet.
-struct Pages {
-    // Chests, exits and obstacles.
-    gravindor::hook_slots::Hook<bool()> confirm_exit_destination, cancel_exit_destination;
-    gravindor::hook_slots::Hook<bool()> mark_corner, cancel_corners;
-    gravindor::hook_slots::Hook<bool(grid_map* loc)> assets_menu;  // null: the assets of every map
-    gravindor::hook_slots::Hook<bool(const std::string& kind)> place_new;
-    gravindor::hook_slots::Hook<bool()> place_hidden;
-    // Any sound of the game's folders: the chosen path, or nothing when backed out of.
-    gravindor::hook_slots::Hook<std::optional<std::string>(const std::string& prompt, const Json& current)>
-        sound_pick;
-    // Walls, regions and mazes: "no" or "yes, as iron bars", and the barrier chooser.
-    gravindor::hook_slots::Hook<std::string(const Json& setting)> barrier_text;
-    gravindor::hook_slots::Hook<void(Json& d)> pick_barrier;
-    // Map and zone settings: the name of a monster id (the id itself when it names none).
-    gravindor::hook_slots::Hook<std::string(const std::string& id)> monster_label;
-    // Quests and cutscenes: the list of a battle's monster ids, changed in place.
-    gravindor::hook_slots::Hook<void(Json& ids)> edit_monster_list;
-    // Quests and cutscenes, for the triggers' actions too: a map's number, and a sound of the game's
-    // table (the current one when backed out of).
-    gravindor::hook_slots::Hook<std::optional<int>(const std::string& prompt)> pick_map;
-    gravindor::hook_slots::Hook<Json(const Json& current)> pick_sound;
-    // Hangings, fixtures and triggers.
-    gravindor::hook_slots::Hook<bool(grid_map& loc)> hangings_menu, fixtures_menu, triggers_menu;
-    // Map and zone settings. current_zone: the zone record holding the hero, or null.
-    gravindor::hook_slots::Hook<Json*()> current_zone;
-    gravindor::hook_slots::Hook<bool(grid_map& loc, Json& zone)> zone_page;
-    gravindor::hook_slots::Hook<bool(grid_map& loc)> map_page, zones_menu;
-    gravindor::hook_slots::Hook<bool()> maps_menu;
-    // Walls, regions and mazes. merge_patches answers how many old footstep patches it turned.
-    gravindor::hook_slots::Hook<int(grid_map& loc)> merge_patches;
-    gravindor::hook_slots::Hook<bool(grid_map& loc)> shapes_menu, add_maze;
-    gravindor::hook_slots::Hook<bool(const std::string& kind, grid_map& loc)> add_shape;
-    // Catalogs and monsters. catalog_exports: the ten catalog files by name, in order.
-    gravindor::hook_slots::Hook<bool()> items_menu, monsters_manager;
-    gravindor::hook_slots::Hook<Json()> catalog_exports;
-    // Quests and cutscenes. quests_for_export: the content of quests.json.
-    gravindor::hook_slots::Hook<bool()> cutscenes_menu, quests_menu, confirm_teleport_spot,
-        cancel_teleport_spot;
-    gravindor::hook_slots::Hook<Json()> quests_for_export;
-};
-// Filled at start-up, each subsystem installing its own pages.
-extern Pages pages;
-
 // ---- Placing, the asset lists and corner walks
 
 // The hero's tile holds nothing; otherwise says so and answers false.
@@ -843,7 +796,8 @@ bool browse_hidden(grid_map* loc);
 
 // ---- The manager
 
-// A line of the manager: its label and what choosing it does.
+// A line of the manager: its label and what choosing it does, which answers true when it moved the
+// hero or began a walk the developer must do in the game (the manager then closes), else false.
 struct Entry {
     std::string label;
     std::function<bool()> action;

@@ -207,6 +207,8 @@ bool edit_teleport(Json& s, Json& scene) {
     }
 }
 
+}  // namespace
+
 bool confirm_teleport_spot() {
     if (!scratch.pending_teleport) return false;
     TeleportWalk walk = std::move(*scratch.pending_teleport);
@@ -259,6 +261,8 @@ void edit_monster_list(Json& mons) {
         if (const auto which = menu(monsters, "Which one?")) mons.push_back(family.key + std::to_string(*which));
     }
 }
+
+namespace {
 
 void edit_battle(Json& s, Json&) {
     while (true) {
@@ -423,7 +427,8 @@ std::map<std::string, std::vector<std::string>> sound_folders() {
     return out;
 }
 
-// The sound chosen (heard once as it is chosen), or `current` when backed out of.
+}  // namespace
+
 std::optional<std::string> pick_sound(const std::optional<std::string>& current) {
     const auto folders = sound_folders();
     if (folders.empty()) {
@@ -446,6 +451,8 @@ std::optional<std::string> pick_sound(const std::optional<std::string>& current)
     sounds::sound_play(path, 1, 1);
     return path;
 }
+
+namespace {
 
 template <std::size_t N>
 void pick_position(const Position (&positions)[N], Json& s) {
@@ -941,21 +948,4 @@ void purge_scene_references(const std::string& scene_id) {
             if (field(*o->dict, key) == scene_id) o->dict->erase(key);
     }
 }
-
-void install_cutscene_pages(Pages& p) {
-    p.cutscenes_menu = cutscenes_menu;
-    p.confirm_teleport_spot = confirm_teleport_spot;
-    p.cancel_teleport_spot = cancel_teleport_spot;
-    p.edit_monster_list = edit_monster_list;
-    // The triggers' actions choose their maps and sounds as the steps do.
-    p.pick_map = [](const std::string& prompt) -> std::optional<int> {
-        const auto m = pick_map(prompt);
-        return m ? std::optional<int>(int(*m)) : std::nullopt;
-    };
-    p.pick_sound = [](const Json& current) -> Json {
-        const auto chosen = pick_sound(current.is_string() ? std::optional(current.get<std::string>()) : std::nullopt);
-        return chosen ? Json(*chosen) : Json();
-    };
-}
-
 }  // namespace builder

@@ -30,6 +30,14 @@ bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating = false);
 std::optional<std::size_t> pick_map(const std::string& prompt,
                                     const std::function<bool(gravindor::grid_map&)>& only = nullptr);
 
+// The teleport step's walk to its spot, begun from its editor, ended from the manager.
+bool confirm_teleport_spot();
+bool cancel_teleport_spot();
+// A battle's monster ids, added and removed in place (the triggers' monster action edits its own).
+void edit_monster_list(Json& mons);
+// The sound chosen (heard once as it is chosen), or `current` when backed out of.
+std::optional<std::string> pick_sound(const std::optional<std::string>& current);
+
 std::string trigger_text(const Json& scene);
 bool trigger_page(Json& scene);
 
@@ -38,8 +46,5 @@ bool scene_page(Json& scene);
 void duplicate_scene(const Json& scene);
 // Drops the steps that play the cutscene and the obstacles' intro and victory scenes naming it.
 void purge_scene_references(const std::string& scene_id);
-
-struct Pages;
-void install_cutscene_pages(Pages& p);
 
 }  // namespace builder

@@ -23,6 +23,9 @@
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
 #include "builder/builder.h"
+#include "builder/catalogs.h"
+#include "builder/quests.h"
+#include "builder/walls.h"
 #include "builder/export_seam.h"
 #include "npcs/npc.h"
 #include "sensing/sensing.h"
@@ -425,9 +428,9 @@ std::vector<std::pair<std::string, Json>> export_set() {
     for (const tables::MonsterFamily& family : tables::beastuary)
         monsters[family.key] = table_of(family.monsters);
     out.emplace_back("monsters.json", std::move(monsters));
-    out.emplace_back("quests.json", pages.quests_for_export ? pages.quests_for_export() : Json::array());
+    out.emplace_back("quests.json", quests_for_export());
     out.emplace_back("hidden.json", table_of(tables::hidden_list));
-    const Json catalogs = pages.catalog_exports ? pages.catalog_exports() : Json::object();
+    const Json catalogs = catalog_exports();
     for (const auto& [name, content] : catalogs.items()) {
         auto same = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == name; });
         if (same != out.end())
@@ -439,8 +442,7 @@ std::vector<std::pair<std::string, Json>> export_set() {
 }
 
 void save_world_data() {
-    if (pages.merge_patches)
-        for (grid_map* loc : gravindor::world_list) pages.merge_patches(*loc);
+    for (grid_map* loc : gravindor::world_list) merge_patches(*loc);
 
     // Every text is made before any file is written, so a record that cannot be written changes nothing.
     const std::vector<std::pair<std::string, Json>> set = export_set();

@@ -8,6 +8,7 @@
 #include "audio/sounds.h"
 #include "world/containers.h"
 #include "builder/builder.h"
+#include "builder/catalogs.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
@@ -178,14 +179,9 @@ void edit_sound_slot(Json& d, std::string_view key) {
                 break;
             }
             case 2:
-                if (!pages.sound_pick) {
-                    say("The sound chooser is not in this build yet.");
-                    break;
-                }
-                if (const std::optional<std::string> path =
-                        pages.sound_pick(std::string(slot.label) + ".", d.value(k, Json()));
-                    path && !path->empty() && *path != "cancel")
-                    d[k] = *path;
+                if (const Json path = sound_pick(std::string(slot.label) + ".", d.value(k, Json()), false);
+                    path.is_string() && !path.get_ref<const std::string&>().empty() && path != "cancel")
+                    d[k] = path;
                 break;
             case 3:
                 d[k] = "";

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "builder/builder.h"
+#include "builder/place_settings.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
@@ -52,7 +53,7 @@ std::string reward_text(const Json& reward) {
     if (kind == "monster") {
         const Json id = r.value("id", Json(""));
         const std::string text = id.is_string() ? id.get<std::string>() : id.dump();
-        return "an ambush by " + (pages.monster_label ? pages.monster_label(text) : text);
+        return "an ambush by " + monster_label(text);
     }
     return "nothing";
 }

@@ -2,6 +2,12 @@
 // shown, with the place menu and the toggle of a hole in a wall.
 
 #include "builder/builder.h"
+#include "builder/catalogs.h"
+#include "builder/cutscenes.h"
+#include "builder/monsters.h"
+#include "builder/place_settings.h"
+#include "builder/quests.h"
+#include "builder/walls.h"
 #include "base/errlog.h"
 #include "core/said_as_typed.h"
 #include "hero/hero.h"
@@ -19,85 +25,52 @@ std::size_t count_of(const grid_map& loc, std::string_view key) {
     return v && v->is_array() ? v->size() : 0;
 }
 
-// A page of a subsystem this build has not got yet says so and leaves the manager showing.
-template <class F>
-std::function<bool()> page(const std::string& label, const F& slot, std::function<bool(const F&)> call) {
-    return [label, &slot, call] {
-        if (!slot) {
-            say(label + " is not in this build yet.");
-            return false;
-        }
-        return call(slot);
-    };
-}
-
-std::function<bool()> page0(const std::string& label, const std::function<bool()>& slot) {
-    return page<std::function<bool()>>(label, slot, [](const auto& f) { return f(); });
-}
-
-std::function<bool()> page_on(const std::string& label, const std::function<bool(grid_map&)>& slot, grid_map& loc) {
-    return page<std::function<bool(grid_map&)>>(label, slot, [&loc](const auto& f) { return f(loc); });
-}
-
 }  // namespace
 
 std::vector<Entry> manager_entries() {
     grid_map& loc = *handed().player->location;
-    Json* zone = pages.current_zone ? pages.current_zone() : nullptr;
+    Json* zone = current_zone();
     std::vector<Entry> entries;
 
     if (scratch.pending_exit) {
         const Json& d = scratch.pending_exit->dict;
         const std::string name = d.contains("name") && d.at("name").is_string() ? d.at("name").get<std::string>() : "";
-        entries.push_back({"Confirm the exit destination here, for " + name,
-                           page0("Confirming the exit destination", pages.confirm_exit_destination)});
-        entries.push_back({"Cancel setting the exit destination",
-                           page0("Cancelling the exit destination", pages.cancel_exit_destination)});
+        entries.push_back({"Confirm the exit destination here, for " + name, confirm_exit_destination});
+        entries.push_back({"Cancel setting the exit destination", cancel_exit_destination});
     }
     if (scratch.pending_teleport) {
-        entries.push_back({"Confirm the teleport destination here",
-                           page0("Confirming the teleport destination", pages.confirm_teleport_spot)});
-        entries.push_back({"Cancel setting the teleport destination",
-                           page0("Cancelling the teleport destination", pages.cancel_teleport_spot)});
+        entries.push_back({"Confirm the teleport destination here", confirm_teleport_spot});
+        entries.push_back({"Cancel setting the teleport destination", cancel_teleport_spot});
     }
     if (scratch.corners) {
         const std::string& what = scratch.corners->what;
         entries.push_back({"Mark this corner, number " + std::to_string(scratch.corners->points.size() + 1) +
                                " of 4, for the " + what,
-                           page0("Marking a corner", pages.mark_corner)});
-        entries.push_back({"Cancel the " + what, page0("Cancelling the corners", pages.cancel_corners)});
+                           mark_corner});
+        entries.push_back({"Cancel the " + what, cancel_corners});
     }
     if (zone) {
         const std::string name = zone->contains("name") ? zone->at("name").get<std::string>() : "";
-        entries.push_back({"This zone: " + name, page<std::function<bool(grid_map&, Json&)>>(
-                                                     "The zone page", pages.zone_page,
-                                                     [&loc, zone](const auto& f) { return f(loc, *zone); })});
+        entries.push_back({"This zone: " + name, [&loc, zone] { return zone_page(loc, *zone); }});
     }
-    entries.push_back({"This map: " + loc.name(), page_on("The map page", pages.map_page, loc)});
+    entries.push_back({"This map: " + loc.name(), [&loc] { return map_page(loc); }});
     if (dynamic_cast<gravindor::overworld*>(&loc))
-        entries.push_back({"All zones of this map", page_on("The zones page", pages.zones_menu, loc)});
-    entries.push_back({"Assets on this map", page<std::function<bool(grid_map*)>>(
-                                                 "The assets page", pages.assets_menu,
-                                                 [&loc](const auto& f) { return f(&loc); })});
-    entries.push_back({"Assets on all maps", page<std::function<bool(grid_map*)>>(
-                                                 "The assets page", pages.assets_menu,
-                                                 [](const auto& f) { return f(nullptr); })});
-    entries.push_back({"Walls and regions", page_on("The walls page", pages.shapes_menu, loc)});
+        entries.push_back({"All zones of this map", [&loc] { return zones_menu(loc); }});
+    entries.push_back({"Assets on this map", [&loc] { return assets_menu(&loc); }});
+    entries.push_back({"Assets on all maps", [] { return assets_menu(nullptr); }});
+    entries.push_back({"Walls and regions", [&loc] { return shapes_menu(loc); }});
     entries.push_back({"Wall hangings (" + std::to_string(count_of(loc, "hangings")) + ")",
-                       page_on("The wall hangings page", pages.hangings_menu, loc)});
+                       [&loc] { return hangings_menu(loc); }});
     entries.push_back({"Furniture and features (" + std::to_string(count_of(loc, "fixtures")) + ")",
-                       page_on("The furniture page", pages.fixtures_menu, loc)});
+                       [&loc] { return fixtures_menu(loc); }});
     entries.push_back({"Invisible triggers (" + std::to_string(count_of(loc, "triggers")) + ")",
-                       page_on("The triggers page", pages.triggers_menu, loc)});
+                       [&loc] { return triggers_menu(loc); }});
     entries.push_back({"Place something new", [] { return place_menu(); }});
-    entries.push_back({"Cutscenes (" + std::to_string(tables::scenes_list.size()) + ")",
-                       page0("The cutscenes page", pages.cutscenes_menu)});
-    entries.push_back({"Items and gear", page0("The items page", pages.items_menu)});
-    entries.push_back({"Quests (" + std::to_string(tables::all_quests.size()) + ")",
-                       page0("The quests page", pages.quests_menu)});
-    entries.push_back({"Monsters (" + std::to_string(tables::monsters_by_id.size()) + ")",
-                       page0("The monsters page", pages.monsters_manager)});
-    entries.push_back({"Maps and travel", page0("The maps page", pages.maps_menu)});
+    entries.push_back({"Cutscenes (" + std::to_string(tables::scenes_list.size()) + ")", cutscenes_menu});
+    entries.push_back({"Items and gear", items_menu});
+    entries.push_back({"Quests (" + std::to_string(tables::all_quests.size()) + ")", quests_menu});
+    entries.push_back({"Monsters (" + std::to_string(tables::monsters_by_id.size()) + ")", monsters_manager});
+    entries.push_back({"Maps and travel", maps_menu});
     entries.push_back({"Save and export", [] {
                            save_world_data();
                            return false;
@@ -109,8 +82,7 @@ void builder_menu() {
     // The manager's words are the designer's: "%p" in a line is read back as the placeholder it is.
     const gravindor::SaidAsTyped as_typed;
     int turned = 0;
-    if (pages.merge_patches)
-        for (grid_map* loc : gravindor::world_list) turned += pages.merge_patches(*loc);
+    for (grid_map* loc : gravindor::world_list) turned += merge_patches(*loc);
     if (turned > 0)
         say(std::to_string(turned) + " footstep patches are now regions with footsteps, since they are the same thing.");
 
@@ -151,21 +123,19 @@ bool place_menu() {
     switch (chosen->first) {
         case Placing::asset: {
             const std::string kind(ASSET_KINDS[chosen->second].key);
-            return page<std::function<bool(const std::string&)>>(
-                "Placing", pages.place_new, [&kind](const auto& f) { return f(kind); })();
+            return place_new(kind);
         }
         case Placing::wall:
         case Placing::region: {
             const std::string kind = chosen->first == Placing::wall ? "wall" : "region";
-            return page<std::function<bool(const std::string&, grid_map&)>>(
-                "Walls and regions", pages.add_shape, [&](const auto& f) { return f(kind, loc); })();
+            return add_shape(kind, loc);
         }
         case Placing::hole:
             return toggle_hole();
         case Placing::hidden:
-            return page0("Hidden finds", pages.place_hidden)();
+            return place_hidden();
         case Placing::maze:
-            return page_on("Mazes", pages.add_maze, loc)();
+            return add_maze(loc);
         case Placing::back:
             return false;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "builder/builder.h"
+#include "builder/catalogs.h"
 #include "base/pyrules.h"
 #include "npcs/avatar.h"
 
@@ -259,13 +260,10 @@ std::string short_label(std::string_view kind) {
     return std::string(kind);
 }
 
-// The sound chooser of the builder's catalogs; "cancel" while this build has none.
+// The sound chooser of the builder's catalogs; "cancel" when backed out of.
 std::string pick_song(const std::string& prompt, const Json& current) {
-    if (!pages.sound_pick) {
-        say("The sound chooser is not in this build yet.");
-        return "cancel";
-    }
-    return pages.sound_pick(prompt, current).value_or("cancel");
+    const Json picked = sound_pick(prompt, current, false);
+    return picked.is_string() ? picked.get<std::string>() : "cancel";
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include "audio/sounds.h"
 #include "builder/builder.h"
+#include "builder/cutscenes.h"
+#include "builder/place_settings.h"
+#include "builder/walls.h"
 #include "base/pyrules.h"
-#include "props/hangings.h"
-#include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "tables/string_utilities.h"
 
@@ -31,16 +32,9 @@ std::string monsters_text(const Json& d) {
     std::vector<std::string> labels;
     for (const Json& id : ids) {
         const std::string text = id.is_string() ? id.get<std::string>() : id.dump();
-        labels.push_back(pages.monster_label ? pages.monster_label(text) : text);
+        labels.push_back(monster_label(text));
     }
     return string_utilities::english_list(labels);
-}
-
-std::string barrier_words(const Json& setting) {
-    if (pages.barrier_text) return pages.barrier_text(setting);
-    const std::optional<std::string> style = gravindor::barrier_name(setting);
-    if (!style) return "no";
-    return "yes, as " + py::lower(hangings::BARRIER_LABEL.at(*style));
 }
 
 void change_kind(Json& d) {
@@ -128,7 +122,7 @@ EditResult edit_obstacle(const Json& d, item* replace) {
             "Message if destroyed: " + (destroy.empty() ? std::string("none") : short_text(destroy, 50)));
         lines.add(AssetLine::passable, std::string("Passable, can be walked through: ") +
                                            (py::truthy(copy.value("passable", Json(0))) ? "yes" : "no"));
-        lines.add(AssetLine::talk_across, "Talk across it: " + barrier_words(copy.value("barrier", Json())));
+        lines.add(AssetLine::talk_across, "Talk across it: " + barrier_text(copy.value("barrier", Json())));
         lines.add(AssetLine::destroyed_by,
                   "Destroyed by: " +
                       (py::truthy(key) && key.is_object() ? text_of(key, "name") : std::string("nothing")));
@@ -159,18 +153,12 @@ EditResult edit_obstacle(const Json& d, item* replace) {
         } else if (*line == AssetLine::message) {
             if (const Typed said = ask_text("What is said when it is examined?", msg)) copy["msg"] = *said;
         } else if (*line == AssetLine::talk_across) {
-            if (pages.pick_barrier)
-                pages.pick_barrier(copy);
-            else
-                say("The barrier chooser is not in this build yet.");
+            pick_barrier(copy);
         } else if (*line == AssetLine::passable) {
             copy["passable"] = yes("Should the player be able to walk through it?") ? 1 : 0;
         } else if (*line == AssetLine::fights) {
             if (!copy.contains("monsters") || !copy["monsters"].is_array()) copy["monsters"] = Json::array();
-            if (pages.edit_monster_list)
-                pages.edit_monster_list(copy["monsters"]);
-            else
-                say("The monster list is not in this build yet.");
+            edit_monster_list(copy["monsters"]);
         } else if (*line == AssetLine::battle_music) {
             edit_boss_music(copy);
         } else if (*line == AssetLine::can_flee) {

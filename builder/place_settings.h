@@ -171,7 +171,4 @@ bool go_to_coordinates();
 bool new_world();
 void set_time_of_day();
 
-// Fills the builder's page slots with the pages above.
-void install_settings_pages(Pages& p);
-
 }  // namespace builder

@@ -225,10 +225,4 @@ void stage_page(Json& q, std::int64_t k) {
         }
     }
 }
-
-void install_quest_pages(Pages& p) {
-    p.quests_menu = quests_menu;
-    p.quests_for_export = quests_for_export;
-}
-
 }  // namespace builder

@@ -26,7 +26,4 @@ bool quests_menu();
 void quest_page(Json& q);
 void stage_page(Json& q, std::int64_t k);
 
-struct Pages;
-void install_quest_pages(Pages& p);
-
 }  // namespace builder

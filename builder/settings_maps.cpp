@@ -195,14 +195,4 @@ bool maps_menu() {
         }
     }
 }
-
-void install_settings_pages(Pages& p) {
-    p.monster_label = monster_label;
-    p.current_zone = current_zone;
-    p.zone_page = zone_page;
-    p.map_page = map_page;
-    p.zones_menu = zones_menu;
-    p.maps_menu = maps_menu;
-}
-
 }  // namespace builder

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "builder/builder.h"
+#include "builder/cutscenes.h"
 #include "builder/triggers.h"
 #include "hero/hero.h"
 #include "world/maps.h"
@@ -196,9 +197,9 @@ Json new_action(const std::string& kind) {
         if (text.empty()) return nullptr;
         a["text"] = text;
     } else if (kind == "sound") {
-        const Json sound = pages.pick_sound ? pages.pick_sound(Json()) : Json();
-        if (!sound.is_string() || sound.get_ref<const std::string&>().empty()) return nullptr;
-        a["sound"] = sound;
+        const std::optional<std::string> sound = pick_sound(std::nullopt);
+        if (!sound || sound->empty()) return nullptr;
+        a["sound"] = *sound;
     } else if (kind == "flag") {
         const std::optional<std::size_t> how =
             menu({"Set a flag", "Clear a flag"}, "What should happen to the flag?");
@@ -213,17 +214,17 @@ Json new_action(const std::string& kind) {
         if (!target) return nullptr;
         a["target"] = *target;
     } else if (kind == "teleport") {
-        const std::optional<int> world = pages.pick_map ? pages.pick_map("Which map is the hero taken to?") : std::nullopt;
+        const std::optional<std::size_t> world = pick_map("Which map is the hero taken to?");
         if (!world) return nullptr;
-        a["world"] = *world;
-        if (&gravindor::world_list[static_cast<std::size_t>(*world)] == handed_hero().location &&
+        a["world"] = static_cast<int>(*world);
+        if (&gravindor::world_list[*world] == handed_hero().location &&
             yes("Use the place I am standing now?")) {
             a["x"] = handed_hero().coords[0];
             a["y"] = handed_hero().coords[1];
             return a;
         }
         const std::vector<Json> presets = presets_of({0, 5, 10, 20, 30, 40});
-        const grid_map& to = gravindor::world_list[static_cast<std::size_t>(*world)];
+        const grid_map& to = gravindor::world_list[*world];
         const auto on_map = [&to](int axis) {
             const Json& b = to.info->at("coords");
             const std::int64_t lo = py::int_of(b.at(axis * 2)).value_or(0),
@@ -240,10 +241,7 @@ Json new_action(const std::string& kind) {
         a["y"] = *y;
     } else if (kind == "monster") {
         a["monsters"] = Json::array();
-        if (pages.edit_monster_list)
-            pages.edit_monster_list(a["monsters"]);
-        else
-            say("The monster list is not in this build yet.");
+        edit_monster_list(a["monsters"]);
         if (a["monsters"].empty()) return nullptr;
         a["no_flee"] = yes("Should the hero be unable to run from it?");
     } else if (kind == "scene") {

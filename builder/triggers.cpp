@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/builder.h"
+#include "builder/place_settings.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "world/world_lists.h"
@@ -69,7 +70,7 @@ std::string map_name(const Json& world) {
 }
 
 std::string monster_name(const std::string& id) {
-    const std::string name = builder::pages.monster_label ? builder::pages.monster_label(id) : id;
+    const std::string name = builder::monster_label(id);
     if (name == id) return id;
     std::size_t sharing = 0;
     for (const tables::MonsterFamily& f : tables::beastuary)

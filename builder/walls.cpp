@@ -802,14 +802,4 @@ bool shapes_menu(grid_map& loc) {
         }
     }
 }
-
-void install_wall_pages(Pages& p) {
-    p.merge_patches = merge_patches;
-    p.barrier_text = barrier_text;
-    p.pick_barrier = pick_barrier;
-    p.shapes_menu = shapes_menu;
-    p.add_maze = add_maze;
-    p.add_shape = add_shape;
-}
-
 }  // namespace builder

@@ -80,7 +80,4 @@ bool shapes_menu(grid_map& loc);
 bool add_shape(const std::string& kind, grid_map& loc);
 bool shape_actions(grid_map& loc, const std::string& kind, Json& entry);
 
-// Fills the builder's page slots with the pages above.
-void install_wall_pages(Pages& p);
-
 }  // namespace builder

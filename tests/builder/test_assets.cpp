@@ -239,15 +239,12 @@ TEST_F(Assets, a_corner_walk_spans_closings_of_the_manager_and_ends_in_its_finis
     add_map("Hall");
     add_map("Cellar");
     std::optional<Rect> finished;
-    builder::pages.add_shape = [&](const std::string& kind, grid_map&) {
-        return builder::start_corners(kind, [&](Rect r) {
-            finished = r;
-            return false;
-        });
+    const auto finish = [&](Rect r) {
+        finished = r;
+        return false;
     };
     stand(0, {5, 3});
-    answer({8, 5});  // Place something new, a wall: the manager closes.
-    builder::builder_menu();
+    EXPECT_TRUE(builder::start_corners("wall", finish));
     EXPECT_TRUE(said("Walk to the first corner of the wall, then open the building manager and choose Mark this "
                      "corner. Four corners are needed."));
     const Tile corners[] = {{2, 9}, {2, 3}, {5, 9}};
@@ -270,8 +267,8 @@ TEST_F(Assets, a_corner_walk_spans_closings_of_the_manager_and_ends_in_its_finis
 
     // Cancelled from the manager's second corner line.
     finished.reset();
-    answer({8, 5, 2, std::nullopt});
-    builder::builder_menu();
+    EXPECT_TRUE(builder::start_corners("wall", finish));
+    answer({2, std::nullopt});
     builder::builder_menu();
     EXPECT_TRUE(said("Cancelled."));
     EXPECT_FALSE(builder::scratch.corners);

@@ -137,7 +137,7 @@ TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
     ASSERT_TRUE(builder::scratch.pending_teleport);
     EXPECT_EQ(player.location, &world_list[1]);
     stand(1, {5, 6});
-    EXPECT_TRUE(builder::pages.confirm_teleport_spot());
+    EXPECT_TRUE(builder::confirm_teleport_spot());
     EXPECT_EQ(steps[0]["coords"], Json({5, 6}));
     EXPECT_EQ(player.location, &world_list[0]);
     EXPECT_EQ(player.coords, (Tile{2, 2}));
@@ -188,7 +188,7 @@ TEST_F(Cutscenes, a_walk_asked_for_inside_an_answer_closes_every_page_and_its_sp
     ASSERT_TRUE(builder::scratch.pending_teleport);
     EXPECT_EQ(player.location, &world_list[1]);
     stand(1, {5, 6});
-    EXPECT_TRUE(builder::pages.confirm_teleport_spot());
+    EXPECT_TRUE(builder::confirm_teleport_spot());
     EXPECT_EQ(scene["steps"], Json::parse(R"([{"type": "choice", "prompt": "How do you respond?", "options": [
         {"text": "Go", "then": [{"type": "teleport", "map": 1, "coords": [5, 6]}], "ask_again": false}]}])"));
     EXPECT_EQ(player.location, &world_list[0]);

@@ -65,53 +65,46 @@ TEST_F(Manager, pending_walks_come_first_in_their_order_and_the_zone_rows_only_o
 TEST_F(Manager, a_walk_begun_in_one_opening_is_offered_at_the_next_and_a_true_answer_closes) {
     add_map("Hall");
     stand(0, {3, 3});
-    int corners_marked = 0;
-    builder::pages.add_shape = [&](const std::string& kind, grid_map& loc) {
-        builder::scratch.corners = builder::CornerWalk{kind, {}, nullptr, &loc};
-        return true;
-    };
-    builder::pages.mark_corner = [&] {
-        ++corners_marked;
-        return true;
-    };
     // Place something new, a wall: the walk begins and the manager closes at once.
     answer({8, 5});
     builder::builder_menu();
     EXPECT_EQ(shown.size(), 2u);
-    // The next opening: the corner row first.
+    // The next opening: the corner row first; marking it closes the manager again.
     answer({1});
     builder::builder_menu();
     EXPECT_EQ(shown[2].entries[0], "Mark this corner, number 1 of 4, for the wall");
-    EXPECT_EQ(corners_marked, 1);
+    ASSERT_TRUE(builder::scratch.corners);
+    EXPECT_EQ(builder::scratch.corners->points, (std::vector<Tile>{{3, 3}}));
     // Closing and backing out save nothing and leave the walk offered.
     answer({static_cast<int>(manager_labels().size())});
     builder::builder_menu();
     answer({std::nullopt});
     builder::builder_menu();
-    EXPECT_EQ(shown.back().entries[0], "Mark this corner, number 1 of 4, for the wall");
+    EXPECT_EQ(shown.back().entries[0], "Mark this corner, number 2 of 4, for the wall");
     EXPECT_FALSE(std::filesystem::exists("data/builder_export"));
 }
 
 TEST_F(Manager, a_failing_page_is_reported_and_logged_and_the_builder_stays_open_with_its_edits) {
     add_map("Hall");
     stand(0, {3, 3});
-    builder::pages.place_new = [](const std::string& kind) {
-        builder::register_item_wall_hole(builder::classes().at(kind)(make_record(
-            {{"name", "A wooden chest"}, {"id", "chest_x"}, {"world", 0}, {"coords", {3, 3}}, {"small_key", false},
-             {"type", Json::array()}})));
-        return false;
+    // The chest's editor takes its record as it is the first time and fails every time after.
+    int edits = 0;
+    builder::EDITORS["chest"] = [&edits](const Json& d, item*) {
+        if (edits++ > 0) throw std::runtime_error("the chest's record is in pieces");
+        return builder::EditResult{"done", d};
     };
-    builder::pages.items_menu = []() -> bool { throw std::runtime_error("the catalog is in pieces"); };
     testing::internal::CaptureStderr();
-    // Place a chest, then the items page fails, then the manager is shown again and closed.
-    answer({8, 1, 10, std::nullopt});
+    // Place a chest; then the assets on this map, the chests, that chest, edit it: the page fails,
+    // the manager is shown again and closed.
+    answer({8, 1, 2, 1, 1, 2, std::nullopt});
     builder::builder_menu();
     const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(shown.size(), 4u);
-    EXPECT_EQ(shown[3].prompt, "Building manager.");
-    EXPECT_TRUE(said("That didn't work: Items and gear failed. Your changes are still here, and the errors log has "
-                     "the details."));
-    EXPECT_NE(log.find("[builder] \"Items and gear\" failed: the catalog is in pieces"), std::string::npos) << log;
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown[6].prompt, "Building manager.");
+    EXPECT_TRUE(said("That didn't work: Assets on this map failed. Your changes are still here, and the errors log "
+                     "has the details."));
+    EXPECT_NE(log.find("[builder] \"Assets on this map\" failed: the chest's record is in pieces"), std::string::npos)
+        << log;
     ASSERT_EQ(chest_list.size(), 1u);
     EXPECT_EQ(chest_list[0].name, "A wooden chest");
 }

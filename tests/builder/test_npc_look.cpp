@@ -1,6 +1,5 @@
 // An NPC's appearance page over its automatic look, and a minstrel's songs and instrument.
-#include <deque>
-
+#include "audio/sounds.h"
 #include "builder_fixture.h"
 #include "npcs/avatar.h"
 #include "figures/avatar_figure.h"
@@ -16,13 +15,9 @@ class NpcLook : public Builder {
         Builder::SetUp();
         add_map("Hall", {{"coords", {0, 9, 0, 9}}}, 9);
         stand(0, {1, 1});
-        builder::pages.sound_pick = [this](const std::string& prompt, const Json& current) {
-            picks.push_back({prompt, current});
-            if (picked.empty()) return std::optional<std::string>("cancel");
-            std::string next = picked.front();
-            picked.pop_front();
-            return std::optional<std::string>(next);
-        };
+        // The songs the chooser offers: the only folder past "sfx/music", so the last one shown.
+        for (const char* p : {"sfx/music/jig.ogg", "zzz songs/hornpipe.ogg", "zzz songs/reel.ogg"})
+            sounds::all_sfx.add(p, test_support::tone(p));
     }
     static Json person(const char* name, Json types) {
         return {{"name", name}, {"world", 0},  {"coords", {3, 4}}, {"id", "npc_x"},
@@ -39,8 +34,6 @@ class NpcLook : public Builder {
             if (n == name) return Json::array({c[0], c[1], c[2]});
         return nullptr;
     }
-    std::deque<std::string> picked;
-    std::vector<std::pair<std::string, Json>> picks;
 };
 
 TEST_F(NpcLook, every_line_reads_the_full_look_and_writes_only_its_own_change) {
@@ -162,16 +155,24 @@ TEST_F(NpcLook, songs_come_from_the_list_else_the_ground_sounds_and_the_editor_w
     EXPECT_EQ(d.at("songs"), Json({"sfx/music/jig.ogg"}));
     EXPECT_EQ(d.at("sound_below"), "sfx/music/jig.ogg") << "no longer silent below";
 
-    // Add reel; the chooser backed out of; move reel earlier; replace jig with a hornpipe; Escape.
-    picked = {"sfx/music/reel.ogg", "cancel", "sfx/music/hornpipe.ogg"};
-    answer({2, 3, 2, 1, 2, 3, std::nullopt});
+    // Add reel (the last folder, its second sound, yes); the chooser backed out of; move reel
+    // earlier; replace jig with a hornpipe (the last folder, its first sound, yes); Escape.
+    answer({2, -1, 2, 3, std::nullopt, 2, 1, 2, 3, -1, 1, std::nullopt});
+    answer_yes({true, true});
+    shown.clear();
     builder::edit_songs(d);
-    EXPECT_EQ(d.at("songs"), Json({"sfx/music/reel.ogg", "sfx/music/hornpipe.ogg"}));
-    EXPECT_EQ(d.at("sound_above"), "sfx/music/reel.ogg");
+    EXPECT_EQ(d.at("songs"), Json({"zzz songs/reel.ogg", "zzz songs/hornpipe.ogg"}));
+    EXPECT_EQ(d.at("sound_above"), "zzz songs/reel.ogg");
     EXPECT_TRUE(said("Added Reel as song number 2."));
-    EXPECT_EQ(shown[1].entries, (Lines{"1. Jig", "Add a song", "Done"}));
-    EXPECT_EQ(picks.back(), (std::pair<std::string, Json>{"The new song.", "sfx/music/jig.ogg"}));
-    EXPECT_EQ(picks.front(), (std::pair<std::string, Json>{"A song to add.", nullptr}));
+    EXPECT_EQ(shown[0].entries, (Lines{"1. Jig", "Add a song", "Done"}));
+    EXPECT_EQ(shown[1].prompt, "A song to add. Which folder?");
+    EXPECT_EQ(shown[1].entries.back(), "zzz songs") << "a song to add has no current one";
+    const auto replacing = std::find_if(shown.begin(), shown.end(),
+                                        [](const ShownMenu& m) { return m.prompt == "The new song. Which folder?"; });
+    ASSERT_NE(replacing, shown.end());
+    EXPECT_NE(std::find(replacing->entries.begin(), replacing->entries.end(), "sfx/music, current"),
+              replacing->entries.end())
+        << "the song replaced is the chooser's current one";
 
     // Removing both songs drops the list and both sounds.
     answer({1, 4, 1, 4, 2});

@@ -49,13 +49,13 @@ TEST_F(ObstaclePage, a_stone_blocker_takes_its_usual_wording_and_the_stone_that_
 }
 
 TEST_F(ObstaclePage, a_guardian_has_its_fight_lines_and_keeps_them_as_another_kind) {
-    builder::pages.monster_label = [](const std::string& id) { return id == "rat0" ? "Giant rat" : id; };
-    builder::pages.edit_monster_list = [](Json& ids) { ids.push_back("rat0"); };
+    tables::beastuary = {{"rat", {make_record({{"name", "Giant rat"}, {"hp", 12}})}}};
     Json d = sign();
     d["type"] = "guardian";
     d["barrier"] = "bars";
-    // Fights; Can run: yes; Battle music: usual; Cutscene before: the challenge; Done.
-    answer({10, 12, 11, 2, 13, 1, 17});
+    // Fights: add a monster, the rats, the giant rat, back; Can run: yes; Battle music: usual;
+    // Cutscene before: the challenge; Done.
+    answer({10, 1, 1, 1, -1, 12, 11, 2, 13, 1, 17});
     answer_yes({true});
     const builder::EditResult r = builder::edit_obstacle(d);
     const std::vector<std::string>& first = shown[0].entries;

@@ -129,7 +129,7 @@ TEST_F(Quests, a_quest_made_in_the_pages_is_read_back_from_its_file_into_the_jou
     keys->type("Sail west.").press(SDLK_RETURN);
     builder::quests_menu();
     // The file as the export writes it, read back as the game's start-up reads it.
-    const Json file = Json::parse(builder::pages.quests_for_export().dump(4));
+    const Json file = Json::parse(builder::quests_for_export().dump(4));
     tables::all_quests.clear();
     for (const Json& q : file) tables::all_quests.push_back(make_record(tables::_int_keys(q)));
     ASSERT_EQ(tables::all_quests.size(), 3u);

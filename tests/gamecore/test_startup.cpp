@@ -170,12 +170,11 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
         const std::regex row("(^|\n)" + slot + " +filled at " + file + "[0-9]+\n");
         EXPECT_TRUE(std::regex_search(table, row)) << slot << " in\n" << table;
     }
-    // What still holds its initialiser's function (the speech routing's, the renderer's maker, the
-    // builder's pages) is told apart from what the start-up filled.
+    // What still holds its initialiser's function (the speech routing's, the renderer's maker) is
+    // told apart from what the start-up filled.
     const std::vector<std::pair<std::string, std::string>> standing_in = {
         {"window::speech_hooks.say_narrator", "window/speech_routing.cpp:"},
         {"view3d::make_renderer", "view3d/startup3d.cpp:"},
-        {"builder::pages.quests_menu", "builder/quests.cpp:"},
     };
     for (const auto& [slot, file] : standing_in) {
         const std::regex row("(^|\n)" + slot + " +stand-in at " + file + "[0-9]+\n");
@@ -187,7 +186,7 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
 }
 
 // A case's doubles in the slots that last the process (the 3D view's start, the size controls,
-// the speech calls, the event source's slots, the builder's pages) often hold its own locals: the
+// the speech calls, the event source's slots, the builder's map view) often hold its own locals: the
 // reset between cases puts back what the program started with, so the next case never calls them.
 TEST(HookSlots, the_reset_between_cases_puts_back_every_slot_a_case_filled_with_its_doubles) {
     int calls = 0;
@@ -197,13 +196,12 @@ TEST(HookSlots, the_reset_between_cases_puts_back_every_slot_a_case_filled_with_
     gravindor::window_3d.set_fullscreen = [&](bool) { ++calls; };
     view3d::make_renderer = [&](view3d::Engine&) { ++calls; };
     builder::drop_map_view = [&](grid_map&) { ++calls; };
-    builder::pages.quests_menu = [&] { return ++calls > 0; };
     events::replace_key_state([&] { return events::KeyState({SDLK_a}); });
     const std::string here = std::source_location::current().file_name();
     const std::vector<std::string> filled_here = {
         "window::start_3d",         "window::speech_hooks.say_narrator",   "window::run_idle_hooks",
         "events::key_state_slot",   "gravindor::window_3d.set_fullscreen", "view3d::make_renderer",
-        "builder::drop_map_view",   "builder::pages.quests_menu",
+        "builder::drop_map_view",
     };
     const auto place_of = [](const std::string& name) -> std::string {
         for (const hook_slots::Slot& slot : hook_slots::slots()) {

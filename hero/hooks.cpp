@@ -34,10 +34,6 @@ void install_hero_hooks() {
     npc_hooks::ticktock = [](const std::string& what) {
         player.ticktock(what.empty() ? std::nullopt : std::optional<std::string>(what));
     };
-    npc_hooks::xp_needed = []() -> std::optional<long long> {
-        if (auto need = player.xp_needed()) return *need;
-        return std::nullopt;
-    };
     menu_hooks::setup_char = [] { player.setup_char(); };
     menu_hooks::inv_menu = [] { bag.inv_menu(); };
     menu_hooks::text_map = [](bool automatic) { player.text_map(automatic); };

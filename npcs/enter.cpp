@@ -9,10 +9,13 @@
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "npcs/npc_detail.h"
+#include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "story/quests.h"
 #include "tables/string_utilities.h"
 #include "tables/tables.h"
+#include "window/window.h"
 
 namespace gravindor {
 
@@ -129,7 +132,7 @@ void npc::press_enter() {
                             : Json::array();
         Json inv =
             dict && dict->contains("inv") && (*dict)["inv"].is_array() ? (*dict)["inv"] : Json::array();
-        npc_hooks::ally_shopping_pass(ally_inv, inv);
+        ally_shopping_pass(ally_inv, inv);
         shop_menu();
     }
     if (has_type("inn")) innkeeper();
@@ -146,7 +149,7 @@ void npc::quest_offer() {
         return;
     }
     long long base = 0;
-    if (kind_of(*q) == "kill") base = npc_hooks::quest_kills(*q, Json::object());
+    if (kind_of(*q) == "kill") base = quest_kills(*q, Json::object());
     player.side_quests[id] = Json{{"state", "active"}, {"base", base}};
     chat(quest_line(*q, "accept", "Thank you! I knew I could count on you."));
     npc_hooks::quest_journal_updated();
@@ -166,7 +169,7 @@ bool npc::quest_talk() {
     const std::string kind = kind_of(*q);
     const std::string item = item_of(*q);
     long long needed = count_needed(*q);
-    long long kills = kind == "kill" ? npc_hooks::quest_kills(*q, state) : 0;
+    long long kills = kind == "kill" ? quest_kills(*q, state) : 0;
     bool complete = kind == "kill" ? kills >= needed
                                    : !item.empty() && std::find(bag.items.begin(), bag.items.end(), item) !=
                                                           bag.items.end();
@@ -193,7 +196,7 @@ bool npc::quest_talk() {
 }
 
 void npc::save_and_quit() {
-    if (auto need = npc_hooks::xp_needed())
+    if (auto need = player.xp_needed())
         chat("Before you can advance to the next level, you must acquire " +
              string_utilities::english_number(*need) + " experience points.");
     for (const auto& n : player.party) {
@@ -222,7 +225,7 @@ void npc::save_and_quit() {
     }
     chat("Then rest here for awhile, but return quickly, for you have many deeds to accomplish!");
     mixer::music::stop();
-    npc_hooks::do_wait(500);
+    window::do_wait(500);
     npc_hooks::game_exit(0);
 }
 
@@ -230,11 +233,11 @@ void npc::story(const std::vector<std::string>& text, const std::optional<std::s
     if (song) hooks::background_music(*song, -1);
     for (const auto& line : text) {
         chat(line);
-        if (setup.auto_scroll == 0) npc_hooks::sound_play(sounds::story_sound, 1, 1);
+        if (setup.auto_scroll == 0) sounds::sound_play(sounds::story_sound, 1, 1);
         hooks::holdup(0);
     }
     if (song) {
-        npc_hooks::music_fadeout(1234);
+        mixer::music::fadeout(1234);
         if (player.location)
             if (const Json* m = player.location->find("bg_music"); m && m->is_string())
                 hooks::background_music(m->get<std::string>(), -1);

@@ -68,17 +68,9 @@ hook_slots::Hook<void(const Json&, const std::string&, const std::string&, SDL_S
         o.who = name;
         talk(text, o);
     };
-hook_slots::Hook<SDL_Surface*(const npc&, int)> npc_portrait =
-    hook_slots::unset<SDL_Surface*(const npc&, int)>("npc_hooks::npc_portrait");
-hook_slots::Hook<SDL_Surface*(const Json&, int)> ally_portrait =
-    hook_slots::unset<SDL_Surface*(const Json&, int)>("npc_hooks::ally_portrait");
 hook_slots::Hook<void(const std::vector<SceneLine>&)> cutscene = [](const std::vector<SceneLine>& scene) {
     for (const auto& line : scene) do_character(line.voice, line.text, line.name, line.portrait);
 };
-hook_slots::Hook<void(const mixer::Sound&, double, double)> sound_play =
-    [](const mixer::Sound& s, double l, double r) { sounds::sound_play(s, l, r); };
-hook_slots::Hook<void(double)> do_wait = [](double ms) { window::do_wait(ms); };
-hook_slots::Hook<void(int)> music_fadeout = [](int ms) { mixer::music::fadeout(ms); };
 hook_slots::Hook<void(const std::string&)> ticktock = [](const std::string&) {
     auto& t = player.time;
     t[1] += 10;
@@ -86,29 +78,13 @@ hook_slots::Hook<void(const std::string&)> ticktock = [](const std::string&) {
         t[1] -= 60;
         t[0] = (t[0] + 1) % 24;
     }
-    if (t[0] == 6 && t[1] == 0) sound_play(sounds::rooster_sound, 1, 1);
+    if (t[0] == 6 && t[1] == 0) sounds::sound_play(sounds::rooster_sound, 1, 1);
 };
 hook_slots::Hook<void()> quest_journal_updated = [] { talk("Your Quest Journal has been updated!"); };
 hook_slots::Hook<void(const Json&)> give_quest_reward =
     hook_slots::unset<void(const Json&)>("npc_hooks::give_quest_reward");
 hook_slots::Hook<void(const std::string&)> quest_item_lost =
     hook_slots::unset<void(const std::string&)>("npc_hooks::quest_item_lost");
-hook_slots::Hook<long long(const Json&, const Json&)> quest_kills = [](const Json& quest, const Json& state) {
-    long long kills = 0;
-    if (quest.contains("monster") && quest["monster"].is_string()) {
-        const Json& k = player.kills;
-        auto it = k.find(quest["monster"].get<std::string>());
-        if (it != k.end() && it->is_number()) kills = it->get<long long>();
-    }
-    long long base = state.is_object() && state.contains("base") && state["base"].is_number()
-                         ? state["base"].get<long long>()
-                         : 0;
-    return std::max(0LL, kills - base);
-};
-hook_slots::Hook<void(const Json&, const Json&)> ally_shopping_pass =
-    [](const Json& ally_inv, const Json& inv) { gravindor::ally_shopping_pass(ally_inv, inv); };
-hook_slots::Hook<std::optional<long long>()> xp_needed =
-    hook_slots::unset<std::optional<long long>()>("npc_hooks::xp_needed");
 hook_slots::Hook<bool()> save_all = hook_slots::unset<bool()>("npc_hooks::save_all");
 hook_slots::Hook<void(int)> game_exit = hook_slots::unset<void(int)>("npc_hooks::game_exit");
 hook_slots::Hook<void()> lift_hero_curse =
@@ -116,9 +92,8 @@ hook_slots::Hook<void()> lift_hero_curse =
 
 const hook_slots::Register npc_slots =
     GRAVINDOR_HOOK_SLOTS("npc_hooks::", scroll_menu, ask_y_or_n, ask_int, error, narrate, do_character,
-                         npc_portrait, ally_portrait, cutscene, sound_play, do_wait, music_fadeout, ticktock,
-                         quest_journal_updated, give_quest_reward, quest_item_lost, quest_kills,
-                         ally_shopping_pass, xp_needed, save_all, game_exit, lift_hero_curse);
+                         cutscene, ticktock, quest_journal_updated, give_quest_reward, quest_item_lost,
+                         save_all, game_exit, lift_hero_curse);
 }  // namespace npc_hooks
 
 namespace {
@@ -176,10 +151,6 @@ bool blank(const std::string& s) {
 }  // namespace
 
 void install_npc_hooks() {
-    npc_hooks::npc_portrait = [](const npc& n, int size) {
-        return portraits::get_npc_portrait(n.name, n.role, n.gender, n.is_child, size);
-    };
-    npc_hooks::ally_portrait = [](const Json& entry, int size) { return portraits::get_ally_portrait(entry, size); };
     greet_hooks::ghosts = [] {
         std::vector<GhostView> out;
         if (!player.location) return out;
@@ -443,7 +414,7 @@ Json npc::voice_spec() const {
 
 void npc::chat(const std::string& msg) {
     std::string text = subs(gravindor::subs(msg));
-    npc_hooks::do_character(piper, text, name, npc_hooks::npc_portrait(*this, 140));
+    npc_hooks::do_character(piper, text, name, portraits::get_npc_portrait(name, role, gender, is_child, 140));
 }
 
 }  // namespace gravindor

@@ -127,9 +127,6 @@ extern hook_slots::Hook<void(const std::string& x)> narrate;
 extern hook_slots::Hook<void(const Json& voice, const std::string& text, const std::string& name,
                             SDL_Surface* portrait)>
     do_character;
-// Portraits. Defaults: none.
-extern hook_slots::Hook<SDL_Surface*(const npc& n, int size)> npc_portrait;
-extern hook_slots::Hook<SDL_Surface*(const Json& entry, int size)> ally_portrait;
 // A list of allies' lines played as one scene: (voice, line, name, portrait). Default: each line
 // through do_character.
 struct SceneLine {
@@ -139,24 +136,16 @@ struct SceneLine {
     SDL_Surface* portrait = nullptr;
 };
 extern hook_slots::Hook<void(const std::vector<SceneLine>& scene)> cutscene;
-// Sounds, waits and music. Defaults: sounds::sound_play, do_wait, the music stream's fade-out.
-extern hook_slots::Hook<void(const mixer::Sound& sound, double lvol, double rvol)> sound_play;
-extern hook_slots::Hook<void(double ms)> do_wait;
-extern hook_slots::Hook<void(int ms)> music_fadeout;
 // One ten-minute step of the game clock ("inn" while sleeping). Default: the clock moves, with
 // the rooster at 06:00.
 extern hook_slots::Hook<void(const std::string& what)> ticktock;
-// The story: journal notice, quest rewards, fetch items sold, kills counted. Defaults: the notice
-// line; nothing; nothing; the hero's kills of the quest's monster less the base, at least 0.
+// The story: journal notice, quest rewards, fetch items sold. Defaults: the notice line; nothing;
+// nothing.
 extern hook_slots::Hook<void()> quest_journal_updated;
 extern hook_slots::Hook<void(const Json& reward)> give_quest_reward;
 extern hook_slots::Hook<void(const std::string& item_name)> quest_item_lost;
-extern hook_slots::Hook<long long(const Json& quest, const Json& state)> quest_kills;
-// The party's shopping before the hero's. Default: the party's own ally_shopping_pass.
-extern hook_slots::Hook<void(const Json& ally_inv, const Json& inv)> ally_shopping_pass;
-// The keeper: the hero's experience still needed (nothing at level 30), saving (false when the save
-// could not be written), the way out. Defaults: nothing; nothing; nothing.
-extern hook_slots::Hook<std::optional<long long>()> xp_needed;
+// The keeper: saving (false when the save could not be written), the way out. Defaults: nothing;
+// nothing.
 extern hook_slots::Hook<bool()> save_all;
 extern hook_slots::Hook<void(int where)> game_exit;
 // The priest's lifting of the hero's curse. Default: the hero's curse cleared.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "art2d/portraits.h"
+#include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/errlog.h"
 #include "core/game_state.h"
@@ -15,6 +17,7 @@
 #include "base/rng.h"
 #include "tables/string_utilities.h"
 #include "tables/tables.h"
+#include "window/window.h"
 
 namespace gravindor {
 
@@ -61,7 +64,7 @@ std::vector<npc_hooks::SceneLine> ally_lines(const std::vector<std::string>& tab
         Json voice = r.piper;
         if (voice.is_null()) voice = pick_ally_voice(r.gender).to_json();
         scene.push_back(
-            {voice, rng::choice(table), name, npc_hooks::ally_portrait(r.as_json, DIALOGUE_PORTRAIT_SIZE)});
+            {voice, rng::choice(table), name, portraits::get_ally_portrait(r.as_json, DIALOGUE_PORTRAIT_SIZE)});
     }
     return scene;
 }
@@ -83,19 +86,19 @@ void npc::innkeeper() {
     pay(-price);
     chat("excellent! Here is your key. %p, your room is right down the hall.");
     npc_hooks::narrate("You head down the hall and find your room.");
-    npc_hooks::music_fadeout(2000);
+    mixer::music::fadeout(2000);
     // Cleared so that the map's track starts again in the morning even if it was playing.
     player.last_bg_music.reset();
-    npc_hooks::sound_play(sounds::unlock_sound, 1, 1);
-    npc_hooks::do_wait(800);
-    npc_hooks::sound_play(sounds::wood_door_sound, 1, 1);
-    npc_hooks::do_wait(1200);
+    sounds::sound_play(sounds::unlock_sound, 1, 1);
+    window::do_wait(800);
+    sounds::sound_play(sounds::wood_door_sound, 1, 1);
+    window::do_wait(1200);
     if (auto scene = ally_lines(INN_NIGHT_LINES); !scene.empty()) npc_hooks::cutscene(scene);
     for (int i = 0; i < 3; ++i) {
-        npc_hooks::sound_play(sounds::snore, 1, 1);
-        npc_hooks::do_wait(2000);
+        sounds::sound_play(sounds::snore, 1, 1);
+        window::do_wait(2000);
     }
-    npc_hooks::do_wait(1200);
+    window::do_wait(1200);
     npc_hooks::narrate("You wake up feeling refreshed and ready for adventure!");
     player.hp[0] = player.hp[1];
     player.mp[0] = player.mp[1];

@@ -9,6 +9,7 @@
 #include "base/rng.h"
 #include "core/speaking.h"
 #include "world/world_objects.h"
+#include "story/cutscene.h"
 #include "tables/tables.h"
 
 namespace gravindor {
@@ -234,7 +235,11 @@ void ally_shopping_pass(const Json& shop_ally_inv, const Json& shop_inv) {
             "Its your turn " + player.title() + ", get what you need so we can get back to the adventure!";
         steps.push_back(closing);
     }
-    party_hooks::cutscene(steps);
+    std::vector<CutsceneEntry> entries;
+    for (const character_line& l : steps)
+        entries.push_back(
+            character_entry(party_detail::voice_json(l.voice), l.text, l.lvol, l.rvol, l.delay, l.name, l.portrait));
+    cutscene(entries);
 }
 
 }  // namespace gravindor

@@ -190,16 +190,4 @@ ally_entry* active_calm_entry();
 // roll asks for.
 void install_party_hooks();
 
-// ---- Neighbours ----
-// The story module installs these (install_story_hooks); until then the defaults described here stand.
-namespace party_hooks {
-// A character says a line (the dialogue box's name tag and portrait, its own voice). Default: the
-// line through talk, in that voice, with the name tag.
-extern hook_slots::Hook<void(const PyValue& voice, const std::string& text, double lvol, double rvol,
-                            bool delay, const std::optional<std::string>& name, SDL_Surface* portrait)>
-    do_character;
-// The lines played as one scene. Default: each through do_character.
-extern hook_slots::Hook<void(const std::vector<character_line>& scene)> cutscene;
-}  // namespace party_hooks
-
 }  // namespace gravindor

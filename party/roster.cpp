@@ -4,37 +4,16 @@
 #include "art2d/portraits.h"
 #include "base/errlog.h"
 #include "core/game_state.h"
-#include "base/hook_slots.h"
 #include "party/party.h"
 #include "party/party_detail.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "core/speaking.h"
 #include "world/world_objects.h"
+#include "story/lines.h"
 #include "tables/tables.h"
 
 namespace gravindor {
-
-namespace party_hooks {
-
-hook_slots::Hook<void(const PyValue&, const std::string&, double, double, bool,
-                     const std::optional<std::string>&, SDL_Surface*)>
-    do_character = [](const PyValue& voice, const std::string& text, double, double, bool,
-                      const std::optional<std::string>& name, SDL_Surface*) {
-        TalkOptions options;
-        if (setup.enhanced_voicing) options.role = party_detail::voice_json(voice);
-        options.who = name;
-        talk(text, options);
-    };
-
-hook_slots::Hook<void(const std::vector<character_line>&)> cutscene =
-    [](const std::vector<character_line>& scene) {
-        for (const character_line& line : scene)
-            do_character(line.voice, line.text, line.lvol, line.rvol, line.delay, line.name, line.portrait);
-    };
-
-const hook_slots::Register party_slots = GRAVINDOR_HOOK_SLOTS("party_hooks::", do_character, cutscene);
-}  // namespace party_hooks
 
 namespace party_detail {
 
@@ -159,7 +138,7 @@ PyValue pick_ally_voice(const std::string& gender, const std::optional<std::stri
 void ally_speak(ally_entry& entry, const std::string& message) {
     if (!entry.piper || entry.piper->is_none()) entry.piper = pick_ally_voice(entry.gender.value_or("male"));
     SDL_Surface* portrait = portraits::get_ally_portrait(entry.to_json(), DIALOGUE_PORTRAIT_SIZE);
-    party_hooks::do_character(*entry.piper, message, 1, 1, false, std::nullopt, portrait);
+    do_character(party_detail::voice_json(*entry.piper), message, 1, 1, false, std::nullopt, portrait);
 }
 
 std::string pick_unique_ally_name(const std::string& gender, const std::vector<std::string>& exclude) {

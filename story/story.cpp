@@ -28,19 +28,6 @@ void install_story_hooks() {
 
     combat_hooks::advance_quest = advance_quest;
 
-    party_hooks::do_character = [](const PyValue& voice, const std::string& text, double lvol, double rvol,
-                                   bool delay, const std::optional<std::string>& name,
-                                   SDL_Surface* portrait) {
-        do_character(voice.to_json(), text, lvol, rvol, delay, name, portrait);
-    };
-    party_hooks::cutscene = [](const std::vector<character_line>& lines) {
-        std::vector<CutsceneEntry> entries;
-        for (const character_line& l : lines)
-            entries.push_back(
-                character_entry(l.voice.to_json(), l.text, l.lvol, l.rvol, l.delay, l.name, l.portrait));
-        cutscene(entries);
-    };
-
     npc_hooks::do_character = [](const Json& voice, const std::string& text, const std::string& name,
                                  SDL_Surface* portrait) {
         do_character(voice, text, 1, 1, false, name_tag(name), portrait);
@@ -54,9 +41,6 @@ void install_story_hooks() {
     npc_hooks::quest_journal_updated = quest_journal_updated;
     npc_hooks::give_quest_reward = give_quest_reward;
     npc_hooks::quest_item_lost = quest_item_lost;
-    npc_hooks::quest_kills = [](const Json& quest, const Json& state) -> long long {
-        return quest_kills(quest, state);
-    };
 }
 
 }  // namespace gravindor

@@ -23,9 +23,8 @@
 namespace gravindor {
 
 // Puts the story's operations into the slots of the world objects (scenes), the menus (unlocks
-// after a restore, NPC presence, the journal), combat (the journal's answer to a treasure), the
-// party and the NPCs (character lines, list cutscenes, the journal cue, quest rewards, lost
-// fetch items, kill counts).
+// after a restore, NPC presence, the journal), combat (the journal's answer to a treasure) and the
+// NPCs (character lines, list cutscenes, the journal cue, quest rewards, lost fetch items).
 void install_story_hooks();
 
 // The broken triggers, scene triggers and exit hours already logged, each once a process;

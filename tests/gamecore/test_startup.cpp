@@ -158,7 +158,7 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
     const std::vector<std::pair<std::string, std::string>> filled_by = {
         {"actions.hero_update", "game/wiring.cpp:"},
         {"view3d::renderer_view.chase_camera", "view3d/camera.cpp:"},
-        {"npc_hooks::npc_portrait", "npcs/npc.cpp:"},
+        {"greet_hooks::mix_greetings", "holiday/holiday_hooks.cpp:"},
         // The window module's slots, filled by the 3D view and combat; the 3D view's interface.
         {"window::start_3d", "view3d/startup3d.cpp:"},
         {"window::combat_area_provider", "combat/services.cpp:"},

@@ -78,9 +78,6 @@ class NpcWorld : public ::testing::Test {
             return a;
         };
         npc_hooks::error = [this](const std::string& x) { errors.push_back(x); };
-        npc_hooks::sound_play = [](const mixer::Sound&, double, double) {};
-        npc_hooks::do_wait = [](double) {};
-        music_fadeout = [](int) {};
         npc_hooks::quest_journal_updated = [this] { ++journal_notices; };
         give_quest_reward = [this](const Json& r) {
             rewards_given.push_back(r);

@@ -194,7 +194,7 @@ TEST_F(NpcWorld, the_story_npc_speaks_by_stage_and_gives_a_key_only_when_none_is
 TEST_F(NpcWorld, the_keeper_ends_the_game_when_the_player_will_not_go_on) {
     int exited = -1;
     npc_hooks::game_exit = [&](int where) { exited = where; };
-    npc_hooks::xp_needed = [] { return std::optional<long long>(12); };
+    player.xp = tables::xp_chart[static_cast<std::size_t>(player.level - 1)].xp - 12;
     yes_no = {2, 2};
     build("chronicler").save_and_quit();
     EXPECT_EQ(exited, 0);

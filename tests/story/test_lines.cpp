@@ -180,9 +180,11 @@ TEST_F(Lines, a_nested_list_closes_the_frame_for_the_rest_of_the_outer_list) {
     EXPECT_TRUE(spoken().empty());
 }
 
-TEST_F(Lines, party_and_npc_lines_reach_the_story_through_their_slots) {
+TEST_F(Lines, npc_and_ally_lines_are_spoken_as_the_story_speaks_a_character) {
     npc_hooks::do_character(nullptr, "a word from the innkeeper.", "Marta", nullptr);
-    party_hooks::cutscene({{.voice = PyValue(), .text = "Rise and shine.", .name = std::string("Wren")}});
+    ally_entry wren = ally_entry::from_json({{"name", "Wren"}, {"gender", "female"}});
+    wren.piper = PyValue(false);
+    ally_speak(wren, "Rise and shine.");
     EXPECT_EQ(spoken(), (std::vector<std::string>{"A word from the innkeeper.", "Rise and shine."}));
     EXPECT_FALSE(player.in_cutscene);
 }

@@ -83,7 +83,7 @@ int roll_group_size();
 
 // ---- Start-up ----
 
-// Puts the combat module into the slots other modules call it through: the world's battle, curse,
+// Puts the combat module into the slots other modules call it through: the world's battle,
 // reward and group-size hooks, the hero's fall, and the window's combat area provider.
 void install_combat_hooks();
 

@@ -70,7 +70,6 @@ const hook_slots::Register combat_slots = GRAVINDOR_HOOK_SLOTS(
 
 void install_combat_hooks() {
     hooks::battle = [](std::vector<Json> enemies) { battle(enemies); };
-    hooks::is_cursed = [](hero& who) { return is_cursed(fighter(who)); };
     hooks::do_reward = [](const std::string& what, const Json& amt) {
         do_reward(fighter(player), what, amt);
     };

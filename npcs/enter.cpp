@@ -5,6 +5,7 @@
 
 #include "audio/mixer.h"
 #include "audio/sounds.h"
+#include "combat/rewards.h"
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
@@ -71,7 +72,7 @@ void npc::press_enter() {
         chat(frog_msg);
         return;
     }
-    if (hooks::is_cursed(player) != 0 && !has_type("priest")) {
+    if (is_cursed(fighter(player)) != 0 && !has_type("priest")) {
         chat(curse_msg);
         return;
     }
@@ -90,7 +91,7 @@ void npc::press_enter() {
 
     if (has_type("gamesave")) save_and_quit();
     if (has_type("priest")) {
-        bool hero_cursed = hooks::is_cursed(player) != 0;
+        bool hero_cursed = is_cursed(fighter(player)) != 0;
         std::vector<std::string> cursed_allies;
         for (const auto& n : player.party)
             if (npc_detail::roster_info(n).cursed) cursed_allies.push_back(n);

@@ -158,8 +158,6 @@ void install_npc_hooks() {
             if (f->kind == "ghost") out.push_back({std::to_string(f->object_id()), f->name, f->dict, f->coords()});
         return out;
     };
-    hooks::chat = [](npc& who, const std::string& msg) { who.chat(msg); };
-    hooks::make_npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
 }
 
 std::vector<std::string> talk_lines(const Json& talk) {

@@ -51,7 +51,6 @@ View3d& view3d() {
 }  // namespace sensing_hooks
 
 void install_sensing_hooks() {
-    hooks::in_reach = [](const item& x) { return in_reach(x); };
     hooks::lock_check = [](lockable_item& x) { return lock_check(x); };
     hooks::workout_nearby = [] {
         std::vector<NearbyThing> out;

@@ -333,7 +333,7 @@ void enable_map_window();
 std::vector<std::string> visible_followers();
 std::vector<Tile> follower_tiles();
 
-// Fills the world objects' slots (in_reach, lock_check, workout_nearby, prewarm_screen), the menus'
+// Fills the world objects' slots (lock_check, workout_nearby, prewarm_screen), the menus'
 // time-of-day slot and the world sounds' wall test with the functions here. Start-up calls it once.
 void install_sensing_hooks();
 

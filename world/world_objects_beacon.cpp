@@ -10,6 +10,7 @@
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "world/world_objects.h"
+#include "world_sound/world_sound.h"
 
 namespace gravindor {
 
@@ -82,7 +83,7 @@ void nav_beacon::beacon_distance() {
         talk("You are there.");
         return;
     }
-    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + hooks::where_is(coords));
+    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + where_is(coords));
 }
 
 void nav_beacon::beacon_menu() {
@@ -118,7 +119,7 @@ void nav_beacon::beacon_menu() {
         talk(chosen.name + " is in " + chosen.building + "; its doorway is " +
              (paces == 0
                   ? std::string("right here")
-                  : py::str(paces) + (paces == 1 ? " pace " : " paces ") + hooks::where_is(*chosen.doorway)) +
+                  : py::str(paces) + (paces == 1 ? " pace " : " paces ") + where_is(*chosen.doorway)) +
              ".");
     }
 }

@@ -34,7 +34,7 @@ void open_builder(bool developer_mode) {
     kit.rand_code = rand_code;
     kit.chest = [](Record d) -> chest& { return place<chest>(std::move(d)); };
     kit.exit_class = [](Record d) -> exit& { return place<exit>(std::move(d)); };
-    kit.npc = hooks::make_npc;
+    kit.npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
     kit.obstacle = [](Record d) -> obstacle& { return place<obstacle>(std::move(d)); };
     kit.grid_map = [](Record info) -> grid_map& { return place<grid_map>(std::move(info)); };
     kit.return_to_main = hooks::return_to_main;

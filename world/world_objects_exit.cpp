@@ -2,7 +2,9 @@
 
 #include "audio/sounds.h"
 #include "base/errlog.h"
+#include "combat/rewards.h"
 #include "core/game_state.h"
+#include "npcs/npc.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "world/world_objects_detail.h"
@@ -139,7 +141,7 @@ void exit::auto_move() {
         return;
     }
 
-    if (!is_zero(curse_lock) && hooks::is_cursed(player) != 0) {
+    if (!is_zero(curse_lock) && is_cursed(fighter(player)) != 0) {
         mixer::music::pause();
         sounds::sound_play(sounds::curse_sfx, 1.0, 1.0);
         player.moving = false;
@@ -153,9 +155,9 @@ void exit::auto_move() {
         for (const char* needed : {"chest1", "chest2", "chest3"}) {
             if (contains(player.open_chests, needed)) continue;
             if (!npc_list.empty())
-                hooks::chat(npc_list[0],
-                            "%p, You should empty all the chests, their contents will aid you greatly on "
-                            "your adventure.");
+                npc_list[0].chat(
+                    "%p, You should empty all the chests, their contents will aid you greatly on "
+                    "your adventure.");
             return;
         }
     }

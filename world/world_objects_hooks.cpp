@@ -29,10 +29,6 @@ hook_slots::Hook<int(const std::string&)> ask_y_or_n =
     hook_slots::unset<int(const std::string&)>("hooks::ask_y_or_n");
 hook_slots::Hook<void()> return_to_main = hook_slots::unset<void()>("hooks::return_to_main");
 
-hook_slots::Hook<bool(const item&)> in_reach = [](const item& x) {
-    return calculate_distance(x.coords(), player.coords) <= reach_limit();
-};
-
 // Until the lock code with its keys and lock picks is in, a lock simply holds.
 hook_slots::Hook<std::optional<int>(lockable_item&)> lock_check = [](lockable_item& x) -> std::optional<int> {
     if (x.lock_msg.empty()) return std::nullopt;
@@ -54,9 +50,6 @@ hook_slots::Hook<Json()> active_calm_entry = [] { return Json(nullptr); };
 hook_slots::Hook<bool()> spatial_on = [] { return false; };
 hook_slots::Hook<void(const mixer::Sound&, Tile, double)> play_world =
     hook_slots::unset<void(const mixer::Sound&, Tile, double)>("hooks::play_world");
-hook_slots::Hook<std::string(Tile)> where_is = [](Tile tile) {
-    return get_sound_direction(player.coords, tile);
-};
 
 hook_slots::Hook<bool(const std::string&, const Json&)> fire_scenes =
     hook_slots::unset<bool(const std::string&, const Json&)>("hooks::fire_scenes");
@@ -64,12 +57,7 @@ hook_slots::Hook<Json(const std::string&)> scene_by_id =
     hook_slots::unset<Json(const std::string&)>("hooks::scene_by_id");
 hook_slots::Hook<void(const Json&)> play_scene = hook_slots::unset<void(const Json&)>("hooks::play_scene");
 
-hook_slots::Hook<void(npc&, const std::string&)> chat =
-    hook_slots::unset<void(npc&, const std::string&)>("hooks::chat");
-hook_slots::Hook<item&(Record)> make_npc;
-
 hook_slots::Hook<void(std::vector<Json>)> battle = hook_slots::unset<void(std::vector<Json>)>("hooks::battle");
-hook_slots::Hook<int(hero&)> is_cursed = [](hero& who) { return who.cursed != 0 ? 1 : 0; };
 hook_slots::Hook<void(const std::string&, const Json&)> do_reward =
     hook_slots::unset<void(const std::string&, const Json&)>("hooks::do_reward");
 hook_slots::Hook<void(const Json&, const Json&)> reward_item =
@@ -83,7 +71,7 @@ hook_slots::Hook<void(const BuilderKit&)> run_builder;
 
 const hook_slots::Register world_slots = GRAVINDOR_HOOK_SLOTS(
     "hooks::", background_music, holdup, set_quick_item, scroll_menu, error, text_box, ask_y_or_n,
-    return_to_main, in_reach, lock_check, workout_nearby, prewarm_screen, active_calm_entry, spatial_on,
-    play_world, where_is, fire_scenes, scene_by_id, play_scene, chat, make_npc, battle, is_cursed, do_reward,
-    reward_item, roll_group_size, distribute_gold_to_party, run_builder);
+    return_to_main, lock_check, workout_nearby, prewarm_screen, active_calm_entry, spatial_on, play_world,
+    fire_scenes, scene_by_id, play_scene, battle, do_reward, reward_item, roll_group_size,
+    distribute_gold_to_party, run_builder);
 }  // namespace gravindor::hooks

@@ -13,6 +13,7 @@
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "base/state_record.h"
+#include "sensing/sensing.h"
 #include "world/world_objects_detail.h"
 #include "tables/tables.h"
 
@@ -241,7 +242,7 @@ int item::workout_map2(const std::string& map_name) {
 }
 
 void item::press_enter() {
-    if (!player.in_map && player.location == location && get_facing(player) && hooks::in_reach(*this))
+    if (!player.in_map && player.location == location && get_facing(player) && in_reach(*this))
         talk(name);
     if (player.in_map) {
         Tile at = coords();

@@ -1,5 +1,6 @@
 // Obstacles: what stands in the way or speaks at Enter, and the guardian's fight.
 
+#include "combat/rewards.h"
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
@@ -94,7 +95,7 @@ void obstacle::press_enter() {
     }
     if (type == "npc") {
         if (player.frog != 0) said = subs(frog_msg);
-        if (hooks::is_cursed(player)) said = subs(curse_msg);
+        if (is_cursed(fighter(player))) said = subs(curse_msg);
         if (said) talk(name + ": \"" + *said + "\"");
         return;
     }

@@ -180,7 +180,6 @@ void install_world_sound_hooks() {
         play_world(
             sound, [at] { return at; }, gain);
     };
-    hooks::where_is = [](Tile tile) { return where_is(tile); };
     greet_hooks::play_world = [](const mixer::Sound& sound, std::function<Tile()> anchor,
                                  double gain) -> std::function<bool()> {
         auto h = play_world(

@@ -133,7 +133,7 @@ void clear_world_sounds();
 // (the hooks above and the positional audio's slots go back with every other slot).
 void reset_world_sound_setup();
 
-// Points the slots of world/world_objects.h (spatial_on, play_world, where_is) and the greetings'
+// Points the slots of world/world_objects.h (spatial_on, play_world) and the greetings'
 // play_world and mutter hold-off at this module. Start-up calls it once.
 void install_world_sound_hooks();
 

@@ -48,7 +48,6 @@ class Builder : public world_test::World {
   protected:
     void SetUp() override {
         World::SetUp();
-        hooks::make_npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
         tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
         // The game's own hand-over, through the game's own door.

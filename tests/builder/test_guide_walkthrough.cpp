@@ -340,7 +340,6 @@ TEST_F(GuideWorldPlayed, DISABLED_from_its_archive) {
     }
     ASSERT_TRUE(files.contains("worlds.json") && files.contains("chests.json"));
     tables::load();
-    hooks::make_npc = [](Record d) -> item& { return place<npc>(std::move(d)); };
     load_maps(files.at("worlds.json"));
     static Json chests;
     chests = files.at("chests.json");

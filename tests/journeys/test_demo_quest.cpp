@@ -15,6 +15,7 @@
 
 #include "hero/bag.h"
 #include "base/game_clock.h"
+#include "combat/rewards.h"
 #include "story/flags.h"
 #include "world/world_objects.h"
 #include "tests/journeys/journey_fixture.h"
@@ -387,7 +388,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     enter("the Hollow Warden");
     use_if(
         "lifting the Warden's curse", [] { return has_flag("warden_defeated"); },
-        [] { return hooks::is_cursed(player) != 0; }, "holy water");
+        [] { return is_cursed(fighter(player)) != 0; }, "holy water");
     journal_at("the Warden fallen");
     walk_through("through the iron door", 4, {10, 21}, 6);
     walk("to the sarcophagus", 6, {5, 6});

@@ -96,7 +96,6 @@ class NpcWorld : public ::testing::Test {
                     if (*r == item) bag.weapons.push_back(item["name"]);
             }
         };
-        hooks::is_cursed = [](hero& h) { return h.cursed; };
         hooks::fire_scenes = [](const std::string&, const Json&) { return false; };
     }
 

@@ -77,15 +77,6 @@ TEST_F(NpcWorld, a_record_opens_its_tile_in_the_walls_once_and_joins_the_lists) 
     EXPECT_THROW(place<npc>(record({{"id", "far"}, {"world", 99}})), WorldDataError);
 }
 
-TEST_F(NpcWorld, the_builder_and_the_exits_reach_people_through_the_installed_hooks) {
-    install_npc_hooks();
-    item& made = hooks::make_npc(record({{"id", "built"}}));
-    npc* who = dynamic_cast<npc*>(&made);
-    ASSERT_NE(who, nullptr);
-    hooks::chat(*who, "At %l.");
-    EXPECT_EQ(said.back(), "Tester: At Emberwick.");
-}
-
 TEST_F(NpcWorld, talk_may_be_a_text_or_a_list_of_lines) {
     EXPECT_EQ(place<npc>(record({{"id", "s"}, {"talk", "One line."}})).lines,
               (std::vector<std::string>{"One line."}));

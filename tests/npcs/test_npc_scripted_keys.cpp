@@ -34,7 +34,6 @@ class TownByKeys : public game_test::Game {
         hooks::reward_item = [](const Json& item, const Json& amt) {
             for (int i = 0; i < amt.get<int>(); ++i) bag.items.push_back(item["name"]);
         };
-        hooks::is_cursed = [](hero& h) { return h.cursed; };
         hooks::fire_scenes = [](const std::string&, const Json&) { return false; };
     }
     void TearDown() override {

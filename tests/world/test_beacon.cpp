@@ -116,7 +116,12 @@ TEST_F(Beacon, with_3d_sound_the_plain_ping_is_placed_at_the_target) {
 }
 
 TEST_F(Beacon, the_distance_is_said_in_whole_tiles_with_the_direction) {
+    // Walking, the direction is the hero's bearing; on the map it is the compass.
     aim({13, 14});
+    beacon.beacon_distance();
+    EXPECT_EQ(spoken(), std::vector<std::string>{"5 ahead and to the right"});
+    lines.clear();
+    player.in_map = true;
     beacon.beacon_distance();
     EXPECT_EQ(spoken(), std::vector<std::string>{"5 northeast"});
 }

@@ -190,7 +190,6 @@ TEST_F(SoundWorld, a_sound_anchored_to_a_thing_stays_where_it_last_stood_once_th
 TEST_F(SoundWorld, where_is_speaks_bearings_while_walking_and_the_compass_in_map_mode) {
     player.facing = "right";
     EXPECT_EQ(where_is(Tile{20, 25}), "to your left");
-    EXPECT_EQ(hooks::where_is(Tile{20, 25}), "to your left");
     player.in_map = true;
     EXPECT_EQ(where_is(Tile{21, 30}), "northeast");
 }

@@ -36,7 +36,6 @@ void install_hero_hooks() {
     };
     menu_hooks::setup_char = [] { player.setup_char(); };
     menu_hooks::inv_menu = [] { bag.inv_menu(); };
-    menu_hooks::text_map = [](bool automatic) { player.text_map(automatic); };
 }
 
 }  // namespace gravindor

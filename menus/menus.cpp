@@ -11,7 +11,6 @@
 #include "world/maps.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"
-#include "tables/tables.h"
 #include "window/window.h"
 #include "window/screen.h"
 
@@ -31,22 +30,17 @@ hook_slots::Hook<void(const std::optional<std::string>& track, int loop)> backgr
         if (hooks::background_music) hooks::background_music(track, loop);
     };
 hook_slots::Hook<void()> setup_char = [] { save_game(); };
-hook_slots::Hook<std::string()> workout_tod = [] {
-    return std::string(tables::tod_list[static_cast<std::size_t>(player.time[0]) % 24].part);
-};
 hook_slots::Hook<void()> inv_menu = hook_slots::unset<void()>("menu_hooks::inv_menu");
 hook_slots::Hook<void(int first)> party_status_menu =
     hook_slots::unset<void(int first)>("menu_hooks::party_status_menu");
-hook_slots::Hook<void(bool automatic)> text_map =
-    hook_slots::unset<void(bool automatic)>("menu_hooks::text_map");
 hook_slots::Hook<bool(const std::string& url)> open_url = [](const std::string& url) {
     return browser::open(url, true);
 };
 // Filled by the start-up (game/), but a plain pointer keeps no place: the floors check keeps it by name.
 update_check::Updater* updates = nullptr;
 const hook_slots::Register menu_slots = GRAVINDOR_HOOK_SLOTS(
-    "menu_hooks::", updates, game_exit, background_music, setup_char, workout_tod, inv_menu,
-    party_status_menu, text_map, open_url);
+    "menu_hooks::", updates, game_exit, background_music, setup_char, inv_menu,
+    party_status_menu, open_url);
 }  // namespace menu_hooks
 
 void return_to_main() {

@@ -185,12 +185,9 @@ extern hook_slots::Hook<void(int x)> game_exit;
 extern hook_slots::Hook<void(const std::optional<std::string>& track, int loop)> background_music;
 // The hero's character creation (gender, confirmation, opening scenes, first save). Default: saves.
 extern hook_slots::Hook<void()> setup_char;
-// Sensing. Default: "morning".
-extern hook_slots::Hook<std::string()> workout_tod;
 // The pause menu's neighbours. Defaults: nothing.
 extern hook_slots::Hook<void()> inv_menu;
 extern hook_slots::Hook<void(int first)> party_status_menu;
-extern hook_slots::Hook<void(bool automatic)> text_map;
 // The browser opener for help pages (false when no browser could be started) and the
 // connectivity probe. Defaults: base/browser.h; a request with a 2-second time-out run off the
 // main thread.

@@ -429,7 +429,7 @@ bool restore_game(const std::string& path) {
                                   ? world_list[player.map].name()
                                   : (player.location ? player.location->name() : std::string("Throne room"));
     talk("Restoring " + player.name + "'s adventure. Location: " + place +
-         ". Time: " + menu_hooks::workout_tod() + " " + clock_text(player.time));
+         ". Time: " + workout_tod() + " " + clock_text(player.time));
     return true;
 }
 

@@ -82,8 +82,6 @@ void install_sensing_hooks() {
         return out;
     };
     hooks::prewarm_screen = [] { prewarm_screen(); };
-    menu_hooks::workout_tod = [] { return workout_tod(); };
-    world_sound_hooks::tile_is_wall = [](const grid_map& loc, Tile t) { return tile_is_wall(loc, t); };
     sounds::diag_context = [] { return diag_context(); };
 }
 

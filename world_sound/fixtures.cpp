@@ -8,6 +8,7 @@
 #include "world/maps.h"
 #include "base/state_record.h"
 #include "world_sound/world_sound.h"
+#include "sensing/sensing.h"
 #include "props/fixtures.h"
 #include "props/hangings.h"
 #include "tables/tables.h"
@@ -189,7 +190,7 @@ wall_hanging::wall_hanging(grid_map* loc, const Json& d)
             for (const Json& hole : *holes)
                 if (hole.is_array() && hole.size() >= 2 && hole[0] == x && hole[1] == y) return false;
         }
-        return world_sound_hooks::tile_is_wall(*loc, Tile{x, y});
+        return tile_is_wall(*loc, Tile{x, y});
     };
     face = hangings::resolve_face(d, bounds, is_wall);
     auto step = hangings::FACE_VEC.at(face);

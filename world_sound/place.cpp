@@ -142,16 +142,9 @@ hook_slots::Hook<mixer::Sound(const std::string&, const Json&)> sound_for = [](c
 hook_slots::Hook<bool()> greeting_busy = [] { return gravindor::greeting_busy(); };
 hook_slots::Hook<std::optional<std::string>()> holiday_mode = [] { return std::optional<std::string>(); };
 hook_slots::Hook<std::string()> fireplace_note = [] { return std::string(); };
-hook_slots::Hook<bool(const grid_map&, Tile)> tile_is_wall = [](const grid_map& loc, Tile t) {
-    const Json* walls = loc.find("walls");
-    if (!walls || !walls->is_array()) return false;
-    for (const Json& w : *walls)
-        if (in_wall(t, w)) return true;
-    return false;
-};
 const hook_slots::Register world_sound_slots =
     GRAVINDOR_HOOK_SLOTS("world_sound_hooks::", speech_present, speech_busy, sound_for, greeting_busy,
-                         holiday_mode, fireplace_note, tile_is_wall);
+                         holiday_mode, fireplace_note);
 }  // namespace world_sound_hooks
 
 void clear_ambience_voices();        // world_sound/ambient.cpp

@@ -121,8 +121,6 @@ extern hook_slots::Hook<bool()> greeting_busy;
 // The holiday seasons. Defaults: no season; no note.
 extern hook_slots::Hook<std::optional<std::string>()> holiday_mode;
 extern hook_slots::Hook<std::string()> fireplace_note;
-// The wall test of tile sensing (a map's walls, holes not counted). Default: the map's walls.
-extern hook_slots::Hook<bool(const grid_map& loc, Tile t)> tile_is_wall;
 }  // namespace world_sound_hooks
 
 // State of one game: the loops and ticks that follow fixtures, hangings and things, the border

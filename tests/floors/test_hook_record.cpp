@@ -59,6 +59,15 @@ const std::vector<Kept> kKept = {
     {"story_hooks::concert_perform", "filled by the 3D side's concerts when the view opens"},
     // A plain pointer keeps no place; the start-up's update checker, filled from game/.
     {"menu_hooks::updates", "a pointer, which keeps no place of its filling"},
+    // The menus stand on the world within the rules (the floors test's arrow world/ -> menus/), so
+    // the placed things ask the menus through these, which the menus fill.
+    {"hooks::holdup", "world/ asks menus/, which stands on it"},
+    {"hooks::set_quick_item", "world/ asks menus/, which stands on it"},
+    {"hooks::scroll_menu", "world/ asks menus/, which stands on it"},
+    {"hooks::error", "world/ asks menus/, which stands on it"},
+    {"hooks::text_box", "world/ asks menus/, which stands on it"},
+    {"hooks::ask_y_or_n", "world/ asks menus/, which stands on it"},
+    {"hooks::return_to_main", "world/ asks menus/, which stands on it"},
 };
 
 // Slots the start-up still fills from their own floor or their own file: calls to be made direct,
@@ -72,8 +81,6 @@ const std::set<std::string> kNotYetDirect = {
     "menu_hooks::active_net", "menu_hooks::setup_char", "menu_hooks::inv_menu",
     "menu_hooks::open_url", "world_sound_hooks::speech_present",
     "world_sound_hooks::speech_busy", "world_sound_hooks::sound_for", "world_sound_hooks::greeting_busy",
-    "hooks::holdup", "hooks::set_quick_item", "hooks::scroll_menu",
-    "hooks::error", "hooks::text_box", "hooks::ask_y_or_n", "hooks::return_to_main",
     "hooks::lock_check", "hooks::workout_nearby", "hooks::prewarm_screen", "hooks::active_calm_entry",
     "hooks::spatial_on", "hooks::play_world", "hooks::fire_scenes", "hooks::scene_by_id",
     "hooks::play_scene", "hooks::battle",

@@ -218,9 +218,9 @@ struct Batch {
     bool own_process = false;
 };
 
-// The outcome of each case a child ran, as its output says: "[       OK ] Suite.case" or
-// "[  FAILED  ] Suite.case (", wherever they stand; a case begun and never ended is the one the child
-// died in.
+// The outcome of each case a child ran, as its output says: "[       OK ] Suite.case",
+// "[  SKIPPED ] Suite.case" or "[  FAILED  ] Suite.case (", wherever they stand; a case begun and
+// never ended is the one the child died in.
 struct Seen {
     std::map<std::string, bool> ended;  // name to passed
     std::string died_in;
@@ -243,6 +243,11 @@ Seen read_outcomes(const std::string& output) {
             seen.ended[name_after(13)] = false;
             running.clear();
         }
+        // A case that skips itself (a tool missing, a build that cannot run it) has not failed.
+        if (starts_with(line, "[  SKIPPED ] ")) {
+            seen.ended[name_after(13)] = true;
+            running.clear();
+        }
     });
     seen.died_in = running;
     return seen;
@@ -252,7 +257,7 @@ Seen read_outcomes(const std::string& output) {
 std::string ok_lines(const std::string& output) {
     std::string out;
     for_each_line(output, [&](const std::string& line) {
-        if (starts_with(line, "[       OK ] ")) out += line + '\n';
+        if (starts_with(line, "[       OK ] ") || starts_with(line, "[  SKIPPED ] ")) out += line + '\n';
     });
     return out;
 }

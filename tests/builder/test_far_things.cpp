@@ -68,7 +68,7 @@ TEST_F(FarThing, a_world_file_with_a_thing_far_off_its_map_starts_reads_out_and_
     // speaks of the game in the normal build only; there a far thing used to climb to gigabytes.
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !GRAVINDOR_SANITIZED
     EXPECT_LT(children.ru_maxrss, 600L * 1024) << "kilobytes at the peak";
 #endif
     RecordProperty("peak_resident_megabytes", std::to_string(children.ru_maxrss / 1024));

@@ -63,7 +63,7 @@ TEST_F(DecemberGames, twenty_new_games_in_december_hold_the_fiddlers_season_song
     // The process's memory may wander a little with the allocator; a game's worth of songs held
     // twenty times over would not. AddressSanitizer keeps freed memory in its quarantine before it
     // gives it back, so the resident size speaks of the games in the normal build only.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !GRAVINDOR_SANITIZED
     EXPECT_LT(kb_after_twenty - kb_after_one, 4096)
         << "resident memory after one December game " << kb_after_one << " kB, after twenty "
         << kb_after_twenty << " kB";

@@ -313,7 +313,7 @@ TEST_F(Routing, five_thousand_new_lines_leave_the_line_cache_and_memory_under_a_
                 grown_kib / 1024, e.cache.size(), e.cache.bytes() / 1048576.0);
     // AddressSanitizer keeps freed memory in its quarantine (a quarter of a gigabyte) before it
     // gives it back, so the resident size says something of the cache in the normal build only.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !GRAVINDOR_SANITIZED
     EXPECT_LT(grown_kib, 64 * 1024);
 #endif
 }

@@ -123,7 +123,9 @@ void Spatial::update(double x, double y, double heading, double floor) {
 
 std::array<double, 3> Spatial::listener_pos() const {
     if (listener) return *listener;
-    const gravindor::hero& p = g_ ? g_->player : gravindor::player;
+    // Not yet handed the game, the listener stands where nothing is: the map's corner, facing north.
+    if (!g_) return {0.0, 0.0, 0.0};
+    const gravindor::hero& p = g_->player;
     return {static_cast<double>(p.coords[0]), static_cast<double>(p.coords[1]),
             heading_of(p.facing).value_or(0.0)};
 }

@@ -14,6 +14,7 @@
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "story/quests.h"
+#include "story/scene_triggers.h"
 #include "tables/string_utilities.h"
 #include "tables/tables.h"
 #include "window/window.h"
@@ -76,7 +77,7 @@ void npc::press_enter() {
         chat(curse_msg);
         return;
     }
-    if (hooks::fire_scenes("npc", Json{{"id", id}})) return;
+    if (fire_scenes("npc", Json{{"id", id}})) return;
     if (quest_of(dict) && quest_talk()) return;
 
     if (id == "chatty18") {

@@ -18,14 +18,6 @@ std::optional<std::string> name_tag(const std::string& name) {
 }  // namespace
 
 void install_story_hooks() {
-    hooks::fire_scenes = fire_scenes;
-    hooks::scene_by_id = [](const std::string& id) {
-        Record scene = scene_by_id(id);
-        return scene ? *scene : Json(nullptr);
-    };
-    hooks::play_scene = play_scene;
-
-
     combat_hooks::advance_quest = advance_quest;
 
     npc_hooks::do_character = [](const Json& voice, const std::string& text, const std::string& name,

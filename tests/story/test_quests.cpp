@@ -202,6 +202,7 @@ TEST_F(Quests, a_reward_pays_gold_then_experience_to_the_living_then_the_item) {
     player.roster.set("Ilse", ilse);
     player.party = {"Wren", "Bram", "Ilse", "Nobody"};
     tables::treasures_dicts.push_back(make_record({{"name", "the Fire Ruby"}}));
+    tables::xp_chart = {tables::XpRow{1000, 0, 0, 0, 0, std::nullopt}};  // no level within the reward's reach
 
     give_quest_reward({{"gold", 30}, {"xp", 50}, {"item", "the Fire Ruby"}});
     EXPECT_EQ(rewards, (std::vector<Reward>{{"gold", 30}, {"xp", 50}}));

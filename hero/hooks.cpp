@@ -6,7 +6,6 @@
 #include "hero/hero.h"
 #include "base/hook_slots.h"
 #include "menus/menus.h"
-#include "npcs/npc.h"
 
 namespace gravindor {
 
@@ -31,9 +30,6 @@ void install_hero_hooks() {
     };
     hero_combat::take_damage = [](hero& who, int amt, const std::optional<std::string>& type,
                                   const fighter& attacker) { who.take_damage(amt, type, attacker); };
-    npc_hooks::ticktock = [](const std::string& what) {
-        player.ticktock(what.empty() ? std::nullopt : std::optional<std::string>(what));
-    };
     menu_hooks::setup_char = [] { player.setup_char(); };
     menu_hooks::inv_menu = [] { bag.inv_menu(); };
 }

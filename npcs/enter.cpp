@@ -13,7 +13,12 @@
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "core/speaking.h"
+#include "menus/menus.h"
+#include "story/lines.h"
+#include "story/rewards.h"
 #include "story/quests.h"
+#include "story/scene_triggers.h"
 #include "tables/string_utilities.h"
 #include "tables/tables.h"
 #include "window/window.h"
@@ -76,7 +81,7 @@ void npc::press_enter() {
         chat(curse_msg);
         return;
     }
-    if (hooks::fire_scenes("npc", Json{{"id", id}})) return;
+    if (fire_scenes("npc", Json{{"id", id}})) return;
     if (quest_of(dict) && quest_talk()) return;
 
     if (id == "chatty18") {
@@ -111,10 +116,10 @@ void npc::press_enter() {
                                                         "I can't thank you enough for that."};
         for (const auto& n : cursed_allies) {
             npc_detail::roster_uncurse(player.roster, n);
-            npc_hooks::narrate(n + "'s curse has been lifted!");
+            talk(n + "'s curse has been lifted!");
             npc_detail::ally_says(player.roster, n, rng::choice(thanks),
                                   [](const Json& voice, const std::string& line, const std::string& who) {
-                                      npc_hooks::do_character(voice, line, who, nullptr);
+                                      do_character(voice, line, 1, 1, false, who);
                                   });
         }
     }
@@ -145,7 +150,7 @@ void npc::quest_offer() {
     const Json* q = quest_of(dict);
     if (!q) return;
     chat(quest_line(*q, "offer", "Could you do something for me, %p?"));
-    if (npc_hooks::ask_y_or_n("Will you accept this task?") != 1) {
+    if (ask_y_or_n("Will you accept this task?") != 1) {
         chat(quest_line(*q, "decline", "Come back if you change your mind."));
         return;
     }
@@ -153,7 +158,7 @@ void npc::quest_offer() {
     if (kind_of(*q) == "kill") base = quest_kills(*q, Json::object());
     player.side_quests[id] = Json{{"state", "active"}, {"base", base}};
     chat(quest_line(*q, "accept", "Thank you! I knew I could count on you."));
-    npc_hooks::quest_journal_updated();
+    quest_journal_updated();
 }
 
 bool npc::quest_talk() {
@@ -177,12 +182,12 @@ bool npc::quest_talk() {
     if (complete) {
         if (kind == "fetch") {
             bag.items.erase(std::find(bag.items.begin(), bag.items.end(), item));
-            npc_hooks::narrate("You handed over " + item + ".");
+            talk("You handed over " + item + ".");
         }
         state["state"] = "done";
         chat(quest_line(*q, "thanks", "You did it! Thank you, %p."));
-        npc_hooks::give_quest_reward(q->value("reward", Json(nullptr)));
-        npc_hooks::quest_journal_updated();
+        give_quest_reward(q->value("reward", Json(nullptr)));
+        quest_journal_updated();
         return true;
     }
     if (st == "failed") {
@@ -191,8 +196,7 @@ bool npc::quest_talk() {
     }
     chat(quest_line(*q, "reminder", "Have you finished the task yet, %p?"));
     if (kind == "kill")
-        npc_hooks::narrate("You have defeated " + std::to_string(kills) + " of " + std::to_string(needed) +
-                           ".");
+        talk("You have defeated " + std::to_string(kills) + " of " + std::to_string(needed) + ".");
     return true;
 }
 
@@ -209,16 +213,16 @@ void npc::save_and_quit() {
                  " more experience points to reach the next level.");
     }
     chat("Will you speak to me now of your adventures, so they will be remembered in song and story?");
-    if (npc_hooks::ask_y_or_n("Save your game?") == 1) {
+    if (ask_y_or_n("Save your game?") == 1) {
         chat("Very well, I shall record your deeds in the Royal book of honor!");
         // A save that could not be written has been told; the keeper does not claim it was.
         if (npc_hooks::save_all()) {
-            npc_hooks::narrate(player.title() + "'s adventure has been saved.");
+            talk(player.title() + "'s adventure has been saved.");
             chat("The bards shall sing of thee %p, for many decades to come.");
         }
     }
     chat("Do you wish to continue on your valiant quest?");
-    if (npc_hooks::ask_y_or_n("Continue?") == 1) {
+    if (ask_y_or_n("Continue?") == 1) {
         chat(
             "Of course, of course, the life of the adventurer calls you. Go now and may fortune smile upon "
             "you.");

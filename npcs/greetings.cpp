@@ -70,15 +70,6 @@ hook_slots::Hook<void(const std::vector<std::string>&, const Json&)> prewarm =
     [](const std::vector<std::string>& lines, const Json& role) {
         if (window::speech) window::speech->prewarm(lines, role);
     };
-hook_slots::Hook<void(const std::string&, const Json&)> say_line =
-    [](const std::string& text, const Json& role) { window::say_line(text, role); };
-hook_slots::Hook<std::function<bool()>(const mixer::Sound&, std::function<Tile()>, double)> play_world =
-    [](const mixer::Sound& sound, std::function<Tile()> anchor, double gain) -> std::function<bool()> {
-    if (!sound || gain <= 0) return {};
-    hooks::play_world(sound, anchor(), gain);
-    double until = game_clock::now() + sound.get_length();
-    return [until] { return game_clock::now() < until; };
-};
 hook_slots::Hook<std::vector<std::string>(const std::vector<std::string>&, const std::string&)> mix_greetings =
     [](const std::vector<std::string>& lines, const std::string&) { return lines; };
 hook_slots::Hook<Json(const Json&)> ghost_role = [](const Json&) { return Json(nullptr); };
@@ -86,8 +77,8 @@ hook_slots::Hook<std::string(const GhostView&)> ghost_line = [](const GhostView&
 hook_slots::Hook<std::vector<GhostView>()> ghosts =
     hook_slots::unset<std::vector<GhostView>()>("greet_hooks::ghosts");
 const hook_slots::Register greet_slots =
-    GRAVINDOR_HOOK_SLOTS("greet_hooks::", speech_on, available, sound_for, prewarm, say_line, play_world,
-                         mix_greetings, ghost_role, ghost_line, ghosts);
+    GRAVINDOR_HOOK_SLOTS("greet_hooks::", speech_on, available, sound_for, prewarm, mix_greetings, ghost_role,
+                         ghost_line, ghosts);
 }  // namespace greet_hooks
 
 namespace {
@@ -104,6 +95,14 @@ bool has(const std::string& s, std::initializer_list<const char*> words) {
 
 bool blocked() {
     return player.in_map || player.in_cutscene || player.in_menu || in_combat() || !greet_hooks::speech_on();
+}
+
+// The greeting from the anchor's place, and the test of whether it still plays; nothing when it
+// did not start.
+std::function<bool()> play_from(const mixer::Sound& sound, const Anchor& anchor, double gain) {
+    std::optional<SoundHandle> h = play_world(sound, anchor, gain);
+    if (!h) return {};
+    return [h = *h] { return h.get_busy(); };
 }
 
 std::string greet_text(npc& n, const std::string& line) {
@@ -174,7 +173,7 @@ void play_greeting(npc& n, GreetState& st) {
     if (!greet_hooks::available(p.role)) {
         st.pending.reset();
         log_text_output(n.name + ": " + p.text);
-        greet_hooks::say_line(p.text, nullptr);
+        window::say_line(p.text, nullptr);
         return;
     }
     mixer::Sound sound = greet_hooks::sound_for(p.text, p.role);
@@ -186,9 +185,9 @@ void play_greeting(npc& n, GreetState& st) {
     log_text_output(n.name + ": " + p.text);
     double r = n.range > 0 ? n.range : 1;
     double gain = std::clamp(1 - calculate_distance(player.coords, n.coords()) / (2 * r), 0.5, 1.0);
-    auto voice = greet_hooks::play_world(sound, follow(n), gain);
+    auto voice = play_from(sound, anchor_of(n), gain);
     if (!voice) {
-        greet_hooks::say_line(p.text, p.role);
+        window::say_line(p.text, p.role);
         return;
     }
     greet_voices.push_back(voice);
@@ -216,15 +215,15 @@ void ghost_greetings() {
             if (sound) {
                 st.pending.reset();
                 log_text_output(g.name + ": " + p.text);
-                Tile at = g.coords;
-                auto voice = greet_hooks::play_world(
+                WorldPoint at{static_cast<double>(g.coords[0]), static_cast<double>(g.coords[1])};
+                auto voice = play_from(
                     sound, [at] { return at; }, std::clamp(1 - d / 12, 0.5, 1.0));
                 if (voice) greet_voices.push_back(voice);
             } else {
                 bool can = greet_hooks::available(p.role);
                 if (!(can && now - p.t <= 4)) {
                     st.pending.reset();
-                    if (!can) greet_hooks::say_line(p.text, nullptr);
+                    if (!can) window::say_line(p.text, nullptr);
                 }
             }
             continue;

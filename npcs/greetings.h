@@ -61,18 +61,11 @@ GreetState& greet_state(const npc& n);
 void clear_greetings();
 
 namespace greet_hooks {
-// Speech. Defaults: the game's speech engine (none: no greetings) and say_line.
+// Speech. Defaults: the game's speech engine (none: no greetings).
 extern hook_slots::Hook<bool()> speech_on;
 extern hook_slots::Hook<bool(const Json& role)> available;
 extern hook_slots::Hook<mixer::Sound(const std::string& text, const Json& role)> sound_for;
 extern hook_slots::Hook<void(const std::vector<std::string>& lines, const Json& role)> prewarm;
-extern hook_slots::Hook<void(const std::string& text, const Json& role)> say_line;
-// Plays a sound once from wherever anchor() says; answers a test of whether it still plays, or
-// nothing when nothing plays. Default: the world sound at the anchor's tile, reported as played
-// for the sound's length.
-extern hook_slots::Hook<std::function<bool()>(const mixer::Sound& sound, std::function<Tile()> anchor,
-                                             double gain)>
-    play_world;
 // The seasons. Defaults: the lines unchanged; no ghost voice; no line; no ghosts.
 extern hook_slots::Hook<std::vector<std::string>(const std::vector<std::string>& lines,
                                                 const std::string& kind)>

@@ -1,5 +1,5 @@
 // The NPC record: construction from npcs.json, the derived gender, age and role, the voice and the
-// way an NPC speaks; also the defaults of the neighbours the NPC services call.
+// way an NPC speaks; also the slots of the keeper and the priest, which the start-up fills.
 #include "npcs/npc.h"
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "world_sound/world_sound.h"
 #include "npcs/avatar.h"
 #include "speech/voice.h"
+#include "story/lines.h"
 #include "tables/tables.h"
 #include "window/window.h"
 
@@ -47,53 +48,13 @@ const std::vector<std::string> INN_MORNING_LINES = {
 
 namespace npc_hooks {
 
-hook_slots::Hook<std::optional<int>(const std::vector<std::string>&, bool, const std::string&)> scroll_menu =
-    [](const std::vector<std::string>& l, bool esc, const std::string& msg) {
-        return gravindor::scroll_menu(l, esc, msg);
-    };
-hook_slots::Hook<int(const std::string&)> ask_y_or_n = [](const std::string& x) {
-    return gravindor::ask_y_or_n(x);
-};
-hook_slots::Hook<long long(const std::string&)> ask_int = [](const std::string& msg) -> long long {
-    PyValue v = gravindor::text_box(msg, "int");
-    Json j = v.to_json();
-    return j.is_number() ? j.get<long long>() : 0;
-};
-hook_slots::Hook<void(const std::string&)> error = [](const std::string& x) { gravindor::error(x); };
-hook_slots::Hook<void(const std::string&)> narrate = [](const std::string& x) { talk(x); };
-hook_slots::Hook<void(const Json&, const std::string&, const std::string&, SDL_Surface*)> do_character =
-    [](const Json& voice, const std::string& text, const std::string& name, SDL_Surface*) {
-        TalkOptions o;
-        o.role = voice;
-        o.who = name;
-        talk(text, o);
-    };
-hook_slots::Hook<void(const std::vector<SceneLine>&)> cutscene = [](const std::vector<SceneLine>& scene) {
-    for (const auto& line : scene) do_character(line.voice, line.text, line.name, line.portrait);
-};
-hook_slots::Hook<void(const std::string&)> ticktock = [](const std::string&) {
-    auto& t = player.time;
-    t[1] += 10;
-    if (t[1] >= 60) {
-        t[1] -= 60;
-        t[0] = (t[0] + 1) % 24;
-    }
-    if (t[0] == 6 && t[1] == 0) sounds::sound_play(sounds::rooster_sound, 1, 1);
-};
-hook_slots::Hook<void()> quest_journal_updated = [] { talk("Your Quest Journal has been updated!"); };
-hook_slots::Hook<void(const Json&)> give_quest_reward =
-    hook_slots::unset<void(const Json&)>("npc_hooks::give_quest_reward");
-hook_slots::Hook<void(const std::string&)> quest_item_lost =
-    hook_slots::unset<void(const std::string&)>("npc_hooks::quest_item_lost");
 hook_slots::Hook<bool()> save_all = hook_slots::unset<bool()>("npc_hooks::save_all");
 hook_slots::Hook<void(int)> game_exit = hook_slots::unset<void(int)>("npc_hooks::game_exit");
 hook_slots::Hook<void()> lift_hero_curse =
     hook_slots::unset<void()>("npc_hooks::lift_hero_curse", [] { player.cursed = 0; });
 
 const hook_slots::Register npc_slots =
-    GRAVINDOR_HOOK_SLOTS("npc_hooks::", scroll_menu, ask_y_or_n, ask_int, error, narrate, do_character,
-                         cutscene, ticktock, quest_journal_updated, give_quest_reward, quest_item_lost,
-                         save_all, game_exit, lift_hero_curse);
+    GRAVINDOR_HOOK_SLOTS("npc_hooks::", save_all, game_exit, lift_hero_curse);
 }  // namespace npc_hooks
 
 namespace {
@@ -412,7 +373,8 @@ Json npc::voice_spec() const {
 
 void npc::chat(const std::string& msg) {
     std::string text = subs(gravindor::subs(msg));
-    npc_hooks::do_character(piper, text, name, portraits::get_npc_portrait(name, role, gender, is_child, 140));
+    do_character(piper, text, 1, 1, false, name.empty() ? std::nullopt : std::optional<std::string>(name),
+                 portraits::get_npc_portrait(name, role, gender, is_child, 140));
 }
 
 }  // namespace gravindor

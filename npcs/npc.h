@@ -108,41 +108,10 @@ void install_npc_hooks();
 extern const std::vector<std::string> INN_NIGHT_LINES;
 extern const std::vector<std::string> INN_MORNING_LINES;
 
-// ---- What the NPCs ask of parts of the game that install their own at start-up. The defaults
-// stand until then (tests put doubles in their place).
+// ---- What the NPCs ask of the game's start-up, which installs its own (tests put doubles in
+// their place).
 namespace npc_hooks {
 
-// Menus and prompts. Defaults: the game's own scroll_menu, ask_y_or_n, text_box in "int" mode
-// and error.
-extern hook_slots::Hook<std::optional<int>(const std::vector<std::string>& l, bool esc,
-                                          const std::string& msg)>
-    scroll_menu;
-extern hook_slots::Hook<int(const std::string& x)> ask_y_or_n;
-extern hook_slots::Hook<long long(const std::string& msg)> ask_int;
-extern hook_slots::Hook<void(const std::string& x)> error;
-// The narrator's line, waited for. Default: talk.
-extern hook_slots::Hook<void(const std::string& x)> narrate;
-// A character's line (voice, text, name, portrait). Default: the party's do_character.
-extern hook_slots::Hook<void(const Json& voice, const std::string& text, const std::string& name,
-                            SDL_Surface* portrait)>
-    do_character;
-// A list of allies' lines played as one scene: (voice, line, name, portrait). Default: each line
-// through do_character.
-struct SceneLine {
-    Json voice;
-    std::string text;
-    std::string name;
-    SDL_Surface* portrait = nullptr;
-};
-extern hook_slots::Hook<void(const std::vector<SceneLine>& scene)> cutscene;
-// One ten-minute step of the game clock ("inn" while sleeping). Default: the clock moves, with
-// the rooster at 06:00.
-extern hook_slots::Hook<void(const std::string& what)> ticktock;
-// The story: journal notice, quest rewards, fetch items sold. Defaults: the notice line; nothing;
-// nothing.
-extern hook_slots::Hook<void()> quest_journal_updated;
-extern hook_slots::Hook<void(const Json& reward)> give_quest_reward;
-extern hook_slots::Hook<void(const std::string& item_name)> quest_item_lost;
 // The keeper: saving (false when the save could not be written), the way out. Defaults: nothing;
 // nothing.
 extern hook_slots::Hook<bool()> save_all;

@@ -15,6 +15,10 @@
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "core/speaking.h"
+#include "menus/menus.h"
+#include "story/cutscene.h"
+#include "story/quests.h"
 #include "tables/string_utilities.h"
 #include "tables/tables.h"
 #include "window/window.h"
@@ -56,15 +60,15 @@ std::string class_words(std::string cls) {
 }
 
 // The allies' lines of the evening or the morning, one each, from the living members of the party.
-std::vector<npc_hooks::SceneLine> ally_lines(const std::vector<std::string>& table) {
-    std::vector<npc_hooks::SceneLine> scene;
+std::vector<CutsceneEntry> ally_lines(const std::vector<std::string>& table) {
+    std::vector<CutsceneEntry> scene;
     for (const auto& name : player.party) {
         npc_detail::RosterInfo r = roster_info(name);
         if (!r.exists || !r.alive) continue;
         Json voice = r.piper;
         if (voice.is_null()) voice = pick_ally_voice(r.gender).to_json();
-        scene.push_back(
-            {voice, rng::choice(table), name, portraits::get_ally_portrait(r.as_json, DIALOGUE_PORTRAIT_SIZE)});
+        scene.push_back(character_entry(voice, rng::choice(table), 1, 1, false, name,
+                                        portraits::get_ally_portrait(r.as_json, DIALOGUE_PORTRAIT_SIZE)));
     }
     return scene;
 }
@@ -79,13 +83,13 @@ void npc::innkeeper() {
         chat("%p, come back when you can afford the room.");
         return;
     }
-    if (npc_hooks::ask_y_or_n("Will you be needing a bed?") != 1) {
+    if (ask_y_or_n("Will you be needing a bed?") != 1) {
         chat("%p, we're always open for you!");
         return;
     }
     pay(-price);
     chat("excellent! Here is your key. %p, your room is right down the hall.");
-    npc_hooks::narrate("You head down the hall and find your room.");
+    talk("You head down the hall and find your room.");
     mixer::music::fadeout(2000);
     // Cleared so that the map's track starts again in the morning even if it was playing.
     player.last_bg_music.reset();
@@ -93,22 +97,22 @@ void npc::innkeeper() {
     window::do_wait(800);
     sounds::sound_play(sounds::wood_door_sound, 1, 1);
     window::do_wait(1200);
-    if (auto scene = ally_lines(INN_NIGHT_LINES); !scene.empty()) npc_hooks::cutscene(scene);
+    if (auto scene = ally_lines(INN_NIGHT_LINES); !scene.empty()) cutscene(scene);
     for (int i = 0; i < 3; ++i) {
         sounds::sound_play(sounds::snore, 1, 1);
         window::do_wait(2000);
     }
     window::do_wait(1200);
-    npc_hooks::narrate("You wake up feeling refreshed and ready for adventure!");
+    talk("You wake up feeling refreshed and ready for adventure!");
     player.hp[0] = player.hp[1];
     player.mp[0] = player.mp[1];
     player.poison = 0;
     roster_recover_all();
-    if (auto scene = ally_lines(INN_MORNING_LINES); !scene.empty()) npc_hooks::cutscene(scene);
+    if (auto scene = ally_lines(INN_MORNING_LINES); !scene.empty()) cutscene(scene);
     // Arriving at 06:00 sleeps the whole day round; the loop ends on the rooster either way.
     if (player.time[0] == 6 && player.time[1] == 0) player.time = {6, 10};
     for (int steps = 0; !(player.time[0] == 6 && player.time[1] == 0) && steps < 24 * 6 + 1; ++steps)
-        npc_hooks::ticktock("inn");
+        player.ticktock("inn");
     if (player.location) {
         const Json* music = player.location->find("bg_music");
         if (music && music->is_string()) hooks::background_music(music->get<std::string>(), -1);
@@ -122,7 +126,7 @@ void npc::innkeeper() {
 void npc::recruiter_menu() {
     while (true) {
         chat("Looking to build out your party, %p?");
-        auto choice = npc_hooks::scroll_menu({"Recruit a party member", "Call back a retired member",
+        auto choice = scroll_menu({"Recruit a party member", "Call back a retired member",
                                               "Retire a party member", "Dismiss a party member", "Cancel"},
                                              true, "Please make a selection.");
         if (!choice || *choice == 5) {
@@ -167,7 +171,7 @@ void npc::recruit_menu() {
                           class_words(c.class_name().value_or("")) + " (" +
                           std::to_string(c.level_or_1() * 10) + " gold)");
     entries.push_back("Nevermind");
-    auto choice = npc_hooks::scroll_menu(entries, true, "Who would you like to recruit?");
+    auto choice = scroll_menu(entries, true, "Who would you like to recruit?");
     if (!choice || static_cast<std::size_t>(*choice) > candidates.size()) {
         chat("Come back any time, %p.");
         return;
@@ -178,7 +182,7 @@ void npc::recruit_menu() {
         chat("%p, you don't have enough gold to hire " + chosen.name + ".");
         return;
     }
-    if (npc_hooks::ask_y_or_n("Recruit " + chosen.name + " for " + std::to_string(price) + " gold?") != 1) {
+    if (ask_y_or_n("Recruit " + chosen.name + " for " + std::to_string(price) + " gold?") != 1) {
         chat("Perhaps another time.");
         return;
     }
@@ -207,14 +211,14 @@ void npc::call_back_menu() {
                           class_words(e.class_name().value_or("")));
     }
     entries.push_back("Nevermind");
-    auto choice = npc_hooks::scroll_menu(entries, true, "Who would you like to call back?");
+    auto choice = scroll_menu(entries, true, "Who would you like to call back?");
     if (!choice || static_cast<std::size_t>(*choice) > retired.size()) {
         chat("Come back any time, %p.");
         return;
     }
     const std::string name = retired[static_cast<std::size_t>(*choice - 1)];
     player.party.push_back(name);
-    npc_hooks::narrate(name + " rejoins your party, ready for adventure again!");
+    talk(name + " rejoins your party, ready for adventure again!");
     chat("Good to have them back, %p!");
 }
 
@@ -226,20 +230,20 @@ void npc::retire_menu() {
     }
     std::vector<std::string> entries = members;
     entries.push_back("Nevermind");
-    auto choice = npc_hooks::scroll_menu(entries, true, "Who would you like to retire?");
+    auto choice = scroll_menu(entries, true, "Who would you like to retire?");
     if (!choice || static_cast<std::size_t>(*choice) > members.size()) {
         chat("Very well, %p.");
         return;
     }
     const std::string name = members[static_cast<std::size_t>(*choice - 1)];
-    if (npc_hooks::ask_y_or_n(
+    if (ask_y_or_n(
             "Retire " + name +
             "? They'll keep their level and gear, and you can call them back here later.") != 1) {
         chat("Very well, they'll stay with you.");
         return;
     }
     std::erase(player.party, name);
-    npc_hooks::narrate(name + " steps back to rest, and will be waiting here whenever you need them again.");
+    talk(name + " steps back to rest, and will be waiting here whenever you need them again.");
     chat("Safe travels, %p.");
 }
 
@@ -251,26 +255,26 @@ void npc::dismiss_menu() {
     }
     std::vector<std::string> entries = members;
     entries.push_back("Nevermind");
-    auto choice = npc_hooks::scroll_menu(entries, true, "Who would you like to dismiss?");
+    auto choice = scroll_menu(entries, true, "Who would you like to dismiss?");
     if (!choice || static_cast<std::size_t>(*choice) > members.size()) {
         chat("Very well, %p.");
         return;
     }
     const std::string name = members[static_cast<std::size_t>(*choice - 1)];
-    if (npc_hooks::ask_y_or_n("Dismiss " + name + " for good? This cannot be undone.") != 1) {
+    if (ask_y_or_n("Dismiss " + name + " for good? This cannot be undone.") != 1) {
         chat("Very well, they'll stay with you.");
         return;
     }
     std::erase(player.party, name);
     roster_erase(name);
-    npc_hooks::narrate(name + " thanks you for the adventures, and returns to their own life.");
+    talk(name + " thanks you for the adventures, and returns to their own life.");
     chat("Safe travels, %p.");
 }
 
 void npc::shop_menu() {
     while (true) {
         chat("How may I help you today, %p?");
-        auto choice = npc_hooks::scroll_menu({"Buy", "Sell", "Cancel"}, true, "Please make a selection.");
+        auto choice = scroll_menu({"Buy", "Sell", "Cancel"}, true, "Please make a selection.");
         if (!choice || *choice == 3) {
             chat("Come back and visit us at %l any time!");
             return;
@@ -334,7 +338,7 @@ void npc::shopkeeper(const std::string& buy_or_sell) {
     for (const Json* e : stock)
         entries.push_back((*e)["name"].get<std::string>() + ", " + std::to_string(*price_of(*e)) + " gold.");
     chat("What would you like?");
-    auto choice = npc_hooks::scroll_menu(entries, true, "Please make a selection.");
+    auto choice = scroll_menu(entries, true, "Please make a selection.");
     if (!choice) {
         chat("Come back anytime, we mean it %p!");
         return;
@@ -351,23 +355,23 @@ void npc::shopkeeper(const std::string& buy_or_sell) {
         "How many " + item_name + " would you like? You can afford up to " + std::to_string(most) + ".";
     long long amount = 0;
     while (true) {
-        amount = npc_hooks::ask_int(prompt);
+        amount = num_menu(prompt);
         if (amount < 1) {
             chat("Never mind, then.");
             return;
         }
         if (amount <= most) break;
-        npc_hooks::error("You can't afford that many -- you can afford up to " + std::to_string(most) + ".");
+        error("You can't afford that many -- you can afford up to " + std::to_string(most) + ".");
     }
     long long total = price * amount;
     chat(std::to_string(amount) + " " + string_utilities::plural(item_name, static_cast<double>(amount)) +
          ", eh? That will cost " + std::to_string(total) + " gold coins.");
-    if (npc_hooks::ask_y_or_n("Is this OK?") != 1) {
+    if (ask_y_or_n("Is this OK?") != 1) {
         chat("Ok, come back if you change your mind.");
         return;
     }
     pay(-total);
-    npc_hooks::narrate("You paid " + std::to_string(total) + " gold.");
+    talk("You paid " + std::to_string(total) + " gold.");
     if (tables::enchanted_key_dict && entry == *tables::enchanted_key_dict)
         hooks::do_reward("key", Json(amount));
     else
@@ -397,22 +401,22 @@ void npc::sell_menu() {
     std::vector<std::string> entries;
     for (const auto& s : sellable) entries.push_back(s.name + " " + std::to_string(s.price) + " gold.");
     chat("Oh? What would you like to sell?");
-    auto choice = npc_hooks::scroll_menu(entries, true, "Select something to sell.");
+    auto choice = scroll_menu(entries, true, "Select something to sell.");
     if (!choice) {
         chat("%p, Come back any time if you change your mind.");
         return;
     }
     const Line chosen = sellable[static_cast<std::size_t>(*choice - 1)];
     chat(chosen.name + "? I will buy that for " + std::to_string(chosen.price) + " gold coins.");
-    if (npc_hooks::ask_y_or_n("Is this acceptable?") != 1) {
+    if (ask_y_or_n("Is this acceptable?") != 1) {
         chat("Too bad. I will be here if you change your mind.");
         return;
     }
-    npc_hooks::narrate(name + " purchased " + chosen.name + ".");
+    talk(name + " purchased " + chosen.name + ".");
     pay(chosen.price);
     auto it = std::find(chosen.list->begin(), chosen.list->end(), chosen.name);
     if (it != chosen.list->end()) chosen.list->erase(it);
-    if (chosen.list == &bag.items) npc_hooks::quest_item_lost(chosen.name);
+    if (chosen.list == &bag.items) quest_item_lost(chosen.name);
 }
 
 }  // namespace gravindor

@@ -2,10 +2,10 @@
 
 #include "core/game_state.h"
 #include "party/entry.h"
+#include "party/party.h"
 #include "base/pyrules.h"
 #include "core/speaking.h"
 #include "story/story_detail.h"
-#include "story/story_hooks.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
 
@@ -30,7 +30,7 @@ void give_quest_reward(const Json& r) {
         if (amount) {
             for (const std::string& name : player.party) {
                 const ally_entry* entry = player.roster.find(name);
-                if (entry && entry->is_alive()) story_hooks::do_ally_xp(name, *amount);
+                if (entry && entry->is_alive()) do_ally_xp(name, *amount);
             }
         } else {
             story_detail::log("reward " + story_detail::brief(r) +

@@ -1,7 +1,7 @@
 // The story logic in one include: flags, map triggers and their actions, character lines and
 // the cutscene frame, scenes and their triggers, list cutscenes, the quest journal and rewards,
-// NPC presence and exit hours. Start-up calls install_story_hooks (story/story.cpp) once, so the
-// world objects, menus, combat, party and NPCs reach the story through their slots.
+// NPC presence and exit hours. Start-up calls install_story_hooks (story/story.cpp) once, so
+// combat reaches the journal through its slot; the rest of the rules call the story directly.
 // Its files, each with its header in story/: flags.h, triggers.h, actions.h, lines.h, cutscene.h,
 // scenes.h, scene_triggers.h, quests.h, rewards.h, presence.h, exit_hours.h; story_hooks.h holds
 // the slots the story calls out through, story_detail.h what its sources share.
@@ -22,9 +22,7 @@
 
 namespace gravindor {
 
-// Puts the story's operations into the slots of the world objects (scenes), the menus (unlocks
-// after a restore, NPC presence, the journal), combat (the journal's answer to a treasure) and the
-// NPCs (character lines, list cutscenes, the journal cue, quest rewards, lost fetch items).
+// Puts the journal's answer to a treasure into combat's slot.
 void install_story_hooks();
 
 // The broken triggers, scene triggers and exit hours already logged, each once a process;

@@ -2,6 +2,7 @@
 
 #include "audio/mixer.h"
 #include "core/game_state.h"
+#include "story/scene_triggers.h"
 #include "world/maps.h"
 #include "world/world_objects_detail.h"
 
@@ -96,7 +97,7 @@ const Json* overworld::update() {
         hooks::background_music(track, -1);
     }
     _zone_music = track;
-    hooks::fire_scenes("zone", {{"map", number()}, {"zone", zone_name}});
+    fire_scenes("zone", {{"map", number()}, {"zone", zone_name}});
     return zone;
 }
 

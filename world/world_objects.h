@@ -125,12 +125,6 @@ extern hook_slots::Hook<Json()> active_calm_entry;
 extern hook_slots::Hook<bool()> spatial_on;
 extern hook_slots::Hook<void(const mixer::Sound& sound, Tile tile, double gain)> play_world;
 
-// Story. fire_scenes(kind, context) answers true when a scene skips the normal action.
-// Defaults: false; null (no such scene); nothing.
-extern hook_slots::Hook<bool(const std::string& kind, const Json& context)> fire_scenes;
-extern hook_slots::Hook<Json(const std::string& scene_id)> scene_by_id;
-extern hook_slots::Hook<void(const Json& scene)> play_scene;
-
 // Combat: a battle against copies of monster records runs to its end inside the call (a defeat
 // unwinds as the game over). do_reward(what, amt) for
 // "gold", "key" and "monster"; reward_item(catalogue entry, count); roll_group_size default 1.

@@ -2,6 +2,7 @@
 
 #include "core/game_state.h"
 #include "npcs/npc.h"
+#include "story/scenes.h"
 #include "world/maps.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"
@@ -38,7 +39,7 @@ void open_builder(bool developer_mode) {
     kit.obstacle = [](Record d) -> obstacle& { return place<obstacle>(std::move(d)); };
     kit.grid_map = [](Record info) -> grid_map& { return place<grid_map>(std::move(info)); };
     kit.return_to_main = hooks::return_to_main;
-    kit.play_scene = [](const Json& scene) { hooks::play_scene(scene); };
+    kit.play_scene = [](const Json& scene) { play_scene(scene); };
     hooks::run_builder(kit);
     // What the builder made of the maps is the world a new game starts from; the holes the
     // people standing in walls opened stay theirs to close.

@@ -7,6 +7,7 @@
 #include "npcs/npc.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
+#include "story/scene_triggers.h"
 #include "world/world_objects_detail.h"
 
 namespace gravindor {
@@ -166,7 +167,7 @@ void exit::auto_move() {
     if (lock == 1) return;
     if (lock == 0) lock_msg.clear();
 
-    if (hooks::fire_scenes("exit", {{"id", id}})) return;
+    if (fire_scenes("exit", {{"id", id}})) return;
 
     if (location && location->flag("overworld") == 1) player.last_exit = workout_return_coords();
 
@@ -190,7 +191,7 @@ void exit::auto_move() {
     hooks::return_to_main();
     // The way through says where the hero has come out, before any scene of the new map.
     if (enter_msg && !enter_msg->empty()) talk(*enter_msg);
-    hooks::fire_scenes("map", {{"map", player.map}});
+    fire_scenes("map", {{"map", player.map}});
 }
 
 }  // namespace gravindor

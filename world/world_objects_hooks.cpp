@@ -51,12 +51,6 @@ hook_slots::Hook<bool()> spatial_on = [] { return false; };
 hook_slots::Hook<void(const mixer::Sound&, Tile, double)> play_world =
     hook_slots::unset<void(const mixer::Sound&, Tile, double)>("hooks::play_world");
 
-hook_slots::Hook<bool(const std::string&, const Json&)> fire_scenes =
-    hook_slots::unset<bool(const std::string&, const Json&)>("hooks::fire_scenes");
-hook_slots::Hook<Json(const std::string&)> scene_by_id =
-    hook_slots::unset<Json(const std::string&)>("hooks::scene_by_id");
-hook_slots::Hook<void(const Json&)> play_scene = hook_slots::unset<void(const Json&)>("hooks::play_scene");
-
 hook_slots::Hook<void(std::vector<Json>)> battle = hook_slots::unset<void(std::vector<Json>)>("hooks::battle");
 hook_slots::Hook<void(const std::string&, const Json&)> do_reward =
     hook_slots::unset<void(const std::string&, const Json&)>("hooks::do_reward");
@@ -72,6 +66,5 @@ hook_slots::Hook<void(const BuilderKit&)> run_builder;
 const hook_slots::Register world_slots = GRAVINDOR_HOOK_SLOTS(
     "hooks::", background_music, holdup, set_quick_item, scroll_menu, error, text_box, ask_y_or_n,
     return_to_main, lock_check, workout_nearby, prewarm_screen, active_calm_entry, spatial_on, play_world,
-    fire_scenes, scene_by_id, play_scene, battle, do_reward, reward_item, roll_group_size,
-    distribute_gold_to_party, run_builder);
+    battle, do_reward, reward_item, roll_group_size, distribute_gold_to_party, run_builder);
 }  // namespace gravindor::hooks

@@ -5,6 +5,7 @@
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "story/scenes.h"
 #include "world/world_objects_detail.h"
 #include "tables/tables.h"
 
@@ -116,14 +117,13 @@ void obstacle::challenge() {
         talk(msg.empty() ? name + " blocks the way." : msg);
         return;
     }
-    auto scene_named = [&](const char* key) -> Json {
+    auto scene_named = [&](const char* key) -> Record {
         const Json* id_ = get(key);
         if (!id_ || !id_->is_string() || id_->get_ref<const std::string&>().empty()) return nullptr;
-        return hooks::scene_by_id(id_->get<std::string>());
+        return scene_by_id(id_->get<std::string>());
     };
-    Json intro = scene_named("intro_scene");
-    if (!intro.is_null())
-        hooks::play_scene(intro);
+    if (Record intro = scene_named("intro_scene"))
+        play_scene(*intro);
     else
         talk(msg.empty() ? name + " blocks the way!" : msg);
 
@@ -143,8 +143,7 @@ void obstacle::challenge() {
     if (!player.last_battle_won) return;
     if (destroy_msg && !destroy_msg->empty()) talk(subs(*destroy_msg));
     do_destroy();
-    Json victory = scene_named("victory_scene");
-    if (!victory.is_null()) hooks::play_scene(victory);
+    if (Record victory = scene_named("victory_scene")) play_scene(*victory);
 }
 
 }  // namespace gravindor

@@ -173,18 +173,6 @@ void install_world_sound_hooks() {
         play_world(
             sound, [at] { return at; }, gain);
     };
-    greet_hooks::play_world = [](const mixer::Sound& sound, std::function<Tile()> anchor,
-                                 double gain) -> std::function<bool()> {
-        auto h = play_world(
-            sound,
-            [anchor] {
-                Tile t = anchor();
-                return WorldPoint{static_cast<double>(t[0]), static_cast<double>(t[1])};
-            },
-            gain);
-        if (!h) return {};
-        return [h = *h] { return h.get_busy(); };
-    };
 }
 
 // ---- Bearings

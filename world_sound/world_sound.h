@@ -131,8 +131,8 @@ void clear_world_sounds();
 // (the hooks above and the positional audio's slots go back with every other slot).
 void reset_world_sound_setup();
 
-// Points the slots of world/world_objects.h (spatial_on, play_world) and the greetings'
-// play_world and mutter hold-off at this module. Start-up calls it once.
+// Points the slots of world/world_objects.h (spatial_on, play_world) at this module. Start-up
+// calls it once.
 void install_world_sound_hooks();
 
 // ---- Fixtures on the map

@@ -26,8 +26,6 @@ class Cutscenes : public Builder {
         tables::all_quests = {make_record({{"name", "Chaos Rising"}, {"1", "Find the queen."}, {"2", "Go east."}}),
                              make_record({{"name", "Lost Cat"}, {"1", "Find the cat."}, {"3", "Bring it home."}})};
         tables::scenes_list.clear();
-        // What the game's story start-up hands the builder for its previews.
-        hooks::play_scene = gravindor::play_scene;
     }
     static Json& add_scene(Json scene) { return *tables::scenes_list.emplace_back(make_record(std::move(scene))); }
     static Json plays(const std::string& id) { return {{"type", "scene"}, {"scene", id}}; }

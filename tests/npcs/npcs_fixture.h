@@ -1,20 +1,22 @@
-// The demo world's tables and NPCs with scripted answers: what the NPCs say, what the narrator
-// says, and the answers to each menu, question and typed amount, in order.
+// The demo world's tables and NPCs in the headless game: the player answers the game's own
+// menus, questions and typed amounts with scripted keys, and the tests read what was said from
+// the transcript and what sounded from the recording mixer.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/sounds.h"
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "world/world_lists.h"
 #include "tables/tables.h"
+#include "tests/game/game_fixture.h"
 #include "tests/support/demo_world.h"
 
 namespace gravindor::testing_npcs {
@@ -23,21 +25,11 @@ inline Json read_asset(const std::string& name) {
     return demo_world::file(name);
 }
 
-class NpcWorld : public ::testing::Test {
+class NpcWorld : public game_test::Game {
   protected:
-    std::vector<std::string> said;  // "name: line" for NPCs and allies, the bare line for the narrator
-    std::vector<std::vector<std::string>> menus;  // the entries of each menu shown
-    std::deque<std::optional<int>> menu_answers;  // nothing: Escape
-    std::deque<int> yes_no;                       // 1 Yes, 2 No
-    std::deque<long long> typed;
-    std::vector<std::string> errors;
-    std::vector<std::string> questions;
-    int journal_notices = 0;
-    std::vector<Json> rewards_given;
-    std::vector<std::string> items_lost;
-
     void SetUp() override {
-        reset_game_state();
+        Game::SetUp();
+        test_support::named_sounds_as_tones();
         tables::load([](const std::string& name) { return read_asset(name); });
         for (int i = 0; i < 6; ++i) {
             auto info =
@@ -51,39 +43,6 @@ class NpcWorld : public ::testing::Test {
         player.name = "Aria";
         player.location = &world_list[2];
         player.map = 2;
-        using namespace npc_hooks;
-        npc_hooks::do_character = [this](const Json&, const std::string& text, const std::string& name,
-                                         SDL_Surface*) { said.push_back(name + ": " + text); };
-        narrate = [this](const std::string& x) { said.push_back(x); };
-        npc_hooks::scroll_menu = [this](const std::vector<std::string>& l, bool, const std::string& msg) {
-            menus.push_back(l);
-            questions.push_back(msg);
-            if (menu_answers.empty()) throw std::runtime_error("unexpected menu: " + msg);
-            auto a = menu_answers.front();
-            menu_answers.pop_front();
-            return a;
-        };
-        npc_hooks::ask_y_or_n = [this](const std::string& x) {
-            questions.push_back(x);
-            if (yes_no.empty()) throw std::runtime_error("unexpected question: " + x);
-            int a = yes_no.front();
-            yes_no.pop_front();
-            return a;
-        };
-        ask_int = [this](const std::string& msg) {
-            questions.push_back(msg);
-            if (typed.empty()) throw std::runtime_error("unexpected prompt: " + msg);
-            long long a = typed.front();
-            typed.pop_front();
-            return a;
-        };
-        npc_hooks::error = [this](const std::string& x) { errors.push_back(x); };
-        npc_hooks::quest_journal_updated = [this] { ++journal_notices; };
-        give_quest_reward = [this](const Json& r) {
-            rewards_given.push_back(r);
-            if (r.is_object() && r.contains("gold")) bag.gold += r["gold"].get<int>();
-        };
-        quest_item_lost = [this](const std::string& n) { items_lost.push_back(n); };
         hooks::do_reward = [](const std::string& what, const Json& amt) {
             if (what == "gold") bag.gold = std::max(0, bag.gold + amt.get<int>());
             if (what == "key") bag.keys += amt.get<int>();
@@ -96,10 +55,12 @@ class NpcWorld : public ::testing::Test {
                     if (*r == item) bag.weapons.push_back(item["name"]);
             }
         };
-        hooks::fire_scenes = [](const std::string&, const Json&) { return false; };
     }
 
-    void TearDown() override { clear_world(); }
+    void TearDown() override {
+        clear_world();
+        Game::TearDown();
+    }
 
     npc& build(const std::string& id) {
         for (const auto& r : tables::npc_dicts)
@@ -107,10 +68,59 @@ class NpcWorld : public ::testing::Test {
         throw std::runtime_error("no npc " + id);
     }
 
-    // Whether the line was said, by an NPC ("name: line") or the narrator.
-    bool heard(const std::string& line) const {
-        return std::find(said.begin(), said.end(), line) != said.end();
+    // The player's answers, given in the order the game asks: the entry `number` (1 for the
+    // first) of a list menu or question, Escape out of a list menu, and an amount typed in.
+    void choose_entry(int number) { choose(number - 1); }
+    void yes() { choose(0); }
+    void no() { choose(1); }
+    void back_out() { leave(); }
+    void type_amount(long long amount) {
+        // Typed a few frames after the menu before it has closed, once the prompt reads the keys.
+        keys->after_reads(6).type(std::to_string(amount));
+        keys->after_reads(2).press(SDLK_RETURN);
     }
+
+    // The transcript since the last forget_said(): "name: line" for NPCs and allies, the bare line
+    // for the narrator and the menus' prompts and entries ("Yes (1 of 2)").
+    std::vector<std::string> said_since() const {
+        std::vector<std::string> t = transcript();
+        return {t.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten, t.size())), t.end()};
+    }
+    // What the people and the narrator said since then, the menus' lines left out.
+    std::vector<std::string> lines_said() const {
+        std::vector<std::string> out;
+        for (const std::string& l : said_since())
+            if (!is_menu_line(l)) out.push_back(l);
+        return out;
+    }
+    std::string last_said() const {
+        std::vector<std::string> l = lines_said();
+        return l.empty() ? std::string() : l.back();
+    }
+    void forget_said() { forgotten = transcript().size(); }
+    // Whether the line was said, by an NPC ("name: line") or the narrator.
+    bool heard(const std::string& line) const { return said(line); }
+    std::size_t times_heard(const std::string& line) const {
+        std::vector<std::string> t = transcript();
+        return static_cast<std::size_t>(std::count(t.begin(), t.end(), line));
+    }
+    // The entries of list menus as they were read out, "entry (n of m)", in order.
+    std::vector<std::string> menu_lines() const {
+        std::vector<std::string> out;
+        for (const std::string& l : said_since())
+            if (is_menu_line(l)) out.push_back(l);
+        return out;
+    }
+    static std::size_t plays_of(const mixer::Sound& s) { return mixer::plays_of(s.name()).size(); }
+
+  private:
+    static bool is_menu_line(const std::string& l) {
+        // A list menu reads its entry with its place: "Buy (1 of 3)".
+        if (l.empty() || l.back() != ')') return false;
+        std::size_t open = l.rfind(" (");
+        return open != std::string::npos && l.find(" of ", open) != std::string::npos;
+    }
+    std::size_t forgotten = 0;
 };
 
 }  // namespace gravindor::testing_npcs

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "audio/mixer.h"
 #include "base/game_clock.h"
 #include "npcs/greetings.h"
@@ -12,35 +15,32 @@ namespace {
 
 class Greetings : public testing_npcs::NpcWorld {
   protected:
-    std::vector<std::pair<std::string, double>> played;  // text, gain
+    std::set<std::string> made;  // the greetings the speech double voiced, each a sound so named
     std::vector<std::string> prewarmed;
     bool audio_ready = true;
 
     void SetUp() override {
-        game_clock::use_virtual_clock();
-        mixer::use_recording_mixer();
-        mixer::init();
         NpcWorld::SetUp();
         using namespace greet_hooks;
         speech_on = [] { return true; };
         available = [](const Json&) { return true; };
         sound_for = [this](const std::string& text, const Json&) {
             if (!audio_ready) return mixer::Sound();
+            made.insert(text);
             return mixer::Sound::from_samples(std::vector<std::int16_t>(44100, 100), 1, text);
         };
         prewarm = [this](const std::vector<std::string>& lines, const Json&) {
             prewarmed.insert(prewarmed.end(), lines.begin(), lines.end());
         };
-        greet_hooks::play_world = [this](const mixer::Sound& s, std::function<Tile()>,
-                            double gain) -> std::function<bool()> {
-            played.emplace_back(s.name(), gain);
-            double until = game_clock::now() + 1;
-            return [until] { return game_clock::now() < until; };
-        };
     }
-    void TearDown() override {
-        NpcWorld::TearDown();
-        mixer::quit();
+    // The greetings the mixer played from the world, in order: the line and its gain, which the
+    // hero's facing keeps on the near side.
+    std::vector<std::pair<std::string, double>> played() const {
+        std::vector<std::pair<std::string, double>> out;
+        for (const mixer::Action& a : mixer::recorded())
+            if (a.kind == mixer::Action::Kind::play && made.contains(a.sound))
+                out.emplace_back(a.sound, std::max(a.left, a.right));
+        return out;
     }
     void frame(double seconds = 0.02) {
         npc_greetings();
@@ -59,16 +59,16 @@ TEST_F(Greetings, a_person_greets_once_per_approach_at_its_distances) {
     EXPECT_EQ(prewarmed[1], "Warm stew and a soft bed, Aria!");
     player.coords = {6, 22};  // 1.41 tiles: queued, played on the next frame
     frame();
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(played().empty());
     frame();
-    ASSERT_EQ(played.size(), 1u);
-    EXPECT_NEAR(played[0].second, 1 - std::sqrt(2.0) / 16, 1e-9);
+    ASSERT_EQ(played().size(), 1u);
+    EXPECT_NEAR(played()[0].second, 1 - std::sqrt(2.0) / 16, 1e-9);
     EXPECT_TRUE(greeting_busy());
     player.coords = {5, 24};  // exactly 3 tiles: still near
     frame();
     player.coords = {6, 22};
     frame();
-    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(played().size(), 1u);
     // Gone beyond 3 tiles and back: too soon for a second line until 25 s have passed.
     player.coords = {5, 25};
     frame();
@@ -79,8 +79,8 @@ TEST_F(Greetings, a_person_greets_once_per_approach_at_its_distances) {
     player.coords = {6, 22};
     frame();
     frame();
-    ASSERT_EQ(played.size(), 2u);
-    EXPECT_NE(played[0].first, played[1].first);  // two lines alternate
+    ASSERT_EQ(played().size(), 2u);
+    EXPECT_NE(played()[0].first, played()[1].first);  // two lines alternate
     EXPECT_EQ(greeting_kind(marta), "innkeeper");
 }
 
@@ -92,7 +92,7 @@ TEST_F(Greetings, a_shopkeeper_greets_across_the_counter_with_the_games_own_sens
     } cases[] = {{true, 1}, {false, 0}};
     for (const Case& c : cases) {
         clear_things();
-        played.clear();
+        mixer::clear_recorded();
         Json& walls = (*world_list[2].info)["walls"];
         walls = Json::array();
         if (c.counter) walls.push_back({"Odo's counter", {15, 17, 17, 17}, {{"barrier", "counter"}}});
@@ -100,7 +100,7 @@ TEST_F(Greetings, a_shopkeeper_greets_across_the_counter_with_the_games_own_sens
         player.coords = {16, 16};   // two steps away, the counter between
         frame();
         frame();
-        EXPECT_EQ(played.size(), c.greetings) << (c.counter ? "with" : "without") << " the counter";
+        EXPECT_EQ(played().size(), c.greetings) << (c.counter ? "with" : "without") << " the counter";
         EXPECT_EQ(across_barrier(odo), c.counter);
         game_clock::advance(60);
     }
@@ -116,8 +116,8 @@ TEST_F(Greetings, a_ghost_fixture_of_the_map_calls_out_through_the_games_own_lis
     player.coords = {10, 13};
     frame();
     frame();
-    ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].first, "Boo from a pale ghost!");
+    ASSERT_EQ(played().size(), 1u);
+    EXPECT_EQ(played()[0].first, "Boo from a pale ghost!");
 }
 
 TEST_F(Greetings, a_bump_greets_again_after_six_seconds_and_late_audio_is_dropped) {
@@ -125,7 +125,7 @@ TEST_F(Greetings, a_bump_greets_again_after_six_seconds_and_late_audio_is_droppe
     player.coords = {28, 22};
     frame();
     frame();
-    ASSERT_EQ(played.size(), 1u);
+    ASSERT_EQ(played().size(), 1u);
     game_clock::advance(5);
     EXPECT_FALSE(greet_npc(rowan, true));
     game_clock::advance(1);
@@ -134,7 +134,7 @@ TEST_F(Greetings, a_bump_greets_again_after_six_seconds_and_late_audio_is_droppe
     frame(4.5);
     frame();
     EXPECT_FALSE(greet_state(rowan).pending.has_value());
-    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(played().size(), 1u);
 }
 
 TEST_F(Greetings, kinds_follow_role_then_name_and_minstrels_keep_quiet) {

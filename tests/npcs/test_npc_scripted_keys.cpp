@@ -34,7 +34,6 @@ class TownByKeys : public game_test::Game {
         hooks::reward_item = [](const Json& item, const Json& amt) {
             for (int i = 0; i < amt.get<int>(); ++i) bag.items.push_back(item["name"]);
         };
-        hooks::fire_scenes = [](const std::string&, const Json&) { return false; };
     }
     void TearDown() override {
         clear_world();
@@ -78,8 +77,8 @@ TEST_F(TownByKeys, buys_two_potions_sells_gear_rests_and_hires_and_dismisses) {
     EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 2);
     EXPECT_TRUE(bag.weapons.empty());
     EXPECT_EQ(bag.gold, 100 - 20 + sale);
-    EXPECT_TRUE(said("Odo the merchant: Thank you very much Aria. We always appreciate your patronage!"));
-    EXPECT_TRUE(said("Odo the merchant: Come back and visit us at Emberwick any time!"));
+    EXPECT_TRUE(said("Thank you very much Aria. We always appreciate your patronage!"));
+    EXPECT_TRUE(said("Come back and visit us at Emberwick any time!"));
 
     player.level = 2;
     player.hp = {3, 20};
@@ -88,7 +87,7 @@ TEST_F(TownByKeys, buys_two_potions_sells_gear_rests_and_hires_and_dismisses) {
     npc& marta = build("innkeep1");
     choose(0);  // Will you be needing a bed? Yes
     marta.press_enter();
-    EXPECT_TRUE(said("Marta the innkeeper: it costs 20 gold per night."));
+    EXPECT_TRUE(said("It costs 20 gold per night."));
     EXPECT_EQ(bag.gold, gold - 20);
     EXPECT_EQ(player.hp[0], 20);
     EXPECT_EQ(player.time, (std::array<int, 2>{6, 0}));
@@ -106,7 +105,7 @@ TEST_F(TownByKeys, buys_two_potions_sells_gear_rests_and_hires_and_dismisses) {
     EXPECT_TRUE(player.party.empty());
     EXPECT_TRUE(player.roster.empty());
     EXPECT_TRUE(gold - bag.gold == 10 || gold - bag.gold == 20) << gold - bag.gold;
-    EXPECT_TRUE(said("Captain Rowan: Safe travels, Aria!"));
+    EXPECT_TRUE(said("Safe travels, Aria!"));
 }
 
 }  // namespace
@@ -122,7 +121,7 @@ TEST_F(TownByKeys, takes_and_finishes_a_kill_and_a_fetch_quest_and_saves_with_th
     player.kills["Green Slime"] = 5;
     hobb.press_enter();
     EXPECT_TRUE(said(
-        "Farmer Hobb: Five fewer slimes! My turnips thank you, and so do I. Take these for your trouble."));
+        "Five fewer slimes! My turnips thank you, and so do I. Take these for your trouble."));
     EXPECT_EQ(player.side_quests["chatty10"]["state"], "done");
 
     npc& maudie = build("herbalist");
@@ -133,7 +132,8 @@ TEST_F(TownByKeys, takes_and_finishes_a_kill_and_a_fetch_quest_and_saves_with_th
     maudie.press_enter();
     bag.items = {"a moonpetal bloom"};
     maudie.press_enter();
-    EXPECT_TRUE(bag.items.empty());
+    // The bloom handed over for her holy water.
+    EXPECT_EQ(bag.items, (std::vector<std::string>{"a bottle of holy water", "a bottle of holy water"}));
     EXPECT_EQ(player.side_quests["herbalist"]["state"], "done");
 
     npc& wend = build("chronicler");
@@ -144,7 +144,7 @@ TEST_F(TownByKeys, takes_and_finishes_a_kill_and_a_fetch_quest_and_saves_with_th
     choose(0);  // Save your game? Yes
     choose(0);  // Continue? Yes
     wend.press_enter();
-    EXPECT_TRUE(said("Chronicler Wend: The bards shall sing of thee Aria, for many decades to come."));
+    EXPECT_TRUE(said("The bards shall sing of thee Aria, for many decades to come."));
     EXPECT_EQ(player.restore_items.size(), 3u);
 }
 

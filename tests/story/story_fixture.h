@@ -116,9 +116,6 @@ class Story : public ::testing::Test {
                                           const fighter&) {
             damage.push_back({amt, type.value_or("")});
         };
-        story_hooks::do_ally_xp = [this](const std::string& name, std::int64_t amt) {
-            ally_xp.push_back({name, amt});
-        };
     }
 
     static grid_map& add_map(const std::string& name, Json extra = Json::object()) {
@@ -172,7 +169,6 @@ class Story : public ::testing::Test {
     std::vector<std::pair<std::optional<std::string>, int>> music;
     int prewarms = 0;
     std::vector<std::pair<int, std::string>> damage;
-    std::vector<std::pair<std::string, std::int64_t>> ally_xp;
 
   private:
     test_support::HeadlessGame game_;

@@ -181,7 +181,9 @@ TEST_F(Lines, a_nested_list_closes_the_frame_for_the_rest_of_the_outer_list) {
 }
 
 TEST_F(Lines, npc_and_ally_lines_are_spoken_as_the_story_speaks_a_character) {
-    npc_hooks::do_character(nullptr, "a word from the innkeeper.", "Marta", nullptr);
+    npc& marta = person("innkeep", "Marta", 0, {6, 5});
+    marta.piper = nullptr;  // the narrator's way of speaking, as the screen reader has it
+    marta.chat("a word from the innkeeper.");
     ally_entry wren = ally_entry::from_json({{"name", "Wren"}, {"gender", "female"}});
     wren.piper = PyValue(false);
     ally_speak(wren, "Rise and shine.");

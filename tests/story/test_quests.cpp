@@ -202,11 +202,14 @@ TEST_F(Quests, a_reward_pays_gold_then_experience_to_the_living_then_the_item) {
     player.roster.set("Ilse", ilse);
     player.party = {"Wren", "Bram", "Ilse", "Nobody"};
     tables::treasures_dicts.push_back(make_record({{"name", "the Fire Ruby"}}));
+    tables::xp_chart = {tables::XpRow{1000, 0, 0, 0, 0, std::nullopt}};  // no level within the reward's reach
 
     give_quest_reward({{"gold", 30}, {"xp", 50}, {"item", "the Fire Ruby"}});
     EXPECT_EQ(rewards, (std::vector<Reward>{{"gold", 30}, {"xp", 50}}));
     EXPECT_EQ(shares, (std::vector<Json>{30}));
-    EXPECT_EQ(ally_xp, (std::vector<std::pair<std::string, std::int64_t>>{{"Wren", 50}, {"Ilse", 50}}));
+    // The living allies of the party gain it; the fallen one and a name not on the roster do not.
+    for (const auto& [name, xp] : {std::pair<const char*, std::int64_t>{"Wren", 50}, {"Bram", 0}, {"Ilse", 50}})
+        EXPECT_EQ(player.roster.find(name)->xp.value_or(Number(0)).as_int(), xp) << name;
     ASSERT_EQ(items_given.size(), 1u);
     EXPECT_EQ(items_given[0].first["name"], "the Fire Ruby");
     EXPECT_EQ(items_given[0].second, 1);

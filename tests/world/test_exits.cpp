@@ -19,10 +19,9 @@ class Exits : public World {
         add_map("Vale",
                 {{"overworld", 1}, {"zone_dicts", Json::array()}, {"bg_music", "sfx/music/vale.ogg"}});
         stand(0, {5, 1});
-        hooks::fire_scenes = [this](const std::string& kind, const Json& context) {
-            scenes.push_back({kind, context});
-            return kind == "exit" && skip_travel;
-        };
+        // The story's scenes of the hall's door and of the vale, each saying itself when it plays.
+        add_scene("Scene of the hall door.", {{"on", "exit"}, {"id", "hall_door"}});
+        add_scene("Scene of the vale.", {{"on", "map"}, {"map", 1}});
         hooks::lock_check = [this](lockable_item& x) -> std::optional<int> {
             ++lock_checks;
             if (x.lock_msg.empty()) return std::nullopt;
@@ -47,6 +46,19 @@ class Exits : public World {
         for (auto it = extra.begin(); it != extra.end(); ++it) r[it.key()] = it.value();
         return r;
     }
+    static void add_scene(const std::string& line, Json trigger) {
+        tables::scenes_list.push_back(make_record({{"id", line},
+                                                   {"once", false},
+                                                   {"trigger", std::move(trigger)},
+                                                   {"steps", {{{"type", "narrate"}, {"text", line}}}}}));
+    }
+    // The scenes' lines said, in order.
+    std::vector<std::string> scenes() const {
+        std::vector<std::string> out;
+        for (const std::string& l : spoken())
+            if (l.starts_with("Scene ")) out.push_back(l);
+        return out;
+    }
     // The mixer's actions since the last clear, as "stop all" and the names played.
     static std::vector<std::string> mixer_story() {
         std::vector<std::string> out;
@@ -56,8 +68,6 @@ class Exits : public World {
         }
         return out;
     }
-    std::vector<Json> scenes;
-    bool skip_travel = false;
     int lock_checks = 0;
 };
 
@@ -72,11 +82,10 @@ TEST_F(Exits, a_door_carries_the_hero_there_and_back_with_its_sound) {
     EXPECT_EQ(player.coords, (Tile{30, 55}));
     EXPECT_FALSE(player.in_menu);
     EXPECT_EQ(mixer_story(), (std::vector<std::string>{"stop all", "sfx/wood door open.ogg"}));
-    EXPECT_EQ(scenes, (std::vector<Json>{{"exit", {{"id", "hall_door"}}}, {"map", {{"map", 1}}}}));
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"Scene of the hall door.", "Scene of the vale."}));
     EXPECT_FALSE(player.last_zone.has_value());  // arriving on an overworld takes up its zones afresh
 
     mixer::clear_recorded();
-    scenes.clear();
     back.press_enter();
     EXPECT_EQ(player.location, &world_list[0]);
     EXPECT_EQ(player.map, 0);
@@ -202,10 +211,10 @@ TEST_F(Exits, the_first_task_keeps_the_throne_room_shut_until_its_chests_are_emp
 }
 
 TEST_F(Exits, a_scene_asking_to_skip_replaces_the_journey) {
-    skip_travel = true;
+    add_scene("Scene of the door that stays shut.", {{"on", "exit"}, {"id", "d"}, {"after", "skip"}});
     make<exit>(door("d", 0, {5, 0}, 1, {3, 3})).press_enter();
     EXPECT_EQ(player.map, 0);
-    EXPECT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes(), std::vector<std::string>{"Scene of the door that stays shut."});
 }
 
 TEST_F(Exits, leaving_the_overworld_records_the_tile_to_return_to) {
@@ -236,9 +245,10 @@ TEST_F(Exits, the_wrap_around_exit_sets_the_hero_on_the_far_edge) {
 
 TEST_F(Exits, nothing_happens_in_map_mode) {
     player.in_map = true;
+    add_scene("Scene of the door.", {{"on", "exit"}, {"id", "d"}});
     make<exit>(door("d", 0, {5, 0}, 1, {3, 3})).press_enter();
     EXPECT_EQ(player.map, 0);
-    EXPECT_TRUE(scenes.empty());
+    EXPECT_TRUE(scenes().empty());
 }
 
 TEST_F(Exits, a_destination_that_names_no_map_is_reported_at_load_and_refused) {

@@ -264,19 +264,23 @@ class Zones : public World {
             take_fades();
             events.push_back("music " + track.value_or("<none>") + " " + std::to_string(loop));
         };
-        hooks::fire_scenes = [this](const std::string& kind, const Json& context) {
-            take_fades();
-            events.push_back(kind + " " + context.dump());
-            return false;
-        };
+        // Each zone's scene of the story says its name when it plays.
+        for (const char* zone : {"A", "B", "Hush"})
+            tables::scenes_list.push_back(
+                make_record({{"id", std::string("in ") + zone},
+                             {"once", false},
+                             {"trigger", {{"on", "zone"}, {"map", 0}, {"zone", zone}}},
+                             {"steps", {{{"type", "narrate"}, {"text", std::string("Scene zone ") + zone + "."}}}}}));
         vale->zone_arrived();
     }
-    // The music fades the mixer saw since the last look, as events.
+    // The music fades the mixer saw and the scenes' lines said since the last look, as events.
     void take_fades() {
         for (const mixer::Action& a : mixer::recorded())
             if (a.kind == mixer::Action::Kind::music_fadeout)
                 events.push_back("fade " + std::to_string(a.fade_ms));
         mixer::clear_recorded();
+        for (; lines_seen < spoken().size(); ++lines_seen)
+            if (spoken()[lines_seen].starts_with("Scene ")) events.push_back(spoken()[lines_seen]);
     }
     // A step onto `at`: the zone check comes after the step.
     void step(Tile at) {
@@ -286,6 +290,7 @@ class Zones : public World {
     }
     overworld* vale = nullptr;
     std::vector<std::string> events;
+    std::size_t lines_seen = 0;
 };
 
 TEST_F(Zones, entering_a_zone_fades_to_its_music_and_fires_its_scenes) {
@@ -296,26 +301,26 @@ TEST_F(Zones, entering_a_zone_fades_to_its_music_and_fires_its_scenes) {
     step({5, 1});
     step({1, 1});
     EXPECT_EQ(events, (std::vector<std::string>{
-                          "fade 1234", "music sfx/music/a.ogg -1", R"(zone {"map":0,"zone":"A"})",
-                          "fade 1234", "music sfx/music/vale.ogg -1", R"(zone {"map":0,"zone":"B"})",
-                          "fade 1234", "music sfx/music/a.ogg -1", R"(zone {"map":0,"zone":"A"})"}));
+                          "fade 1234", "music sfx/music/a.ogg -1", "Scene zone A.",
+                          "fade 1234", "music sfx/music/vale.ogg -1", "Scene zone B.",
+                          "fade 1234", "music sfx/music/a.ogg -1", "Scene zone A."}));
     EXPECT_EQ(player.last_zone, "A");
 }
 
 TEST_F(Zones, a_zone_with_the_same_track_or_an_empty_one_and_a_fresh_arrival) {
     step({5, 1});  // B plays the map's own track, already chosen on arrival
-    EXPECT_EQ(events, (std::vector<std::string>{R"(zone {"map":0,"zone":"B"})"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Scene zone B."}));
     events.clear();
     step({11, 1});
     EXPECT_EQ(events,
-              (std::vector<std::string>{"fade 1234", "music  -1", R"(zone {"map":0,"zone":"Hush"})"}));
+              (std::vector<std::string>{"fade 1234", "music  -1", "Scene zone Hush."}));
 
     events.clear();
     vale->zone_arrived();
     EXPECT_FALSE(player.last_zone);
     step({11, 2});
     EXPECT_EQ(events,
-              (std::vector<std::string>{"fade 1234", "music  -1", R"(zone {"map":0,"zone":"Hush"})"}));
+              (std::vector<std::string>{"fade 1234", "music  -1", "Scene zone Hush."}));
 }
 
 TEST_F(Zones, footsteps_follow_the_zone_and_fall_back_to_the_map_as_built) {

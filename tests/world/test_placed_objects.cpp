@@ -208,10 +208,9 @@ class Guardian : public PlacedObjects {
             no_flee_seen = player.no_flee;
             player.last_battle_won = win;
         };
-        hooks::scene_by_id = [](const std::string& id) {
-            return id == "warden_falls" ? Json{{"id", id}} : Json();
-        };
-        hooks::play_scene = [this](const Json& scene) { scenes.push_back(scene.at("id")); };
+        // The story's own scene, which the warden names for its victory; its intro names none.
+        tables::scenes_list.push_back(make_record(
+            {{"id", "warden_falls"}, {"steps", {{{"type", "narrate"}, {"text", "The crypt falls silent."}}}}}));
         hooks::background_music = [this](const std::optional<std::string>& track, int loop) {
             music.push_back(track.value_or("<none>") + " " + std::to_string(loop));
         };
@@ -233,7 +232,6 @@ class Guardian : public PlacedObjects {
     std::vector<std::vector<Json>> fought;
     Json boss_music_seen, no_flee_seen;
     bool win = true;
-    std::vector<Json> scenes;
     std::vector<std::string> music;
 };
 
@@ -260,11 +258,11 @@ TEST_F(Guardian, a_won_fight_removes_it_for_good_and_plays_the_victory_scene) {
     EXPECT_TRUE(player.boss_music.is_null());
     EXPECT_FALSE(player.no_flee);
     EXPECT_EQ(spoken(), (std::vector<std::string>{narrator_case("the Hollow Warden blocks the way!"),
-                                                  narrator_case("the Hollow Warden falls apart.")}));
+                                                  narrator_case("the Hollow Warden falls apart."),
+                                                  narrator_case("The crypt falls silent.")}));
     EXPECT_EQ(music, std::vector<std::string>{"sfx/music/crypt.ogg -1"});
     EXPECT_TRUE(g.destroyed);
     EXPECT_EQ(player.open_chests, std::vector<std::string>{"crypt_warden"});
-    EXPECT_EQ(scenes, std::vector<Json>{"warden_falls"});
 
     g.do_save();
     obstacle& rebuilt = make<obstacle>(warden({"unholy2"}));
@@ -279,7 +277,7 @@ TEST_F(Guardian, a_fight_not_won_leaves_it_standing_and_the_battle_flags_clear) 
     g.press_enter();
     EXPECT_FALSE(g.destroyed);
     EXPECT_TRUE(player.open_chests.empty());
-    EXPECT_TRUE(scenes.empty());
+    EXPECT_FALSE(said("The crypt falls silent."));
 
     hooks::battle = [](std::vector<Json>) { throw std::runtime_error("the hero fell"); };
     EXPECT_THROW(g.press_enter(), std::runtime_error);

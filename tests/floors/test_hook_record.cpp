@@ -85,8 +85,6 @@ const std::set<std::string> kNotYetDirect = {
     "hooks::spatial_on", "hooks::play_world", "hooks::fire_scenes", "hooks::scene_by_id",
     "hooks::play_scene", "hooks::battle",
     "hooks::do_reward", "hooks::reward_item", "hooks::roll_group_size", "hooks::distribute_gold_to_party",
-    "sensing_hooks::top_words", "sensing_hooks::load_json", "sensing_hooks::say_interrupting",
-    "sensing_hooks::game_over", "sensing_hooks::display_flip",
     "story_hooks::do_ally_xp", "combat_hooks::hero_attack",
     "combat_hooks::hero_defend", "combat_hooks::workout_spells", "combat_hooks::gear_effect",
     "combat_hooks::items_menu", "combat_hooks::advance_quest", "hero_combat::attack_defense",

@@ -34,8 +34,6 @@ void install_hero_hooks() {
     npc_hooks::ticktock = [](const std::string& what) {
         player.ticktock(what.empty() ? std::nullopt : std::optional<std::string>(what));
     };
-    menu_hooks::setup_char = [] { player.setup_char(); };
-    menu_hooks::inv_menu = [] { bag.inv_menu(); };
 }
 
 }  // namespace gravindor

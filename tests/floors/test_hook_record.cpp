@@ -77,7 +77,7 @@ const std::set<std::string> kNotYetDirect = {
     "view3d::renderer_view.sync_items", "view3d::renderer_view.watch_look", "view3d::renderer_view.update_hero",
     "view3d::renderer_view.chase_camera", "view3d::renderer_view.update_free",
     "view3d::renderer_view.free_look_stop", "view3d::seasonal_dress", "view3d::make_hero_figure",
-    "menu_hooks::active_net", "menu_hooks::setup_char", "menu_hooks::inv_menu",
+    "menu_hooks::active_net",
     "menu_hooks::open_url", "world_sound_hooks::speech_present",
     "world_sound_hooks::speech_busy", "world_sound_hooks::sound_for", "world_sound_hooks::greeting_busy",
     "hooks::lock_check", "hooks::workout_nearby", "hooks::prewarm_screen", "hooks::active_calm_entry",

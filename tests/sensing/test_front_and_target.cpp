@@ -111,7 +111,8 @@ TEST_F(Front, hit_points_magic_keys_and_gold_are_held_in_range) {
         bag.keys = c.keys;
         bag.gold = c.gold;
         if (c.over) {
-            // The game over's choice: Quit, the last entry, which ends the program.
+            // Past the game over's pause, its choice: Quit, the last entry, which ends the program.
+            keys->when([this] { return said("Press any key to continue."); }).press(SDLK_RETURN);
             in_menu(SDLK_END);
             in_menu(SDLK_RETURN);
             EXPECT_THROW(item_check(), window::ProgramExit);

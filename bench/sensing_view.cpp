@@ -9,6 +9,7 @@
 #include "sensing/sensing.h"
 #include "world/world_lists.h"
 #include "window/raster.h"
+#include "window/screen.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ void BM_render_landscape_town(benchmark::State& state) {
     const Json* c = town->find("coords");
     player.coords = {((*c)[0].get<int>() + (*c)[1].get<int>()) / 2,
                      ((*c)[2].get<int>() + (*c)[3].get<int>()) / 2};
-    sensing_hooks::display_flip = [] {};
+    // The frames go to the headless screen, which keeps no copy of them.
+    screen::use_headless();
+    screen::keep_presented_frames(false);
     raster::Surface w = raster::make_surface(1200, 1200, false);
     for (auto _ : state) render_landscape(w.get(), 1200, 1200);
     state.SetLabel(town->name());

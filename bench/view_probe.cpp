@@ -39,8 +39,7 @@ Town& town() {
     const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
     tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
     load_maps(demo("worlds.json"));
-    static const Json chests = demo("chests.json");
-    sensing_hooks::load_json = [](const std::string&) { return chests; };
+    take_exported_world({{"chests.json", demo("chests.json")}});
     pop_game();
     for (grid_map* m : world_list)
         if (m->name() == "Emberwick") t.map = m;

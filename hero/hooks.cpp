@@ -30,8 +30,6 @@ void install_hero_hooks() {
     };
     hero_combat::take_damage = [](hero& who, int amt, const std::optional<std::string>& type,
                                   const fighter& attacker) { who.take_damage(amt, type, attacker); };
-    menu_hooks::setup_char = [] { player.setup_char(); };
-    menu_hooks::inv_menu = [] { bag.inv_menu(); };
 }
 
 }  // namespace gravindor

@@ -70,17 +70,6 @@ void _log(const std::string& msg);
 // "kind('message')" of a caught failure, for the log lines.
 std::string repr_of(const std::exception& e);
 
-// What the season asks of the 3D view and the fixture walls; tests put doubles in their place.
-namespace holiday_hooks {
-// The running renderer's season_changed. Default: the 3D view's renderer; fails without one.
-extern gravindor::hook_slots::Hook<void()> season_changed;
-// Whether the map the 3D view shows now is indoors. Default: the renderer's current map; nothing
-// without a 3D view or a map shown.
-extern gravindor::hook_slots::Hook<std::optional<bool>()> view_indoor;
-// Rebuilds the walls a map's solid fixtures make. Default: the game's sync_fixture_walls.
-extern gravindor::hook_slots::Hook<void(gravindor::grid_map& loc)> sync_fixture_walls;
-}  // namespace holiday_hooks
-
 // ---- Decorations of a map
 
 // Words in a map's name that make it a grand room (two trees, the first a grand one).

@@ -3,6 +3,8 @@
 
 #include "base/json.h"
 
+#include <optional>
+
 namespace gravindor {
 class grid_map;
 }
@@ -15,6 +17,11 @@ void clear_cache();
 gravindor::grid_map* map_of(const Json& loc);
 // The map's name as the season's texts give it: "?" for a map without one.
 std::string map_name(const gravindor::grid_map* loc);
+// Has the running 3D view's renderer build its maps again for a new season; fails without a 3D
+// view or its renderer.
+void tell_view_season_changed();
+// Whether the map the running 3D view shows is indoors; nothing without a 3D view or a map shown.
+std::optional<bool> view_indoor();
 // Has the running 3D view's renderer poll the season once a frame and ask it for the mode.
 void connect_view();
 

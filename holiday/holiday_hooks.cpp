@@ -40,8 +40,6 @@ std::vector<gravindor::GhostView> ghosts_near() {
 
 void install_hooks() {
     using namespace gravindor;
-    fixtures::set_extra_fixtures([](const Json& loc) { return extra_fixtures(loc); });
-    hangings::set_extra_hangings([](const Json& loc) { return extra_hangings(loc); });
     world_sound_hooks::holiday_mode = [] { return mode(); };
     world_sound_hooks::fireplace_note = fireplace_note;
     sensing_hooks::use_fixture = use_fixture;

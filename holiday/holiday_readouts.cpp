@@ -7,6 +7,7 @@
 #include "base/pyrules.h"
 #include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
+#include "holiday/holiday_detail.h"
 
 namespace holiday {
 
@@ -27,8 +28,7 @@ std::string joined(const std::vector<std::string>& parts) {
 
 bool indoors_in_view() {
     try {
-        if (!holiday_hooks::view_indoor) return false;
-        return holiday_hooks::view_indoor().value_or(false);
+        return detail::view_indoor().value_or(false);
     } catch (const std::exception&) {
         return false;
     }

@@ -33,14 +33,6 @@ const state_record::Register season_state = GRAVINDOR_STATE(
     },
     G, version, _last);
 
-namespace holiday_hooks {
-gravindor::hook_slots::Hook<void(gravindor::grid_map&)> sync_fixture_walls = [](gravindor::grid_map& loc) {
-    gravindor::sync_fixture_walls(loc);
-};
-const gravindor::hook_slots::Register state_slots =
-    GRAVINDOR_HOOK_SLOTS("holiday_hooks::", sync_fixture_walls);
-}  // namespace holiday_hooks
-
 void install(gravindor::GameContext& g) {
     G = &g;
     detail::connect_view();
@@ -61,13 +53,12 @@ void refresh() {
         // A fixture cache that cannot be emptied remakes its objects by their data's signature.
     }
     try {
-        for (gravindor::grid_map* loc : G->world_list) holiday_hooks::sync_fixture_walls(*loc);
+        for (gravindor::grid_map* loc : G->world_list) gravindor::sync_fixture_walls(*loc);
     } catch (const std::exception& e) {
         _log("walls: " + repr_of(e));
     }
     try {
-        if (!holiday_hooks::season_changed) throw std::runtime_error("no 3D view is running");
-        holiday_hooks::season_changed();
+        detail::tell_view_season_changed();
     } catch (const std::exception& e) {
         _log("renderer: " + repr_of(e));
     }

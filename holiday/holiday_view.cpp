@@ -20,23 +20,20 @@ view3d::Renderer3D* renderer() {
 
 }  // namespace
 
-namespace holiday_hooks {
-gravindor::hook_slots::Hook<void()> season_changed = [] {
+namespace detail {
+
+void tell_view_season_changed() {
     if (!view3d::engine) throw std::runtime_error("no 3D view is running");
     view3d::Renderer3D* r = renderer();
     if (!r) throw std::runtime_error("the 3D view has no renderer");
     r->season_changed();
-};
-gravindor::hook_slots::Hook<std::optional<bool>()> view_indoor = []() -> std::optional<bool> {
+}
+
+std::optional<bool> view_indoor() {
     view3d::Renderer3D* r = renderer();
     if (!r || !r->cur || !r->cur->info) return std::nullopt;
     return r->cur->info->indoor;
-};
-const gravindor::hook_slots::Register view_slots =
-    GRAVINDOR_HOOK_SLOTS("holiday_hooks::", season_changed, view_indoor);
-}  // namespace holiday_hooks
-
-namespace detail {
+}
 
 void connect_view() {
     view3d::Renderer3D* r = renderer();

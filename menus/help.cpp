@@ -64,6 +64,7 @@ void wait_for_page_key();
 }  // namespace
 
 namespace menu_hooks {
+// The network probe is a device: the tests answer online or offline in its place.
 hook_slots::Hook<bool()> active_net = probe_site;
 const hook_slots::Register help_slots = GRAVINDOR_HOOK_SLOTS("menu_hooks::", active_net);
 }

@@ -33,7 +33,7 @@ void pause_game() {
         return;
     }
     if (entry == "Help") get_help(3);
-    if (entry == "Inventory") menu_hooks::inv_menu();
+    if (entry == "Inventory") bag.inv_menu();
     if (entry == "Options") options(1);
     if (entry == "Review text output") tts_review();
     if (entry == "Quit " + window::title) menu_hooks::game_exit(1);

@@ -34,7 +34,7 @@ void start_menu() {
         const std::string& entry = start[*scroll_menu(start, false, "Please choose an option.") - 1];
         if (entry == "Start a new adventure") {
             player.name = get_name();
-            menu_hooks::setup_char();
+            player.setup_char();
             return;
         }
         if (entry == "Options") options(0);
@@ -63,7 +63,7 @@ void resume_restart(bool allow_cancel) {
     game_reset::new_game();
     player.name = get_name();
     player.id_code = rand_code(36);
-    menu_hooks::setup_char();
+    player.setup_char();
     save_game();
 }
 

@@ -9,6 +9,7 @@
 #include "art2d/colours.h"
 #include "base/hook_slots.h"
 #include "base/pyrules.h"
+#include "holiday/holiday.h"
 #include "tables/string_utilities.h"
 #include "view3d/map_info.h"
 
@@ -151,10 +152,6 @@ const std::vector<std::string> FLAME_PICKS = {"orange", "gold",   "yellow",     
 
 namespace {
 
-gravindor::hook_slots::Hook<std::vector<const Json*>(const Json& loc)> season_provider;
-// Filled by the holidays' installing (or a test): a slot, put back with the others between cases.
-const gravindor::hook_slots::Register season_slots = GRAVINDOR_HOOK_SLOTS("fixtures::", season_provider);
-
 bool listed(const std::vector<std::string>& list, std::string_view word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
@@ -202,18 +199,13 @@ std::string text_form(const Json& v) {
 
 }  // namespace
 
-void set_extra_fixtures(SeasonalFixtures provider) {
-    season_provider = std::move(provider);
-}
-
 std::vector<const Json*> data_of(const Json& loc) {
     std::vector<const Json*> out;
     if (const Json* own = field(loc, "fixtures"); own && own->is_array())
         for (const Json& d : *own) out.push_back(&d);
-    if (!season_provider) return out;
     const size_t own_count = out.size();
     try {
-        std::vector<const Json*> seasonal = season_provider(loc);
+        std::vector<const Json*> seasonal = holiday::extra_fixtures(loc);
         out.insert(out.end(), seasonal.begin(), seasonal.end());
     } catch (const std::exception&) {
         // The holiday seasons log their own failures; the map keeps its own fixtures.

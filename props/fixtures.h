@@ -60,12 +60,8 @@ using Rect = std::array<int, 4>;
 // ---- Accessors. None changes the record. Those that need the rectangle throw std::invalid_argument
 // for a record without a usable "coords"; callers treat such a record as broken and leave it out.
 
-// The season's decoration fixtures for a map, as the holiday seasons plan and keep them.
-using SeasonalFixtures = std::function<std::vector<const Json*>(const Json& loc)>;
-// Installed by the holiday seasons at start-up; none means no season ever adds anything.
-void set_extra_fixtures(SeasonalFixtures provider);
-
-// The map's own fixtures (its record's "fixtures" list), then the season's. The records are not
+// The map's own fixtures (its record's "fixtures" list), then the season's decorations as the
+// holiday seasons plan and keep them (none before the game's hand-over to them). The records are not
 // copied: the pointers stay good while the map's list and the season's plan are unchanged. A failing
 // seasonal lookup leaves the map's own fixtures.
 std::vector<const Json*> data_of(const Json& loc);

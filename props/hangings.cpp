@@ -6,6 +6,7 @@
 
 #include "base/hook_slots.h"
 #include "base/pyrules.h"
+#include "holiday/holiday.h"
 
 namespace hangings {
 
@@ -65,10 +66,6 @@ const std::map<std::string, std::string, std::less<>> BARRIER_LABEL(BARRIERS.beg
 
 namespace {
 
-gravindor::hook_slots::Hook<std::vector<const Json*>(const Json& loc)> season_provider;
-// Filled by the holidays' installing (or a test): a slot, put back with the others between cases.
-const gravindor::hook_slots::Register season_slots = GRAVINDOR_HOOK_SLOTS("hangings::", season_provider);
-
 // Python's int() of a coordinate as the world data may hold it.
 int whole(const Json& v) {
     std::optional<int64_t> n = py::int_of(v);
@@ -114,18 +111,13 @@ std::string resolve_face(const Json& d, const std::array<int, 4>& bounds,
     return "s";
 }
 
-void set_extra_hangings(SeasonalHangings provider) {
-    season_provider = std::move(provider);
-}
-
 std::vector<const Json*> data_of(const Json& loc) {
     std::vector<const Json*> out;
     if (auto it = loc.find("hangings"); it != loc.end() && it->is_array())
         for (const Json& d : *it) out.push_back(&d);
-    if (!season_provider) return out;
     const size_t own = out.size();
     try {
-        std::vector<const Json*> seasonal = season_provider(loc);
+        std::vector<const Json*> seasonal = holiday::extra_hangings(loc);
         out.insert(out.end(), seasonal.begin(), seasonal.end());
     } catch (const std::exception&) {
         // The holiday seasons log their own failures; the map keeps its own hangings.

@@ -46,12 +46,8 @@ std::string default_text(std::string_view kind);
 std::string resolve_face(const Json& d, const std::array<int, 4>& bounds,
                          const std::function<bool(int x, int y)>& is_wall);
 
-// The season's wall decorations for a map, as the holiday seasons plan and keep them.
-using SeasonalHangings = std::function<std::vector<const Json*>(const Json& loc)>;
-// Installed by the holiday seasons at start-up; none means no season ever adds anything.
-void set_extra_hangings(SeasonalHangings provider);
-
-// The map's own hangings (the "hangings" list of its record), then the season's. The records are
+// The map's own hangings (the "hangings" list of its record), then the season's decorations as the
+// holiday seasons plan and keep them (none before the game's hand-over to them). The records are
 // not copied: the pointers stay good while the map's list and the season's plan are unchanged. A
 // failing seasonal lookup leaves the map's own hangings.
 std::vector<const Json*> data_of(const Json& loc);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "audio/assets.h"
 #include "base/errlog.h"
 #include "base/state_record.h"
 #include "npcs/npc.h"
@@ -113,7 +114,7 @@ void pop_game() {
     for (const Record& d : tables::obstacles_dicts)
         if (on_its_map("obstacle", *d, false)) place<obstacle>(d);
     // Read afresh here rather than kept in a table: only the world building needs the chests.
-    const Json chests = exported_chests ? *exported_chests : sensing_hooks::load_json("chests.json");
+    const Json chests = exported_chests ? *exported_chests : assets::load_json("chests.json");
     if (!chests.is_array())
         throw WorldDataError("chests.json is " + std::string(chests.type_name()) + ", expected a list");
     chest::prepare_sounds(chests);

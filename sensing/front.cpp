@@ -7,6 +7,8 @@
 #include "npcs/greetings.h"
 #include "sensing/sensing.h"
 #include "core/speaking.h"
+#include "combat/combat.h"
+#include "window/speech_routing.h"
 
 namespace gravindor {
 
@@ -15,6 +17,13 @@ SpeechMemory _bump_speech;
 
 namespace {
 
+// A line that cuts in is written like any other, so a reader of the transcript learns the facing
+// and what stopped the hero too.
+void say_interrupting(const std::string& x) {
+    log_text_output(x);
+    window::say_line(x, nullptr, true);
+}
+
 // Drops a text that repeats the voice's own previous one within `window` seconds.
 void guarded_say(SpeechMemory& memory, double window, const std::string& raw) {
     const std::string x = subs(raw);
@@ -22,7 +31,7 @@ void guarded_say(SpeechMemory& memory, double window, const std::string& raw) {
     if (memory.last && *memory.last == x && now - memory.at < window) return;
     memory.last = x;
     memory.at = now;
-    sensing_hooks::say_interrupting(x);
+    say_interrupting(x);
 }
 
 }  // namespace
@@ -96,7 +105,7 @@ std::string diag_context() {
 void item_check() {
     if (player.hp[0] <= 0) {
         player.hp[0] = 0;
-        sensing_hooks::game_over();
+        game_over();
         return;
     }
     if (player.hp[0] > player.hp[1]) player.hp[0] = player.hp[1];

@@ -123,7 +123,7 @@ const std::vector<std::shared_ptr<fixture>>* on_top(const Thing& x) {
 
 std::string readout_name(const Thing& x) {
     const auto* tops = on_top(x);
-    if (tops && !tops->empty()) return x.name() + " with " + sensing_hooks::top_words(*tops);
+    if (tops && !tops->empty()) return x.name() + " with " + top_words(*tops);
     return x.name();
 }
 

@@ -211,7 +211,6 @@ const std::vector<std::shared_ptr<fixture>>* on_top(const Thing& x);
 // The name, and what stands on it ("Table with a lit candle").
 std::string readout_name(const Thing& x);
 // "a lit candle", "two lit lanterns and a menorah with three candles lit": what stands on a table.
-// The default of sensing_hooks::top_words.
 std::string top_words(const std::vector<std::shared_ptr<fixture>>& items);
 // The six groups one after the other; `value` is not read.
 std::vector<Thing> workout_nearby(int value, bool with_hangings = false);
@@ -341,14 +340,8 @@ void install_sensing_hooks();
 // stand until then; tests put doubles in their place.
 namespace sensing_hooks {
 
-// Holiday seasons: the words for what stands on a table, and a seasonal fixture's own action.
-// Defaults: the season's wording of candles, lanterns, jack-o'-lanterns and menorahs; false.
-extern hook_slots::Hook<std::string(const std::vector<std::shared_ptr<fixture>>& items)> top_words;
+// Holiday seasons: a seasonal fixture's own action. Default: false.
 extern hook_slots::Hook<bool(fixture& f)> use_fixture;
-// The data archive's chests.json. Default: the archive's load_json.
-extern hook_slots::Hook<Json(const std::string& name)> load_json;
-// A speech line straight to the router, interrupting. Default: the window's say_line.
-extern hook_slots::Hook<void(const std::string& x)> say_interrupting;
 
 // What sensing and the map screen ask of the 3D view. The 3D side hands its own down when the game
 // installs the view and takes it back when the view is reset; until then, and in the flat game,
@@ -377,11 +370,6 @@ class View3d {
 extern hook_slots::Link<View3d> view3d_link;
 // The view handed down, else the answers of no 3D view.
 View3d& view3d();
-
-// The end of the game at 0 hit points; never returns. Default: the combat module's game_over.
-extern hook_slots::Hook<void()> game_over;
-// Shows the finished frame of the flat view. Default: the screen's present.
-extern hook_slots::Hook<void()> display_flip;
 
 }  // namespace sensing_hooks
 

@@ -218,7 +218,7 @@ void render_landscape(SDL_Surface* window, int width, int height, int radius) {
     raster::blit(window, sprites::get_entity_sprite(hero_row.shape, hero_row.color, tile), at.x, at.y);
 
     const double t2 = clock_s();
-    sensing_hooks::display_flip();
+    screen::present();
     const double t3 = clock_s();
     _draw_times[0] = (t1 - t0) * 1000;
     _draw_times[1] = (t2 - t1) * 1000;

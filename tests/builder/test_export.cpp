@@ -137,8 +137,7 @@ TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
     const Json olav = {{"name", "Olav"},   {"world", 0},          {"coords", {5, 4}},
                        {"id", "npc_olav"}, {"types", {"chatty"}}, {"talk", Json::array()}};
     tables::npc_dicts = {make_record(mira), make_record(olav)};
-    sensing_hooks::load_json = [](const std::string&) { return Json::array(); };
-    pop_game();
+    pop_game();  // the archive's chests.json holds none
     const auto person = [](const std::string& name) -> item* {
         for (npc* n : npc_list)
             if (n->name == name) return n;

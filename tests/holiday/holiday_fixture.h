@@ -60,10 +60,6 @@ inline void reset_season() {
     holiday::_last.reset();
     holiday::_memory.clear();
     holiday::detail::clear_cache();
-    // No 3D view runs in these tests: the renderer's slots fail or know nothing, as there.
-    holiday::holiday_hooks::season_changed = [] { throw std::runtime_error("no 3D view is running"); };
-    holiday::holiday_hooks::view_indoor = [] { return std::optional<bool>(); };
-    holiday::holiday_hooks::sync_fixture_walls = [](grid_map& loc) { sync_fixture_walls(loc); };
 }
 
 class Season : public World {
@@ -76,16 +72,12 @@ class Season : public World {
     }
     void TearDown() override {
         reset_season();
-        fixtures::set_extra_fixtures(nullptr);
-        hangings::set_extra_hangings(nullptr);
         game_clock::set_local_date(std::nullopt);
         World::TearDown();
     }
-    // The start-up's hand-over, with a 3D view that takes the season's news quietly.
-    static void hand_over() {
-        holiday::install(game_context());
-        holiday::holiday_hooks::season_changed = [] {};
-    }
+    // The start-up's hand-over. No 3D view runs in these tests: a change of season tells none, and
+    // the log says so.
+    static void hand_over() { holiday::install(game_context()); }
     static void on(game_clock::LocalDate d) { game_clock::set_local_date(d); }
     // A map with the keys the map analysis needs; no border (an open place) unless `extra` says.
     static grid_map& add_map(const std::string& name, Json extra = Json::object()) {

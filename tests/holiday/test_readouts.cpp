@@ -12,41 +12,28 @@ class Readouts : public Season {
         Season::SetUp();
         hand_over();
     }
-    void indoors(bool in) {
-        holiday::holiday_hooks::view_indoor = [in] { return std::optional<bool>(in); };
-    }
 };
 
+// Out of doors, as a game without a 3D view always is; the rooms the 3D view shows indoors are in
+// tests/view3d/test_renderer_seasons.cpp.
 TEST_F(Readouts, the_arrival_sentence_names_what_the_season_placed) {
     struct Case {
         const char* cheat;
-        int day;  // of July; with the Christmas cheat the menorah's night is day mod 8 + 1
+        int day;  // of July
         Json map;
-        bool indoor;
         std::string sentence;
     };
     const Json table = Json::parse(R"([{"kind": "table", "coords": [5, 5, 5, 5]}])");
     const std::vector<Case> cases = {
-        {"christmas", 9, {{"name", "Vale"}, {"overworld", 1}}, false, "Snow drifts down."},
-        {"christmas", 9, {{"name", "Town"}}, false,
-         "Snow drifts down and snowmen, snow women and snow kids stand about."},
-        {"christmas", 8, {{"name", "Study"}, {"border", "wall"}, {"fixtures", table}}, true,
-         "Garlands, ribbons and lights are strung along the walls, a decorated Christmas tree stands in a corner, "
-         "and a menorah burns with its first candle and the shamash."},
-        {"christmas", 12, {{"name", "Study"}, {"border", "wall"}, {"fixtures", table}}, true,
-         "Garlands, ribbons and lights are strung along the walls, a decorated Christmas tree stands in a corner, "
-         "and a menorah burns with 5 candles and the shamash."},
-        {"christmas", 9, {{"name", "Crypt"}, {"border", "wall"}, {"dungeon", 1}}, true, ""},
-        {"halloween", 9, {{"name", "Study"}, {"border", "wall"}, {"fixtures", table}}, true,
-         "Jack-o'-lanterns grin and glow and cobwebs hang in the corners."},
-        {"halloween", 9, {{"name", "Vale"}, {"overworld", 1}}, false, "A cold, eerie fog lies over everything."},
-        {"none", 9, {{"name", "Study"}, {"border", "wall"}}, true, ""},
+        {"christmas", 9, {{"name", "Vale"}, {"overworld", 1}}, "Snow drifts down."},
+        {"christmas", 9, {{"name", "Town"}}, "Snow drifts down and snowmen, snow women and snow kids stand about."},
+        {"halloween", 9, {{"name", "Vale"}, {"overworld", 1}}, "A cold, eerie fog lies over everything."},
+        {"none", 9, {{"name", "Study"}, {"border", "wall"}, {"fixtures", table}}, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
         holiday::set_cheat(c.cheat);
         on({2026, 7, c.day});
-        indoors(c.indoor);
         Json entry = c.map;
         entry["name"] = entry["name"].get<std::string>() + " " + std::to_string(++n);
         grid_map& m = add_map(entry["name"], entry);
@@ -54,19 +41,9 @@ TEST_F(Readouts, the_arrival_sentence_names_what_the_season_placed) {
     }
 }
 
-TEST_F(Readouts, a_room_with_only_ghosts_and_bats_says_nothing_and_without_a_view_it_is_outdoors) {
+TEST_F(Readouts, without_a_view_a_walled_room_is_outdoors) {
     holiday::set_cheat("halloween");
-    // Wide open floor inside walls far from every corner: the ghost is all it gets besides bats.
     grid_map& hall = add_map("Hall", {{"border", "wall"}, {"coords", {0, 30, 0, 30}}});
-    const holiday::Decorations& dec = holiday::build(*hall.info);
-    bool webs = false, jacks = false;
-    for (const Json& h : dec.hangings) webs = webs || h["type"] == "web";
-    for (const Json& d : dec.fixtures) jacks = jacks || d["kind"] == "jack";
-    if (!webs && !jacks) {
-        indoors(true);
-        EXPECT_EQ(holiday::entry_line(*hall.info), "");
-    }
-    holiday::holiday_hooks::view_indoor = [] () -> std::optional<bool> { throw std::runtime_error("no view"); };
     EXPECT_EQ(holiday::entry_line(*hall.info).rfind("A cold, eerie fog lies over everything", 0), 0u);
 }
 

@@ -9,23 +9,39 @@ namespace {
 
 class Refresh : public Season {
   protected:
-    // Three small maps, each with a solid fixture so its walls show whether it was synced.
+    // Three small maps, each holding a wall a solid fixture made once, which no fixture of the
+    // map makes now: a sync of its walls drops it.
     void three_maps() {
-        for (const char* name : {"Hall", "Barn", "Mill"}) add_map(name);
+        for (const char* name : {"Hall", "Barn", "Mill"}) with_stale_wall(add_map(name));
     }
-    std::vector<std::string> synced;
-    void count_syncs(const std::string& fail_on = "") {
-        holiday::holiday_hooks::sync_fixture_walls = [this, fail_on](grid_map& loc) {
-            if (loc.name() == fail_on) throw std::runtime_error("walls of " + loc.name() + " are broken");
-            synced.push_back(loc.name());
-        };
+    static void with_stale_wall(grid_map& loc) {
+        loc.field("walls") = Json::array({Json::array({"old tree", {1, 1, 1, 1}, {{"fixture", true}}})});
+    }
+    // The maps, in order, whose walls were synced: their stale fixture wall is gone.
+    static std::vector<std::string> synced() {
+        std::vector<std::string> out;
+        for (grid_map* loc : world_list) {
+            const Json& walls = loc->field("walls");
+            if (!walls.is_array()) continue;
+            const bool stale = std::any_of(walls.begin(), walls.end(), [](const Json& w) { return w[0] == "old tree"; });
+            if (!stale) out.push_back(loc->name());
+        }
+        return out;
+    }
+    // The lines of the log that say the renderer could not be told of the season.
+    static long renderer_lines(const std::string& log) {
+        long n = 0;
+        for (std::size_t at = log.find("[holiday] renderer: "); at != std::string::npos;
+             at = log.find("[holiday] renderer: ", at + 1))
+            ++n;
+        return n;
     }
 };
 
 TEST_F(Refresh, the_first_poll_refreshes_even_out_of_season_and_a_second_does_not) {
     holiday::install(game_context());
-    int told = 0;
-    holiday::holiday_hooks::season_changed = [&] { ++told; };
+    // No 3D view runs: each refresh tells the view, and the log says it was not there.
+    testing::internal::CaptureStderr();
     holiday::poll();
     EXPECT_EQ(holiday::version, 1);
     EXPECT_EQ(holiday::_last, (holiday::Key{std::nullopt, 0}));
@@ -35,28 +51,26 @@ TEST_F(Refresh, the_first_poll_refreshes_even_out_of_season_and_a_second_does_no
     on({2026, 12, 1});
     holiday::poll();
     EXPECT_EQ(holiday::version, 2);
-    EXPECT_EQ(told, 2);
+    EXPECT_EQ(renderer_lines(testing::internal::GetCapturedStderr()), 2);
 }
 
 TEST_F(Refresh, before_install_only_the_key_version_and_cache_change_and_nothing_is_logged) {
     three_maps();
-    count_syncs();
     testing::internal::CaptureStderr();
     holiday::refresh();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(holiday::version, 1);
     EXPECT_TRUE(holiday::_last.has_value());
-    EXPECT_TRUE(synced.empty());
+    EXPECT_TRUE(synced().empty());
 }
 
 TEST_F(Refresh, without_a_3d_view_a_cheat_still_syncs_every_map_and_logs_the_renderer_once) {
     three_maps();
-    count_syncs();
     holiday::install(game_context());
     testing::internal::CaptureStderr();
     holiday::set_cheat("christmas");
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(synced, (std::vector<std::string>{"Hall", "Barn", "Mill"}));
+    EXPECT_EQ(synced(), (std::vector<std::string>{"Hall", "Barn", "Mill"}));
     EXPECT_EQ(log.rfind("[holiday] renderer: ", 0), 0u) << log;
     EXPECT_NE(log.find("no 3D view"), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
@@ -64,23 +78,22 @@ TEST_F(Refresh, without_a_3d_view_a_cheat_still_syncs_every_map_and_logs_the_ren
 
 TEST_F(Refresh, a_map_that_fails_to_sync_ends_the_walls_step_but_the_renderer_is_still_told) {
     three_maps();
-    count_syncs("Mill");
-    add_map("Cellar");
+    with_stale_wall(add_map("Cellar"));
+    // The Mill's walls are no list: its sync fails.
+    world_list[2].field("walls") = "broken";
     holiday::install(game_context());
-    bool told = false;
-    holiday::holiday_hooks::season_changed = [&] { told = true; };
     testing::internal::CaptureStderr();
     holiday::refresh();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(synced, (std::vector<std::string>{"Hall", "Barn"}));
-    EXPECT_TRUE(told);
-    EXPECT_NE(log.find("[holiday] walls: std::runtime_error('walls of Mill are broken')"), std::string::npos)
+    EXPECT_EQ(synced(), (std::vector<std::string>{"Hall", "Barn"}));
+    EXPECT_EQ(renderer_lines(log), 1) << "the renderer is still told: " << log;
+    EXPECT_NE(log.find("[holiday] walls: std::invalid_argument('sync_walls: walls is \"broken\", not a list')"),
+              std::string::npos)
         << log;
 }
 
 TEST_F(Refresh, set_cheat_always_refreshes_and_clear_cheat_only_when_a_cheat_is_on) {
     holiday::install(game_context());
-    holiday::holiday_hooks::season_changed = [] {};
     holiday::clear_cheat();
     EXPECT_EQ(holiday::version, 0);
     holiday::set_cheat("halloween");
@@ -96,7 +109,6 @@ TEST_F(Refresh, set_cheat_always_refreshes_and_clear_cheat_only_when_a_cheat_is_
 
 TEST_F(Refresh, the_cheat_words_set_and_clear_the_season_through_the_cheat_menu) {
     holiday::install(game_context());
-    holiday::holiday_hooks::season_changed = [] {};
     keys->after_reads(3).type("harnefolky");
     keys->press(SDLK_RETURN);
     cheat_menu();
@@ -112,7 +124,6 @@ TEST_F(Refresh, the_cheat_words_set_and_clear_the_season_through_the_cheat_menu)
 TEST_F(Refresh, a_refresh_remakes_the_walls_of_solid_decorations) {
     grid_map& hall = add_map("Great hall", {{"border", "wall"}, {"coords", {0, 8, 0, 8}}});
     holiday::install(game_context());
-    holiday::holiday_hooks::season_changed = [] {};
     auto fixture_walls = [&] {
         int n = 0;
         for (const Json& w : hall.field("walls"))

@@ -36,7 +36,6 @@ class ThingsSeen : public Items {
     // The season on, as the 3D view's hand-over starts it.
     void season(const std::string& m) {
         holiday::install_hooks();
-        holiday::holiday_hooks::season_changed = [] {};
         holiday::install(game_context());
         r->seasons.mode = [] { return holiday::mode(); };
         holiday::set_cheat(m);

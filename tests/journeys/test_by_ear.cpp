@@ -191,7 +191,6 @@ TEST_F(ByEar, at_christmas_each_tree_of_a_hall_stands_apart_and_is_named_with_it
     new_game("aria");
     step("the season starts", [this] {
         if (!said_since("Throne room", npos)) return false;
-        holiday::holiday_hooks::season_changed = [] {};
         holiday::install(game_context());
         holiday::poll();
         return true;

@@ -17,7 +17,6 @@ class Seasons : public Journey {
     void start_the_season() {
         step("the season starts", [this] {
             if (!said_since("Throne room", npos)) return false;
-            holiday::holiday_hooks::season_changed = [] {};
             holiday::install(game_context());
             holiday::poll();
             return true;

@@ -54,6 +54,11 @@ class Menus : public game_test::Game {
         fs::create_directories(root() / "saves");
     }
 
+    // The character creation's choices once the name is given: the first gender, then ready to go.
+    void create_the_hero() {
+        choose(0);
+        choose(0);
+    }
     // Typed keys for an entry box (no menu is open then).
     void type(const std::string& text) { keys->after_reads(2).type(text); }
     void key(SDL_Keycode k) { keys->after_reads(2).press(k); }

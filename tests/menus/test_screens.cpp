@@ -19,8 +19,6 @@ TEST_F(Menus, the_title_menu_offers_continue_only_when_saves_exist) {
 }
 
 TEST_F(Menus, the_title_menu_reaches_options_help_and_quit_and_returns_with_a_new_hero) {
-    bool created = false;
-    menu_hooks::setup_char = [&] { created = true; };
     choose(3);             // Options
     in_menu(SDLK_ESCAPE);  // leaves it
     choose(1);             // Help
@@ -28,8 +26,11 @@ TEST_F(Menus, the_title_menu_reaches_options_help_and_quit_and_returns_with_a_ne
     choose(0);             // Start a new adventure
     keys->after_reads(3).type("anna");
     keys->after_reads(2).press(SDLK_RETURN);
+    create_the_hero();
     start_menu();
-    EXPECT_TRUE(created);
+    EXPECT_TRUE(said(narrator_case("Select your gender")));
+    EXPECT_EQ(player.gender, "male");
+    EXPECT_TRUE(fs::exists(save_file("Anna"))) << "the new hero's first save";
     EXPECT_EQ(player.name, "Anna");
     EXPECT_TRUE(said(narrator_case("Options Menu")));
     EXPECT_TRUE(said(narrator_case("Help menu")));
@@ -60,14 +61,15 @@ TEST_F(Menus, continue_on_the_title_menu_restores_and_a_damaged_save_brings_the_
 
 TEST_F(Menus, the_pause_menu_lists_its_entries_in_order_and_reaches_each) {
     std::vector<std::string> reached;
-    menu_hooks::inv_menu = [&] { reached.push_back("inventory"); };
     menu_hooks::party_status_menu = [&](int first) { reached.push_back("status " + std::to_string(first)); };
     const std::vector<int> steps = {0, 1, 3, 5, 8};  // party (empty), status, inventory, quit, return
     for (int step : steps) {
         choose(step);
+        if (step == 3) in_menu(SDLK_ESCAPE);  // out of the inventory menu
         pause_game();
     }
-    EXPECT_EQ(reached, (std::vector<std::string>{"status 0", "inventory"}));
+    EXPECT_EQ(reached, (std::vector<std::string>{"status 0"}));
+    EXPECT_TRUE(said(narrator_case("Inventory Menu")));
     EXPECT_TRUE(said("You have no one traveling with you."));
     EXPECT_EQ(exits, std::vector<int>{1});
     EXPECT_TRUE(said("Check your party (1 of 9)"));
@@ -112,25 +114,27 @@ TEST_F(Menus, a_new_game_resets_the_hero_world_and_bag_before_the_opening_scenes
     // The last game's beacon was set on a target.
     beacon.active = true;
     beacon.location = "Throne room";
-    menu_hooks::setup_char = [&] {
-        EXPECT_FALSE(beacon.active) << "the last game's beacon still pings";
-        bag.items.push_back("letter");  // what the opening scenes hand out
-        save_game();
-    };
+    // The opening scene marks the story; the game's last flags are gone before it.
+    player.flags = {"old quest"};
+    tables::scenes_list = {std::make_shared<Json>(
+        Json{{"id", "opening_1"}, {"steps", Json::array({{{"type", "flag"}, {"set", "met the queen"}}})}})};
     player.name = "Old";
     player.quick_items[0] = "potion";
     bag.gold = 50;
     choose(1);  // Start a new game
     keys->after_reads(3).type("bryn");
     keys->after_reads(2).press(SDLK_RETURN);
+    create_the_hero();
     resume_restart(false);
     EXPECT_EQ(player.name, "Bryn");
     EXPECT_EQ(player.quick_items[0], "nothing");
     EXPECT_EQ(bag.gold, 0);
-    EXPECT_EQ(bag.items, std::vector<std::string>{"letter"});
+    EXPECT_FALSE(beacon.active) << "the last game's beacon still pings";
+    EXPECT_EQ(player.flags, std::vector<std::string>{"met the queen"});
     const PyValue saved = window::unpack("/saves/Bryn.mbs");
     EXPECT_EQ(saved.as_dict().at("id_code"), PyValue(player.id_code));
-    EXPECT_EQ(saved.as_dict().at("items"), PyValue::list({"letter"}));
+    EXPECT_EQ(saved.as_dict().at("flags"), PyValue::list({"met the queen"}));
+    EXPECT_EQ(saved.as_dict().at("gold"), PyValue(0));
 }
 
 TEST_F(Menus, after_a_game_over_nothing_to_load_offers_the_choice_again) {
@@ -156,7 +160,6 @@ TEST_F(Menus, a_new_adventure_under_a_saved_heros_name_asks_before_it_replaces_t
         bag.gold = 500;
         save_game();
         bag.gold = 0;  // the game at the title holds none of the saved hero's gold
-        menu_hooks::setup_char = [] { save_game(); };
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(2000);
         // The title has "Continue" first; the restart menu has "Start a new game" second.
@@ -168,6 +171,7 @@ TEST_F(Menus, a_new_adventure_under_a_saved_heros_name_asks_before_it_replaces_t
             keys->after_reads(3).type("bryn");
             keys->after_reads(2).press(SDLK_RETURN);
         }
+        create_the_hero();
         if (std::string(c.path) == "title")
             start_menu();
         else

@@ -4,6 +4,7 @@
 
 #include "props/fixtures.h"
 #include "world/fixture_walls.h"
+#include "tests/props/in_season.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_info.h"
 
@@ -15,9 +16,14 @@ Json rec(const char* text) {
     return Json::parse(text);
 }
 
-struct ExtraFixturesGuard {
-    ~ExtraFixturesGuard() { fixtures::set_extra_fixtures(nullptr); }
-};
+using props_test::InSeason;
+
+// A walled study of 12 by 12 with a table, which the Christmas season decorates with a tree.
+Json study() {
+    return rec(R"({"name": "Study", "coords": [0, 12, 0, 12], "border": "wall", "walls": [],
+                   "wall_holes": [], "regions": [], "overworld": 0, "town": 0, "dungeon": 0,
+                   "fixtures": [{"kind": "table", "coords": [1, 2, 1, 1]}]})");
+}
 
 }  // namespace
 
@@ -168,16 +174,19 @@ TEST(FixtureRecord, tells_the_player_about_it_by_the_first_rule_that_fits) {
 }
 
 TEST(FixtureRecord, adds_the_seasons_decorations_after_the_maps_own) {
-    ExtraFixturesGuard guard;
-    const Json hall = rec(R"({"fixtures": [{"kind": "table", "coords": [1, 2, 1, 1]}]})");
-    const Json tree = rec(R"({"kind": "xmas_tree", "coords": [5, 5], "season": true})");
-    EXPECT_EQ(fixtures::data_of(hall), (std::vector<const Json*>{&hall["fixtures"][0]}));
-    fixtures::set_extra_fixtures([&](const Json&) { return std::vector<const Json*>{&tree}; });
-    EXPECT_EQ(fixtures::data_of(hall), (std::vector<const Json*>{&hall["fixtures"][0], &tree}));
-    EXPECT_EQ(fixtures::data_of(rec("{}")), (std::vector<const Json*>{&tree}));
-    fixtures::set_extra_fixtures(
-        [](const Json&) -> std::vector<const Json*> { throw std::runtime_error("no plan"); });
-    EXPECT_EQ(fixtures::data_of(hall), (std::vector<const Json*>{&hall["fixtures"][0]}));
+    const Json hall = study();
+    EXPECT_EQ(fixtures::data_of(hall), (std::vector<const Json*>{&hall["fixtures"][0]})) << "out of season";
+    InSeason christmas("christmas");
+    const std::vector<const Json*> all = fixtures::data_of(hall);
+    ASSERT_GT(all.size(), 1u);
+    EXPECT_EQ(all[0], &hall["fixtures"][0]);
+    const std::vector<const Json*> seasonal(all.begin() + 1, all.end());
+    EXPECT_EQ(seasonal, holiday::extra_fixtures(hall));
+    EXPECT_TRUE(std::any_of(seasonal.begin(), seasonal.end(), [](const Json* d) { return (*d)["kind"] == "xmas_tree"; }));
+    // A map the season cannot plan keeps its own fixtures.
+    Json broken = study();
+    broken["coords"] = "somewhere";
+    EXPECT_EQ(fixtures::data_of(broken), (std::vector<const Json*>{&broken["fixtures"][0]}));
 }
 
 TEST(FixtureWalls, make_solid_fixtures_into_walls_with_their_barrier_words) {
@@ -219,15 +228,20 @@ TEST(FixtureWalls, leave_the_list_alone_when_a_wall_has_unreadable_options) {
 }
 
 TEST(FixtureWalls, follow_the_season_in_and_out) {
-    ExtraFixturesGuard guard;
-    Json map = rec(R"({"walls": [], "fixtures": []})");
-    const Json tree = rec(R"({"kind": "xmas_tree", "coords": [5, 5], "season": true})");
-    fixtures::set_extra_fixtures([&](const Json&) { return std::vector<const Json*>{&tree}; });
+    Json map = study();
+    map["fixtures"] = Json::array();
+    auto trees = [&map] {
+        int n = 0;
+        for (const Json& w : map["walls"]) n += w[0] == "Christmas tree" && w[2] == Json{{"fixture", true}};
+        return n;
+    };
+    {
+        InSeason christmas("christmas");
+        gravindor::sync_walls(map);
+        EXPECT_EQ(trees(), 1) << map["walls"].dump();
+    }
     gravindor::sync_walls(map);
-    EXPECT_EQ(map["walls"], rec(R"([["Christmas tree", [5, 5, 5, 5], {"fixture": true}]])"));
-    fixtures::set_extra_fixtures(nullptr);
-    gravindor::sync_walls(map);
-    EXPECT_TRUE(map["walls"].empty());
+    EXPECT_TRUE(map["walls"].empty()) << map["walls"].dump();
 }
 
 TEST(FixtureWalls, block_the_demo_castle_where_its_solid_fixtures_stand) {

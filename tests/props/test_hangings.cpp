@@ -4,6 +4,7 @@
 
 #include "props/hangings.h"
 #include "sensing/sensing.h"
+#include "tests/props/in_season.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_info.h"
 
@@ -16,10 +17,7 @@ std::function<bool(int, int)> walls_at(std::set<std::pair<int, int>> tiles) {
 
 const std::array<int, 4> kBounds = {0, 9, 0, 9};
 
-// Each test runs in its own process, but the hook is module state: leave none behind.
-struct ExtraHangingsGuard {
-    ~ExtraHangingsGuard() { hangings::set_extra_hangings(nullptr); }
-};
+using props_test::InSeason;
 
 }  // namespace
 
@@ -93,21 +91,24 @@ TEST(Hangings, refuses_to_work_out_a_face_without_a_tile) {
 }
 
 TEST(Hangings, adds_the_seasons_decorations_after_the_maps_own) {
-    ExtraHangingsGuard guard;
     const Json bare = {{"name", "Yard"}};
-    const Json hall = Json::parse(R"({"hangings": [{"type": "clock", "coords": [1, 9]}]})");
+    // A walled study, which the Christmas season strings with garlands and lights.
+    const Json hall = Json::parse(R"({"name": "Study", "coords": [0, 12, 0, 12], "border": "wall", "walls": [],
+                                      "wall_holes": [], "regions": [], "overworld": 0, "town": 0, "dungeon": 0,
+                                      "hangings": [{"type": "clock", "coords": [1, 9]}]})");
     EXPECT_TRUE(hangings::data_of(bare).empty());
-    ASSERT_EQ(hangings::data_of(hall).size(), 1u);
+    ASSERT_EQ(hangings::data_of(hall).size(), 1u) << "out of season";
     EXPECT_EQ(hangings::data_of(hall)[0], &hall["hangings"][0]);
 
-    const Json wreath = Json::parse(R"({"type": "wreath", "coords": [2, 9], "face": "s", "season": true})");
-    hangings::set_extra_hangings([&](const Json&) { return std::vector<const Json*>{&wreath}; });
-    EXPECT_EQ(hangings::data_of(bare), (std::vector<const Json*>{&wreath}));
-    EXPECT_EQ(hangings::data_of(hall), (std::vector<const Json*>{&hall["hangings"][0], &wreath}));
-
-    hangings::set_extra_hangings(
-        [](const Json&) -> std::vector<const Json*> { throw std::runtime_error("no plan"); });
-    EXPECT_EQ(hangings::data_of(hall), (std::vector<const Json*>{&hall["hangings"][0]}));
+    InSeason christmas("christmas");
+    const std::vector<const Json*> all = hangings::data_of(hall);
+    ASSERT_GT(all.size(), 1u);
+    EXPECT_EQ(all[0], &hall["hangings"][0]);
+    EXPECT_EQ(std::vector<const Json*>(all.begin() + 1, all.end()), holiday::extra_hangings(hall));
+    // A map the season cannot plan keeps its own hangings.
+    Json broken = hall;
+    broken["coords"] = "somewhere";
+    EXPECT_EQ(hangings::data_of(broken), (std::vector<const Json*>{&broken["hangings"][0]}));
 }
 
 TEST(Hangings, every_demo_hanging_faces_open_floor_and_has_words) {

@@ -1,10 +1,15 @@
 // The world tests' set-up for the sensing tests, with a voice cast for the people they make and
-// the front report's speech recorded.
+// the front report's speech read back from the screen reader.
 #pragma once
 
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "tests/world/world_fixture.h"
+#include "window/window.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace sensing_test {
 
@@ -16,7 +21,6 @@ class Sensing : public World {
         World::SetUp();
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
         tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
-        sensing_hooks::say_interrupting = [this](const std::string& x) { heard.push_back(x); };
     }
     // A plain thing on map 0.
     static item& thing(const std::string& name, Tile at) {
@@ -27,7 +31,15 @@ class Sensing : public World {
         if (!options.is_null()) w.push_back(std::move(options));
         return w;
     }
-    std::vector<std::string> heard;
+    // The transcript the game writes, data/text output.txt.
+    static std::string transcript() {
+        std::ifstream in(window::rel_path("/data/text output.txt"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // What the screen reader was given: the front report's lines cut in through it.
+    std::vector<std::string>& heard = lines;
 };
 
 }  // namespace sensing_test

@@ -27,10 +27,7 @@ TEST_F(Build, pop_game_over_the_demo_world_opens_the_walls_under_every_object) {
     tables::obstacles_dicts = records(demo_world::file("obstacles.json"));
     tables::exit_dicts = records(demo_world::file("exits.json"));
     const Json chests = demo_world::file("chests.json");
-    sensing_hooks::load_json = [&chests](const std::string& name) {
-        EXPECT_EQ(name, "chests.json");
-        return chests;
-    };
+    take_exported_world({{"chests.json", chests}});
     pop_game();
     EXPECT_EQ(npc_list.size(), tables::npc_dicts.size());
     EXPECT_EQ(chest_list.size(), chests.size());
@@ -74,20 +71,22 @@ class View : public Sensing {
   protected:
     void SetUp() override {
         Sensing::SetUp();
-        sensing_hooks::display_flip = [this] { ++flips; };
+        frames_before = screen::presented_frames();
         add_map("Town", {{"foot_sounds", Json::array({"sfx/own steps.ogg"})},
                          {"walls", Json::array({wall("stone wall", {0, 40, 30, 30})})},
                          {"coords", {0, 40, 0, 40}}});
         stand(0, {20, 22});
     }
     static bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-    int flips = 0;
+    // The frames the flat view showed on the headless screen since the set-up.
+    int flips() const { return screen::presented_frames() - frames_before; }
+    int frames_before = 0;
 };
 
 TEST_F(View, cells_fall_on_a_centred_grid_with_terrain_and_the_hero) {
     raster::Surface w = raster::make_surface(1200, 1200, false);
     render_landscape(w.get(), 1200, 1200);
-    EXPECT_EQ(flips, 1);
+    EXPECT_EQ(flips(), 1);
     // 70-pixel cells from (5, 5): the hero's at (565, 565).
     SDL_Surface* hero = sprites::get_entity_sprite("hexagon", "royalblue", 70);
     EXPECT_TRUE(same(raster::get_pixel(w.get(), 565 + 35, 565 + 35), raster::get_pixel(hero, 35, 35)));
@@ -145,7 +144,7 @@ TEST_F(View, nothing_is_drawn_without_a_window_or_with_the_3d_view_up) {
     sensing_hooks::view3d_link.set(&view);
     raster::Surface w = raster::make_surface(50, 50, false);
     render_landscape(w.get(), 50, 50);
-    EXPECT_EQ(flips, 0);
+    EXPECT_EQ(flips(), 0);
     EXPECT_EQ(view.cleared, 1);
     EXPECT_EQ(terrain_cache_size(), 0u);
 }

@@ -34,6 +34,7 @@ TEST_F(Front, the_wall_ahead_is_named_only_with_navigation_cues_on) {
     stand(0, {5, 5});
     obj_map_name();
     EXPECT_EQ(heard, (std::vector<std::string>{"oak door"}));
+    EXPECT_TRUE(transcript().ends_with("oak door\n")) << "the line that cut in is in the transcript too";
     heard.clear();
     setup.blind_nav_cues = 0;
     game_clock::sleep(2);
@@ -93,29 +94,36 @@ TEST_F(Front, a_counter_wall_names_the_barrier_line_and_the_border_comes_last) {
 }
 
 TEST_F(Front, hit_points_magic_keys_and_gold_are_held_in_range) {
-    int overs = 0;
-    sensing_hooks::game_over = [&overs] { ++overs; };
     struct Case {
         std::array<int, 2> hp, mp;
         int keys, gold;
         std::array<int, 2> hp_after, mp_after;
-        int keys_after, gold_after, overs;
+        int keys_after, gold_after;
+        bool over;
     };
-    for (const Case& c : std::vector<Case>{{{0, 30}, {-2, 10}, -1, -5, {0, 30}, {-2, 10}, -1, -5, 1},
-                                           {{-4, 30}, {5, 10}, 1, 1, {0, 30}, {5, 10}, 1, 1, 1},
-                                           {{35, 30}, {-2, 10}, -1, -5, {30, 30}, {0, 10}, 0, 0, 0},
-                                           {{30, 30}, {12, 10}, 0, 0, {30, 30}, {10, 10}, 0, 0, 0}}) {
-        overs = 0;
+    for (const Case& c : std::vector<Case>{{{0, 30}, {-2, 10}, -1, -5, {0, 30}, {-2, 10}, -1, -5, true},
+                                           {{-4, 30}, {5, 10}, 1, 1, {0, 30}, {5, 10}, 1, 1, true},
+                                           {{35, 30}, {-2, 10}, -1, -5, {30, 30}, {0, 10}, 0, 0, false},
+                                           {{30, 30}, {12, 10}, 0, 0, {30, 30}, {10, 10}, 0, 0, false}}) {
+        lines.clear();
         player.hp = c.hp;
         player.mp = c.mp;
         bag.keys = c.keys;
         bag.gold = c.gold;
-        item_check();
+        if (c.over) {
+            // Past the game over's pause, its choice: Quit, the last entry, which ends the program.
+            keys->when([this] { return said("Press any key to continue."); }).press(SDLK_RETURN);
+            in_menu(SDLK_END);
+            in_menu(SDLK_RETURN);
+            EXPECT_THROW(item_check(), window::ProgramExit);
+        } else {
+            item_check();
+        }
         EXPECT_EQ(player.hp, c.hp_after);
         EXPECT_EQ(player.mp, c.mp_after);
         EXPECT_EQ(bag.keys, c.keys_after);
         EXPECT_EQ(bag.gold, c.gold_after);
-        EXPECT_EQ(overs, c.overs);
+        EXPECT_EQ(said("Game Over!"), c.over);
     }
 }
 

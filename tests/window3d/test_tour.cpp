@@ -55,8 +55,6 @@ class Tour : public test_support::RendererTest {
         transparent_overlay();
     }
     void TearDown() override {
-        fixtures::set_extra_fixtures(nullptr);
-        hangings::set_extra_hangings(nullptr);
         holiday::G = nullptr;
         holiday::cheat.reset();
         holiday::_last.reset();

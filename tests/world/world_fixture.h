@@ -82,8 +82,9 @@ class World : public ::testing::Test {
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
         tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
         load_maps(demo_world::file("worlds.json"));
-        static const Json chests = demo_world::file("chests.json");
-        sensing_hooks::load_json = [](const std::string&) { return chests; };
+        // The chests come from the data archive, which a test's game folder has not: they come in
+        // as the builder's export hands them over.
+        take_exported_world({{"chests.json", demo_world::file("chests.json")}});
         pop_game();
     }
     template <class T>

@@ -64,7 +64,7 @@ const std::vector<KeyCase>& command_cases() {
         {SDLK_RETURN, {SDLK_LALT}, false, "You open an oak chest.", "sfx/open_chest.ogg"},
         {SDLK_KP_ENTER, {}, false, "You open an oak chest.", "sfx/open_chest.ogg"},
         {SDLK_SPACE, {}, true, "You found 7 gold!", "sfx/cash.ogg"},
-        {SDLK_p, {}, false, "You carry no items.", "sfx/error.ogg"},
+        {SDLK_p, {}, false, "Select an item.", "sfx/book open.ogg"},
         {SDLK_c, {}, false, "5, 9", ""},
         {SDLK_a, {}, false, "You have no one traveling with you.", "sfx/error.ogg"},
         {SDLK_k, {}, false, "You have no one traveling with you.", "sfx/error.ogg"},
@@ -84,7 +84,7 @@ const std::vector<KeyCase>& command_cases() {
         {SDLK_t, {}, false, "It is morning 6:00 A.M.", ""},
         {SDLK_l, {}, false, "", ""},
         {SDLK_1, {}, false, "", "sfx/error.ogg"},
-        {SDLK_9, {}, false, "", "sfx/error.ogg"},
+        {SDLK_9, {}, false, "That isn't something you can use.", "sfx/error.ogg"},
         {SDLK_0, {}, false, "", "sfx/error.ogg"},
         {SDLK_KP_1, {}, false, "", "sfx/error.ogg"},
         {SDLK_KP_0, {}, false, "", "sfx/error.ogg"},
@@ -119,9 +119,16 @@ class KeyTable : public GameCore {
         hidden = tables::hidden_list;
         tables::hidden_list.push_back(
             make_record({{"map", 0}, {"coords", {5, 9}}, {"reward", {{"kind", "gold"}, {"amount", 7}}}}));
+        // A key of no use on the 9's quick slot; the others hold nothing.
+        bag_items = tables::bag_items_list;
+        tables::bag_items_list.push_back(make_record({{"name", "a brass key"}, {"type", "quest"}}));
+        bag.items = {"a brass key"};
+        player.quick_items.fill("nothing");
+        player.quick_items[8] = "a brass key";
     }
     void TearDown() override {
         tables::hidden_list = hidden;
+        tables::bag_items_list = bag_items;
         GameCore::TearDown();
     }
     // One key-down through the table, with Escape pressed a frame later and again and again to close
@@ -154,7 +161,7 @@ class KeyTable : public GameCore {
             said.replace(at, root().string().size(), "<root>");
         return {said, sound};
     }
-    tables::Table hidden;
+    tables::Table hidden, bag_items;
 };
 
 TEST_F(KeyTable, every_command_key_is_met_by_what_its_action_says_or_sounds) {

@@ -157,31 +157,12 @@ struct MainActions {
     hook_slots::Hook<void(int moved)> beacon_sound;
     hook_slots::Hook<void(const std::string& axis, int rate)> hero_update;
     hook_slots::Hook<void(const std::string& dir)> set_facing;
-    hook_slots::Hook<bool(const events::Event& event)> free_look_key;
     hook_slots::Hook<bool()> free_look_on;
     hook_slots::Hook<bool()> target_locked;
     hook_slots::Hook<void(int steps)> turn_hero;
-    // The key table's actions, in the table's order.
-    hook_slots::Hook<void()> view_map, pause_game, mark_map, save_all;
-    hook_slots::Hook<void(const std::optional<std::string>& x)> error;
-    hook_slots::Hook<void(int x)> get_help, options, party_status_menu;
-    hook_slots::Hook<void()> tts_review;
-    hook_slots::Hook<void(int x)> set_tts_volume, set_music_volume;
-    hook_slots::Hook<void()> toggle_voice, cheat_menu;
-    hook_slots::Hook<void(const std::string& page, int x)> open_page;
-    hook_slots::Hook<void()> map_enter, do_search, items_menu;
     hook_slots::Hook<void(const std::string&x)> fasttalk, talk;
-    hook_slots::Hook<void()> beacon_distance;
-    hook_slots::Hook<void(const std::string& type)> quick_show;
-    hook_slots::Hook<void()> journal_menu, wearing_menu, eq_menu;
-    hook_slots::Hook<std::optional<std::string>()> get_terrain;
-    hook_slots::Hook<void()> inv_menu, beacon_menu;
-    hook_slots::Hook<int(const std::string& place)> map_check;
-    hook_slots::Hook<void()> text_map, spell_menu;
-    hook_slots::Hook<std::string()> workout_tod, show_time;
-    hook_slots::Hook<void()> open_builder, clear_terrain_cache;
-    hook_slots::Hook<void(int slot)> quick_use;
-    hook_slots::Hook<void(int where)> game_exit;
+    // F9's cheat code box: the main loop's tests open their own menu here.
+    hook_slots::Hook<void()> cheat_menu;
 };
 extern MainActions actions;
 // The game's own functions in every slot.

@@ -1,9 +1,15 @@
 #include <string>
 
 #include "base/game_clock.h"
+#include "combat/spells.h"
 #include "game/game.h"
+#include "game/idle_look.h"
+#include "menus/menus.h"
+#include "party/party.h"
+#include "sensing/sensing.h"
 #include "window/window.h"
 #include "world/maps.h"
+#include "world/world_objects.h"
 
 namespace gravindor {
 
@@ -50,9 +56,9 @@ void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
 
 void party_page_or_alone() {
     if (player.party.empty())
-        actions.error("You have no one traveling with you.");
+        error("You have no one traveling with you.");
     else
-        actions.party_status_menu(1);
+        party_status_menu(1);
 }
 
 }  // namespace
@@ -61,7 +67,7 @@ void key_table(const events::Event& event, MoveState& move) {
     // A modifier counts when it is held as the key is handled, or was held as the key went down:
     // a slow frame reads a whole Shift+Down, the Shift's let-go too, before it handles the Down.
     const events::KeyState pressed = events::key_state();
-    if (actions.free_look_key(event)) return;
+    if (free_look_key(event)) return;
     const bool alt_held = pressed[SDLK_LALT] || pressed[SDLK_RALT] || (event.mod & KMOD_ALT);
     const bool shift_held = pressed[SDLK_LSHIFT] || pressed[SDLK_RSHIFT] || (event.mod & KMOD_SHIFT);
     const SDL_Keycode k = event.key;
@@ -71,59 +77,62 @@ void key_table(const events::Event& event, MoveState& move) {
     else
         walking_arrows(k, shift_held, move);
 
-    if (k == SDLK_ESCAPE) player.in_map ? actions.view_map() : actions.pause_game();
-    if (k == SDLK_F4 && alt_held) actions.game_exit(0);
-    if (k == SDLK_TAB) player.in_map ? actions.mark_map() : actions.error(std::nullopt);
-    if (k == SDLK_F8 && window::devmode) actions.save_all();
-    if (k == SDLK_F1) actions.get_help(1);
-    if (k == SDLK_F2) actions.options(1);
-    if (k == SDLK_F4 && !alt_held) actions.party_status_menu(0);
-    if (k == SDLK_F3) actions.tts_review();
-    if (k == SDLK_F5) shift_held ? actions.set_tts_volume(1) : actions.set_music_volume(1);
-    if (k == SDLK_F6) shift_held ? actions.set_tts_volume(2) : actions.set_music_volume(2);
-    if (k == SDLK_F7) actions.toggle_voice();
+    if (k == SDLK_ESCAPE) player.in_map ? view_map() : pause_game();
+    if (k == SDLK_F4 && alt_held) game_exit(0);
+    if (k == SDLK_TAB) player.in_map ? player.mark_map() : error(std::nullopt);
+    if (k == SDLK_F8 && window::devmode) save_all();
+    if (k == SDLK_F1) get_help(1);
+    if (k == SDLK_F2) options(1);
+    if (k == SDLK_F4 && !alt_held) party_status_menu(0);
+    if (k == SDLK_F3) tts_review();
+    if (k == SDLK_F5) shift_held ? setup.set_tts_volume(1) : setup.set_music_volume(1);
+    if (k == SDLK_F6) shift_held ? setup.set_tts_volume(2) : setup.set_music_volume(2);
+    if (k == SDLK_F7) setup.toggle_voice();
     if (k == SDLK_F9) actions.cheat_menu();
-    if (k == SDLK_F10) actions.open_page("changes", 1);
-    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) actions.map_enter();
-    if (k == SDLK_SPACE) actions.do_search();
-    if (k == SDLK_p) actions.items_menu();
+    if (k == SDLK_F10) open_page("changes", 1);
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) map_enter();
+    if (k == SDLK_SPACE) do_search();
+    if (k == SDLK_p) bag.items_menu();
     if (k == SDLK_c) {
         if (!beacon.active)
             actions.fasttalk(std::to_string(player.coords[0]) + ", " + std::to_string(player.coords[1]));
         else
-            actions.beacon_distance();
+            beacon.beacon_distance();
     }
     if (k == SDLK_a || k == SDLK_k) party_page_or_alone();
-    if (k == SDLK_h) actions.quick_show("status");
-    if (k == SDLK_j) actions.journal_menu();
-    if (k == SDLK_w) actions.wearing_menu();
-    if (k == SDLK_e) actions.eq_menu();
+    if (k == SDLK_h) player.quick_show("status");
+    if (k == SDLK_j) player.journal_menu();
+    if (k == SDLK_w) player.wearing_menu();
+    if (k == SDLK_e) bag.eq_menu();
     if (k == SDLK_r) {
         actions.talk("Location: " + player.location->name());
-        if (std::optional<std::string> ground = actions.get_terrain()) actions.talk(*ground);
+        if (std::optional<std::string> ground = player.get_terrain()) actions.talk(*ground);
     }
-    if (k == SDLK_g) actions.quick_show("gold");
-    if (k == SDLK_i && !player.in_map) actions.inv_menu();
+    if (k == SDLK_g) player.quick_show("gold");
+    if (k == SDLK_i && !player.in_map) bag.inv_menu();
     if (k == SDLK_m) {
-        actions.view_map();
+        view_map();
         events::clear();
     }
     if (k == SDLK_b) {
         if (player.in_map)
-            actions.error(std::nullopt);
-        else if (actions.map_check(player.location->name()) == 1)
-            actions.beacon_menu();
+            error(std::nullopt);
+        else if (map_check(player.location->name()) == 1)
+            beacon.beacon_menu();
         else
-            actions.error("The beacon needs a map of this area, and you have none.");
+            error("The beacon needs a map of this area, and you have none.");
     }
-    if (k == SDLK_x) actions.text_map();
-    if (k == SDLK_s) actions.spell_menu();
-    if (k == SDLK_t) actions.talk("It is " + actions.workout_tod() + " " + actions.show_time());
+    if (k == SDLK_x) {
+        player.text_map();
+        idle_look_heard();
+    }
+    if (k == SDLK_s) spell_menu();
+    if (k == SDLK_t) actions.talk("It is " + workout_tod() + " " + player.show_time());
     if (k == SDLK_l && builder_door_open) {
-        actions.open_builder();
-        actions.clear_terrain_cache();
+        open_builder();
+        clear_terrain_cache();
     }
-    if (std::optional<int> slot = quick_slot(k)) actions.quick_use(*slot);
+    if (std::optional<int> slot = quick_slot(k)) bag.quick_use(*slot);
 }
 
 }  // namespace gravindor

@@ -39,16 +39,9 @@ const hook_slots::Register action_slots = GRAVINDOR_HOOK_SLOTS(
     "", actions.do_cheat, actions.do_main_sounds, actions.mutterings, actions.clock_ticks,
     actions.fixture_sounds, actions.npc_greetings, actions.idle_look, actions.wander_npcs,
     actions.target_tick, actions.soundscape2, actions.prewarm_screen, actions.render_landscape,
-    actions.beacon_sound, actions.hero_update, actions.set_facing, actions.free_look_key,
-    actions.free_look_on, actions.target_locked, actions.turn_hero, actions.view_map, actions.pause_game,
-    actions.mark_map, actions.save_all, actions.error, actions.get_help, actions.options,
-    actions.party_status_menu, actions.tts_review, actions.set_tts_volume, actions.set_music_volume,
-    actions.toggle_voice, actions.cheat_menu, actions.open_page, actions.map_enter, actions.do_search,
-    actions.items_menu, actions.fasttalk, actions.talk, actions.beacon_distance, actions.quick_show,
-    actions.journal_menu, actions.wearing_menu, actions.eq_menu, actions.get_terrain, actions.inv_menu,
-    actions.beacon_menu, actions.map_check, actions.text_map, actions.spell_menu, actions.workout_tod,
-    actions.show_time, actions.open_builder, actions.clear_terrain_cache, actions.quick_use,
-    actions.game_exit);
+    actions.beacon_sound, actions.hero_update, actions.set_facing, actions.free_look_on,
+    actions.target_locked, actions.turn_hero, actions.fasttalk, actions.talk,
+    actions.cheat_menu);
 
 void reset_actions() {
     MainActions a;
@@ -69,49 +62,12 @@ void reset_actions() {
     a.beacon_sound = [](int moved) { beacon.do_sound(moved); };
     a.hero_update = [](const std::string& axis, int rate) { player.update(axis, rate); };
     a.set_facing = [](const std::string& dir) { player.set_facing(dir); };
-    a.free_look_key = free_look_key;
     a.free_look_on = [] { return sensing_hooks::view3d().free_on(); };
     a.target_locked = [] { return TARGET.has_value(); };
     a.turn_hero = turn_hero;
-    a.view_map = view_map;
-    a.pause_game = pause_game;
-    a.mark_map = [] { player.mark_map(); };
-    a.save_all = save_all;
-    a.error = [](const std::optional<std::string>& x) { error(x); };
-    a.get_help = get_help;
-    a.options = options;
-    a.party_status_menu = [](int index) { party_status_menu(index); };
-    a.tts_review = tts_review;
-    a.set_tts_volume = [](int x) { setup.set_tts_volume(x); };
-    a.set_music_volume = [](int x) { setup.set_music_volume(x); };
-    a.toggle_voice = [] { setup.toggle_voice(); };
-    a.cheat_menu = cheat_menu;
-    a.open_page = open_page;
-    a.map_enter = map_enter;
-    a.do_search = do_search;
-    a.items_menu = [] { bag.items_menu(); };
     a.fasttalk = fasttalk;
     a.talk = [](const std::string& x) { talk(x); };
-    a.beacon_distance = [] { beacon.beacon_distance(); };
-    a.quick_show = [](const std::string& type) { player.quick_show(type); };
-    a.journal_menu = [] { player.journal_menu(); };
-    a.wearing_menu = [] { player.wearing_menu(); };
-    a.eq_menu = [] { bag.eq_menu(); };
-    a.get_terrain = [] { return player.get_terrain(); };
-    a.inv_menu = [] { bag.inv_menu(); };
-    a.beacon_menu = [] { beacon.beacon_menu(); };
-    a.map_check = map_check;
-    a.text_map = [] {
-        player.text_map();
-        idle_look_heard();
-    };
-    a.spell_menu = spell_menu;
-    a.workout_tod = [] { return workout_tod(); };
-    a.show_time = [] { return player.show_time(); };
-    a.open_builder = [] { open_builder(); };
-    a.clear_terrain_cache = clear_terrain_cache;
-    a.quick_use = [](int slot) { bag.quick_use(slot); };
-    a.game_exit = game_exit;
+    a.cheat_menu = cheat_menu;
     actions = std::move(a);
 }
 

@@ -1,7 +1,7 @@
 // Shared set-up of the game-core tests: the headless game of tests/support (virtual clock,
 // recording mixer, headless screen, scripted keys, recording screen reader) with every named sound
-// a short tone, a small world of two maps, and every call of the main loop and its key table
-// replaced by a double that records its name and arguments.
+// a short tone, a small world of two maps, and every call the main loop still makes through
+// `actions` replaced by a double that records its name and arguments.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -95,54 +95,18 @@ class GameCore : public ::testing::Test {
             note("set_facing(" + dir + ")");
             player.moving = true;
         };
-        a.free_look_key = [this](const events::Event&) { return free_look; };
         a.free_look_on = [this] { return free_look; };
         a.target_locked = [this] { return target_locked; };
         a.turn_hero = [this](int steps) {
             note("turn_hero(" + std::to_string(steps) + ")");
             turns.push_back(now());
         };
-        a.view_map = rec("view_map");
-        a.pause_game = rec("pause_game");
-        a.mark_map = rec("mark_map");
-        a.save_all = rec("save_all");
-        a.error = [this](const std::optional<std::string>& x) { note("error(" + x.value_or("None") + ")"); };
-        a.get_help = rec_int("get_help");
-        a.options = rec_int("options");
-        a.party_status_menu = rec_int("party_status_menu");
-        a.tts_review = rec("tts_review");
-        a.set_tts_volume = rec_int("set_tts_volume");
-        a.set_music_volume = rec_int("set_music_volume");
-        a.toggle_voice = rec("toggle_voice");
+        a.fasttalk = rec_text("fasttalk");
+        a.talk = rec_text("talk");
         a.cheat_menu = [this] {
             note("cheat_menu");
             if (on_cheat_menu) on_cheat_menu();
         };
-        a.open_page = [this](const std::string& page, int x) {
-            note("open_page(" + page + "," + std::to_string(x) + ")");
-        };
-        a.map_enter = rec("map_enter");
-        a.do_search = rec("do_search");
-        a.items_menu = rec("items_menu");
-        a.fasttalk = rec_text("fasttalk");
-        a.talk = rec_text("talk");
-        a.beacon_distance = rec("beacon_distance");
-        a.quick_show = rec_text("quick_show");
-        a.journal_menu = rec("journal_menu");
-        a.wearing_menu = rec("wearing_menu");
-        a.eq_menu = rec("eq_menu");
-        a.get_terrain = [] { return std::optional<std::string>("stone"); };
-        a.inv_menu = rec("inv_menu");
-        a.beacon_menu = rec("beacon_menu");
-        a.map_check = [this](const std::string&) { return carries_map ? 1 : 0; };
-        a.text_map = rec("text_map");
-        a.spell_menu = rec("spell_menu");
-        a.workout_tod = [] { return std::string("morning"); };
-        a.show_time = [] { return std::string("6:00 A.M."); };
-        a.open_builder = rec("open_builder");
-        a.clear_terrain_cache = rec("clear_terrain_cache");
-        a.quick_use = rec_int("quick_use");
-        a.game_exit = rec_int("game_exit");
     }
 
     void note(const std::string& what) { calls.push_back({what, now()}); }
@@ -199,7 +163,6 @@ class GameCore : public ::testing::Test {
     std::vector<double> turns;
     bool free_look = false;
     bool target_locked = false;
-    bool carries_map = true;
     std::function<void()> on_draw;
     std::function<void()> on_cheat_menu;
 

@@ -1,5 +1,11 @@
 #include <set>
 
+#include "audio/mixer.h"
+#include "base/pyrules.h"
+#include "menus/menus.h"
+#include "tables/tables.h"
+#include "sensing/sensing.h"
+
 #include "tests/gamecore/gamecore_fixture.h"
 
 namespace gamecore_test {
@@ -9,7 +15,12 @@ struct KeyCase {
     SDL_Keycode key;
     std::set<SDL_Keycode> held;  // the key state when the key-down is handled
     bool in_map = false;
-    std::vector<std::string> expected;
+    // What the player meets first: the first line said or shown, and the first sound; empty for
+    // nothing.
+    std::string said;
+    std::string sound;  // a sound's name, or the music's new volume
+    // Typed with Enter into the text box the key opens; other menus are left by Escape.
+    std::string answer = {};
 };
 
 // Every key-down is handled with this key state.
@@ -24,94 +35,165 @@ std::string describe(const KeyCase& c) {
     return out;
 }
 
+// Alt+F4 ends the program, the mixer and the window with it, so its rows come last.
 const std::vector<KeyCase>& command_cases() {
     static const std::vector<KeyCase> cases = {
-        {SDLK_ESCAPE, {}, false, {"pause_game"}},
-        {SDLK_ESCAPE, {}, true, {"view_map"}},
-        {SDLK_F4, {SDLK_LALT}, false, {"game_exit(0)"}},
-        {SDLK_F4, {SDLK_RALT}, false, {"game_exit(0)"}},
-        {SDLK_F4, {}, false, {"party_status_menu(0)"}},
-        {SDLK_TAB, {}, false, {"error(None)"}},
-        {SDLK_TAB, {}, true, {"mark_map"}},
-        {SDLK_F8, {}, false, {}},
-        {SDLK_F1, {}, false, {"get_help(1)"}},
-        {SDLK_F2, {}, false, {"options(1)"}},
-        {SDLK_F3, {}, false, {"tts_review"}},
-        {SDLK_F5, {}, false, {"set_music_volume(1)"}},
-        {SDLK_F5, {SDLK_RSHIFT}, false, {"set_tts_volume(1)"}},
-        {SDLK_F6, {}, false, {"set_music_volume(2)"}},
-        {SDLK_F6, {SDLK_LSHIFT}, false, {"set_tts_volume(2)"}},
-        {SDLK_F7, {}, false, {"toggle_voice"}},
-        {SDLK_F9, {}, false, {"cheat_menu"}},
-        {SDLK_F10, {}, false, {"open_page(changes,1)"}},
-        {SDLK_RETURN, {}, false, {"map_enter"}},
-        {SDLK_RETURN, {SDLK_LALT}, false, {"map_enter"}},
-        {SDLK_KP_ENTER, {}, false, {"map_enter"}},
-        {SDLK_SPACE, {}, true, {"do_search"}},
-        {SDLK_p, {}, false, {"items_menu"}},
-        {SDLK_c, {}, false, {"fasttalk(5, 9)"}},
-        {SDLK_a, {}, false, {"error(You have no one traveling with you.)"}},
-        {SDLK_k, {}, false, {"error(You have no one traveling with you.)"}},
-        {SDLK_h, {}, false, {"quick_show(status)"}},
-        {SDLK_j, {SDLK_LCTRL}, false, {"journal_menu"}},
-        {SDLK_w, {}, false, {"wearing_menu"}},
-        {SDLK_e, {SDLK_LSHIFT}, false, {"eq_menu"}},
-        {SDLK_r, {}, false, {"talk(Location: Throne room)", "talk(stone)"}},
-        {SDLK_g, {}, false, {"quick_show(gold)"}},
-        {SDLK_i, {}, false, {"inv_menu"}},
-        {SDLK_i, {}, true, {}},
-        {SDLK_m, {}, false, {"view_map"}},
-        {SDLK_b, {}, false, {"beacon_menu"}},
-        {SDLK_b, {}, true, {"error(None)"}},
-        {SDLK_x, {}, false, {"text_map"}},
-        {SDLK_s, {}, false, {"spell_menu"}},
-        {SDLK_t, {}, false, {"talk(It is morning 6:00 A.M.)"}},
-        {SDLK_l, {}, false, {}},
-        {SDLK_1, {}, false, {"quick_use(0)"}},
-        {SDLK_9, {}, false, {"quick_use(8)"}},
-        {SDLK_0, {}, false, {"quick_use(9)"}},
-        {SDLK_KP_1, {}, false, {"quick_use(0)"}},
-        {SDLK_KP_0, {}, false, {"quick_use(9)"}},
-        {SDLK_v, {}, false, {}},
+        {SDLK_ESCAPE, {}, false, "Pause Menu", "sfx/offscreen.ogg"},
+        {SDLK_ESCAPE, {}, true, "You close the map.", "sfx/book_03.ogg"},
+        {SDLK_F4, {}, false, "Aldo's status. Press ENTER on an item to get more information.", "sfx/book open.ogg"},
+        {SDLK_TAB, {}, false, "", "sfx/error.ogg"},
+        {SDLK_TAB, {}, true, "Enter your marking", "sfx/menu appear.ogg", "gate"},
+        {SDLK_F8, {}, false, "", ""},
+        {SDLK_F1, {}, false, "Help menu", "sfx/book open.ogg"},
+        {SDLK_F2, {}, false, "Options Menu", "sfx/book open.ogg"},
+        {SDLK_F3, {}, false,
+         "Entering text review mode. Use the arrow keys to scroll through the game's output history, press "
+         "ESC to cancel.",
+         "sfx/book open.ogg"},
+        {SDLK_F5, {}, false, "", "music at 0.13"},
+        {SDLK_F5, {SDLK_RSHIFT}, false, "The TTS volume is now at 95%", ""},
+        {SDLK_F6, {}, false, "", "music at 0.15"},
+        {SDLK_F6, {SDLK_LSHIFT}, false, "The TTS volume is now at 100%", ""},
+        {SDLK_F7, {}, false, "Narrator: your screen reader.", ""},
+        {SDLK_F9, {}, false, "Enter your cheat code, you naughty cheater you! Type clear to clear your cheats.",
+         "sfx/menu appear.ogg", "nothing"},
+        {SDLK_F10, {}, false,
+         "The change log could not be opened in a web browser. It is the file <root>/data/change log.html.",
+         "sfx/error.ogg"},
+        {SDLK_RETURN, {}, false, "You open an oak chest.", "sfx/open_chest.ogg"},
+        {SDLK_RETURN, {SDLK_LALT}, false, "You open an oak chest.", "sfx/open_chest.ogg"},
+        {SDLK_KP_ENTER, {}, false, "You open an oak chest.", "sfx/open_chest.ogg"},
+        {SDLK_SPACE, {}, true, "You found 7 gold!", "sfx/cash.ogg"},
+        {SDLK_p, {}, false, "Select an item.", "sfx/book open.ogg"},
+        {SDLK_c, {}, false, "5, 9", ""},
+        {SDLK_a, {}, false, "You have no one traveling with you.", "sfx/error.ogg"},
+        {SDLK_k, {}, false, "You have no one traveling with you.", "sfx/error.ogg"},
+        {SDLK_h, {}, false, "You have 13 HP out of 13", ""},
+        {SDLK_j, {SDLK_LCTRL}, false, "Aldo's Journal", "sfx/book open.ogg"},
+        {SDLK_w, {}, false, "You have nothing equipped.", "sfx/error.ogg"},
+        {SDLK_e, {SDLK_LSHIFT}, false, "Select a category", "sfx/book open.ogg"},
+        {SDLK_r, {}, false, "Location: Throne room", ""},
+        {SDLK_g, {}, false, "You have 157 gold coins.", ""},
+        {SDLK_i, {}, false, "Inventory Menu", "sfx/book open.ogg"},
+        {SDLK_i, {}, true, "", ""},
+        {SDLK_m, {}, false, "You consult the map of Throne room.", "sfx/book_03.ogg"},
+        {SDLK_b, {}, false, "Choose where the beacon should lead you.", "sfx/book open.ogg"},
+        {SDLK_b, {}, true, "", "sfx/error.ogg"},
+        {SDLK_x, {}, false, "Location: Throne room.", ""},
+        {SDLK_s, {}, false, "You don't know of any spells.", "sfx/error.ogg"},
+        {SDLK_t, {}, false, "It is morning 6:00 A.M.", ""},
+        {SDLK_l, {}, false, "", ""},
+        {SDLK_1, {}, false, "", "sfx/error.ogg"},
+        {SDLK_9, {}, false, "That isn't something you can use.", "sfx/error.ogg"},
+        {SDLK_0, {}, false, "", "sfx/error.ogg"},
+        {SDLK_KP_1, {}, false, "", "sfx/error.ogg"},
+        {SDLK_KP_0, {}, false, "", "sfx/error.ogg"},
+        {SDLK_v, {}, false, "", ""},
+        {SDLK_F4, {SDLK_LALT}, false, "Farewell, Aldo, see you next time!", "sfx/exit_game.ogg"},
+        {SDLK_F4, {SDLK_RALT}, false, "Farewell, Aldo, see you next time!", "sfx/exit_game.ogg"},
     };
     return cases;
 }
 
-TEST_F(GameCore, every_command_key_reaches_its_action_once) {
-    for (const KeyCase& c : command_cases()) {
-        calls.clear();
+class KeyTable : public GameCore {
+  protected:
+    void SetUp() override {
+        GameCore::SetUp();
+        // The table's own speaking and turning, and the modules' slots, as the game has them.
+        reset_actions();
+        install_all_hooks();
+        player.name = "Aldo";
+        player.coords = {5, 9};
+        player.maps = {"Throne room"};
+        // No network and no browser: a page is told where its file is.
+        menu_hooks::active_net = [] { return false; };
+        menu_hooks::open_url = [](const std::string&) { return false; };
+        // A chest in front of the hero, and gold hidden where the hero stands.
+        player.facing = "left";
+        place<chest>(make_record({{"name", "an oak chest"},
+                                  {"world", 0},
+                                  {"coords", {4, 9}},
+                                  {"id", "chest1"},
+                                  {"small_key", false},
+                                  {"type", {"gold", 150}}}));
+        hidden = tables::hidden_list;
+        tables::hidden_list.push_back(
+            make_record({{"map", 0}, {"coords", {5, 9}}, {"reward", {{"kind", "gold"}, {"amount", 7}}}}));
+        // A key of no use on the 9's quick slot; the others hold nothing.
+        bag_items = tables::bag_items_list;
+        tables::bag_items_list.push_back(make_record({{"name", "a brass key"}, {"type", "quest"}}));
+        bag.items = {"a brass key"};
+        player.quick_items.fill("nothing");
+        player.quick_items[8] = "a brass key";
+    }
+    void TearDown() override {
+        tables::hidden_list = hidden;
+        tables::bag_items_list = bag_items;
+        GameCore::TearDown();
+    }
+    // One key-down through the table, with Escape pressed a frame later and again and again to close
+    // whatever it opens: what the player met first.
+    std::pair<std::string, std::string> press(const KeyCase& c) {
         player.in_map = c.in_map;
         hold_only(c.held);
+        keys = &events::use_scripted_source();
+        keys->fail_when_exhausted_after(2000);
+        if (!c.answer.empty()) keys->after(0.3).type(c.answer).press(SDLK_RETURN);
+        for (int i = 0; i < 8; ++i) keys->after(0.3).press(SDLK_ESCAPE);
+        lines.clear();
+        mixer::clear_recorded();
         MoveState move;
-        key_table(events::Event::key_down(c.key), move);
-        EXPECT_EQ(commands(), c.expected) << describe(c);
+        try {
+            key_table(events::Event::key_down(c.key), move);
+        } catch (const window::ProgramExit&) {
+        } catch (const events::ScriptExhausted&) {
+            ADD_FAILURE() << describe(c) << ": what the key opened never closed";
+        }
+        std::string sound;
+        for (const mixer::Action& a : mixer::recorded()) {
+            if (a.kind == mixer::Action::Kind::play) sound = a.sound;
+            if (a.kind == mixer::Action::Kind::music_volume) sound = "music at " + py::str(a.volume);
+            if (!sound.empty()) break;
+        }
+        std::string said = lines.empty() ? "" : lines.front();
+        // A file's place is told from the game's own folder.
+        if (std::size_t at = said.find(root().string()); at != std::string::npos)
+            said.replace(at, root().string().size(), "<root>");
+        return {said, sound};
+    }
+    tables::Table hidden, bag_items;
+};
+
+TEST_F(KeyTable, every_command_key_is_met_by_what_its_action_says_or_sounds) {
+    for (const KeyCase& c : command_cases()) {
+        const auto [said, sound] = press(c);
+        EXPECT_EQ(said, c.said) << describe(c);
+        EXPECT_EQ(sound, c.sound) << describe(c);
     }
 }
 
-TEST_F(GameCore, keys_that_depend_on_the_party_the_beacon_and_the_map_take_the_other_row) {
+TEST_F(KeyTable, keys_that_depend_on_the_party_the_beacon_and_the_map_take_the_other_row) {
     player.party = {"Mira"};
     beacon.active = true;
-    carries_map = false;
-    struct Row {
-        SDL_Keycode key;
-        std::string expected;
-    };
-    for (const Row& r : {Row{SDLK_a, "party_status_menu(1)"}, Row{SDLK_k, "party_status_menu(1)"},
-                         Row{SDLK_c, "beacon_distance"},
-                         Row{SDLK_b, "error(The beacon needs a map of this area, and you have none.)"}}) {
-        calls.clear();
-        MoveState move;
-        key_table(events::Event::key_down(r.key), move);
-        EXPECT_EQ(commands(), std::vector<std::string>{r.expected}) << SDL_GetKeyName(r.key);
+    player.maps.clear();
+    // With company the status pages open (a member the game cannot make a page for is passed over
+    // to the hero's), the beacon tells its distance, and no map of the place is no beacon.
+    const std::string status = "Aldo's status. Press ENTER on an item to get more information.";
+    for (const KeyCase& c : {KeyCase{SDLK_a, {}, false, status, "sfx/book open.ogg"},
+                             KeyCase{SDLK_k, {}, false, status, "sfx/book open.ogg"},
+                             KeyCase{SDLK_c, {}, false, "137 ahead and to the right", ""},
+                             KeyCase{SDLK_b, {}, false, "The beacon needs a map of this area, and you have none.",
+                                     "sfx/error.ogg"}}) {
+        const auto [said, sound] = press(c);
+        EXPECT_EQ(said, c.said) << describe(c);
+        EXPECT_EQ(sound, c.sound) << describe(c);
     }
 }
 
-TEST_F(GameCore, c_speaks_the_map_cursor_in_map_mode) {
-    player.in_map = true;
+TEST_F(KeyTable, c_speaks_the_map_cursor_in_map_mode) {
     player.coords = {12, -3};
-    MoveState move;
-    key_table(events::Event::key_down(SDLK_c), move);
-    EXPECT_EQ(commands(), std::vector<std::string>{"fasttalk(12, -3)"});
+    const auto [said, sound] = press(KeyCase{SDLK_c, {}, true});
+    EXPECT_EQ(said, "12, -3");
 }
 
 struct MoveCase {
@@ -167,14 +249,25 @@ TEST_F(GameCore, arrow_keys_walk_turn_or_move_the_map_cursor) {
     }
 }
 
-TEST_F(GameCore, free_look_takes_every_key_before_the_table) {
-    free_look = true;
+TEST_F(KeyTable, free_look_takes_every_key_before_the_table) {
+    struct FreeLooking : sensing_hooks::View3d {
+        bool on = true;
+        bool has_renderer() override { return true; }
+        bool free_on() override { return on; }
+        void free_look_stop() override { on = false; }
+    } view;
+    sensing_hooks::view3d_link.set(&view);
     for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_UP, SDLK_LEFT, SDLK_F1, SDLK_x}) {
+        view.on = true;
+        KeyCase c{k, {}, false};
         MoveState move;
+        lines.clear();
         key_table(events::Event::key_down(k), move);
-        EXPECT_TRUE(move.axis.empty()) << SDL_GetKeyName(k);
+        EXPECT_TRUE(move.axis.empty()) << describe(c);
+        EXPECT_EQ(lines, k == SDLK_ESCAPE ? std::vector<std::string>{"Free look off."} : std::vector<std::string>{})
+            << describe(c);
     }
-    EXPECT_TRUE(commands().empty());
+    sensing_hooks::view3d_link.set(nullptr);
 }
 
 }  // namespace

@@ -24,13 +24,12 @@ class MainLoop : public GameCore {
         screen::set_mode(1200, 1200, screen::Mode::resizable);
         errlog::redirect_stderr((root() / "data" / "Errors.log").string());
     }
-    // The game's own idle look-around (and, with `with_x`, its own X readout) over the doubles, spoken
-    // by the fake voice engine, each line of the throne room's look-around lasting `seconds`.
-    std::unique_ptr<voice::PiperSpeech> speak_the_idle_readout(bool with_x, double seconds) {
+    // The game's own idle look-around over the doubles, spoken by the fake voice engine, each line of
+    // the throne room's look-around lasting `seconds`.
+    std::unique_ptr<voice::PiperSpeech> speak_the_idle_readout(double seconds) {
         MainActions doubles = actions;
         reset_actions();
         doubles.idle_look = actions.idle_look;
-        if (with_x) doubles.text_map = actions.text_map;
         actions = doubles;
         setup.idle_look = true;
         setup.readout_off = {"room"};
@@ -49,7 +48,7 @@ class MainLoop : public GameCore {
     // The idle look-around, X pressed (after half a second) once `press_x` holds, and then four times the
     // idle time and more of standing still after the X readout: every line said.
     std::vector<std::string> x_then_standing_still(std::function<bool(const voice::PiperSpeech&)> press_x) {
-        auto engine = speak_the_idle_readout(true, 1.0);
+        auto engine = speak_the_idle_readout(1.0);
         keys->after(0.5).when([&] { return press_x(*engine); }).press(SDLK_x);
         // The X readout ends on "Press any key to continue.", waiting for the key.
         keys->after(0.5)
@@ -285,7 +284,7 @@ TEST_F(MainLoop, a_frame_whose_keys_opened_a_long_menu_is_not_a_slow_frame) {
 // The game's own idle look-around, spoken by the voice engine: the seconds it speaks while the player
 // listens are no frame's cost, whatever frame they fall in; a frame that is slow of itself still is.
 TEST_F(MainLoop, the_time_a_readout_speaks_is_no_slow_frame) {
-    auto engine = speak_the_idle_readout(false, 3.0);
+    auto engine = speak_the_idle_readout(3.0);
     double slow_from = 1e9;
     on_draw = [&] {
         if (now() >= slow_from) {
@@ -341,10 +340,6 @@ TEST_F(MainLoop, the_x_readout_is_not_said_again_by_the_idle_one_where_the_hero_
 // A chest's opening sound is heard out before what it held is told; meanwhile the window goes on
 // being drawn and taking keys in, and the wait is the sound's, not a frame that froze.
 TEST_F(MainLoop, a_chests_opening_sound_is_heard_out_with_the_window_kept_going_and_no_slow_frame) {
-    MainActions doubles = actions;
-    reset_actions();
-    doubles.map_enter = actions.map_enter;
-    actions = doubles;
     sounds::chest_open_sound = test_support::tone("sfx/open_chest.ogg", 1.0);
     place<chest>(make_record({{"name", "an oak chest"},
                               {"world", 0},
@@ -399,12 +394,11 @@ TEST_F(MainLoop, closing_the_window_quits_at_once_with_the_exit_sound_and_the_fa
 }
 
 TEST_F(MainLoop, alt_f4_ends_the_game_with_the_farewell_of_a_named_hero_and_no_status_page) {
-    actions.game_exit = game_exit;
     player.name = "Aldo";
     keys->after(0.3).chord(SDLK_LALT, SDLK_F4);
     ASSERT_TRUE(run_main_until_quit());
     EXPECT_TRUE(in_transcript("Farewell, Aldo, see you next time!"));
-    EXPECT_EQ(count("party_status_menu(0)"), 0u);
+    EXPECT_FALSE(in_transcript("Aldo's status. Press ENTER on an item to get more information."));
 }
 
 TEST_F(MainLoop, f11_switches_full_screen_on_and_back_to_the_window_size) {
@@ -449,7 +443,7 @@ TEST_F(MainLoop, a_failure_that_ends_a_background_thread_is_logged_and_announced
     EXPECT_NE(log.find("std::runtime_error: the sensor broke"), std::string::npos) << log;
     EXPECT_NE(std::find(lines.begin(), lines.end(), FATAL_NOTICE), lines.end());
     EXPECT_GE(waited, FATAL_PAUSE);
-    EXPECT_EQ(count("text_map"), 1u) << "the game went on";
+    EXPECT_TRUE(in_transcript("Location: Throne room.")) << "the game went on to the X readout";
 }
 
 TEST_F(MainLoop, a_failure_on_the_main_thread_is_reported_with_its_stack_and_ends_with_status_1) {

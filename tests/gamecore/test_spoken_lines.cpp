@@ -20,7 +20,6 @@ class SpokenLines : public GameCore {
         actions.turn_hero = turn_hero;
         actions.hero_update = [](const std::string& axis, int rate) { player.update(axis, rate); };
         actions.set_facing = [](const std::string& dir) { player.set_facing(dir); };
-        actions.text_map = [] { player.text_map(); };
         setup.blind_nav_cues = 1;
         setup.readout_off = {"room"};
         player.coords = {10, 10};

@@ -150,17 +150,7 @@ std::string slow_frame_line(const std::string& when, const std::string& place, c
 // Everything the main loop and its key table call, as replaceable slots. Start-up leaves the
 // game's own functions in them; tests put recording doubles in their place.
 struct MainActions {
-    // The frame's ambient passes.
-    hook_slots::Hook<void()> do_cheat, do_main_sounds, mutterings, clock_ticks, fixture_sounds, npc_greetings,
-        idle_look, wander_npcs, target_tick, soundscape2, prewarm_screen;
-    hook_slots::Hook<void(SDL_Surface* window, int width, int height)> render_landscape;
-    hook_slots::Hook<void(int moved)> beacon_sound;
-    hook_slots::Hook<void(const std::string& axis, int rate)> hero_update;
-    hook_slots::Hook<void(const std::string& dir)> set_facing;
     hook_slots::Hook<bool(const events::Event& event)> free_look_key;
-    hook_slots::Hook<bool()> free_look_on;
-    hook_slots::Hook<bool()> target_locked;
-    hook_slots::Hook<void(int steps)> turn_hero;
     // The key table's actions, in the table's order.
     hook_slots::Hook<void()> view_map, pause_game, mark_map, save_all;
     hook_slots::Hook<void(const std::optional<std::string>& x)> error;
@@ -170,7 +160,6 @@ struct MainActions {
     hook_slots::Hook<void()> toggle_voice, cheat_menu;
     hook_slots::Hook<void(const std::string& page, int x)> open_page;
     hook_slots::Hook<void()> map_enter, do_search, items_menu;
-    hook_slots::Hook<void(const std::string&x)> fasttalk, talk;
     hook_slots::Hook<void()> beacon_distance;
     hook_slots::Hook<void(const std::string& type)> quick_show;
     hook_slots::Hook<void()> journal_menu, wearing_menu, eq_menu;

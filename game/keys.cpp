@@ -1,7 +1,9 @@
 #include <string>
 
 #include "base/game_clock.h"
+#include "core/speaking.h"
 #include "game/game.h"
+#include "sensing/sensing.h"
 #include "window/window.h"
 #include "world/maps.h"
 
@@ -24,14 +26,14 @@ void map_mode_arrows(SDL_Keycode k, MoveState& move) {
         if (a.key != k) continue;
         move.axis.clear();
         player.moving = true;
-        actions.hero_update(a.axis, a.rate);
+        player.update(a.axis, a.rate);
         player.moving = false;
     }
 }
 
 void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
     if (k == SDLK_DOWN && shift_held) {
-        actions.turn_hero(4);
+        turn_hero(4);
         move.axis.clear();
         player.moving = false;
     } else if (k == SDLK_UP || k == SDLK_DOWN) {
@@ -41,8 +43,8 @@ void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
         move.axis = "walk";
         move.rate = walk_rate(k);
         player.moving = true;
-    } else if ((k == SDLK_LEFT || k == SDLK_RIGHT) && !shift_held && !actions.target_locked()) {
-        actions.turn_hero(k == SDLK_LEFT ? -1 : 1);
+    } else if ((k == SDLK_LEFT || k == SDLK_RIGHT) && !shift_held && !TARGET) {
+        turn_hero(k == SDLK_LEFT ? -1 : 1);
         move.turn_next = game_clock::wall_time() + TURN_FIRST_REPEAT;
         move.turning = k;
     }
@@ -89,7 +91,7 @@ void key_table(const events::Event& event, MoveState& move) {
     if (k == SDLK_p) actions.items_menu();
     if (k == SDLK_c) {
         if (!beacon.active)
-            actions.fasttalk(std::to_string(player.coords[0]) + ", " + std::to_string(player.coords[1]));
+            fasttalk(std::to_string(player.coords[0]) + ", " + std::to_string(player.coords[1]));
         else
             actions.beacon_distance();
     }
@@ -99,8 +101,8 @@ void key_table(const events::Event& event, MoveState& move) {
     if (k == SDLK_w) actions.wearing_menu();
     if (k == SDLK_e) actions.eq_menu();
     if (k == SDLK_r) {
-        actions.talk("Location: " + player.location->name());
-        if (std::optional<std::string> ground = actions.get_terrain()) actions.talk(*ground);
+        talk("Location: " + player.location->name());
+        if (std::optional<std::string> ground = actions.get_terrain()) talk(*ground);
     }
     if (k == SDLK_g) actions.quick_show("gold");
     if (k == SDLK_i && !player.in_map) actions.inv_menu();
@@ -118,7 +120,7 @@ void key_table(const events::Event& event, MoveState& move) {
     }
     if (k == SDLK_x) actions.text_map();
     if (k == SDLK_s) actions.spell_menu();
-    if (k == SDLK_t) actions.talk("It is " + actions.workout_tod() + " " + actions.show_time());
+    if (k == SDLK_t) talk("It is " + actions.workout_tod() + " " + actions.show_time());
     if (k == SDLK_l && builder_door_open) {
         actions.open_builder();
         actions.clear_terrain_cache();

@@ -36,15 +36,11 @@ double _slow_frame_log = 0;
 MainActions actions;
 // The map screen's slots are hook slots too: the table names where start-up filled each.
 const hook_slots::Register action_slots = GRAVINDOR_HOOK_SLOTS(
-    "", actions.do_cheat, actions.do_main_sounds, actions.mutterings, actions.clock_ticks,
-    actions.fixture_sounds, actions.npc_greetings, actions.idle_look, actions.wander_npcs,
-    actions.target_tick, actions.soundscape2, actions.prewarm_screen, actions.render_landscape,
-    actions.beacon_sound, actions.hero_update, actions.set_facing, actions.free_look_key,
-    actions.free_look_on, actions.target_locked, actions.turn_hero, actions.view_map, actions.pause_game,
+    "", actions.free_look_key, actions.view_map, actions.pause_game,
     actions.mark_map, actions.save_all, actions.error, actions.get_help, actions.options,
     actions.party_status_menu, actions.tts_review, actions.set_tts_volume, actions.set_music_volume,
     actions.toggle_voice, actions.cheat_menu, actions.open_page, actions.map_enter, actions.do_search,
-    actions.items_menu, actions.fasttalk, actions.talk, actions.beacon_distance, actions.quick_show,
+    actions.items_menu, actions.beacon_distance, actions.quick_show,
     actions.journal_menu, actions.wearing_menu, actions.eq_menu, actions.get_terrain, actions.inv_menu,
     actions.beacon_menu, actions.map_check, actions.text_map, actions.spell_menu, actions.workout_tod,
     actions.show_time, actions.open_builder, actions.clear_terrain_cache, actions.quick_use,
@@ -52,27 +48,7 @@ const hook_slots::Register action_slots = GRAVINDOR_HOOK_SLOTS(
 
 void reset_actions() {
     MainActions a;
-    a.do_cheat = do_cheat;
-    a.do_main_sounds = do_main_sounds;
-    a.mutterings = mutterings;
-    a.clock_ticks = clock_ticks;
-    a.fixture_sounds = fixture_sounds;
-    a.npc_greetings = npc_greetings;
-    a.idle_look = [] { idle_look([] { player.text_map(true); }, greeting_busy); };
-    a.wander_npcs = wander_npcs;
-    a.target_tick = target_tick;
-    a.soundscape2 = soundscape2;
-    a.prewarm_screen = prewarm_screen;
-    a.render_landscape = [](SDL_Surface* window, int width, int height) {
-        render_landscape(window, width, height);
-    };
-    a.beacon_sound = [](int moved) { beacon.do_sound(moved); };
-    a.hero_update = [](const std::string& axis, int rate) { player.update(axis, rate); };
-    a.set_facing = [](const std::string& dir) { player.set_facing(dir); };
     a.free_look_key = free_look_key;
-    a.free_look_on = [] { return sensing_hooks::view3d().free_on(); };
-    a.target_locked = [] { return TARGET.has_value(); };
-    a.turn_hero = turn_hero;
     a.view_map = view_map;
     a.pause_game = pause_game;
     a.mark_map = [] { player.mark_map(); };
@@ -90,8 +66,6 @@ void reset_actions() {
     a.map_enter = map_enter;
     a.do_search = do_search;
     a.items_menu = [] { bag.items_menu(); };
-    a.fasttalk = fasttalk;
-    a.talk = [](const std::string& x) { talk(x); };
     a.beacon_distance = [] { beacon.beacon_distance(); };
     a.quick_show = [](const std::string& type) { player.quick_show(type); };
     a.journal_menu = [] { player.journal_menu(); };

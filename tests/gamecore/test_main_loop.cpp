@@ -379,10 +379,12 @@ TEST_F(MainLoop, x_pressed_as_the_idle_readout_begins_does_not_say_the_place_aga
     EXPECT_EQ(std::count(said.begin(), said.end(), "You are facing north."), 1) << lines_of(said);
 }
 
-// X pressed before the idle look-around came is the readout of this standstill: standing on, the
-// hero does not hear it all again.
+// X pressed before the idle look-around came (at 2 s, the place's name heard out: a key while it is
+// said cuts it short and goes with it) is the readout of this standstill: standing on, the hero
+// does not hear it all again.
 TEST_F(MainLoop, the_x_readout_is_not_said_again_by_the_idle_one_where_the_hero_stands) {
-    const std::vector<std::string> said = x_then_standing_still([](const voice::PiperSpeech&) { return true; });
+    const std::vector<std::string> said = x_then_standing_still(
+        [](const voice::PiperSpeech&) { return now() >= 2.0; });
     EXPECT_EQ(std::count(said.begin(), said.end(), "Location: Throne room."), 1) << lines_of(said);
 }
 

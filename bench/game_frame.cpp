@@ -49,20 +49,17 @@ int main() {
     player.coords = {10, 10};
     player.hp = {30, 30};
 
-    std::vector<double> frames, drawing;
+    std::vector<double> frames;
     double last = -1;
-    auto draw = actions.render_landscape;
-    actions.render_landscape = [&](SDL_Surface* window, int w, int h) {
-        const double before = cpu_seconds();
-        draw(window, w, h);
+    // A frame ends as the map screen presents what it drew.
+    screen::PresentFn present;
+    present = screen::replace_present([&] {
+        present();
         const double now = cpu_seconds();
-        if (last >= 0) {
-            frames.push_back(now - last);
-            drawing.push_back(now - before);
-        }
+        if (last >= 0) frames.push_back(now - last);
         last = now;
         if (frames.size() == 600) throw Done{};
-    };
+    });
     // The place's name is said on entry; then a few walks and turns among standing still.
     events::ScriptedSource& keys = events::use_scripted_source();
     for (int i = 0; i < 6; ++i) keys.after(1.0).hold(SDLK_UP, 0.4).after(0.3).press(SDLK_RIGHT);
@@ -71,7 +68,6 @@ int main() {
     } catch (const Done&) {
     }
     std::sort(frames.begin(), frames.end());
-    std::sort(drawing.begin(), drawing.end());
     const double median = frames[frames.size() / 2] * 1000;
     std::printf("main-loop frame on %s, CPU time: median %.3f ms, 95th percentile %.3f ms (%zu frames)\n",
                 player.location->name().c_str(), median, frames[frames.size() * 95 / 100] * 1000,

@@ -145,20 +145,22 @@ int main() {
     constexpr int SPOTS = 2;
 
     view3d::Renderer3D* r = nullptr;
-    std::function<void(SDL_Surface*, int, int)> timed;
+    std::function<void()> timed;
     view3d::Size size{0, 0};
     bool software = false, multisampled = false;
     double last = -1, last_cpu = 0, last_all = 0, last_step = 0, last_update = 0;
     long last_drawn = 0;
     int last_on = -1;
-    // The start-up fills the main loop's actions, so the timer goes in at the first arrival.
-    std::function<void(SDL_Surface*, int, int)> draw;
+    // The view draws its frames from the window's pump, which it takes over as its window opens: the
+    // timer goes in after it at the first arrival, and counts each frame once it is drawn.
+    events::PumpFn pump;
     auto install_timer = [&] {
-        draw = actions.render_landscape;
-        actions.render_landscape = timed;
+        pump = events::replace_pump([&] {
+            pump();
+            timed();
+        });
     };
-    timed = [&](SDL_Surface* window, int w, int h) {
-        draw(window, w, h);
+    timed = [&] {
         if (!r && view3d::engine && view3d::engine->renderer) {
             r = view3d::engine->renderer;
             size = view3d::engine->size();
@@ -166,9 +168,11 @@ int main() {
             multisampled = view3d::engine->multisampled();
         }
         if (!r) return;
+        const long drawn = view3d::engine->frames_drawn;
+        // The window's waits pump too: a pump that drew nothing ends no frame.
+        if (drawn == last_drawn) return;
         const double now = wall_ms(), cpu = cpu_ms(), all = cpu_ms(CLOCK_PROCESS_CPUTIME_ID);
         const double step = view3d::engine->frame_seconds * 1000, update = r->update_seconds * 1000;
-        const long drawn = view3d::engine->frames_drawn;
         if (on >= 0 && on == last_on && last >= 0) {
             MapFigures& m = maps[static_cast<std::size_t>(on)];
             const double frame = now - last;

@@ -147,25 +147,14 @@ extern double _slow_frame_log;
 std::string slow_frame_line(const std::string& when, const std::string& place, const std::array<double, 7>& f,
                             const std::array<double, 3>& draw_times);
 
-// Everything the main loop and its key table call, as replaceable slots. Start-up leaves the
-// game's own functions in them; tests put recording doubles in their place.
+// What the map screen still reaches through a slot: F9's cheat code box, where the main loop's
+// tests stage a menu of their own. Everything else it calls directly.
 struct MainActions {
-    // The frame's ambient passes.
-    hook_slots::Hook<void()> do_cheat, do_main_sounds, mutterings, clock_ticks, fixture_sounds, npc_greetings,
-        idle_look, wander_npcs, target_tick, soundscape2, prewarm_screen;
-    hook_slots::Hook<void(SDL_Surface* window, int width, int height)> render_landscape;
-    hook_slots::Hook<void(int moved)> beacon_sound;
-    hook_slots::Hook<void(const std::string& axis, int rate)> hero_update;
-    hook_slots::Hook<void(const std::string& dir)> set_facing;
-    hook_slots::Hook<bool()> free_look_on;
-    hook_slots::Hook<bool()> target_locked;
-    hook_slots::Hook<void(int steps)> turn_hero;
-    hook_slots::Hook<void(const std::string&x)> fasttalk, talk;
     // F9's cheat code box: the main loop's tests open their own menu here.
     hook_slots::Hook<void()> cheat_menu;
 };
 extern MainActions actions;
-// The game's own functions in every slot.
+// The game's own cheat code box in the slot.
 void reset_actions();
 
 // ---- Window shell

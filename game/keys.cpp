@@ -2,6 +2,7 @@
 
 #include "base/game_clock.h"
 #include "combat/spells.h"
+#include "core/speaking.h"
 #include "game/game.h"
 #include "game/idle_look.h"
 #include "menus/menus.h"
@@ -30,14 +31,14 @@ void map_mode_arrows(SDL_Keycode k, MoveState& move) {
         if (a.key != k) continue;
         move.axis.clear();
         player.moving = true;
-        actions.hero_update(a.axis, a.rate);
+        player.update(a.axis, a.rate);
         player.moving = false;
     }
 }
 
 void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
     if (k == SDLK_DOWN && shift_held) {
-        actions.turn_hero(4);
+        turn_hero(4);
         move.axis.clear();
         player.moving = false;
     } else if (k == SDLK_UP || k == SDLK_DOWN) {
@@ -47,8 +48,8 @@ void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
         move.axis = "walk";
         move.rate = walk_rate(k);
         player.moving = true;
-    } else if ((k == SDLK_LEFT || k == SDLK_RIGHT) && !shift_held && !actions.target_locked()) {
-        actions.turn_hero(k == SDLK_LEFT ? -1 : 1);
+    } else if ((k == SDLK_LEFT || k == SDLK_RIGHT) && !shift_held && !TARGET) {
+        turn_hero(k == SDLK_LEFT ? -1 : 1);
         move.turn_next = game_clock::wall_time() + TURN_FIRST_REPEAT;
         move.turning = k;
     }
@@ -95,7 +96,7 @@ void key_table(const events::Event& event, MoveState& move) {
     if (k == SDLK_p) bag.items_menu();
     if (k == SDLK_c) {
         if (!beacon.active)
-            actions.fasttalk(std::to_string(player.coords[0]) + ", " + std::to_string(player.coords[1]));
+            fasttalk(std::to_string(player.coords[0]) + ", " + std::to_string(player.coords[1]));
         else
             beacon.beacon_distance();
     }
@@ -105,8 +106,8 @@ void key_table(const events::Event& event, MoveState& move) {
     if (k == SDLK_w) player.wearing_menu();
     if (k == SDLK_e) bag.eq_menu();
     if (k == SDLK_r) {
-        actions.talk("Location: " + player.location->name());
-        if (std::optional<std::string> ground = player.get_terrain()) actions.talk(*ground);
+        talk("Location: " + player.location->name());
+        if (std::optional<std::string> ground = player.get_terrain()) talk(*ground);
     }
     if (k == SDLK_g) player.quick_show("gold");
     if (k == SDLK_i && !player.in_map) bag.inv_menu();
@@ -127,7 +128,7 @@ void key_table(const events::Event& event, MoveState& move) {
         idle_look_heard();
     }
     if (k == SDLK_s) spell_menu();
-    if (k == SDLK_t) actions.talk("It is " + workout_tod() + " " + player.show_time());
+    if (k == SDLK_t) talk("It is " + workout_tod() + " " + player.show_time());
     if (k == SDLK_l && builder_door_open) {
         open_builder();
         clear_terrain_cache();

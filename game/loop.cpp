@@ -5,13 +5,19 @@
 #include "audio/sounds.h"
 #include "base/errlog.h"
 #include "base/game_clock.h"
+#include "combat/cheats.h"
+#include "core/speaking.h"
 #include "game/game.h"
+#include "game/idle_look.h"
 #include "menus/closing.h"
+#include "npcs/greetings.h"
 #include "party/party.h"
 #include "sensing/sensing.h"
 #include "window/screen.h"
 #include "window/window.h"
 #include "world/maps.h"
+#include "world/world_objects.h"
+#include "world_sound/world_sound.h"
 
 namespace gravindor {
 
@@ -73,20 +79,20 @@ namespace {
 void map_key(const events::Event& event, MoveState& move) {
     const int closed = list_menus_closed();
     key_table(event, move);
-    if (list_menus_closed() != closed && last_list_menu_left_by_escape()) actions.fasttalk("Menu closed.");
+    if (list_menus_closed() != closed && last_list_menu_left_by_escape()) fasttalk("Menu closed.");
 }
 
 }  // namespace
 
 void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
-    const bool free = actions.free_look_on && actions.free_look_on();
-    actions.target_tick();
+    const bool free = sensing_hooks::view3d().free_on();
+    target_tick();
     if (free) {
         move.axis.clear();
         move.steps_owed = 0;
         player.moving = false;
     }
-    const bool locked = actions.target_locked() && !player.in_map;
+    const bool locked = TARGET.has_value() && !player.in_map;
     const bool shift2 = pressed2[SDLK_LSHIFT] || pressed2[SDLK_RSHIFT];
     const bool left = pressed2[SDLK_LEFT];
     const bool one_side = left != pressed2[SDLK_RIGHT];
@@ -116,7 +122,7 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
     const double wall = game_clock::wall_time();
     if (!player.in_map && !shift2 && !locked && !free && one_side && move.turning == side &&
         wall >= move.turn_next && !player.in_menu) {
-        actions.turn_hero(left ? -1 : 1);
+        turn_hero(left ? -1 : 1);
         move.turn_next = wall + TURN_REPEAT;
     }
 }
@@ -128,7 +134,7 @@ void walk_step(MoveState& move) {
     // The step is taken (or refused with its bump) when the pace of the one before has passed;
     // then the press is paid.
     const bool step_due = game_clock::wall_time() >= player._previous_update;
-    actions.hero_update(move.axis, move.rate);
+    player.update(move.axis, move.rate);
     if (move.steps_owed == 0 || !step_due) return;
     --move.steps_owed;
     if (move.steps_owed > 0 || player.in_map || move.axis != "walk") return;
@@ -143,8 +149,8 @@ void main() {
     // A restore or a game over may have changed the map number.
     player.location = &world_list.at(static_cast<std::size_t>(player.map));
     events::clear();
-    actions.prewarm_screen();
-    actions.talk(player.location->name());
+    prewarm_screen();
+    talk(player.location->name());
     background_music(map_music(player.location), -1);
     MoveState move;
     game_clock::FrameClock health_clock;
@@ -162,15 +168,15 @@ void main() {
             f[i] = game_clock::now() - (waited[i] - waited[0]);
         };
         mark(0);
-        actions.do_cheat();
-        actions.do_main_sounds();
-        actions.mutterings();
-        actions.clock_ticks();
-        actions.fixture_sounds();
-        actions.npc_greetings();
-        actions.idle_look();
+        do_cheat();
+        do_main_sounds();
+        mutterings();
+        clock_ticks();
+        fixture_sounds();
+        npc_greetings();
+        idle_look([] { player.text_map(true); }, greeting_busy);
         mark(1);
-        actions.wander_npcs();
+        wander_npcs();
         mark(2);
 
         // The first frame after a long stay elsewhere checks at once.
@@ -195,11 +201,11 @@ void main() {
         mark(4);
 
         window::do_wait(5);
-        actions.beacon_sound(0);
-        actions.soundscape2();
+        beacon.do_sound(0);
+        soundscape2();
         mark(5);
         SDL_Surface* window = screen::game_window();
-        actions.render_landscape(window, window ? window->w : 0, window ? window->h : 0);
+        render_landscape(window, window ? window->w : 0, window ? window->h : 0);
         mark(6);
 
         // A frame that ran a menu, a battle or a scene inside its events or its step is no slow frame.

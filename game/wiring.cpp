@@ -36,37 +36,10 @@ double _slow_frame_log = 0;
 MainActions actions;
 // The map screen's slots are hook slots too: the table names where start-up filled each.
 const hook_slots::Register action_slots = GRAVINDOR_HOOK_SLOTS(
-    "", actions.do_cheat, actions.do_main_sounds, actions.mutterings, actions.clock_ticks,
-    actions.fixture_sounds, actions.npc_greetings, actions.idle_look, actions.wander_npcs,
-    actions.target_tick, actions.soundscape2, actions.prewarm_screen, actions.render_landscape,
-    actions.beacon_sound, actions.hero_update, actions.set_facing, actions.free_look_on,
-    actions.target_locked, actions.turn_hero, actions.fasttalk, actions.talk,
-    actions.cheat_menu);
+    "", actions.cheat_menu);
 
 void reset_actions() {
     MainActions a;
-    a.do_cheat = do_cheat;
-    a.do_main_sounds = do_main_sounds;
-    a.mutterings = mutterings;
-    a.clock_ticks = clock_ticks;
-    a.fixture_sounds = fixture_sounds;
-    a.npc_greetings = npc_greetings;
-    a.idle_look = [] { idle_look([] { player.text_map(true); }, greeting_busy); };
-    a.wander_npcs = wander_npcs;
-    a.target_tick = target_tick;
-    a.soundscape2 = soundscape2;
-    a.prewarm_screen = prewarm_screen;
-    a.render_landscape = [](SDL_Surface* window, int width, int height) {
-        render_landscape(window, width, height);
-    };
-    a.beacon_sound = [](int moved) { beacon.do_sound(moved); };
-    a.hero_update = [](const std::string& axis, int rate) { player.update(axis, rate); };
-    a.set_facing = [](const std::string& dir) { player.set_facing(dir); };
-    a.free_look_on = [] { return sensing_hooks::view3d().free_on(); };
-    a.target_locked = [] { return TARGET.has_value(); };
-    a.turn_hero = turn_hero;
-    a.fasttalk = fasttalk;
-    a.talk = [](const std::string& x) { talk(x); };
     a.cheat_menu = cheat_menu;
     actions = std::move(a);
 }

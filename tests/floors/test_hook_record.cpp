@@ -89,11 +89,7 @@ const std::set<std::string> kNotYetDirect = {
     "combat_hooks::items_menu", "combat_hooks::advance_quest", "hero_combat::attack_defense",
     "hero_combat::take_damage", "hero_combat::fallen",
     "greet_hooks::speech_on", "greet_hooks::available", "greet_hooks::sound_for", "greet_hooks::prewarm",
-    "actions.do_cheat", "actions.do_main_sounds", "actions.mutterings", "actions.clock_ticks",
-    "actions.fixture_sounds", "actions.npc_greetings", "actions.idle_look", "actions.wander_npcs",
-    "actions.target_tick", "actions.soundscape2", "actions.prewarm_screen", "actions.render_landscape",
-    "actions.beacon_sound", "actions.hero_update", "actions.set_facing", "actions.free_look_on",
-    "actions.target_locked", "actions.turn_hero", "actions.cheat_menu", "actions.fasttalk", "actions.talk",
+    "actions.cheat_menu",
 };
 
 // What is wrong with one slot after the start-up's wiring, or nothing.

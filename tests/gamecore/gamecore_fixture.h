@@ -1,7 +1,8 @@
 // Shared set-up of the game-core tests: the headless game of tests/support (virtual clock,
 // recording mixer, headless screen, scripted keys, recording screen reader) with every named sound
-// a short tone, a small world of two maps, and every call the main loop still makes through
-// `actions` replaced by a double that records its name and arguments.
+// a short tone, a small world of two maps, the hero watched on every presented frame, and F9's
+// cheat code box, the one call the main loop still makes through `actions`, replaced by a double
+// that records it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "world/world_objects.h"
 #include "tests/support/headless.h"
 #include "window/events.h"
+#include "window/screen.h"
 #include "window/window.h"
 
 namespace gamecore_test {
@@ -55,55 +57,21 @@ class GameCore : public ::testing::Test {
         player.map = 0;
         beacon = nav_beacon();
         record_actions();
+        present_ = screen::replace_present([this] {
+            watch_hero();
+            if (on_draw) on_draw();
+            present_();
+        });
     }
     void TearDown() override {
+        screen::replace_present(present_);
         clear_world();
         game_.stop();
     }
 
-    // Every slot of the main loop records itself; the few that answer give the quiet answers.
+    // F9's box records itself and runs what the test stages there.
     void record_actions() {
-        MainActions& a = actions;
-        auto rec = [this](std::string name) { return [this, name] { note(name); }; };
-        auto rec_int = [this](std::string name) {
-            return [this, name](int x) { note(name + "(" + std::to_string(x) + ")"); };
-        };
-        auto rec_text = [this](std::string name) {
-            return [this, name](const std::string& x) { note(name + "(" + x + ")"); };
-        };
-        a.do_cheat = rec("do_cheat");
-        a.do_main_sounds = rec("do_main_sounds");
-        a.mutterings = rec("mutterings");
-        a.clock_ticks = rec("clock_ticks");
-        a.fixture_sounds = rec("fixture_sounds");
-        a.npc_greetings = rec("npc_greetings");
-        a.idle_look = rec("idle_look");
-        a.wander_npcs = rec("wander_npcs");
-        a.target_tick = [] {};
-        a.soundscape2 = rec("soundscape2");
-        a.prewarm_screen = rec("prewarm_screen");
-        a.render_landscape = [this](SDL_Surface*, int, int) {
-            note("render_landscape");
-            if (on_draw) on_draw();
-        };
-        a.beacon_sound = rec_int("beacon_sound");
-        a.hero_update = [this](const std::string& axis, int rate) {
-            if (!axis.empty() && player.moving)
-                steps.push_back({axis + "(" + std::to_string(rate) + ")", now()});
-        };
-        a.set_facing = [this](const std::string& dir) {
-            note("set_facing(" + dir + ")");
-            player.moving = true;
-        };
-        a.free_look_on = [this] { return free_look; };
-        a.target_locked = [this] { return target_locked; };
-        a.turn_hero = [this](int steps) {
-            note("turn_hero(" + std::to_string(steps) + ")");
-            turns.push_back(now());
-        };
-        a.fasttalk = rec_text("fasttalk");
-        a.talk = rec_text("talk");
-        a.cheat_menu = [this] {
+        actions.cheat_menu = [this] {
             note("cheat_menu");
             if (on_cheat_menu) on_cheat_menu();
         };
@@ -112,15 +80,34 @@ class GameCore : public ::testing::Test {
     void note(const std::string& what) { calls.push_back({what, now()}); }
     static double now() { return game_clock::now(); }
 
-    // The recorded names, in order, leaving out the per-frame passes.
+    // A step of the hero seen between two frames: along the facing it ends on, "walk(1)" forward
+    // and "walk(-1)" back, "strafe(1)" to the right and "strafe(-1)" to the left; the map cursor's,
+    // "x(1)" or "y(-1)" and the like; anything else, where it went.
+    static std::string step_name(Tile from, Tile to, const std::string& facing, bool in_map) {
+        const int dx = to[0] - from[0], dy = to[1] - from[1];
+        if (in_map && (dx == 0) != (dy == 0))
+            return dx != 0 ? "x(" + std::to_string(dx) + ")" : "y(" + std::to_string(dy) + ")";
+        const Tile ahead = head_vec(facing).value_or(Tile{0, 1});
+        for (int rate : {1, -1}) {
+            if (dx == ahead[0] * rate && dy == ahead[1] * rate) return "walk(" + std::to_string(rate) + ")";
+            if (dx == ahead[1] * rate && dy == -ahead[0] * rate) return "strafe(" + std::to_string(rate) + ")";
+        }
+        return "to(" + std::to_string(to[0]) + ", " + std::to_string(to[1]) + ")";
+    }
+    // Every presented frame: a new tile is a step, a new facing a turn, at the frame's time.
+    void watch_hero() {
+        if (seen_) {
+            if (player.coords != seen_->coords)
+                steps.push_back({step_name(seen_->coords, player.coords, player.facing, player.in_map), now()});
+            if (player.facing != seen_->facing) turns.push_back(now());
+        }
+        seen_ = Seen{player.coords, player.facing};
+    }
+
+    // The recorded names, in order.
     std::vector<std::string> commands() const {
-        static const std::vector<std::string> frame = {
-            "do_cheat",       "do_main_sounds",   "mutterings",      "clock_ticks",
-            "fixture_sounds", "npc_greetings",    "idle_look",       "wander_npcs",
-            "soundscape2",    "render_landscape", "beacon_sound(0)", "prewarm_screen"};
         std::vector<std::string> out;
-        for (const Call& c : calls)
-            if (std::find(frame.begin(), frame.end(), c.what) == frame.end()) out.push_back(c.what);
+        for (const Call& c : calls) out.push_back(c.what);
         return out;
     }
     std::size_t count(const std::string& what) const {
@@ -159,14 +146,21 @@ class GameCore : public ::testing::Test {
     events::ScriptedSource* keys = nullptr;
     std::vector<std::string> lines;
     std::vector<Call> calls;
+    // What the presented frames showed the hero do.
     std::vector<Call> steps;
     std::vector<double> turns;
     bool free_look = false;
-    bool target_locked = false;
+    // Runs as each frame is presented, before it is shown.
     std::function<void()> on_draw;
     std::function<void()> on_cheat_menu;
 
   private:
+    struct Seen {
+        Tile coords;
+        std::string facing;
+    };
+    std::optional<Seen> seen_;
+    screen::PresentFn present_;
     test_support::HeadlessGame game_;
 };
 

@@ -201,7 +201,7 @@ struct MoveCase {
     std::set<SDL_Keycode> held;
     bool in_map = false;
     bool locked = false;
-    std::vector<std::string> expected;
+    std::string facing;  // the hero's facing after the key, from "up"
     std::string axis;
     int rate = 0;
     bool moving = false;
@@ -211,42 +211,54 @@ struct MoveCase {
 
 TEST_F(GameCore, arrow_keys_walk_turn_or_move_the_map_cursor) {
     const std::vector<MoveCase> cases = {
-        {SDLK_UP, {}, false, false, {}, "walk", 1, true, false},
-        {SDLK_UP, {SDLK_LSHIFT}, false, false, {}, "walk", 1, true, false},
-        {SDLK_DOWN, {}, false, false, {}, "walk", -1, true, false},
-        {SDLK_DOWN, {SDLK_RSHIFT}, false, false, {"turn_hero(4)"}, "", 7, false, false},
-        {SDLK_LEFT, {}, false, false, {"turn_hero(-1)"}, "x", 7, true, true},
-        {SDLK_RIGHT, {}, false, false, {"turn_hero(1)"}, "x", 7, true, true},
-        {SDLK_LEFT, {SDLK_LSHIFT}, false, false, {}, "x", 7, true, false},
-        {SDLK_RIGHT, {}, false, true, {}, "x", 7, true, false},
+        {SDLK_UP, {}, false, false, "up", "walk", 1, true, false},
+        {SDLK_UP, {SDLK_LSHIFT}, false, false, "up", "walk", 1, true, false},
+        {SDLK_DOWN, {}, false, false, "up", "walk", -1, true, false},
+        {SDLK_DOWN, {SDLK_RSHIFT}, false, false, "down", "", 7, false, false},
+        {SDLK_LEFT, {}, false, false, "upleft", "x", 7, true, true},
+        {SDLK_RIGHT, {}, false, false, "upright", "x", 7, true, true},
+        {SDLK_LEFT, {SDLK_LSHIFT}, false, false, "up", "x", 7, true, false},
+        {SDLK_RIGHT, {}, false, true, "up", "x", 7, true, false},
         // In map mode a press steps the cursor itself, once, and turns nobody.
-        {SDLK_LEFT, {}, true, false, {}, "", 7, false, false, "x(-1)"},
-        {SDLK_RIGHT, {SDLK_LSHIFT}, true, true, {}, "", 7, false, false, "x(1)"},
-        {SDLK_DOWN, {SDLK_LSHIFT}, true, false, {}, "", 7, false, false, "y(-1)"},
-        {SDLK_UP, {}, true, false, {}, "", 7, false, false, "y(1)"},
+        {SDLK_LEFT, {}, true, false, "up", "", 7, false, false, "x(-1)"},
+        {SDLK_RIGHT, {SDLK_LSHIFT}, true, true, "up", "", 7, false, false, "x(1)"},
+        {SDLK_DOWN, {SDLK_LSHIFT}, true, false, "up", "", 7, false, false, "y(-1)"},
+        {SDLK_UP, {}, true, false, "up", "", 7, false, false, "y(1)"},
     };
+    // Straight ahead of the hero, where a lock leaves the facing as it is.
+    obstacle& stone = place<obstacle>(make_record({{"name", "a standing stone"},
+                                                   {"world", 0},
+                                                   {"coords", {5, 15}},
+                                                   {"type", "rock"},
+                                                   {"passable", 0},
+                                                   {"msg", nullptr},
+                                                   {"destroy_msg", nullptr}}));
     for (const MoveCase& c : cases) {
-        calls.clear();
+        player.in_map = false;
+        player.coords = {5, 9};
+        player.facing = "up";
+        TARGET.reset();
+        if (c.locked) target_lock(Thing(&stone));
         player.in_map = c.in_map;
         player.moving = true;
-        target_locked = c.locked;
         hold_only(c.held);
         // A state the key must leave alone where its row does not say otherwise.
         MoveState move{"x", 7, 0};
         const double before = game_clock::wall_time();
         key_table(events::Event::key_down(c.key), move);
         const std::string what = std::string(SDL_GetKeyName(c.key)) + (c.in_map ? " in map mode" : "");
-        EXPECT_EQ(commands(), c.expected) << what;
+        EXPECT_EQ(player.facing, c.facing) << what;
         EXPECT_EQ(move.axis, c.axis) << what;
         EXPECT_EQ(move.rate, c.rate) << what;
         EXPECT_EQ(player.moving, c.moving) << what;
         EXPECT_EQ(move.turn_next, c.sets_turn_time ? before + TURN_FIRST_REPEAT : 0) << what;
-        if (c.in_map) {
-            ASSERT_EQ(steps.size(), 1u) << what;
-            EXPECT_EQ(steps.front().what, c.cursor_step) << what;
-        }
-        steps.clear();
+        const Tile at = player.coords;
+        if (c.in_map)
+            EXPECT_EQ(step_name({5, 9}, at, player.facing, true), c.cursor_step) << what;
+        else
+            EXPECT_EQ(at, (Tile{5, 9})) << what << ": the step waits for the frame";
     }
+    TARGET.reset();
 }
 
 TEST_F(KeyTable, free_look_takes_every_key_before_the_table) {

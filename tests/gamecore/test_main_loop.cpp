@@ -8,6 +8,7 @@
 #include "game/idle_look.h"
 #include "core/speaking.h"
 #include "options/setup_options.h"
+#include "sensing/sensing.h"
 #include "speech/voice.h"
 #include "tests/gamecore/gamecore_fixture.h"
 #include "tests/support/voice_engine.h"
@@ -23,14 +24,12 @@ class MainLoop : public GameCore {
         GameCore::SetUp();
         screen::set_mode(1200, 1200, screen::Mode::resizable);
         errlog::redirect_stderr((root() / "data" / "Errors.log").string());
+        // A brisk pace: a short hold takes a few steps.
+        player.speed = 0.1;
     }
-    // The game's own idle look-around over the doubles, spoken by the fake voice engine, each line of
-    // the throne room's look-around lasting `seconds`.
+    // The game's own idle look-around, spoken by the fake voice engine, each line of the throne
+    // room's look-around lasting `seconds`.
     std::unique_ptr<voice::PiperSpeech> speak_the_idle_readout(double seconds) {
-        MainActions doubles = actions;
-        reset_actions();
-        doubles.idle_look = actions.idle_look;
-        actions = doubles;
         setup.idle_look = true;
         setup.readout_off = {"room"};
         player.facing = "up";
@@ -65,6 +64,22 @@ class MainLoop : public GameCore {
         for (const std::string& l : said) all += l + "\n";
         return all;
     }
+    // The names of the sounds played so far, in order.
+    static std::vector<std::string> plays() {
+        std::vector<std::string> out;
+        for (const mixer::Action& a : mixer::recorded())
+            if (a.kind == mixer::Action::Kind::play) out.push_back(a.sound);
+        return out;
+    }
+    static obstacle& rock(const std::string& name, Tile at) {
+        return place<obstacle>(make_record({{"name", name},
+                                            {"world", 0},
+                                            {"coords", {at[0], at[1]}},
+                                            {"type", "rock"},
+                                            {"passable", 0},
+                                            {"msg", nullptr},
+                                            {"destroy_msg", nullptr}}));
+    }
     // The distinct steps in the order they came, a run of equal steps counted once.
     std::vector<std::string> step_runs() const {
         std::vector<std::string> out;
@@ -74,17 +89,34 @@ class MainLoop : public GameCore {
     }
 };
 
-TEST_F(MainLoop, entering_says_the_place_and_starts_its_music_then_runs_the_frame_passes_in_order) {
+// Entering, the place's picture is ready before its name is said and its music starts; then each
+// frame sounds the world before it draws it: the things about the hero, then the beacon's ping.
+TEST_F(MainLoop, entering_says_the_place_and_starts_its_music_then_each_frame_sounds_the_world_before_drawing_it) {
+    rock("a boulder", {5, 11});
+    beacon.active = true;
+    beacon.location = "Throne room";
+    beacon.coords = {5, 15};
+    // What had been said and played as each frame was shown.
+    struct Shown {
+        std::size_t said, played;
+    };
+    std::vector<Shown> shown;
+    on_draw = [&] { shown.push_back({lines.size(), plays().size()}); };
     keys->after(0.1).quit();
     ASSERT_TRUE(run_main_until_quit());
-    ASSERT_GE(calls.size(), 13u);
-    std::vector<std::string> first;
-    for (std::size_t i = 0; i < 12; ++i) first.push_back(calls[i].what);
-    EXPECT_EQ(first,
-              (std::vector<std::string>{"prewarm_screen", "talk(Throne room)", "do_cheat", "do_main_sounds",
-                                        "mutterings", "clock_ticks", "fixture_sounds", "npc_greetings",
-                                        "idle_look", "wander_npcs", "beacon_sound(0)", "soundscape2"}));
-    EXPECT_EQ(calls[12].what, "render_landscape");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Throne room");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().said, 0u) << "the place was said before its picture was ready";
+    const std::vector<std::string> played = plays();
+    ASSERT_GE(played.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(played.begin(), played.begin() + 2),
+              (std::vector<std::string>{"sfx/obj_below.ogg", "sfx/beacon.ogg"}));
+    const auto first_sounded =
+        std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.played > 0; });
+    ASSERT_NE(first_sounded, shown.end()) << "no frame was drawn after the first sound";
+    EXPECT_GE(first_sounded->played, 2u) << "a frame was drawn between the boulder's sound and the beacon's";
+    EXPECT_GE(shown.size(), 6u) << "a frame drawn every 60th of a second";
     EXPECT_EQ(player.last_bg_music, kThroneMusic);
 }
 
@@ -112,6 +144,8 @@ TEST_F(MainLoop, a_turn_key_that_ends_a_readout_turns_once) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         turns.clear();
+        // The game's end before closed the window the turns are seen in.
+        screen::set_mode(1200, 1200, screen::Mode::resizable);
         keys->after(0.2).press(SDLK_F9).after(0.3).hold(SDLK_RIGHT, c.held).after(0.5).quit();
         on_cheat_menu = [&] {
             // As a readout does: speak on until a key goes down, then leave that key for the game.
@@ -174,6 +208,7 @@ TEST_F(MainLoop, a_walk_key_let_go_while_a_menu_reads_the_keys_ends_the_walk_whe
 }
 
 TEST_F(MainLoop, shift_with_left_strafes_and_letting_shift_go_walks_on_forward_in_the_same_frame) {
+    player.coords = {10, 10};
     keys->after(0.2).down(SDLK_LSHIFT).down(SDLK_LEFT).after(0.3).down(SDLK_UP).after(0.3).up(SDLK_LSHIFT);
     keys->up(SDLK_LEFT).after(0.3).up(SDLK_UP).after(0.2).quit();
     ASSERT_TRUE(run_main_until_quit());
@@ -182,7 +217,10 @@ TEST_F(MainLoop, shift_with_left_strafes_and_letting_shift_go_walks_on_forward_i
 }
 
 TEST_F(MainLoop, a_locked_target_makes_a_held_right_strafe) {
-    target_locked = true;
+    // Far enough straight ahead that the strafe does not turn the hero to keep facing it.
+    player.coords = {10, 2};
+    target_lock(Thing(&rock("a standing stone", {10, 18})));
+    ASSERT_TRUE(TARGET);
     keys->after(0.2).hold(SDLK_RIGHT, 0.5).after(0.2).quit();
     ASSERT_TRUE(run_main_until_quit());
     EXPECT_EQ(step_runs(), std::vector<std::string>{"strafe(1)"});
@@ -205,11 +243,16 @@ TEST_F(MainLoop, map_mode_steps_the_cursor_once_per_press_and_a_let_go_carries_n
     for (const Call& step : steps) taken.push_back(step.what);
     EXPECT_EQ(taken, (std::vector<std::string>{"x(1)", "y(1)"}))
         << "one cell for each key-down, however long held";
-    EXPECT_EQ(count("set_facing(up)") + count("set_facing(right)"), 0u) << "the hero is not turned";
+    EXPECT_TRUE(turns.empty()) << "the hero is not turned";
+    EXPECT_EQ(player.facing, "up");
 }
 
 TEST_F(MainLoop, free_look_holds_the_hero_still) {
-    free_look = true;
+    struct FreeLook : sensing_hooks::View3d {
+        bool has_renderer() override { return true; }
+        bool free_on() override { return true; }
+    } view;
+    sensing_hooks::view3d_link.set(&view);
     keys->after(0.2).hold(SDLK_UP, 0.5).after(0.2).quit();
     ASSERT_TRUE(run_main_until_quit());
     EXPECT_TRUE(steps.empty());
@@ -258,6 +301,8 @@ TEST_F(MainLoop, slow_frames_are_reported_at_most_once_every_2_s) {
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(2000);
         keys->after(5.0).quit();
+        // The game's end before closed the window the frames are drawn in.
+        screen::set_mode(1200, 1200, screen::Mode::resizable);
         const std::size_t before = errors_log().size();
         _slow_frame_log = 0;
         ASSERT_TRUE(run_main_until_quit());
@@ -330,10 +375,12 @@ TEST_F(MainLoop, x_pressed_as_the_idle_readout_begins_does_not_say_the_place_aga
     EXPECT_EQ(std::count(said.begin(), said.end(), "You are facing north."), 1) << lines_of(said);
 }
 
-// X pressed before the idle look-around came is the readout of this standstill: standing on, the
-// hero does not hear it all again.
+// X pressed before the idle look-around came (at 2 s, the place's name heard out: a key while it is
+// said cuts it short and goes with it) is the readout of this standstill: standing on, the hero
+// does not hear it all again.
 TEST_F(MainLoop, the_x_readout_is_not_said_again_by_the_idle_one_where_the_hero_stands) {
-    const std::vector<std::string> said = x_then_standing_still([](const voice::PiperSpeech&) { return true; });
+    const std::vector<std::string> said = x_then_standing_still(
+        [](const voice::PiperSpeech&) { return now() >= 2.0; });
     EXPECT_EQ(std::count(said.begin(), said.end(), "Location: Throne room."), 1) << lines_of(said);
 }
 
@@ -423,7 +470,7 @@ TEST_F(MainLoop, a_game_over_starts_the_loop_again_from_its_set_up) {
     } catch (const window::ProgramExit& e) {
         EXPECT_EQ(e.status, 0);
     }
-    EXPECT_EQ(count("talk(Vault)"), 2u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Vault"), 2);
     EXPECT_EQ(count("cheat_menu"), 2u);
     EXPECT_EQ(player.location, &world_list[1]);
 }

@@ -16,10 +16,6 @@ class SpokenLines : public GameCore {
     void SetUp() override {
         GameCore::SetUp();
         screen::set_mode(1200, 1200, screen::Mode::resizable);
-        // The keys under test go to the game's own turning, walking and readout.
-        actions.turn_hero = turn_hero;
-        actions.hero_update = [](const std::string& axis, int rate) { player.update(axis, rate); };
-        actions.set_facing = [](const std::string& dir) { player.set_facing(dir); };
         setup.blind_nav_cues = 1;
         setup.readout_off = {"room"};
         player.coords = {10, 10};
@@ -82,8 +78,13 @@ TEST_F(SpokenLines, the_idle_readout_never_starts_while_free_look_or_a_tilt_hold
     const double start = view.start;
     sensing_hooks::view3d_link.set(&view);
     setup.idle_look = true;
+    // When each readout began: its first line said, as the frame that shows it is presented.
     std::vector<double> looked;
-    actions.idle_look = [&] { idle_look([&] { looked.push_back(now()); }, nullptr); };
+    std::size_t heard = 0;
+    on_draw = [&] {
+        for (; heard < lines.size(); ++heard)
+            if (lines[heard] == "Location: Throne room.") looked.push_back(now());
+    };
     keys->after(24).quit();
     ASSERT_TRUE(run_main_until_quit());
     ASSERT_EQ(looked.size(), 1u) << "one readout, once the view is the hero's own again";

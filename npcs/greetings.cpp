@@ -75,7 +75,7 @@ hook_slots::Hook<void(const std::string&, const Json&)> say_line =
 hook_slots::Hook<std::function<bool()>(const mixer::Sound&, std::function<Tile()>, double)> play_world =
     [](const mixer::Sound& sound, std::function<Tile()> anchor, double gain) -> std::function<bool()> {
     if (!sound || gain <= 0) return {};
-    hooks::play_world(sound, anchor(), gain);
+    gravindor::play_world(sound, anchor(), gain);
     double until = game_clock::now() + sound.get_length();
     return [until] { return game_clock::now() < until; };
 };

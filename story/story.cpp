@@ -26,8 +26,6 @@ void install_story_hooks() {
     hooks::play_scene = play_scene;
 
 
-    combat_hooks::advance_quest = advance_quest;
-
     npc_hooks::do_character = [](const Json& voice, const std::string& text, const std::string& name,
                                  SDL_Surface* portrait) {
         do_character(voice, text, 1, 1, false, name_tag(name), portrait);

@@ -1,8 +1,7 @@
 // Shared set-up of the story tests: the headless game of tests/support (whose recording screen
 // reader speaks every line, as no voice engine runs) with every named sound a short tone filed
 // under its path, fresh game state, an empty world and empty data tables. The neighbours the story calls
-// through slots (battles, rewards, the party, waits for keys, music, the hero's damage) are
-// recording doubles. Each test starts from a fresh process's state.
+// through slots (battles, waits for keys, music) are recording doubles. Each test starts from a fresh process's state.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>
@@ -15,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "party/party.h"
+#include "sensing/sensing.h"
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/game_clock.h"
@@ -44,12 +45,6 @@ namespace fs = std::filesystem;
 using namespace gravindor;
 
 using test_support::tone;
-
-struct Reward {
-    std::string what;
-    Json amount;
-    bool operator==(const Reward&) const = default;
-};
 
 class Story : public ::testing::Test {
   protected:
@@ -99,22 +94,9 @@ class Story : public ::testing::Test {
             battles.push_back(std::move(enemies));
             if (on_battle) on_battle();
         };
-        hooks::do_reward = [this](const std::string& what, const Json& amt) {
-            rewards.push_back({what, amt});
-            if (what == "gold") bag.gold = std::max<int>(0, bag.gold + amt.get<int>());
-        };
-        hooks::reward_item = [this](const Json& item, const Json& amt) {
-            items_given.push_back({item, amt});
-        };
-        hooks::distribute_gold_to_party = [this](const Json& amt) { shares.push_back(amt); };
         hooks::holdup = [this](int x) { holdups.push_back(x); };
         hooks::background_music = [this](const std::optional<std::string>& track, int loop) {
             music.push_back({track, loop});
-        };
-        hooks::prewarm_screen = [this] { ++prewarms; };
-        hero_combat::take_damage = [this](hero&, int amt, const std::optional<std::string>& type,
-                                          const fighter&) {
-            damage.push_back({amt, type.value_or("")});
         };
         story_hooks::do_ally_xp = [this](const std::string& name, std::int64_t amt) {
             ally_xp.push_back({name, amt});
@@ -165,13 +147,8 @@ class Story : public ::testing::Test {
     std::vector<Json> battle_boss_music;
     std::vector<bool> battle_no_flee;
     std::function<void()> on_battle;
-    std::vector<Reward> rewards;
-    std::vector<std::pair<Json, Json>> items_given;
-    std::vector<Json> shares;
     std::vector<int> holdups;
     std::vector<std::pair<std::optional<std::string>, int>> music;
-    int prewarms = 0;
-    std::vector<std::pair<int, std::string>> damage;
     std::vector<std::pair<std::string, std::int64_t>> ally_xp;
 
   private:

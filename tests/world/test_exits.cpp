@@ -23,14 +23,6 @@ class Exits : public World {
             scenes.push_back({kind, context});
             return kind == "exit" && skip_travel;
         };
-        hooks::lock_check = [this](lockable_item& x) -> std::optional<int> {
-            ++lock_checks;
-            if (x.lock_msg.empty()) return std::nullopt;
-            if (!x.small_key || bag.keys < 1) return 1;
-            --bag.keys;
-            x.small_key = false;
-            return 0;
-        };
     }
     static Json door(std::string id, int world, Tile at, int dest, Tile arrive, Json extra = Json::object()) {
         Json r = {{"name", "the great doors"},
@@ -58,7 +50,6 @@ class Exits : public World {
     }
     std::vector<Json> scenes;
     bool skip_travel = false;
-    int lock_checks = 0;
 };
 
 TEST_F(Exits, a_door_carries_the_hero_there_and_back_with_its_sound) {
@@ -131,11 +122,14 @@ TEST_F(Exits, a_key_lock_opens_with_a_key_and_stays_open_after_a_restore) {
 
     locked.press_enter();
     EXPECT_EQ(player.location, &world_list[0]) << "no key: no way through";
+    EXPECT_EQ(spoken(), std::vector<std::string>{"The iron door is locked."});
 
     bag.keys = 1;
+    lines.clear();
     locked.press_enter();
     EXPECT_EQ(player.location, &world_list[1]);
     EXPECT_EQ(bag.keys, 0);
+    EXPECT_TRUE(said("You use an enchanted key to unlock the great doors."));
     EXPECT_TRUE(locked.lock_msg.empty());
 
     locked.do_save();
@@ -146,7 +140,6 @@ TEST_F(Exits, a_key_lock_opens_with_a_key_and_stays_open_after_a_restore) {
     stand(0, {5, 1});
     exit& rebuilt = make<exit>(iron);
     rebuilt.do_restore();
-    lock_checks = 0;
     rebuilt.press_enter();
     EXPECT_EQ(player.map, 1);
     EXPECT_EQ(bag.keys, 0);
@@ -243,7 +236,8 @@ TEST_F(Exits, nothing_happens_in_map_mode) {
 
 TEST_F(Exits, a_destination_that_names_no_map_is_reported_at_load_and_refused) {
     testing::internal::CaptureStderr();
-    exit& trapdoor = make<exit>(door("trap", 0, {5, 0}, 9, {3, 3}, {{"name", "the trapdoor"}}));
+    exit& trapdoor = make<exit>(door("trap", 0, {5, 0}, 9, {3, 3},
+                                     {{"name", "the trapdoor"}, {"lock_msg", "Bolted."}, {"small_key", true}}));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[world] exit \"trap\" (the trapdoor): \"dest\" is 9"), std::string::npos) << log;
     EXPECT_FALSE(trapdoor.dest);
@@ -255,7 +249,7 @@ TEST_F(Exits, a_destination_that_names_no_map_is_reported_at_load_and_refused) {
     EXPECT_EQ(player.map, 0);
     EXPECT_EQ(player.coords, (Tile{5, 1}));
     EXPECT_EQ(spoken(), std::vector<std::string>{narrator_case("the trapdoor leads nowhere.")});
-    EXPECT_EQ(lock_checks, 0);
+    EXPECT_EQ(bag.keys, 1) << "the lock is never tried";
 
     // A map renamed after the exit was built leaves its old name naming nothing as well.
     exit& door_ = make<exit>(door("d", 0, {5, 0}, 1, {3, 3}));

@@ -77,6 +77,7 @@ class Story : public ::testing::Test {
         tables::bag_items_list.clear();
         tables::treasures_dicts.clear();
         tables::monsters_by_id.clear();
+        tables::xp_chart.clear();
         tables::emerald_dict = nullptr;
         // People take a voice of their gender's pool when they are built.
         tables::piper_npc_voices = {

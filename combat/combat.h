@@ -83,31 +83,8 @@ int roll_group_size();
 
 // ---- Start-up ----
 
-// Puts the combat module into the slots other modules call it through: the world's battle,
-// reward and group-size hooks, the hero's fall, and the window's combat area provider.
+// Puts the combat module into the world's battle and group-size slots and the window's combat area
+// provider.
 void install_combat_hooks();
-
-// ---- Neighbours not written yet ----
-// Their modules install the real ones; until then the defaults described here stand.
-
-namespace combat_hooks {
-// The hero's weapon attack. Default: a target from pick_player_target, the hit roll of its plain
-// agility against the target's combat agility, the outcome line, and the damage (doubled on a
-// critical).
-extern hook_slots::Hook<void()> hero_attack;
-// The hero's guard. Default: sets player.defending and says the title and " braces for the next
-// attack.".
-extern hook_slots::Hook<void()> hero_defend;
-// The hero's spells castable now. Default: none while the hero has no magic or its spells are
-// blocked, else the known spells it can afford.
-extern hook_slots::Hook<std::vector<std::string>()> workout_spells;
-// The combined value of a gear effect over the worn gear. Default: `fallback`.
-extern hook_slots::Hook<double(const std::string& key, double fallback)> gear_effect;
-// The bag's item menu. Default: the carried items ("Select an item.", Escape allowed, which in
-// battle brings the battle menu back); a chosen item is used on the member pick_ally_target gives.
-extern hook_slots::Hook<void()> items_menu;
-// The journal's answer to a treasure that has been found. Default: nothing.
-extern hook_slots::Hook<void(const Json& treasure)> advance_quest;
-}  // namespace combat_hooks
 
 }  // namespace gravindor

@@ -173,21 +173,6 @@ class monster : public std::enable_shared_from_this<monster> {
     std::optional<std::string> attunement;
 };
 
-// ---- The hero's own side of the handle ----
-// The hero module installs these; until then the defaults described here stand.
-namespace hero_combat {
-// Default: "str" the hero's strength, "agi" its agility, "def" 0.
-extern hook_slots::Hook<double(hero& who, std::string_view what)> attack_defense;
-// Default: the blow made positive; a defending hero halves it (not poison) and says its title and
-// "'s guard softens the blow."; the hit sound at 0.5, 200 ms, a random hurt sound; unless poison, the
-// attack line; a hero left at 0 or below calls `fallen`.
-extern hook_slots::Hook<void(hero& who, int amt, const std::optional<std::string>& type,
-                            const fighter& attacker)>
-    take_damage;
-// Default: nothing. The combat module makes it the game over.
-extern hook_slots::Hook<void()> fallen;
-}  // namespace hero_combat
-
 // ---- Module tables of the fighters ----
 
 // Action name -> weight of the action choice; an action not listed weighs 1.

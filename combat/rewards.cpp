@@ -14,6 +14,7 @@
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "core/speaking.h"
+#include "story/quests.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
 #include "window/window.h"
@@ -122,7 +123,11 @@ void reward_item(const Json& item, int amt) {
         talk("You gained " + name + "! (" + std::to_string(amt) + ")");
     else
         talk("You gained " + name + "!");
-    if (holds(tables::treasures_dicts, item)) combat_hooks::advance_quest(item);
+    if (holds(tables::treasures_dicts, item)) advance_quest(item);
+}
+
+void reward_item(const Json& item, const Json& amt) {
+    reward_item(item, amt.is_number() ? static_cast<int>(amt.get<double>()) : 1);
 }
 
 void do_item(const std::string& item, const fighter& caster, const fighter& target_in) {

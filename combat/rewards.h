@@ -25,6 +25,8 @@ void do_reward(const fighter& who, const std::string& what, const Json& amt);
 
 // `amt` units of a catalogue record into its bag list (party gear goes to the allies instead).
 void reward_item(const Json& item, int amt);
+// The same with a count read from data: a number's whole part; anything else 1.
+void reward_item(const Json& item, const Json& amt);
 // 1 when cursed; the hero wearing a cursed trinket becomes cursed here.
 int is_cursed(const fighter& who);
 // "+3 to attack, +2 to defense." and the like, or "No stat bonus.".

@@ -69,15 +69,23 @@ bool map_flag_is_1(std::string_view key) {
     return player.location && player.location->flag(key) == 1;
 }
 
+// The chance in 100 the hero's worn gear gives of `key`: a number as it is, a flag as 1 or 0.
+double gear_chance(const std::string& key) {
+    const Json v = player.gear_effect(key, 0);
+    if (v.is_number()) return v.get<double>();
+    if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+    return 0;
+}
+
 // An enemy fighter's hostile spell at the hero may be turned back by the hero's gear.
 bool turned_back(const fighter& caster, const fighter& target, const Json& effect_pair,
                  const std::string& spell_name) {
     monster* c = caster.as_monster();
     if (!target.is_hero() || !c || c->side != "enemy" || !spell_is_hostile(effect_pair)) return false;
-    double chance = combat_hooks::gear_effect("reflect_magic", 0);
+    double chance = gear_chance("reflect_magic");
     auto lord = c->dict.find("dark_lord");
     if (lord != c->dict.end() && py::truthy(*lord))
-        chance = std::max(chance, combat_hooks::gear_effect("reflect_dark_lord", 0));
+        chance = std::max(chance, gear_chance("reflect_dark_lord"));
     if (chance == 0 || static_cast<double>(rng::randint(0, 99)) >= chance) return false;
     sounds::sound_play(sounds::puzzle_correct, 1, 1);
     talk(player.title() + "'s shield flashes, and the " + spell_name + " is turned back on " + caster.name() +
@@ -93,7 +101,7 @@ void go_home_by(const std::string& spell_name) {
 }  // namespace
 
 void spell_menu() {
-    std::vector<std::string> castable = combat_hooks::workout_spells();
+    std::vector<std::string> castable = player.workout_spells();
     if (!player.spells.empty() && player.mp[0] < 1) return error("You have no magical power to cast spells.");
     if (in_combat() && player.stopped != 0) return error("Your spells are blocked.");
     if (player.spells.empty()) return error("You don't know of any spells.");

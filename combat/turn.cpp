@@ -71,7 +71,7 @@ bool wakes() {
 
 std::vector<std::string> menu_entries() {
     std::vector<std::string> entries{"Attack", "Defend"};
-    if (!combat_hooks::workout_spells().empty()) entries.push_back("Cast a spell");
+    if (!player.workout_spells().empty()) entries.push_back("Cast a spell");
     if (!bag.items.empty()) entries.push_back("Use an item");
     if (harp_useful_now()) entries.push_back("Play the harp");
     if (!player.no_flee) entries.push_back("Run away");
@@ -108,13 +108,13 @@ enum class After { end_turn, menu_again };
 
 After act(const std::string& entry) {
     if (entry == "Attack") {
-        combat_hooks::hero_attack();
+        player.do_attack();
     } else if (entry == "Defend") {
-        combat_hooks::hero_defend();
+        player.do_defend();
     } else if (entry == "Cast a spell") {
         spell_menu();
     } else if (entry == "Use an item") {
-        combat_hooks::items_menu();
+        bag.items_menu();
     } else if (entry == "Play the harp") {
         play_harp_in_combat();
     } else if (entry == "Run away") {

@@ -6,6 +6,7 @@
 #include "builder/builder.h"
 #include "combat/combat.h"
 #include "combat/cheats.h"
+#include "combat/rewards.h"
 #include "combat/spells.h"
 #include "combat/combatant.h"
 #include "game/game.h"
@@ -107,10 +108,10 @@ GameContext context{
     .clear_fixture_cache = clear_fixture_cache,
     .clear_dialogue_box = window::clear_dialogue_box,
     .rel_path = window::rel_path,
-    .distribute_gold_to_party = [](const Json& amt) { hooks::distribute_gold_to_party(amt); },
-    .do_reward = [](const std::string& what, const Json& amt) { hooks::do_reward(what, amt); },
+    .distribute_gold_to_party = [](const Json& amt) { distribute_gold_to_party(amt); },
+    .do_reward = [](const std::string& what, const Json& amt) { do_reward(fighter(player), what, amt); },
     .find_dict = find_dict,
-    .reward_item = [](const Json& it, const Json& amt) { hooks::reward_item(it, amt); },
+    .reward_item = [](const Json& it, const Json& amt) { reward_item(it, amt); },
     .sound_play = [](const mixer::Sound& sound, double lvol,
                      double rvol) { return sounds::sound_play(sound, lvol, rvol); },
 };
@@ -159,13 +160,8 @@ void install_game_hooks() {
 void install_all_hooks() {
     install_menu_hooks();
     install_sensing_hooks();
-    install_world_sound_hooks();
     install_combat_hooks();
-    install_party_hooks();
     install_npc_hooks();
-    // The story and the hero fill slots the modules above gave defaults, so they come after them.
-    install_story_hooks();
-    install_hero_hooks();
     install_game_hooks();
     holiday::install_hooks();
     builder::install();

@@ -308,9 +308,6 @@ namespace hero_hooks {
 extern hook_slots::Hook<std::string()> room_summary;
 }
 
-// Puts the hero's and the bag's operations into the slots through which combat, the people, the
-// menus and the idle look reach them. Start-up calls it once, after the other modules' installs.
-void install_hero_hooks();
 
 // The names of the spells whose "type" holds "explore" and "combat", in spells.json order. A type
 // holds a word as a text containing it or as a list with it as an element.

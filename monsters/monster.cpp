@@ -5,6 +5,7 @@
 #include "combat/combatant.h"
 #include "core/game_state.h"
 #include "base/hook_slots.h"
+#include "hero/hero.h"
 #include "monsters/fighter_detail.h"
 #include "party/party.h"
 #include "base/pyrules.h"
@@ -93,20 +94,20 @@ int fighter::gold() const {
 }
 
 double fighter::attack_power() const {
-    return hero_ ? hero_combat::attack_defense(*hero_, "str") : monster_->attack_power;
+    return hero_ ? hero_->attack_defense("str") : monster_->attack_power;
 }
 
 double fighter::defense() const {
-    return hero_ ? hero_combat::attack_defense(*hero_, "def") : monster_->defense;
+    return hero_ ? hero_->attack_defense("def") : monster_->defense;
 }
 
 double fighter::agility() const {
-    return hero_ ? hero_combat::attack_defense(*hero_, "agi") : monster_->attack_speed;
+    return hero_ ? hero_->attack_defense("agi") : monster_->attack_speed;
 }
 
 void fighter::take_damage(int amt, const std::optional<std::string>& type, const fighter& attacker) const {
     if (hero_)
-        hero_combat::take_damage(*hero_, amt, type, attacker);
+        hero_->take_damage(amt, type, attacker);
     else
         monster_->take_damage(amt, type, attacker);
 }
@@ -116,42 +117,6 @@ fighter fighter_ref::lock() const {
     if (auto m = monster_.lock()) return fighter(std::move(m));
     return {};
 }
-
-// ---- The hero's defaults ----
-
-namespace hero_combat {
-
-hook_slots::Hook<double(hero&, std::string_view)> attack_defense = [](hero& who,
-                                                                     std::string_view what) -> double {
-    if (what == "str") return who.strength;
-    if (what == "agi") return who.agility;
-    return 0;
-};
-
-hook_slots::Hook<void(hero&, int, const std::optional<std::string>&, const fighter&)> take_damage =
-    [](hero& who, int amt, const std::optional<std::string>& type, const fighter& attacker) {
-        if (amt < 0) amt = -amt;
-        bool poison = type && *type == "poison";
-        if (who.defending && !poison) {
-            amt /= 2;
-            who.defending = false;
-            talk(who.title() + "'s guard softens the blow.");
-        }
-        who.hp[0] -= amt;
-        sounds::sound_play(sounds::attack_hit, 0.5, 0.5);
-        window::do_wait(200);
-        if (!sounds::player_hurt.empty()) sounds::sound_play(rng::choice(sounds::player_hurt));
-        if (!poison)
-            talk((attacker ? attacker.name() : std::string()) + "'s attack caused " + std::to_string(amt) +
-                 " damage to " + who.name + "!");
-        if (who.hp[0] <= 0 && fallen) fallen();
-    };
-
-hook_slots::Hook<void()> fallen = [] {};
-
-const hook_slots::Register hero_combat_slots =
-    GRAVINDOR_HOOK_SLOTS("hero_combat::", attack_defense, take_damage, fallen);
-}  // namespace hero_combat
 
 // ---- Tables ----
 

@@ -92,7 +92,7 @@ void npc::press_enter() {
     }
     for (const auto& line : lines) chat(line);
     if (id == "chatty18" && !lines.empty() && lines == arbourne_stage(1) && bag.keys == 0 && !has_emerald())
-        hooks::do_reward("key", Json(1));
+        gravindor::do_reward(fighter(player), "key", 1);
 
     if (has_type("gamesave")) save_and_quit();
     if (has_type("priest")) {
@@ -129,7 +129,7 @@ void npc::press_enter() {
             "your "
             "adventures!");
         if (player.mp[1] != 0 && player.mp[0] != player.mp[1])
-            hooks::do_reward("mp", Json(player.mp[1] - player.mp[0]));
+            gravindor::do_reward(fighter(player), "mp", player.mp[1] - player.mp[0]);
         for (const auto& n : player.party) npc_detail::roster_refill_mp(player.roster, n);
     }
     if (has_type("shop")) {

@@ -8,6 +8,7 @@
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/errlog.h"
+#include "combat/rewards.h"
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
@@ -39,7 +40,7 @@ void roster_recover_all() {
 }
 
 void pay(long long amount) {
-    hooks::do_reward("gold", Json(amount));
+    gravindor::do_reward(fighter(player), "gold", Json(amount));
 }
 
 bool in_party(const std::string& name) {
@@ -373,9 +374,9 @@ void npc::shopkeeper(const std::string& buy_or_sell) {
     pay(-total);
     talk("You paid " + std::to_string(total) + " gold.");
     if (tables::enchanted_key_dict && entry == *tables::enchanted_key_dict)
-        hooks::do_reward("key", Json(amount));
+        gravindor::do_reward(fighter(player), "key", Json(amount));
     else
-        hooks::reward_item(entry, Json(amount));
+        reward_item(entry, static_cast<int>(amount));
     chat("Thank you very much %p. We always appreciate your patronage!");
 }
 

@@ -146,6 +146,10 @@ void distribute_gold_to_party(int64_t amt) {
     }
 }
 
+void distribute_gold_to_party(const Json& amt) {
+    if (amt.is_number()) distribute_gold_to_party(static_cast<int64_t>(amt.get<double>()));
+}
+
 std::vector<character_line> ally_shop_upgrade_gear(ally_entry& entry, const Json& shop_ally_inv) {
     std::vector<character_line> steps;
     PyValue voice = shopping_voice(entry);

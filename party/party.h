@@ -136,6 +136,8 @@ void give_party_item_reward(const Json& item);
 
 inline constexpr int GREEN_POTION_TARGET_STOCK = 3;
 void distribute_gold_to_party(int64_t amt);
+// The same with an amount read from data: a number's whole part; anything else shares nothing.
+void distribute_gold_to_party(const Json& amt);
 void ally_shopping_pass(const Json& shop_ally_inv, const Json& shop_inv);
 
 // One line of a short scene of allies' lines.
@@ -182,12 +184,9 @@ void ally_conversation_menu(ally_entry& entry, const monster& ally);
 // Page `index` modulo the hero and the travelling allies: 0 the hero, 1 the first companion.
 void party_status_menu(int index = 0);
 
-// ---- Start-up ----
+// ---- Encounters ----
 
 // The first travelling ally alive, of class "monster_caller", that knows "calm"; null when none.
 ally_entry* active_calm_entry();
-// Puts the party into the world's slots: found gold shared out, and the calming ally the encounter
-// roll asks for.
-void install_party_hooks();
 
 }  // namespace gravindor

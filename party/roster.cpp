@@ -314,14 +314,4 @@ ally_entry* active_calm_entry() {
     return nullptr;
 }
 
-void install_party_hooks() {
-    hooks::distribute_gold_to_party = [](const Json& amt) {
-        if (amt.is_number()) distribute_gold_to_party(static_cast<int64_t>(amt.get<double>()));
-    };
-    hooks::active_calm_entry = []() -> Json {
-        const ally_entry* entry = active_calm_entry();
-        return entry ? entry->to_json() : Json(nullptr);
-    };
-}
-
 }  // namespace gravindor

@@ -74,14 +74,14 @@ Page hero_page(size_t companions) {
             "well, "
             "but you will have to find them out for yourself.");
     page.add(
-        "Attack: " + number_text(hero_combat::attack_defense(player, "str")),
+        "Attack: " + number_text(player.attack_defense("str")),
         "attack power governs how much damage you can inflict upon your foes. Your level and equipment can "
         "affect this stat.");
-    page.add("Defense: " + number_text(hero_combat::attack_defense(player, "def")),
+    page.add("Defense: " + number_text(player.attack_defense("def")),
              "Your defense governs how much damage you can take from enemy attacks. It comes mainly from "
              "your armor, "
              "plus your shield and trinket.");
-    page.add("Agility: " + number_text(hero_combat::attack_defense(player, "agi")),
+    page.add("Agility: " + number_text(player.attack_defense("agi")),
              "Your agility affects how often you land and dodge attacks, who acts first in a battle round, "
              "and how "
              "likely you are to escape.");

@@ -37,37 +37,6 @@ View3d& view3d() {
 }  // namespace sensing_hooks
 
 void install_sensing_hooks() {
-    hooks::lock_check = [](lockable_item& x) { return lock_check(x); };
-    hooks::workout_nearby = [] {
-        std::vector<NearbyThing> out;
-        grid_map* here = player.location;
-        for (const Thing& t : workout_nearby(1000)) {
-            grid_map* loc = t.location();
-            NearbyThing target{t.name(), loc ? loc->name() : "", t.coords()};
-            const std::optional<std::string> in = loc ? building_around(*loc, t.coords()) : std::nullopt;
-            // A building that holds the hero too (the house he is in, the palisade round the town he
-            // is in) needs no way in.
-            if (in && !(loc == here && within_building(*loc, *in, player.coords))) {
-                target.building = string_utilities::with_the(*in);
-                for (const Doorway& d : doorways(*loc))
-                    if (d.building == *in &&
-                        (!target.doorway || calculate_distance(player.coords, d.at) <
-                                                calculate_distance(player.coords, *target.doorway)))
-                        target.doorway = d.at;
-            }
-            out.push_back(std::move(target));
-        }
-        // The ways into the buildings, as X names them, nearest first.
-        if (here) {
-            std::vector<Doorway> doors = doorways_without_exits(*here);
-            std::stable_sort(doors.begin(), doors.end(), [](const Doorway& a, const Doorway& b) {
-                return calculate_distance(player.coords, a.at) < calculate_distance(player.coords, b.at);
-            });
-            for (const Doorway& d : doors) out.push_back({doorway_words(d.building), here->name(), d.at});
-        }
-        return out;
-    };
-    hooks::prewarm_screen = [] { prewarm_screen(); };
     sounds::diag_context = [] { return diag_context(); };
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "audio/sounds.h"
+#include "combat/rewards.h"
 #include "core/game_state.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
+#include "party/party.h"
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"
 #include "core/speaking.h"
@@ -119,20 +121,20 @@ void do_search() {
     // Used up before the reward is given, so a find that gives nothing is gone all the same.
     player.searchables.push_back({map, tile});
     if (kind == "gold") {
-        hooks::do_reward("gold", amount);
-        hooks::distribute_gold_to_party(amount);
+        do_reward(fighter(player), "gold", amount);
+        distribute_gold_to_party(amount);
         talk("You found " + number_words(amount) + " gold!");
     } else if (kind == "key") {
-        hooks::do_reward("key", amount);
+        do_reward(fighter(player), "key", amount);
     } else if (kind == "monster") {
         const Json id = reward.value("id", Json(nullptr));
         if (id.is_string() && tables::monsters_by_id.count(id.get<std::string>()))
-            hooks::do_reward("monster", id);
+            do_reward(fighter(player), "monster", id);
     } else if (kind == "item") {
         const Json name = reward.value("name", Json(nullptr));
         if (!name.is_string()) return;
         if (Record entry = tables::find_item_by_name(name.get<std::string>()))
-            hooks::reward_item(*entry, amount);
+            reward_item(*entry, amount);
     }
 }
 

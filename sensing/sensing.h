@@ -214,6 +214,9 @@ std::string readout_name(const Thing& x);
 std::string top_words(const std::vector<std::shared_ptr<fixture>>& items);
 // The six groups one after the other; `value` is not read.
 std::vector<Thing> workout_nearby(int value, bool with_hangings = false);
+// The beacon's targets: what X names on the whole map, each inside a building the hero is not in
+// with the doorway nearest him, then the ways into the buildings here, nearest first.
+std::vector<NearbyThing> beacon_targets();
 // The parts in the player's order, and without those switched off, from the live option set.
 std::vector<std::string> readout_order();
 std::vector<std::string> readout_plan();
@@ -332,8 +335,7 @@ void enable_map_window();
 std::vector<std::string> visible_followers();
 std::vector<Tile> follower_tiles();
 
-// Fills the world objects' slots (lock_check, workout_nearby, prewarm_screen), the menus'
-// time-of-day slot and the world sounds' wall test with the functions here. Start-up calls it once.
+// Fills the sounds' diagnostic context with the functions here. Start-up calls it once.
 void install_sensing_hooks();
 
 // ---- What sensing asks of parts of the game that install their own at start-up. The defaults

@@ -4,7 +4,10 @@
 #include "audio/sounds.h"
 #include "base/state_record.h"
 #include "combat/combatant.h"
+#include "combat/rewards.h"
 #include "core/game_state.h"
+#include "sensing/sensing.h"
+#include "party/party.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "base/pyrules.h"
@@ -87,9 +90,9 @@ void fight(const Json& a) {
 
 void gold(const Json& a) {
     const std::int64_t amount = whole_field(a, "amount", 0);
-    hooks::do_reward("gold", amount);
+    do_reward(fighter(player), "gold", Json(amount));
     if (amount <= 0) return;
-    hooks::distribute_gold_to_party(amount);
+    distribute_gold_to_party(amount);
     talk("You found " + std::to_string(amount) + " gold!");
 }
 
@@ -100,7 +103,7 @@ void give_item(const Json& a) {
                                       &tables::shield_list, &tables::trinkets_list, &tables::treasures_dicts}) {
         for (const Record& r : *table) {
             if (!r || get(*r, "name") != Json(name)) continue;
-            hooks::reward_item(*r, whole_field(a, "amount", 1));
+            reward_item(*r, static_cast<int>(whole_field(a, "amount", 1)));
             return;
         }
     }
@@ -139,7 +142,7 @@ bool run(const Json& a, const std::string& type) {
     } else if (type == "trap") {
         const std::int64_t damage = whole_field(a, "damage", 5);
         sounds::sound_play(sounds::blocked_sound, 1, 1);
-        hero_combat::take_damage(player, static_cast<int>(damage), std::string("trap"), fighter());
+        player.take_damage(static_cast<int>(damage), std::string("trap"), fighter());
     } else if (type == "gold") {
         gold(a);
     } else if (type == "item") {
@@ -209,7 +212,7 @@ bool teleport_hero(const Json& world, const Json& x, const Json& y) {
     player.coords[1] = static_cast<int>(*ty);
     if (auto* outside = dynamic_cast<overworld*>(map)) outside->zone_arrived();
     mixer::stop();
-    hooks::prewarm_screen();
+    prewarm_screen();
     return_to_main();
     fire_scenes("map", Json{{"map", number}});
     return true;

@@ -1,10 +1,12 @@
 #include "story/rewards.h"
 
+#include "combat/rewards.h"
 #include "core/game_state.h"
 #include "party/entry.h"
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "core/speaking.h"
+#include "party/party.h"
 #include "story/story_detail.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
@@ -18,14 +20,14 @@ void give_quest_reward(const Json& r) {
     if (!py::truthy(r) || !r.is_object()) return;
 
     if (const Json& gold = get(r, "gold"); py::truthy(gold)) {
-        hooks::do_reward("gold", gold);
-        hooks::distribute_gold_to_party(gold);
+        do_reward(fighter(player), "gold", gold);
+        distribute_gold_to_party(gold);
         talk("You received " + text_of(gold) + " gold!");
     }
 
     if (const Json& xp = get(r, "xp"); py::truthy(xp)) {
         talk("You earned " + text_of(xp) + " experience points!");
-        hooks::do_reward("xp", xp);
+        do_reward(fighter(player), "xp", xp);
         const std::optional<std::int64_t> amount = story_detail::whole(xp);
         if (amount) {
             for (const std::string& name : player.party) {
@@ -51,7 +53,7 @@ void give_quest_reward(const Json& r) {
             }
             amount = *n;
         }
-        hooks::reward_item(*entry, amount);
+        reward_item(*entry, amount);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "combat/rewards.h"
 #include "core/game_state.h"
+#include "party/party.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
@@ -84,14 +86,14 @@ void give(const Json& step) {
             fault(step, "the gold \"amount\" is no number");
             return;
         }
-        hooks::do_reward("gold", amount);
-        hooks::distribute_gold_to_party(amount);
+        do_reward(fighter(player), "gold", amount);
+        distribute_gold_to_party(amount);
         talk("You found " + text_of(amount) + " gold!");  // the amount as the record wrote it
         return;
     }
     Record entry = find_catalog_item(text_of(get(step, "item")));
     if (!entry) return;
-    hooks::reward_item(*entry, story_detail::has(step, "amount") ? amount : Json(1));
+    reward_item(*entry, story_detail::has(step, "amount") ? amount : Json(1));
 }
 
 void teleport(const Json& step) {

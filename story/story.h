@@ -1,7 +1,6 @@
 // The story logic in one include: flags, map triggers and their actions, character lines and
 // the cutscene frame, scenes and their triggers, list cutscenes, the quest journal and rewards,
-// NPC presence and exit hours. Start-up calls install_story_hooks (story/story.cpp) once, so
-// combat reaches the journal through its slot; the rest of the rules call the story directly.
+// NPC presence and exit hours. The rest of the rules call the story directly.
 // Its files, each with its header in story/: flags.h, triggers.h, actions.h, lines.h, cutscene.h,
 // scenes.h, scene_triggers.h, quests.h, rewards.h, presence.h, exit_hours.h; story_hooks.h holds
 // the slots the story calls out through, story_detail.h what its sources share.
@@ -21,9 +20,6 @@
 #include "story/triggers.h"
 
 namespace gravindor {
-
-// Puts the journal's answer to a treasure into combat's slot.
-void install_story_hooks();
 
 // The broken triggers, scene triggers and exit hours already logged, each once a process;
 // forgotten only when a test case needs a fresh process's log.

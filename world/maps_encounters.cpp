@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "combat/combat.h"
 #include "core/game_state.h"
+#include "party/party.h"
 #include "world/maps.h"
 #include "base/rng.h"
 #include "world/world_objects_detail.h"
@@ -57,7 +59,7 @@ std::optional<bool> grid_map::battle_calc() {
     if (player.repelling > 0) return false;
 
     double threshold = std::max(0.0, kChanceScale - here.chance);
-    if (!hooks::active_calm_entry().is_null())
+    if (active_calm_entry())
         threshold = std::max(0.0, threshold - CALM_ENCOUNTER_REDUCTION);
     if (static_cast<double>(rng::randint(0, 99)) >= threshold) return false;
 

@@ -110,31 +110,12 @@ extern hook_slots::Hook<PyValue(const std::string& msg, const std::string& mode)
 extern hook_slots::Hook<int(const std::string& x)> ask_y_or_n;
 extern hook_slots::Hook<void()> return_to_main;
 
-// Sensing. lock_check answers nothing for an open lock,
-// 1 for still locked, 0 for just opened; default: open when lock_msg is empty, else the locked
-// sound, lock_msg and 1. workout_nearby: the beacon's targets, what X names on the whole map with
-// the doorways among them; default: the named things of workout_items in order.
-// prewarm_screen default: nothing. active_calm_entry: the roster entry of a calming ally, null
-// for none (the default).
-extern hook_slots::Hook<std::optional<int>(lockable_item& x)> lock_check;
-extern hook_slots::Hook<std::vector<NearbyThing>()> workout_nearby;
-extern hook_slots::Hook<void()> prewarm_screen;
-extern hook_slots::Hook<Json()> active_calm_entry;
-
-// Positional sound. Defaults: off; nothing.
-extern hook_slots::Hook<bool()> spatial_on;
-extern hook_slots::Hook<void(const mixer::Sound& sound, Tile tile, double gain)> play_world;
 
 // Combat: a battle against copies of monster records runs to its end inside the call (a defeat
-// unwinds as the game over). do_reward(what, amt) for
-// "gold", "key" and "monster"; reward_item(catalogue entry, count); roll_group_size default 1.
+// unwinds as the game over).
 extern hook_slots::Hook<void(std::vector<Json> enemies)> battle;
-extern hook_slots::Hook<void(const std::string& what, const Json& amt)> do_reward;
-extern hook_slots::Hook<void(const Json& item, const Json& amt)> reward_item;
+// How many creatures an encounter brings. Default 1.
 extern hook_slots::Hook<int()> roll_group_size;
-
-// Party. Default: nothing.
-extern hook_slots::Hook<void(const Json& amt)> distribute_gold_to_party;
 
 // The map builder; empty while the build has none.
 extern hook_slots::Hook<void(const BuilderKit& kit)> run_builder;

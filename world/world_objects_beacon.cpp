@@ -8,6 +8,7 @@
 #include "base/pyrules.h"
 #include "base/state_record.h"
 #include "core/game_state.h"
+#include "sensing/sensing.h"
 #include "world/maps.h"
 #include "world/world_objects.h"
 #include "world_sound/world_sound.h"
@@ -59,7 +60,7 @@ void nav_beacon::do_sound(int) {
 
     const std::string direction = get_sound_direction(player.coords, coords);
     const bool south = direction == "southwest" || direction == "south" || direction == "southeast";
-    const bool spatial = hooks::spatial_on();
+    const bool spatial = spatial_on();
     const mixer::Sound& ping = spatial || !south ? ground1_sound : ground2_sound;
 
     const double d = calculate_distance(coords, player.coords);
@@ -69,7 +70,7 @@ void nav_beacon::do_sound(int) {
     const double pan = d == 0 ? 0.0 : (coords[0] - player.coords[0]) / d;
 
     if (spatial)
-        hooks::play_world(ground1_sound, coords, volume);
+        play_world(ground1_sound, coords, volume);
     else
         sounds::sound_play(ping, volume * std::min(1.0, 1.0 - pan), volume * std::min(1.0, 1.0 + pan));
     sound_time = now + pause;
@@ -96,7 +97,7 @@ void nav_beacon::beacon_menu() {
         do_clear();
         return;
     }
-    std::vector<NearbyThing> targets = hooks::workout_nearby();
+    std::vector<NearbyThing> targets = beacon_targets();
     const std::string here = current_map_name();
     for (const MapMark& mark : player.map_marks)
         if (mark.map == here) targets.push_back({mark.text, mark.map, {mark.x, mark.y}});

@@ -6,6 +6,9 @@
 
 #include "audio/container_sounds.h"
 #include "audio/sounds.h"
+#include "combat/rewards.h"
+#include "party/party.h"
+#include "sensing/sensing.h"
 #include "world/containers.h"
 #include "base/errlog.h"
 #include "core/game_state.h"
@@ -90,7 +93,7 @@ void chest::press_enter() {
     if (emptied) small_key = false;
     if (!small_key && !lock_msg.empty()) lock_msg.clear();
     if (small_key) {
-        std::optional<int> answer = hooks::lock_check(*this);
+        std::optional<int> answer = lock_check(*this);
         if (answer == 1) return;
     }
     if (!small_key && !lock_msg.empty()) lock_msg.clear();
@@ -114,16 +117,16 @@ void chest::reward_stuff() {
     }
     const Json& amount = type[1];
     if (first_is(type, "gold")) {
-        hooks::do_reward("gold", amount);
-        hooks::distribute_gold_to_party(amount);
+        gravindor::do_reward(fighter(player), "gold", amount);
+        distribute_gold_to_party(amount);
         talk("You found " + number_text(amount) + " gold!");
     } else if (first_is(type, "key")) {
-        hooks::do_reward("key", amount);
+        gravindor::do_reward(fighter(player), "key", amount);
     } else if (first_is(type, "monster")) {
         if (!known_monster_ids(Json::array({amount}), label(kChestKind, *dict)).empty())
-            hooks::do_reward("monster", amount);
+            gravindor::do_reward(fighter(player), "monster", amount);
     } else {
-        hooks::reward_item(type[0], amount);
+        reward_item(type[0], amount);
     }
 }
 

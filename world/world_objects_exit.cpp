@@ -5,6 +5,7 @@
 #include "combat/rewards.h"
 #include "core/game_state.h"
 #include "npcs/npc.h"
+#include "sensing/sensing.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "story/scene_triggers.h"
@@ -163,7 +164,7 @@ void exit::auto_move() {
         }
     }
 
-    std::optional<int> lock = hooks::lock_check(*this);
+    std::optional<int> lock = lock_check(*this);
     if (lock == 1) return;
     if (lock == 0) lock_msg.clear();
 
@@ -187,7 +188,7 @@ void exit::auto_move() {
 
     mixer::stop();
     sounds::sound_play(exit_sound, 1.0, 1.0);
-    hooks::prewarm_screen();
+    prewarm_screen();
     hooks::return_to_main();
     // The way through says where the hero has come out, before any scene of the new map.
     if (enter_msg && !enter_msg->empty()) talk(*enter_msg);

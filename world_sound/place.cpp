@@ -166,15 +166,6 @@ void reset_world_sound_setup() {
     forget_made_ambience();
 }
 
-void install_world_sound_hooks() {
-    hooks::spatial_on = [] { return spatial_on(); };
-    hooks::play_world = [](const mixer::Sound& sound, Tile tile, double gain) {
-        WorldPoint at{static_cast<double>(tile[0]), static_cast<double>(tile[1])};
-        play_world(
-            sound, [at] { return at; }, gain);
-    };
-}
-
 // ---- Bearings
 
 std::string bearing_words(double dx, double dy) {
@@ -235,6 +226,12 @@ Anchor anchor_of(const item& x) {
         Tile t = at();
         return WorldPoint{static_cast<double>(t[0]), static_cast<double>(t[1])};
     };
+}
+
+std::optional<SoundHandle> play_world(const mixer::Sound& sound, Tile tile, double gain) {
+    const WorldPoint at{static_cast<double>(tile[0]), static_cast<double>(tile[1])};
+    return play_world(
+        sound, [at] { return at; }, gain);
 }
 
 std::optional<SoundHandle> play_world(const mixer::Sound& sound, const Anchor& anchor, double gain) {

@@ -131,9 +131,6 @@ void clear_world_sounds();
 // (the hooks above and the positional audio's slots go back with every other slot).
 void reset_world_sound_setup();
 
-// Points the slots of world/world_objects.h (spatial_on, play_world) at this module. Start-up
-// calls it once.
-void install_world_sound_hooks();
 
 // ---- Fixtures on the map
 
@@ -258,6 +255,8 @@ Anchor anchor_of(const item& x);
 // One play of the sound from the anchor's place at `gain`: in 3D when on, else stereo. Nothing
 // when nothing started.
 std::optional<SoundHandle> play_world(const mixer::Sound& sound, const Anchor& anchor, double gain);
+// The same from a tile that stays where it is.
+std::optional<SoundHandle> play_world(const mixer::Sound& sound, Tile tile, double gain);
 // The tiles from a to b, both ends included (each coordinate cut toward zero first).
 std::vector<Tile> get_line(WorldPoint a, WorldPoint b);
 // The compass word in map mode, else the bearing words.

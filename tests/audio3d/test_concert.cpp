@@ -48,7 +48,6 @@ class Concert : public ::testing::Test {
         player.coords = {6, 15};
         player.facing = "up";
 
-        install_story_hooks();
         audio3d::start(game_context(), [] { return audio3d::Device::open_loopback(44100, false); });
         ASSERT_TRUE(audio3d::spatial->ok());
         audio3d::spatial->update(6, 15, 0);

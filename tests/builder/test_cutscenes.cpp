@@ -367,12 +367,7 @@ TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_na
 
 TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on) {
     std::vector<std::vector<Json>> battles;
-    std::vector<Json> gold;
     hooks::battle = [&](std::vector<Json> enemies) { battles.push_back(std::move(enemies)); };
-    hooks::do_reward = [&](const std::string& what, const Json& amt) {
-        if (what == "gold") gold.push_back(amt);
-    };
-    hooks::distribute_gold_to_party = [](const Json&) {};
     answer({1,                       // A new cutscene
             1, 1,                    // Steps, Add a step at the end
             2, 1, 2,                 // narration: What is said, Done
@@ -400,7 +395,7 @@ TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on
     fire_scenes("step", {{"map", 0}, {"coords", {2, 2}}});
     EXPECT_TRUE(said("Halt!"));
     EXPECT_TRUE(said("You found 100 gold!"));
-    EXPECT_EQ(gold, std::vector<Json>{100});
+    EXPECT_EQ(bag.gold, 100);
     EXPECT_TRUE(said("Your Quest Journal has been updated!"));
     EXPECT_EQ(player.quests.back(), (QuestStage{"Lost Cat", 3}));
     EXPECT_EQ(player.rank, std::optional<std::string>("Knight"));

@@ -215,9 +215,9 @@ TEST_F(Battle, the_menu_offers_only_what_can_be_done) {
     EXPECT_FALSE(said("Magic: 0 / 0"));
 
     player.no_flee = false;
-    player.mp = {0, 10};
+    player.mp = {4, 10};
+    player.hp = {20, 30};
     player.spells = {"heal"};
-    combat_hooks::workout_spells = [] { return player.spells; };
     bag.items = {"a red potion"};
     bag.treasures = {"the Silver Harp"};
     add_enemy(monster_record("Clay Golem", 10, 1, 0, 0, {{"only_hurt_asleep", true}}));
@@ -227,7 +227,7 @@ TEST_F(Battle, the_menu_offers_only_what_can_be_done) {
     in_menu(SDLK_RETURN);  // Defend
     battle_menu();
     EXPECT_TRUE(said("Attack (1 of 9)"));
-    EXPECT_TRUE(said("Magic: 0 / 10"));
+    EXPECT_TRUE(said("Magic: 4 / 10"));
     EXPECT_TRUE(player.defending);
 }
 

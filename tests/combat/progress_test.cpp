@@ -143,14 +143,12 @@ TEST_F(Progress, catalogue_items_go_to_their_bag_lists_with_one_line) {
     EXPECT_TRUE(said("You gained a short sword!"));
     EXPECT_EQ(plays_of("sfx/special_item.ogg"), 2u);
 
-    int advanced = 0;
-    combat_hooks::advance_quest = [&](const Json& t) {
-        EXPECT_EQ(t["name"], "the Silver Harp");
-        ++advanced;
-    };
+    // A treasure moves the journal on: the main quest waits for the emerald.
+    tables::emerald_dict = tables::treasures_dicts[0];
+    player.quests = {{"Chaos Rising", 1}};
     reward_item(*tables::treasures_dicts[0], 1);
     EXPECT_EQ(bag.treasures, (std::vector<std::string>{"the Silver Harp"}));
-    EXPECT_EQ(advanced, 1);
+    EXPECT_EQ(player.quests[0], (QuestStage{"Chaos Rising", 2}));
 }
 
 TEST_F(Progress, using_an_item_speaks_its_line_casts_silently_and_uses_one_up) {

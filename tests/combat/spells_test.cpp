@@ -170,10 +170,9 @@ TEST_F(Spells, travel_spells_work_only_where_they_should) {
 }
 
 TEST_F(Spells, the_heros_gear_turns_an_enemy_spell_back_by_its_chance) {
-    double chance = 100;
-    combat_hooks::gear_effect = [&](const std::string& key, double fallback) {
-        return key == "reflect_magic" ? chance : fallback;
-    };
+    Record mirror = std::make_shared<Json>(Json{{"name", "a mirror shield"}, {"effects", {{"reflect_magic", 100}}}});
+    tables::shield_list.push_back(mirror);
+    player.shield = "a mirror shield";
     do_spell(enemy(), hero(), "curse");
     EXPECT_EQ(plays_of("sfx/puzzle correct.ogg"), 1u);
     EXPECT_TRUE(said("Brin's shield flashes, and the curse is turned back on Goblin!"));
@@ -188,15 +187,15 @@ TEST_F(Spells, the_heros_gear_turns_an_enemy_spell_back_by_its_chance) {
     do_spell(enemy(), hero(), "heal");
     EXPECT_EQ(plays_of("sfx/puzzle correct.ogg"), 2u) << "a helpful spell is never turned back";
 
-    chance = 0;
+    (*mirror)["effects"]["reflect_magic"] = 0;
     do_spell(enemy(), hero(), "bolt");
     EXPECT_EQ(player.hp[0], 22);
 }
 
 TEST_F(Spells, the_dark_lord_is_turned_back_by_the_larger_of_the_two_chances) {
-    combat_hooks::gear_effect = [](const std::string& key, double fallback) {
-        return key == "reflect_dark_lord" ? 100 : fallback;
-    };
+    tables::shield_list.push_back(
+        std::make_shared<Json>(Json{{"name", "a dragon shield"}, {"effects", {{"reflect_dark_lord", 100}}}}));
+    player.shield = "a dragon shield";
     do_spell(enemy(), hero(), "bolt");
     EXPECT_EQ(player.hp[0], 22) << "an ordinary enemy meets only reflect_magic";
     monster_ptr lord = add_enemy(monster_record("Dark Lord", 90, 1, 1, 0, {{"dark_lord", true}}));
@@ -264,12 +263,11 @@ TEST_F(Spells, the_spell_menu_refuses_in_order_and_casts_what_is_chosen) {
     spell_menu();
     EXPECT_TRUE(said("You don't know of any spells."));
     player.spells = {"heal"};
-    combat_hooks::workout_spells = [] { return std::vector<std::string>{}; };
+    player.hp = {30, 30};  // nothing to heal
     spell_menu();
     EXPECT_TRUE(said("There are no spells you can cast at this time."));
     EXPECT_EQ(plays_of("sfx/error.ogg"), 3u);
 
-    combat_hooks::workout_spells = [] { return player.spells; };
     player.hp = {10, 30};
     in_menu(SDLK_RETURN);
     spell_menu();
@@ -283,7 +281,6 @@ TEST_F(Spells, in_battle_blocked_spells_are_refused_and_an_attack_spell_asks_for
     spell_menu();
     EXPECT_TRUE(said("Your spells are blocked."));
     player.stopped = 0;
-    combat_hooks::workout_spells = [] { return player.spells; };
     monster_ptr rat = add_enemy(monster_record("Rat", 30));
     in_menu(SDLK_RETURN);  // bolt
     in_menu(SDLK_DOWN);

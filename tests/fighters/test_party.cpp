@@ -367,12 +367,11 @@ TEST_F(Party, only_a_living_travelling_monster_caller_calms_the_encounters) {
     hire("fighter");
     ally_entry& caller = hire("monster_caller");
     EXPECT_EQ(active_calm_entry(), &caller);
-    install_party_hooks();
-    EXPECT_EQ(hooks::active_calm_entry()["name"], caller.name);
     caller.alive = false;
     EXPECT_EQ(active_calm_entry(), nullptr);
-    EXPECT_TRUE(hooks::active_calm_entry().is_null());
-    hooks::distribute_gold_to_party(Json(6));
+    // Gold read from data is shared by its whole part, and what is no number shares nothing.
+    distribute_gold_to_party(Json(6.7));
+    distribute_gold_to_party(Json("lots"));
     EXPECT_EQ(player.roster.find(player.party[0])->gold->as_int(), 6);
 }
 

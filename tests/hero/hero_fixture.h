@@ -21,7 +21,6 @@ class Hero : public world_test::World {
   protected:
     void SetUp() override {
         World::SetUp();
-        install_hero_hooks();
         sounds::foot_basic = {sfx("sfx/foot1.ogg"), sfx("sfx/foot2.ogg")};
         sounds::foot_swamp = {sfx("sfx/footsteps/water 1.ogg"), sfx("sfx/footsteps/water 2.ogg")};
         sounds::foot_frog = {sfx("sfx/footsteps/frog/frog1.ogg"), sfx("sfx/footsteps/frog/frog2.ogg")};

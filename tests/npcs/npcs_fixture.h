@@ -43,18 +43,6 @@ class NpcWorld : public game_test::Game {
         player.name = "Aria";
         player.location = &world_list[2];
         player.map = 2;
-        hooks::do_reward = [](const std::string& what, const Json& amt) {
-            if (what == "gold") bag.gold = std::max(0, bag.gold + amt.get<int>());
-            if (what == "key") bag.keys += amt.get<int>();
-        };
-        hooks::reward_item = [](const Json& item, const Json& amt) {
-            for (int i = 0; i < amt.get<int>(); ++i) {
-                for (const auto& r : tables::bag_items_list)
-                    if (*r == item) bag.items.push_back(item["name"]);
-                for (const auto& r : tables::weapon_list)
-                    if (*r == item) bag.weapons.push_back(item["name"]);
-            }
-        };
     }
 
     void TearDown() override {

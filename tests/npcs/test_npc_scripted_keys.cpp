@@ -26,14 +26,6 @@ class TownByKeys : public game_test::Game {
         player.name = "Aria";
         player.location = &world_list[2];
         player.map = 2;
-        // Gold and goods move through the rewards, which the combat module installs in the game.
-        hooks::do_reward = [](const std::string& what, const Json& amt) {
-            if (what == "gold") bag.gold = std::max(0, bag.gold + amt.get<int>());
-            if (what == "key") bag.keys += amt.get<int>();
-        };
-        hooks::reward_item = [](const Json& item, const Json& amt) {
-            for (int i = 0; i < amt.get<int>(); ++i) bag.items.push_back(item["name"]);
-        };
     }
     void TearDown() override {
         clear_world();

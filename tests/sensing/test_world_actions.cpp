@@ -4,6 +4,7 @@
 
 #include "base/game_clock.h"
 #include "npcs/npc.h"
+#include "party/party.h"
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "tests/sensing/sensing_fixture.h"
@@ -234,10 +235,11 @@ TEST_F(Actions, an_open_lock_says_nothing_and_a_key_opens_without_asking) {
 TEST_F(Actions, a_search_gives_each_find_once) {
     add_map("Cave");
     stand(0, {3, 3});
-    std::vector<std::pair<std::string, Json>> rewards;
-    std::vector<Json> shared;
-    hooks::do_reward = [&](const std::string& what, const Json& amt) { rewards.emplace_back(what, amt); };
-    hooks::distribute_gold_to_party = [&](const Json& amt) { shared.push_back(amt); };
+    // A companion along, to see found gold shared out.
+    player.roster.set("Wren", ally_entry{.name = "Wren"});
+    player.party = {"Wren"};
+    setup.ally_chatter = false;
+    const auto wrens_gold = [] { return player.roster.find("Wren")->gold.value_or(Number(0)).as_int(); };
     tables::hidden_list = {
         make_record({{"map", 0}, {"coords", {3, 3}}, {"reward", {{"kind", "gold"}, {"amount", 25}}}}),
         make_record({{"map", 0}, {"coords", {3, 3}}, {"reward", {{"kind", "key"}}}}),
@@ -245,9 +247,9 @@ TEST_F(Actions, a_search_gives_each_find_once) {
         make_record({{"map", 0}, {"coords", {5, 3}}, {"reward", {{"kind", "monster"}, {"id", "nope"}}}})};
     do_search();
     do_search();
-    ASSERT_EQ(rewards.size(), 1u);
-    EXPECT_EQ(rewards[0].second, 25);
-    EXPECT_EQ(shared, (std::vector<Json>{25}));
+    EXPECT_EQ(bag.gold, 25);
+    EXPECT_EQ(bag.keys, 0) << "one find a search, and a tile searched once";
+    EXPECT_EQ(wrens_gold(), 25);
     EXPECT_TRUE(said("You found 25 gold!"));
     player.coords = {4, 3};
     do_search();
@@ -255,7 +257,9 @@ TEST_F(Actions, a_search_gives_each_find_once) {
     player.coords = {5, 3};
     do_search();
     do_search();
-    EXPECT_EQ(rewards.size(), 2u);
+    EXPECT_EQ(bag.gold, 26);
+    EXPECT_EQ(bag.keys, 0);
+    EXPECT_EQ(wrens_gold(), 26);
     EXPECT_EQ(player.searchables.size(), 3u);
     player.coords = {7, 7};
     do_search();

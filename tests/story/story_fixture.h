@@ -1,8 +1,7 @@
 // Shared set-up of the story tests: the headless game of tests/support (whose recording screen
 // reader speaks every line, as no voice engine runs) with every named sound a short tone filed
 // under its path, fresh game state, an empty world and empty data tables. The neighbours the story calls
-// through slots (battles, rewards, the party, waits for keys, music, the hero's damage) are
-// recording doubles. Each test starts from a fresh process's state.
+// through slots (battles, waits for keys, music) are recording doubles. Each test starts from a fresh process's state.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>
@@ -15,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "party/party.h"
+#include "sensing/sensing.h"
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/game_clock.h"
@@ -45,12 +46,6 @@ using namespace gravindor;
 
 using test_support::tone;
 
-struct Reward {
-    std::string what;
-    Json amount;
-    bool operator==(const Reward&) const = default;
-};
-
 class Story : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -62,7 +57,6 @@ class Story : public ::testing::Test {
         clear_world();
         reset_game_state();
         clear_tables();
-        install_story_hooks();
         // The placed things ask their menus and prompts through slots the menus fill at start-up.
         install_menu_prompts();
         install_doubles();
@@ -82,6 +76,7 @@ class Story : public ::testing::Test {
         tables::bag_items_list.clear();
         tables::treasures_dicts.clear();
         tables::monsters_by_id.clear();
+        tables::xp_chart.clear();
         tables::emerald_dict = nullptr;
         // People take a voice of their gender's pool when they are built.
         tables::piper_npc_voices = {
@@ -99,22 +94,9 @@ class Story : public ::testing::Test {
             battles.push_back(std::move(enemies));
             if (on_battle) on_battle();
         };
-        hooks::do_reward = [this](const std::string& what, const Json& amt) {
-            rewards.push_back({what, amt});
-            if (what == "gold") bag.gold = std::max<int>(0, bag.gold + amt.get<int>());
-        };
-        hooks::reward_item = [this](const Json& item, const Json& amt) {
-            items_given.push_back({item, amt});
-        };
-        hooks::distribute_gold_to_party = [this](const Json& amt) { shares.push_back(amt); };
         hooks::holdup = [this](int x) { holdups.push_back(x); };
         hooks::background_music = [this](const std::optional<std::string>& track, int loop) {
             music.push_back({track, loop});
-        };
-        hooks::prewarm_screen = [this] { ++prewarms; };
-        hero_combat::take_damage = [this](hero&, int amt, const std::optional<std::string>& type,
-                                          const fighter&) {
-            damage.push_back({amt, type.value_or("")});
         };
     }
 
@@ -162,13 +144,8 @@ class Story : public ::testing::Test {
     std::vector<Json> battle_boss_music;
     std::vector<bool> battle_no_flee;
     std::function<void()> on_battle;
-    std::vector<Reward> rewards;
-    std::vector<std::pair<Json, Json>> items_given;
-    std::vector<Json> shares;
     std::vector<int> holdups;
     std::vector<std::pair<std::optional<std::string>, int>> music;
-    int prewarms = 0;
-    std::vector<std::pair<int, std::string>> damage;
 
   private:
     test_support::HeadlessGame game_;

@@ -108,6 +108,13 @@ TEST_F(Actions, a_remove_destroys_the_object_once_and_ids_match_as_text) {
 }
 
 TEST_F(Actions, a_teleport_goes_to_the_first_map_of_the_name_stops_the_sounds_and_offers_its_scenes) {
+    // The 3D view, which gets the picture of the new place ready ahead.
+    struct ViewUp : sensing_hooks::View3d {
+        std::vector<grid_map*> prewarmed;
+        bool active() override { return true; }
+        void prewarm(grid_map* map) override { prewarmed.push_back(map); }
+    } view;
+    sensing_hooks::view3d_link.set(&view);
     add_scene({{"id", "attic_arrival"},
                {"once", false},
                {"trigger", {{"on", "map"}, {"map", 1}}},
@@ -119,7 +126,7 @@ TEST_F(Actions, a_teleport_goes_to_the_first_map_of_the_name_stops_the_sounds_an
     EXPECT_EQ(player.coords, (Tile{4, 6}));
     EXPECT_FALSE(player.in_menu);
     EXPECT_EQ(stop_alls(), 1);
-    EXPECT_EQ(prewarms, 1);
+    EXPECT_EQ(view.prewarmed, std::vector<grid_map*>{&world_list[1]});
     EXPECT_TRUE(said("Dust everywhere."));
 
     // The map the hero is on already: the sounds stop and its entry scenes come again.
@@ -200,32 +207,46 @@ TEST_F(Actions, a_scene_action_plays_its_scene_and_never_ends_the_trigger) {
 }
 
 TEST_F(Actions, a_trap_bumps_and_hurts_by_a_whole_number_and_a_bad_number_is_refused) {
-    act({{"type", "trap"}});
-    act({{"type", "trap"}, {"damage", "7"}});
-    act({{"type", "trap"}, {"damage", 2.9}});
-    EXPECT_EQ(damage, (std::vector<std::pair<int, std::string>>{{5, "trap"}, {7, "trap"}, {2, "trap"}}));
+    player.hp = {100, 100};
+    struct Case {
+        Json trap;
+        int hp;
+    };
+    const std::vector<Case> cases = {
+        {{{"type", "trap"}}, 95},
+        {{{"type", "trap"}, {"damage", "7"}}, 88},
+        {{{"type", "trap"}, {"damage", 2.9}}, 86},
+    };
+    for (const Case& c : cases) {
+        act(c.trap);
+        EXPECT_EQ(player.hp[0], c.hp) << c.trap.dump();
+    }
     EXPECT_EQ(plays_of("sfx/block.ogg"), 3u);
+    EXPECT_TRUE(spoken().empty()) << "a trap is no attacker";
 
     LogCapture log;
     EXPECT_FALSE(act({{"type", "trap"}, {"damage", "lots"}}));
     const std::string text = log.text();
-    EXPECT_EQ(damage.size(), 3u);
+    EXPECT_EQ(player.hp[0], 86);
     EXPECT_NE(text.find("\"damage\" \"lots\" is no whole number; the action does nothing"),
               std::string::npos);
 }
 
 TEST_F(Actions, gold_found_is_shared_and_said_and_gold_lost_is_taken_silently) {
+    player.roster.set("Wren", ally_entry{.name = "Wren"});
+    player.party = {"Wren"};
+    setup.ally_chatter = false;
     bag.gold = 30;
     act({{"type", "gold"}, {"amount", 25}});
     EXPECT_EQ(bag.gold, 55);
-    EXPECT_EQ(shares, (std::vector<Json>{25}));
+    EXPECT_EQ(player.roster.find("Wren")->gold->as_int(), 25);
     EXPECT_TRUE(said("You found 25 gold!"));
 
     lines.clear();
     bag.gold = 30;
     act({{"type", "gold"}, {"amount", -50}});
     EXPECT_EQ(bag.gold, 0);
-    EXPECT_EQ(shares.size(), 1u);
+    EXPECT_EQ(player.roster.find("Wren")->gold->as_int(), 25) << "a loss is not shared";
     EXPECT_TRUE(spoken().empty());
 }
 
@@ -236,11 +257,10 @@ TEST_F(Actions, an_item_is_looked_up_among_the_bag_items_first) {
     act({{"type", "item"}, {"item", "a moonstone"}});
     act({{"type", "item"}, {"item", "a short sword"}, {"amount", "2"}});
     act({{"type", "item"}, {"item", "a unicorn"}});
-    ASSERT_EQ(items_given.size(), 2u);
-    EXPECT_EQ(items_given[0].first["kind"], "usable");
-    EXPECT_EQ(items_given[0].second, 1);
-    EXPECT_EQ(items_given[1].first["name"], "a short sword");
-    EXPECT_EQ(items_given[1].second, 2);
+    EXPECT_EQ(bag.items, std::vector<std::string>{"a moonstone"});
+    EXPECT_TRUE(bag.treasures.empty());
+    EXPECT_EQ(bag.weapons, (std::vector<std::string>{"a short sword", "a short sword"}));
+    EXPECT_EQ(spoken(), (std::vector<std::string>{"You gained a moonstone!", "You gained a short sword! (2)"}));
 }
 
 TEST_F(Actions, a_script_runs_by_name_and_its_answer_can_end_the_trigger) {

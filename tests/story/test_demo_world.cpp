@@ -68,6 +68,7 @@ TEST_F(DemoWorld, every_scene_uses_known_steps_and_plays_without_a_fault) {
     // What the branches ask for is there, so every step of every scene is reached.
     bag.treasures = {"the Earth Emerald"};
     bag.items = {"a sealed letter"};
+    player.level = 40;  // past the last level: the scenes' experience brings no level-up to wait on
     install_npc_hooks();  // the people's portraits and greetings, as the game has them
     LogCapture log;
     for (const Record& scene : tables::scenes_list) {

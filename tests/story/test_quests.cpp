@@ -181,8 +181,7 @@ TEST_F(Quests, the_main_quest_moves_at_the_start_and_when_the_emerald_is_gained)
     advance_quest(Json{{"name", "the Fire Ruby"}});
     EXPECT_EQ(player.quests[0].stage, 1);
     // Combat hands over the record it gained; the same content in another key order counts.
-    combat_hooks::advance_quest(
-        Json{{"sound", "sfx/treasures/earth emerald.ogg"}, {"name", "the Earth Emerald"}});
+    advance_quest(Json{{"sound", "sfx/treasures/earth emerald.ogg"}, {"name", "the Earth Emerald"}});
     EXPECT_EQ(player.quests[0], (QuestStage{"Chaos Rising", 2}));
     EXPECT_EQ(times_said(kCue), 2u);
 
@@ -204,26 +203,31 @@ TEST_F(Quests, a_reward_pays_gold_then_experience_to_the_living_then_the_item) {
     tables::treasures_dicts.push_back(make_record({{"name", "the Fire Ruby"}}));
     tables::xp_chart = {tables::XpRow{1000, 0, 0, 0, 0, std::nullopt}};  // no level within the reward's reach
 
+    setup.ally_chatter = false;
+
     give_quest_reward({{"gold", 30}, {"xp", 50}, {"item", "the Fire Ruby"}});
-    EXPECT_EQ(rewards, (std::vector<Reward>{{"gold", 30}, {"xp", 50}}));
-    EXPECT_EQ(shares, (std::vector<Json>{30}));
+    EXPECT_EQ(bag.gold, 30);
+    EXPECT_EQ(player.xp, 50);
+    EXPECT_EQ(player.roster.find("Wren")->gold->as_int(), 30);
+    EXPECT_FALSE(player.roster.find("Bram")->gold) << "the fallen share nothing";
+    EXPECT_EQ(player.roster.find("Ilse")->gold->as_int(), 30);
     // The living allies of the party gain it; the fallen one and a name not on the roster do not.
     for (const auto& [name, xp] : {std::pair<const char*, std::int64_t>{"Wren", 50}, {"Bram", 0}, {"Ilse", 50}})
         EXPECT_EQ(player.roster.find(name)->xp.value_or(Number(0)).as_int(), xp) << name;
-    ASSERT_EQ(items_given.size(), 1u);
-    EXPECT_EQ(items_given[0].first["name"], "the Fire Ruby");
-    EXPECT_EQ(items_given[0].second, 1);
+    EXPECT_EQ(bag.treasures, std::vector<std::string>{"the Fire Ruby"});
     EXPECT_EQ(spoken(), (std::vector<std::string>{narrator_case("You received 30 gold!"),
-                                                  narrator_case("You earned 50 experience points!")}));
+                                                  narrator_case("You earned 50 experience points!"),
+                                                  narrator_case("You gained the Fire Ruby!")}));
 }
 
 TEST_F(Quests, a_reward_without_gold_says_nothing_of_gold_and_an_unknown_item_is_skipped) {
     give_quest_reward({{"gold", 0}, {"xp", 50}, {"item", "a unicorn"}});
     give_quest_reward(nullptr);
     give_quest_reward(Json::object());
-    EXPECT_EQ(rewards, (std::vector<Reward>{{"xp", 50}}));
-    EXPECT_TRUE(shares.empty());
-    EXPECT_TRUE(items_given.empty());
+    EXPECT_EQ(bag.gold, 0);
+    EXPECT_EQ(player.xp, 50);
+    EXPECT_TRUE(bag.items.empty());
+    EXPECT_TRUE(bag.treasures.empty());
     EXPECT_EQ(spoken(), (std::vector<std::string>{narrator_case("You earned 50 experience points!")}));
 }
 

@@ -59,6 +59,9 @@ TEST_F(Scenes, narration_goes_straight_on_while_story_text_scrolls_by_itself) {
 }
 
 TEST_F(Scenes, gifts_takings_ranks_flags_quests_and_experience) {
+    player.roster.set("Wren", ally_entry{.name = "Wren"});
+    player.party = {"Wren"};
+    setup.ally_chatter = false;
     tables::weapon_list.push_back(make_record({{"name", "a silver blade"}}));
     tables::all_quests.push_back(make_record({{"name", "The Prince's Trail"}, {"1", "Find him."}}));
     bag.treasures = {"a sealed letter"};
@@ -75,17 +78,17 @@ TEST_F(Scenes, gifts_takings_ranks_flags_quests_and_experience) {
           {{"type", "quest"}, {"quest", "The Prince's Trail"}, {"stage", 1}},
           {{"type", "xp"}, {"amount", "25"}},
           {{"type", "xp"}, {"amount", 7.9}}});
-    EXPECT_EQ(rewards, (std::vector<Reward>{{"gold", 50}, {"xp", 25}, {"xp", 7}}));
-    EXPECT_EQ(shares, (std::vector<Json>{50}));
-    ASSERT_EQ(items_given.size(), 1u);
-    EXPECT_EQ(items_given[0].second, 2);
+    EXPECT_EQ(bag.gold, 50);
+    EXPECT_EQ(player.xp, 32);
+    EXPECT_EQ(player.roster.find("Wren")->gold->as_int(), 50);
     EXPECT_TRUE(bag.treasures.empty());
-    EXPECT_EQ(bag.weapons, (std::vector<std::string>{"a sealed letter"}));
+    EXPECT_EQ(bag.weapons, (std::vector<std::string>{"a sealed letter", "a silver blade", "a silver blade"}));
     EXPECT_FALSE(player.rank.has_value());
     EXPECT_EQ(player.flags, (std::vector<std::string>{"kept"}));
     EXPECT_EQ(player.quests.back(), (QuestStage{"The Prince's Trail", 1}));
     EXPECT_EQ(spoken(), (std::vector<std::string>{
                             narrator_case("You found 50 gold!"),
+                            narrator_case("You gained a silver blade! (2)"),
                             narrator_case("You handed over a sealed letter."),
                             narrator_case("Your Quest Journal has been updated!"),
                             narrator_case("You earned 25 experience points!"),

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "world_fixture.h"
+#include "world_sound/world_sound.h"
 
 using namespace world_test;
 
@@ -101,11 +102,23 @@ TEST_F(Beacon, another_map_clears_it_without_a_word_and_cues_off_keep_it_silent)
 }
 
 TEST_F(Beacon, with_3d_sound_the_plain_ping_is_placed_at_the_target) {
+    // The positional audio as far as the ping reaches it: it takes every sound it is given.
+    struct Voice : PlacedVoice {
+        mixer::Sound sound;
+        bool get_busy() const override { return true; }
+        mixer::Sound get_sound() const override { return sound; }
+        void set_volume(double, std::optional<double>) override {}
+        double get_volume() const override { return 0; }
+        void stop() override {}
+    };
     std::vector<std::pair<std::string, double>> placed;
-    hooks::spatial_on = [] { return true; };
-    hooks::play_world = [&](const mixer::Sound& s, Tile tile, double gain) {
-        EXPECT_EQ(tile, (Tile{10, 4}));
+    spatial::ok = [] { return true; };
+    spatial::play = [&](const mixer::Sound& s, Anchor anchor, double gain, double) -> std::shared_ptr<PlacedVoice> {
+        EXPECT_EQ(anchor(), (WorldPoint{10, 4}));
         placed.push_back({s.name(), gain});
+        auto v = std::make_shared<Voice>();
+        v->sound = s;
+        return v;
     };
     aim({10, 4});
     beacon.do_sound(0);
@@ -127,7 +140,13 @@ TEST_F(Beacon, the_distance_is_said_in_whole_tiles_with_the_direction) {
 }
 
 TEST_F(Beacon, the_menu_sets_a_target_from_the_map_and_its_marks_and_b_again_clears_it) {
-    hooks::workout_nearby = [] { return std::vector<NearbyThing>{{"the old well", "Vale", {14, 10}}}; };
+    // One thing on the map to aim at, listed before the marks.
+    place<chest>(make_record({{"name", "the old well"},
+                              {"world", 0},
+                              {"coords", {14, 10}},
+                              {"id", "well"},
+                              {"small_key", false},
+                              {"type", Json::array()}}));
     player.map_marks = {{"Vale", 3, 4, "my camp"}, {"Hall", 1, 1, "elsewhere"}};
     in_menu(SDLK_DOWN);
     in_menu(SDLK_RETURN);
@@ -145,7 +164,6 @@ TEST_F(Beacon, the_menu_sets_a_target_from_the_map_and_its_marks_and_b_again_cle
 }
 
 TEST_F(Beacon, the_menu_refuses_without_the_map_or_without_targets) {
-    hooks::workout_nearby = [] { return std::vector<NearbyThing>{}; };
     beacon.beacon_menu();
     EXPECT_EQ(plays_of("sfx/error.ogg"), 1u);
     EXPECT_EQ(spoken(), std::vector<std::string>{"There are no beacons to set in this area."});

@@ -1,6 +1,7 @@
 // Chests: each kind of contents, locks, container styles and opening a chest a second time.
 
 #include "base/pyrules.h"
+#include "party/party.h"
 #include "tables/tables.h"
 #include "world_fixture.h"
 
@@ -14,22 +15,10 @@ class Chests : public World {
         World::SetUp();
         add_map("Hall");
         stand(0, {5, 5});
-        hooks::do_reward = [this](const std::string& what, const Json& amt) {
-            rewards.push_back({what, amt});
-            if (what == "gold") bag.gold += amt.get<int>();
-            if (what == "key") bag.keys += amt.get<int>();
-        };
-        hooks::reward_item = [this](const Json& entry, const Json& amt) { rewards.push_back({entry, amt}); };
-        hooks::distribute_gold_to_party = [this](const Json& amt) { shared.push_back(amt); };
-        // A lock opened with an enchanted key, as the lock check does it.
-        hooks::lock_check = [this](lockable_item& x) -> std::optional<int> {
-            ++lock_checks;
-            if (x.lock_msg.empty()) return std::nullopt;
-            if (!x.small_key || bag.keys < 1) return 1;
-            --bag.keys;
-            x.small_key = false;
-            return 0;
-        };
+        // A companion travels along, so gold found is seen shared out to the party.
+        player.roster.set("Wren", ally_entry{.name = "Wren"});
+        player.party = {"Wren"};
+        setup.ally_chatter = false;
     }
     static Json record(Json type, Json extra = Json::object()) {
         Json r = {{"name", "an oak chest"}, {"world", 0},         {"coords", {5, 6}},
@@ -37,45 +26,79 @@ class Chests : public World {
         for (auto it = extra.begin(); it != extra.end(); ++it) r[it.key()] = it.value();
         return r;
     }
-    std::vector<Json> rewards;
-    std::vector<Json> shared;
-    int lock_checks = 0;
+    static std::int64_t shared_to_wren() {
+        const ally_entry* wren = player.roster.find("Wren");
+        return wren && wren->gold ? wren->gold->as_int() : 0;
+    }
 };
 
 TEST_F(Chests, each_kind_of_contents_is_handed_out_once) {
-    tables::monsters_by_id["slime1"] = make_record({{"name", "a slime"}});
+    // A slime that falls to the first blow of a hero who strikes first.
+    tables::monsters_by_id["slime1"] = make_record({{"name", "a slime"},
+                                                    {"descriptions", {"A slime."}},
+                                                    {"hp", 1},
+                                                    {"ap", 1},
+                                                    {"as", 1},
+                                                    {"def", 0},
+                                                    {"spells", Json::array()},
+                                                    {"abilities", Json::array()},
+                                                    {"xp", 0},
+                                                    {"gold", 0}});
     const Json potion = {{"name", "a red potion"}, {"price", 10}};
+    tables::bag_items_list = {std::make_shared<Json>(potion)};
+    player.agility = 1000;
+    player.strength = 1000;
+    player.hp = {1000, 1000};
+    player.name = "Brin";
     struct Case {
         Json type;
-        std::vector<Json> rewards;
-        std::vector<std::string> lines;
+        int gold, keys, shared;
+        std::vector<std::string> items;
+        std::vector<std::string> lines;  // the first lines said, in order
+        int slimes_slain;
     };
     const std::vector<Case> cases = {
-        {Json::array(), {}, {"You open an oak chest."}},
-        {{"gold", 50}, {{"gold", 50}}, {"You open an oak chest.", "You found 50 gold!"}},
-        {{"key", 1}, {{"key", 1}}, {"You open an oak chest."}},
-        {{"monster", "slime1"}, {{"monster", "slime1"}}, {"You open an oak chest."}},
-        {{potion, 3}, {{potion, 3}}, {"You open an oak chest."}},
+        {Json::array(), 0, 0, 0, {}, {"You open an oak chest."}, 0},
+        {{"gold", 50}, 50, 0, 50, {}, {"You open an oak chest.", "You found 50 gold!"}, 0},
+        {{"key", 1}, 0, 1, 0, {}, {"You open an oak chest.", "You gained 1 key."}, 0},
+        {{"monster", "slime1"}, 0, 0, 0, {}, {"You open an oak chest.", "a slime draws near!"}, 1},
+        {{potion, 3}, 0, 0, 0, {"a red potion", "a red potion", "a red potion"},
+         {"You open an oak chest.", "You gained a red potion! (3)"}, 0},
     };
     for (const Case& c : cases) {
         clear_world();
         add_map("Hall");
         stand(0, {5, 5});
         player.open_chests.clear();
-        rewards.clear();
+        player.kills.clear();
+        player.party = c.slimes_slain ? std::vector<std::string>{} : std::vector<std::string>{"Wren"};  // the hero fights alone
+        player.roster.find("Wren")->gold.reset();
+        bag.gold = bag.keys = 0;
+        bag.items.clear();
         lines.clear();
         mixer::clear_recorded();
+        if (c.slimes_slain) {
+            in_menu(SDLK_RETURN);  // Attack
+            keys->when([this] { return !lines.empty() && lines.back() == "Press any key to continue."; })
+                .press(SDLK_SPACE);
+        }
 
         chest& box = make<chest>(record(c.type));
         box.press_enter();
-        EXPECT_EQ(rewards, c.rewards) << c.type.dump();
+        EXPECT_EQ(bag.gold, c.gold) << c.type.dump();
+        EXPECT_EQ(bag.keys, c.keys) << c.type.dump();
+        EXPECT_EQ(shared_to_wren(), c.shared) << c.type.dump();
+        EXPECT_EQ(bag.items, c.items) << c.type.dump();
+        EXPECT_EQ(player.kills.value("a slime", Json(0)), c.slimes_slain) << c.type.dump();
         std::vector<std::string> expected;
         for (const std::string& l : c.lines) expected.push_back(narrator_case(l));
-        EXPECT_EQ(spoken(), expected) << c.type.dump();
+        ASSERT_GE(spoken().size(), expected.size()) << c.type.dump();
+        EXPECT_EQ(std::vector<std::string>(spoken().begin(), spoken().begin() + expected.size()), expected)
+            << c.type.dump();
+        if (!c.slimes_slain) EXPECT_EQ(spoken().size(), expected.size()) << c.type.dump();
         EXPECT_EQ(plays_of("sfx/open_chest.ogg"), 1u);
         EXPECT_EQ(player.open_chests, std::vector<std::string>{"chest1"});
     }
-    EXPECT_EQ(shared, std::vector<Json>{50});
 }
 
 TEST_F(Chests, a_second_opening_finds_it_empty) {
@@ -105,10 +128,11 @@ TEST_F(Chests, a_locked_chest_takes_a_key_once_and_stays_open) {
     EXPECT_EQ(bag.gold, 20);
     EXPECT_TRUE(box.lock_msg.empty());
 
-    lock_checks = 0;
+    lines.clear();
+    bag.keys = 1;
     box.press_enter();
-    EXPECT_EQ(lock_checks, 0);
-    EXPECT_TRUE(said("an oak chest is empty."));
+    EXPECT_EQ(bag.keys, 1) << "an opened lock takes no second key";
+    EXPECT_EQ(spoken(), (std::vector<std::string>{"You open an oak chest.", narrator_case("an oak chest is empty.")}));
 }
 
 TEST_F(Chests, a_refused_lock_leaves_it_closed) {
@@ -116,7 +140,7 @@ TEST_F(Chests, a_refused_lock_leaves_it_closed) {
     box.press_enter();
     EXPECT_EQ(bag.gold, 0);
     EXPECT_TRUE(player.open_chests.empty());
-    EXPECT_TRUE(spoken().empty());
+    EXPECT_EQ(spoken(), std::vector<std::string>{narrator_case("an oak chest is locked.")});
     EXPECT_EQ(plays_of("sfx/open_chest.ogg"), 0u);
 }
 
@@ -131,10 +155,8 @@ TEST_F(Chests, a_chest_emptied_before_a_restore_is_not_locked_again) {
     add_map("Hall");
     stand(0, {5, 5});
     bag.keys = 1;
-    lock_checks = 0;
     lines.clear();
     make<chest>(locked).press_enter();
-    EXPECT_EQ(lock_checks, 0);
     EXPECT_EQ(bag.keys, 1);
     EXPECT_TRUE(said("an oak chest is empty."));
 }
@@ -143,7 +165,7 @@ TEST_F(Chests, a_monster_id_that_names_no_monster_is_skipped_and_logged) {
     testing::internal::CaptureStderr();
     make<chest>(record({"monster", "dragon7"})).press_enter();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(rewards.empty());
+    EXPECT_EQ(log.find("[combat]"), std::string::npos) << "no reward is asked for: " << log;
     EXPECT_NE(log.find("[world]"), std::string::npos);
     EXPECT_NE(log.find("\"dragon7\""), std::string::npos) << log;
     EXPECT_EQ(player.open_chests, std::vector<std::string>{"chest1"});
@@ -153,7 +175,7 @@ TEST_F(Chests, nothing_happens_in_map_mode) {
     player.in_map = true;
     make<chest>(record({"gold", 5})).press_enter();
     EXPECT_TRUE(spoken().empty());
-    EXPECT_TRUE(rewards.empty());
+    EXPECT_EQ(bag.gold, 0);
 }
 
 TEST_F(Chests, a_style_words_the_opening_and_lends_its_sounds) {

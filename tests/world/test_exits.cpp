@@ -22,14 +22,6 @@ class Exits : public World {
         // The story's scenes of the hall's door and of the vale, each saying itself when it plays.
         add_scene("Scene of the hall door.", {{"on", "exit"}, {"id", "hall_door"}});
         add_scene("Scene of the vale.", {{"on", "map"}, {"map", 1}});
-        hooks::lock_check = [this](lockable_item& x) -> std::optional<int> {
-            ++lock_checks;
-            if (x.lock_msg.empty()) return std::nullopt;
-            if (!x.small_key || bag.keys < 1) return 1;
-            --bag.keys;
-            x.small_key = false;
-            return 0;
-        };
     }
     static Json door(std::string id, int world, Tile at, int dest, Tile arrive, Json extra = Json::object()) {
         Json r = {{"name", "the great doors"},
@@ -68,7 +60,6 @@ class Exits : public World {
         }
         return out;
     }
-    int lock_checks = 0;
 };
 
 TEST_F(Exits, a_door_carries_the_hero_there_and_back_with_its_sound) {
@@ -140,11 +131,14 @@ TEST_F(Exits, a_key_lock_opens_with_a_key_and_stays_open_after_a_restore) {
 
     locked.press_enter();
     EXPECT_EQ(player.location, &world_list[0]) << "no key: no way through";
+    EXPECT_EQ(spoken(), std::vector<std::string>{"The iron door is locked."});
 
     bag.keys = 1;
+    lines.clear();
     locked.press_enter();
     EXPECT_EQ(player.location, &world_list[1]);
     EXPECT_EQ(bag.keys, 0);
+    EXPECT_TRUE(said("You use an enchanted key to unlock the great doors."));
     EXPECT_TRUE(locked.lock_msg.empty());
 
     locked.do_save();
@@ -155,7 +149,6 @@ TEST_F(Exits, a_key_lock_opens_with_a_key_and_stays_open_after_a_restore) {
     stand(0, {5, 1});
     exit& rebuilt = make<exit>(iron);
     rebuilt.do_restore();
-    lock_checks = 0;
     rebuilt.press_enter();
     EXPECT_EQ(player.map, 1);
     EXPECT_EQ(bag.keys, 0);
@@ -253,7 +246,8 @@ TEST_F(Exits, nothing_happens_in_map_mode) {
 
 TEST_F(Exits, a_destination_that_names_no_map_is_reported_at_load_and_refused) {
     testing::internal::CaptureStderr();
-    exit& trapdoor = make<exit>(door("trap", 0, {5, 0}, 9, {3, 3}, {{"name", "the trapdoor"}}));
+    exit& trapdoor = make<exit>(door("trap", 0, {5, 0}, 9, {3, 3},
+                                     {{"name", "the trapdoor"}, {"lock_msg", "Bolted."}, {"small_key", true}}));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[world] exit \"trap\" (the trapdoor): \"dest\" is 9"), std::string::npos) << log;
     EXPECT_FALSE(trapdoor.dest);
@@ -265,7 +259,7 @@ TEST_F(Exits, a_destination_that_names_no_map_is_reported_at_load_and_refused) {
     EXPECT_EQ(player.map, 0);
     EXPECT_EQ(player.coords, (Tile{5, 1}));
     EXPECT_EQ(spoken(), std::vector<std::string>{narrator_case("the trapdoor leads nowhere.")});
-    EXPECT_EQ(lock_checks, 0);
+    EXPECT_EQ(bag.keys, 1) << "the lock is never tried";
 
     // A map renamed after the exit was built leaves its old name naming nothing as well.
     exit& door_ = make<exit>(door("d", 0, {5, 0}, 1, {3, 3}));

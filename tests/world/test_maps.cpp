@@ -2,6 +2,7 @@
 // encounter roll, and the overworld's zones.
 
 #include "base/pyrules.h"
+#include "party/party.h"
 #include "tables/tables.h"
 #include "world_fixture.h"
 
@@ -151,7 +152,15 @@ TEST_F(Encounters, a_step_fights_when_the_roll_is_below_the_threshold) {
         grid_map& moor =
             add_map("Moor", {{"monsters", {"slime0", "wolf0", "wolf0"}}, {"monster_chance", c.chance}});
         stand(0, {1, 1});
-        hooks::active_calm_entry = [&] { return c.calm ? Json{{"class", "monster_caller"}} : Json(); };
+        // A travelling monster caller who knows how to calm them.
+        player.party.clear();
+        if (c.calm) {
+            tables::party_classes["monster_caller"] = {{"abilities", {"calm"}}};
+            ally_entry caller{.name = "Moss"};
+            caller.cls = std::string("monster_caller");
+            player.roster.set("Moss", caller);
+            player.party = {"Moss"};
+        }
         fights.clear();
 
         // The same draws, made again from the same seed: one roll per step, then two picks.

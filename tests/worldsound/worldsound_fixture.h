@@ -62,7 +62,6 @@ class SoundWorld : public ::testing::Test {
         player.coords = {20, 20};
         player.facing = "up";
         setup.blind_nav_cues = 1;
-        install_world_sound_hooks();
         world_sound_hooks::speech_present = [] { return true; };
         world_sound_hooks::speech_busy = [] { return false; };
         world_sound_hooks::greeting_busy = [] { return false; };

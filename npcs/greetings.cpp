@@ -16,6 +16,7 @@
 #include "sensing/sensing.h"
 #include "world_sound/world_sound.h"
 #include "window/speech_routing.h"
+#include "window/window.h"
 
 namespace gravindor {
 
@@ -58,18 +59,6 @@ const std::map<std::string, std::vector<std::string>> GREETINGS = {
 };
 
 namespace greet_hooks {
-hook_slots::Hook<bool()> speech_on = [] { return window::speech != nullptr; };
-hook_slots::Hook<bool(const Json&)> available = [](const Json& role) {
-    return window::speech && window::speech->available(role);
-};
-hook_slots::Hook<mixer::Sound(const std::string&, const Json&)> sound_for = [](const std::string& text,
-                                                                              const Json& role) {
-    return window::speech ? window::speech->sound_for(text, role) : mixer::Sound();
-};
-hook_slots::Hook<void(const std::vector<std::string>&, const Json&)> prewarm =
-    [](const std::vector<std::string>& lines, const Json& role) {
-        if (window::speech) window::speech->prewarm(lines, role);
-    };
 hook_slots::Hook<std::vector<std::string>(const std::vector<std::string>&, const std::string&)> mix_greetings =
     [](const std::vector<std::string>& lines, const std::string&) { return lines; };
 hook_slots::Hook<Json(const Json&)> ghost_role = [](const Json&) { return Json(nullptr); };
@@ -77,8 +66,7 @@ hook_slots::Hook<std::string(const GhostView&)> ghost_line = [](const GhostView&
 hook_slots::Hook<std::vector<GhostView>()> ghosts =
     hook_slots::unset<std::vector<GhostView>()>("greet_hooks::ghosts");
 const hook_slots::Register greet_slots =
-    GRAVINDOR_HOOK_SLOTS("greet_hooks::", speech_on, available, sound_for, prewarm, mix_greetings, ghost_role,
-                         ghost_line, ghosts);
+    GRAVINDOR_HOOK_SLOTS("greet_hooks::", mix_greetings, ghost_role, ghost_line, ghosts);
 }  // namespace greet_hooks
 
 namespace {
@@ -94,7 +82,7 @@ bool has(const std::string& s, std::initializer_list<const char*> words) {
 }
 
 bool blocked() {
-    return player.in_map || player.in_cutscene || player.in_menu || in_combat() || !greet_hooks::speech_on();
+    return player.in_map || player.in_cutscene || player.in_menu || in_combat() || !window::speech_hooks.voice_on();
 }
 
 // The greeting from the anchor's place, and the test of whether it still plays; nothing when it
@@ -170,13 +158,13 @@ bool greet_npc(npc& n, bool bump) {
 void play_greeting(npc& n, GreetState& st) {
     PendingGreeting p = *st.pending;
     double now = game_clock::wall_time();
-    if (!greet_hooks::available(p.role)) {
+    if (!window::speech_hooks.has_voice(p.role)) {
         st.pending.reset();
         log_text_output(n.name + ": " + p.text);
         window::say_line(p.text, nullptr);
         return;
     }
-    mixer::Sound sound = greet_hooks::sound_for(p.text, p.role);
+    mixer::Sound sound = window::speech_hooks.voiced_line(p.text, p.role);
     if (!sound) {
         if (now - p.t > 4) st.pending.reset();
         return;
@@ -211,7 +199,7 @@ void ghost_greetings() {
         double now = game_clock::wall_time();
         if (st.pending) {
             PendingGreeting p = *st.pending;
-            mixer::Sound sound = greet_hooks::sound_for(p.text, p.role);
+            mixer::Sound sound = window::speech_hooks.voiced_line(p.text, p.role);
             if (sound) {
                 st.pending.reset();
                 log_text_output(g.name + ": " + p.text);
@@ -220,7 +208,7 @@ void ghost_greetings() {
                     sound, [at] { return at; }, std::clamp(1 - d / 12, 0.5, 1.0));
                 if (voice) greet_voices.push_back(voice);
             } else {
-                bool can = greet_hooks::available(p.role);
+                bool can = window::speech_hooks.has_voice(p.role);
                 if (!(can && now - p.t <= 4)) {
                     st.pending.reset();
                     if (!can) window::say_line(p.text, nullptr);
@@ -255,7 +243,7 @@ void npc_greetings() {
             if (!lines.empty()) {
                 st.ready = true;
                 for (auto& l : lines) l = greet_text(*n, l);
-                greet_hooks::prewarm(lines, n->voice_spec());
+                window::speech_hooks.make_ahead(lines, n->voice_spec());
             }
         }
         if (st.pending) play_greeting(*n, st);

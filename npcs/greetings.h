@@ -61,11 +61,6 @@ GreetState& greet_state(const npc& n);
 void clear_greetings();
 
 namespace greet_hooks {
-// Speech. Defaults: the game's speech engine (none: no greetings).
-extern hook_slots::Hook<bool()> speech_on;
-extern hook_slots::Hook<bool(const Json& role)> available;
-extern hook_slots::Hook<mixer::Sound(const std::string& text, const Json& role)> sound_for;
-extern hook_slots::Hook<void(const std::vector<std::string>& lines, const Json& role)> prewarm;
 // The seasons. Defaults: the lines unchanged; no ghost voice; no line; no ghosts.
 extern hook_slots::Hook<std::vector<std::string>(const std::vector<std::string>& lines,
                                                 const std::string& kind)>

@@ -84,6 +84,15 @@ SpeechHooks default_speech_hooks() {
         [](const std::string& line) { return say_line(line); },
         [](const std::string& line) { screen_reader_say(line); },
         [] { wait_speech(); },
+        [] { return speech != nullptr; },
+        [] { return speech && speech->busy(); },
+        [](const Json& role) { return speech && speech->available(role); },
+        [](const std::string& text, const Json& role) {
+            return speech ? speech->sound_for(text, role) : mixer::Sound();
+        },
+        [](const std::vector<std::string>& lines, const Json& role) {
+            if (speech) speech->prewarm(lines, role);
+        },
     };
 }
 
@@ -96,7 +105,9 @@ SpeechHooks speech_hooks = default_speech_hooks();
 gravindor::hook_slots::Hook<void()> run_idle_hooks = idlehooks::run_idle_hooks;
 const gravindor::hook_slots::Register speech_routing_slots =
     GRAVINDOR_HOOK_SLOTS("window::", piper_on, speech_hooks.startup, speech_hooks.say_narrator,
-                         speech_hooks.screen_reader_say, speech_hooks.wait_speech, run_idle_hooks);
+                         speech_hooks.screen_reader_say, speech_hooks.wait_speech, speech_hooks.voice_on,
+                         speech_hooks.voice_busy, speech_hooks.has_voice, speech_hooks.voiced_line,
+                         speech_hooks.make_ahead, run_idle_hooks);
 const state_record::Register speech_routing_process_state = GRAVINDOR_STATE(
     "window::", Lasts::process, Stage::window, reset_window_module, speech, piper_on, speech_hooks,
     run_idle_hooks);

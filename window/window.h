@@ -63,6 +63,14 @@ struct SpeechHooks {
         say_narrator;  // true when the voice engine took it
     gravindor::hook_slots::Hook<void(const std::string& line)> screen_reader_say;  // never throws
     gravindor::hook_slots::Hook<void()> wait_speech;  // until the voice engine is idle
+    // The voice engine's answers to the world's own voiced lines (greetings, mutterings, the intros
+    // of things), which the world plays from their places itself.
+    gravindor::hook_slots::Hook<bool()> voice_on;    // an engine runs
+    gravindor::hook_slots::Hook<bool()> voice_busy;  // it is speaking
+    gravindor::hook_slots::Hook<bool(const Json& role)> has_voice;
+    // The line in the role's voice; no sound while it is still being made.
+    gravindor::hook_slots::Hook<mixer::Sound(const std::string& text, const Json& role)> voiced_line;
+    gravindor::hook_slots::Hook<void(const std::vector<std::string>& lines, const Json& role)> make_ahead;
 };
 extern SpeechHooks speech_hooks;
 // One pass of the idle hooks (speech playback among them): idlehooks::run_idle_hooks, or a double.

@@ -11,6 +11,8 @@
 #include "base/rng.h"
 #include "base/state_record.h"
 #include "world_sound/world_sound.h"
+#include "npcs/greetings.h"
+#include "window/window.h"
 
 namespace gravindor {
 
@@ -43,7 +45,7 @@ void hold_mutter(const npc& n, double start, double seconds) {
 
 void mutterings() {
     if (player.in_map || player.in_cutscene || player.in_menu || in_combat() || setup.blind_nav_cues == 0 ||
-        !world_sound_hooks::speech_present())
+        !window::speech_hooks.voice_on())
         return;
     const double now = game_clock::wall_time();
     std::vector<npc*> people;
@@ -55,13 +57,13 @@ void mutterings() {
         prepared_map = player.location;
         // Asking for every line now has them made in the background before they are needed.
         for (npc* n : people)
-            for (const auto& line : n->mutters) world_sound_hooks::sound_for(line, n->voice_spec());
+            for (const auto& line : n->mutters) window::speech_hooks.voiced_line(line, n->voice_spec());
     }
 
     int sounding = 0;
     for (const auto& [id, st] : states)
         if (st.voice && st.voice->get_busy()) ++sounding;
-    const bool blocked = world_sound_hooks::speech_busy() || world_sound_hooks::greeting_busy();
+    const bool blocked = window::speech_hooks.voice_busy() || greeting_busy();
 
     for (npc* n : people) {
         auto found = states.find(n->object_id());
@@ -89,7 +91,7 @@ void mutterings() {
                 if (!st.last || l != *st.last) fresh.push_back(l);
             st.line = rng::choice(fresh.empty() ? n->mutters : fresh);
         }
-        mixer::Sound sound = world_sound_hooks::sound_for(*st.line, n->voice_spec());
+        mixer::Sound sound = window::speech_hooks.voiced_line(*st.line, n->voice_spec());
         if (!sound) continue;
         st.last = st.line;
         st.line.reset();

@@ -133,18 +133,10 @@ const hook_slots::Register spatial_slots = GRAVINDOR_HOOK_SLOTS("spatial::", ok,
 }  // namespace spatial
 
 namespace world_sound_hooks {
-hook_slots::Hook<bool()> speech_present = [] { return window::speech != nullptr; };
-hook_slots::Hook<bool()> speech_busy = [] { return window::speech && window::speech->busy(); };
-hook_slots::Hook<mixer::Sound(const std::string&, const Json&)> sound_for = [](const std::string& text,
-                                                                               const Json& role) {
-    return window::speech ? window::speech->sound_for(text, role) : mixer::Sound();
-};
-hook_slots::Hook<bool()> greeting_busy = [] { return gravindor::greeting_busy(); };
 hook_slots::Hook<std::optional<std::string>()> holiday_mode = [] { return std::optional<std::string>(); };
 hook_slots::Hook<std::string()> fireplace_note = [] { return std::string(); };
 const hook_slots::Register world_sound_slots =
-    GRAVINDOR_HOOK_SLOTS("world_sound_hooks::", speech_present, speech_busy, sound_for, greeting_busy,
-                         holiday_mode, fireplace_note);
+    GRAVINDOR_HOOK_SLOTS("world_sound_hooks::", holiday_mode, fireplace_note);
 }  // namespace world_sound_hooks
 
 void clear_ambience_voices();        // world_sound/ambient.cpp

@@ -12,6 +12,7 @@
 #include "core/game_state.h"
 #include "npcs/npc.h"
 #include "world_sound/world_sound.h"
+#include "window/window.h"
 
 namespace gravindor {
 
@@ -183,9 +184,9 @@ mixer::Sound minstrel_pick(npc& item) {
     if (item.pick) return item.pick;
     std::vector<mixer::Sound> songs = item.songs;
     for (const auto& s : season_songs_of(item)) songs.push_back(s);
-    const bool may_speak = world_sound_hooks::speech_present() && setup.blind_nav_cues != 0;
+    const bool may_speak = window::speech_hooks.voice_on() && setup.blind_nav_cues != 0;
     if (item.song_played && !item.intro_done && may_speak) {
-        if (world_sound_hooks::speech_busy() || player.in_cutscene || player.in_menu) return {};
+        if (window::speech_hooks.voice_busy() || player.in_cutscene || player.in_menu) return {};
         std::vector<std::string> pool;
         if (item.dict && item.dict->is_object()) {
             auto it = item.dict->find("song_intros");
@@ -196,7 +197,7 @@ mixer::Sound minstrel_pick(npc& item) {
         }
         if (pool.empty()) pool = MINSTREL_INTROS;
         if (!item.intro_line) item.intro_line = rng::choice(pool);
-        mixer::Sound s = world_sound_hooks::sound_for(*item.intro_line, item.voice_spec());
+        mixer::Sound s = window::speech_hooks.voiced_line(*item.intro_line, item.voice_spec());
         if (!s) return {};
         item.intro_line.reset();
         item.intro_done = true;

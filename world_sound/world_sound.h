@@ -111,13 +111,6 @@ extern hook_slots::Hook<std::optional<WorldPoint>(const std::string& kind, const
 // ---- What the world sounds ask of other parts. The defaults stand until those parts install
 // their own; tests put doubles in their place.
 namespace world_sound_hooks {
-// The speech engine. Defaults: the game's engine (none: no mutterings, no introductions).
-extern hook_slots::Hook<bool()> speech_present;
-extern hook_slots::Hook<bool()> speech_busy;
-// The finished sound of a line in a voice, or no sound while it is being made.
-extern hook_slots::Hook<mixer::Sound(const std::string& text, const Json& role)> sound_for;
-// A greeting is sounding. Default: greeting_busy of the greetings.
-extern hook_slots::Hook<bool()> greeting_busy;
 // The holiday seasons. Defaults: no season; no note.
 extern hook_slots::Hook<std::optional<std::string>()> holiday_mode;
 extern hook_slots::Hook<std::string()> fireplace_note;

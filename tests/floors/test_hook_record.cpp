@@ -51,6 +51,11 @@ const std::vector<Kept> kKept = {
     {"window::speech_hooks.say_narrator", "the narrator's voice, a device the tests replace"},
     {"window::speech_hooks.screen_reader_say", "the screen reader, a device the tests replace"},
     {"window::speech_hooks.wait_speech", "the wait for the voice, a device the tests replace"},
+    {"window::speech_hooks.voice_on", "whether the voice engine runs, a device the tests replace"},
+    {"window::speech_hooks.voice_busy", "whether the voice engine speaks, a device the tests replace"},
+    {"window::speech_hooks.has_voice", "the voice engine's voices, a device the tests replace"},
+    {"window::speech_hooks.voiced_line", "a line the voice engine made, a device the tests replace"},
+    {"window::speech_hooks.make_ahead", "the voice engine's lines made ahead, a device the tests replace"},
     {"window::run_idle_hooks", "the speech engine's idle list, which the tests step by hand"},
     // The renderer's maker: a test makes the renderer fail after the window has opened.
     {"view3d::make_renderer", "the 3D device's renderer, which a test makes fail"},
@@ -78,10 +83,8 @@ const std::set<std::string> kNotYetDirect = {
     "view3d::renderer_view.chase_camera", "view3d::renderer_view.update_free",
     "view3d::renderer_view.free_look_stop", "view3d::seasonal_dress", "view3d::make_hero_figure",
     "menu_hooks::active_net",
-    "menu_hooks::open_url", "world_sound_hooks::speech_present",
-    "world_sound_hooks::speech_busy", "world_sound_hooks::sound_for", "world_sound_hooks::greeting_busy",
+    "menu_hooks::open_url",
     "hooks::battle", "hooks::roll_group_size",
-    "greet_hooks::speech_on", "greet_hooks::available", "greet_hooks::sound_for", "greet_hooks::prewarm",
     "actions.cheat_menu",
 };
 

@@ -6,6 +6,7 @@
 
 #include "npcs/npc.h"
 #include "npcs/greetings.h"
+#include "window/window.h"
 #include "tests/holiday/holiday_fixture.h"
 
 namespace holiday_test {
@@ -51,8 +52,9 @@ class DemoGreetings : public Season {
         Season::SetUp();
         load_demo_world();
         player.name = "Aria";
-        greet_hooks::speech_on = [] { return true; };
-        greet_hooks::available = [](const Json&) { return false; };
+        // Speech is on, but no voice the greetings could use: each falls to the screen reader.
+        window::speech_hooks.voice_on = [] { return true; };
+        window::speech_hooks.has_voice = [](const Json&) { return false; };
     }
     // Greets each person `times` times, far enough apart, and gives the transcript.
     std::string greet_everyone(int times) {

@@ -6,6 +6,7 @@
 #include "audio/mixer.h"
 #include "base/game_clock.h"
 #include "npcs/greetings.h"
+#include "window/window.h"
 #include "sensing/sensing.h"
 #include "world_sound/world_sound.h"
 #include "npcs_fixture.h"
@@ -21,15 +22,15 @@ class Greetings : public testing_npcs::NpcWorld {
 
     void SetUp() override {
         NpcWorld::SetUp();
-        using namespace greet_hooks;
-        speech_on = [] { return true; };
-        available = [](const Json&) { return true; };
-        sound_for = [this](const std::string& text, const Json&) {
+        window::SpeechHooks& voice = window::speech_hooks;
+        voice.voice_on = [] { return true; };
+        voice.has_voice = [](const Json&) { return true; };
+        voice.voiced_line = [this](const std::string& text, const Json&) {
             if (!audio_ready) return mixer::Sound();
             made.insert(text);
             return mixer::Sound::from_samples(std::vector<std::int16_t>(44100, 100), 1, text);
         };
-        prewarm = [this](const std::vector<std::string>& lines, const Json&) {
+        voice.make_ahead = [this](const std::vector<std::string>& lines, const Json&) {
             prewarmed.insert(prewarmed.end(), lines.begin(), lines.end());
         };
     }

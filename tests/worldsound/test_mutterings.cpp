@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "npcs/greetings.h"
 #include "worldsound_fixture.h"
 
 namespace gravindor {
@@ -67,20 +68,23 @@ TEST_F(Mutters, at_most_three_mutter_at_once_and_the_fourth_waits) {
 }
 
 TEST_F(Mutters, mutterings_give_way_to_speech_and_greetings) {
-    mutterer({21, 20}, {"Hm."});
+    npc& zed = mutterer({21, 20}, {"Hm."});
     bool speaking = false;
-    bool greeting = false;
-    world_sound_hooks::speech_busy = [&] { return speaking; };
-    world_sound_hooks::greeting_busy = [&] { return greeting; };
+    window::speech_hooks.voice_busy = [&] { return speaking; };
     speaking = true;
     frames(8);
     EXPECT_EQ(count_plays("line:"), 0);
     speaking = false;
     mutterings();
     ASSERT_EQ(sounding("line:"), 1);
-    greeting = true;
+    // The mutterer greets the hero beside him: made ready on one pass, heard from his place on the next.
+    window::speech_hooks.has_voice = [](const Json&) { return true; };
+    npc_greetings();
+    npc_greetings();
+    ASSERT_TRUE(greeting_busy()) << "Zed greets the hero";
+    EXPECT_TRUE(greet_state(zed).near);
     mutterings();
-    EXPECT_EQ(sounding("line:"), 0) << "cut off when a greeting begins";
+    EXPECT_EQ(sounding("line:Hm."), 0) << "cut off when a greeting begins";
 }
 
 TEST_F(Mutters, a_greeting_holds_the_next_muttering_until_six_seconds_after_it) {
@@ -105,7 +109,7 @@ TEST_F(Mutters, a_line_not_yet_made_stays_chosen_until_its_sound_is_ready) {
     mutterer({21, 20}, {"One.", "Two.", "Three."});
     std::vector<std::string> asked;
     bool ready = false;
-    world_sound_hooks::sound_for = [&](const std::string& text, const Json&) {
+    window::speech_hooks.voiced_line = [&](const std::string& text, const Json&) {
         asked.push_back(text);
         return ready ? line_sound(text) : mixer::Sound();
     };

@@ -171,7 +171,7 @@ TEST_F(ThingSounds, a_minstrel_alternates_songs_and_introductions_and_only_songs
     ASSERT_TRUE(performance_state().where);
     EXPECT_EQ(performance_state().where->size(), 1u);
 
-    world_sound_hooks::speech_present = [] { return false; };
+    window::speech_hooks.voice_on = [] { return false; };
     mixer::clear_recorded();
     for (int frame = 0; frame < 60 * 10; ++frame) {
         do_main_sounds();
@@ -187,16 +187,16 @@ TEST_F(ThingSounds, a_minstrel_waits_for_speech_to_end_and_keeps_the_introductio
     EXPECT_EQ(minstrel_pick(m).name(), "only song") << "a chosen piece stays until it starts";
     m.pick = mixer::Sound();
     bool busy = true;
-    world_sound_hooks::speech_busy = [&] { return busy; };
+    window::speech_hooks.voice_busy = [&] { return busy; };
     EXPECT_FALSE(minstrel_pick(m));
     busy = false;
     mixer::Sound none;
-    world_sound_hooks::sound_for = [&](const std::string&, const Json&) { return none; };
+    window::speech_hooks.voiced_line = [&](const std::string&, const Json&) { return none; };
     EXPECT_FALSE(minstrel_pick(m));
     ASSERT_TRUE(m.intro_line);
     std::string chosen = *m.intro_line;
     EXPECT_NE(std::find(MINSTREL_INTROS.begin(), MINSTREL_INTROS.end(), chosen), MINSTREL_INTROS.end());
-    world_sound_hooks::sound_for = [this](const std::string& text, const Json&) { return line_sound(text); };
+    window::speech_hooks.voiced_line = [this](const std::string& text, const Json&) { return line_sound(text); };
     EXPECT_EQ(minstrel_pick(m).name(), "line:" + chosen);
     m.pick = mixer::Sound();
     EXPECT_EQ(minstrel_pick(m).name(), "only song");

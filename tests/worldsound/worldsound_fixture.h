@@ -17,6 +17,7 @@
 #include "npcs/npc.h"
 #include "base/rng.h"
 #include "world/world_lists.h"
+#include "window/window.h"
 #include "world_sound/world_sound.h"
 #include "tables/tables.h"
 #include "tests/support/demo_world.h"
@@ -62,10 +63,9 @@ class SoundWorld : public ::testing::Test {
         player.coords = {20, 20};
         player.facing = "up";
         setup.blind_nav_cues = 1;
-        world_sound_hooks::speech_present = [] { return true; };
-        world_sound_hooks::speech_busy = [] { return false; };
-        world_sound_hooks::greeting_busy = [] { return false; };
-        world_sound_hooks::sound_for = [this](const std::string& text, const Json&) {
+        window::speech_hooks.voice_on = [] { return true; };
+        window::speech_hooks.voice_busy = [] { return false; };
+        window::speech_hooks.voiced_line = [this](const std::string& text, const Json&) {
             return line_sound(text);
         };
     }

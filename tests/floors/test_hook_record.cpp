@@ -51,6 +51,8 @@ const std::vector<Kept> kKept = {
     {"window::speech_hooks.say_narrator", "the narrator's voice, a device the tests replace"},
     {"window::speech_hooks.screen_reader_say", "the screen reader, a device the tests replace"},
     {"window::speech_hooks.wait_speech", "the wait for the voice, a device the tests replace"},
+    {"menu_hooks::open_url", "the desktop's browser, a device the tests replace"},
+    {"menu_hooks::active_net", "the network probe, a device the tests replace"},
     {"window::speech_hooks.voice_on", "whether the voice engine runs, a device the tests replace"},
     {"window::speech_hooks.voice_busy", "whether the voice engine speaks, a device the tests replace"},
     {"window::speech_hooks.has_voice", "the voice engine's voices, a device the tests replace"},
@@ -82,8 +84,6 @@ const std::set<std::string> kNotYetDirect = {
     "view3d::renderer_view.sync_items", "view3d::renderer_view.watch_look", "view3d::renderer_view.update_hero",
     "view3d::renderer_view.chase_camera", "view3d::renderer_view.update_free",
     "view3d::renderer_view.free_look_stop", "view3d::seasonal_dress", "view3d::make_hero_figure",
-    "menu_hooks::active_net",
-    "menu_hooks::open_url",
     "hooks::battle", "hooks::roll_group_size",
     "actions.cheat_menu",
 };

@@ -77,6 +77,16 @@ class GameCore : public ::testing::Test {
         };
     }
 
+    // An oak chest of 150 gold on the first map, opened with no key.
+    static void oak_chest(Tile at) {
+        place<chest>(make_record({{"name", "an oak chest"},
+                                  {"world", 0},
+                                  {"coords", {at[0], at[1]}},
+                                  {"id", "chest1"},
+                                  {"small_key", false},
+                                  {"type", {"gold", 150}}}));
+    }
+
     void note(const std::string& what) { calls.push_back({what, now()}); }
     static double now() { return game_clock::now(); }
 

@@ -110,12 +110,7 @@ class KeyTable : public GameCore {
         menu_hooks::open_url = [](const std::string&) { return false; };
         // A chest in front of the hero, and gold hidden where the hero stands.
         player.facing = "left";
-        place<chest>(make_record({{"name", "an oak chest"},
-                                  {"world", 0},
-                                  {"coords", {4, 9}},
-                                  {"id", "chest1"},
-                                  {"small_key", false},
-                                  {"type", {"gold", 150}}}));
+        oak_chest({4, 9});
         hidden = tables::hidden_list;
         tables::hidden_list.push_back(
             make_record({{"map", 0}, {"coords", {5, 9}}, {"reward", {{"kind", "gold"}, {"amount", 7}}}}));

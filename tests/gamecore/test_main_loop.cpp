@@ -388,12 +388,7 @@ TEST_F(MainLoop, the_x_readout_is_not_said_again_by_the_idle_one_where_the_hero_
 // being drawn and taking keys in, and the wait is the sound's, not a frame that froze.
 TEST_F(MainLoop, a_chests_opening_sound_is_heard_out_with_the_window_kept_going_and_no_slow_frame) {
     sounds::chest_open_sound = test_support::tone("sfx/open_chest.ogg", 1.0);
-    place<chest>(make_record({{"name", "an oak chest"},
-                              {"world", 0},
-                              {"coords", {2, 9}},
-                              {"id", "chest1"},
-                              {"small_key", false},
-                              {"type", {"gold", 150}}}));
+    oak_chest({2, 9});
     player.coords = {3, 9};
     player.facing = "left";
     // The 3D view draws its frames from the window's pump, as the flat window's events are taken in.

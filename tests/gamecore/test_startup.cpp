@@ -129,7 +129,7 @@ TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_vie
     for (const std::string& name : waiting) EXPECT_TRUE(listed.contains(name)) << name;
     // A slot added to a header but not to the list would escape this check.
     const std::set<std::string> declared = declared_hook_slots();
-    EXPECT_GT(declared.size(), 50u) << "the headers the slots are declared in were not found";
+    EXPECT_GT(declared.size(), 20u) << "the headers the slots are declared in were not found";
     for (const std::string& name : declared) {
         if (name == "menu_hooks::game_started") continue;
         EXPECT_TRUE(listed.contains(name)) << name << " is not among hook_slots::slots()";

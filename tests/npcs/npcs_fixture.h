@@ -25,12 +25,19 @@ inline Json read_asset(const std::string& name) {
     return demo_world::file(name);
 }
 
+// One level of experience, out of any reward's reach: a level-up waits for a key, and these tests
+// are about what the people give, not what the hero becomes (combat's tests hear the level-ups).
+inline void no_level_within_reach() {
+    tables::xp_chart = {tables::XpRow{1000000, 0, 0, 0, 0, std::nullopt}};
+}
+
 class NpcWorld : public game_test::Game {
   protected:
     void SetUp() override {
         Game::SetUp();
         test_support::named_sounds_as_tones();
         tables::load([](const std::string& name) { return read_asset(name); });
+        no_level_within_reach();
         for (int i = 0; i < 6; ++i) {
             auto info =
                 std::make_shared<Json>(Json{{"name", i == 2 ? "Emberwick" : "Map " + std::to_string(i)},

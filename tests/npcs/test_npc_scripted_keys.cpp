@@ -17,6 +17,7 @@ class TownByKeys : public game_test::Game {
     void SetUp() override {
         Game::SetUp();
         tables::load([](const std::string& name) { return testing_npcs::read_asset(name); });
+        testing_npcs::no_level_within_reach();
         for (int i = 0; i < 6; ++i)
             place<grid_map>(
                 std::make_shared<Json>(Json{{"name", i == 2 ? "Emberwick" : "Map " + std::to_string(i)},

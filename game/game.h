@@ -5,10 +5,10 @@
 // start-up fills (menu_hooks, hooks, npc_hooks). Main thread only, except the thread hook.
 // Its files: game/startup.cpp (run, startup, outer_loop), game/fatal.cpp, game/loop.cpp (main, key_up,
 // movement_from_keys), game/keys.cpp (key_table), game/shell.cpp (game_exit, window_shell),
-// game/welcome.cpp (welcome, background_music), game/tables.cpp (the MainActions slots,
-// game_context, hand_over, reset_world, install_all_hooks). Beside them in game/: the game state
-// (game_state.h), its resets (core/game_reset.h), the hook slots (hook_slots.h), the speaking functions
-// (speaking.h) and the idle look-around (idle_look.h).
+// game/welcome.cpp (welcome, background_music), game/wiring.cpp (F9's slot in `actions`,
+// game_context, hand_over, reset_world, install_all_hooks), game/idle_look.h (the idle
+// look-around). What they stand on: the game state (core/game_state.h), its resets
+// (core/game_reset.h), the hook slots (base/hook_slots.h) and the speaking functions (core/speaking.h).
 #pragma once
 
 #include <SDL2/SDL.h>

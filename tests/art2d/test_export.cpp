@@ -13,6 +13,7 @@
 #include "art2d/sprites.h"
 #include "art2d_support.h"
 #include "audio/assets.h"
+#include "tests/support/build_dirs.h"
 
 extern char** environ;
 
@@ -142,7 +143,7 @@ namespace {
 
 // The art tool run in the current folder; its exit status.
 int run_art_tool(std::vector<std::string> args) {
-    args.insert(args.begin(), std::string(GRAVINDOR_TOOLS_DIR) + "/gravindor-art");
+    args.insert(args.begin(), test_support::tools_dir() + "/gravindor-art");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -16,6 +16,7 @@
 #include "tests/support/demo_world.h"
 #include "tests/support/headless.h"
 #include "tests/support/menu_keys.h"
+#include "tests/support/build_dirs.h"
 
 namespace audio3d_test {
 namespace {
@@ -30,7 +31,7 @@ class Concert : public ::testing::Test {
         rng::seed(3);
         clear_world();
         reset_game_state();
-        const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
+        const fs::path staged = fs::path(test_support::game_dir()) / "data";
         ASSERT_TRUE(fs::exists(staged / "assets.7z") && fs::exists(staged / "sfx.7z"))
             << "the staged game folder has no archives; build the content first: " << staged;
         for (const char* name : {"assets.7z", "sfx.7z"})

@@ -16,6 +16,7 @@
 #include "builder/export_seam.h"
 #include "builder_fixture.h"
 #include "tests/builder/builder_journey.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 // Named apart: the test files of a folder are compiled together.
@@ -99,7 +100,7 @@ class ExportFaults : public Builder {
   protected:
     void SetUp() override {
         Builder::SetUp();
-        fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z", "data/assets.7z");
+        fs::copy_file(fs::path(test_support::game_dir()) / "data" / "assets.7z", "data/assets.7z");
         add_map("Hall");
         stand(0, {1, 1});
         make_chest("A wooden chest", 0, {3, 4}, "chest_first");

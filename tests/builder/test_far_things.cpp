@@ -9,6 +9,7 @@
 #include "base/build_settings.h"
 #include "builder_journey.h"
 #include "sevenz/sevenz.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 namespace {
@@ -51,7 +52,7 @@ class FarThing : public builder_journey::Journey {};
 
 TEST_F(FarThing, a_world_file_with_a_thing_far_off_its_map_starts_reads_out_and_quits_in_little_memory) {
     const fs::path archive = fs::current_path() / "far_assets.7z";
-    write_far_archive(fs::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z", archive);
+    write_far_archive(fs::path(test_support::game_dir()) / "data" / "assets.7z", archive);
     ::setenv(kFarArchive, archive.c_str(), 1);
     const fs::path log = fs::current_path() / "far_start.log";
     const std::string command =
@@ -68,9 +69,9 @@ TEST_F(FarThing, a_world_file_with_a_thing_far_off_its_map_starts_reads_out_and_
     // speaks of the game in the normal build only; there a far thing used to climb to gigabytes.
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
-#if !GRAVINDOR_SANITIZED
-    EXPECT_LT(children.ru_maxrss, 600L * 1024) << "kilobytes at the peak";
-#endif
+    if (!test_support::sanitized()) {
+        EXPECT_LT(children.ru_maxrss, 600L * 1024) << "kilobytes at the peak";
+    }
     RecordProperty("peak_resident_megabytes", std::to_string(children.ru_maxrss / 1024));
 }
 

@@ -18,6 +18,7 @@
 #include "sevenz/sevenz.h"
 #include "tables/tables.h"
 #include "world/world_lists.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 namespace {
@@ -68,7 +69,7 @@ class GuideWalkthrough : public Builder {
     void SetUp() override {
         Builder::SetUp();
         for (const char* archive : {"assets.7z", "sfx.7z"})
-            fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / archive, fs::path("data") / archive,
+            fs::copy_file(fs::path(test_support::game_dir()) / "data" / archive, fs::path("data") / archive,
                           fs::copy_options::overwrite_existing);
         add_map("Throne room", {{"coords", {0, 20, 0, 20}}});
         stand(0, {5, 5}, "up");

@@ -20,6 +20,7 @@
 #include "speech/voice.h"
 #include "tests/support/voice_engine.h"
 #include "window/speech_routing.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 namespace {
@@ -247,7 +248,7 @@ TEST_F(HeldAndBounded, escape_on_an_empty_entry_leaves_every_typed_question_back
                                       [](const builder::Catalog& c) { return c.key == "weapons"; });
     ASSERT_NE(weapons, catalogs.end());
     // A new map starts from the game's blank map.
-    std::filesystem::copy_file(std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z",
+    std::filesystem::copy_file(std::filesystem::path(test_support::game_dir()) / "data" / "assets.7z",
                                "data/assets.7z", std::filesystem::copy_options::overwrite_existing);
     const std::function<void()> monster_page = [&] { builder::monster_page("goblin", goblin); };
     const std::function<void()> map_page = [] { builder::map_page(yard()); };

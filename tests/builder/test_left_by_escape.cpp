@@ -11,6 +11,7 @@
 #include "builder/walls.h"
 #include "builder_fixture.h"
 #include "tables/tables.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 namespace {
@@ -23,7 +24,7 @@ class LeftByEscape : public Builder {
     void SetUp() override {
         Builder::SetUp();
         // A new map starts from the blank one in the game's archive.
-        std::filesystem::copy_file(std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z",
+        std::filesystem::copy_file(std::filesystem::path(test_support::game_dir()) / "data" / "assets.7z",
                                    "data/assets.7z", std::filesystem::copy_options::overwrite_existing);
         add_map("Willowmere", {{"coords", {0, 20, 0, 20}}});
         stand(0, {10, 10});

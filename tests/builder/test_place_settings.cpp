@@ -7,6 +7,7 @@
 #include "builder/place_settings.h"
 #include "builder_fixture.h"
 #include "world/maps.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(Settings, the_words_of_each_setting) {
 
 TEST_F(Settings, footsteps_and_music_pages_store_a_copy_or_follow_the_map_again) {
     // A chosen surface is heard at once, from the game's sound archive.
-    std::filesystem::copy_file(std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / "sfx.7z", "data/sfx.7z",
+    std::filesystem::copy_file(std::filesystem::path(test_support::game_dir()) / "data" / "sfx.7z", "data/sfx.7z",
                                std::filesystem::copy_options::overwrite_existing);
     const Place meadow(vale(), &zone(0));
     // Swamp: the water paths, then shown as shallow water.

@@ -18,6 +18,7 @@
 #include "tests/support/demo_world.h"
 #include "tests/support/menu_keys.h"
 #include "builder_fixture.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ class DemoExport : public builder_test::Builder {
 };
 
 TEST_F(DemoExport, the_untouched_demo_world_exported_loads_back_record_for_record) {
-    fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z", "data/assets.7z");
+    fs::copy_file(fs::path(test_support::game_dir()) / "data" / "assets.7z", "data/assets.7z");
     const auto demo = load_world();
     builder::save_world_data();
     fs::rename("data/new_assets.7z", "data/assets.7z");

@@ -13,6 +13,7 @@
 #include "builder_fixture.h"
 #include "base/pyrules.h"
 #include "tests/support/menu_keys.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(TypedEntries, a_name_is_any_text_but_blanks_or_the_word_for_no_item) {
     EXPECT_FALSE(said("Invalid entry! Please try again!"));
 
     // A new map called by blanks, then by a name.
-    fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z", "data/assets.7z",
+    fs::copy_file(fs::path(test_support::game_dir()) / "data" / "assets.7z", "data/assets.7z",
                   fs::copy_options::overwrite_existing);
     sounds::all_music = {"sfx/music/vale.ogg"};
     answer({2, 1, 1, 1, 1});

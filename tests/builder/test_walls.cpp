@@ -10,6 +10,7 @@
 #include "sensing/sensing.h"
 #include "props/fixtures.h"
 #include "world/fixture_walls.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 namespace {
@@ -24,7 +25,7 @@ class Walls : public Builder {
         add_map("Keep", {{"walls", Json::parse(R"([["fence", [0, 0, 0, 0]], ["stone", [1, 1, 1, 1]], ["stone", [2, 2, 2, 2]]])")}});
         stand(0, {10, 10});
         builder::scratch = {};
-        fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / "sfx.7z", "data/sfx.7z", fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(test_support::game_dir()) / "data" / "sfx.7z", "data/sfx.7z", fs::copy_options::overwrite_existing);
     }
     static grid_map& yard() { return world_list[0]; }
     static Json& walls() { return yard().field("walls"); }

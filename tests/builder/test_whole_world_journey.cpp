@@ -20,6 +20,7 @@
 #include "tests/support/gl_display.h"
 #include "view3d/view3d.h"
 #include "window/screen.h"
+#include "tests/support/build_dirs.h"
 
 // Named apart: the test files of a folder are compiled together.
 namespace whole_world_journey {
@@ -318,7 +319,7 @@ class WholeWorld3d : public WholeWorld {
         if (!view3d::engine) return;
         const std::shared_ptr<SDL_Surface> frame = view3d::engine->grab_frame();
         if (!frame) return;
-        const fs::path pictures = fs::path(GRAVINDOR_BINARY_DIR) / "pictures";
+        const fs::path pictures = fs::path(test_support::binary_dir()) / "pictures";
         fs::create_directories(pictures);
         IMG_SavePNG(frame.get(), (pictures / ("whole_world_" + what + ".png")).c_str());
         std::set<std::uint32_t> seen;

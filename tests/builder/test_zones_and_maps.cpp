@@ -6,6 +6,7 @@
 #include "builder/place_settings.h"
 #include "builder_fixture.h"
 #include "world/maps.h"
+#include "tests/support/build_dirs.h"
 
 namespace builder_test {
 namespace {
@@ -154,7 +155,7 @@ TEST_F(Maps, the_hour_is_set_with_its_minutes_at_zero) {
 }
 
 TEST_F(Maps, a_new_map_refuses_a_taken_name_and_a_size_it_cannot_build) {
-    fs::copy_file(fs::path(GRAVINDOR_GAME_DIR) / "data" / "assets.7z", "data/assets.7z",
+    fs::copy_file(fs::path(test_support::game_dir()) / "data" / "assets.7z", "data/assets.7z",
                   fs::copy_options::overwrite_existing);
     sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
     // Backing out of the ground still asks for the music, and no map is made.

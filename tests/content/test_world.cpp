@@ -14,6 +14,7 @@
 #include "audio/assets.h"
 #include "npcs/avatar.h"
 #include "tests/content/world_files.h"
+#include "tests/support/build_dirs.h"
 
 namespace wc = world_check;
 using wc::Problems;
@@ -782,7 +783,7 @@ TEST(DemoWorld, the_help_menus_pages_are_in_the_game_folder_with_the_guide_and_t
     Problems p;
     const World w = load(p);
     auto read = [](const std::string& name) {
-        std::ifstream in(std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / name, std::ios::binary);
+        std::ifstream in(std::filesystem::path(test_support::game_dir()) / "data" / name, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
     struct Case {
@@ -924,7 +925,7 @@ TEST(DemoWorld, shows_every_kind_of_thing_the_engine_knows) {
 }
 
 TEST(DemoWorld, packed_archive_lists_every_data_file) {
-    const std::filesystem::path game(GRAVINDOR_GAME_DIR);
+    const std::filesystem::path game(test_support::game_dir());
     if (!std::filesystem::exists(game / "data/assets.7z"))
         GTEST_SKIP() << "the world has not been packed in this build";
     const auto cwd = std::filesystem::current_path();
@@ -936,7 +937,7 @@ TEST(DemoWorld, packed_archive_lists_every_data_file) {
 }
 
 TEST(DemoWorld, sounds_it_names_are_in_the_sound_archive) {
-    const std::filesystem::path sfx = std::filesystem::path(GRAVINDOR_GAME_DIR) / "data/sfx.7z";
+    const std::filesystem::path sfx = std::filesystem::path(test_support::game_dir()) / "data/sfx.7z";
     if (!std::filesystem::exists(sfx)) GTEST_SKIP() << "the sounds have not been packed in this build";
     std::set<std::string> members;
     const sevenz::Reader archive = assets::open_archive(sfx);

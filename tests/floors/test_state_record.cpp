@@ -27,6 +27,7 @@
 
 #include "base/hook_slots.h"
 #include "base/state_record.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ struct Unit {
 
 // The game's own units, as the build compiles them.
 std::vector<Unit> game_units() {
-    std::ifstream in(std::string(GRAVINDOR_BINARY_DIR) + "/compile_commands.json");
+    std::ifstream in(test_support::binary_dir() + "/compile_commands.json");
     std::vector<Unit> out;
     if (!in) return out;
     static const std::regex output(R"((?:^|\s)-o\s+(\S+))");
@@ -116,7 +117,7 @@ std::vector<Definition> definitions_of(const Unit& unit) {
     static const std::string matcher =
         "match varDecl(hasGlobalStorage(), unless(isConstexpr()), unless(hasType(isConstQualified())), "
         "unless(hasType(referenceType())), isDefinition(), unless(isExpansionInSystemHeader()))";
-    const std::string command = "clang-query -p '" + std::string(GRAVINDOR_BINARY_DIR) + "' '" + unit.source +
+    const std::string command = "clang-query -p '" + test_support::binary_dir() + "' '" + unit.source +
                                 "' --extra-arg=-ferror-limit=0 -c 'set output dump' -c '" + matcher +
                                 "' 2>/dev/null";
     // "VarDecl 0x.. [prev 0x..] <file:line:col[, end]> name-place [used|referenced|invalid ]name 'type' ..."
@@ -125,7 +126,7 @@ std::vector<Definition> definitions_of(const Unit& unit) {
         R"(^VarDecl 0x[0-9a-f]+ (?:prev 0x[0-9a-f]+ )?<([^:,>]+):([0-9]+):[0-9]+(?:, ([^>]*))?> (\S+) (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) ')");
     static const std::regex line_given(R"((?:^|:)([0-9]+):[0-9]+$)");
     const std::string root = std::string(GRAVINDOR_SOURCE_DIR) + "/";
-    const std::string binary = std::string(GRAVINDOR_BINARY_DIR) + "/";
+    const std::string binary = test_support::binary_dir() + "/";
     std::vector<Definition> out;
     for (const std::string& line : lines_of(run(command))) {
         std::smatch m;
@@ -290,7 +291,7 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
                     "command -v objdump >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "clang-query, nm or objdump is not installed";
     const std::vector<Unit> units = game_units();
-    ASSERT_FALSE(units.empty()) << "no compile_commands.json in " << GRAVINDOR_BINARY_DIR;
+    ASSERT_FALSE(units.empty()) << "no compile_commands.json in " << test_support::binary_dir();
     // The sanitized build (-g1) keeps no line of a variable, and a bare name alone does not always tell
     // one symbol: this check of the sources is the plain build's.
     if (!places_variables(units))

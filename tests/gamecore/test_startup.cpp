@@ -9,6 +9,7 @@
 #include "tests/gamecore/gamecore_fixture.h"
 #include "view3d/startup3d.h"
 #include "window/speech_routing.h"
+#include "tests/support/build_dirs.h"
 
 namespace gamecore_test {
 namespace {
@@ -38,7 +39,7 @@ class DemoGame : public GameCore {
     void SetUp() override {
         GameCore::SetUp();
         clear_world();
-        const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
+        const fs::path staged = fs::path(test_support::game_dir()) / "data";
         if (!fs::exists(staged / "assets.7z") || !fs::exists(staged / "sfx.7z"))
             GTEST_SKIP() << "the staged game folder has no archives";
         for (const char* name : {"assets.7z", "sfx.7z", "mirthwickBlue.png"})

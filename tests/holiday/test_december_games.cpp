@@ -10,6 +10,7 @@
 #include "core/game_reset.h"
 #include "npcs/npc.h"
 #include "tests/holiday/holiday_fixture.h"
+#include "tests/support/build_dirs.h"
 
 namespace holiday_test {
 namespace {
@@ -63,11 +64,11 @@ TEST_F(DecemberGames, twenty_new_games_in_december_hold_the_fiddlers_season_song
     // The process's memory may wander a little with the allocator; a game's worth of songs held
     // twenty times over would not. AddressSanitizer keeps freed memory in its quarantine before it
     // gives it back, so the resident size speaks of the games in the normal build only.
-#if !GRAVINDOR_SANITIZED
-    EXPECT_LT(kb_after_twenty - kb_after_one, 4096)
-        << "resident memory after one December game " << kb_after_one << " kB, after twenty "
-        << kb_after_twenty << " kB";
-#endif
+    if (!test_support::sanitized()) {
+        EXPECT_LT(kb_after_twenty - kb_after_one, 4096)
+            << "resident memory after one December game " << kb_after_one << " kB, after twenty "
+            << kb_after_twenty << " kB";
+    }
     std::printf("[december games] resident memory after one game %ld kB, after twenty %ld kB\n", kb_after_one,
                 kb_after_twenty);
 }

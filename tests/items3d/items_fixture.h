@@ -20,6 +20,7 @@
 #include "view3d/map_record.h"
 #include "view3d/renderer.h"
 #include "view3d/view3d.h"
+#include "tests/support/build_dirs.h"
 
 namespace items_test {
 
@@ -105,7 +106,7 @@ class Items : public World {
     std::size_t drawn() const { return r->item_root.osg()->getNumChildren(); }
 
     static std::filesystem::path pictures() {
-        const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+        const auto dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
         std::filesystem::create_directories(dir);
         return dir;
     }

@@ -36,6 +36,7 @@
 #include "window/events.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
+#include "tests/support/build_dirs.h"
 
 namespace journeys {
 
@@ -77,7 +78,7 @@ class Journey : public ::testing::Test {
             return previous(read);
         });
         rng::seed(24);
-        const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
+        const fs::path staged = fs::path(test_support::game_dir()) / "data";
         ASSERT_TRUE(fs::exists(staged / "assets.7z") && fs::exists(staged / "sfx.7z"))
             << "the staged game folder has no archives; build the content first: " << staged;
         for (const char* name : {"assets.7z", "sfx.7z", "mirthwickBlue.png"})

@@ -25,6 +25,7 @@
 #include "tests/builder/builder_journey.h"
 #include "view3d/renderer.h"
 #include "view3d/view3d.h"
+#include "tests/support/build_dirs.h"
 
 namespace journeys {
 namespace {
@@ -163,7 +164,7 @@ class TwoGames : public builder_journey::Journey {
                  state = new_game_state();
                  // The view the new game shows, for people to look at beside the fresh start's.
                  if (in_3d() && view3d::engine) {
-                     const fs::path dir = fs::path(GRAVINDOR_BINARY_DIR) / "pictures";
+                     const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
                      fs::create_directories(dir);
                      std::string file = "two_games_" + name + ".png";
                      std::replace_if(

@@ -1,4 +1,5 @@
 #include "tests/piper/engine_pipe.h"
+#include "tests/support/build_dirs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,13 +23,13 @@ extern char** environ;
 namespace piper_test {
 
 fs::path staged_piper_dir() {
-    return fs::path(GRAVINDOR_GAME_DIR) / "piper";
+    return fs::path(test_support::game_dir()) / "piper";
 }
 fs::path staged_piper() {
     return staged_piper_dir() / "piper";
 }
 fs::path fake_piper() {
-    return fs::path(GRAVINDOR_TOOLS_DIR) / "fakepiper";
+    return fs::path(test_support::tools_dir()) / "fakepiper";
 }
 fs::path model_path(const std::string& model) {
     return staged_piper_dir() / "voices" / (model + ".onnx");

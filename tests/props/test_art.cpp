@@ -13,6 +13,7 @@
 
 #include "base/pyrules.h"
 #include "props/art.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -395,8 +396,8 @@ TEST(ArtPictures, contact_sheet_of_every_texture) {
         art::Surface small = raster::smooth_scale(extra[i].get(), 128, 128);
         raster::blit(sheet.get(), small.get(), int(i) * cell + 4, 5 * cell + 4);
     }
-    std::filesystem::create_directories(GRAVINDOR_BINARY_DIR "/pictures");
-    ASSERT_EQ(IMG_SavePNG(sheet.get(), GRAVINDOR_BINARY_DIR "/pictures/textures.png"), 0);
+    std::filesystem::create_directories(test_support::binary_dir() + "/pictures");
+    ASSERT_EQ(IMG_SavePNG(sheet.get(), (test_support::binary_dir() + "/pictures/textures.png").c_str()), 0);
 }
 
 // Where a painter's layout puts mortar, joints, beams and shadows, by the pixel rows and columns

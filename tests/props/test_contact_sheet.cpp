@@ -15,6 +15,7 @@
 #include "tests/support/prop_sheet.h"
 #include "tests/support/scratch_folder.h"
 #include "window/raster.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST(ContactSheet, draws_every_prop_kind_and_style_for_a_person_to_look_at) {
     }
     TTF_CloseFont(font);
     TTF_Quit();
-    const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const auto dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
     std::filesystem::create_directories(dir);
     ASSERT_EQ(IMG_SavePNG(pic.get(), (dir / "props_mesh.png").c_str()), 0) << IMG_GetError();
     props::clear_tables();

@@ -17,6 +17,7 @@
 #include "view3d/map_record.h"
 #include "view3d/mesh_node.h"
 #include "view3d/world_shader.h"
+#include "tests/support/build_dirs.h"
 
 using test_support::RendererTest;
 
@@ -323,7 +324,7 @@ TEST(SceneryPictures, contact_sheet_of_the_scenery_for_a_person_to_look_at) {
     EXPECT_TRUE(logged.empty()) << logged.front();
     TTF_CloseFont(font);
     TTF_Quit();
-    const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const auto dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
     std::filesystem::create_directories(dir);
     ASSERT_EQ(IMG_SavePNG(pic.get(), (dir / "scenery.png").c_str()), 0) << IMG_GetError();
     props::clear_tables();

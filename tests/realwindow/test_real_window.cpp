@@ -32,6 +32,7 @@
 #include "base/pyvalue.h"
 #include "tests/realwindow/screenshot.h"
 #include "window/window.h"
+#include "tests/support/build_dirs.h"
 
 extern char** environ;
 
@@ -172,7 +173,7 @@ class RealWindow : public ::testing::Test {
                                O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         ASSERT_GE(machine_lock_, 0);
         ASSERT_EQ(::flock(machine_lock_, LOCK_EX), 0);
-        const fs::path staged = GRAVINDOR_GAME_DIR;
+        const fs::path staged = test_support::game_dir();
         ASSERT_TRUE(fs::exists(staged / "gravindor")) << "the staged game has no program: " << staged;
         ASSERT_TRUE(fs::exists(staged / "data" / "assets.7z") && fs::exists(staged / "data" / "sfx.7z"))
             << "the staged game folder has no archives: " << staged / "data";
@@ -461,7 +462,7 @@ class RealWindow : public ::testing::Test {
             ADD_FAILURE() << "no picture of \"" << name << "\": " << why;
             return nullptr;
         }
-        const fs::path folder = fs::path(GRAVINDOR_BINARY_DIR) / "pictures" / "realwindow3d";
+        const fs::path folder = fs::path(test_support::binary_dir()) / "pictures" / "realwindow3d";
         fs::create_directories(folder);
         IMG_SavePNG(shot.get(), (folder / (name + ".png")).c_str());
         return shot;
@@ -651,7 +652,7 @@ TEST_F(RealWindow, a_missing_or_damaged_archive_is_named_for_reinstalling_and_en
         {"a flipped byte in a member the world reads", "assets.7z", flip_at(5974), "damaged",
          "compressed data is damaged"},
     };
-    const fs::path staged = GRAVINDOR_GAME_DIR;
+    const fs::path staged = test_support::game_dir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* archive : {"assets.7z", "sfx.7z"})

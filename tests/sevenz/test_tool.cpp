@@ -1,12 +1,13 @@
 // The archive tool as the content builds use it: create, then list, cat and test.
 
 #include "tests/sevenz/sevenz_support.h"
+#include "tests/support/build_dirs.h"
 
 using namespace sevenz_test;
 
 namespace {
 
-const fs::path tool = fs::path(GRAVINDOR_TOOLS_DIR) / "gravindor-7z";
+const fs::path tool = fs::path(test_support::tools_dir()) / "gravindor-7z";
 
 TEST(Sevenz, the_archive_tool_packs_a_folder_that_reads_back_and_lists) {
     ASSERT_TRUE(fs::exists(tool)) << tool << " is not built (target gravindor-7z)";

@@ -13,11 +13,12 @@
 
 #include "base/build_settings.h"
 #include "sevenz/sevenz.h"
+#include "tests/support/build_dirs.h"
 
 namespace sfxtest {
 
 inline std::string archive_path() {
-    return std::string(GRAVINDOR_GAME_DIR) + "/data/sfx.7z";
+    return test_support::game_dir() + "/data/sfx.7z";
 }
 
 inline std::vector<std::string> numbered(const std::string& before, int first, int last,

@@ -14,6 +14,7 @@
 
 #include "tests/sfx/sfx_fixture.h"
 #include "tools/sfxforge/analysis.h"
+#include "tests/support/build_dirs.h"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ namespace an = sfxforge::analysis;
 
 namespace {
 
-const std::string kForge = std::string(GRAVINDOR_TOOLS_DIR) + "/gravindor-sfxforge";
+const std::string kForge = test_support::tools_dir() + "/gravindor-sfxforge";
 
 struct ForgeRun {
     int status = -1;

@@ -21,6 +21,7 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/support/voice_engine.h"
 #include "window/events.h"
+#include "tests/support/build_dirs.h"
 
 namespace speech_test {
 
@@ -78,7 +79,7 @@ class Speech : public ::testing::Test {
         mixer::init();
         events::use_scripted_source();
         voice_test::use_fake_engine(folder.root());
-        ASSERT_TRUE(fs::exists(GRAVINDOR_TOOLS_DIR "/fakepiper")) << "build the fakepiper target";
+        ASSERT_TRUE(fs::exists(test_support::tools_dir() + "/fakepiper")) << "build the fakepiper target";
     }
     void TearDown() override { engine.reset(); }
 

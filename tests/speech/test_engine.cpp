@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/speech/speech_fixture.h"
+#include "tests/support/build_dirs.h"
 
 using namespace speech_test;
 using voice::PiperSpeech;
@@ -156,9 +157,9 @@ TEST_F(Engine, a_line_that_cannot_be_made_leaves_the_queue_and_goes_to_the_fallb
         std::string program;
         double timeout;  // a hang fails only at its timeout; the rest fail at once
     };
-    for (const Case& c : {Case{"[die] a line", GRAVINDOR_TOOLS_DIR "/fakepiper", 2.0},
-                          Case{"[hang] a line", GRAVINDOR_TOOLS_DIR "/fakepiper", 0.4},
-                          Case{"[truncated] a line", GRAVINDOR_TOOLS_DIR "/fakepiper", 2.0},
+    for (const Case& c : {Case{"[die] a line", test_support::tools_dir() + "/fakepiper", 2.0},
+                          Case{"[hang] a line", test_support::tools_dir() + "/fakepiper", 0.4},
+                          Case{"[truncated] a line", test_support::tools_dir() + "/fakepiper", 2.0},
                           Case{"junk line", junk.string(), 2.0}}) {
         ::setenv("GRAVINDOR_PIPER_EXE", c.program.c_str(), 1);
         voice::set_base_dir(folder.root());

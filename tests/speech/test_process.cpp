@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/speech/speech_fixture.h"
+#include "tests/support/build_dirs.h"
 
 using namespace speech_test;
 using voice::PiperProcess;
@@ -54,7 +55,7 @@ TEST_F(Process, sends_the_command_line_and_one_ascii_json_line_per_request) {
 
     std::vector<Json> commands = command_lines();
     ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[0], (Json{GRAVINDOR_TOOLS_DIR "/fakepiper", "--model",
+    EXPECT_EQ(commands[0], (Json{test_support::tools_dir() + "/fakepiper", "--model",
                                  (folder.voices() / (std::string(kNarratorModel) + ".onnx")).string(),
                                  "--json-input", "--output_dir", out.string(), "--length_scale", "1.15"}));
     std::vector<Json> lines = request_lines();

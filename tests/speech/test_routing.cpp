@@ -15,6 +15,7 @@
 #include "tests/speech/speech_fixture.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
+#include "tests/support/build_dirs.h"
 
 using namespace speech_test;
 
@@ -313,7 +314,7 @@ TEST_F(Routing, five_thousand_new_lines_leave_the_line_cache_and_memory_under_a_
                 grown_kib / 1024, e.cache.size(), e.cache.bytes() / 1048576.0);
     // AddressSanitizer keeps freed memory in its quarantine (a quarter of a gigabyte) before it
     // gives it back, so the resident size says something of the cache in the normal build only.
-#if !GRAVINDOR_SANITIZED
-    EXPECT_LT(grown_kib, 64 * 1024);
-#endif
+    if (!test_support::sanitized()) {
+        EXPECT_LT(grown_kib, 64 * 1024);
+    }
 }

@@ -25,6 +25,7 @@
 #include "view3d/view3d.h"
 #include "view3d/world_shader.h"
 #include "window/raster.h"
+#include "tests/support/build_dirs.h"
 
 namespace test_support {
 
@@ -72,7 +73,7 @@ inline int drawn_pixels(SDL_Surface* pic, const osg::Vec3& background) {
 }
 
 inline void save_picture(SDL_Surface* pic, const std::string& file) {
-    const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const auto dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
     std::filesystem::create_directories(dir);
     ASSERT_EQ(IMG_SavePNG(pic, (dir / file).c_str()), 0) << IMG_GetError();
 }

@@ -9,12 +9,13 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include "tests/support/build_dirs.h"
 
 namespace test_support {
 
 // The staged game font, or Debian's file it is staged from when the build has not staged it.
 inline std::string font_path() {
-    std::filesystem::path staged = std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf";
+    std::filesystem::path staged = std::filesystem::path(test_support::game_dir()) / "data" / "Cascadia.ttf";
     if (std::filesystem::exists(staged)) return staged.string();
     return "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 }

@@ -20,6 +20,7 @@
 #include "audio/mixer.h"
 #include "base/json.h"
 #include "speech/voice.h"
+#include "tests/support/build_dirs.h"
 
 namespace voice_test {
 
@@ -74,7 +75,7 @@ inline fs::path engine_log(const fs::path& root) {
 // Makes the fake engine the voice program of the game folder `root`. The engine's paths are taken
 // when the base folder is set, so that comes last.
 inline void use_fake_engine(const fs::path& root) {
-    ::setenv("GRAVINDOR_PIPER_EXE", GRAVINDOR_TOOLS_DIR "/fakepiper", 1);
+    ::setenv("GRAVINDOR_PIPER_EXE", (test_support::tools_dir() + "/fakepiper").c_str(), 1);
     ::unsetenv("FAKEPIPER_MODE");
     ::setenv("FAKEPIPER_LOG", engine_log(root).c_str(), 1);
     voice::set_base_dir(root);

@@ -8,6 +8,7 @@
 #include "base/rng.h"
 #include "tables/tables.h"
 #include "tests/tables/world_fixture.h"
+#include "tests/support/build_dirs.h"
 
 using tables_test::loader_of;
 using tables_test::Members;
@@ -389,7 +390,7 @@ TEST(CodeTables, sound_tables_name_the_sound_archive_paths) {
 }
 
 TEST(DemoWorld, every_table_loads_from_the_packed_archive) {
-    std::filesystem::path game = GRAVINDOR_GAME_DIR;
+    std::filesystem::path game = test_support::game_dir();
     if (!std::filesystem::exists(game / "data/assets.7z")) GTEST_SKIP() << "no packed demo world in " << game;
     std::filesystem::current_path(game);
     testing::internal::CaptureStderr();

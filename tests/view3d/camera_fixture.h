@@ -18,6 +18,7 @@
 #include "view3d/camera.h"
 #include "view3d/camera_hud.h"
 #include "window/events.h"
+#include "tests/support/build_dirs.h"
 
 namespace test_support {
 
@@ -36,7 +37,7 @@ class CameraTest : public RendererTest {
         props::register_hangings();
         // The game's font, for the free-look label.
         std::filesystem::create_directories(folder.root() / "data");
-        std::filesystem::copy_file(std::filesystem::path(GRAVINDOR_GAME_DIR) / "data" / "Cascadia.ttf",
+        std::filesystem::copy_file(std::filesystem::path(test_support::game_dir()) / "data" / "Cascadia.ttf",
                                    folder.root() / "data" / "Cascadia.ttf",
                                    std::filesystem::copy_options::overwrite_existing);
         view3d::install_view_parts(*r);

@@ -27,6 +27,7 @@
 #include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "window/raster.h"
+#include "tests/support/build_dirs.h"
 
 namespace test_support {
 
@@ -92,7 +93,7 @@ class RendererTest : public ::testing::Test {
     std::shared_ptr<SDL_Surface> picture(const std::string& name) {
         r->update(game_clock::now());
         std::shared_ptr<SDL_Surface> pic = view3d::engine->grab_frame();
-        const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+        const std::filesystem::path dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
         std::filesystem::create_directories(dir);
         IMG_SavePNG(pic.get(), (dir / (name + ".png")).c_str());
         return pic;

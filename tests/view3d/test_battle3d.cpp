@@ -14,6 +14,7 @@
 #include "tests/support/demo_monster_kinds.h"
 #include "tests/view3d/battle3d_fixture.h"
 #include "view3d/map_record.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -481,7 +482,7 @@ TEST_F(BattleTest, EveryEnemyIsInViewPastTheParty) {
         }
     }
     std::cout << "the least seen of an enemy: " << worst << " (" << worst_case << ")\n";
-    const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const std::filesystem::path dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
     std::filesystem::create_directories(dir);
     IMG_SavePNG(sheet.get(), (dir / "fight_lines_of_sight.png").c_str());
     gravindor::game_context().setup.camera_view = "third";
@@ -560,7 +561,7 @@ TEST_F(BattleTest, TheArenaTakesTheHoursSkyTheWeatherAndThePlace) {
         gravindor::player.roster.clear();
         run(1.0 / 60);
     }
-    const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const std::filesystem::path dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
     std::filesystem::create_directories(dir);
     IMG_SavePNG(sheet.get(), (dir / "fight_sky_weather_place.png").c_str());
     gravindor::player.time = {12, 0};
@@ -638,7 +639,7 @@ TEST_F(BattleTest, ABatInAFightFliesOnSpreadWings) {
             run(1.0 / 60);
         }
     }
-    const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const std::filesystem::path dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
     std::filesystem::create_directories(dir);
     IMG_SavePNG(sheet.get(), (dir / "fight_bat.png").c_str());
     gravindor::game_context().setup.camera_view = "third";

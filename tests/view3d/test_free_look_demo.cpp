@@ -13,6 +13,7 @@
 #include "view3d/startup3d.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class FreeLookDemo : public CameraTest {
     }
     // The lines heard, with their times from the first, for people to read.
     void write_transcript(const std::string& name) const {
-        const std::filesystem::path dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "transcripts";
+        const std::filesystem::path dir = std::filesystem::path(test_support::binary_dir()) / "transcripts";
         std::filesystem::create_directories(dir);
         std::ofstream out(dir / name);
         for (const Said& s : heard) out << s.t - heard.front().t << "\t" << s.text << "\n";

@@ -16,6 +16,7 @@
 #include "view3d/mesh_node.h"
 #include "view3d/prop_motion.h"
 #include "view3d/world_shader.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ int sheet(osg::Group* world, osg::Node* scene, const std::vector<Label>& labels,
     }
     TTF_CloseFont(font);
     TTF_Quit();
-    const auto dir = std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const auto dir = std::filesystem::path(test_support::binary_dir()) / "pictures";
     std::filesystem::create_directories(dir);
     EXPECT_EQ(IMG_SavePNG(frame.get(), (dir / (name + ".png")).c_str()), 0) << IMG_GetError();
     return drawn;

@@ -14,6 +14,7 @@
 #include "props/art.h"
 #include "tests/support/demo_world.h"
 #include "view3d/map_build.h"
+#include "tests/support/build_dirs.h"
 
 using namespace view3d;
 
@@ -140,8 +141,8 @@ TEST(MapPictures, demo_maps_from_above_their_south_edge) {
         draw_map(sheet.get(), cell, batch(g), cam);
         ++i;
     }
-    std::filesystem::create_directories(GRAVINDOR_BINARY_DIR "/pictures");
-    ASSERT_EQ(IMG_SavePNG(sheet.get(), GRAVINDOR_BINARY_DIR "/pictures/map_geometry.png"), 0);
+    std::filesystem::create_directories(test_support::binary_dir() + "/pictures");
+    ASSERT_EQ(IMG_SavePNG(sheet.get(), (test_support::binary_dir() + "/pictures/map_geometry.png").c_str()), 0);
     SDL_Color mid = raster::get_pixel(sheet.get(), cw / 2, ch / 2);
     EXPECT_FALSE(mid.r == 90 && mid.g == 140 && mid.b == 200) << "the first map's middle shows ground";
 }

@@ -20,6 +20,7 @@
 #include "view3d/startup3d.h"
 #include "window/speech_routing.h"
 #include "window/window.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ TEST_F(FightSeen, in_a_fight_of_five_every_enemy_and_every_name_plate_is_seen) {
     gravindor::render_combat_hud(hud.get(), w, h, gravindor::fighter(enemies[2]));
     IMG_SavePNG(
         hud.get(),
-        (std::filesystem::path(GRAVINDOR_BINARY_DIR) / "pictures" / "battle_five_plates.png").c_str());
+        (std::filesystem::path(test_support::binary_dir()) / "pictures" / "battle_five_plates.png").c_str());
     const auto [enemy_area, party_area] = gravindor::combat_screen_areas(w, h);
     const int y = enemy_area.y + 12;
     std::vector<std::pair<int, int>> plates;

@@ -33,6 +33,7 @@
 #include "window/speech_routing.h"
 #include "window/raster.h"
 #include "window/screen.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class GameIn3d : public ::testing::Test {
   protected:
     void SetUp() override {
         testsupport::gl_display();
-        const fs::path staged = fs::path(GRAVINDOR_GAME_DIR) / "data";
+        const fs::path staged = fs::path(test_support::game_dir()) / "data";
         ASSERT_TRUE(fs::exists(staged / "assets.7z") && fs::exists(staged / "sfx.7z"))
             << "the staged game folder has no archives: " << staged;
         for (const char* name : {"assets.7z", "sfx.7z", "mirthwickBlue.png", "Cascadia.ttf"})
@@ -101,7 +102,7 @@ TEST_F(GameIn3d, the_title_menu_is_painted_on_the_overlay_read_out_answers_keys_
     EXPECT_TRUE(said("Start a new adventure (1 of 5)"));
     EXPECT_TRUE(said("Help (2 of 5)"));
     ASSERT_TRUE(frame);
-    const fs::path pictures = fs::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const fs::path pictures = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(pictures);
     IMG_SavePNG(frame.get(), (pictures / "title_menu_3d.png").c_str());
     // The menu's text shows on the painted overlay: the frame holds more than one colour.

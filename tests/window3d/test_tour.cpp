@@ -31,6 +31,7 @@
 #include "view3d/items3d.h"
 #include "view3d/map_info.h"
 #include "view3d/map_record.h"
+#include "tests/support/build_dirs.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
     holiday::install(g);
     const double dusk = g.NIGHT_STARTS + 0.5;
     const std::vector<std::pair<const char*, double>> hours{{"noon", 12.0}, {"dusk", dusk}, {"midnight", 0.0}};
-    const fs::path dir = fs::path(GRAVINDOR_BINARY_DIR) / "pictures" / "tour";
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures" / "tour";
     fs::create_directories(dir);
     struct Shot {
         std::string label;
@@ -181,7 +182,7 @@ TEST_F(Tour, each_map_looks_as_it_did_at_noon_and_midnight) {
     holiday::install(g);
     const fs::path kept = fs::path(GRAVINDOR_SOURCE_DIR) / "tests" / "window3d" / "look";
     const char* write_to = std::getenv("GRAVINDOR_LOOK_WRITE");
-    const fs::path shown = fs::path(GRAVINDOR_BINARY_DIR) / "pictures" / "look";
+    const fs::path shown = fs::path(test_support::binary_dir()) / "pictures" / "look";
     fs::create_directories(shown);
     int compared = 0;
     for (gravindor::grid_map* m : gravindor::world_list) {

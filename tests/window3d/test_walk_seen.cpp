@@ -17,6 +17,7 @@
 #include "view3d/renderer.h"
 #include "window/raster.h"
 #include "world/world_objects.h"
+#include "tests/support/build_dirs.h"
 
 namespace journeys {
 namespace {
@@ -39,7 +40,7 @@ Seen look_at_the_view(const std::string& name) {
     Seen s{name};
     view3d::Renderer3D& r = *view3d::engine->renderer;
     const std::shared_ptr<SDL_Surface> pic = view3d::engine->grab_frame();
-    const fs::path dir = fs::path(GRAVINDOR_BINARY_DIR) / "pictures";
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(dir);
     IMG_SavePNG(pic.get(), (dir / ("walk_seen_" + name + ".png")).c_str());
     s.colours = test_support::colours_in(pic);

@@ -25,6 +25,7 @@
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
+#include "options/setup_options.h"
 #include "party/entry.h"
 #include "sensing/sensing.h"
 #include "props/props.h"
@@ -95,7 +96,6 @@ int main() {
     view3d::painted();
     auto* r = new view3d::Renderer3D(*view3d::engine);
     view3d::install_map_geometry(*r);
-    view3d::install_items(*r);
 
     player.location = &world_list.at(2);  // Emberwick
     player.map = 2;
@@ -108,6 +108,8 @@ int main() {
     }
     player.trail = {{2, 17, 7}, {2, 17, 6}};
     menu_hooks::game_started = 1;
+    // Seen from the hero's eyes: the frames draw the town's people and things, no hero figure.
+    game_context().setup.camera_view = "first";
     r->attach(game_context());
     r->update(game_clock::now());
 

@@ -147,12 +147,6 @@ double free_rate(const events::KeyState& keys) {
 
 }  // namespace
 
-gravindor::hook_slots::Hook<std::unique_ptr<HeroFigure>(const Json& look, const FigureTextures& textures)>
-    make_hero_figure = [](const Json& look, const FigureTextures& textures) -> std::unique_ptr<HeroFigure> {
-    return std::make_unique<AssembledFigure>(look, textures);
-};
-const gravindor::hook_slots::Register hero_figure_slots = GRAVINDOR_HOOK_SLOTS("view3d::", make_hero_figure);
-
 ViewState& view_state(Renderer3D& r) {
     if (!r.view_parts) {
         r.view_parts = std::make_shared<ViewState>();
@@ -208,7 +202,7 @@ void update_hero(Renderer3D& r, gravindor::hero& player, double hx, double hy, b
         if (s.hero) s.hero->fig->root.detach();
         s.hero.reset();
         gear_look::HeroGear gear{player.weapon, player.armor, player.shield, player.gender, player.name};
-        std::unique_ptr<HeroFigure> fig = make_hero_figure(
+        std::unique_ptr<HeroFigure> fig = std::make_unique<AssembledFigure>(
             gear_look::hero_look(gear), [&r](const std::string& mat) { return r.prop_tex(mat); });
         s.hero = HeroRecord{std::move(fig), key, hx, hy};
     }
@@ -612,23 +606,6 @@ void watch_look(Renderer3D& r, double now) {
             }
         }
     }
-}
-
-void install_view_parts(ViewParts& view) {
-    view.watch_look = [](Renderer3D& rr, double now) { watch_look(rr, now); };
-    view.update_hero = [](Renderer3D& rr, gravindor::hero& p, double hx, double hy, bool third, double dt,
-                          double now) { update_hero(rr, p, hx, hy, third, dt, now); };
-    view.chase_camera = [](Renderer3D& rr, view3d::Node& cam, double hx, double hy, double dt) {
-        chase_camera(rr, cam, hx, hy, dt);
-    };
-    view.update_free = [](Renderer3D& rr, gravindor::hero& p, double hx, double hy, double dt, double now,
-                          view3d::Node& cam) { update_free(rr, p, hx, hy, dt, now, cam); };
-    view.free_look_stop = [](Renderer3D& rr, bool announce) { free_look_stop(rr, announce); };
-}
-
-void install_view_parts(Renderer3D& r) {
-    view_state(r);
-    install_view_parts(r.view);
 }
 
 }  // namespace view3d

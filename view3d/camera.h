@@ -1,9 +1,9 @@
 // The 3D view's cameras and its voice: the hero's figure and the chase camera of the third-person
 // view, free look (the player sweeps the view with the keys and hears what the middle ray meets),
 // the view's speech, and the tilt watching that speaks what a tilted view shows and sums up a room
-// newly entered. The renderer's per-frame world update calls these through its `view` slots, in the
-// order tilt watching, hero, camera, free look; the main loop's free-look keys reach free look
-// through the sensing's `view3d` slots. Main thread only.
+// newly entered. The renderer's per-frame world update calls these in the order tilt watching, hero,
+// camera (the chase camera in the third-person setting only), free look; the main loop's free-look
+// keys reach free look through the sensing's `view3d` slots. Main thread only.
 #pragma once
 
 #include <array>
@@ -14,7 +14,6 @@
 #include <osg/Texture2D>
 #include <string>
 
-#include "base/hook_slots.h"
 #include "base/json.h"
 #include "view3d/map_build.h"
 #include "view3d/node.h"
@@ -35,11 +34,8 @@ class HeroFigure {
     virtual void pose(double now, double dt, double moved) = 0;
     view3d::Node root{"hero"};
 };
+// What the figure's materials are painted with: (material) -> texture, or null for vertex colours.
 using FigureTextures = std::function<osg::Texture2D*(const std::string& mat)>;
-// Builds the hero's figure from the hero's look: the figure assembly's, by default.
-extern gravindor::hook_slots::Hook<std::unique_ptr<HeroFigure>(const Json& look,
-                                                               const FigureTextures& textures)>
-    make_hero_figure;
 
 // The chase camera pulled in closer than this to the head point (a wall a tile and a half behind the
 // hero, as in a small room) would have the back of the hero's head fill the lower part of the view
@@ -137,10 +133,5 @@ void say_view(Renderer3D& r, const std::string& text, bool interrupt = false);
 // "overhead" from 55 degrees up, "up" from 18, "down" from -15 down, else none.
 std::optional<std::string> tilt_band(double pitch);
 void watch_look(Renderer3D& r, double now);
-
-// Puts these parts into the renderer's view slots.
-void install_view_parts(Renderer3D& r);
-// The same parts into a renderer's plug-in record (the one every plain renderer is made with).
-void install_view_parts(ViewParts& view);
 
 }  // namespace view3d

@@ -2,15 +2,14 @@
 // which kind each thing is drawn as and its node (people as posable figures), exits shaped and faced
 // out of their walls, people lifted onto stages, seated on thrones and stationed at pianos and drum
 // kits, dancing to music that plays, turned and posed, the party walking behind the hero, and the
-// screenshot every 3D picture test takes. The renderer calls sync_items at the end of its world update
-// (install_items puts it there). Only reads the game. Main thread only.
+// screenshot every 3D picture test takes. The renderer calls sync_items at the end of its world
+// update. Only reads the game. Main thread only.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "base/hook_slots.h"
 #include "view3d/item_records.h"
 #include "view3d/renderer.h"
 
@@ -50,10 +49,6 @@ std::optional<double> door_heading(const MapInfo& info, const TileView& x);
 // Things on the map's west, east or south edge face into it; others face south.
 double facing_into_map(Renderer3D& r, const TileView& x);
 
-// Puts a mask (Halloween) or, on seven seeds in ten, a hat (Christmas) on a person's head; a slot so
-// tests can watch it.
-extern gravindor::hook_slots::Hook<void(Person& p, const std::string& season, int seed)> seasonal_dress;
-
 // ---- Stages, seats and stations
 
 // A throne's or cushions' seat (station false), or a piano bench's or drum stool's (station true, at
@@ -83,8 +78,6 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
 void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc, double dt, double now);
 // Removes every item and follower node and empties both tables (a map switch, a new season).
 void clear_items(Renderer3D& r);
-void install_items(Renderer3D& r);
-void install_items(ViewParts& view);
 
 // The 3D window as it shows now, overlay included, written as a PNG: the overlay uploaded if it was
 // drawn on, one frame rendered without the per-frame update, the picture saved. False when the file

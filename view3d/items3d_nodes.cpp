@@ -23,21 +23,17 @@ namespace view3d {
 
 using gravindor::item;
 
-gravindor::hook_slots::Hook<void(Person&, const std::string&, int)> seasonal_dress = [](Person& p,
-                                                                                        const std::string&
-                                                                                            season,
-                                                                                        int seed) {
-    // At Halloween everyone wears a mask; at Christmas seven in ten a hat, the same ones every time.
+namespace {
+
+// At Halloween everyone wears a mask; at Christmas seven in ten a hat, the same ones every time.
+void seasonal_dress(Person& p, const std::string& season, int seed) {
     if (season != "halloween" && !(season == "christmas" && seed % 10 < 7)) return;
     const holiday_props::Wearer w{p.fig->s, p.fig->dims.head_r, p.nodes->textures, p.nodes->joint("head")};
     if (season == "halloween")
         holiday_props::mask(w, seed);
     else
         holiday_props::santa_hat(w, seed);
-};
-const gravindor::hook_slots::Register seasonal_dress_slots = GRAVINDOR_HOOK_SLOTS("view3d::", seasonal_dress);
-
-namespace {
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -160,7 +156,7 @@ ItemNode build_item_node(Renderer3D& r, const TileView& x, const std::string& ki
         out.person.nodes = std::make_unique<avatar::FigureNode>(*out.person.fig, textures);
         try {
             const std::optional<std::string> season = r.seasons.mode ? r.seasons.mode() : std::nullopt;
-            if (season && seasonal_dress) seasonal_dress(out.person, *season, seed);
+            if (season) seasonal_dress(out.person, *season, seed);
         } catch (const std::exception& e) {
             renderer_log(std::string("seasonal dress: ") + e.what());
         }

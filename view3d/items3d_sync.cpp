@@ -171,13 +171,6 @@ void clear_items(Renderer3D& r) {
     r.followers.clear();
 }
 
-void install_items(Renderer3D& r) {
-    install_items(r.view);
-}
-void install_items(ViewParts& view) {
-    view.sync_items = sync_items;
-}
-
 bool screenshot(Renderer3D& r, const std::string& path) {
     r.upload_overlay();
     std::shared_ptr<SDL_Surface> pic = r.eng.grab_frame();

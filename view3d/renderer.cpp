@@ -26,6 +26,8 @@
 #include "holiday/holiday_fx.h"
 #include "props/sky.h"
 #include "view3d/battle3d.h"
+#include "view3d/camera.h"
+#include "view3d/items3d.h"
 #include "view3d/view3d.h"
 #include "window/window.h"
 #include "window/raster.h"
@@ -668,7 +670,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         pitch = pitch * std::exp(-5.0 * dt);
     last_coords = coords;
 
-    if (view.watch_look) view.watch_look(*this, now);
+    view3d::watch_look(*this, now);
     auto hero_point = [this] {
         const double a = cam_h * kRenderDeg;
         return std::array<double, 2>{(*cam_pos)[0] - std::sin(a) * CAM_BACK, (*cam_pos)[1] + std::cos(a) * CAM_BACK};
@@ -676,26 +678,24 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     const auto [hx, hy] = hero_point();
     const bool third = (g ? g->setup.camera_view : std::string("third")) == "third" && !player.in_map;
     bool third_ok = third;
-    if (view.update_hero) {
-        try {
-            view.update_hero(*this, player, hx, hy, third, dt, now);
-        } catch (const std::exception& e) {
-            renderer_log("hero: " + view3d::describe_error(e));
-            third_ok = false;
-        }
+    try {
+        view3d::update_hero(*this, player, hx, hy, third, dt, now);
+    } catch (const std::exception& e) {
+        renderer_log("hero: " + view3d::describe_error(e));
+        third_ok = false;
     }
-    if (third_ok && view.chase_camera) {
-        view.chase_camera(*this, camera, hx, hy, dt);
+    if (third_ok) {
+        view3d::chase_camera(*this, camera, hx, hy, dt);
     } else {
         camera.set_pos({(*cam_pos)[0], (*cam_pos)[1], EYE});
         camera.set_hpr(cam_h, pitch - 2.0, 0);
     }
-    if (free_on && view.update_free) {
+    if (free_on) {
         try {
-            view.update_free(*this, player, hx, hy, dt, now, camera);
+            view3d::update_free(*this, player, hx, hy, dt, now, camera);
         } catch (const std::exception& e) {
             renderer_log("free look: " + view3d::describe_error(e));
-            if (view.free_look_stop) view.free_look_stop(*this, false);
+            view3d::free_look_stop(*this, false);
             free_on = false;
         }
     }
@@ -726,7 +726,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         else
             ss->addUniform(new osg::Uniform("gr_tex_offset", shift));
     }
-    if (view.sync_items) view.sync_items(*this, player, loc, dt, now);
+    view3d::sync_items(*this, player, loc, dt, now);
 }
 
 // ---- Atmosphere

@@ -127,21 +127,6 @@ struct ViewState;
 // Builds a map's record; the default stands in until the map geometry exists: an empty root
 // and the map's analysis.
 using MapBuilder = std::function<std::unique_ptr<MapRecord>(Renderer3D&, grid_map&)>;
-// The things and people of the map (built, moved, removed) and the camera operations of the view
-// reports; empty until those parts exist.
-struct ViewParts {
-    gravindor::hook_slots::Hook<void(Renderer3D&, hero&, grid_map*, double dt, double now)> sync_items;
-    gravindor::hook_slots::Hook<void(Renderer3D&, double now)> watch_look;
-    gravindor::hook_slots::Hook<void(Renderer3D&, hero&, double hx, double hy, bool third, double dt,
-                                    double now)>
-        update_hero;
-    gravindor::hook_slots::Hook<void(Renderer3D&, view3d::Node& cam, double hx, double hy, double dt)>
-        chase_camera;
-    gravindor::hook_slots::Hook<void(Renderer3D&, hero&, double hx, double hy, double dt, double now,
-                                    view3d::Node& cam)>
-        update_free;
-    gravindor::hook_slots::Hook<void(Renderer3D&, bool announce)> free_look_stop;
-};
 // The holiday seasons as the renderer asks them: poll once a frame; the season in force.
 struct SeasonParts {
     std::function<void()> poll;
@@ -278,8 +263,7 @@ class Renderer3D {
 
     // The plug-in points (see above).
     MapBuilder build_map;
-    ViewParts view;
-    std::shared_ptr<ViewState> view_parts;  // set with the view slots
+    std::shared_ptr<ViewState> view_parts;  // made on the first frame that needs it
     SeasonParts seasons;
     Painter painter;
     Grader grade;

@@ -160,18 +160,10 @@ namespace {
 
 bool slots_installed = false;
 
-// The view parts every plain renderer is made with. The game's installing of the 3D view fills
-// them before any window opens, so the hook table names who fills a renderer's parts.
-view3d::ViewParts renderer_view;
-const gravindor::hook_slots::Register renderer_view_slots = GRAVINDOR_HOOK_SLOTS(
-    "view3d::", renderer_view.sync_items, renderer_view.watch_look, renderer_view.update_hero,
-    renderer_view.chase_camera, renderer_view.update_free, renderer_view.free_look_stop);
-
 void make_plain_renderer(Engine& eng) {
     auto* r = new view3d::Renderer3D(eng);
     view3d::install_map_geometry(*r);
     view3d::view_state(*r);
-    r->view = renderer_view;
 }
 
 }  // namespace
@@ -195,8 +187,6 @@ void install_into_game() {
     if (slots_installed) return;
     slots_installed = true;
     install_view_slots();
-    view3d::install_view_parts(renderer_view);
-    view3d::install_items(renderer_view);
     window::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
         return start_3d(w, h, title, offscreen);
     };

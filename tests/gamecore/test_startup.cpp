@@ -153,12 +153,11 @@ TEST(HookSlots, an_unset_slot_answers_as_its_stand_in_and_says_once_that_nobody_
 }
 
 // What `gravindor --hooks` prints: a reader meeting a call through a slot finds who fills it,
-// for the game's own wiring and the renderer's parts as for the modules' slots.
+// for the game's own wiring as for the modules' slots.
 TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_filled) {
     const std::string table = wired_hook_table();
     const std::vector<std::pair<std::string, std::string>> filled_by = {
         {"menu_hooks::game_exit", "game/wiring.cpp:"},
-        {"view3d::renderer_view.chase_camera", "view3d/camera.cpp:"},
         {"greet_hooks::mix_greetings", "holiday/holiday_hooks.cpp:"},
         // The window module's slots, filled by the 3D view and combat; the 3D view's interface.
         {"window::start_3d", "view3d/startup3d.cpp:"},

@@ -1,6 +1,6 @@
 // The 3D items tests' set-up: the world tests' headless game (maps and things built inline, or the
 // whole demo world) under a renderer over an off-screen 3D window of 320 x 200 on the test's own X
-// display, with the item sync installed. Frames are stepped by hand with a chosen frame time.
+// display, seen from the hero's eyes. Frames are stepped by hand with a chosen frame time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/game_context.h"
 #include "game/game.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
+#include "options/setup_options.h"
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "tests/support/demo_world.h"
@@ -37,7 +39,8 @@ class Items : public World {
         ASSERT_TRUE(view3d::start({320, 200}, "items test", std::nullopt, true));
         view3d::new_overlay(view3d::engine->size());
         r = new view3d::Renderer3D(*view3d::engine);
-        view3d::install_items(*r);
+        // The pictures look from the hero's eyes: no hero figure, no chase camera.
+        game_context().setup.camera_view = "first";
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
         tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
     }

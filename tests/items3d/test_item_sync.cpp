@@ -3,9 +3,10 @@
 // drawn tile by tile, map mode hides the people, and a node is built again only when its look
 // changes.
 #include <cmath>
+#include <map>
 
+#include "holiday/holiday_props.h"
 #include "tests/items3d/items_fixture.h"
-#include "tests/support/scoped_state.h"
 
 namespace items_test {
 namespace {
@@ -226,45 +227,6 @@ TEST_F(Items, a_thing_whose_node_cannot_be_built_is_logged_and_left_out) {
 namespace items_test {
 namespace {
 
-TEST_F(Items, a_new_season_dresses_the_people_anew_and_leaves_the_things_alone) {
-    yard();
-    play(0, {10, 10});
-    npc& ann = person("Ann", {11, 11});
-    chest& c = box("an oak chest", {9, 9});
-    std::optional<std::string> season;
-    r->seasons.mode = [&season] { return season; };
-    std::vector<std::pair<std::string, int>> dressed;
-    const test_support::ScopedValue keep_the_dress(view3d::seasonal_dress);
-    view3d::seasonal_dress = [&dressed](view3d::Person&, const std::string& s, int seed) {
-        dressed.emplace_back(s, seed);
-        if (s == "halloween") throw std::runtime_error("no masks");
-    };
-    frame();
-    EXPECT_TRUE(dressed.empty()) << "no season, no dress";
-    const view3d::Node person_node = rec(ann)->node, chest_node = rec(c)->node;
-    season = "christmas";
-    frame();
-    EXPECT_FALSE(rec(ann)->node == person_node);
-    EXPECT_TRUE(rec(c)->node == chest_node);
-    ASSERT_EQ(dressed.size(), 1u);
-    EXPECT_EQ(dressed[0].first, "christmas");
-    EXPECT_EQ(dressed[0].second, view3d::item_seed(view3d::TileView(ann)));
-
-    season = "halloween";
-    testing::internal::CaptureStderr();
-    frame();
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[render3d] seasonal dress: "), std::string::npos);
-    ASSERT_NE(rec(ann), nullptr) << "undressed, but there";
-    EXPECT_EQ(rec(ann)->node.tag("fig"), "Ann");
-}
-
-}  // namespace
-}  // namespace items_test
-
-namespace items_test {
-namespace {
-
 // The names of the nodes hung under a person's head.
 std::vector<std::string> on_head(const view3d::ItemRecord& rec) {
     std::vector<std::string> out;
@@ -277,6 +239,52 @@ bool wears(const view3d::ItemRecord& rec, const std::string& piece) {
     const std::vector<std::string> names = on_head(rec);
     return std::find(names.begin(), names.end(), piece) != names.end();
 }
+
+TEST_F(Items, a_new_season_dresses_the_people_anew_and_leaves_the_things_alone) {
+    yard();
+    play(0, {10, 10});
+    std::vector<npc*> folk;
+    for (int i = 0; i < 20; ++i) folk.push_back(&person("Person " + std::to_string(i), {6 + i % 10, 12 + i / 10}));
+    chest& c = box("an oak chest", {9, 9});
+    std::optional<std::string> season;
+    r->seasons.mode = [&season] { return season; };
+    // The renderer cannot paint metal, which only the green monster's bolts are made of.
+    r->painter = [](const std::string& name) -> std::shared_ptr<SDL_Surface> {
+        if (name == "metal") throw std::runtime_error("no metal paint");
+        return nullptr;
+    };
+    frame();
+    std::map<const npc*, view3d::Node> undressed;
+    for (npc* p : folk) {
+        ASSERT_NE(rec(*p), nullptr) << p->name;
+        EXPECT_FALSE(wears(*rec(*p), "mask") || wears(*rec(*p), "santa hat")) << "no season, no dress";
+        undressed[p] = rec(*p)->node;
+    }
+    const view3d::Node chest_node = rec(c)->node;
+
+    season = "halloween";
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rec(c)->node == chest_node) << "the chest is left alone";
+    int monsters = 0;
+    for (npc* p : folk) {
+        ASSERT_NE(rec(*p), nullptr) << p->name << " is there, dressed or not";
+        EXPECT_FALSE(rec(*p)->node == undressed[p]) << p->name << " is built anew";
+        EXPECT_EQ(rec(*p)->node.tag("fig"), p->name);
+        const bool monster = holiday_props::mask_kind(view3d::item_seed(view3d::TileView(*p))) == 6;
+        monsters += monster;
+        EXPECT_EQ(wears(*rec(*p), "mask"), !monster) << p->name;
+    }
+    ASSERT_GT(monsters, 0) << "one of them was to wear the green monster";
+    EXPECT_NE(log.find("[render3d] seasonal dress: no metal paint"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace items_test
+
+namespace items_test {
+namespace {
 
 TEST_F(Items, at_halloween_everyone_wears_a_mask_and_at_christmas_seven_in_ten_a_hat) {
     yard();

@@ -40,7 +40,8 @@ class CameraTest : public RendererTest {
         std::filesystem::copy_file(std::filesystem::path(test_support::game_dir()) / "data" / "Cascadia.ttf",
                                    folder.root() / "data" / "Cascadia.ttf",
                                    std::filesystem::copy_options::overwrite_existing);
-        view3d::install_view_parts(*r);
+        // The game's own camera setting: the hero seen from behind.
+        gravindor::game_context().setup.camera_view = "third";
         gravindor::GameContext& g = gravindor::game_context();
         g.fasttalk = [this](const std::string& x) { said.push_back({game_clock::now(), x, false}); };
         g.say_line = [this](const std::string& x, const Json&, bool interrupt) {

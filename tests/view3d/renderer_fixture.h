@@ -1,6 +1,6 @@
 // A renderer over an off-screen 3D window of 320 x 200 on the test's own X display, the virtual
 // clock, scripted keys, and the live game's hand-over context with the hero on a small map of the
-// test's making. Pictures go to build/pictures/ for people to look at.
+// test's making, seen from the hero's eyes. Pictures go to build/pictures/ for people to look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +15,12 @@
 #include <string>
 
 #include "base/game_clock.h"
+#include "core/game_context.h"
 #include "game/game.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "menus/menus.h"
+#include "options/setup_options.h"
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "tests/support/demo_world.h"
@@ -42,6 +44,9 @@ class RendererTest : public ::testing::Test {
         gravindor::menu_hooks::game_started = 0;
         gravindor::game_context().target_heading = gravindor::target_heading;
         kept_context_ = KeptContext::of(gravindor::game_context());
+        // The pictures look from the hero's eyes: no hero figure, no chase camera. The cases of the
+        // third-person view choose it.
+        gravindor::game_context().setup.camera_view = "first";
         game_clock::use_virtual_clock();
         events::use_scripted_source();
         ASSERT_TRUE(view3d::start({320, 200}, "renderer test", std::nullopt, true));
@@ -135,14 +140,16 @@ class RendererTest : public ::testing::Test {
         decltype(gravindor::GameContext::in_combat) in_combat;
         decltype(gravindor::GameContext::say_line) say_line;
         decltype(gravindor::GameContext::target_heading) target_heading;
+        std::string camera_view;
         static KeptContext of(const gravindor::GameContext& g) {
-            return {g.is_exit, g.in_combat, g.say_line, g.target_heading};
+            return {g.is_exit, g.in_combat, g.say_line, g.target_heading, g.setup.camera_view};
         }
         void put_back(gravindor::GameContext& g) const {
             g.is_exit = is_exit;
             g.in_combat = in_combat;
             g.say_line = say_line;
             g.target_heading = target_heading;
+            g.setup.camera_view = camera_view;
         }
     };
     KeptContext kept_context_;

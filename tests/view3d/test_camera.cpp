@@ -2,6 +2,7 @@
 // view's speech, and the tilt watching with its bands, rests and room notes, on the renderer's own
 // frames and the virtual clock.
 #include <cmath>
+#include <osg/MatrixTransform>
 
 #include "hero/hero.h"
 #include "core/speaking.h"
@@ -14,38 +15,36 @@ namespace {
 using test_support::CameraTest;
 using namespace view3d;
 
-struct RecordingFigure : HeroFigure {
-    std::vector<double>* moves = nullptr;
-    void pose(double, double, double moved) override { moves->push_back(moved); }
-};
+// The first node of that name under `n`, or an empty node.
+view3d::Node find_node(osg::Node* n, const std::string& name) {
+    if (auto* t = dynamic_cast<osg::MatrixTransform*>(n); t && t->getName() == name) return view3d::Node(t);
+    if (osg::Group* g = n ? n->asGroup() : nullptr)
+        for (unsigned i = 0; i < g->getNumChildren(); ++i)
+            if (view3d::Node found = find_node(g->getChild(i), name); !found.is_empty()) return found;
+    return {};
+}
 
 class Chase : public CameraTest {
   protected:
-    void SetUp() override {
-        CameraTest::SetUp();
-        make_hero_figure = [this](const Json&, const FigureTextures&) {
-            ++built;
-            auto f = std::make_unique<RecordingFigure>();
-            f->moves = &moves;
-            return f;
-        };
-    }
     // The chase camera alone, from (hx, hy) with a level view facing north.
     osg::Vec3d chase(double hx, double hy, double dt = 1.0 / 60) {
         r->cam_h = 0;
         chase_camera(*r, r->camera, hx, hy, dt);
         return r->camera.pos();
     }
-    int built = 0;
-    std::vector<double> moves;
-    // The cases put figures of their own in the slot; the game's goes back after them.
-    test_support::ScopedValue<decltype(make_hero_figure)> keep_the_figure_{make_hero_figure};
+    // How far the hero's left thigh swings forward or back, in degrees: none while he stands.
+    double stride() {
+        const view3d::Node thigh = find_node(state().hero->fig->root.osg(), "thigh_l");
+        EXPECT_FALSE(thigh.is_empty()) << "the figure has a left thigh";
+        return thigh.is_empty() ? 0.0 : thigh.hpr().y();
+    }
 };
 
 TEST_F(Chase, the_camera_settles_behind_and_above_the_hero_and_the_figure_follows_without_rebuilding) {
     enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
-    ASSERT_EQ(built, 1);
-    EXPECT_EQ(moves, std::vector<double>{0.0}) << "the first frame stands still";
+    ASSERT_TRUE(state().hero) << "the hero is drawn from his look";
+    const view3d::Node built = state().hero->fig->root;
+    EXPECT_NEAR(stride(), 0.0, 1e-9) << "the first frame stands still";
     const osg::Vec3d c = chase(10, 10);
     EXPECT_NEAR(c.y(), 10 - 5.65, 0.01);
     EXPECT_NEAR(c.z(), 3.60, 0.01);
@@ -53,30 +52,36 @@ TEST_F(Chase, the_camera_settles_behind_and_above_the_hero_and_the_figure_follow
 
     HeroRecord& h = *state().hero;
     update_hero(*r, gravindor::player, 10.1, 10, true, 1.0 / 60, game_clock::now());
+    const double stepping = stride();
+    EXPECT_GT(std::abs(stepping), 0.5) << "a tenth of a tile in a sixtieth of a second is a walk";
     update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, game_clock::now());
-    EXPECT_NEAR(moves[moves.size() - 2], 0.1, 1e-9);
-    EXPECT_EQ(moves.back(), 0.0) << "a jump of 3 tiles is no walk";
+    // A jump of 3 tiles is no walk: the stride eases off where it was (the walk fades by 8 in 60 a
+    // frame) instead of striding on.
+    EXPECT_NEAR(stride() / stepping, 1 - 8.0 / 60, 1e-6);
     EXPECT_EQ(h.fig->root.pos(), osg::Vec3d(13.1, 10, 0));
 
     update_hero(*r, gravindor::player, 13.1, 10, false, 1.0 / 60, game_clock::now());
     EXPECT_TRUE(h.fig->root.is_hidden()) << "first person hides the figure";
     update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, game_clock::now());
     EXPECT_FALSE(h.fig->root.is_hidden());
-    EXPECT_EQ(built, 1) << "the same figure comes back";
+    EXPECT_TRUE(state().hero->fig->root == built) << "the same figure comes back";
 
     for (auto change : std::vector<std::function<void()>>{
              [] { gravindor::player.armor = "chain mail"; }, [] { gravindor::player.weapon = "sword"; },
              [] { gravindor::player.shield = "buckler"; }, [] { gravindor::player.gender = "female"; },
              [] { gravindor::player.name = "Ada"; }}) {
+        // The old figure's node is held here, so the new one cannot be mistaken for it.
+        const view3d::Node before = state().hero->fig->root;
         change();
         update_hero(*r, gravindor::player, 13.1, 10, true, 1.0 / 60, game_clock::now());
+        EXPECT_FALSE(state().hero->fig->root == before) << "every change of gear, gender or name rebuilds";
     }
-    EXPECT_EQ(built, 6) << "every change of gear, gender or name rebuilds";
     EXPECT_EQ(r->item_root.osg()->getNumChildren(), 1u) << "one hero figure in the scene";
 
     // A map switch empties the branch of items and people: the figure goes back under it.
+    const view3d::Node last = state().hero->fig->root;
     enter(make_map("Field", {{"border", nullptr}}), 5, 5);
-    EXPECT_EQ(built, 6);
+    EXPECT_TRUE(state().hero->fig->root == last) << "a map switch keeps the figure";
     EXPECT_TRUE(state().hero->fig->root.has_parent());
 }
 
@@ -204,14 +209,23 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
 }
 
 TEST_F(Chase, a_failing_figure_falls_back_to_the_first_person_camera_for_that_frame) {
-    make_hero_figure = [](const Json&, const FigureTextures&) -> std::unique_ptr<HeroFigure> {
-        throw std::runtime_error("no body");
+    // The figure's materials cannot be painted: building it fails.
+    bool paints = false;
+    r->painter = [&paints](const std::string& name) -> std::shared_ptr<SDL_Surface> {
+        if (!paints) throw std::runtime_error("no paint for " + name);
+        return nullptr;
     };
     testing::internal::CaptureStderr();
     enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[render3d] hero: runtime_error('no body')"), std::string::npos) << log;
+    EXPECT_NE(log.find("[render3d] hero: runtime_error('no paint for prop_"), std::string::npos) << log;
+    EXPECT_FALSE(state().hero) << "no figure stands half built";
     EXPECT_NEAR(r->camera.pos().z(), EYE, 1e-9);
+    // Once the paint is there, the next frame builds the figure and the chase camera takes over.
+    paints = true;
+    frame();
+    ASSERT_TRUE(state().hero);
+    EXPECT_GT(r->camera.pos().z(), EYE + 1);
 }
 
 class FreeLookTest : public CameraTest {
@@ -361,12 +375,13 @@ TEST_F(FreeLookTest, speaks_what_rests_under_the_crosshair_once_after_a_third_of
     run(0.5);
     EXPECT_EQ(fl().label->text(), "The sky.");
     EXPECT_EQ(said.back().text, "The sky.");
-    r->view.update_free = [](Renderer3D&, gravindor::hero&, double, double, double, double, view3d::Node&) {
-        throw std::runtime_error("probe broke");
-    };
+    // The game's things cannot be listed: the probe's next look at the scene fails.
+    gravindor::GameContext& g = gravindor::game_context();
+    const test_support::ScopedValue keep_the_things(g.workout_items);
+    g.workout_items = []() -> std::vector<gravindor::item*> { throw std::runtime_error("probe broke"); };
     testing::internal::CaptureStderr();
     const std::size_t before = said.size();
-    frame();
+    for (int i = 0; i < 60 && state().free; ++i) frame();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("free look: runtime_error('probe broke')"), std::string::npos) << log;
     EXPECT_FALSE(state().free);

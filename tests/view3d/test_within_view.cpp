@@ -56,7 +56,6 @@ class CameraPictures : public CameraTest {
         props::register_furniture();
         fixture_props::register_fixtures();
         view3d::install_map_geometry(*r);
-        view3d::install_items(*r);
         gravindor::player.time = {12, 0};
     }
 

@@ -20,6 +20,7 @@
 #include "npcs/npc.h"
 #include "base/pyvalue.h"
 #include "sensing/sensing.h"
+#include "world/maps.h"
 #include "world/world_objects.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
@@ -230,13 +231,14 @@ TEST_F(GameIn3d, a_view_that_stops_drawing_in_play_gives_way_to_the_flat_window_
     keys->when(heard("How do you answer the queen?")).after(0.3).press(SDLK_RETURN);
     keys->when(heard("Press any key to continue.")).after(0.3).press(SDLK_RETURN);
     int flat_frames_before = 0;
-    // In the throne room, the scene starts failing every frame.
+    // In the throne room, the room's record is spoilt (its wall holes are no list of tiles) and its
+    // scene dropped: every frame tries to build the scene again and fails.
     keys->when([&] {
             view3d::Renderer3D* r = view3d::engine ? view3d::engine->renderer : nullptr;
             if (!r || r->mode() != "3d" || window::menu_mode_depth > 0) return false;
-            r->view.chase_camera = [](view3d::Renderer3D&, view3d::Node&, double, double, double) {
-                throw std::runtime_error("the scene is lost");
-            };
+            gravindor::grid_map& room = *gravindor::player.location;
+            room.field("wall_holes") = "lost";
+            r->forget_map(room);
             return true;
         })
         .event(events::Event::of(events::Type::other));
@@ -266,8 +268,10 @@ TEST_F(GameIn3d, a_view_that_stops_drawing_in_play_gives_way_to_the_flat_window_
     const std::string log = errors_log();
     const std::string gave_up =
         "[view3d] the 3D view failed 3 frames in a row and is closed, going on in the flat window: "
-        "runtime_error('the scene is lost')";
-    EXPECT_NE(log.find(gave_up), std::string::npos) << log;
+        "runtime_error('map '";
+    ASSERT_NE(log.find(gave_up), std::string::npos) << log;
+    const std::string why = log.substr(log.find(gave_up), log.find('\n', log.find(gave_up)) - log.find(gave_up));
+    EXPECT_NE(why.find("wall_holes is \"lost\", expected a list of tiles"), std::string::npos) << why;
     EXPECT_EQ(log.find(gave_up), log.rfind(gave_up)) << "logged more than once";
 }
 

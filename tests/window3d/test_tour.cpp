@@ -48,8 +48,8 @@ class Tour : public test_support::RendererTest {
         fixture_props::register_fixtures();
         holiday_props::register_props();
         view3d::install_map_geometry(*r);
-        view3d::install_view_parts(*r);
-        view3d::install_items(*r);
+        // The tour is seen as the game starts: from behind the hero.
+        gravindor::game_context().setup.camera_view = "third";
         // No season from the calendar: each one comes from the season cheat.
         game_clock::set_local_date(game_clock::LocalDate{2026, 6, 1});
         holiday::install_hooks();

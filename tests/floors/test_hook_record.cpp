@@ -80,7 +80,6 @@ const std::vector<Kept> kKept = {
 // Slots the start-up still fills from their own floor or their own file: calls to be made direct,
 // one family at a time. The list only shrinks: a name here that passes the check is named too.
 const std::set<std::string> kNotYetDirect = {
-    "builder::drop_map_view",
     "view3d::renderer_view.sync_items", "view3d::renderer_view.watch_look", "view3d::renderer_view.update_hero",
     "view3d::renderer_view.chase_camera", "view3d::renderer_view.update_free",
     "view3d::renderer_view.free_look_stop", "view3d::seasonal_dress", "view3d::make_hero_figure",

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/hook_slots.h"
 #include "base/json.h"
 #include "builder/labelled.h"
 #include "world/world_objects.h"
@@ -412,10 +411,9 @@ void register_item_wall_hole(const item& obj);
 void drop(item& obj);
 // Replaces the object by one built from `new_dict` at the same place in its kind's list.
 item& rebuild(item& obj, Json new_dict);
-// Drops the 3D view's built copy of the map so it is built again from the edited data.
+// Drops the 3D view's built copy of the map so it is built again from the edited data; nothing
+// while no 3D view runs.
 void refresh_view(grid_map& loc);
-// The renderer's part of refresh_view; empty while no 3D view runs. Failures are ignored.
-extern gravindor::hook_slots::Hook<void(grid_map& loc)> drop_map_view;
 
 // ---- Tile tests
 

@@ -5,17 +5,14 @@
 #include <cstdlib>
 
 #include "builder/builder.h"
-#include "base/errlog.h"
 #include "core/game_state.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
+#include "view3d/startup3d.h"
 
 namespace builder {
-
-gravindor::hook_slots::Hook<void(grid_map& loc)> drop_map_view;
-const gravindor::hook_slots::Register drop_map_view_slots = GRAVINDOR_HOOK_SLOTS("builder::", drop_map_view);
 
 namespace {
 
@@ -99,12 +96,7 @@ item& rebuild(item& obj, Json new_dict) {
 }
 
 void refresh_view(grid_map& loc) {
-    if (!drop_map_view) return;
-    try {
-        drop_map_view(loc);
-    } catch (const std::exception& e) {
-        errlog::log("builder", std::string("the 3D view kept its copy of ") + loc.name() + ": " + e.what());
-    }
+    view3d::forget_map(loc);
 }
 
 // ---- Tile tests

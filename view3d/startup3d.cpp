@@ -5,7 +5,6 @@
 #include "audio3d/audio3d.h"
 #include "audio3d/concert.h"
 #include "base/state_record.h"
-#include "builder/builder.h"
 #include "combat/screen.h"
 #include "core/game_context.h"
 #include "core/game_state.h"
@@ -183,6 +182,10 @@ void new_game() {
     if (view3d::Renderer3D* r = renderer()) r->new_game();
 }
 
+void forget_map(const gravindor::grid_map& loc) noexcept {
+    if (view3d::Renderer3D* r = renderer()) r->forget_map(loc);
+}
+
 void install_into_game() {
     if (slots_installed) return;
     slots_installed = true;
@@ -190,16 +193,12 @@ void install_into_game() {
     window::start_3d = [](int w, int h, const std::string& title, bool offscreen) {
         return start_3d(w, h, title, offscreen);
     };
-    // The window's size controls and the builder's dropping of an edited map's scene reach the
-    // view while it is open, and do nothing without it.
+    // The window's size controls reach the view while it is open, and do nothing without it.
     gravindor::window_3d.set_fullscreen = [](bool on) {
         if (engine) engine->set_fullscreen(on);
     };
     gravindor::window_3d.set_size = [](int sw, int sh) {
         if (engine) engine->set_size(sw, sh);
-    };
-    builder::drop_map_view = [](gravindor::grid_map& loc) {
-        if (engine && engine->renderer) engine->renderer->forget_map(loc);
     };
     // The combat screen's heads-up layer marks the turn on the 3D battle and places its labels by it.
     gravindor::combat_hooks::battle_scene = []() -> gravindor::CombatScene3D* {

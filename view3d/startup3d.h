@@ -38,6 +38,11 @@ void attach_game(gravindor::GameContext& g);
 // renderer.
 void new_game();
 
+// The builder changed the map: the open view's renderer throws away its built scene, and the next
+// frame builds it again from the edited data. Nothing without a renderer; it cannot fail (a lookup,
+// the scene's nodes let go of).
+void forget_map(const gravindor::grid_map& loc) noexcept;
+
 // The 3D view's answers to sensing and the map screen, over the open engine's renderer; with no
 // engine they answer as the game does with no 3D view. install_into_game() hands one down.
 class GameView : public gravindor::sensing_hooks::View3d {

@@ -1,5 +1,7 @@
-// The asset registry over the game's live lists, and the hand-over check.
+// The asset registry over the game's live lists, the hand-over check, and a replaced thing's map
+// built again by the 3D view.
 #include "builder_fixture.h"
+#include "view_up.h"
 
 namespace builder_test {
 namespace {
@@ -10,6 +12,14 @@ Json exit_record(const std::string& id, Tile at, int world = 0) {
     return {{"name", "door " + id}, {"id", id},         {"world", world}, {"coords", {at[0], at[1]}},
             {"dest", 0},            {"dx", 1},          {"dy", 1},        {"msg", ""},
             {"lock_msg", ""},       {"small_key", false}, {"type", Json::array()}};
+}
+
+// The chest's record as its page hands it back, renamed and moved.
+Json edited(const item& obj, const std::string& name, Tile at) {
+    Json d = *obj.dict;
+    d["name"] = name;
+    d["coords"] = {at[0], at[1]};
+    return d;
 }
 
 TEST_F(Registry, a_hand_over_with_an_empty_slot_is_refused_naming_it) {
@@ -111,15 +121,43 @@ TEST_F(Registry, a_replaced_or_deleted_person_leaves_no_copy_in_any_list_that_he
     EXPECT_FALSE(item_list.contains(&made));
 }
 
-TEST_F(Registry, refreshing_the_view_drops_the_map_and_never_fails) {
+TEST_F(Registry, a_thing_replaced_with_no_3d_view_up_is_replaced_all_the_same) {
+    ASSERT_FALSE(view3d::engine);
     grid_map& hall = add_map("Hall");
-    builder::refresh_view(hall);  // no 3D view: nothing
-    std::vector<grid_map*> dropped;
-    builder::drop_map_view = [&](grid_map& loc) { dropped.push_back(&loc); };
-    builder::refresh_view(hall);
-    EXPECT_EQ(dropped, std::vector<grid_map*>{&hall});
-    builder::drop_map_view = [](grid_map&) { throw std::runtime_error("no such node"); };
-    EXPECT_NO_THROW(builder::refresh_view(hall));
+    chest& box = make_chest("box", 0, {1, 1});
+    item& made = builder::rebuild(box, edited(box, "strongbox", {1, 1}));
+    EXPECT_EQ(made.name, "strongbox");
+    EXPECT_EQ(hall.field("wall_holes"), Json::parse("[[1, 1]]"));
+}
+
+class RegistryIn3d : public ViewUp<Registry> {};
+
+// The view's drop cannot fail (it finds the map's record and lets its nodes go), so the designer's
+// edit always stands: the replaced thing in the lists, its tile among its map's wall holes, and the
+// view's next copy of that map built with the hole. A window open before its renderer is made
+// drops nothing.
+TEST_F(RegistryIn3d, replacing_a_thing_has_the_3d_view_build_its_map_again_with_the_edit) {
+    // The view builds a map with a border only.
+    grid_map& hall = add_map("Hall", {{"border", "wall"}});
+    grid_map& yard = add_map("Yard", {{"border", "wall"}});
+    chest& box = make_chest("box", 0, {1, 1});
+    build(hall);
+    build(yard);
+    ASSERT_FALSE(renderer->maps.at(&hall)->info->holes.contains({1, 1}));
+    item& made = builder::rebuild(box, edited(box, "strongbox", {1, 1}));
+    EXPECT_FALSE(built(hall));
+    EXPECT_TRUE(built(yard)) << "the map nobody changed keeps its copy";
+    EXPECT_EQ(made.name, "strongbox");
+    EXPECT_TRUE(item_list.contains(&made));
+    EXPECT_EQ(hall.field("wall_holes"), Json::parse("[[1, 1]]"));
+    build(hall);
+    EXPECT_TRUE(renderer->maps.at(&hall)->info->holes.contains({1, 1}));
+
+    delete renderer;
+    ASSERT_FALSE(view3d::engine->renderer);
+    item& again = builder::rebuild(made, edited(made, "strongbox", {2, 2}));
+    EXPECT_EQ(again.coords(), (Tile{2, 2}));
+    EXPECT_EQ(hall.field("wall_holes"), Json::parse("[[1, 1], [2, 2]]"));
 }
 
 TEST_F(Registry, the_shared_tables_hold_what_the_pages_offer) {

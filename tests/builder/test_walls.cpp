@@ -6,6 +6,7 @@
 #include "builder/maze.h"
 #include "builder/walls.h"
 #include "builder_fixture.h"
+#include "view_up.h"
 #include "world/maps.h"
 #include "sensing/sensing.h"
 #include "props/fixtures.h"
@@ -123,9 +124,18 @@ TEST_F(Walls, a_new_wall_is_offered_the_names_of_walls_and_regions_and_never_the
               (std::vector<std::string>{"hedge", "fence", "stone", "moat", "Type a different name"}));
 }
 
-TEST_F(Walls, every_page_that_changes_the_maps_shape_has_the_3d_view_build_it_again) {
-    std::vector<grid_map*> dropped;
-    builder::drop_map_view = [&](grid_map& loc) { dropped.push_back(&loc); };
+// With the 3D view up: its built copy of the map the designer changes goes, and the next frame
+// builds the map again from the changed data.
+class WallsIn3d : public ViewUp<Walls> {
+  protected:
+    void SetUp() override {
+        ViewUp<Walls>::SetUp();
+        // The view builds a map with a border only.
+        for (grid_map* m : world_list) m->field("border") = "wall";
+    }
+};
+
+TEST_F(WallsIn3d, every_page_that_changes_the_maps_shape_has_the_3d_view_build_it_again) {
     struct Case {
         const char* edit;
         std::function<void()> keys_in;
@@ -170,14 +180,20 @@ TEST_F(Walls, every_page_that_changes_the_maps_shape_has_the_3d_view_build_it_ag
              builder::shapes_menu(yard());
          }},
     };
+    grid_map& keep = world_list[1];
+    build(keep);
     for (const Case& c : cases) {
-        dropped.clear();
+        build(yard());
+        ASSERT_TRUE(built(yard())) << c.edit;
         c.keys_in();
-        EXPECT_EQ(dropped, std::vector<grid_map*>{&yard()}) << c.edit;
+        EXPECT_FALSE(built(yard())) << c.edit;
+        EXPECT_TRUE(built(keep)) << c.edit << ": the map nobody changed keeps its copy";
     }
     EXPECT_TRUE(said("Hole closed."));
     EXPECT_TRUE(said("Deleted."));
-    builder::drop_map_view = nullptr;
+    // The copy built after the edits holds the wall walked out first.
+    build(yard());
+    EXPECT_TRUE(renderer->maps.at(&yard())->info->walls.find({8, 5}));
 }
 
 TEST_F(Walls, rings_of_flat_walls_are_found_and_merged_in_place) {

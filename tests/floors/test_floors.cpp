@@ -83,8 +83,8 @@ struct Arrow {
     const char* why;
 };
 
-// The includes that climb and stay, each to a table or a description a lower floor reads, or to the
-// one hook header a higher floor's start-up fills. docs/ARCHITECTURE.md lists the same ones.
+// The includes that climb and stay, each to a table or a description a lower floor reads.
+// docs/ARCHITECTURE.md lists the same ones.
 const Arrow kClimbingKept[] = {
     {"world/fixture_walls.cpp", "props/fixtures.h",
      "the walls of solid fixtures are made from the fixture kinds table and its readers"},
@@ -98,8 +98,6 @@ const Arrow kClimbingKept[] = {
     {"props/scenery_build.cpp", "builder/structures.h", "the builder's wall structures are plain descriptions"},
     {"view3d/wall_styles.h", "builder/structures.h", "the wall styles are the builder's structures::Style"},
     {"view3d/map_info.cpp", "builder/structures.h", "a wall's key (structures::wall_key) names its style"},
-    {"view3d/startup3d.cpp", "builder/builder.h",
-     "the view's start-up fills the builder's 3D hooks, declared in builder/builder.h"},
 };
 
 // Arrows within one floor that were turned the right way up once and must not come back.

@@ -80,7 +80,6 @@ const std::vector<Kept> kKept = {
 // Slots the start-up still fills from their own floor or their own file: calls to be made direct,
 // one family at a time. The list only shrinks: a name here that passes the check is named too.
 const std::set<std::string> kNotYetDirect = {
-    "builder::drop_map_view",
     "hooks::battle", "hooks::roll_group_size",
     "actions.cheat_menu",
 };

@@ -163,7 +163,6 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
         {"window::start_3d", "view3d/startup3d.cpp:"},
         {"window::combat_area_provider", "combat/services.cpp:"},
         {"gravindor::window_3d.set_fullscreen", "view3d/startup3d.cpp:"},
-        {"builder::drop_map_view", "view3d/startup3d.cpp:"},
         {"sensing_hooks::view3d_link", "view3d/startup3d.cpp:"},
     };
     for (const auto& [slot, file] : filled_by) {
@@ -186,7 +185,7 @@ TEST(HookSlots, the_table_after_the_start_ups_wiring_names_where_each_slot_is_fi
 }
 
 // A case's doubles in the slots that last the process (the 3D view's start, the size controls,
-// the speech calls, the event source's slots, the builder's map view) often hold its own locals: the
+// the speech calls, the event source's slots) often hold its own locals: the
 // reset between cases puts back what the program started with, so the next case never calls them.
 TEST(HookSlots, the_reset_between_cases_puts_back_every_slot_a_case_filled_with_its_doubles) {
     int calls = 0;
@@ -195,13 +194,11 @@ TEST(HookSlots, the_reset_between_cases_puts_back_every_slot_a_case_filled_with_
     window::run_idle_hooks = [&] { ++calls; };
     gravindor::window_3d.set_fullscreen = [&](bool) { ++calls; };
     view3d::make_renderer = [&](view3d::Engine&) { ++calls; };
-    builder::drop_map_view = [&](grid_map&) { ++calls; };
     events::replace_key_state([&] { return events::KeyState({SDLK_a}); });
     const std::string here = std::source_location::current().file_name();
     const std::vector<std::string> filled_here = {
         "window::start_3d",         "window::speech_hooks.say_narrator",   "window::run_idle_hooks",
         "events::key_state_slot",   "gravindor::window_3d.set_fullscreen", "view3d::make_renderer",
-        "builder::drop_map_view",
     };
     const auto place_of = [](const std::string& name) -> std::string {
         for (const hook_slots::Slot& slot : hook_slots::slots()) {

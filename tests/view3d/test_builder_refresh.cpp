@@ -4,14 +4,11 @@
 #include "tests/view3d/renderer_fixture.h"
 #include "view3d/map_info.h"
 #include "view3d/map_record.h"
-#include "view3d/startup3d.h"
 
 namespace test_support {
 namespace {
 
 TEST_F(RendererTest, a_wall_given_a_look_in_the_builder_is_drawn_with_it_on_the_next_frame) {
-    // The game's start-up installs the 3D view's slots, the builder's dropping of a map's scene among them.
-    view3d::install_into_game();
     view3d::install_map_geometry(*r);
     gravindor::grid_map& yard = make_map("Yard", {{"walls", Json::parse(R"([["fence", [5, 5, 5, 8]]])")}});
     play_on(yard);

@@ -521,7 +521,8 @@ TEST_F(MainLoop, a_game_over_starts_the_loop_again_from_its_set_up) {
     // "Press any key to continue.", then the game over's choice.
     keys->when([&] { return in_transcript("Press any key to continue."); }).after(0.3).press(SDLK_SPACE);
     test_support::in_menu(*keys, SDLK_RETURN);  // Load a saved game
-    // Once the loop has started again: F9 opens the cheat code box.
+    // Once the loop has started again and said the place: F9 opens the cheat code box. (The entry
+    // drops the keys pressed before it, so a key due as the loop starts again is never the map's.)
     keys->when([&] { return said_count("Vault") == 2; }).after(0.3).press(SDLK_F9).after(0.3);
     close_the_cheat_box(*keys);
     keys->after(0.3).quit();

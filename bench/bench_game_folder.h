@@ -75,7 +75,6 @@ inline void build_demo_game() {
     sounds::load();
     tables::load();
     build_spell_tables();
-    reset_actions();
     install_all_hooks();
     sort_spell_lists(tables::spell_list);
     load_maps(assets::load_json("worlds.json"));

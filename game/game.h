@@ -5,10 +5,10 @@
 // start-up fills (menu_hooks, hooks, npc_hooks). Main thread only, except the thread hook.
 // Its files: game/startup.cpp (run, startup, outer_loop), game/fatal.cpp, game/loop.cpp (main, key_up,
 // movement_from_keys), game/keys.cpp (key_table), game/shell.cpp (game_exit, window_shell),
-// game/welcome.cpp (welcome, background_music), game/wiring.cpp (F9's slot in `actions`,
-// game_context, hand_over, reset_world, install_all_hooks), game/idle_look.h (the idle
-// look-around). What they stand on: the game state (core/game_state.h), its resets
-// (core/game_reset.h), the hook slots (base/hook_slots.h) and the speaking functions (core/speaking.h).
+// game/welcome.cpp (welcome, background_music), game/wiring.cpp (game_context, hand_over,
+// reset_world, install_all_hooks), game/idle_look.h (the idle look-around). What they stand on:
+// the game state (core/game_state.h), its resets (core/game_reset.h), the hook slots
+// (base/hook_slots.h) and the speaking functions (core/speaking.h).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -23,7 +23,6 @@
 
 #include "audio/mixer.h"
 #include "core/game_state.h"
-#include "base/hook_slots.h"
 #include "core/game_context.h"
 #include "sensing/sensing.h"
 #include "tables/tables.h"
@@ -48,9 +47,9 @@ namespace gravindor {
 // A failure that nothing catches is left to the fatal-error hook installed on the way, which ends
 // the process with status 1.
 int run(const window::LoadOptions& options = {});
-// The hook table after the start-up's wiring (the 3D view's installing, the map screen's actions,
-// every module's hooks), with neither window nor data: each slot, filled or not, and where. The
-// start-up check runs over it first, naming in the errors log where each filled slot was filled.
+// The hook table after the start-up's wiring (the 3D view's installing, every module's hooks),
+// with neither window nor data: each slot, filled or not, and where. The start-up check runs over
+// it first, naming in the errors log where each filled slot was filled.
 std::string wired_hook_table();
 // The start-up up to the outer loop.
 void startup(const window::LoadOptions& options = {});
@@ -146,16 +145,6 @@ extern double _slow_frame_log;
 // The report line of a slow frame: f0 to f6 the phase marks in seconds.
 std::string slow_frame_line(const std::string& when, const std::string& place, const std::array<double, 7>& f,
                             const std::array<double, 3>& draw_times);
-
-// What the map screen still reaches through a slot: F9's cheat code box, where the main loop's
-// tests stage a menu of their own. Everything else it calls directly.
-struct MainActions {
-    // F9's cheat code box: the main loop's tests open their own menu here.
-    hook_slots::Hook<void()> cheat_menu;
-};
-extern MainActions actions;
-// The game's own cheat code box in the slot.
-void reset_actions();
 
 // ---- Window shell
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "base/game_clock.h"
+#include "combat/cheats.h"
 #include "combat/spells.h"
 #include "core/speaking.h"
 #include "game/game.h"
@@ -89,7 +90,7 @@ void key_table(const events::Event& event, MoveState& move) {
     if (k == SDLK_F5) shift_held ? setup.set_tts_volume(1) : setup.set_music_volume(1);
     if (k == SDLK_F6) shift_held ? setup.set_tts_volume(2) : setup.set_music_volume(2);
     if (k == SDLK_F7) setup.toggle_voice();
-    if (k == SDLK_F9) actions.cheat_menu();
+    if (k == SDLK_F9) cheat_menu();
     if (k == SDLK_F10) open_page("changes", 1);
     if (k == SDLK_RETURN || k == SDLK_KP_ENTER) map_enter();
     if (k == SDLK_SPACE) do_search();

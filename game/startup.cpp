@@ -43,11 +43,10 @@ void make_updater() {
         "Gravindor for Windows.zip", "setup gravindor.exe", "change log.html", window::devmode != 0);
 }
 
-// The start-up's installing of the update checker, the map screen's actions and every module's
-// hooks, for the game and for the hook table alike.
+// The start-up's installing of the update checker and every module's hooks, for the game and for
+// the hook table alike.
 void install_game_wiring() {
     make_updater();
-    reset_actions();
     install_all_hooks();
 }
 

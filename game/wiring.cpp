@@ -5,7 +5,6 @@
 #include "audio/sounds.h"
 #include "builder/builder.h"
 #include "combat/combat.h"
-#include "combat/cheats.h"
 #include "combat/rewards.h"
 #include "combat/spells.h"
 #include "combat/combatant.h"
@@ -34,16 +33,6 @@ namespace gravindor {
 
 std::unique_ptr<update_check::Updater> updates;
 double _slow_frame_log = 0;
-MainActions actions;
-// The map screen's slots are hook slots too: the table names where start-up filled each.
-const hook_slots::Register action_slots = GRAVINDOR_HOOK_SLOTS(
-    "", actions.cheat_menu);
-
-void reset_actions() {
-    MainActions a;
-    a.cheat_menu = cheat_menu;
-    actions = std::move(a);
-}
 
 namespace {
 // What the 3D view, the positional audio and the show read the game through, made with the game's

@@ -81,7 +81,6 @@ const std::vector<Kept> kKept = {
 // one family at a time. The list only shrinks: a name here that passes the check is named too.
 const std::set<std::string> kNotYetDirect = {
     "hooks::battle", "hooks::roll_group_size",
-    "actions.cheat_menu",
 };
 
 // What is wrong with one slot after the start-up's wiring, or nothing.

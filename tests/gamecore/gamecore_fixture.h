@@ -1,8 +1,6 @@
 // Shared set-up of the game-core tests: the headless game of tests/support (virtual clock,
 // recording mixer, headless screen, scripted keys, recording screen reader) with every named sound
-// a short tone, a small world of two maps, the hero watched on every presented frame, and F9's
-// cheat code box, the one call the main loop still makes through `actions`, replaced by a double
-// that records it.
+// a short tone, a small world of two maps and the hero watched on every presented frame.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,7 +34,7 @@ namespace fs = std::filesystem;
 inline const std::string kThroneMusic = "sfx/music/castle.ogg";
 inline const std::string kVaultMusic = "sfx/music/dungeon cave1.ogg";
 
-// One recorded call: its name and arguments as text, and the virtual time it came at.
+// One thing seen of the hero (a step's name, say), and the virtual time it came at.
 struct Call {
     std::string what;
     double at = 0;
@@ -56,7 +54,6 @@ class GameCore : public ::testing::Test {
         player.location = &world_list[0];
         player.map = 0;
         beacon = nav_beacon();
-        record_actions();
         present_ = screen::replace_present([this] {
             watch_hero();
             if (on_draw) on_draw();
@@ -69,14 +66,6 @@ class GameCore : public ::testing::Test {
         game_.stop();
     }
 
-    // F9's box records itself and runs what the test stages there.
-    void record_actions() {
-        actions.cheat_menu = [this] {
-            note("cheat_menu");
-            if (on_cheat_menu) on_cheat_menu();
-        };
-    }
-
     // An oak chest of 150 gold on the first map, opened with no key.
     static void oak_chest(Tile at) {
         place<chest>(make_record({{"name", "an oak chest"},
@@ -87,7 +76,6 @@ class GameCore : public ::testing::Test {
                                   {"type", {"gold", 150}}}));
     }
 
-    void note(const std::string& what) { calls.push_back({what, now()}); }
     static double now() { return game_clock::now(); }
 
     // A step of the hero seen between two frames: along the facing it ends on, "walk(1)" forward
@@ -112,17 +100,6 @@ class GameCore : public ::testing::Test {
             if (player.facing != seen_->facing) turns.push_back(now());
         }
         seen_ = Seen{player.coords, player.facing};
-    }
-
-    // The recorded names, in order.
-    std::vector<std::string> commands() const {
-        std::vector<std::string> out;
-        for (const Call& c : calls) out.push_back(c.what);
-        return out;
-    }
-    std::size_t count(const std::string& what) const {
-        return static_cast<std::size_t>(
-            std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.what == what; }));
     }
 
     // Runs the main loop until the script ends it with a close request; false when it ended
@@ -155,14 +132,12 @@ class GameCore : public ::testing::Test {
 
     events::ScriptedSource* keys = nullptr;
     std::vector<std::string> lines;
-    std::vector<Call> calls;
     // What the presented frames showed the hero do.
     std::vector<Call> steps;
     std::vector<double> turns;
     bool free_look = false;
     // Runs as each frame is presented, before it is shown.
     std::function<void()> on_draw;
-    std::function<void()> on_cheat_menu;
 
   private:
     struct Seen {

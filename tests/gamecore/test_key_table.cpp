@@ -99,8 +99,7 @@ class KeyTable : public GameCore {
   protected:
     void SetUp() override {
         GameCore::SetUp();
-        // The table's own speaking and turning, and the modules' slots, as the game has them.
-        reset_actions();
+        // The modules' slots, as the game has them.
         install_all_hooks();
         player.name = "Aldo";
         player.coords = {5, 9};

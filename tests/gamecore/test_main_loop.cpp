@@ -7,10 +7,12 @@
 #include "combat/combat.h"
 #include "game/idle_look.h"
 #include "core/speaking.h"
+#include "menus/menus.h"
 #include "options/setup_options.h"
 #include "sensing/sensing.h"
 #include "speech/voice.h"
 #include "tests/gamecore/gamecore_fixture.h"
+#include "tests/support/menu_keys.h"
 #include "tests/support/voice_engine.h"
 #include "window/screen.h"
 #include "window/speech_routing.h"
@@ -26,6 +28,11 @@ class MainLoop : public GameCore {
         errlog::redirect_stderr((root() / "data" / "Errors.log").string());
         // A brisk pace: a short hold takes a few steps.
         player.speed = 0.1;
+    }
+    void TearDown() override {
+        // A voice engine a case spoke through is gone with the case.
+        window::speech = nullptr;
+        GameCore::TearDown();
     }
     // The game's own idle look-around, spoken by the fake voice engine, each line of the throne
     // room's look-around lasting `seconds`.
@@ -80,6 +87,23 @@ class MainLoop : public GameCore {
                                             {"msg", nullptr},
                                             {"destroy_msg", nullptr}}));
     }
+    // F9's cheat code box asks with this line. A word it does not know closes it, refused with the
+    // error sound.
+    static constexpr const char* kCheatAsk =
+        "Enter your cheat code, you naughty cheater you! Type clear to clear your cheats.";
+    static void close_the_cheat_box(events::ScriptedSource& k) { k.type("nothing").press(SDLK_RETURN); }
+    // When the cheat code box closed: the time of its refusal's sound.
+    static double cheat_box_closed_at() {
+        std::optional<mixer::Action> refusal = mixer::last_play_of("sfx/error.ogg");
+        return refusal ? refusal->time : 0;
+    }
+    std::size_t transcript_count(const std::string& line) const {
+        const std::vector<std::string> t = transcript();
+        return static_cast<std::size_t>(std::count(t.begin(), t.end(), line));
+    }
+    std::size_t said_count(const std::string& line) const {
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+    }
     // The distinct steps in the order they came, a run of equal steps counted once.
     std::vector<std::string> step_runs() const {
         std::vector<std::string> out;
@@ -132,9 +156,11 @@ TEST_F(MainLoop, a_held_turn_repeats_after_0_4_s_then_every_0_22_s) {
     }
 }
 
-// A readout ended by a turn key hands that key's press back to the map's keys while the key is
+// The X readout ended by a turn key hands that key's press back to the map's keys while the key is
 // still down: the press turns the hero once, and the held repeat waits its 0.4 s from that press.
 TEST_F(MainLoop, a_turn_key_that_ends_a_readout_turns_once) {
+    // Each line of the readout is heard for a second: Right comes while the place's line is said.
+    auto engine = speak_the_idle_readout(1.0);
     struct Case {
         const char* what;
         double held;
@@ -144,21 +170,28 @@ TEST_F(MainLoop, a_turn_key_that_ends_a_readout_turns_once) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         turns.clear();
-        // The game's end before closed the window the turns are seen in.
+        // The game's end before closed the window the turns are seen in, and the mixer the voice
+        // plays through.
         screen::set_mode(1200, 1200, screen::Mode::resizable);
-        keys->after(0.2).press(SDLK_F9).after(0.3).hold(SDLK_RIGHT, c.held).after(0.5).quit();
-        on_cheat_menu = [&] {
-            // As a readout does: speak on until a key goes down, then leave that key for the game.
-            for (;;) {
-                for (events::Event& e : events::get())
-                    if (e.type == events::Type::key_down) {
-                        events::hand_back(std::move(e));
-                        return;
-                    }
-                game_clock::sleep(0.01);
-            }
-        };
-        ASSERT_TRUE(run_main_until_quit());
+        if (!mixer::is_init()) mixer::init();
+        // X once the place's name has been heard out and the map is drawn again (a key read by the
+        // wait for the name would go with it).
+        const std::size_t entered = transcript_count("Throne room");
+        bool heard = false, on_the_map = false;
+        on_draw = [&] { on_the_map = on_the_map || (heard && !engine->busy()); };
+        keys->when([&] {
+                heard = heard || (engine->busy() && transcript_count("Throne room") > entered);
+                return on_the_map;
+            })
+            .after(0.2)
+            .press(SDLK_x)
+            .after(0.3)
+            .hold(SDLK_RIGHT, c.held)
+            .after(0.5)
+            .quit();
+        const bool quit = run_main_until_quit();
+        EXPECT_TRUE(quit);
+        EXPECT_TRUE(in_transcript("Location: Throne room.")) << "the X readout did not speak";
         EXPECT_EQ(turns.size(), c.turns);
     }
 }
@@ -191,17 +224,13 @@ TEST_F(MainLoop, releasing_one_walk_key_walks_on_with_the_other_and_the_last_rel
 }
 
 TEST_F(MainLoop, a_walk_key_let_go_while_a_menu_reads_the_keys_ends_the_walk_when_the_menu_closes) {
-    keys->after(0.2).down(SDLK_UP).after(0.3).press(SDLK_F9).after(0.2).up(SDLK_UP).after(0.5).quit();
-    double back = 0;
-    on_cheat_menu = [&] {
-        // The menu reads the keys, the let-go of Up among them, as every menu and wait does.
-        while (events::key_state()[SDLK_UP]) {
-            events::get();
-            game_clock::sleep(0.01);
-        }
-        back = now();
-    };
+    // The cheat code box reads the keys, the let-go of Up among them, as every menu and wait does.
+    keys->after(0.2).down(SDLK_UP).after(0.3).press(SDLK_F9).after(0.2).up(SDLK_UP).after(0.3);
+    close_the_cheat_box(*keys);
+    keys->after(0.5).quit();
     ASSERT_TRUE(run_main_until_quit());
+    ASSERT_EQ(said_count(kCheatAsk), 1u);
+    const double back = cheat_box_closed_at();
     ASSERT_GT(back, 0);
     ASSERT_FALSE(steps.empty());
     EXPECT_LT(steps.back().at, back) << "the hero walked on after the menu with no key held";
@@ -272,15 +301,17 @@ TEST_F(MainLoop, the_low_health_cue_sounds_every_1_5_s_at_3_hit_points_and_never
 
 TEST_F(MainLoop, the_low_health_cue_sounds_on_the_first_frame_back_from_a_long_menu) {
     player.hp = {2, 20};
-    keys->after(0.5).press(SDLK_F9).after(0.3).quit();
-    double back = 0;
-    on_cheat_menu = [&] {
-        game_clock::sleep(10);
-        back = now();
-    };
+    // Ten seconds in the cheat code box.
+    keys->after(0.5).press(SDLK_F9).after(10);
+    close_the_cheat_box(*keys);
+    keys->after(0.3).quit();
     ASSERT_TRUE(run_main_until_quit());
+    ASSERT_EQ(said_count(kCheatAsk), 1u);
+    const double back = cheat_box_closed_at();
+    ASSERT_GT(back, 10.5);
     std::optional<mixer::Action> cue = mixer::last_play_of("sfx/low health.ogg");
     ASSERT_TRUE(cue);
+    EXPECT_GE(cue->time, back);
     EXPECT_LT(cue->time - back, 0.05);
 }
 
@@ -320,9 +351,13 @@ TEST_F(MainLoop, slow_frames_are_reported_at_most_once_every_2_s) {
 }
 
 TEST_F(MainLoop, a_frame_whose_keys_opened_a_long_menu_is_not_a_slow_frame) {
-    on_cheat_menu = [] { game_clock::sleep(30); };
-    keys->after(0.5).press(SDLK_F9).after(0.5).quit();
+    // Thirty seconds in the cheat code box.
+    keys->after(0.5).press(SDLK_F9).after(30);
+    close_the_cheat_box(*keys);
+    keys->after(0.5).quit();
     ASSERT_TRUE(run_main_until_quit());
+    ASSERT_EQ(said_count(kCheatAsk), 1u);
+    EXPECT_GT(cheat_box_closed_at(), 30.5);
     EXPECT_EQ(errors_log().find("SLOW FRAME"), std::string::npos);
 }
 
@@ -444,47 +479,86 @@ TEST_F(MainLoop, alt_f4_ends_the_game_with_the_farewell_of_a_named_hero_and_no_s
 }
 
 TEST_F(MainLoop, f11_switches_full_screen_on_and_back_to_the_window_size) {
+    // The size the cheat code box is shown at, after each press of F11 on the map.
     std::vector<std::pair<int, int>> sizes;
-    on_cheat_menu = [&] { sizes.push_back(screen::window_size()); };
-    keys->after(0.2).press(SDLK_F11).after(0.2).press(SDLK_F9).after(0.2).press(SDLK_F11);
-    keys->after(0.2).press(SDLK_F9).after(0.2).quit();
+    const auto size_in_the_box = [&] {
+        if (said_count(kCheatAsk) == sizes.size() + 1) sizes.push_back(screen::window_size());
+        return true;
+    };
+    for (int press = 0; press < 2; ++press) {
+        keys->after(0.2).press(SDLK_F11).after(0.2).press(SDLK_F9).after(0.2).when(size_in_the_box);
+        close_the_cheat_box(*keys);
+    }
+    keys->after(0.2).quit();
     ASSERT_TRUE(run_main_until_quit());
     EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1920, 1080}, {1200, 1200}}));
     EXPECT_FALSE(window::fullscreen_active);
 }
 
+// The hero, poisoned at 1 hit point, falls on a step in the vault; the game over's "Load a saved
+// game" brings back the adventure saved there, and the loop starts again from its set-up: the place
+// is said again, and the next key reaches the map's keys.
 TEST_F(MainLoop, a_game_over_starts_the_loop_again_from_its_set_up) {
-    int overs = 0;
-    on_cheat_menu = [&] {
-        if (overs++ == 0) throw GameOverAbort{};
-    };
-    player.map = 1;  // where the game over's choice left the hero
-    keys->after(0.3).press(SDLK_F9).after(0.3).press(SDLK_F9).after(0.3).quit();
+    player.name = "Aldo";
+    player.map = 1;
+    player.location = &world_list[1];
+    player.coords = {10, 10};
+    player.facing = "up";
+    player.hp = {13, 13};
+    fs::create_directories(root() / "saves");
+    ASSERT_TRUE(save_game());
+    player.hp = {1, 13};
+    player.poison = 1;
+    keys->fail_when_exhausted_after(2000);
+    // A key the script waits for in vain fails the case rather than hanging it.
+    events::add_read_wrapper([](const events::Read& read, const events::Reader& previous) {
+        if (now() > 60) throw events::ScriptExhausted{"a minute of game time went by"};
+        return previous(read);
+    });
+    // A step once the vault is entered (the save's wait is past, and the entry drops the keys
+    // pressed before it).
+    keys->when([&] { return said_count("Vault") == 1; }).after(0.3).press(SDLK_UP);
+    // "Press any key to continue.", then the game over's choice.
+    keys->when([&] { return in_transcript("Press any key to continue."); }).after(0.3).press(SDLK_SPACE);
+    test_support::in_menu(*keys, SDLK_RETURN);  // Load a saved game
+    // Once the loop has started again and said the place: F9 opens the cheat code box. (The entry
+    // drops the keys pressed before it, so a key due as the loop starts again is never the map's.)
+    keys->when([&] { return said_count("Vault") == 2; }).after(0.3).press(SDLK_F9).after(0.3);
+    close_the_cheat_box(*keys);
+    keys->after(0.3).quit();
     try {
         outer_loop();
     } catch (const window::ProgramExit& e) {
         EXPECT_EQ(e.status, 0);
+    } catch (const events::ScriptExhausted& e) {
+        ADD_FAILURE() << e.message << "\n" << lines_of(transcript());
     }
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Vault"), 2);
-    EXPECT_EQ(count("cheat_menu"), 2u);
+    EXPECT_TRUE(in_transcript("Game Over!"));
+    EXPECT_EQ(said_count("Vault"), 2u);
+    EXPECT_EQ(said_count(kCheatAsk), 1u) << "no key reached the map's keys after the game over";
     EXPECT_EQ(player.location, &world_list[1]);
+    EXPECT_EQ(player.hp[0], 13) << "the saved hero plays on";
 }
 
 TEST_F(MainLoop, a_failure_that_ends_a_background_thread_is_logged_and_announced_and_play_goes_on) {
     install_fatal_hooks();
     double waited = 0;
-    on_cheat_menu = [&] {
+    // While the cheat code box reads the keys, a thread of the game fails; the box is then closed.
+    keys->after(0.3).press(SDLK_F9).after(0.3).when([&] {
         const double start = now();
         threads::start("probe", [] { throw std::runtime_error("the sensor broke"); }).join();
         waited = now() - start;
-    };
-    keys->after(0.3).press(SDLK_F9).after(0.3).press(SDLK_x).after(0.3).quit();
+        return true;
+    });
+    close_the_cheat_box(*keys);
+    keys->after(0.3).press(SDLK_x).after(0.3).quit();
     ASSERT_TRUE(run_main_until_quit());
     std::string log = errors_log();
     EXPECT_NE(log.find("in thread probe"), std::string::npos) << log;
     EXPECT_NE(log.find("std::runtime_error: the sensor broke"), std::string::npos) << log;
     EXPECT_NE(std::find(lines.begin(), lines.end(), FATAL_NOTICE), lines.end());
     EXPECT_GE(waited, FATAL_PAUSE);
+    EXPECT_TRUE(in_transcript("Nope, not a valid cheat code!")) << "the cheat code box went on";
     EXPECT_TRUE(in_transcript("Location: Throne room.")) << "the game went on to the X readout";
 }
 
@@ -492,8 +566,11 @@ TEST_F(MainLoop, a_failure_on_the_main_thread_is_reported_with_its_stack_and_end
     EXPECT_EXIT(
         {
             install_fatal_hooks();
-            on_cheat_menu = [] { throw std::runtime_error("the floor gave way"); };
-            keys->after(0.3).press(SDLK_F9).after(0.3).quit();
+            // The failure comes while the cheat code box reads the keys.
+            keys->after(0.3).press(SDLK_F9).after(0.3).when([]() -> bool {
+                throw std::runtime_error("the floor gave way");
+            });
+            keys->quit();
             // Uncaught, as in the program: the hook runs before anything unwinds.
             [this]() noexcept { run_main_until_quit(); }();
         },

@@ -84,7 +84,6 @@ const std::set<std::string> kNotYetDirect = {
     "view3d::renderer_view.sync_items", "view3d::renderer_view.watch_look", "view3d::renderer_view.update_hero",
     "view3d::renderer_view.chase_camera", "view3d::renderer_view.update_free",
     "view3d::renderer_view.free_look_stop", "view3d::seasonal_dress", "view3d::make_hero_figure",
-    "hooks::battle", "hooks::roll_group_size",
     "actions.cheat_menu",
 };
 

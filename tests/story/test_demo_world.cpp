@@ -69,6 +69,7 @@ TEST_F(DemoWorld, every_scene_uses_known_steps_and_plays_without_a_fault) {
     bag.treasures = {"the Earth Emerald"};
     bag.items = {"a sealed letter"};
     player.level = 40;  // past the last level: the scenes' experience brings no level-up to wait on
+    fight_by_key();     // the scenes' fights, each won at a blow
     install_npc_hooks();  // the people's portraits and greetings, as the game has them
     LogCapture log;
     for (const Record& scene : tables::scenes_list) {
@@ -77,7 +78,7 @@ TEST_F(DemoWorld, every_scene_uses_known_steps_and_plays_without_a_fault) {
     }
     EXPECT_EQ(log.text(), "");
     EXPECT_FALSE(player.in_cutscene);
-    EXPECT_FALSE(battles.empty());
+    EXPECT_FALSE(fights().empty());
 }
 
 TEST_F(DemoWorld, every_trigger_fires_without_a_fault) {

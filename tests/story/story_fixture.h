@@ -136,17 +136,13 @@ class Story : public ::testing::Test {
         player.hp = {1000, 1000};
         test_support::attack_every_round(lines);
     }
-    // After fight_by_key, the next fight lost: the hero at 1 health strikes first at `id`, a creature
-    // too tough to fell, and falls to its first blow that lands; the game over's Quit then ends the
-    // program from inside the fight (window::ProgramExit).
+    // After fight_by_key, the next fight against `id` lost: the hero at 1 health strikes first at a
+    // creature too tough to fell and falls to its first blow that lands; the game over's Quit then
+    // ends the program from inside the fight (window::ProgramExit).
     void lose_the_next_fight(const std::string& id, const std::string& name) {
-        Json brute = test_support::one_blow_creature(name);
-        brute["hp"] = brute["ap"] = 100000;
-        tables::monsters_by_id[id] = make_record(brute);
+        tables::monsters_by_id[id] = make_record(test_support::creature_that_fells_the_hero(name));
         player.hp = {1, 1000};
-        keys->when([this] { return said("What do you want to do?") && window::menu_mode_depth > 0; })
-            .press(SDLK_END);
-        keys->after_reads(3).press(SDLK_RETURN);  // Quit
+        test_support::quit_at_the_game_over(*keys, lines);
     }
     // The fights opened since the lines were last cleared, by their opening lines.
     std::vector<std::string> fights() const { return test_support::fights_opened(lines); }

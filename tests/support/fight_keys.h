@@ -64,6 +64,25 @@ inline Json one_blow_creature(const std::string& name) {
             {"spells", Json::array()}, {"abilities", Json::array()}, {"xp", 0}, {"gold", 0}};
 }
 
+// A monster record too tough to fell that strikes hard: against a hero at 1 health, after the
+// hero's first turn, a fight lost.
+inline Json creature_that_fells_the_hero(const std::string& name) {
+    Json brute = one_blow_creature(name);
+    brute["hp"] = brute["ap"] = 100000;
+    return brute;
+}
+
+// The game over's Quit, once it asks what to do: the program ends from inside the lost fight
+// (window::ProgramExit).
+inline void quit_at_the_game_over(events::ScriptedSource& keys, const std::vector<std::string>& lines) {
+    keys.when([&lines] {
+            return window::menu_mode_depth > 0 &&
+                   std::find(lines.begin(), lines.end(), "What do you want to do?") != lines.end();
+        })
+        .press(SDLK_END);
+    keys.after_reads(3).press(SDLK_RETURN);  // Quit
+}
+
 // Whether `line` is a fight's opening line: "... draws near!" for one enemy, "... draw near!" for more.
 inline bool opens_a_fight(const std::string& line) {
     return line.ends_with(" draws near!") || line.ends_with(" draw near!");

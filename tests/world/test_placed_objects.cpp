@@ -290,18 +290,15 @@ TEST_F(Guardian, a_fight_not_won_leaves_it_standing_and_the_battle_flags_clear) 
     EXPECT_TRUE(player.boss_music.is_null());
     EXPECT_FALSE(player.no_flee);
 
-    // The hero falls: at 1 health against a creature quicker and stronger, and the game over's
-    // Quit ends the program from inside the fight.
-    Json brute = test_support::one_blow_creature("an ogre");
-    brute["hp"] = 100000;
-    brute["ap"] = 100000;
-    brute["as"] = 100000;
-    tables::monsters_by_id["unholy2"] = make_record(brute);
+    // The hero falls: at 1 health against a creature too tough to fell and quick enough to strike
+    // before the hero could run, and the game over's Quit ends the program from inside the fight.
+    Json ogre = test_support::creature_that_fells_the_hero("an ogre");
+    ogre["as"] = 100000;
+    tables::monsters_by_id["unholy2"] = make_record(ogre);
     obstacle& again = make<obstacle>(warden({"unholy2"}));
     player.hp = {1, 1000};
     lines.clear();
-    keys->when([this] { return said("What do you want to do?") && window::menu_mode_depth > 0; }).press(SDLK_END);
-    keys->after_reads(3).press(SDLK_RETURN);  // Quit
+    test_support::quit_at_the_game_over(*keys, lines);
     EXPECT_THROW(again.press_enter(), window::ProgramExit);
     EXPECT_TRUE(said("Game Over!"));
     EXPECT_FALSE(again.destroyed);

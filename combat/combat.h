@@ -4,7 +4,7 @@
 // the hero falls. Maps, guardians, triggers, scenes and monster rewards start battles; the fighters
 // (combat/combatant.h) act inside them. Main thread only; every line waits until it has been said.
 // Its files: combat/battle.cpp, combat/turn.cpp, combat/run.cpp, combat/music.cpp, combat/summon.cpp,
-// combat/game_over.cpp, combat/xp.cpp, combat/services.cpp (the combat slots); with headers of
+// combat/game_over.cpp, combat/xp.cpp, combat/services.cpp (the combat start-up); with headers of
 // their own the rules (combat/rules.h), spells (combat/spells.h), rewards (combat/rewards.h),
 // cheats (combat/cheats.h, combat/cheat_gear.cpp) and the combat screen (combat/screen.h,
 // combat/hud.cpp).
@@ -83,8 +83,7 @@ int roll_group_size();
 
 // ---- Start-up ----
 
-// Puts the combat module into the world's battle and group-size slots and the window's combat area
-// provider.
+// Puts the combat screen's area into the window's combat area provider.
 void install_combat_hooks();
 
 }  // namespace gravindor

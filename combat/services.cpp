@@ -15,8 +15,6 @@
 namespace gravindor {
 
 void install_combat_hooks() {
-    hooks::battle = [](std::vector<Json> enemies) { battle(enemies); };
-    hooks::roll_group_size = [] { return roll_group_size(); };
     window::combat_area_provider = [](int w, int h) { return combat_area(w, h); };
 }
 

@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/state_record.h"
+#include "combat/combat.h"
 #include "combat/combatant.h"
 #include "combat/rewards.h"
 #include "core/game_state.h"
@@ -76,7 +77,7 @@ void fight(const Json& a) {
         FightSettings restore;
         player.boss_music = py::truthy(boss) ? boss : Json(nullptr);
         player.no_flee = py::truthy(get(a, "no_flee"));
-        hooks::battle(std::move(enemies));
+        battle(enemies);
     }
     // Forgetting the track makes the map's music start again even when it is the one that played
     // before the fight.
@@ -229,7 +230,7 @@ TriggerApi trigger_api() {
         .teleport = teleport_hero,
         .sound_play = [](const std::string& sound, double lvol,
                          double rvol) { story_detail::play_sound_name(sound, lvol, rvol, "trigger script"); },
-        .battle = [](std::vector<Json> enemies) { hooks::battle(std::move(enemies)); },
+        .battle = [](std::vector<Json> enemies) { battle(enemies); },
         .play_scene = play_scene_by_id,
         .item_by_id = find_item_by_id,
     };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "combat/combat.h"
 #include "combat/rewards.h"
 #include "core/game_state.h"
 #include "party/party.h"
@@ -132,7 +133,7 @@ void fight(const Json& step) {
         }
         enemies.push_back(*it->second);
     }
-    if (!enemies.empty()) hooks::battle(std::move(enemies));
+    if (!enemies.empty()) battle(enemies);
 }
 
 void npc_say(const Json& step) {

@@ -63,11 +63,11 @@ std::optional<bool> grid_map::battle_calc() {
         threshold = std::max(0.0, threshold - CALM_ENCOUNTER_REDUCTION);
     if (static_cast<double>(rng::randint(0, 99)) >= threshold) return false;
 
-    const int group = hooks::roll_group_size();
+    const int group = roll_group_size();
     std::vector<Json> enemies;
     for (int i = 0; i < group; ++i)
         enemies.push_back(*tables::monsters_by_id.at(roaming[rng::below(roaming.size())]));
-    hooks::battle(std::move(enemies));
+    battle(enemies);
     return true;
 }
 

@@ -111,12 +111,6 @@ extern hook_slots::Hook<int(const std::string& x)> ask_y_or_n;
 extern hook_slots::Hook<void()> return_to_main;
 
 
-// Combat: a battle against copies of monster records runs to its end inside the call (a defeat
-// unwinds as the game over).
-extern hook_slots::Hook<void(std::vector<Json> enemies)> battle;
-// How many creatures an encounter brings. Default 1.
-extern hook_slots::Hook<int()> roll_group_size;
-
 // The map builder; empty while the build has none.
 extern hook_slots::Hook<void(const BuilderKit& kit)> run_builder;
 

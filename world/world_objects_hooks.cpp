@@ -30,12 +30,9 @@ hook_slots::Hook<int(const std::string&)> ask_y_or_n =
 hook_slots::Hook<void()> return_to_main = hook_slots::unset<void()>("hooks::return_to_main");
 
 
-hook_slots::Hook<void(std::vector<Json>)> battle = hook_slots::unset<void(std::vector<Json>)>("hooks::battle");
-hook_slots::Hook<int()> roll_group_size = [] { return 1; };
-
 hook_slots::Hook<void(const BuilderKit&)> run_builder;
 
 const hook_slots::Register world_slots = GRAVINDOR_HOOK_SLOTS(
     "hooks::", background_music, holdup, set_quick_item, scroll_menu, error, text_box, ask_y_or_n,
-    return_to_main, battle, roll_group_size, run_builder);
+    return_to_main, run_builder);
 }  // namespace gravindor::hooks

@@ -1,5 +1,6 @@
 // Obstacles: what stands in the way or speaks at Enter, and the guardian's fight.
 
+#include "combat/combat.h"
 #include "combat/rewards.h"
 #include "core/game_state.h"
 #include "world/maps.h"
@@ -133,7 +134,7 @@ void obstacle::challenge() {
         const Json* no_flee = get("no_flee");
         player.boss_music = music ? *music : Json(true);
         player.no_flee = no_flee ? py::truthy(*no_flee) : true;
-        hooks::battle(std::move(fighters));
+        battle(fighters);
     }
 
     player.last_bg_music.reset();

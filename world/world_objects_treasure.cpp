@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "audio/sounds.h"
+#include "combat/combat.h"
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
@@ -82,7 +83,7 @@ void treasure::use() {
         grid_map* here = player.location;
         const bool wild = here && (here->flag("overworld") == 1 || here->flag("dungeon") == 1);
         if (wild && !in_combat() && window::rolly(10) >= 5 && !tables::harp_monsters.empty()) {
-            hooks::battle({*rng::choice(tables::harp_monsters)});
+            battle(*rng::choice(tables::harp_monsters));
             return;
         }
         target = nullptr;

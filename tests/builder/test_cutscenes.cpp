@@ -7,6 +7,7 @@
 #include "builder_fixture.h"
 #include "story/scene_triggers.h"
 #include "story/scenes.h"
+#include "tests/support/fight_keys.h"
 
 namespace builder_test {
 namespace {
@@ -366,8 +367,6 @@ TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_na
 }
 
 TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on) {
-    std::vector<std::vector<Json>> battles;
-    hooks::battle = [&](std::vector<Json> enemies) { battles.push_back(std::move(enemies)); };
     answer({1,                       // A new cutscene
             1, 1,                    // Steps, Add a step at the end
             2, 1, 2,                 // narration: What is said, Done
@@ -392,6 +391,12 @@ TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on
         {"type": "rank", "rank": "Knight"}, {"type": "battle", "monsters": ["rat0"]},
         {"type": "teleport", "map": 1, "coords": [3, 4]}])"));
 
+    // The scene's fight is played by key, by a hero who strikes first and fells the rat at a blow.
+    *tables::monsters_by_id["rat0"] = test_support::one_blow_creature("Giant rat");
+    player.agility = 1000;
+    player.strength = 1000;
+    player.hp = {1000, 1000};
+    test_support::attack_every_round(lines);
     fire_scenes("step", {{"map", 0}, {"coords", {2, 2}}});
     EXPECT_TRUE(said("Halt!"));
     EXPECT_TRUE(said("You found 100 gold!"));
@@ -399,8 +404,8 @@ TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on
     EXPECT_TRUE(said("Your Quest Journal has been updated!"));
     EXPECT_EQ(player.quests.back(), (QuestStage{"Lost Cat", 3}));
     EXPECT_EQ(player.rank, std::optional<std::string>("Knight"));
-    ASSERT_EQ(battles.size(), 1u);
-    EXPECT_EQ(battles[0][0]["name"], "Giant rat");
+    EXPECT_EQ(test_support::fights_opened(lines), std::vector<std::string>{"Giant rat draws near!"});
+    EXPECT_EQ(player.kills.value("Giant rat", Json(0)), 1);
     EXPECT_EQ(player.location, &world_list[1]);
     EXPECT_EQ(player.coords, (Tile{3, 4}));
     EXPECT_EQ(player.seen_scenes, std::vector<std::string>{scene["id"].get<std::string>()});

@@ -77,12 +77,6 @@ const std::vector<Kept> kKept = {
     {"hooks::return_to_main", "world/ asks menus/, which stands on it"},
 };
 
-// Slots the start-up still fills from their own floor or their own file: calls to be made direct,
-// one family at a time. The list only shrinks: a name here that passes the check is named too.
-const std::set<std::string> kNotYetDirect = {
-    "hooks::battle", "hooks::roll_group_size",
-};
-
 // What is wrong with one slot after the start-up's wiring, or nothing.
 std::optional<std::string> fault_of(const hook_slots::Slot& slot) {
     const std::string declared = ::state_record::source_file(slot.registered.file);
@@ -114,21 +108,14 @@ TEST(HookRecord, the_page_gives_every_folder_of_a_slot_its_floor) {
 TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_than_its_own) {
     const std::string table = gravindor::wired_hook_table();
     std::set<std::string> listed;
-    std::string faults, passing;
+    std::string faults;
     for (const hook_slots::Slot& slot : hook_slots::slots()) {
         listed.insert(slot.name);
         if (std::any_of(kKept.begin(), kKept.end(), [&](const Kept& k) { return slot.name == k.name; })) continue;
-        const std::optional<std::string> fault = fault_of(slot);
-        if (kNotYetDirect.contains(slot.name)) {
-            if (!fault) passing += slot.name + "\n";
-        } else if (fault) {
-            faults += slot.name + ": " + *fault + "\n";
-        }
+        if (const std::optional<std::string> fault = fault_of(slot)) faults += slot.name + ": " + *fault + "\n";
     }
     EXPECT_EQ(faults, "") << "a slot no lower floor needs is a direct call; the table:\n" << table;
-    EXPECT_EQ(passing, "") << "these no longer wait to be made direct: take them off the list";
     for (const Kept& k : kKept) EXPECT_TRUE(listed.contains(k.name)) << k.name << " is kept but no longer a slot";
-    for (const std::string& name : kNotYetDirect) EXPECT_TRUE(listed.contains(name)) << name << " is no longer a slot";
 }
 
 }  // namespace

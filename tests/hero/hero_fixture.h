@@ -1,7 +1,8 @@
 // Shared set-up of the hero tests: the world fixture (scratch folder, virtual clock, recording
 // mixer with every named sound, scripted keys, recording narrator, empty world) with the hero's
-// hooks installed, the built-in footstep lists filled with tones, fights recorded in the narrator's
-// lines as "<battle>", and small helpers for the sounds played and the maps walked on.
+// hooks installed, the built-in footstep lists filled with tones, every fight played to its end by
+// the player's keys (tests/support/fight_keys.h), and small helpers for the sounds played, the fights
+// heard and the maps walked on.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "../world/world_fixture.h"
 #include "hero/hero.h"
 #include "tables/tables.h"
+#include "tests/support/fight_keys.h"
 #include "tests/support/menu_keys.h"
 
 namespace hero_test {
@@ -26,7 +28,7 @@ class Hero : public world_test::World {
         sounds::foot_frog = {sfx("sfx/footsteps/frog/frog1.ogg"), sfx("sfx/footsteps/frog/frog2.ogg")};
         for (const char* path : {"sfx/data/a.ogg", "sfx/data/b.ogg", "sfx/data/c.ogg", "sfx/data/d.ogg"})
             sfx(path);
-        hooks::battle = [this](std::vector<Json>) { lines.push_back("<battle>"); };
+        test_support::attack_every_round(lines);
         setup.blind_nav_cues = 0;
         player.hp = {20, 20};
     }
@@ -68,8 +70,12 @@ class Hero : public world_test::World {
     }
     static std::vector<std::string> cased(const std::vector<std::string>& expected) {
         std::vector<std::string> out;
-        for (const std::string& l : expected) out.push_back(l == "<battle>" ? l : narrator_case(l));
+        for (const std::string& l : expected) out.push_back(narrator_case(l));
         return out;
+    }
+    // How many fights have opened since the lines were last cleared, by their opening lines.
+    std::size_t fights_heard() const {
+        return test_support::fights_opened(lines).size();
     }
     static obstacle& rock(Tile at, const std::string& type = "rock", int passable = 0) {
         return make<obstacle>({{"name", "a " + type},

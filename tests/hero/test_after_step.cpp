@@ -9,7 +9,7 @@ class AfterStep : public Hero {
   protected:
     void SetUp() override {
         Hero::SetUp();
-        tables::monsters_by_id["slime0"] = make_record({{"name", "slime"}});
+        tables::monsters_by_id["slime0"] = make_record(test_support::one_blow_creature("slime"));
         add_map("Hall", {{"coords", {0, 10, 0, 10}},
                          {"monsters", {"slime0"}},
                          {"monster_chance", 0},
@@ -39,7 +39,12 @@ class AfterStep : public Hero {
 TEST_F(AfterStep, the_region_comes_first_the_repel_ends_before_the_roll_and_the_roll_is_free) {
     player.repelling = 1;
     walk();
-    EXPECT_EQ(spoken(), cased({"Entering the crypt", "repel's effect has worn off.", "<battle>"}));
+    ASSERT_GE(spoken().size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(spoken().begin(), spoken().begin() + 2),
+              cased({"Entering the crypt", "repel's effect has worn off."}));
+    EXPECT_TRUE(test_support::opens_a_fight(spoken()[2])) << spoken()[2];
+    EXPECT_EQ(fights_heard(), 1u);
+    EXPECT_TRUE(player.enemies.empty()) << "the fight is played to its end";
     EXPECT_EQ(player.repelling, 0);
 
     player.repelling = 3;
@@ -69,9 +74,9 @@ TEST_F(AfterStep, a_step_trigger_that_moves_the_hero_takes_the_place_of_that_ste
         {{"coords", {2, 3}}, {"actions", {{{"type", "teleport"}, {"world", 0}, {"x", 8}, {"y", 1}}}}}};
     walk();
     EXPECT_EQ(player.coords, (Tile{8, 1}));
-    EXPECT_EQ(std::count(spoken().begin(), spoken().end(), "<battle>"), 0);
+    EXPECT_EQ(fights_heard(), 0u);
     walk();
-    EXPECT_EQ(std::count(spoken().begin(), spoken().end(), "<battle>"), 1);
+    EXPECT_EQ(fights_heard(), 1u);
 }
 
 TEST_F(AfterStep, a_step_trigger_that_moves_the_hero_leaves_the_exit_before_the_landing_tile_alone) {
@@ -156,7 +161,7 @@ TEST_F(AfterStep, the_map_cursor_changes_no_region_repel_clock_or_points_and_sta
     EXPECT_EQ(player.time, (std::array<int, 2>{6, 0}));
     EXPECT_FALSE(player.region.has_value());
     EXPECT_TRUE(steps_heard().empty());
-    EXPECT_EQ(std::count(spoken().begin(), spoken().end(), "<battle>"), 0);
+    EXPECT_EQ(fights_heard(), 0u);
 }
 
 }  // namespace

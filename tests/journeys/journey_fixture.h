@@ -30,6 +30,7 @@
 #include "base/pyvalue.h"
 #include "base/rng.h"
 #include "core/speaking.h"
+#include "tests/support/fight_keys.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
 #include "view3d/view3d.h"
@@ -168,27 +169,7 @@ class Journey : public ::testing::Test {
 
     // Every round of a fight: Attack, then the first target, each once its menu is open; and a key
     // for each "Press any key to continue." that a fight's lines end with.
-    void attack_every_round() {
-        events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
-            const std::string heard = std::to_string(lines.size()) + (lines.empty() ? "" : lines.back());
-            if (window::menu_mode_depth > 0 && !player.enemies.empty() && !lines.empty() &&
-                heard != last_answered_ &&
-                (lines.back().rfind("Attack (1 of ", 0) == 0 ||
-                 (lines.back().find(" (1 of ") != std::string::npos && answered_attack_))) {
-                answered_attack_ = lines.back().rfind("Attack (1 of ", 0) == 0;
-                last_answered_ = heard;
-                events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
-                events::post(events::Event::key_up(SDLK_RETURN));
-            }
-            if (!lines.empty() && lines.back() == "Press any key to continue." &&
-                last_answered_ != "hold" + std::to_string(lines.size())) {
-                last_answered_ = "hold" + std::to_string(lines.size());
-                events::post(events::Event::key_down(SDLK_SPACE, KMOD_NONE, " "));
-                events::post(events::Event::key_up(SDLK_SPACE));
-            }
-            return previous(read);
-        });
-    }
+    void attack_every_round() { test_support::attack_every_round(lines); }
 
     // True when `line` was said after the step numbered `step_index` began (npos: the whole run).
     bool said_since(const std::string& line, std::size_t step_index) const {
@@ -367,9 +348,6 @@ class Journey : public ::testing::Test {
         }
     }
 
-    // What attack_every_round answered last, and whether that was the Attack entry.
-    std::string last_answered_;
-    bool answered_attack_ = false;
     // Real seconds in which a running game's clock always moves on: it stands still only when the
     // game hangs.
     static constexpr double kHungSeconds = 120;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "combat/screen.h"
+#include "base/rng.h"
 #include "menus/menus.h"
 #include "story/flags.h"
 #include "tables/tables.h"
@@ -27,9 +28,11 @@ class Monsters : public Journey {
             if (rec && rec->at("name") == name) id = key;
         ASSERT_FALSE(id.empty()) << name << " is not in the demo world";
         meeting = name;
-        // One at a time, so each is told apart on the stage and has the portrait to itself.
-        hooks::roll_group_size = [] { return 1; };
         in_the_fields(5000, 500, 90000, "up");
+        // One at a time, so the flat screen gives it the portrait to itself: the hero walks alone, and
+        // the random source is set where the first step's encounter brings one creature.
+        player.party.clear();
+        rng::seed(kOneAlone);
         player.level = 40;  // far from the next level: a fight ends with its spoils alone
         player.xp = 0;
         player.time = {12, 0};
@@ -41,10 +44,10 @@ class Monsters : public Journey {
         }
         return_to_main();
     }
-    // What the fight shows of its one enemy: the stage as soon as it holds it, the flat screen once
-    // the first menu is open.
+    // What the fight shows of its enemy: the stage as soon as it holds the first of the group, the
+    // flat screen once the first menu is open before it alone.
     void look_at_the_enemy() {
-        if (player.enemies.size() != 1) return;
+        if (player.enemies.empty()) return;
         const std::string& name = meeting;  // the fight's own name for it carries a word of its look
         if (drawn_as.contains(name) || portraits.contains(name)) return;
         if (in_3d()) {
@@ -53,11 +56,14 @@ class Monsters : public Journey {
             auto it = stage->actors.find(player.enemies[0].get());
             if (it == stage->actors.end() || !it->second->thing || !it->second->thing->creature) return;
             drawn_as[name] = it->second->thing->creature->kind;
-        } else if (!lines.empty() && lines.back().rfind("Attack (1 of ", 0) == 0) {
+        } else if (player.enemies.size() == 1 && !lines.empty() && lines.back().rfind("Attack (1 of ", 0) == 0) {
             portraits[name] = test_support::enemy_portrait_print(screen::last_presented());
         }
     }
 
+    // A seed whose draws, from the walk's first key to the encounter's size, give a group of one in
+    // the flat window.
+    static constexpr std::uint64_t kOneAlone = 1;
     std::string meeting;
     std::map<std::string, std::string> drawn_as;  // with the 3D view: the creature's kind
     std::map<std::string, std::uint32_t> portraits;  // flat: the portrait's print

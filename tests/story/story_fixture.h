@@ -1,7 +1,8 @@
 // Shared set-up of the story tests: the headless game of tests/support (whose recording screen
 // reader speaks every line, as no voice engine runs) with every named sound a short tone filed
 // under its path, fresh game state, an empty world and empty data tables. The neighbours the story calls
-// through slots (battles, waits for keys, music) are recording doubles. Each test starts from a fresh process's state.
+// through slots (waits for keys, music) are recording doubles; its fights are the game's own, played
+// by key (tests/support/fight_keys.h). Each test starts from a fresh process's state.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>
@@ -32,6 +33,7 @@
 #include "world/world_objects.h"
 #include "speech/screen_reader.h"
 #include "tables/tables.h"
+#include "tests/support/fight_keys.h"
 #include "tests/support/headless.h"
 #include "tests/support/menu_keys.h"
 #include "window/events.h"
@@ -88,12 +90,6 @@ class Story : public ::testing::Test {
     }
 
     void install_doubles() {
-        hooks::battle = [this](std::vector<Json> enemies) {
-            battle_boss_music.push_back(player.boss_music);
-            battle_no_flee.push_back(player.no_flee);
-            battles.push_back(std::move(enemies));
-            if (on_battle) on_battle();
-        };
         hooks::holdup = [this](int x) { holdups.push_back(x); };
         hooks::background_music = [this](const std::optional<std::string>& track, int loop) {
             music.push_back({track, loop});
@@ -132,6 +128,28 @@ class Story : public ::testing::Test {
     }
     static std::size_t plays_of(const std::string& path) { return mixer::plays_of(path).size(); }
 
+    // Every fight played by key to its end by a hero who strikes first and fells a creature of
+    // test_support::one_blow_creature at the first blow that lands.
+    void fight_by_key() {
+        player.agility = 1000;
+        player.strength = 1000;
+        player.hp = {1000, 1000};
+        test_support::attack_every_round(lines);
+    }
+    // After fight_by_key, the next fight against `id` lost: the hero at 1 health strikes first at a
+    // creature too tough to fell and falls to its first blow that lands; the game over's Quit then
+    // ends the program from inside the fight (window::ProgramExit).
+    void lose_the_next_fight(const std::string& id, const std::string& name) {
+        tables::monsters_by_id[id] = make_record(test_support::creature_that_fells_the_hero(name));
+        player.hp = {1, 1000};
+        test_support::quit_at_the_game_over(*keys, lines);
+    }
+    // The fights opened since the lines were last cleared, by their opening lines.
+    std::vector<std::string> fights() const { return test_support::fights_opened(lines); }
+    // Whether the hero's menu in a fight offered running: Attack, Defend, Run away, Look at the
+    // enemy and Quit for a hero with neither spells nor items, without Run away where none is allowed.
+    bool running_offered() const { return said("Attack (1 of 5)"); }
+
     // A key press that waits until a list menu is open.
     events::ScriptedSource& in_menu(SDL_Keycode key) { return test_support::in_menu(*keys, key); }
     // Moves down `steps` entries in the next menu and chooses.
@@ -140,10 +158,6 @@ class Story : public ::testing::Test {
     events::ScriptedSource* keys = nullptr;
     std::vector<std::string> lines;
 
-    std::vector<std::vector<Json>> battles;
-    std::vector<Json> battle_boss_music;
-    std::vector<bool> battle_no_flee;
-    std::function<void()> on_battle;
     std::vector<int> holdups;
     std::vector<std::pair<std::optional<std::string>, int>> music;
 

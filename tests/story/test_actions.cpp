@@ -152,46 +152,59 @@ TEST_F(Actions, a_teleport_to_no_map_leaves_the_hero_where_it_is) {
 }
 
 TEST_F(Actions, a_fight_takes_copies_of_the_known_monsters_and_restarts_the_map_music_after) {
-    tables::monsters_by_id["wolf0"] = make_record({{"name", "Grey Wolf"}, {"hp", 8}});
-    tables::monsters_by_id["wolf1"] = make_record({{"name", "Dire Wolf"}, {"hp", 14}});
+    tables::monsters_by_id["wolf0"] = make_record(test_support::one_blow_creature("Grey Wolf"));
+    tables::monsters_by_id["wolf1"] = make_record(test_support::one_blow_creature("Dire Wolf"));
+    // The boss's track is in the archive, so a boss fight is heard by its music.
+    sounds::all_music.push_back("sfx/music/boss.ogg");
     player.last_bg_music = "sfx/music/cave1.ogg";
-    on_battle = [this] { battles.back()[0]["hp"] = 0; };
+    fight_by_key();
 
     act({{"type", "monster"},
          {"monsters", {"wolf0", "ghost9", "wolf0", "wolf1"}},
          {"no_flee", 1},
          {"boss_music", "sfx/music/boss.ogg"}});
-    ASSERT_EQ(battles.size(), 1u);
-    std::vector<std::string> names;
-    for (const Json& m : battles[0]) names.push_back(m["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"Grey Wolf", "Grey Wolf", "Dire Wolf"}));
-    EXPECT_EQ((*tables::monsters_by_id["wolf0"])["hp"], 8);  // the table is untouched
-    EXPECT_EQ(battle_boss_music[0], "sfx/music/boss.ogg");
-    EXPECT_TRUE(battle_no_flee[0]);
+    // Two of one name are numbered apart in the fight.
+    EXPECT_EQ(fights(), std::vector<std::string>{"Grey Wolf 1, Grey Wolf 2 and Dire Wolf draw near!"});
+    EXPECT_EQ((*tables::monsters_by_id["wolf0"])["name"], "Grey Wolf") << "the table is untouched";
+    EXPECT_EQ((*tables::monsters_by_id["wolf0"])["hp"], 1);
+    EXPECT_EQ(player.kills.value("Dire Wolf", Json(0)), 1);
+    EXPECT_FALSE(running_offered());
     EXPECT_EQ(player.boss_music, nullptr);
     EXPECT_FALSE(player.no_flee);
     EXPECT_FALSE(player.last_bg_music.has_value());
-    EXPECT_EQ(music, (std::vector<std::pair<std::optional<std::string>, int>>{{"sfx/music/cave1.ogg", -1}}));
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.front(), (std::pair<std::optional<std::string>, int>{"sfx/music/boss.ogg", -1}));
+    EXPECT_EQ(music.back(), (std::pair<std::optional<std::string>, int>{"sfx/music/cave1.ogg", -1}));
 
     // Plain trigger fights have the ordinary music and allow running.
+    lines.clear();
+    music.clear();
     act({{"type", "monster"}, {"monsters", {"wolf1"}}});
-    EXPECT_EQ(battle_boss_music[1], nullptr);
-    EXPECT_FALSE(battle_no_flee[1]);
+    EXPECT_EQ(fights(), std::vector<std::string>{"Dire Wolf draws near!"});
+    EXPECT_TRUE(running_offered());
+    ASSERT_FALSE(music.empty());
+    EXPECT_NE(music.front().first, std::optional<std::string>("sfx/music/boss.ogg"));
 
+    lines.clear();
+    music.clear();
     act({{"type", "monster"}, {"monsters", {"ghost9"}}});
-    EXPECT_EQ(battles.size(), 2u);
-    EXPECT_EQ(music.size(), 2u);
+    EXPECT_TRUE(fights().empty());
+    EXPECT_TRUE(music.empty());
 }
 
 TEST_F(Actions, a_fight_lost_passes_the_game_over_on_with_the_fight_settings_reset) {
-    tables::monsters_by_id["warden0"] = make_record({{"name", "Hollow Warden"}});
-    on_battle = [] { throw GameOverAbort{}; };
+    fight_by_key();
+    lose_the_next_fight("warden0", "Hollow Warden");
     EXPECT_THROW(
         act({{"type", "monster"}, {"monsters", {"warden0"}}, {"no_flee", true}, {"boss_music", true}}),
-        GameOverAbort);
+        window::ProgramExit);
+    EXPECT_TRUE(said("Hollow Warden draws near!"));
+    EXPECT_TRUE(said("Game Over!"));
     EXPECT_EQ(player.boss_music, nullptr);
     EXPECT_FALSE(player.no_flee);
-    EXPECT_TRUE(music.empty());
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.back(), (std::pair<std::optional<std::string>, int>{sounds::menu_music, -1}))
+        << "the map's music is not started again after a lost fight";
 }
 
 TEST_F(Actions, a_scene_action_plays_its_scene_and_never_ends_the_trigger) {

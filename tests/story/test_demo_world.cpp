@@ -69,6 +69,10 @@ TEST_F(DemoWorld, every_scene_uses_known_steps_and_plays_without_a_fault) {
     bag.treasures = {"the Earth Emerald"};
     bag.items = {"a sealed letter"};
     player.level = 40;  // past the last level: the scenes' experience brings no level-up to wait on
+    // The scenes' fights, each won at a blow: their creatures keep their names and fall to one.
+    for (auto& [id, record] : tables::monsters_by_id)
+        if (record) *record = test_support::one_blow_creature(record->value("name", id));
+    fight_by_key();
     install_npc_hooks();  // the people's portraits and greetings, as the game has them
     LogCapture log;
     for (const Record& scene : tables::scenes_list) {
@@ -77,10 +81,15 @@ TEST_F(DemoWorld, every_scene_uses_known_steps_and_plays_without_a_fault) {
     }
     EXPECT_EQ(log.text(), "");
     EXPECT_FALSE(player.in_cutscene);
-    EXPECT_FALSE(battles.empty());
+    EXPECT_FALSE(fights().empty());
 }
 
 TEST_F(DemoWorld, every_trigger_fires_without_a_fault) {
+    // The triggers' fights (the wolf pack's), each won at a blow: their creatures keep their names
+    // and fall to one.
+    for (auto& [id, record] : tables::monsters_by_id)
+        if (record) *record = test_support::one_blow_creature(record->value("name", id));
+    fight_by_key();
     LogCapture log;
     for (std::size_t m = 0; m < world_list.size(); ++m) {
         grid_map& map = world_list[m];
@@ -100,6 +109,8 @@ TEST_F(DemoWorld, every_trigger_fires_without_a_fault) {
     for (const char* id :
          {"castle_gate_bells", "vale_wolf_pack", "crypt_dart_trap", "cave_rockfall_lever", "vault_whispers"})
         EXPECT_TRUE(has_flag(std::string("fired:") + id)) << id;
+    EXPECT_FALSE(fights().empty());
+    EXPECT_TRUE(player.enemies.empty());
     EXPECT_TRUE(find_item_by_id("cave_rockfall")->destroyed);
     EXPECT_TRUE(has_flag("unlocked:crypt_urn"));
 }

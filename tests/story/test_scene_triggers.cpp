@@ -102,17 +102,20 @@ TEST_F(SceneTriggers, a_once_scene_plays_once_in_a_game_and_an_every_time_scene_
 }
 
 TEST_F(SceneTriggers, a_scene_is_seen_before_it_plays_so_a_lost_battle_still_counts) {
-    tables::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}});
     add_scene({{"id", "ambush"},
                {"trigger", {{"on", "exit"}, {"id", "crypt_entrance"}}},
                {"steps", {{{"type", "battle"}, {"monsters", {"skeleton0"}}}}}});
     add_scene(scene("after_ambush", {{"on", "exit"}, {"id", "crypt_entrance"}}));
+    fight_by_key();
+    lose_the_next_fight("skeleton0", "Skeleton");
+    // Whether the scene was already seen while its fight was on.
     bool seen_in_battle = false;
-    on_battle = [&] {
-        seen_in_battle = player.seen_scenes == std::vector<std::string>{"ambush"};
-        throw GameOverAbort{};
-    };
-    EXPECT_THROW(fire_scenes("exit", {{"id", "crypt_entrance"}}), GameOverAbort);
+    events::add_read_wrapper([&](const events::Read& read, const events::Reader& previous) {
+        if (!player.enemies.empty() && player.seen_scenes == std::vector<std::string>{"ambush"}) seen_in_battle = true;
+        return previous(read);
+    });
+    EXPECT_THROW(fire_scenes("exit", {{"id", "crypt_entrance"}}), window::ProgramExit);
+    EXPECT_TRUE(said("Skeleton draws near!"));
     EXPECT_TRUE(seen_in_battle);
     EXPECT_FALSE(player.in_cutscene);
     EXPECT_EQ(plays("after_ambush"), 0u);

@@ -116,7 +116,8 @@ TEST_F(Scenes, a_teleport_moves_the_hero_without_firing_what_waits_on_the_new_ma
 }
 
 TEST_F(Scenes, a_teleport_or_battle_naming_nothing_is_reported_and_skipped) {
-    tables::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}});
+    tables::monsters_by_id["skeleton0"] = make_record(test_support::one_blow_creature("Skeleton"));
+    fight_by_key();
     LogCapture log;
     play({{{"type", "teleport"}, {"map", 7}, {"coords", {2, 3}}},
           {{"type", "teleport"}, {"map", 1}, {"coords", "here"}},
@@ -125,8 +126,7 @@ TEST_F(Scenes, a_teleport_or_battle_naming_nothing_is_reported_and_skipped) {
           narrate("After.")});
     const std::string text = log.text();
     EXPECT_EQ(player.location, &world_list[0]);
-    ASSERT_EQ(battles.size(), 1u);
-    EXPECT_EQ(battles[0].size(), 1u);
+    EXPECT_EQ(fights(), std::vector<std::string>{"Skeleton draws near!"});
     EXPECT_TRUE(said("After."));
     EXPECT_NE(
         text.find(
@@ -138,28 +138,30 @@ TEST_F(Scenes, a_teleport_or_battle_naming_nothing_is_reported_and_skipped) {
 }
 
 TEST_F(Scenes, a_battle_fights_copies_and_a_lost_one_leaves_the_frame_closed) {
-    tables::monsters_by_id["skeleton0"] = make_record({{"name", "Skeleton"}, {"hp", 9}});
-    on_battle = [this] { battles.back()[0]["hp"] = 0; };
+    tables::monsters_by_id["skeleton0"] = make_record(test_support::one_blow_creature("Skeleton"));
+    fight_by_key();
+    // Whether the cutscene's frame stood while a fight was on.
     bool framed = false;
-    on_battle = [&] {
-        framed = player.in_cutscene;
-        battles.back()[0]["hp"] = 0;
-    };
+    events::add_read_wrapper([&](const events::Read& read, const events::Reader& previous) {
+        if (!player.enemies.empty() && player.in_cutscene) framed = true;
+        return previous(read);
+    });
     play({{{"type", "battle"}, {"monsters", {"skeleton0", "skeleton0"}}}, narrate("The bones fall still.")});
-    ASSERT_EQ(battles.size(), 1u);
-    EXPECT_EQ(battles[0].size(), 2u);
+    EXPECT_EQ(fights(), std::vector<std::string>{"Skeleton 1 and Skeleton 2 draw near!"});
     EXPECT_TRUE(framed);
-    EXPECT_EQ((*tables::monsters_by_id["skeleton0"])["hp"], 9);
+    EXPECT_EQ(player.kills.value("Skeleton", Json(0)), 2);
+    EXPECT_EQ((*tables::monsters_by_id["skeleton0"])["hp"], 1) << "the fight's copies took the blows";
     EXPECT_TRUE(said("The bones fall still."));
 
+    lose_the_next_fight("skeleton0", "Skeleton");
     lines.clear();
-    on_battle = [] { throw GameOverAbort{}; };
     window::render_text("A line in the box.");
     EXPECT_THROW(play({{{"type", "battle"}, {"monsters", {"skeleton0"}}}, narrate("Never said.")}),
-                 GameOverAbort);
+                 window::ProgramExit);
+    EXPECT_TRUE(said("Game Over!"));
     EXPECT_FALSE(player.in_cutscene);
     EXPECT_FALSE(window::dialogue_box_rect.has_value());
-    EXPECT_TRUE(spoken().empty());
+    EXPECT_FALSE(said("Never said."));
 }
 
 TEST_F(Scenes, people_speak_through_their_own_chat_or_the_narrator_and_can_leave_for_good) {

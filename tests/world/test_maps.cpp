@@ -1,9 +1,13 @@
 // Maps: regions, walls and holes, the exits a map lists, the ground of a tile, the random
 // encounter roll, and the overworld's zones.
 
+#include <map>
+#include <set>
+
 #include "base/pyrules.h"
 #include "party/party.h"
 #include "tables/tables.h"
+#include "tests/support/fight_keys.h"
 #include "world_fixture.h"
 
 using namespace world_test;
@@ -129,12 +133,42 @@ class Encounters : public World {
   protected:
     void SetUp() override {
         World::SetUp();
-        tables::monsters_by_id["slime0"] = make_record({{"name", "a slime"}});
-        tables::monsters_by_id["wolf0"] = make_record({{"name", "a wolf"}});
-        hooks::battle = [this](std::vector<Json> enemies) { fights.push_back(std::move(enemies)); };
-        hooks::roll_group_size = [] { return 2; };
+        tables::monsters_by_id["slime0"] = make_record(test_support::one_blow_creature("a slime"));
+        tables::monsters_by_id["wolf0"] = make_record(test_support::one_blow_creature("a wolf"));
+        // A hero who strikes first and fells each creature with the first blow that lands.
+        player.agility = 1000;
+        player.strength = 1000;
+        player.hp = {1000, 1000};
+        test_support::attack_every_round(lines);
+        keys->fail_when_exhausted_after(10'000'000);  // hundreds of fights, each waiting on its lines
     }
-    std::vector<std::vector<Json>> fights;
+    // The fights opened since the lines were last cleared, by their opening lines.
+    std::vector<std::string> fights() const { return test_support::fights_opened(lines); }
+    // The enemies an opening line names.
+    static std::vector<std::string> named_in(std::string line) {
+        line = line.substr(0, line.rfind(line.ends_with(" draws near!") ? " draws near!" : " draw near!"));
+        std::vector<std::string> out;
+        for (std::size_t from = 0;;) {
+            std::size_t comma = line.find(", ", from), last = line.find(" and ", from);
+            std::size_t at = std::min(comma, last);
+            out.push_back(line.substr(from, at - from));
+            if (at == std::string::npos) break;
+            from = at + (at == comma ? 2 : 5);
+        }
+        return out;
+    }
+    // The line a fight against `names` opens with: a name that two share is numbered in each.
+    static std::string opening_line(const std::vector<std::string>& names) {
+        std::map<std::string, int> count, seen;
+        for (const std::string& n : names) ++count[n];
+        std::string out;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+            out += names[i];
+            if (count[names[i]] > 1) out += " " + std::to_string(++seen[names[i]]);
+        }
+        return narrator_case(out + (names.size() == 1 ? " draws near!" : " draw near!"));
+    }
 };
 
 TEST_F(Encounters, a_step_fights_when_the_roll_is_below_the_threshold) {
@@ -147,6 +181,13 @@ TEST_F(Encounters, a_step_fights_when_the_roll_is_below_the_threshold) {
         {90, false, 10}, {50, false, 50},   {50, true, 30},  {90, true, 0},
         {0, false, 100}, {-20, false, 100}, {100, false, 0}, {nullptr, false, 0},
     };
+    const std::vector<std::string> roaming = {"a slime", "a wolf", "a wolf"};
+    // A seed for each first roll of a hundred.
+    std::map<int, std::uint64_t> seed_for_roll;
+    for (std::uint64_t seed = 1; seed_for_roll.size() < 100; ++seed) {
+        rng::seed(seed);
+        seed_for_roll.emplace(static_cast<int>(rng::randint(0, 99)), seed);
+    }
     for (const Case& c : cases) {
         clear_world();
         grid_map& moor =
@@ -161,30 +202,40 @@ TEST_F(Encounters, a_step_fights_when_the_roll_is_below_the_threshold) {
             player.roster.set("Moss", caller);
             player.party = {"Moss"};
         }
-        fights.clear();
+        const int companions = static_cast<int>(player.party.size());
 
-        // The same draws, made again from the same seed: one roll per step, then two picks.
-        rng::seed(99);
-        std::vector<bool> expected;
-        for (int step = 0; step < 200; ++step) {
-            const bool fight = rng::randint(0, 99) < c.threshold;
-            expected.push_back(fight);
-            if (fight) {
-                rng::below(3);
-                rng::below(3);
+        // The step's roll on either side of the threshold and across the range, each from a seed
+        // whose first draw is that roll; the draws after it are made again here: the size of the
+        // group (the companions and one, two or three more) and its picks.
+        std::set<int> rolls = {0, 25, 50, 75, 99};
+        for (int r : {c.threshold - 1, c.threshold})
+            if (r >= 0 && r <= 99) rolls.insert(r);
+        std::vector<std::string> expected, got;
+        for (int roll : rolls) {
+            const std::uint64_t seed = seed_for_roll.at(roll);
+            rng::seed(seed);
+            rng::randint(0, 99);
+            std::string opening;
+            if (roll < c.threshold) {
+                const std::int64_t draw = rng::randint(0, 99);
+                const int group = companions + (draw < 50 ? 1 : draw < 80 ? 2 : 3);
+                std::vector<std::string> names;
+                for (int i = 0; i < group; ++i) names.push_back(roaming[rng::below(3)]);
+                opening = opening_line(names);
             }
-        }
-        rng::seed(99);
-        std::vector<bool> got;
-        for (int step = 0; step < 200; ++step) {
-            const std::size_t before = fights.size();
+            expected.push_back(opening);
+
+            rng::seed(seed);
+            lines.clear();
             std::optional<bool> result = moor.battle_calc();
-            got.push_back(fights.size() > before);
-            EXPECT_EQ(result, std::optional<bool>(fights.size() > before));
+            const std::vector<std::string> opened = fights();
+            ASSERT_LE(opened.size(), 1u);
+            got.push_back(opened.empty() ? "" : opened[0]);
+            EXPECT_EQ(result, std::optional<bool>(!opened.empty()));
+            EXPECT_TRUE(player.enemies.empty()) << "the fight is played to its end";
         }
         EXPECT_EQ(got, expected) << c.chance.dump() << (c.calm ? " calm" : "");
     }
-    for (const auto& f : fights) EXPECT_EQ(f.size(), 2u);
 }
 
 TEST_F(Encounters, map_mode_an_empty_list_and_a_repel_make_no_roll) {
@@ -197,7 +248,7 @@ TEST_F(Encounters, map_mode_an_empty_list_and_a_repel_make_no_roll) {
     EXPECT_EQ(empty.battle_calc(), std::nullopt);
     player.repelling = 3;
     EXPECT_EQ(moor.battle_calc(), std::optional<bool>(false));
-    EXPECT_TRUE(fights.empty());
+    EXPECT_TRUE(fights().empty());
 }
 
 TEST_F(Encounters, unknown_monster_ids_are_left_out_and_logged_once) {
@@ -208,9 +259,9 @@ TEST_F(Encounters, unknown_monster_ids_are_left_out_and_logged_once) {
     for (int i = 0; i < 5; ++i) moor.battle_calc();
     EXPECT_EQ(haunt.battle_calc(), std::nullopt);
     const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(fights.size(), 5u);
-    for (const auto& f : fights)
-        for (const Json& m : f) EXPECT_EQ(m.at("name"), "a slime");
+    ASSERT_EQ(fights().size(), 5u);
+    for (const std::string& f : fights())
+        for (const std::string& name : named_in(f)) EXPECT_EQ(narrator_case(name).rfind("A slime", 0), 0u) << f;
     const std::string moor_line = "map \"Moor\" encounters: monster id \"dragon9\" names no monster";
     ASSERT_NE(log.find(moor_line), std::string::npos) << log;
     EXPECT_EQ(log.find(moor_line, log.find(moor_line) + 1), std::string::npos) << "logged once: " << log;

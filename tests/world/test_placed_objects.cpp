@@ -2,6 +2,7 @@
 // base Enter, obstacles that speak, and the guardian's fight.
 
 #include "tables/tables.h"
+#include "tests/support/fight_keys.h"
 #include "world_fixture.h"
 
 using namespace world_test;
@@ -201,13 +202,13 @@ class Guardian : public PlacedObjects {
   protected:
     void SetUp() override {
         PlacedObjects::SetUp();
-        tables::monsters_by_id["unholy2"] = make_record({{"name", "a wight"}, {"hp", {9, 9}}});
-        hooks::battle = [this](std::vector<Json> enemies) {
-            fought.push_back(enemies);
-            boss_music_seen = player.boss_music;
-            no_flee_seen = player.no_flee;
-            player.last_battle_won = win;
-        };
+        tables::monsters_by_id["unholy2"] = make_record(test_support::one_blow_creature("a wight"));
+        // A hero who strikes first and fells the wight with the first blow that lands.
+        player.agility = 1000;
+        player.strength = 1000;
+        player.hp = {1000, 1000};
+        // The boss's track is in the archive, so a boss fight is heard by its music.
+        sounds::all_music.push_back("sfx/music/boss battle1.ogg");
         // The story's own scene, which the warden names for its victory; its intro names none.
         tables::scenes_list.push_back(make_record(
             {{"id", "warden_falls"}, {"steps", {{{"type", "narrate"}, {"text", "The crypt falls silent."}}}}}));
@@ -229,9 +230,6 @@ class Guardian : public PlacedObjects {
                 {"intro_scene", "nowhere"},
                 {"victory_scene", "warden_falls"}};
     }
-    std::vector<std::vector<Json>> fought;
-    Json boss_music_seen, no_flee_seen;
-    bool win = true;
     std::vector<std::string> music;
 };
 
@@ -240,27 +238,34 @@ TEST_F(Guardian, with_no_known_monsters_it_only_blocks_the_way) {
     obstacle& g = make<obstacle>(warden({"ghost9"}));
     g.press_enter();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(fought.empty());
     EXPECT_EQ(spoken(), std::vector<std::string>{narrator_case("the Hollow Warden blocks the way.")});
+    EXPECT_TRUE(music.empty()) << "no fight, no fight's music";
     EXPECT_NE(log.find("\"ghost9\""), std::string::npos) << log;
     EXPECT_FALSE(g.destroyed);
 }
 
 TEST_F(Guardian, a_won_fight_removes_it_for_good_and_plays_the_victory_scene) {
+    test_support::attack_every_round(lines);
     hall->field("bg_music") = "sfx/music/crypt.ogg";
     obstacle& g = make<obstacle>(warden({"unholy2", "ghost9"}));
     g.press_enter();
 
-    ASSERT_EQ(fought.size(), 1u);
-    EXPECT_EQ(fought[0], std::vector<Json>{*tables::monsters_by_id["unholy2"]});
-    EXPECT_EQ(boss_music_seen, Json(true));
-    EXPECT_EQ(no_flee_seen, Json(false));
+    // The fight: the known monster alone, to the boss's music, with running allowed (Attack,
+    // Defend, Run away, Look at the enemy, Quit).
+    ASSERT_GE(spoken().size(), 4u);
+    EXPECT_EQ(spoken()[0], narrator_case("the Hollow Warden blocks the way!"));
+    EXPECT_EQ(spoken()[1], narrator_case("a wight draws near!"));
+    EXPECT_EQ(std::count_if(spoken().begin(), spoken().end(), test_support::opens_a_fight), 1);
+    EXPECT_TRUE(said("Attack (1 of 5)"));
+    EXPECT_EQ(player.kills.value("a wight", Json(0)), 1);
     EXPECT_TRUE(player.boss_music.is_null());
     EXPECT_FALSE(player.no_flee);
-    EXPECT_EQ(spoken(), (std::vector<std::string>{narrator_case("the Hollow Warden blocks the way!"),
-                                                  narrator_case("the Hollow Warden falls apart."),
-                                                  narrator_case("The crypt falls silent.")}));
-    EXPECT_EQ(music, std::vector<std::string>{"sfx/music/crypt.ogg -1"});
+    EXPECT_EQ(std::vector<std::string>(spoken().end() - 2, spoken().end()),
+              (std::vector<std::string>{narrator_case("the Hollow Warden falls apart."),
+                                        narrator_case("The crypt falls silent.")}));
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music.front(), "sfx/music/boss battle1.ogg -1");
+    EXPECT_EQ(music.back(), "sfx/music/crypt.ogg -1");
     EXPECT_TRUE(g.destroyed);
     EXPECT_EQ(player.open_chests, std::vector<std::string>{"crypt_warden"});
 
@@ -272,15 +277,31 @@ TEST_F(Guardian, a_won_fight_removes_it_for_good_and_plays_the_victory_scene) {
 }
 
 TEST_F(Guardian, a_fight_not_won_leaves_it_standing_and_the_battle_flags_clear) {
-    win = false;
+    // The hero runs from the fight.
+    test_support::run_from_every_fight(lines);
     obstacle& g = make<obstacle>(warden({"unholy2"}));
     g.press_enter();
+    EXPECT_TRUE(said("a wight draws near!"));
+    EXPECT_TRUE(std::any_of(spoken().begin(), spoken().end(),
+                            [](const std::string& l) { return l.ends_with(" managed to escape."); }));
     EXPECT_FALSE(g.destroyed);
     EXPECT_TRUE(player.open_chests.empty());
     EXPECT_FALSE(said("The crypt falls silent."));
+    EXPECT_TRUE(player.boss_music.is_null());
+    EXPECT_FALSE(player.no_flee);
 
-    hooks::battle = [](std::vector<Json>) { throw std::runtime_error("the hero fell"); };
-    EXPECT_THROW(g.press_enter(), std::runtime_error);
+    // The hero falls: at 1 health against a creature too tough to fell and quick enough to strike
+    // before the hero could run, and the game over's Quit ends the program from inside the fight.
+    Json ogre = test_support::creature_that_fells_the_hero("an ogre");
+    ogre["as"] = 100000;
+    tables::monsters_by_id["unholy2"] = make_record(ogre);
+    obstacle& again = make<obstacle>(warden({"unholy2"}));
+    player.hp = {1, 1000};
+    lines.clear();
+    test_support::quit_at_the_game_over(*keys, lines);
+    EXPECT_THROW(again.press_enter(), window::ProgramExit);
+    EXPECT_TRUE(said("Game Over!"));
+    EXPECT_FALSE(again.destroyed);
     EXPECT_TRUE(player.boss_music.is_null());
     EXPECT_FALSE(player.no_flee);
 }

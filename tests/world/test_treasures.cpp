@@ -1,6 +1,7 @@
 // Key items: the obstacle a treasure removes, matching it by record, and the harp.
 
 #include "tables/tables.h"
+#include "tests/support/fight_keys.h"
 #include "world_fixture.h"
 
 using namespace world_test;
@@ -26,7 +27,6 @@ class Treasures : public World {
             music.push_back(track.value_or("<none>") + " " + std::to_string(loop));
             EXPECT_FALSE(player.last_bg_music) << "cleared first, so the track starts again";
         };
-        hooks::battle = [this](std::vector<Json> enemies) { fights.push_back(std::move(enemies)); };
         player.last_bg_music = "sfx/music/vale.ogg";
     }
     obstacle& thornvines(Tile at, Json key) {
@@ -40,8 +40,9 @@ class Treasures : public World {
                                {"destroy_msg", "The thornvines shrivel, %p."},
                                {"destroy_key", std::move(key)}});
     }
+    // The fights opened since the lines were last cleared, by their opening lines.
+    std::vector<std::string> fights() const { return test_support::fights_opened(lines); }
     std::vector<std::string> music;
-    std::vector<std::vector<Json>> fights;
 };
 
 TEST_F(Treasures, the_right_treasure_in_front_of_its_obstacle_removes_it) {
@@ -105,38 +106,47 @@ TEST_F(Treasures, the_harp_calls_up_a_monster_six_times_in_ten_outdoors_and_neve
                  {"sfx", {"sound", "sfx/treasures/harp.ogg"}},
                  {"use_msg", "You play %n."}};
     tables::harp_dict = make_record(harp);
-    tables::harp_monsters = {make_record({{"name", "a bat"}}), make_record({{"name", "a rat"}})};
+    tables::harp_monsters = {make_record(test_support::one_blow_creature("a bat")),
+                             make_record(test_support::one_blow_creature("a rat"))};
+    // A hero who strikes first and fells either with the first blow that lands.
+    player.agility = 1000;
+    player.strength = 1000;
+    player.hp = {1000, 1000};
+    test_support::attack_every_round(lines);
     treasure& t = place<treasure>(make_record(harp));
     thornvines({10, 11}, harp);
     keys->fail_when_exhausted_after(100'000);  // every use waits five seconds of frames
 
-    rng::seed(5);
-    std::vector<bool> expected;
+    // Each use from a seed of its own, whose first draws are made again here: the roll of ten
+    // sides, then the pick of the two.
+    std::vector<std::string> expected, got;
     for (int i = 0; i < 40; ++i) {
+        rng::seed(500 + static_cast<std::uint64_t>(i));
         const bool fight = rng::randint(1, 10) >= 5;
-        expected.push_back(fight);
-        if (fight) rng::below(2);
-    }
-    rng::seed(5);
-    std::vector<bool> got;
-    for (int i = 0; i < 40; ++i) {
-        const std::size_t before = fights.size();
+        expected.push_back(!fight ? "" : narrator_case(rng::below(2) == 0 ? "a bat draws near!" : "a rat draws near!"));
+        rng::seed(500 + static_cast<std::uint64_t>(i));
+        lines.clear();
         t.use();
-        got.push_back(fights.size() > before);
+        const std::vector<std::string> opened = fights();
+        ASSERT_LE(opened.size(), 1u);
+        got.push_back(opened.empty() ? "" : opened[0]);
+        EXPECT_TRUE(player.enemies.empty()) << "the fight is played to its end";
     }
     EXPECT_EQ(got, expected);
+    EXPECT_GT(std::count(expected.begin(), expected.end(), ""), 0);
+    EXPECT_LT(std::count(expected.begin(), expected.end(), ""), 40);
     EXPECT_FALSE(obstacles_list[0].destroyed) << "the harp removes nothing";
     EXPECT_EQ(plays_of("sfx/puzzle_correct.ogg"), 0u);
 
-    fights.clear();
+    lines.clear();
     stand(1, {10, 10});
     for (int i = 0; i < 20; ++i) t.use();
-    EXPECT_TRUE(fights.empty());
+    EXPECT_TRUE(fights().empty());
 
     stand(0, {10, 10});
     player.enemies.push_back(nullptr);
     for (int i = 0; i < 20; ++i) t.use();
-    EXPECT_TRUE(fights.empty()) << "not during a battle";
+    EXPECT_TRUE(fights().empty()) << "not during a battle";
 }
 
 TEST_F(Treasures, the_treasure_menu_offers_the_quick_slot_that_fits) {

@@ -298,7 +298,7 @@ class ExportPair {
 
   private:
     // An export from before the pair folder left data/builder_export and data/new_assets.7z as a
-    // real folder and file: they move into data/last_export as they are and become links, one after
+    // real folder and file (a link of the designer's in their place is replaced by the export's): they move into data/last_export as they are and become links, one after
     // the other, each link showing what the real one held, so the pair never changes on the way.
     // The links of a first export point at the folder the swap brings in.
     void adopt_loose_layout() {
@@ -306,11 +306,20 @@ class ExportPair {
         for (const char* name : {kLoose, kArchive}) {
             const fs::path path = data_ / name;
             const fs::file_status st = fs::symlink_status(path);
-            if (fs::is_symlink(st)) continue;
+            const fs::path own = fs::path(kPairFolder) / name;
+            std::error_code ec;
+            if (fs::is_symlink(st) && fs::read_symlink(path, ec) == own) continue;
             const fs::path kept = final_ / name;
             const fs::path link = partial_name(path);
             fs::remove_all(link);
-            fs::create_symlink(fs::path(kPairFolder) / name, link);
+            fs::create_symlink(own, link);
+            if (fs::is_symlink(st)) {
+                // A link of the designer's own (to the played archive, to a folder elsewhere) is
+                // replaced, never followed: what it leads to is not the export's to write or keep.
+                fs::rename(link, path);
+                sync_folder(data_);
+                continue;
+            }
             if (fs::is_directory(st)) {
                 fs::remove_all(kept);
                 fs::create_directories(kept);

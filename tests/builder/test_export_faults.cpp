@@ -243,6 +243,57 @@ TEST_F(ExportFaults, an_export_onto_a_full_disk_says_so_keeps_the_edits_and_goes
     }
 }
 
+TEST_F(ExportFaults, an_export_with_a_link_at_any_of_its_names_replaces_the_link_and_never_writes_through_it) {
+    // What a designer may leave in data/ after swapping an export in, by the guide or by hand.
+    fs::create_directories("mine");
+    std::ofstream("mine/notes.txt") << "my notes";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"the export's link renamed to assets.7z",
+         [] {
+             fs::remove("data/assets.7z");
+             fs::rename("data/new_assets.7z", "data/assets.7z");
+         }},
+        {"assets.7z a link to new_assets.7z",
+         [] {
+             fs::remove("data/assets.7z");
+             fs::create_symlink("new_assets.7z", "data/assets.7z");
+         }},
+        {"new_assets.7z a link to assets.7z",
+         [] {
+             fs::remove("data/new_assets.7z");
+             fs::create_symlink("assets.7z", "data/new_assets.7z");
+         }},
+        {"builder_export a link to a folder of the designer's",
+         [] {
+             fs::remove("data/builder_export");
+             fs::create_symlink(fs::absolute("mine"), "data/builder_export");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const std::string played = read_file("data/assets.7z");
+        edit();
+        lines.clear();
+        builder::save_world_data();
+        EXPECT_TRUE(said(kSavedAndExported));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("data/assets.7z")));
+        // Archives compared as truth values: their bytes would flood the report.
+        EXPECT_TRUE(read_file("data/assets.7z") == played);
+        EXPECT_FALSE(read_file("data/new_assets.7z") == played);
+        EXPECT_NE(read_file("data/builder_export/chests.json").find(edit_id()), std::string::npos);
+        EXPECT_EQ(fs::read_symlink("data/new_assets.7z"), fs::path("last_export/new_assets.7z"));
+        EXPECT_EQ(fs::read_symlink("data/builder_export"), fs::path("last_export/builder_export"));
+        EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    }
+    EXPECT_EQ(read_file("mine/notes.txt"), "my notes");
+    EXPECT_FALSE(fs::exists("mine/chests.json"));
+}
+
 // Root writes into any folder; without its override of file modes it is held to them like anyone.
 bool give_up_override() {
     if (::geteuid() != 0) return true;

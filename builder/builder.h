@@ -329,9 +329,11 @@ void say(const std::string& msg);
 // What a typed question answers: the text typed, or nothing when the designer left the question by
 // Escape, which leaves whatever it asks about as it was.
 using Typed = std::optional<std::string>;
-// A typed text, never empty and never a number; " Currently: " and `current` follow the prompt
-// when there is a current text.
-Typed ask_text(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+// A typed text, never empty, never blanks alone and never a number; blanks alone are refused with
+// `when_blank` (empty: "A line of blanks only would say nothing.") and asked again. " Currently: "
+// and `current` follow the prompt when there is a current text.
+Typed ask_text(const std::string& prompt, const std::optional<std::string>& current = std::nullopt,
+               const std::string& when_blank = "");
 // The same for a question that offers leaving it empty: Enter on an empty or blank entry answers "".
 Typed ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
 

@@ -79,7 +79,8 @@ Json default_step(std::string_view kind) {
     } else if (kind == "battle") {
         s["monsters"] = Json::array();
     } else if (kind == "rank") {
-        s["rank"] = "Squire";
+        // No rank chosen yet: a new step whose rank question is left is not added.
+        s["rank"] = nullptr;
     } else if (kind == "npc_say") {
         s["npc"] = "", s["text"] = "";
     } else if (kind != "press_key") {
@@ -215,6 +216,7 @@ std::optional<std::string> step_problem(const Json& s) {
     if (type == "quest" && empty(field(s, "quest"))) return "Pick a quest.";
     if (type == "teleport" && field(s, "map").is_null()) return "Pick a destination map.";
     if (type == "battle" && empty(field(s, "monsters"))) return "Add at least one monster.";
+    if (type == "rank" && !field(s, "rank").is_string()) return "Pick a rank.";
     if (type == "scene" && !scene_named(field(s, "scene"))) return "Pick a cutscene.";
     return std::nullopt;
 }

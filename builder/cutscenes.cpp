@@ -168,8 +168,11 @@ bool edit_teleport(Json& s, Json& scene) {
         gravindor::grid_map& g = gravindor::world_list[*m];
         gravindor::hero& player = *handed().player;
         const Tile start = start_tile(g);
-        s["map"] = *m;
-        s["coords"] = {start[0], start[1]};
+        // The step keeps the destination it had until a new one is whole: a map and its spot.
+        const auto set_to = [&](int x, int y) {
+            s["map"] = *m;
+            s["coords"] = {x, y};
+        };
         enum class Spot { start, here, walk, typed };
         KeyedLines<Spot> spots;
         spots.add(Spot::start, "The start of the map");
@@ -177,13 +180,15 @@ bool edit_teleport(Json& s, Json& scene) {
         spots.add(Spot::walk, "Walk there and confirm");
         spots.add(Spot::typed, "Type the coordinates");
         const std::optional<Spot> where = spots.choose("Where in " + g.name() + "?");
-        if (!where || *where == Spot::start) continue;
-        if (*where == Spot::here) {
-            s["coords"] = {player.coords[0], player.coords[1]};
+        if (!where) continue;
+        if (*where == Spot::start) {
+            set_to(start[0], start[1]);
+        } else if (*where == Spot::here) {
+            set_to(player.coords[0], player.coords[1]);
         } else if (*where == Spot::typed) {
             const std::optional<int> x = ask_coordinate("Which x?", &g, 'x');
             const std::optional<int> y = x ? ask_coordinate("Which y?", &g, 'y') : std::nullopt;
-            if (y) s["coords"] = {*x, *y};
+            if (y) set_to(*x, *y);
         } else {
             Record held;
             for (const Record& r : tables::scenes_list)

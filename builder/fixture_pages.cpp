@@ -395,15 +395,12 @@ bool wall_here(const grid_map& loc, Tile t) {
 
 Typed ask_description(const std::string& kind, const std::optional<std::string>& current) {
     (void)kind;
-    for (;;) {
-        const Typed typed = ask_text(
-            "Describe it for players who cannot see it. This is read out when they face it and press enter.",
-            current);
-        // Escape leaves the question, and the description as it was.
-        if (!typed) return std::nullopt;
-        if (!py::strip(*typed).empty()) return py::strip(*typed);
-        say("Every wall hanging needs a description.");
-    }
+    const Typed typed = ask_text(
+        "Describe it for players who cannot see it. This is read out when they face it and press enter.",
+        current, "Every wall hanging needs a description.");
+    // Escape leaves the question, and the description as it was.
+    if (!typed) return std::nullopt;
+    return py::strip(*typed);
 }
 
 void add_hanging_here(grid_map& loc) {

@@ -63,10 +63,6 @@ std::optional<std::string> typed_or_back(const std::string& mode, const std::str
 
 }  // namespace
 
-std::optional<std::string> ask_text(const std::string& prompt, const std::optional<std::string>& current) {
-    return typed_or_back("str", prompt, current);
-}
-
 std::optional<std::string> ask_text_or_blank(const std::string& prompt,
                                              const std::optional<std::string>& current) {
     return typed_or_back("optional", prompt, current);
@@ -74,25 +70,33 @@ std::optional<std::string> ask_text_or_blank(const std::string& prompt,
 
 namespace {
 
-std::optional<std::string> typed_words(const std::string& prompt, const std::optional<std::string>& current,
-                                       const std::string& when_blank) {
+// The entry refuses only an empty answer and a single blank; more blanks alone are refused here.
+std::optional<std::string> typed_words(const std::string& mode, const std::string& prompt,
+                                       const std::optional<std::string>& current, const std::string& when_blank) {
     for (;;) {
-        // Any mode but the letters and number ones takes the text as typed, digits too.
-        const std::optional<std::string> typed = typed_or_back("text", prompt, current);
+        const std::optional<std::string> typed = typed_or_back(mode, prompt, current);
         if (!typed || !py::strip(*typed).empty()) return typed;
         say(when_blank);
     }
 }
 
+const char* const kBlankLine = "A line of blanks only would say nothing. Type some words.";
+
 }  // namespace
 
+std::optional<std::string> ask_text(const std::string& prompt, const std::optional<std::string>& current,
+                                    const std::string& when_blank) {
+    return typed_words("str", prompt, current, when_blank.empty() ? kBlankLine : when_blank);
+}
+
 std::optional<std::string> ask_name(const std::string& prompt, const std::optional<std::string>& current) {
-    return typed_words(prompt, current,
+    // Any mode but the letters and number ones takes the text as typed, digits too.
+    return typed_words("text", prompt, current,
                        "A name of blanks only would be silent in every list. Type some words.");
 }
 
 std::optional<std::string> ask_line(const std::string& prompt, const std::optional<std::string>& current) {
-    return typed_words(prompt, current, "A line of blanks only would say nothing. Type some words.");
+    return typed_words("text", prompt, current, kBlankLine);
 }
 
 bool means_no_item(const std::string& name) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <limits>
 
 #include "builder/place_settings.h"
 #include "base/pyrules.h"
@@ -154,13 +153,11 @@ void chance_page(const Place& place, bool night) {
     if (*chosen < CHANCE_PRESETS.size()) {
         p = CHANCE_PRESETS[*chosen].percent;
     } else {
-        const std::optional<std::int64_t> typed = ask_whole_number(
-            "How many percent of steps should start a fight?", std::numeric_limits<std::int64_t>::min(),
-            std::numeric_limits<std::int64_t>::max());
+        const std::optional<std::int64_t> typed =
+            ask_whole_number("How many percent of steps should start a fight?", 0, 100);
         if (!typed) return;
         p = *typed;
     }
-    p = std::clamp<std::int64_t>(p, 0, 100);
     place.set(key, 100 - p);
     say((p == 0 ? std::string("No random fights") : std::to_string(p) + " percent chance of a fight per step") +
         std::string(day_or_night(night)) + " in " + place.label() + ".");

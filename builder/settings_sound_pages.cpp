@@ -128,8 +128,9 @@ void combat_music_page(const Place& place) {
             extras.add(Line::follow, "Use the map's combat music instead");
         const std::string prompt =
             "Combat music for " + place.label() + ". " +
-            (list.empty() ? "Using " + combat_music_text(place) + "."
-                          : "One of these " + std::to_string(list.size()) + " plays at random each fight.");
+            (list.empty()       ? "Using " + combat_music_text(place) + "."
+             : list.size() == 1 ? std::string("This one track plays each fight.")
+                                : "One of these " + std::to_string(list.size()) + " plays at random each fight.");
         const ListChoice<Line> chosen = list_page(prompt, tracks, extras);
         if (chosen.back()) return;
         if (chosen.thing) {

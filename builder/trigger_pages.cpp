@@ -235,8 +235,9 @@ Json new_action(const std::string& kind) {
                                             std::to_string(lo) + " to " + std::to_string(hi) + "."};
         };
         const std::optional<Json> x = pick_number("Which x, across?", presets, on_map(0));
+        if (!x) return nullptr;
         const std::optional<Json> y = pick_number("Which y, up?", presets, on_map(1));
-        if (!x || !y) return nullptr;
+        if (!y) return nullptr;
         a["x"] = *x;
         a["y"] = *y;
     } else if (kind == "monster") {

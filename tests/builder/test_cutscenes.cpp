@@ -111,36 +111,65 @@ TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_pl
 TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
     Json& scene = add_scene({{"id", "s1"}, {"name", "Ambush"}, {"steps", {{{"type", "battle"}, {"monsters", {"rat0", "rat1"}}}}}});
     Json& steps = scene["steps"];
-    // A new battle left without monsters; a rank left with Escape keeps its default; the old
-    // battle's monsters all removed; "Move up" on the first step; "Delete it" answered No.
+    // A new battle left without monsters; a new rank left by Escape on its menu, and one left by
+    // Escape on its typed rank; a rank typed; the old battle's monsters all removed; "Move up" on
+    // the first step; "Delete it" answered No.
     answer({2, 12, 2,                      // add at the end: a battle, Done
             2, 13, std::nullopt,            // add at the end: a rank, Escape
+            2, 13, 4,                       // add at the end: a rank, Type a rank (Escape)
+            2, 13, 4,                       // add at the end: a rank, Type a rank (Baron)
             1, 1, 1, 1, 1, 1, 1, 2, 2,      // the battle: Change it, Monsters, remove both, Back, Done
             1, 4, 1, 6, std::nullopt});     // Move up, Delete it (No), Back
     answer_yes({false});
+    keys->press(SDLK_ESCAPE).type("Baron").press(SDLK_RETURN);
     EXPECT_FALSE(builder::steps_page(steps, scene, "Ambush"));
     EXPECT_EQ(shown[0].prompt, "Ambush, 1 step.");
     EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"1: Battle: Giant rat and Rat king", "Add a step at the end", "Back"}));
     EXPECT_TRUE(said("Add at least one monster. The new step was not added."));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Pick a rank. The new step was not added."), 2);
     EXPECT_TRUE(said("Add at least one monster. The step was left as it was."));
     EXPECT_EQ(questions, std::vector<std::string>{"Delete this step?"});
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0]["monsters"], Json({"rat0", "rat1"}));
-    EXPECT_EQ(steps[1], Json({{"type", "rank"}, {"rank", "Squire"}}));
+    EXPECT_EQ(steps[1], Json({{"type", "rank"}, {"rank", "Baron"}}));
 
-    // A teleport whose spot is to be walked to stays as it is and closes every page above it.
+    // A teleport whose spot is to be walked to is set only once the spot is confirmed, and the walk
+    // closes every page above it.
     shown.clear();
     answer({11, 1, 2, 2});
     EXPECT_TRUE(builder::add_step(steps, 0, scene));
-    EXPECT_EQ(steps[0]["map"], 1);
+    EXPECT_TRUE(steps[0]["map"].is_null());
     ASSERT_TRUE(builder::scratch.pending_teleport);
     EXPECT_EQ(player.location, &world_list[1]);
     stand(1, {5, 6});
     EXPECT_TRUE(builder::confirm_teleport_spot());
+    EXPECT_EQ(steps[0]["map"], 1);
     EXPECT_EQ(steps[0]["coords"], Json({5, 6}));
     EXPECT_EQ(player.location, &world_list[0]);
     EXPECT_EQ(player.coords, (Tile{2, 2}));
     EXPECT_TRUE(said("Teleport destination set to Cellar at 5, 6."));
+}
+
+TEST_F(Cutscenes, a_teleport_keeps_its_destination_until_a_new_one_is_whole) {
+    const Json before = {{"type", "teleport"}, {"map", 0}, {"coords", {7, 8}}};
+    Json& scene = add_scene({{"id", "s1"}, {"name", "Away"}, {"steps", {before}}});
+    Json& steps = scene["steps"];
+    // The step, Change it; each time Destination and Cellar, then: Escape at "Where in Cellar?";
+    // Type the coordinates, an x far off; Type the coordinates, Escape on the x. Then Done, Back.
+    answer({1, 1,
+            1, 2, std::nullopt,
+            1, 2, 3,
+            1, 2, 3,
+            2, -1});
+    keys->type("999").press(SDLK_RETURN).press(SDLK_ESCAPE);
+    EXPECT_FALSE(builder::steps_page(steps, scene, "Away"));
+    EXPECT_EQ(steps[0], before);
+    EXPECT_TRUE(said("Cellar runs x 0 to 20. 999 won't do."));
+    EXPECT_TRUE(keys->finished());
+    for (const ShownMenu& m : shown) {
+        if (m.prompt != "Teleport the player.") continue;
+        EXPECT_EQ(m.entries[0], "Destination: Vale at 7, 8");
+    }
 }
 
 TEST_F(Cutscenes, a_question_emptied_of_its_answers_gets_them_back_whole_with_their_own_steps) {

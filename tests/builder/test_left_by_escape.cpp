@@ -283,6 +283,60 @@ TEST_F(LeftByEscape, every_typed_question_left_by_escape_after_a_refused_empty_a
     }
 }
 
+TEST_F(LeftByEscape, a_text_of_blanks_only_is_refused_by_every_question_that_asks_for_one) {
+    tables::bag_items_list[0]->at("type") = "";
+    (*tables::bag_items_list[0])["use"] = "%p combs her hair.";
+    Json& steps = (*tables::scenes_list[0])["steps"];
+    steps.push_back({{"type", "rank"}, {"rank", "Knight"}});
+    const std::vector<builder::Catalog> all = builder::catalogs();
+    const auto bag = std::find_if(
+        all.begin(), all.end(), [](const builder::Catalog& c) { return c.items == &tables::bag_items_list; });
+    ASSERT_NE(bag, all.end());
+    struct Case {
+        const char* question;
+        Picks picks;
+        std::function<Json()> run;  // the page, and what it holds afterwards
+        Json kept;
+    };
+    const Case cases[] = {
+        {"Message when used?",
+         {"a silver comb", "Message when used", esc, esc},
+         [&] {
+             builder::catalog_page(*bag);
+             return tables::bag_items_list[0]->at("use");
+         },
+         "%p combs her hair."},
+        {"What is said when the exit is used?",
+         {"Message when used", esc},
+         [] { return builder::edit_exit(exit_record()).record.at("msg"); },
+         "You pass."},
+        {"What is said when it is examined?",
+         {"Message:", esc},
+         [] { return builder::edit_obstacle(obstacle_record()).record.at("msg"); },
+         "Keep out."},
+        {"What is said if it is destroyed?",
+         {"Message if destroyed", esc},
+         [] { return builder::edit_obstacle(obstacle_record()).record.at("destroy_msg"); },
+         "It cannot be destroyed."},
+        {"What is the rank?",
+         {"4: ", "Change it", "Type a rank", esc},
+         [&] {
+             builder::steps_page(steps, *tables::scenes_list[0], "Ambush");
+             return steps[3].at("rank");
+         },
+         "Knight"},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        pick(c.picks);
+        keys->type("  ").press(SDLK_RETURN).press(SDLK_ESCAPE);
+        EXPECT_EQ(c.run(), c.kept) << c.question;
+        EXPECT_TRUE(heard(c.question)) << c.question << " was not asked: " << ::testing::PrintToString(lines);
+        EXPECT_TRUE(heard("A line of blanks only would say nothing. Type some words.")) << c.question;
+        EXPECT_TRUE(keys->finished()) << c.question;
+    }
+}
+
 TEST_F(LeftByEscape, a_new_item_or_quest_left_unnamed_is_only_said_to_be_cancelled) {
     const std::vector<builder::Catalog> all = builder::catalogs();
     const auto bag = std::find_if(

@@ -203,8 +203,14 @@ TEST_F(Settings, the_combat_music_list_adds_removes_and_previews) {
     EXPECT_TRUE(said("Battle added. 1 track."));
     EXPECT_EQ(shown[2].entries, (std::vector<std::string>{"Battle", "Add a track", "Clear the list",
                                                           "Use the map's combat music instead", "Back"}));
+    // One track is said as one, more as a choice among them.
+    EXPECT_EQ(shown[2].prompt, "Combat music for the zone Meadow. This one track plays each fight.");
     EXPECT_FALSE(zone(0).contains("combat_music"));
     EXPECT_EQ(shown[4].entries[1], "The list is empty");
+    zone(0)["combat_music"] = {"sfx/music/battle.ogg", "sfx/music/crypt.ogg"};
+    answer({-1});
+    builder::combat_music_page(meadow);
+    EXPECT_EQ(shown.back().prompt, "Combat music for the zone Meadow. One of these 2 plays at random each fight.");
 
     // A preview brings the zone's own music back and notes it.
     zone(0)["bg_music"] = "sfx/music/crypt.ogg";
@@ -238,11 +244,14 @@ TEST_F(Settings, monster_and_chance_pages) {
     EXPECT_EQ(shown[5].prompt, "At night the same monsters appear as by day: Grey wolf. Give night a list of its own?");
     EXPECT_EQ(*cellar().find("night_monsters"), Json({"wolf0"}));
 
-    // Typed percents are bounded: 150 stores 0, -5 stores 100.
-    for (const auto& [typed, stored, line] :
-         std::vector<std::tuple<std::string, int, std::string>>{
-             {"150", 0, "100 percent chance of a fight per step by day in the map Cellar."},
-             {"-5", 100, "No random fights by day in the map Cellar."}}) {
+    // A typed percent outside 0 to 100 is refused with the range, and the chance stays; the ends
+    // themselves are taken.
+    cellar().field("monster_chance") = 80;
+    for (const auto& [typed, stored, line] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"150", 80, "That has to be a whole number from 0 to 100. 150 won't do."},
+             {"-1", 80, "That has to be a whole number from 0 to 100. -1 won't do."},
+             {"100", 0, "100 percent chance of a fight per step by day in the map Cellar."},
+             {"0", 100, "No random fights by day in the map Cellar."}}) {
         answer({11});
         keys->type(typed).press(SDLK_RETURN);
         builder::chance_page(indoors);

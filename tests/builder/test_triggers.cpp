@@ -111,13 +111,14 @@ TEST_F(Triggers, each_kind_of_action_asks_what_it_needs_and_gives_up_on_a_back_o
         std::vector<bool> replies;
         const char* typed;
         Json made;
+        bool then_escape = false;  // Escape on the question after what was typed
     };
     const Case cases[] = {
-        {"message", {}, {}, "   ", nullptr},
+        {"message", {}, {}, "   ", nullptr, true},
         {"message", {}, {}, " Hello. ", Json::parse(R"({"type": "message", "text": "Hello."})")},
         {"teleport", {1}, {true}, "", Json::parse(R"({"type": "teleport", "world": 0, "x": 10, "y": 5})")},
         {"teleport", {2, 3, 2}, {}, "", Json::parse(R"({"type": "teleport", "world": 1, "x": 10, "y": 5})")},
-        {"teleport", {1, std::nullopt, 2}, {false}, "", nullptr},
+        {"teleport", {1, std::nullopt}, {false}, "", nullptr},
         {"trap", {std::nullopt}, {}, "", nullptr},
         {"item", {1, 1, 2}, {}, "", Json::parse(R"({"type": "item", "item": "a sword", "amount": 2})")},
         {"unlock", {3}, {}, "", Json::parse(R"({"type": "unlock", "target": "chest_a"})")},
@@ -128,8 +129,12 @@ TEST_F(Triggers, each_kind_of_action_asks_what_it_needs_and_gives_up_on_a_back_o
         answer(c.menus);
         answer_yes(c.replies);
         if (*c.typed) keys->type(c.typed).press(SDLK_RETURN);
+        if (c.then_escape) keys->press(SDLK_ESCAPE);
         EXPECT_EQ(builder::new_action(c.kind), c.made) << c.kind << " " << c.typed;
     }
+    // Blanks alone were said to be no line; Escape on "Which x, across?" left without the y.
+    EXPECT_TRUE(said("A line of blanks only would say nothing. Type some words."));
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const ShownMenu& m) { return m.prompt == "Which y, up?"; }), 1);
     // The teleport to another map never asked about the place the hero stands; the unlock list put
     // the hero's map first, marked.
     const ShownMenu& targets = *std::find_if(shown.begin(), shown.end(), [](const ShownMenu& m) { return m.prompt == "Which one?"; });

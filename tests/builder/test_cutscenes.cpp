@@ -155,16 +155,19 @@ TEST_F(Cutscenes, a_teleport_keeps_its_destination_until_a_new_one_is_whole) {
     Json& scene = add_scene({{"id", "s1"}, {"name", "Away"}, {"steps", {before}}});
     Json& steps = scene["steps"];
     // The step, Change it; each time Destination and Cellar, then: Escape at "Where in Cellar?";
-    // Type the coordinates, an x far off; Type the coordinates, Escape on the x. Then Done, Back.
+    // Type the coordinates, an x far off; Type the coordinates, Escape on the x; Type the
+    // coordinates, an x and Escape on the y. Then Done, Back.
     answer({1, 1,
             1, 2, std::nullopt,
             1, 2, 3,
             1, 2, 3,
+            1, 2, 3,
             2, -1});
-    keys->type("999").press(SDLK_RETURN).press(SDLK_ESCAPE);
+    keys->type("999").press(SDLK_RETURN).press(SDLK_ESCAPE).type("3").press(SDLK_RETURN).press(SDLK_ESCAPE);
     EXPECT_FALSE(builder::steps_page(steps, scene, "Away"));
     EXPECT_EQ(steps[0], before);
     EXPECT_TRUE(said("Cellar runs x 0 to 20. 999 won't do."));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Which y?"), 1);
     EXPECT_TRUE(keys->finished());
     for (const ShownMenu& m : shown) {
         if (m.prompt != "Teleport the player.") continue;

@@ -50,5 +50,79 @@ TEST_F(SaidAndDone, the_corner_arbourne_sends_the_hero_to_is_announced_on_the_wa
     expect_said("in the corner", "The cold western corner");
 }
 
+
+struct Stand {
+    const char* what;
+    int map;
+    int x, y;
+    const char* facing;
+};
+
+TEST_F(SaidAndDone, a_turn_names_only_what_lies_in_the_faced_direction) {
+    struct Case {
+        Stand at;
+        SDL_Keycode key;
+        const char* heading;
+        const char* thing;
+        bool named;
+    };
+    const Case cases[] = {
+        // The queen stands one pace due north of the hero's first tile.
+        {{"north-east past the queen", 0, 5, 9, "up"}, SDLK_RIGHT, "North east", "Queen Elowen", false},
+        {{"back to the queen", 0, 5, 9, "upright"}, SDLK_LEFT, "North", "Queen Elowen", true},
+        // The town signpost stands one pace due west, on 18, 1.
+        {{"north-west past the signpost", 2, 19, 1, "left"}, SDLK_RIGHT, "North west", "the town signpost", false},
+        {{"south-west past the signpost", 2, 19, 1, "left"}, SDLK_LEFT, "South west", "the town signpost", false},
+        {{"west to the signpost", 2, 19, 1, "upleft"}, SDLK_LEFT, "West", "the town signpost", true},
+    };
+    new_game("aria");
+    std::string before = "Throne room";
+    for (const Case& c : cases) {
+        place(c.at.what, c.at.map, c.at.x, c.at.y, c.at.facing, [this, before] { return said_since(before, npos); });
+        keys->after(2.0).press(c.key);
+        keys->after(2.0).press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    for (const Case& c : cases) {
+        expect_said(c.at.what, c.heading);
+        EXPECT_EQ(times_said_in(c.at.what, c.thing), c.named ? 1 : 0)
+            << c.at.what << "; it said:\n"
+            << text_of(range_of(c.at.what).first, range_of(c.at.what).second);
+    }
+}
+
+TEST_F(SaidAndDone, a_diagonal_step_a_corner_refuses_names_the_corner_and_its_side) {
+    struct Case {
+        Stand at;
+        const char* bump;
+    };
+    const Case cases[] = {
+        {{"north-west by the signpost", 2, 19, 1, "upleft"}, "the town signpost, on the corner to your left."},
+        {{"south-west by the signpost", 2, 19, 1, "downleft"}, "the town signpost, on the corner to your right."},
+        // The old bridge is ahead, but the river beside it closes the corner.
+        {{"onto the bridge from the bank", 3, 29, 45, "downright"}, "the river Ember, on the corner to your right."},
+    };
+    new_game("aria");
+    std::vector<Tile> stood;
+    for (const Case& c : cases) {
+        place(c.at.what, c.at.map, c.at.x, c.at.y, c.at.facing,
+              [this] { return said_since("Throne room", npos); });
+        keys->after(1.0).hold(SDLK_UP, 0.15);
+        step(std::string("after ") + c.at.what, [&stood] {
+            stood.push_back(player.coords);
+            return true;
+        }).after(2.5).press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    ASSERT_EQ(stood.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        expect_said(c.at.what, c.bump);
+        EXPECT_EQ(stood[i], (Tile{c.at.x, c.at.y})) << c.at.what << ": the corner held the hero where it stood";
+    }
+}
+
 }  // namespace
 }  // namespace journeys

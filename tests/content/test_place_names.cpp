@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tests/content/world_files.h"
@@ -20,12 +21,13 @@ struct NamedPlace {
     const char* line_holds;  // a piece of the line, to find it by
     const char* place;       // the place it names, as a region is named
     const char* map;
+    const char* sends_to = nullptr;  // a hidden find the line sends the player to, which must lie there
 };
 
 const NamedPlace kNamedPlaces[] = {
     {"arbourne_dialogue.json", "Mind the far cavern", "the far cavern", "Glimmerdeep Cave"},
     {"arbourne_dialogue.json", "search the cold western corner of the far cavern", "the cold western corner",
-     "Glimmerdeep Cave"},
+     "Glimmerdeep Cave", "the Fire Ruby"},
     {"arbourne_dialogue.json", "search the cold western corner of the far cavern", "the far cavern",
      "Glimmerdeep Cave"},
     {"arbourne_dialogue.json", "Beyond the hall of names", "the hall of names", "Hollowmere Crypt"},
@@ -56,11 +58,25 @@ TEST(DemoWorld, every_place_a_line_sends_the_player_to_is_a_region_of_its_map) {
         });
         ASSERT_FALSE(line.empty()) << "no line holds it any more";
         EXPECT_NE(line.find(n.place), std::string::npos) << "the line no longer names " << n.place;
-        bool named = false;
-        for (const Json& m : w.file("worlds.json"))
-            if (m.value("name", std::string()) == n.map)
-                for (const Json& region : m.value("regions", Json::array()))
-                    named = named || (region.is_array() && !region.empty() && region[0] == n.place);
-        EXPECT_TRUE(named) << n.map << " has no region named " << n.place;
+        const Json& maps = w.file("worlds.json");
+        std::optional<std::size_t> map;
+        std::optional<wc::Rect> where;
+        for (std::size_t i = 0; i < maps.size(); ++i) {
+            if (maps[i].value("name", std::string()) != n.map) continue;
+            map = i;
+            for (const Json& region : maps[i].value("regions", Json::array()))
+                if (region.is_array() && region.size() >= 2 && region[0] == n.place && !where)
+                    where = wc::rect_of(region[1]);
+        }
+        ASSERT_TRUE(map) << "no map named " << n.map;
+        EXPECT_TRUE(where) << n.map << " has no region named " << n.place;
+        if (!n.sends_to || !where) continue;
+        bool there = false;
+        for (const Json& find : w.file("hidden.json")) {
+            const std::optional<wc::Tile> at = wc::tile_of(find.value("coords", Json()));
+            there = there || (find.value("map", -1) == static_cast<int>(*map) && at && where->holds(*at) &&
+                              find.value("reward", Json::object()).value("name", std::string()) == n.sends_to);
+        }
+        EXPECT_TRUE(there) << n.sends_to << " is not hidden in " << n.place;
     }
 }

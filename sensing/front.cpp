@@ -52,7 +52,7 @@ namespace {
 // degrees. The facing test alone also takes a thing exactly 45 degrees off, and on a diagonal
 // heading that is the tile straight beside the one in front, within reach, so a turn to the
 // north-east would name the queen who stands due north.
-bool faced(const item& o) {
+bool in_faced_direction(const item& o) {
     const Tile ahead = player.facing_coords();
     if (o.covers(ahead[0], ahead[1])) return true;
     const Tile at = o.coords();
@@ -75,7 +75,7 @@ void obj_map_name(Voice talker) {
 
     std::vector<item*> front;
     for (item* o : workout_items())
-        if (in_reach(*o) && o->get_facing(player) && faced(*o) && o->location == player.location)
+        if (in_reach(*o) && o->get_facing(player) && in_faced_direction(*o) && o->location == player.location)
             front.push_back(o);
 
     const double reach = reach_limit();

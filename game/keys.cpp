@@ -108,6 +108,9 @@ void key_table(const events::Event& event, MoveState& move) {
     if (k == SDLK_e) bag.eq_menu();
     if (k == SDLK_r) {
         talk("Location: " + player.location->name());
+        // The part of the map the steps announced, so a place a line sends the hero to is heard
+        // once reached, however long ago its "Entering" was said.
+        if (std::optional<std::string> part = player.location->in_region()) talk(*part);
         if (std::optional<std::string> ground = player.get_terrain()) talk(*ground);
     }
     if (k == SDLK_g) player.quick_show("gold");

@@ -58,6 +58,13 @@ std::optional<std::string> corner_name(const grid_map* map, Tile t) {
     return std::nullopt;
 }
 
+// Which hand the corner tile lies on, for a hero facing along the diagonal `step` from `from`.
+const char* corner_side(Tile step, Tile corner, Tile from) {
+    const int cx = corner[0] - from[0], cy = corner[1] - from[1];
+    // North is +y, so a turn clockwise from the facing gives a negative cross product.
+    return step[0] * cy - step[1] * cx < 0 ? "right" : "left";
+}
+
 }  // namespace
 
 void hero::update(const std::string& axis, int rate) {
@@ -109,12 +116,13 @@ void hero::update(const std::string& axis, int rate) {
 
     if (!taken) {
         _previous_update = game_clock::wall_time() + std::min(0.15, speed * speed_offset(location));
-        // A corner cut is a bump into the corner, named as a straight step into it would be.
+        // A corner cut is a bump into the corner, named as a straight step into it would be, and
+        // told on its side: the name alone is what a turn to face the step says of the thing ahead.
         std::optional<std::string> corner;
         if (corner_refused && !in_map && setup.blind_nav_cues)
             corner = corner_name(location, *corner_refused);
         if (corner)
-            bump_talk(*corner);
+            bump_talk(*corner + ", on the corner to your " + corner_side(step, *corner_refused, {x, y}) + ".");
         else
             obj_map_name(bump_talk);
         return;

@@ -1,5 +1,7 @@
 // What is in front of the hero, the two voices that say it, and the hero's counters kept in range.
 
+#include <cmath>
+
 #include "base/game_clock.h"
 #include "base/state_record.h"
 #include "core/game_state.h"
@@ -44,6 +46,28 @@ void bump_talk(const std::string& x) {
     guarded_say(_bump_speech, 2.0, x);
 }
 
+namespace {
+
+// What is ahead lies in the faced direction: on the tile in front, or nearer the facing than 45
+// degrees. The facing test alone also takes a thing exactly 45 degrees off, and on a diagonal
+// heading that is the tile straight beside the one in front, within reach, so a turn to the
+// north-east would name the queen who stands due north.
+bool in_faced_direction(const item& o) {
+    const Tile ahead = player.facing_coords();
+    if (o.covers(ahead[0], ahead[1])) return true;
+    const Tile at = o.coords();
+    const double dx = at[0] - player.coords[0];
+    const double dy = at[1] - player.coords[1];
+    if (dx == 0 && dy == 0) return true;
+    const std::optional<Tile> v = head_vec(player.facing);
+    if (!v) return false;
+    constexpr double kNarrowerThanDiagonal = 0.7072;
+    return (dx * (*v)[0] + dy * (*v)[1]) / (std::hypot(dx, dy) * std::hypot((*v)[0], (*v)[1])) >=
+           kNarrowerThanDiagonal;
+}
+
+}  // namespace
+
 void obj_map_name(Voice talker) {
     const Voice voice = talker ? talker : &step_talk;
     const bool bumping = voice == &bump_talk;
@@ -51,7 +75,8 @@ void obj_map_name(Voice talker) {
 
     std::vector<item*> front;
     for (item* o : workout_items())
-        if (in_reach(*o) && o->get_facing(player) && o->location == player.location) front.push_back(o);
+        if (in_reach(*o) && o->get_facing(player) && in_faced_direction(*o) && o->location == player.location)
+            front.push_back(o);
 
     const double reach = reach_limit();
     std::optional<std::string> barrier;

@@ -433,6 +433,11 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
             "spells", h.spells, [](const std::string& x) { return named_in(tables::spell_list, x); }, quoted);
     drop_unknown(
         "party", h.party, [&](const std::string& x) { return h.roster.contains(x); }, quoted);
+    // Nothing but a new hero's set-up names the class.
+    if (h.classtype != fresh.classtype) {
+        notes.push_back("\"classtype\" held " + quoted(h.classtype) + "; it is now " + quoted(fresh.classtype));
+        h.classtype = fresh.classtype;
+    }
     if (std::find(kGenders.begin(), kGenders.end(), h.gender) == kGenders.end()) {
         notes.push_back("\"gender\" held " + quoted(h.gender) + "; it is now " + quoted(fresh.gender));
         h.gender = fresh.gender;

@@ -480,8 +480,11 @@ std::string hero_name_of_save(const std::string& file) {
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     }
-    // A name no hero can have (too long to be typed) is not spoken: the file name stands for it.
-    auto usable = [](const std::string& name) { return !name.empty() && py::length(name) <= kLongestName; };
+    // A name no hero can have (too long or with characters no entry types) is not spoken: the file
+    // name stands for it.
+    auto usable = [](const std::string& name) {
+        return !name.empty() && py::length(name) <= kLongestName && typeable(name);
+    };
     if (std::optional<std::string> name = pickle::leading_text(head, "name"); name && !name->empty())
         return usable(*name) ? *name : stem_of(file);
     try {

@@ -249,10 +249,9 @@ std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
 }
 
 // The map the hero resumes on: the one the save names, else its map number's, else the throne
-// room (which the errors log is told). A world with no maps at all (a tool, a test) leaves the hero
-// nowhere.
-// Play resumes on the map of the map number, so a number that is not the named map's (or no map's)
-// is made the named map's, and the errors log is told.
+// room (which the errors log is told). Play resumes on the map of the map number, so a number that
+// is not that map's is made its, and the errors log is told. A world with no maps at all (a tool, a
+// test) leaves the hero nowhere.
 void place_hero(hero& h, const std::string& location, std::vector<std::string>& notes) {
     const bool numbered = h.map >= 0 && static_cast<std::size_t>(h.map) < world_list.size();
     grid_map* at = numbered && world_list[h.map].name() == location ? &world_list[h.map] : map_named(location);
@@ -362,7 +361,7 @@ bool map_numbered(int n) {
 
 bool named_in(const tables::Table& table, const std::string& name) {
     return std::any_of(table.begin(), table.end(), [&](const Record& r) {
-        return r && r->is_object() && r->contains("name") && (*r)["name"] == Json(name);
+        return r && r->is_object() && r->contains("name") && r->at("name") == Json(name);
     });
 }
 
@@ -372,7 +371,8 @@ bool item_known(const std::string& name) {
     for (const tables::Table* t : {&tables::party_weapons_list, &tables::party_armor_list,
                                    &tables::party_shields_list, &tables::party_trinkets_list})
         if (named_in(*t, name)) return true;
-    return tables::enchanted_key_dict && (*tables::enchanted_key_dict)["name"] == Json(name);
+    const Record& key = tables::enchanted_key_dict;
+    return key && key->is_object() && key->contains("name") && key->at("name") == Json(name);
 }
 
 // A name or a place no game holds (an item no catalogue has, a spell no level or cheat teaches, a

@@ -10,11 +10,16 @@ hero player;
 bag_item bag;
 setup_options setup;
 
-void new_hero() {
+hero starting_hero() {
     grid_map* first = world_list.empty() ? nullptr : &world_list[0];
-    player = hero(first, first ? first->name() : std::string());
+    hero h(first, first ? first->name() : std::string());
     // A new hero knows the way to every map that is no dungeon, whichever menu began the game.
-    if (first) player.maps = non_dungeon_map_names();
+    if (first) h.maps = non_dungeon_map_names();
+    return h;
+}
+
+void new_hero() {
+    player = starting_hero();
     bag = bag_item();
 }
 

@@ -16,6 +16,9 @@ extern setup_options setup;
 // A new game's hero, on the first map and knowing every map that is no dungeon, and an empty bag;
 // the options are the player's and stay.
 void new_hero();
+// The hero new_hero puts in play, made without touching the one in play: what a restore fills in
+// from a save, so a field the save lacks is a new hero's and never the last game's.
+hero starting_hero();
 // The three as a fresh process has them before start-up: a new hero nowhere, an empty bag and the
 // default options, none of them read from any file.
 void reset_game_state();

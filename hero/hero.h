@@ -102,6 +102,8 @@ struct QuestStage {
 inline constexpr int kStartDie = 3;
 inline constexpr int kStartHealth = 12;
 inline constexpr int kStartStat = 3;
+// The genders a new hero's set-up offers, in its menu's order.
+inline constexpr std::array<std::string_view, 3> kGenders{"male", "female", "non-binary"};
 // The highest level; at it no experience raises the hero further.
 inline constexpr int kTopLevel = 30;
 

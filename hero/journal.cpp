@@ -45,7 +45,7 @@ void hero::workout_kills() {
 }
 
 void hero::setup_char() {
-    static const std::vector<std::string> genders{"male", "female", "non-binary"};
+    const std::vector<std::string> genders(kGenders.begin(), kGenders.end());
     for (;;) {
         std::optional<int> choice = scroll_menu(genders, false, "Select your gender");
         if (choice) gender = genders[static_cast<std::size_t>(*choice - 1)];

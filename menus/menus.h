@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -44,8 +45,9 @@ void error(const std::optional<std::string>& x = std::nullopt);
 // Holds until a key is pressed. 0: not at all while story text scrolls by itself; 1: says "Press
 // any key to continue." first and always waits.
 void holdup(int x);
-// "What is your name?" until 3 to kLongestName characters come: first upper case, the rest lower
-// case. A name whose save exists is taken only when the player agrees to replace that save.
+// "What is your name?" until 3 to kLongestName characters come, blanks at either end trimmed: first
+// upper case, the rest lower case. A name whose save exists is taken only when the player agrees to
+// replace that save.
 inline constexpr std::size_t kLongestName = 30;
 std::string get_name();
 
@@ -55,8 +57,12 @@ std::string get_name();
 PyValue text_box(const std::string& msg, const std::string& mode);
 std::string alpha_menu(const std::string& msg);
 std::int64_t num_menu(const std::string& msg);
-// The text reads as a floating-point number (signs, exponents, underscores, inf and nan included).
+// The text reads as a number: digits with a sign, a point, an exponent and single underscores.
+// The words inf, infinity and nan are names, not numbers.
 bool is_number(const std::string& s);
+// The text holds only what an entry can be typed with: no line break, tab, control character or
+// character that turns the direction of the text around.
+bool typeable(std::string_view text);
 
 // The update checker's question and chooser: true for "Yes"; the 0-based index of the label chosen,
 // nothing for the added "Cancel".

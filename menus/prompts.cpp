@@ -41,7 +41,8 @@ void holdup(int x) {
 
 std::string get_name() {
     for (;;) {
-        std::string name = alpha_menu("What is your name?");
+        // Blanks at either end are not heard, so "Tess " is Tess and finds her save.
+        std::string name = py::strip(alpha_menu("What is your name?"));
         if (py::length(name) < 3) {
             error("Names must be at least 3 characters.");
             continue;

@@ -139,6 +139,8 @@ void take_options(const PyValue::Dict& save, setup_options& o) {
 // The hero's and the bag's fields; the location stays a name until the maps are looked up.
 std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
     auto has = [&](const char* key) { return save.find(key); };
+    // The name is the hero and the file the next save writes: a save without one is nobody's.
+    if (!has("name")) throw BadSave{"it holds no \"name\""};
     std::string location = "Throne room";
     if (auto* v = has("player_coords")) h.coords = pair("player_coords", *v);
     if (auto* v = has("name")) h.name = text("name", *v);
@@ -247,16 +249,21 @@ std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
 }
 
 // The map the hero resumes on: the one the save names, else its map number's, else the throne
-// room (which the errors log is told). A world with no maps at all (a tool, a test) leaves the hero
-// nowhere.
+// room (which the errors log is told). Play resumes on the map of the map number, so a number that
+// is not that map's is made its, and the errors log is told. A world with no maps at all (a tool, a
+// test) leaves the hero nowhere.
 void place_hero(hero& h, const std::string& location, std::vector<std::string>& notes) {
-    grid_map* at = map_named(location);
+    const bool numbered = h.map >= 0 && static_cast<std::size_t>(h.map) < world_list.size();
+    grid_map* at = numbered && world_list[h.map].name() == location ? &world_list[h.map] : map_named(location);
     if (!at && !world_list.empty()) notes.push_back("the location \"" + location + "\" names no map");
-    if (!at && h.map >= 0 && static_cast<std::size_t>(h.map) < world_list.size()) at = &world_list[h.map];
+    if (!at && numbered) at = &world_list[h.map];
     if (!at) at = map_named("Throne room");
     if (!at && !world_list.empty()) throw BadSave{"the location \"" + location + "\" names no map"};
     h.location = at;
-    if (at && (h.map < 0 || static_cast<std::size_t>(h.map) >= world_list.size())) h.map = at->number();
+    if (!at || at->number() == h.map) return;
+    notes.push_back("\"map\" held " + std::to_string(h.map) + ", which is not " + at->name() +
+                    "; it is now " + std::to_string(at->number()));
+    h.map = at->number();
 }
 
 std::string shown(double v) {
@@ -286,6 +293,8 @@ void held(const std::string& key, T& v, T low, T high, std::vector<std::string>&
 void check_reach(Staged& s, std::vector<std::string>& notes) {
     hero& h = s.who;
     if (h.name.empty()) throw BadSave{"\"name\" is empty"};
+    if (!typeable(h.name))
+        throw BadSave{"\"name\" holds " + py::repr_text(h.name) + ", with a character no name is typed with"};
     if (py::length(h.name) > kLongestName)
         throw BadSave{"\"name\" holds " + std::to_string(py::length(h.name)) +
                       " characters, more than a name takes"};
@@ -312,7 +321,8 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     // Health and magic left are never below nothing, and are brought down to their most.
     in_reach("hp", h.hp[0], 0, INT32_MAX);
     in_reach("mp", h.mp[0], 0, INT32_MAX);
-    held("hp", h.hp[0], 0, h.hp[1], notes);
+    // A save is written by a living hero: no health left is a game over, never a game to go on with.
+    held("hp", h.hp[0], 1, h.hp[1], notes);
     held("mp", h.mp[0], 0, h.mp[1], notes);
     in_reach("poison", h.poison, 0, 1);
     in_reach("cursed", h.cursed, 0, 1);
@@ -320,9 +330,22 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     in_reach("sleeping", h.sleeping, 0, 5);
     in_reach("repelling", h.repelling, 0, 50);
     in_reach("speed", h.speed, 1e-3, 100);
+    // Only a new hero's set-up sets the pace of a step, and always to 1.
+    held("speed", h.speed, 1.0, 1.0, notes);
     held("gold", s.carried.gold, 0, bag_item::kMostGold, notes);
     held("keys", s.carried.keys, 0, bag_item::kMostKeys, notes);
     in_reach("xp", h.xp, 0, INT32_MAX);
+    // A level is reached the moment its experience is, one point at a time; past the next level's
+    // mark no point would raise the hero again.
+    const auto& chart = tables::xp_chart;
+    if (h.level < kTopLevel && static_cast<std::size_t>(h.level) <= chart.size())
+        held("xp", h.xp, h.level >= 2 ? chart[h.level - 2].xp : 0, chart[h.level - 1].xp - 1, notes);
+    // The voice menu sets the neural voice (0) or the screen reader (none).
+    if (s.options.tts.engine && *s.options.tts.engine != 0) {
+        notes.push_back("\"tts\" held the voice engine " + std::to_string(*s.options.tts.engine) +
+                        "; it is now 0");
+        s.options.tts.engine = 0;
+    }
     in_reach("music_volume", s.options.music_volume, 0, 1);
     in_reach("tts", s.options.tts.volume, 0, 1);
     in_reach("narrator_speed", s.options.narrator_speed, 0.1, 10);
@@ -330,6 +353,95 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
          notes);
     in_reach("blind_nav_cues", s.options.blind_nav_cues, 0, 1);
     in_reach("auto_scroll", s.options.auto_scroll, 0, 1);
+}
+
+bool map_numbered(int n) {
+    return n >= 0 && static_cast<std::size_t>(n) < world_list.size();
+}
+
+bool named_in(const tables::Table& table, const std::string& name) {
+    return std::any_of(table.begin(), table.end(), [&](const Record& r) {
+        return r && r->is_object() && r->contains("name") && r->at("name") == Json(name);
+    });
+}
+
+// Every name a bag, a worn slot or an ally's gear can hold comes from the item catalogues.
+bool item_known(const std::string& name) {
+    if (tables::find_item_by_name(name)) return true;
+    for (const tables::Table* t : {&tables::party_weapons_list, &tables::party_armor_list,
+                                   &tables::party_shields_list, &tables::party_trinkets_list})
+        if (named_in(*t, name)) return true;
+    const Record& key = tables::enchanted_key_dict;
+    return key && key->is_object() && key->contains("name") && key->at("name") == Json(name);
+}
+
+// A name or a place no game holds (an item no catalogue has, a spell no level or cheat teaches, a
+// companion not on the roster, a map the world has not) is left out, or the slot goes back to a new
+// hero's; each is noted. A world whose maps or tables are not loaded (a tool, a test) looks nothing
+// up there.
+void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& notes) {
+    hero& h = s.who;
+    bag_item& b = s.carried;
+    auto drop_unknown = [&](const std::string& key, auto& list, auto known, auto shown) {
+        std::erase_if(list, [&](const auto& x) {
+            if (known(x)) return false;
+            notes.push_back("\"" + key + "\" held " + shown(x) + ", which no game holds; it is left out");
+            return true;
+        });
+    };
+    const auto quoted = [](const std::string& x) { return py::repr_text(x); };
+    if (!world_list.empty()) {
+        const auto named = [](const std::string& m) { return map_named(m) != nullptr; };
+        drop_unknown("maps", h.maps, named, quoted);
+        drop_unknown(
+            "visited_coords", h.visited_coords, [&](const MapTile& t) { return named(t.map); },
+            [&](const MapTile& t) { return "the map " + quoted(t.map); });
+        drop_unknown(
+            "map_marks", h.map_marks, [&](const MapMark& m) { return named(m.map); },
+            [&](const MapMark& m) { return "the map " + quoted(m.map); });
+        drop_unknown(
+            "searchables", h.searchables, [](const MapPoint& p) { return map_numbered(p.map); },
+            [](const MapPoint& p) { return "the map " + std::to_string(p.map); });
+        if (!map_numbered(h.last_exit.map)) {
+            notes.push_back("\"last_exit\" held the map " + std::to_string(h.last_exit.map) +
+                            "; it is now a new hero's");
+            h.last_exit = fresh.last_exit;
+        }
+        if (!map_numbered(h.last_save.map) || !named(h.last_save.place)) {
+            notes.push_back("\"last_save\" held " + quoted(h.last_save.place) + " and the map " +
+                            std::to_string(h.last_save.map) + "; it is now a new hero's");
+            h.last_save = fresh.last_save;
+        }
+    }
+    const bool catalogued = !tables::weapon_list.empty() || !tables::bag_items_list.empty();
+    if (catalogued) {
+        for (auto [key, list] : {std::pair{"bag_weapons", &b.weapons}, {"bag_armor", &b.armor},
+                                 {"bag_shields", &b.shields}, {"items", &b.items},
+                                 {"treasures", &b.treasures}, {"trinkets", &b.trinkets},
+                                 {"party_weapons", &b.party_weapons}, {"party_armor", &b.party_armor},
+                                 {"party_shields", &b.party_shields}, {"party_trinkets", &b.party_trinkets}})
+            drop_unknown(key, *list, item_known, quoted);
+        for (auto [key, slot] : {std::pair{"weapon", &h.weapon}, {"shield", &h.shield}, {"armor", &h.armor},
+                                 {"trinket", &h.trinket}}) {
+            if (*slot == "nothing" || item_known(*slot)) continue;
+            notes.push_back("\"" + std::string(key) + "\" held " + quoted(*slot) + "; it is now 'nothing'");
+            *slot = "nothing";
+        }
+    }
+    if (!tables::spell_list.empty())
+        drop_unknown(
+            "spells", h.spells, [](const std::string& x) { return named_in(tables::spell_list, x); }, quoted);
+    drop_unknown(
+        "party", h.party, [&](const std::string& x) { return h.roster.contains(x); }, quoted);
+    // Nothing but a new hero's set-up names the class.
+    if (h.classtype != fresh.classtype) {
+        notes.push_back("\"classtype\" held " + quoted(h.classtype) + "; it is now " + quoted(fresh.classtype));
+        h.classtype = fresh.classtype;
+    }
+    if (std::find(kGenders.begin(), kGenders.end(), h.gender) == kGenders.end()) {
+        notes.push_back("\"gender\" held " + quoted(h.gender) + "; it is now " + quoted(fresh.gender));
+        h.gender = fresh.gender;
+    }
 }
 
 std::string clock_text(const std::array<int, 2>& time) {
@@ -368,8 +480,11 @@ std::string hero_name_of_save(const std::string& file) {
         in.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     }
-    // A name no hero can have (too long to be typed) is not spoken: the file name stands for it.
-    auto usable = [](const std::string& name) { return !name.empty() && py::length(name) <= kLongestName; };
+    // A name no hero can have (too long or with characters no entry types) is not spoken: the file
+    // name stands for it.
+    auto usable = [](const std::string& name) {
+        return !name.empty() && py::length(name) <= kLongestName && typeable(name);
+    };
     if (std::optional<std::string> name = pickle::leading_text(head, "name"); name && !name->empty())
         return usable(*name) ? *name : stem_of(file);
     try {
@@ -386,7 +501,9 @@ std::string hero_name_of_save(const std::string& file) {
 }  // namespace
 
 bool restore_game(const std::string& path) {
-    Staged staged{setup, player, bag};
+    // A field the save lacks is a new hero's: the hero in play is no part of the save.
+    const hero fresh = starting_hero();
+    Staged staged{setup, fresh, bag_item()};
     std::vector<std::string> notes;
     try {
         if (oversized(path)) throw BadSave{"it is larger than any save the game writes"};
@@ -400,6 +517,7 @@ bool restore_game(const std::string& path) {
         const std::string location = take_hero(d, staged.who, staged.carried);
         place_hero(staged.who, location, notes);
         check_reach(staged, notes);
+        hold_to_the_world(staged, fresh, notes);
     } catch (const BadSave& e) {
         errlog::log("save", path + " was refused: " + e.message);
         PyValue::collect_cycles();

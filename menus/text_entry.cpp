@@ -38,14 +38,24 @@ std::string without_underscores(const std::string& s) {
     return out;
 }
 
+// The bidirectional controls: typed into a name they turn what the game shows and logs around it.
+bool turns_direction(char32_t c) {
+    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 }  // namespace
+
+bool typeable(std::string_view text) {
+    for (char32_t c : py::decode_utf8(text))
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c >= py::raw_byte_base || turns_direction(c)) return false;
+    return true;
+}
 
 bool is_number(const std::string& text) {
     const std::string s = py::strip(text);
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    const std::string word = py::lower(s.substr(i));
-    if (word == "inf" || word == "infinity" || word == "nan") return true;
     bool digits = digit_run(s, i);
     if (i < s.size() && s[i] == '.') {
         ++i;
@@ -88,7 +98,7 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
                 handle_window_event(e);
                 // A letter an input method or a dead key composes comes as text of its own, with no
                 // key-down; it is typed all the same.
-                if (e.type == events::Type::text_input && !e.unicode.empty()) {
+                if (e.type == events::Type::text_input && !e.unicode.empty() && typeable(e.unicode)) {
                     sounds::sound_play(sounds::mcomm2, 0.05, 0.05);
                     fasttalk(e.unicode);
                     field += e.unicode;
@@ -162,7 +172,7 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
                     const std::size_t n = py::length(field);
                     if (n > 0) field = py::substr(field, 0, n - 1);
                     fasttalk(field);
-                } else if (!e.unicode.empty() && e.key != SDLK_ESCAPE) {
+                } else if (!e.unicode.empty() && typeable(e.unicode)) {
                     sounds::sound_play(sounds::mcomm2, 0.05, 0.05);
                     fasttalk(e.unicode);
                     field += e.unicode;

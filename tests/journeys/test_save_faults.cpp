@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "base/pickle.h"
@@ -80,6 +81,41 @@ PyValue save_of(const std::string& name, int gold) {
     return save;
 }
 
+// Saves of the right kinds holding what no game reaches, each refused with the field it names.
+struct Refused {
+    const char* file;
+    const char* key;
+    PyValue value;
+    const char* logged;
+};
+
+std::vector<Refused> refused_saves() {
+    return {
+        {"East", "player_coords", PyValue::list({99999, 9}),
+         "\"player_coords\" holds 99999, 9, which is off the map"},
+        {"South", "player_coords", PyValue::list({5, -99999}),
+         "\"player_coords\" holds 5, -99999, which is off"},
+        {"Minute", "gametime", PyValue::list({5, 999999}),
+         "\"gametime\" holds 999999, which no game reaches"},
+        {"Wounds", "hp", PyValue::list({static_cast<std::int64_t>(INT32_MIN), 14}),
+         "\"hp\" holds -2147483648, which no game reaches"},
+        {"Speed", "speed", std::nan(""), "\"speed\" holds nan, which no game reaches"},
+        {"Loud", "music_volume", 1e308, "\"music_volume\" holds 1e+308, which no game reaches"},
+        {"Level", "level", 0, "\"level\" holds 0, which no game reaches"},
+        {"Summit", "level", 1000, "\"level\" holds 1000, which no game reaches"},
+        {"Mighty", "hp", PyValue::list({999999, 999999}), "\"hp\" holds 999999, which no game reaches"},
+        {"Hollow", "hp", PyValue::list({0, 0}), "\"hp\" holds 0, which no game reaches"},
+        {"Strong", "strength", INT32_MAX, "\"strength\" holds 2147483647, which no game reaches"},
+        {"Clumsy", "agility", -50, "\"agility\" holds -50, which no game reaches"},
+        {"Sick", "poison", INT32_MAX, "\"poison\" holds 2147483647, which no game reaches"},
+        {"Frog", "frog", -7, "\"frog\" holds -7, which no game reaches"},
+        {"Damned", "cursed", 99, "\"cursed\" holds 99, which no game reaches"},
+        {"Sleepy", "sleeping", -1, "\"sleeping\" holds -1, which no game reaches"},
+        {"Nameless", "name", "", "\"name\" is empty"},
+        {"Lengthy", "name", std::string(5000, 'o'), "\"name\" holds 5000 characters, more than a name takes"},
+    };
+}
+
 std::vector<std::string> leftovers_in(const fs::path& folder) {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -108,6 +144,21 @@ class SaveFaults : public Journey {
         step_after("choosing " + name, "Whose adventure do you wish to resume?")
             .after(0.3)
             .press(SDLK_UNKNOWN);
+        for (std::size_t i = 0; i < position; ++i) keys->after(0.2).press(SDLK_DOWN);
+        keys->after(0.3).press(SDLK_RETURN);
+    }
+    // In play (once `line` was heard, when one is given): Pause, "Start or Load a saved quest", "Load a saved game",
+    // then the restore menu's entry `position`.
+    void load_from_pause(const std::string& name, std::size_t position, const std::string& line) {
+        step("pausing for " + name,
+             [this, line] { return window::menu_mode_depth == 0 && (line.empty() || heard_since_last(line)); })
+            .after(0.5)
+            .press(SDLK_ESCAPE);
+        press_after("starting or loading for " + name, "Pause Menu", SDLK_END);
+        keys->after(0.3).press(SDLK_UP);
+        keys->after(0.3).press(SDLK_RETURN);
+        press_after("loading for " + name, "Load a saved game (1 of 3)");
+        step_after("choosing " + name, "Whose adventure do you wish to resume?").after(0.3).press(SDLK_UNKNOWN);
         for (std::size_t i = 0; i < position; ++i) keys->after(0.2).press(SDLK_DOWN);
         keys->after(0.3).press(SDLK_RETURN);
     }
@@ -346,37 +397,8 @@ TEST_F(SaveFaults,
     fs::create_directories(saves);
     pickle::write_file(saves / "Ann.mbs", save_of("Ann", 9));
     pickle::write_file(saves / "Ann-backup.mbs", save_of("Ann", 5));
-    struct Case {
-        const char* file;
-        const char* key;
-        PyValue value;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"East", "player_coords", PyValue::list({99999, 9}),
-         "\"player_coords\" holds 99999, 9, which is off the map"},
-        {"South", "player_coords", PyValue::list({5, -99999}),
-         "\"player_coords\" holds 5, -99999, which is off"},
-        {"Minute", "gametime", PyValue::list({5, 999999}),
-         "\"gametime\" holds 999999, which no game reaches"},
-        {"Wounds", "hp", PyValue::list({static_cast<std::int64_t>(INT32_MIN), 14}),
-         "\"hp\" holds -2147483648, which no game reaches"},
-        {"Speed", "speed", std::nan(""), "\"speed\" holds nan, which no game reaches"},
-        {"Loud", "music_volume", 1e308, "\"music_volume\" holds 1e+308, which no game reaches"},
-        {"Level", "level", 0, "\"level\" holds 0, which no game reaches"},
-        {"Summit", "level", 1000, "\"level\" holds 1000, which no game reaches"},
-        {"Mighty", "hp", PyValue::list({999999, 999999}), "\"hp\" holds 999999, which no game reaches"},
-        {"Hollow", "hp", PyValue::list({0, 0}), "\"hp\" holds 0, which no game reaches"},
-        {"Strong", "strength", INT32_MAX, "\"strength\" holds 2147483647, which no game reaches"},
-        {"Clumsy", "agility", -50, "\"agility\" holds -50, which no game reaches"},
-        {"Sick", "poison", INT32_MAX, "\"poison\" holds 2147483647, which no game reaches"},
-        {"Frog", "frog", -7, "\"frog\" holds -7, which no game reaches"},
-        {"Damned", "cursed", 99, "\"cursed\" holds 99, which no game reaches"},
-        {"Sleepy", "sleeping", -1, "\"sleeping\" holds -1, which no game reaches"},
-        {"Nameless", "name", "", "\"name\" is empty"},
-        {"Lengthy", "name", std::string(5000, 'o'), "\"name\" holds 5000 characters, more than a name takes"},
-    };
-    for (const Case& c : cases) {
+    const std::vector<Refused> cases = refused_saves();
+    for (const Refused& c : cases) {
         PyValue save = save_of(c.file, 1);
         save.as_dict().set(c.key, c.value);
         pickle::write_file(saves / (std::string(c.file) + ".mbs"), save);
@@ -434,7 +456,7 @@ TEST_F(SaveFaults,
         .press(SDLK_UNKNOWN);
     for (std::size_t i = 0; i < position("Huge.mbs"); ++i) keys->after(0.2).press(SDLK_DOWN);
     keys->after(0.3).press(SDLK_RETURN);
-    for (const Case& c : cases) restore_entry(c.file, position(std::string(c.file) + ".mbs"));
+    for (const Refused& c : cases) restore_entry(c.file, position(std::string(c.file) + ".mbs"));
     restore_entry("Ann", position("Ann.mbs"));
     step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
         .after(1.0)
@@ -449,7 +471,7 @@ TEST_F(SaveFaults,
     std::cout << "listing " << listed.size() << " saves, a " << fs::file_size(saves / "Long.mbs") / 1024
               << " kB one and a 50 MB file among them, took the peak memory up by " << peak_growth_kb
               << " kB\n";
-    for (const Case& c : cases) expect_said("choosing " + std::string(c.file), refused);
+    for (const Refused& c : cases) expect_said("choosing " + std::string(c.file), refused);
     // A name no hero can have is not read out: its file's name stands in the list.
     EXPECT_TRUE(said_since("Lengthy (" + std::to_string(position("Lengthy.mbs") + 1) + of, npos));
     // Two saves of one hero, told apart by their files.
@@ -461,7 +483,7 @@ TEST_F(SaveFaults,
     const std::string log = errors_log();
     EXPECT_NE(log.find("Huge.mbs was refused: it is larger than any save the game writes"), std::string::npos)
         << log;
-    for (const Case& c : cases)
+    for (const Refused& c : cases)
         EXPECT_NE(log.find(std::string(c.file) + ".mbs was refused: " + c.logged), std::string::npos)
             << c.file << "\n"
             << log;
@@ -498,6 +520,256 @@ TEST_F(SaveFaults, a_restored_save_is_held_to_what_a_game_reaches_and_each_chang
                               "\"keys\" held -100; it is now 0", "\"narrator_speed\" held 10; it is now 2",
                               "the location \"Nowhere at all\" names no map"})
         EXPECT_NE(log.find(std::string("Tess.mbs: ") + named), std::string::npos) << named << "\n" << log;
+}
+
+// From the pause menu, a save is read into a new hero, never into the hero in play: a save without
+// a name is refused (play goes on with the hero as she was, and her next save is hers), and a save
+// that lacks the gold and the spells gives a new hero's.
+TEST_F(SaveFaults, a_save_loaded_from_the_pause_menu_takes_nothing_from_the_hero_in_play) {
+    const fs::path saves = game_path("/saves");
+    fs::create_directories(saves);
+    PyValue tess = save_of("Tess", 5);
+    tess.as_dict().set("spells", PyValue::list({"heal"}));
+    pickle::write_file(saves / "Tess.mbs", tess);
+    PyValue backup = save_of("Tess", 777);
+    backup.as_dict().erase("name");
+    backup.as_dict().set("location", "Emberwick");
+    backup.as_dict().set("map", 2);
+    pickle::write_file(saves / "Backup.mbs", backup);
+    PyValue fresh = PyValue::dict();
+    fresh.as_dict().set("name", "Fresh");
+    pickle::write_file(saves / "Fresh.mbs", fresh);
+
+    std::string name_after_refusal;
+    int gold_after_refusal = -1;
+    step("the greeting").at(22).press(SDLK_SPACE);
+    restore_entry("Tess", 2);
+    load_from_pause("Backup", 0, "Restoring Tess's adventure.");
+    place("facing Wend", 2, 19, 11, "up", [&] {
+        if (window::menu_mode_depth != 0 || !heard_since_last("could not be loaded")) return false;
+        name_after_refusal = player.name;
+        gold_after_refusal = bag.gold;
+        return true;
+    });
+    keys->after(1.0).press(SDLK_RETURN);
+    press_after("saving", "Save your game?");
+    press_after("going on after saving", "Continue?");
+    load_from_pause("Fresh", 1, "Go now and may fortune smile upon you.");
+    step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    expect_said("choosing Backup", "That saved game could not be loaded. It may be damaged.");
+    EXPECT_FALSE(said_in("choosing Backup", "Restoring Tess's adventure."));
+    EXPECT_EQ(name_after_refusal, "Tess");
+    EXPECT_EQ(gold_after_refusal, 5) << "play went on with Tess as she was";
+    const PyValue saved = window::unpack("/saves/Tess.mbs");
+    EXPECT_EQ(saved.as_dict().at("gold"), PyValue(5)) << "Tess's save holds her own gold";
+    EXPECT_EQ(saved.as_dict().at("location"), PyValue("Emberwick"));
+    EXPECT_TRUE(said_in("choosing Fresh", "Restoring Fresh's adventure.")) << said_in_step(marks.size() - 2);
+    EXPECT_EQ(bag.gold, 0) << "a save without gold is a new hero's purse, not Tess's";
+    EXPECT_EQ(player.spells, std::vector<std::string>{});
+    EXPECT_NE(errors_log().find("Backup.mbs was refused: it holds no \"name\""), std::string::npos)
+        << errors_log();
+}
+
+// Every field the save writer writes has its reach here: a value past it is refused, or held
+// within it, or left out, and each is logged with the field and the value; a field any value of its
+// kind is a game's says why. The walk takes the fields from the writer, so a field added there
+// without a reach fails this test.
+TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore_and_each_change_is_logged) {
+    enum class Outcome { refused, held, taken };
+    struct Row {
+        const char* file;
+        const char* key;
+        PyValue value;      // the value past reach; none for a field with no reach
+        Outcome expected;   // what the restore does with it
+        PyValue written;    // held: what the writer writes back after the restore (none: not the value)
+        std::string logged;  // the errors log's words, or why a field has no reach
+        std::vector<std::pair<const char*, PyValue>> also = {};  // the save's other fields
+    };
+    const PyValue none;
+    const auto strings = [](std::initializer_list<const char*> v) {
+        PyValue out = PyValue::list();
+        for (const char* x : v) out.as_list().push_back(x);
+        return out;
+    };
+    const auto unknown_in = [&](const char* file, const char* key, const char* known) {
+        return Row{file, key, strings({known, "the Moon Lance"}), Outcome::held, strings({known}),
+                   "\"" + std::string(key) + "\" held 'the Moon Lance', which no game holds; it is left out"};
+    };
+    const auto no_reach = [&](const char* key, const char* why) {
+        return Row{"", key, none, Outcome::taken, none, why};
+    };
+    const std::vector<Row> rows = {
+        {"Unnamed", "name", none, Outcome::refused, none, "it holds no \"name\""},
+        {"Newline", "name", "Tess\nGold", Outcome::refused, none,
+         "\"name\" holds 'Tess\\nGold', with a character no name is typed with"},
+        {"Bell", "name", "Te\x07ss", Outcome::refused, none, "\"name\" holds 'Te\\x07ss', with a character"},
+        {"Mirror", "name", "\u202eTess", Outcome::refused, none, "\"name\" holds '\\u202eTess', with a character"},
+        {"Magic", "mp", PyValue::list({0, 999}), Outcome::refused, none, "\"mp\" holds 999, which no game reaches"},
+        {"Repel", "repelling", 51, Outcome::refused, none, "\"repelling\" holds 51, which no game reaches"},
+        {"Scroll", "auto_scroll", 5, Outcome::refused, none, "\"auto_scroll\" holds 5, which no game reaches"},
+        {"Cues", "blind_nav_cues", 7, Outcome::refused, none, "\"blind_nav_cues\" holds 7, which no game"},
+        {"Pace", "speed", 100, Outcome::held, 1, "\"speed\" held 100; it is now 1"},
+        {"Faint", "hp", PyValue::list({0, 15}), Outcome::held, PyValue::list({1, 15}), "\"hp\" held 0; it is now 1"},
+        {"Under", "map", -1, Outcome::held, 0, "\"map\" held -1, which is not Throne room; it is now 0"},
+        {"Over", "map", INT32_MAX, Outcome::held, 0, "\"map\" held 2147483647, which is not Throne room"},
+        {"Astray", "map", 0, Outcome::held, 3, "\"map\" held 0, which is not The Vale of Gravindor; it is now 3",
+         {{"location", "The Vale of Gravindor"}, {"player_coords", PyValue::list({55, 58})}}},
+        {"Nowhere", "location", "Nowhere at all", Outcome::held, "Throne room",
+         "the location \"Nowhere at all\" names no map"},
+        {"Exit", "last_exit", PyValue::list({INT32_MAX, PyValue::list({5, 4})}), Outcome::held,
+         PyValue::list({2, PyValue::list({5, 4})}), "\"last_exit\" held the map 2147483647; it is now a new hero's"},
+        {"Saved", "last_save", PyValue::list({"Throne room", -1, PyValue::list({5, 9})}), Outcome::held,
+         PyValue::list({"Throne room", 0, PyValue::list({5, 9})}),
+         "\"last_save\" held 'Throne room' and the map -1; it is now a new hero's"},
+        {"Search", "searchables", PyValue::list({PyValue::list({INT32_MAX, PyValue::list({1, 1})})}), Outcome::held,
+         PyValue::list(), "\"searchables\" held the map 2147483647, which no game holds"},
+        {"Visit", "visited_coords", PyValue::list({PyValue::list({"Atlantis", 1, 1})}), Outcome::held,
+         PyValue::list(), "\"visited_coords\" held the map 'Atlantis', which no game holds"},
+        {"Atlas", "maps", strings({"Throne room", "Atlantis"}), Outcome::held, strings({"Throne room"}),
+         "\"maps\" held 'Atlantis', which no game holds"},
+        {"Marks", "map_marks", PyValue::list({PyValue::list({"Atlantis", 1, 1, "x"})}), Outcome::held,
+         PyValue::list(), "\"map_marks\" held the map 'Atlantis', which no game holds"},
+        {"Voice", "tts", PyValue::list({-1, 285, 1.0}), Outcome::held, PyValue::list({0, 285, 1.0}),
+         "\"tts\" held the voice engine -1; it is now 0"},
+        {"Voices", "tts", PyValue::list({INT32_MAX, 285, 1.0}), Outcome::held, PyValue::list({0, 285, 1.0}),
+         "\"tts\" held the voice engine 2147483647; it is now 0"},
+        {"Learned", "xp", INT32_MAX, Outcome::held, none, "\"xp\" held 2147483647; it is now "},
+        {"Rich", "gold", INT32_MAX, Outcome::held, bag_item::kMostGold, "\"gold\" held 2147483647; it is now"},
+        {"Keyring", "keys", -100, Outcome::held, 0, "\"keys\" held -100; it is now 0"},
+        {"Armed", "weapon", "a laser sword", Outcome::held, "nothing", "\"weapon\" held 'a laser sword'"},
+        {"Guard", "shield", "a laser shield", Outcome::held, "nothing", "\"shield\" held 'a laser shield'"},
+        {"Coat", "armor", "a laser coat", Outcome::held, "nothing", "\"armor\" held 'a laser coat'"},
+        {"Charm", "trinket", "a laser ring", Outcome::held, "nothing", "\"trinket\" held 'a laser ring'"},
+        unknown_in("Blades", "bag_weapons", "a short sword"),
+        unknown_in("Mail", "bag_armor", "a padded tunic"),
+        unknown_in("Bucklers", "bag_shields", "a wooden buckler"),
+        unknown_in("Potions", "items", "a red potion"),
+        unknown_in("Hoard", "treasures", "the Fire Ruby"),
+        unknown_in("Rings", "trinkets", "a silver ring"),
+        unknown_in("Arms", "party_weapons", "a militia sword"),
+        unknown_in("Gear", "party_armor", "a quilted gambeson"),
+        unknown_in("Shields", "party_shields", "a tower shield"),
+        unknown_in("Baubles", "party_trinkets", "a lucky coin"),
+        {"Spells", "spells", strings({"heal", "warp"}), Outcome::held, strings({"heal"}),
+         "\"spells\" held 'warp', which no game holds"},
+        {"Company", "party", strings({"Nobody"}), Outcome::held, PyValue::list(),
+         "\"party\" held 'Nobody', which no game holds"},
+        {"Robot", "gender", "robot", Outcome::held, "male", "\"gender\" held 'robot'; it is now 'male'"},
+        {"Wizard", "classtype", "Wizard", Outcome::held, "Hero", "\"classtype\" held 'Wizard'; it is now 'Hero'"},
+        no_reach("restore_items", "what the world's things were when saved: the world's own ids and states"),
+        no_reach("kills", "a count for each creature killed, of any creature the world holds"),
+        no_reach("open_chests", "the world's chest ids"),
+        no_reach("flags", "any flag a scene or trigger of the world sets"),
+        no_reach("last_zone", "any zone name of the world's maps"),
+        no_reach("id_code", "a random code that only tells heroes apart"),
+        no_reach("quests", "any quest and stage a scene sets"),
+        no_reach("side_quests", "any record a person of the world keeps"),
+        no_reach("seen_scenes", "the world's scene ids"),
+        no_reach("roster", "each companion's own record, read by the party's own reader"),
+        no_reach("update_check", "true or false, both a game's"),
+        no_reach("enhanced_voicing", "true or false, both a game's"),
+        no_reach("quick_items", "a slot names what the player put there, which may since be used up"),
+        no_reach("rank", "any text a scene of the world gives"),
+    };
+
+    const fs::path saves = game_path("/saves");
+    fs::create_directories(saves);
+    std::vector<const Row*> tried;
+    for (const Row& r : rows) {
+        if (r.expected == Outcome::taken) continue;
+        PyValue save = save_of(r.file, 1);
+        for (const auto& [key, value] : r.also) save.as_dict().set(key, value);
+        if (r.value.is_none())
+            save.as_dict().erase(r.key);
+        else
+            save.as_dict().set(r.key, r.value);
+        pickle::write_file(saves / (std::string(r.file) + ".mbs"), save);
+        tried.push_back(&r);
+    }
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(saves)) listed.push_back(entry.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    auto position = [&](const Row& r) {
+        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), std::string(r.file) + ".mbs") -
+                                        listed.begin());
+    };
+
+    std::vector<std::string> written_keys;
+    std::vector<std::optional<PyValue>> after(tried.size());
+    step("the greeting").at(22).press(SDLK_SPACE);
+    bool in_play = false;
+    std::string last_line = "Please choose an option.";
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        const Row& r = *tried[i];
+        if (!in_play) {
+            restore_entry(r.file, position(r));
+        } else {
+            load_from_pause(r.file, position(r), last_line);
+        }
+        if (r.expected == Outcome::refused) {
+            last_line = "could not be loaded";
+            continue;
+        }
+        // Back in play: what the writer would write now.
+        step("back in play after " + std::string(r.file),
+             [this, &after, &written_keys, i, &r] {
+                 if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+                 const PyValue now = save_dict();
+                 if (written_keys.empty())
+                     for (const auto& entry : now.as_dict()) written_keys.push_back(entry.key.as_text());
+                 after[i] = now.as_dict().at(r.key);
+                 return true;
+             })
+            .press(SDLK_UNKNOWN);
+        in_play = true;
+        last_line.clear();
+    }
+    step("leaving", [this] { return window::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    const std::string log = errors_log();
+    const std::string refused_line = "That saved game could not be loaded. It may be damaged.";
+    std::size_t refused = 0, held = 0, taken = 0;
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        const Row& r = *tried[i];
+        SCOPED_TRACE(r.file);
+        const std::string file = "/saves/" + std::string(r.file) + ".mbs";
+        const bool was_refused = said_in("choosing " + std::string(r.file), refused_line);
+        const bool noted = log.find(file + ": ") != std::string::npos;
+        const bool was_logged =
+            log.find(file + (r.expected == Outcome::refused ? " was refused: " : ": ") + r.logged) !=
+            std::string::npos;
+        const Outcome seen = was_refused ? Outcome::refused : noted ? Outcome::held : Outcome::taken;
+        refused += seen == Outcome::refused;
+        held += seen == Outcome::held;
+        taken += seen == Outcome::taken;
+        EXPECT_EQ(static_cast<int>(seen), static_cast<int>(r.expected)) << r.key << "\n" << log;
+        EXPECT_TRUE(was_logged) << r.logged;
+        // The restore menu speaks the file's name for a name no entry types.
+        if (std::string(r.key) == "name" && r.value.is_text())
+            for (const std::string& line : lines)
+                EXPECT_EQ(line.find(r.value.as_text()), std::string::npos) << "the list said " << line;
+        if (r.expected != Outcome::held) continue;
+        ASSERT_TRUE(after[i]) << "the restore was not played back";
+        if (r.written.is_none())
+            EXPECT_NE(*after[i], r.value) << r.key;
+        else
+            EXPECT_EQ(*after[i], r.written) << r.key << ": " << after[i]->repr();
+    }
+    std::cout << "saves tried " << tried.size() << ": refused " << refused << ", held or left out " << held
+              << ", taken as they stand " << taken << "\n";
+
+    // The walk: every field the writer writes has its row here or in the refused saves' table.
+    ASSERT_FALSE(written_keys.empty());
+    std::set<std::string> reached;
+    for (const Row& r : rows) reached.insert(r.key);
+    for (const Refused& c : refused_saves()) reached.insert(c.key);
+    for (const std::string& key : written_keys)
+        EXPECT_TRUE(reached.count(key)) << "the writer writes \"" << key << "\", which has no reach here";
 }
 
 TEST_F(SaveFaults, quit_in_the_start_or_load_menu_asks_first_and_no_goes_back_to_play) {

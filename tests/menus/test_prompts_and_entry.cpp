@@ -93,7 +93,9 @@ struct EntryCase {
 TEST_F(Menus, text_box_tests_and_converts_the_entry_by_its_mode) {
     const std::vector<EntryCase> cases = {
         {"alpha", {"5", "5 apples"}, "5 apples", "Invalid entry! Please try again!"},
-        {"alpha", {"Nan", "Infinity", "Nana"}, "Nana", "Invalid entry! Please try again!"},
+        {"alpha", {"Nan"}, "Nan", ""},
+        {"alpha", {"Infinity"}, "Infinity", ""},
+        {"alpha", {"-inf"}, "-inf", ""},
         {"str", {"1e3", "  "}, "  ", "Invalid entry! Please try again!"},
         {"alpha", {" ", "x"}, "x", "You must enter something."},
         {"int", {"12.0", "1e2", " 12 "}, 12, "That is not a valid number."},
@@ -124,10 +126,14 @@ TEST_F(Menus, text_box_tests_and_converts_the_entry_by_its_mode) {
     }
 }
 
-TEST_F(Menus, text_box_float_mode_reads_nan) {
-    type("nan");
-    key(SDLK_RETURN);
-    EXPECT_TRUE(std::isnan(text_box("Which?", "float").as_float()));
+TEST_F(Menus, text_box_float_mode_refuses_nan_and_infinity) {
+    for (const char* word : {"nan", "Inf", "-Infinity", "2"}) {
+        type(word);
+        key(SDLK_RETURN);
+    }
+    EXPECT_EQ(text_box("Which?", "float").as_float(), 2.0);
+    const std::vector<std::string> t = transcript();
+    EXPECT_EQ(std::count(t.begin(), t.end(), narrator_case("That is not a valid number.")), 3);
 }
 
 TEST_F(Menus, text_box_escape_clears_backspace_erases_and_f2_reads_back) {
@@ -150,11 +156,11 @@ TEST_F(Menus, text_box_escape_clears_backspace_erases_and_f2_reads_back) {
     EXPECT_EQ(plays_of("sfx/menu command.ogg"), 1u);
 }
 
-TEST_F(Menus, is_number_takes_what_reads_as_a_float) {
+TEST_F(Menus, is_number_takes_digits_and_leaves_the_words_inf_and_nan_to_names) {
     for (const char* yes :
-         {"5", " -3.5 ", "1e3", "1E-3", ".5", "5.", "1_000", "inf", "-Infinity", "NaN", "+nan"})
+         {"5", " -3.5 ", "1e3", "1E-3", ".5", "5.", "1_000"})
         EXPECT_TRUE(is_number(yes)) << yes;
-    for (const char* no :
-         {"", "  ", "5 apples", "1 2", "1__0", "_1", "1_", "e3", ".", "1e", "0x10", "infinite"})
+    for (const char* no : {"", "  ", "5 apples", "1 2", "1__0", "_1", "1_", "e3", ".", "1e", "0x10", "infinite",
+                           "inf", "-Infinity", "NaN", "+nan"})
         EXPECT_FALSE(is_number(no)) << no;
 }

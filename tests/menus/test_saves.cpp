@@ -50,9 +50,9 @@ class Saves : public Menus {
         player.searchables = {{1, {2, 2}}};
         player.quick_items[9] = "potion";
         player.rank = "Sir";
+        player.roster.set("Bryn", ally_entry::from_json(Json{{"name", "Bryn"}, {"level", 2}}));
         player.party = {"Bryn"};
         player.time = {18, 5};
-        player.speed = 1.5;
         player.id_code = "MBSabc";
         bag.gold = 40;
         bag.items = {"potion", "potion"};

@@ -2,6 +2,7 @@
 
 #include "audio/mixer.h"
 #include "world/world_objects.h"
+#include "base/pyrules.h"
 #include "tables/tables.h"
 #include "tests/menus/menus_fixture.h"
 
@@ -147,12 +148,13 @@ TEST_F(Menus, after_a_game_over_nothing_to_load_offers_the_choice_again) {
 
 TEST_F(Menus, a_new_adventure_under_a_saved_heros_name_asks_before_it_replaces_that_save) {
     struct Case {
-        const char* path;  // "title" or "restart"
-        bool replace;      // the answer to the question
+        const char* path;   // "title" or "restart"
+        bool replace;       // the answer to the question
+        const char* typed;  // the saved hero's name in another case or with blanks about it
     };
-    for (const Case c :
-         {Case{"title", false}, Case{"title", true}, Case{"restart", false}, Case{"restart", true}}) {
-        SCOPED_TRACE(std::string(c.path) + (c.replace ? " yes" : " no"));
+    for (const Case c : {Case{"title", false, "tess"}, Case{"title", true, " Tess"},
+                         Case{"restart", false, "Tess "}, Case{"restart", true, "  TESS  "}}) {
+        SCOPED_TRACE(std::string(c.path) + (c.replace ? " yes '" : " no '") + c.typed + "'");
         fs::remove_all(root() / "saves");
         fs::create_directories(root() / "saves");
         reset_title();
@@ -164,7 +166,7 @@ TEST_F(Menus, a_new_adventure_under_a_saved_heros_name_asks_before_it_replaces_t
         keys->fail_when_exhausted_after(2000);
         // The title has "Continue" first; the restart menu has "Start a new game" second.
         choose(1);
-        keys->after_reads(3).type("tess");
+        keys->after_reads(3).type(c.typed);
         keys->after_reads(2).press(SDLK_RETURN);
         choose(c.replace ? 0 : 1);
         if (!c.replace) {
@@ -178,7 +180,33 @@ TEST_F(Menus, a_new_adventure_under_a_saved_heros_name_asks_before_it_replaces_t
             resume_restart(false);
         EXPECT_TRUE(said("There is already a saved adventure of Tess. Start over and replace it?"));
         EXPECT_EQ(player.name, c.replace ? "Tess" : "Bryn");
+        if (c.replace) EXPECT_TRUE(said("Tess it is."));
         const PyValue tess = window::unpack("/saves/Tess.mbs");
         EXPECT_EQ(tess.as_dict().at("gold"), PyValue(c.replace ? 0 : 500));
+        for (const auto& entry : fs::directory_iterator(root() / "saves")) {
+            const std::string file = entry.path().filename().string();
+            EXPECT_TRUE(file == "Tess.mbs" || file == "Bryn.mbs") << "a second hero beside Tess: " << file;
+        }
+    }
+}
+
+TEST_F(Menus, a_name_python_would_read_as_a_number_is_a_name) {
+    for (const char* typed : {"Nan", "inf", "Infinity"}) {
+        SCOPED_TRACE(typed);
+        fs::remove(data("text output.txt"));
+        reset_title();
+        keys = &events::use_scripted_source();
+        keys->fail_when_exhausted_after(2000);
+        choose(0);  // Start a new adventure: there are no saves
+        keys->after_reads(3).type(typed);
+        keys->after_reads(2).press(SDLK_RETURN);
+        create_the_hero();
+        start_menu();
+        const std::string taken = py::capitalize(typed);
+        EXPECT_EQ(player.name, taken);
+        EXPECT_TRUE(said(taken + " it is."));
+        EXPECT_FALSE(said("Invalid entry! Please try again!"));
+        fs::remove_all(root() / "saves");
+        fs::create_directories(root() / "saves");
     }
 }

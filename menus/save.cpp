@@ -279,8 +279,8 @@ void clear_unfinished_saves() {
         const fs::file_status kind = fs::symlink_status(temp, ec);
         if (!fs::is_regular_file(kind)) {
             const char* what = fs::is_directory(kind) ? "a folder"
-                               : fs::is_symlink(kind)   ? "a link"
-                                                        : "a special file";
+                               : fs::is_symlink(kind) ? "a link"
+                                                      : "a special file";
             errlog::log("save", temp.string() + " is " + what +
                                     ", not a file the game's saves leave; it is left as it is");
             continue;

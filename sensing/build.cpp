@@ -68,8 +68,8 @@ std::optional<std::pair<const grid_map*, Rect>> reach_of_map(const Json& number)
 }
 
 std::string map_runs(const Rect& b) {
-    return "x " + std::to_string(b[0]) + " to " + std::to_string(b[1]) + ", y " + std::to_string(b[2]) + " to " +
-           std::to_string(b[3]);
+    return "x " + std::to_string(b[0]) + " to " + std::to_string(b[1]) + ", y " + std::to_string(b[2]) +
+           " to " + std::to_string(b[3]);
 }
 
 std::string thing_named(std::string_view kind, const Json& d) {
@@ -119,8 +119,9 @@ bool arrives_on_its_map(const Json& d, std::size_t index) {
                std::to_string(low) + " to " + std::to_string(high);
     }
     if (off.empty()) return true;
-    errlog::log(kTag, "exits.json /" + std::to_string(index) + ": " + thing_named("exit", d) + "arrives off " +
-                          reach->first->name() + ": " + off + " (the map runs " + map_runs(b) + "); left out");
+    errlog::log(kTag, "exits.json /" + std::to_string(index) + ": " + thing_named("exit", d) +
+                          "arrives off " + reach->first->name() + ": " + off + " (the map runs " +
+                          map_runs(b) + "); left out");
     return false;
 }
 

@@ -145,7 +145,8 @@ void end_game_when_display_is_lost() {
     if (!driver || std::strcmp(driver, "x11") != 0) return;
     void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!xlib) return;
-    if (const auto set_handler = reinterpret_cast<XSetDisplayLostHandler>(::dlsym(xlib, "XSetIOErrorHandler")))
+    if (const auto set_handler =
+            reinterpret_cast<XSetDisplayLostHandler>(::dlsym(xlib, "XSetIOErrorHandler")))
         set_handler(end_on_lost_display);
     // The library stays loaded for the window's sake; this handle only keeps its count even.
     ::dlclose(xlib);

@@ -638,7 +638,8 @@ TEST_F(RealWindow, a_saves_folder_that_cannot_hold_saves_is_told_and_the_game_pl
 // The start-up clears what a save cut short left in saves/ ("Cole.mbs.tmp"), which is only ever a
 // plain file; a folder of that name keeps what it holds, and a link of that name stays with the file
 // it points at.
-TEST_F(RealWindow, the_start_up_clears_only_plain_leftovers_of_a_save_and_keeps_a_folder_or_link_of_that_name) {
+TEST_F(RealWindow,
+       the_start_up_clears_only_plain_leftovers_of_a_save_and_keeps_a_folder_or_link_of_that_name) {
     const fs::path saves = game_dir_ / "saves";
     fs::create_directories(saves / "Aria.mbs.tmp");
     std::ofstream(saves / "Aria.mbs.tmp" / "notes.txt") << "the player's own notes";
@@ -662,9 +663,11 @@ TEST_F(RealWindow, the_start_up_clears_only_plain_leftovers_of_a_save_and_keeps_
     EXPECT_FALSE(fs::exists(saves / "Cole.mbs.tmp")) << "the leftover of a save was kept";
     const std::string log = joined(game_errors());
     for (const std::string kept : {"Aria.mbs.tmp is a folder", "Bryn.mbs.tmp is a link"})
-        EXPECT_NE(log.find(kept + ", not a file the game's saves leave; it is left as it is"), std::string::npos)
+        EXPECT_NE(log.find(kept + ", not a file the game's saves leave; it is left as it is"),
+                  std::string::npos)
             << log;
-    EXPECT_NE(log.find("Cole.mbs.tmp was left by a write cut short and was removed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Cole.mbs.tmp was left by a write cut short and was removed"), std::string::npos)
+        << log;
 }
 
 // A missing or damaged archive is no fault of the program: the game says which file it is and

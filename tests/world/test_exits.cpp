@@ -294,7 +294,8 @@ TEST_F(WorldFileExits, an_arrival_off_its_destination_map_is_named_in_the_log_an
         const char* named;  // what the log says of it; none for an arrival that stands
     };
     const Case cases[] = {
-        {"far_east", 2147483647, 5, "\"dx\" is 2147483647, expected 0 to 20 (the map runs x 0 to 20, y 0 to 14)"},
+        {"far_east", 2147483647, 5,
+         "\"dx\" is 2147483647, expected 0 to 20 (the map runs x 0 to 20, y 0 to 14)"},
         {"below", 10, -1, "\"dy\" is -1, expected 0 to 14"},
         {"past_the_edge", 21, 13, "\"dx\" is 21, expected 0 to 20"},
         {"both", -5, 99999, "\"dx\" is -5, expected 0 to 20, \"dy\" is 99999, expected 0 to 14"},
@@ -309,18 +310,20 @@ TEST_F(WorldFileExits, an_arrival_off_its_destination_map_is_named_in_the_log_an
         exits.push_back(e);
     }
     testing::internal::CaptureStderr();
-    load_demo_world([&](const std::string& name) { return name == "exits.json" ? exits : demo_world::file(name); });
+    load_demo_world(
+        [&](const std::string& name) { return name == "exits.json" ? exits : demo_world::file(name); });
     const std::string log = testing::internal::GetCapturedStderr();
 
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.id);
-        const bool placed = std::any_of(all_exits.begin(), all_exits.end(), [&](const exit* e) { return e->id == c.id; });
+        const bool placed =
+            std::any_of(all_exits.begin(), all_exits.end(), [&](const exit* e) { return e->id == c.id; });
         EXPECT_EQ(placed, c.named == nullptr);
         if (!c.named) continue;
         const std::string line = "[sensing] exits.json /" + std::to_string(first + i) + ": exit \"" + c.id +
-                                 "\" (" + doors.at("name").get<std::string>() + ") arrives off Brandkeep Castle: " +
-                                 c.named;
+                                 "\" (" + doors.at("name").get<std::string>() +
+                                 ") arrives off Brandkeep Castle: " + c.named;
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
     }
     // The world's own exits all stand.

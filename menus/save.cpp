@@ -274,13 +274,23 @@ void clear_unfinished_saves() {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
         if (entry.path().filename().string().ends_with(".mbs.tmp")) leftovers.push_back(entry.path());
     for (const fs::path& temp : leftovers) {
+        // The game only ever writes a plain file there: a folder, a link or anything else of that
+        // name is the player's, and it stays as it is, with what it holds or points at.
+        const fs::file_status kind = fs::symlink_status(temp, ec);
+        if (!fs::is_regular_file(kind)) {
+            const char* what = fs::is_directory(kind) ? "a folder"
+                               : fs::is_symlink(kind) ? "a link"
+                                                      : "a special file";
+            errlog::log("save", temp.string() + " is " + what +
+                                    ", not a file the game's saves leave; it is left as it is");
+            continue;
+        }
         const fs::path save = temp.parent_path() / temp.stem();
         // A temporary file is written whole and flushed before it is renamed, so one that reads as a
         // save and is newer than its save was cut off just before the rename: the rename is finished.
         bool whole = false;
         try {
-            whole = fs::is_regular_file(temp, ec) && fs::file_size(temp, ec) <= kLargestSave &&
-                    pickle::read_file(temp).is_dict();
+            whole = fs::file_size(temp, ec) <= kLargestSave && pickle::read_file(temp).is_dict();
         } catch (const std::exception&) {
         }
         const bool newer =
@@ -292,7 +302,7 @@ void clear_unfinished_saves() {
                                     (ec ? " (it could not be: " + ec.message() + ")" : ""));
             if (!ec) continue;
         }
-        fs::remove_all(temp, ec);
+        fs::remove(temp, ec);
         errlog::log("save", temp.string() + " was left by a write cut short and was removed" +
                                 (ec ? " (it could not be: " + ec.message() + ")" : std::string()));
     }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <tuple>
 
 #include "audio/assets.h"
 #include "base/errlog.h"
@@ -54,6 +55,30 @@ std::optional<double> number_in(const Json& v) {
     return std::trunc(v.get<double>());
 }
 
+// The map a record's map number names and the tiles it runs over; nothing when the number names
+// no map, or the map has no reach, which the record's own reading or the map's reports.
+std::optional<std::pair<const grid_map*, Rect>> reach_of_map(const Json& number) {
+    const std::optional<double> map = number_in(number);
+    if (!map || *map < 0 || *map >= static_cast<double>(world_list.size())) return std::nullopt;
+    const grid_map& loc = world_list[static_cast<std::size_t>(*map)];
+    const Json* c = loc.find("coords");
+    const std::optional<Rect> reach = c ? try_rect(*c) : std::nullopt;
+    if (!reach) return std::nullopt;
+    return std::make_pair(&loc, *reach);
+}
+
+std::string map_runs(const Rect& b) {
+    return "x " + std::to_string(b[0]) + " to " + std::to_string(b[1]) + ", y " + std::to_string(b[2]) +
+           " to " + std::to_string(b[3]);
+}
+
+std::string thing_named(std::string_view kind, const Json& d) {
+    const Json name = d.value("name", Json());
+    const Json id = d.value("id", Json());
+    return std::string(kind) + " " + (id.is_null() ? std::string() : id.dump() + " ") +
+           (name.is_string() ? "(" + name.get<std::string>() + ") " : std::string());
+}
+
 // A thing stands on a tile of its map, or an exit one tile past its edge, where walking off the
 // edge reaches it. One anywhere else is named in the errors log and left out: no walk, look or
 // sound of the game reaches a tile its map does not have. A record that names no map or no
@@ -63,24 +88,40 @@ bool on_its_map(std::string_view kind, const Json& d, bool past_edge) {
     const auto world = d.find("world");
     const auto coords = d.find("coords");
     if (world == d.end() || coords == d.end() || !coords->is_array() || coords->size() < 2) return true;
-    const std::optional<double> map = number_in(*world);
     const std::optional<double> x = number_in((*coords)[0]);
     const std::optional<double> y = number_in((*coords)[1]);
-    if (!map || !x || !y || *map < 0 || *map >= static_cast<double>(world_list.size())) return true;
-    const grid_map& loc = world_list[static_cast<std::size_t>(*map)];
-    const Json* c = loc.find("coords");
-    const std::optional<Rect> reach = c ? try_rect(*c) : std::nullopt;
-    if (!reach) return true;
-    const Rect b = *reach;
+    const auto reach = reach_of_map(*world);
+    if (!x || !y || !reach) return true;
+    const Rect b = reach->second;
     const int slack = past_edge ? 1 : 0;
     if (*x >= b[0] - slack && *x <= b[1] + slack && *y >= b[2] - slack && *y <= b[3] + slack) return true;
-    const Json name = d.value("name", Json());
-    const Json id = d.value("id", Json());
-    errlog::log(kTag, std::string(kind) + " " + (id.is_null() ? std::string() : id.dump() + " ") +
-                          (name.is_string() ? "(" + name.get<std::string>() + ") " : std::string()) + "at " +
-                          coords->dump() + " is outside " + loc.name() + ", which runs x " +
-                          std::to_string(b[0]) + " to " + std::to_string(b[1]) + ", y " +
-                          std::to_string(b[2]) + " to " + std::to_string(b[3]) + "; left out");
+    errlog::log(kTag, thing_named(kind, d) + "at " + coords->dump() + " is outside " + reach->first->name() +
+                          ", which runs " + map_runs(b) + "; left out");
+    return false;
+}
+
+// An exit's arrival is held to its destination as a thing's position is to its map: the hero it
+// put off the map's tiles would stand where no key moves him. Record `index` of exits.json.
+bool arrives_on_its_map(const Json& d, std::size_t index) {
+    if (!d.is_object()) return true;
+    const auto dest = d.find("dest");
+    if (dest == d.end()) return true;
+    const auto reach = reach_of_map(*dest);
+    if (!reach) return true;
+    const Rect b = reach->second;
+    std::string off;
+    for (const auto& [key, low, high] : {std::tuple{"dx", b[0], b[1]}, std::tuple{"dy", b[2], b[3]}}) {
+        const auto v = d.find(key);
+        const std::optional<double> n = v == d.end() ? std::nullopt : number_in(*v);
+        // A missing or wrong kind of value is the exit's own reading's to report.
+        if (!n || (*n >= low && *n <= high)) continue;
+        off += std::string(off.empty() ? "" : ", ") + "\"" + key + "\" is " + v->dump() + ", expected " +
+               std::to_string(low) + " to " + std::to_string(high);
+    }
+    if (off.empty()) return true;
+    errlog::log(kTag, "exits.json /" + std::to_string(index) + ": " + thing_named("exit", d) +
+                          "arrives off " + reach->first->name() + ": " + off + " (the map runs " +
+                          map_runs(b) + "); left out");
     return false;
 }
 
@@ -120,8 +161,10 @@ void pop_game() {
     chest::prepare_sounds(chests);
     for (const Json& d : chests)
         if (on_its_map("chest", d, false)) place<chest>(std::make_shared<Json>(d));
-    for (const Record& d : tables::exit_dicts)
-        if (on_its_map("exit", *d, true)) place<exit>(d);
+    for (std::size_t i = 0; i < tables::exit_dicts.size(); ++i) {
+        const Record& d = tables::exit_dicts[i];
+        if (on_its_map("exit", *d, true) && arrives_on_its_map(*d, i)) place<exit>(d);
+    }
     make_swamps();
     // No wall of any map stays closed where a world object stands.
     std::vector<item*> all(item_list.begin(), item_list.end());

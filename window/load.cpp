@@ -265,6 +265,7 @@ LoadResult load(const LoadOptions& options) {
     fullscreen_active = false;
     windowed_size = game_window_size;
     if (!use_3d) open_flat_window();
+    if (!screen::is_headless()) screen::end_game_when_display_is_lost();
     show_splash();
 
     mixer::set_num_channels(16);

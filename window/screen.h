@@ -36,6 +36,13 @@ class NoDisplay : public std::runtime_error {
 // SDL_VIDEODRIVER stands, as the tests and the tools ask for one.
 void require_keyboard_driver();
 
+// Once a window is open on an X display: should the display go away under it (its X server ends,
+// a remote display drops), the game ends within moments with status 1 and the reason in the errors
+// log. Xlib's own ending runs the exit handlers, which tear the window down on the dead connection
+// and wait for ever for its answer; nothing touches the display once it is gone. Nothing on any
+// other video driver.
+void end_game_when_display_is_lost();
+
 // Opens the flat window (SDL video must be available) with a drawing surface of w by h.
 // Throws std::runtime_error with SDL's message when the window cannot be made, NoDisplay as
 // require_keyboard_driver does.

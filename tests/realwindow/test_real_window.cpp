@@ -556,6 +556,45 @@ TEST_F(RealWindow, a_machine_without_sound_or_display_is_refused_with_its_reason
     }
 }
 
+// The display goes away under the window (the X server ends: a desktop session logged out, a remote
+// display dropped). The game ends within seconds with status 1 and the reason in the errors log, in
+// the flat window and in the 3D one, whose teardown on the dead connection used to wait for ever.
+TEST_F(RealWindow, a_display_that_goes_away_under_either_window_ends_the_game_with_its_reason) {
+    for (const bool in_3d : {false, true}) {
+        SCOPED_TRACE(in_3d ? "the 3D window" : "the flat window");
+        if (!xvfb_.running()) start_display();
+        fs::remove(game_dir_ / "data" / "Errors.log");
+        start_game(in_3d);
+        try {
+            meet_greeting(90);
+        } catch (const std::runtime_error&) {
+            return;
+        }
+        // The server is shut down as a session's end shuts it down, not killed.
+        ::kill(xvfb_.pid(), SIGTERM);
+        ASSERT_TRUE(xvfb_.wait_for(10)) << "the X server did not end";
+        const auto gone = Clock::now();
+        const std::optional<int> status = game_.wait_for(10);
+        const double took = std::chrono::duration<double>(Clock::now() - gone).count();
+        ASSERT_TRUE(status) << "the game still runs 10 s after its display went away; errors log:\n"
+                            << joined(game_errors());
+        std::cerr << (in_3d ? "3D" : "flat") << " window: the game ended " << static_cast<int>(took * 1000)
+                  << " ms after its display, with status " << *status << "\n";
+        EXPECT_EQ(*status, 1) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+        const std::string log = joined(game_errors());
+        EXPECT_NE(log.find("[gravindor] the display " + display_ +
+                           " went away (its X server ended or the connection to it broke)"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+        // Nothing is left running: the voice processes end with the game.
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (!processes_under(game_dir_).empty() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+    }
+}
+
 // A saves folder that is a file or a link to nothing: the game says saves cannot be kept and plays
 // on, instead of ending in a backtrace.
 TEST_F(RealWindow, a_saves_folder_that_cannot_hold_saves_is_told_and_the_game_plays_on) {
@@ -594,6 +633,41 @@ TEST_F(RealWindow, a_saves_folder_that_cannot_hold_saves_is_told_and_the_game_pl
         EXPECT_NE(log.find("[save] adventures cannot be saved: saves is"), std::string::npos) << log;
         EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
     }
+}
+
+// The start-up clears what a save cut short left in saves/ ("Cole.mbs.tmp"), which is only ever a
+// plain file; a folder of that name keeps what it holds, and a link of that name stays with the file
+// it points at.
+TEST_F(RealWindow,
+       the_start_up_clears_only_plain_leftovers_of_a_save_and_keeps_a_folder_or_link_of_that_name) {
+    const fs::path saves = game_dir_ / "saves";
+    fs::create_directories(saves / "Aria.mbs.tmp");
+    std::ofstream(saves / "Aria.mbs.tmp" / "notes.txt") << "the player's own notes";
+    std::ofstream(scratch_ / "letter.txt") << "a file elsewhere";
+    fs::create_symlink(scratch_ / "letter.txt", saves / "Bryn.mbs.tmp");
+    std::ofstream(saves / "Cole.mbs.tmp").flush();
+    start_game();
+    try {
+        std::size_t at = meet_greeting(90);
+        keys("space");
+        at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", at, 30, starts_with);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    expect_a_clean_end();
+    EXPECT_TRUE(fs::exists(saves / "Aria.mbs.tmp" / "notes.txt")) << "the folder was emptied";
+    EXPECT_TRUE(fs::is_symlink(saves / "Bryn.mbs.tmp")) << "the link was removed";
+    EXPECT_TRUE(fs::exists(scratch_ / "letter.txt")) << "the link's file was removed";
+    EXPECT_FALSE(fs::exists(saves / "Cole.mbs.tmp")) << "the leftover of a save was kept";
+    const std::string log = joined(game_errors());
+    for (const std::string kept : {"Aria.mbs.tmp is a folder", "Bryn.mbs.tmp is a link"})
+        EXPECT_NE(log.find(kept + ", not a file the game's saves leave; it is left as it is"),
+                  std::string::npos)
+            << log;
+    EXPECT_NE(log.find("Cole.mbs.tmp was left by a write cut short and was removed"), std::string::npos)
+        << log;
 }
 
 // A missing or damaged archive is no fault of the program: the game says which file it is and

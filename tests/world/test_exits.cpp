@@ -279,4 +279,55 @@ TEST_F(Exits, a_record_naming_no_map_it_stands_on_cannot_be_built) {
     EXPECT_TRUE(item_list.empty());
 }
 
+// A world file's exit whose arrival is off the map it leads to (hand-edited, or written by an older
+// builder) would leave the hero where no key moves him: the loading names it and leaves it out.
+class WorldFileExits : public World {};
+
+TEST_F(WorldFileExits, an_arrival_off_its_destination_map_is_named_in_the_log_and_the_exit_left_out) {
+    Json exits = demo_world::file("exits.json");
+    // The great doors of the throne room, into Brandkeep Castle, which runs x 0 to 20, y 0 to 14.
+    const Json doors = exits.at(0);
+    ASSERT_EQ(doors.at("dest"), 1);
+    struct Case {
+        const char* id;
+        int dx, dy;
+        const char* named;  // what the log says of it; none for an arrival that stands
+    };
+    const Case cases[] = {
+        {"far_east", 2147483647, 5,
+         "\"dx\" is 2147483647, expected 0 to 20 (the map runs x 0 to 20, y 0 to 14)"},
+        {"below", 10, -1, "\"dy\" is -1, expected 0 to 14"},
+        {"past_the_edge", 21, 13, "\"dx\" is 21, expected 0 to 20"},
+        {"both", -5, 99999, "\"dx\" is -5, expected 0 to 20, \"dy\" is 99999, expected 0 to 14"},
+        {"last_tile", 20, 14, nullptr},
+    };
+    const std::size_t first = exits.size();
+    for (const Case& c : cases) {
+        Json e = doors;
+        e["id"] = c.id;
+        e["dx"] = c.dx;
+        e["dy"] = c.dy;
+        exits.push_back(e);
+    }
+    testing::internal::CaptureStderr();
+    load_demo_world(
+        [&](const std::string& name) { return name == "exits.json" ? exits : demo_world::file(name); });
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.id);
+        const bool placed =
+            std::any_of(all_exits.begin(), all_exits.end(), [&](const exit* e) { return e->id == c.id; });
+        EXPECT_EQ(placed, c.named == nullptr);
+        if (!c.named) continue;
+        const std::string line = "[sensing] exits.json /" + std::to_string(first + i) + ": exit \"" + c.id +
+                                 "\" (" + doors.at("name").get<std::string>() +
+                                 ") arrives off Brandkeep Castle: " + c.named;
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+    }
+    // The world's own exits all stand.
+    EXPECT_EQ(all_exits.size(), first + 1);
+}
+
 }  // namespace

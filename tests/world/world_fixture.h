@@ -76,15 +76,16 @@ class World : public ::testing::Test {
         player.coords = at;
         player.facing = facing;
     }
-    // Every table, map and thing of the demo world, as the start-up builds them.
-    static void load_demo_world() {
-        tables::load([](const std::string& name) { return demo_world::file(name); });
+    // Every table, map and thing of the demo world, as the start-up builds them; `file` gives the
+    // world's files (the demo world's own, or some of them changed).
+    static void load_demo_world(const tables::Loader& file = demo_world::file) {
+        tables::load(file);
         const Json pool = Json::array({{{"model", "voice"}, {"speaker", 0}}});
         tables::piper_npc_voices = {{"males", pool}, {"females", pool}, {"boys", pool}, {"girls", pool}};
-        load_maps(demo_world::file("worlds.json"));
+        load_maps(file("worlds.json"));
         // The chests come from the data archive, which a test's game folder has not: they come in
         // as the builder's export hands them over.
-        take_exported_world({{"chests.json", demo_world::file("chests.json")}});
+        take_exported_world({{"chests.json", file("chests.json")}});
         pop_game();
     }
     template <class T>

@@ -45,7 +45,8 @@ void hero::_map_mode_narration() {
     // map names it rather than the bare ground under it.
     std::optional<std::string> standing;
     for (item* i : workout_items())
-        if (dynamic_cast<obstacle*>(i) && i->location == location && i->covers(coords[0], coords[1]) && !standing)
+        if (dynamic_cast<obstacle*>(i) && i->location == location && i->covers(coords[0], coords[1]) &&
+            !standing)
             standing = i->name;
     if (doorway)
         talk(*doorway, unheld);

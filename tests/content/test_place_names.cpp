@@ -37,7 +37,8 @@ const NamedPlace kNamedPlaces[] = {
     {"exits.json", "slide down into the first cavern", "the first cavern", "Glimmerdeep Cave"},
     {"npcs.json", "in the Ashen hills beyond the Thornwood", "the Ashen hills", "The Vale of Gravindor"},
     {"npcs.json", "in the Ashen hills beyond the Thornwood", "the Thornwood", "The Vale of Gravindor"},
-    {"npcs.json", "The cave of Glimmerdeep lies west of", "the Thornwood crossroads", "The Vale of Gravindor"},
+    {"npcs.json", "The cave of Glimmerdeep lies west of", "the Thornwood crossroads",
+     "The Vale of Gravindor"},
     {"npcs.json", "My turnip field lies in", "the Emberwick fields", "The Vale of Gravindor"},
     {"npcs.json", "Farmer Hobb's turnips in", "the Emberwick fields", "The Vale of Gravindor"},
     {"npcs.json", "They are all over", "the Emberwick fields", "The Vale of Gravindor"},
@@ -50,7 +51,8 @@ const NamedPlace kNamedPlaces[] = {
      "The Vale of Gravindor"},
     {"scenes.json", "He keeps to the Glimmerdeep cave, west of", "the Thornwood crossroads",
      "The Vale of Gravindor"},
-    {"arbourne_dialogue.json", "Walk the Emberwick fields and", "the Emberwick fields", "The Vale of Gravindor"},
+    {"arbourne_dialogue.json", "Walk the Emberwick fields and", "the Emberwick fields",
+     "The Vale of Gravindor"},
     {"arbourne_dialogue.json", "Walk the Emberwick fields and", "the Thornwood", "The Vale of Gravindor"},
     {"obstacles.json", "South, the Ashen hills and", "the Ashen hills", "The Vale of Gravindor"},
     {"obstacles.json", "A cold grey fog hangs over", "the barrow field", "The Vale of Gravindor"},
@@ -74,6 +76,8 @@ struct Bearing {
 };
 
 const Bearing kBearings[] = {
+    {"npcs.json", "in the Ashen hills beyond the Thornwood", "the Ashen hills", "south", "the Thornwood",
+     "The Vale of Gravindor"},
     {"npcs.json", "The cave of Glimmerdeep lies west of", "the mouth of Glimmerdeep", "west",
      "the Thornwood crossroads", "The Vale of Gravindor"},
     {"quests.json", "who lives in the Glimmerdeep cave west of", "the mouth of Glimmerdeep", "west",
@@ -82,17 +86,18 @@ const Bearing kBearings[] = {
      "the Thornwood crossroads", "The Vale of Gravindor"},
     {"quests.json", "in the Ashen hills south of the Thornwood", "the Ashen hills", "south", "the Thornwood",
      "The Vale of Gravindor"},
-    {"obstacles.json", "North, Emberwick. West, Glimmerdeep.", "Emberwick", "north", "the crossroads signpost",
+    {"obstacles.json", "North, Emberwick.", "Emberwick", "north", "the crossroads signpost",
      "The Vale of Gravindor"},
-    {"obstacles.json", "North, Emberwick. West, Glimmerdeep.", "the mouth of Glimmerdeep", "west",
-     "the crossroads signpost", "The Vale of Gravindor"},
-    {"obstacles.json", "North, Emberwick. West, Glimmerdeep.", "the Ashen hills", "south",
-     "the crossroads signpost", "The Vale of Gravindor"},
-    {"obstacles.json", "North, Emberwick. West, Glimmerdeep.", "the Hollowmere barrow", "south",
-     "the crossroads signpost", "The Vale of Gravindor"},
-    {"worlds.json", "the Thornwood in the middle", "the Ashen hills", "south", "the Thornwood",
+    {"obstacles.json", "West, Glimmerdeep.", "the mouth of Glimmerdeep", "west", "the crossroads signpost",
      "The Vale of Gravindor"},
-    {"worlds.json", "the Thornwood in the middle", "the Thornwood", "south", "Emberwick", "The Vale of Gravindor"},
+    {"obstacles.json", "South, the Ashen hills and the Hollowmere barrow", "the Ashen hills", "south",
+     "the crossroads signpost", "The Vale of Gravindor"},
+    {"obstacles.json", "South, the Ashen hills and the Hollowmere barrow", "the Hollowmere barrow", "south",
+     "the crossroads signpost", "The Vale of Gravindor"},
+    {"worlds.json", "the Ashen hills in the south", "the Ashen hills", "south", "the Thornwood",
+     "The Vale of Gravindor"},
+    {"worlds.json", "the Thornwood in the middle", "the Thornwood", "south", "Emberwick",
+     "The Vale of Gravindor"},
     {"npcs.json", "They are all over", "the old bridge", "south", "Emberwick", "The Vale of Gravindor"},
 };
 
@@ -127,7 +132,8 @@ std::optional<std::array<double, 2>> centre_of(const wc::World& w, std::size_t m
         if (!at && region.is_array() && region.size() >= 2 && region[0] == name) at = wc::rect_of(region[1]);
     for (const char* file : {"exits.json", "obstacles.json", "npcs.json"})
         for (const Json& e : w.file(file))
-            if (!at && e.value("world", -1) == static_cast<int>(map) && e.value("name", std::string()) == name)
+            if (!at && e.value("world", -1) == static_cast<int>(map) &&
+                e.value("name", std::string()) == name)
                 at = wc::rect_of(e.value("coords", Json()));
     if (!at) return std::nullopt;
     return std::array<double, 2>{(at->x1 + at->x2) / 2.0, (at->y1 + at->y2) / 2.0};
@@ -183,7 +189,8 @@ TEST(DemoWorld, where_a_line_says_a_place_lies_it_lies_that_way_on_the_map) {
     const wc::World w(kPlaceNameSources, p);
     ASSERT_TRUE(p.empty()) << p.text();
     for (const Bearing& b : kBearings) {
-        SCOPED_TRACE(std::string(b.file) + ": \"" + b.line_holds + "\": " + b.what + " " + b.lies + " of " + b.of);
+        SCOPED_TRACE(std::string(b.file) + ": \"" + b.line_holds + "\": " + b.what + " " + b.lies + " of " +
+                     b.of);
         ASSERT_FALSE(line_holding(w, b.file, b.line_holds).empty()) << "no line holds it any more";
         const std::optional<std::size_t> map = map_named(w, b.map);
         ASSERT_TRUE(map) << "no map named " << b.map;

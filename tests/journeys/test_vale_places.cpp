@@ -13,7 +13,12 @@ TEST_F(ValePlaces, walking_into_the_thornwood_crossroads_says_it_and_r_says_it_t
     // On the King's road, a pace south of the crossroads Oswin's letter names.
     place("south of the crossroads", 3, 30, 28, "up", [this] { return said_since("Throne room", npos); });
     keys->after(1.0).hold(SDLK_UP, 0.15);
-    step("at the crossroads", [] { return player.coords == std::array<int, 2>{30, 29}; }).after(2.5).press(SDLK_r);
+    step("at the crossroads",
+         [] {
+             return player.coords == std::array<int, 2>{30, 29};
+         })
+        .after(2.5)
+        .press(SDLK_r);
     step_after("asking where", "Location: The Vale of Gravindor").after(1.0).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(60), 0);
 
@@ -45,7 +50,9 @@ TEST_F(ValePlaces, the_map_cursor_names_what_stands_on_a_cell) {
             .after(0.5)
             .press(c.key);
         keys->after(1.0).press(SDLK_m);
-        step_after(std::string("the map closed by ") + c.what, "You close the map.").after(0.5).press(SDLK_UNKNOWN);
+        step_after(std::string("the map closed by ") + c.what, "You close the map.")
+            .after(0.5)
+            .press(SDLK_UNKNOWN);
     }
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(60), 0);

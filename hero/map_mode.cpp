@@ -41,8 +41,17 @@ void hero::_map_mode_narration() {
     if (location && !doorway)
         for (const Doorway& d : doorways(*location))
             if (d.at == coords) doorway = doorway_words(d.building);
+    // What stands on the cell (a signpost, a ford, a tree) is what a step there would meet, so the
+    // map names it rather than the bare ground under it.
+    std::optional<std::string> standing;
+    for (item* i : workout_items())
+        if (dynamic_cast<obstacle*>(i) && i->location == location && i->covers(coords[0], coords[1]) &&
+            !standing)
+            standing = i->name;
     if (doorway)
         talk(*doorway, unheld);
+    else if (standing)
+        talk(*standing, unheld);
     else if (std::optional<std::string> terrain = get_terrain())
         talk(*terrain, unheld);
     const bool hero_here = map_coords && coords == *map_coords;

@@ -160,9 +160,9 @@ std::string doorway_words(const std::string& building);
 // top edge, where y is greatest); empty when the hole is on no edge of an outline of its building.
 std::string doorway_side(const grid_map& loc, const Doorway& door);
 // How X and the beacon give a doorway's place from the hero: "<n> paces <bearing>", then, when the
-// doorway cannot be seen from where the hero stands, ", round on the <side> side": the straight
-// bearing then crosses the building's own walls.
-std::string doorway_place(const grid_map& loc, const Doorway& door);
+// doorway cannot be seen from where the hero stands, ", round on the <side> side" (the straight
+// bearing then crosses the building's own walls), else with `with_side` ", on the <side> side".
+std::string doorway_place(const grid_map& loc, const Doorway& door, bool with_side = false);
 // The doorways no way out stands at (one within a step and a half of it): these are named by
 // their buildings, as X and the beacon name them.
 std::vector<Doorway> doorways_without_exits(const grid_map& loc);

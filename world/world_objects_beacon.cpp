@@ -151,10 +151,10 @@ void nav_beacon::beacon_menu() {
     }
     // The ping would lead straight on, walls or not: a target in a building is led to by its door.
     set_through(chosen.name, chosen.coords, chosen.building_walls, *chosen.doorway);
-    // "<name> is in <building>; the beacon leads first to its doorway, <n> paces <bearing>[, round on
-    // the <side> side]."
+    // "<name> is in <building>; the beacon leads first to its doorway, <n> paces <bearing>, on (or,
+    // out of sight, round on) the <side> side."
     talk(chosen.name + " is in " + chosen.building + "; the beacon leads first to its doorway, " +
-         doorway_place(*player.location, {*chosen.doorway, chosen.building_walls}) + ".");
+         doorway_place(*player.location, {*chosen.doorway, chosen.building_walls}, true) + ".");
 }
 
 }  // namespace gravindor

@@ -140,7 +140,7 @@ TEST_F(WaysIn, a_beacon_on_captain_rowan_followed_from_the_castle_gate_leads_thr
     for (const std::string& a : f->answers) answers += "  " + a + "\n";
     EXPECT_LE(f->steps, kMostSteps) << "the beacon never brought the hero to Rowan; C said:\n" << answers;
     EXPECT_TRUE(said_since("Captain Rowan is in the mustering tent; the beacon leads first to its doorway, "
-                           "10 paces to your left.",
+                           "10 paces to your left, on the west side.",
                            npos))
         << text_of(0, lines.size());
     EXPECT_TRUE(std::find(f->walked.begin(), f->walked.end(), Tile{26, 23}) != f->walked.end())

@@ -100,7 +100,10 @@ void hero::text_map(bool automatic) {
                 std::string name;
                 Tile at;
                 std::string key;
+                double distance = 0;
                 int count = 1;
+                // A doorway's whole line, which gives the side it opens on when it is out of sight.
+                std::string line;
             };
             std::vector<Told> told;
             for (const Thing& thing : groups[static_cast<std::size_t>(*group)]) {
@@ -118,11 +121,29 @@ void hero::text_map(bool automatic) {
                 if (same != told.end())
                     ++same->count;
                 else
-                    told.push_back({name_, thing.coords(), key_});
+                    told.push_back({name_, thing.coords(), key_, distance});
+            }
+            // A building drawn as an outline is entered through a hole in its wall, which no exit
+            // stands for; it is a way in all the same, and the one a player looks for most: it is
+            // named within range even from the far side of its building, with the side it opens on.
+            // The ways out and in are told together, the nearest first.
+            if (*group == 4 && location && !in_map) {
+                for (const Doorway& door : doorways_without_exits(*location)) {
+                    const double distance = calculate_distance(door.at, coords);
+                    if (distance > range) continue;
+                    const std::string name_ = doorway_words(door.building);
+                    told.push_back({name_, door.at, "doorway|" + name_, distance, 1,
+                                    name_ + " is " + doorway_place(*location, door) + "."});
+                }
+                std::stable_sort(told.begin(), told.end(),
+                                 [](const Told& a, const Told& b) { return a.distance < b.distance; });
             }
             for (const Told& t : told) {
                 if (readout.cut()) return;
-                if (t.count > 1)
+                if (!t.line.empty()) {
+                    talk(t.line);
+                    nothing_said = false;
+                } else if (t.count > 1)
                     tell(string_utilities::english_number(t.count) + " " +
                              string_utilities::plural(
                                  string_utilities::remove_a_or_an_or_the(string_utilities::with_the(t.name))),
@@ -136,15 +157,6 @@ void hero::text_map(bool automatic) {
                     tell(t.name, "is", t.at);
                 else
                     tell(string_utilities::with_the(t.name), string_utilities::is_or_are(t.name), t.at);
-            }
-            // A building drawn as an outline is entered through a hole in its wall, which no exit
-            // stands for; it is a way in all the same.
-            if (*group == 4 && location && !in_map) {
-                for (const Doorway& door : doorways_without_exits(*location)) {
-                    if (readout.cut()) return;
-                    if (calculate_distance(door.at, coords) > range || !can_see_way(door.at)) continue;
-                    tell(doorway_words(door.building), "is", door.at);
-                }
             }
         }
     }

@@ -165,6 +165,32 @@ std::string doorway_words(const std::string& building) {
     return "The doorway of " + string_utilities::with_the(building);
 }
 
+std::string doorway_side(const grid_map& loc, const Doorway& door) {
+    for (const Json& wall : sensing_detail::list_field(loc, "walls")) {
+        if (!wall.is_array() || wall.size() < 2 || sensing_detail::wall_name(wall) != door.building) continue;
+        const std::optional<Rect> r = sensing_detail::try_rect(wall[1]);
+        if (!r) continue;
+        const auto [x1, x2, y1, y2] = *r;
+        const auto [x, y] = door.at;
+        if (x < x1 || x > x2 || y < y1 || y > y2) continue;
+        if (y == y2) return "north";
+        if (y == y1) return "south";
+        if (x == x2) return "east";
+        if (x == x1) return "west";
+    }
+    return {};
+}
+
+std::string doorway_place(const grid_map& loc, const Doorway& door, bool with_side) {
+    const long long paces = py::trunc_int(calculate_distance(player.coords, door.at));
+    if (paces == 0) return "right here";
+    std::string place = std::to_string(paces) + (paces == 1 ? " pace " : " paces ") + where_is(door.at);
+    const bool seen = can_see_way(door.at);
+    if (const std::string side = doorway_side(loc, door); !side.empty() && (with_side || !seen))
+        place += (seen ? ", on the " : ", round on the ") + side + " side";
+    return place;
+}
+
 std::vector<Doorway> doorways_without_exits(const grid_map& loc) {
     std::vector<Doorway> out;
     for (const Doorway& door : doorways(loc)) {
@@ -229,6 +255,7 @@ std::vector<NearbyThing> beacon_targets() {
         // is in) needs no way in.
         if (in && !(loc == here && within_building(*loc, *in, player.coords))) {
             target.building = string_utilities::with_the(*in);
+            target.building_walls = *in;
             for (const Doorway& d : doorways(*loc))
                 if (d.building == *in &&
                     (!target.doorway || calculate_distance(player.coords, d.at) <

@@ -156,6 +156,13 @@ std::vector<Doorway> doorways(const grid_map& loc);
 // How a doorway is named: "The doorway of Bram's forge", "The doorway of the stone wall" (a
 // building named by what it is made of takes its article).
 std::string doorway_words(const std::string& building);
+// The compass word of the building's side a doorway opens on ("north" for a hole in the outline's
+// top edge, where y is greatest); empty when the hole is on no edge of an outline of its building.
+std::string doorway_side(const grid_map& loc, const Doorway& door);
+// How X and the beacon give a doorway's place from the hero: "<n> paces <bearing>", then, when the
+// doorway cannot be seen from where the hero stands, ", round on the <side> side" (the straight
+// bearing then crosses the building's own walls), else with `with_side` ", on the <side> side".
+std::string doorway_place(const grid_map& loc, const Doorway& door, bool with_side = false);
 // The doorways no way out stands at (one within a step and a half of it): these are named by
 // their buildings, as X and the beacon name them.
 std::vector<Doorway> doorways_without_exits(const grid_map& loc);

@@ -82,6 +82,8 @@ struct NearbyThing {
     // doorway nearest the hero that leads to it.
     std::string building;
     std::optional<Tile> doorway;
+    // The building's name as its walls give it.
+    std::string building_walls;
 };
 
 class lockable_item;
@@ -307,6 +309,11 @@ class nav_beacon {
     void do_sound(int moved = 0);
     void beacon_distance();
     void beacon_menu();
+    // Sets the beacon on `target`, inside `building` on the hero's map, to lead first to the
+    // building's `doorway` and, once the hero stands in it or inside, on to the target itself.
+    void set_through(const std::string& name, Tile target, const std::string& building, Tile doorway);
+    // Moves the beacon between the doorway and the target behind it as the hero goes in or out.
+    void lead_on();
 
     std::string location = "death";  // the map's name; "death" while none is set
     Tile coords{-99, 99};
@@ -314,6 +321,13 @@ class nav_beacon {
     mixer::Sound ground2_sound;  // to the south, south-west or south-east
     double sound_time = 0.0;     // wall-clock time before which no ping sounds
     bool active = false;
+    // A target inside a building the hero was outside: its name, its tile and the building (its
+    // name as the walls give it), and the doorway the beacon leads to first. `coords` is the doorway
+    // while the hero is outside and the target once he is in.
+    std::string target_name;
+    Tile target{-99, 99};
+    std::string building;
+    std::optional<Tile> doorway;
 };
 
 // Every new game makes it anew once the sounds are loaded, as it does the hero.

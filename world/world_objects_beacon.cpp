@@ -33,22 +33,54 @@ const state_record::Register beacon_state = GRAVINDOR_STATE(
 
 nav_beacon::nav_beacon() : ground1_sound(sounds::beacon_sound), ground2_sound(sounds::beacon2_sound) {}
 
-void nav_beacon::set_new(const std::string&, Tile target) {
+void nav_beacon::set_new(const std::string&, Tile at) {
     active = false;
+    target_name.clear();
+    building.clear();
+    doorway.reset();
     location = current_map_name();
-    coords = target;
+    coords = at;
+    target = at;
     active = true;
     talk("Beacon activated.");
     do_sound(0);
+}
+
+void nav_beacon::set_through(const std::string& name, Tile at, const std::string& walls, Tile door) {
+    set_new(name, door);
+    target_name = name;
+    target = at;
+    building = walls;
+    doorway = door;
 }
 
 void nav_beacon::do_clear() {
     active = false;
     location = "death";
     coords = {-99, 99};
+    target_name.clear();
+    target = {-99, 99};
+    building.clear();
+    doorway.reset();
+}
+
+void nav_beacon::lead_on() {
+    if (!active || !doorway || !player.location || location != current_map_name()) return;
+    const bool in = player.coords == *doorway || within_building(*player.location, building, player.coords);
+    const Tile next = in ? target : *doorway;
+    if (next == coords) return;
+    coords = next;
+    sound_time = 0;
+    if (!setup.blind_nav_cues) return;
+    if (in)
+        talk("The beacon leads on to " + target_name + ".");
+    else
+        talk("The beacon leads back to the doorway.");
 }
 
 void nav_beacon::do_sound(int) {
+    // Before the wait for the next ping: the step through a doorway moves the beacon at once.
+    lead_on();
     const double now = game_clock::wall_time();
     if (now < sound_time) return;
     if (!active) return;
@@ -78,6 +110,7 @@ void nav_beacon::do_sound(int) {
 
 void nav_beacon::beacon_distance() {
     if (!active || !setup.blind_nav_cues) return;
+    lead_on();
     const double d = calculate_distance(player.coords, coords);
     // On the target itself there is no way left to point.
     if (d < 1.0) {
@@ -112,17 +145,16 @@ void nav_beacon::beacon_menu() {
         hooks::scroll_menu(names, true, std::string("Choose where the beacon should lead you."), nullptr);
     if (!choice) return;
     const NearbyThing& chosen = targets.at(static_cast<std::size_t>(*choice - 1));
-    set_new(chosen.name, chosen.coords);
-    // The ping leads straight on, walls or not: a target in a building is reached by its door.
-    if (chosen.doorway) {
-        const double d = calculate_distance(player.coords, *chosen.doorway);
-        const auto paces = static_cast<std::int64_t>(std::trunc(d));
-        talk(chosen.name + " is in " + chosen.building + "; its doorway is " +
-             (paces == 0
-                  ? std::string("right here")
-                  : py::str(paces) + (paces == 1 ? " pace " : " paces ") + where_is(*chosen.doorway)) +
-             ".");
+    if (!chosen.doorway) {
+        set_new(chosen.name, chosen.coords);
+        return;
     }
+    // The ping would lead straight on, walls or not: a target in a building is led to by its door.
+    set_through(chosen.name, chosen.coords, chosen.building_walls, *chosen.doorway);
+    // "<name> is in <building>; the beacon leads first to its doorway, <n> paces <bearing>, on (or,
+    // out of sight, round on) the <side> side."
+    talk(chosen.name + " is in " + chosen.building + "; the beacon leads first to its doorway, " +
+         doorway_place(*player.location, {*chosen.doorway, chosen.building_walls}, true) + ".");
 }
 
 }  // namespace gravindor

@@ -64,7 +64,7 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
         {{"the south gate ahead", 2, 16, 3, "down"}, "The south gate is 3 paces straight ahead."},
         {{"the south gate along the palisade", 2, 13, 1, "right"},
          "The south gate is 3 paces straight ahead."},
-        {{"the cave mouth east", 5, 9, 1, "up"}, "The cave mouth is 3 paces to your right."},
+        {{"the cave's way out east", 5, 9, 1, "up"}, "The way out to the Vale is 3 paces to your right."},
         // A way out named for the town it leads to is that town, with its capital and no article.
         {{"outside Emberwick's gate", 3, 30, 55, "downleft"},
          "Emberwick is 1 pace behind you and to the right."},

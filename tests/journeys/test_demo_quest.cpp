@@ -355,10 +355,10 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
         .press(SDLK_UNKNOWN);
     read_on();
 
-    walk("to Captain Rowan", 2, {{20, 11}, {20, 13}, {28, 13}, {28, 22}});
+    walk("to Captain Rowan", 2, {{20, 11}, {20, 13}, {20, 24}, {25, 24}, {25, 23}, {27, 23}});
     enter("hiring two companions", {"Recruit a party member", " fighter (", "Yes", "Recruit a party member",
                                     " healer (", "Yes", "Cancel"});
-    walk("to Odo's counter", 2, {{28, 13}, {16, 13}, {16, 16}});
+    walk("to Odo's counter", 2, {{25, 23}, {25, 24}, {20, 24}, {20, 13}, {16, 13}, {16, 16}});
     enter("wolfsbane, holy water and an antidote for the road",
           {"Buy", "wolfsbane", "#2", "Yes", "Buy", "holy water", "#1", "Yes", "Buy", "antidote", "#1", "Yes", "Cancel"});
     walk("to Greta's counter", 2, {{16, 13}, {24, 13}, {24, 9}});

@@ -184,7 +184,9 @@ TEST_F(Newcomer, the_beacon_offers_the_doors_x_names_and_tells_the_door_of_a_per
         EXPECT_TRUE(offers(door)) << "the beacon menu offers no \"" << door << "\"";
     EXPECT_TRUE(offers("Captain Rowan, in the mustering tent ("));
     EXPECT_TRUE(said_since(
-        "Captain Rowan is in the mustering tent; its doorway is 15 paces ahead and to the right.", npos))
+        "Captain Rowan is in the mustering tent; the beacon leads first to its doorway, 15 paces ahead and "
+        "to the right, round on the west side.",
+        npos))
         << text_of(0, lines.size());
     expect_said("on the target", "You are there.");
     const auto wend = std::find_if(offered_in_tent.begin(), offered_in_tent.end(),

@@ -7,9 +7,9 @@ namespace {
 
 TEST_F(Journey, x_outside_the_mustering_tent_names_captain_rowan_inside_and_the_tents_doorway) {
     new_game("aria");
-    // Just south of the tent's east corner, two tiles from its doorway; Rowan stands inside by the
-    // beacon, behind the tent's wall but for the doorway.
-    place("outside the mustering tent", 2, 30, 20, "up", [this] { return said_since("Throne room", npos); });
+    // On the street two tiles west of the tent's doorway; Rowan stands inside, behind the tent's
+    // wall but for the doorway.
+    place("outside the mustering tent", 2, 24, 23, "right", [this] { return said_since("Throne room", npos); });
     keys->after(1.0).press(SDLK_x);
     step_after("the readout", "Location: Emberwick.").after(3.0).chord(SDLK_LALT, SDLK_F4);
 
@@ -18,7 +18,7 @@ TEST_F(Journey, x_outside_the_mustering_tent_names_captain_rowan_inside_and_the_
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     };
-    const char* heard[] = {"Captain Rowan is 3 paces", "The doorway of the mustering tent is 2 paces"};
+    const char* heard[] = {"Captain Rowan is 4 paces", "The doorway of the mustering tent is 2 paces"};
     for (const char* start : heard) EXPECT_TRUE(said_starting(start)) << start;
 }
 

@@ -127,7 +127,7 @@ TEST_F(CameraPictures, the_hero_and_the_way_ahead_are_in_view_with_a_wall_or_a_d
         {"castle_a_step_on", "Brandkeep Castle", 10, 12, "down"},
         {"castle_past_a_corner", "Brandkeep Castle", 10, 5, "upright"},
         {"emberwick_from_the_castle", "Emberwick", 16, 25, "down"},
-        {"outside_the_tent_door", "Emberwick", 28, 20, "down"},
+        {"outside_the_tent_door", "Emberwick", 25, 23, "left"},
         {"in_the_kettle_facing_west", "Emberwick", 9, 18, "left"},
         {"vale_from_emberwick", "The Vale of Gravindor", 30, 55, "down"},
         {"rowans_tent_turned_round", "Emberwick", 29, 23, "right"},

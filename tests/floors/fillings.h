@@ -6,7 +6,8 @@
 // build compiles (or a fixture's own source), with the standard library's declarations left out.
 #pragma once
 
-#include <cstdio>
+#include "tests/floors/clang_pass.h"
+
 #include <map>
 #include <regex>
 #include <set>
@@ -28,23 +29,6 @@ struct Pass {
     std::vector<std::string> errors;  // the compiler's errors in the unit: a pass that misread it
 };
 
-inline std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
-
-// The standard library's <source_location> declares nothing for the clang here (14), so every unit
-// that keeps a place would misparse; the shim the floors tests give it first.
-inline std::string source_location_shim() {
-    return std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/clang_source_location.h";
-}
-
 // The fillings in the files matching `files` (a regular expression over the compiler's paths) of the
 // unit `source`, compiled as `database` says (-p), or with `args` after "--" for a fixture.
 inline Pass fillings_in(const std::string& source, const std::string& files, const std::string& database,
@@ -63,18 +47,17 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
                             ", hasArgument(0, expr(forEachDescendant(" + reach + ")).bind(\"rhs\"))).bind(\"fill\")";
     std::string command = "clang-query ";
     if (!database.empty()) command += "-p '" + database + "' ";
-    command += "'" + source + "' --extra-arg=-include" + source_location_shim() +
+    command += "'" + source + "' --extra-arg=-include" + clang_pass::source_location_shim() +
                " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "'";
     if (!args.empty()) command += " -- " + args;
     command += " 2>&1";
 
     static const std::regex note(R"re(^(/[^:]+):([0-9]+):[0-9]+: note: "(\w+)" binds here$)re");
-    static const std::regex error(R"(^(/[^:]+:[0-9]+:[0-9]+: (?:fatal )?error: .*)$)");
     Pass pass;
     std::map<std::pair<std::string, int>, Filling> by_place;
     Filling current;
     std::string fn;
-    const std::string shim = source_location_shim();
+    const std::string shim = clang_pass::source_location_shim();
     auto end_match = [&] {
         if (current.line > 0) {
             Filling& f = by_place[{current.file, current.line}];
@@ -84,7 +67,8 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         current = {};
         fn.clear();
     };
-    const std::string out = run(command);
+    const std::string out = clang_pass::run(command);
+    pass.errors = clang_pass::errors_of(out);
     std::size_t at = 0;
     while (at < out.size()) {
         std::size_t end = out.find('\n', at);
@@ -100,8 +84,6 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
             if (name == "fill") current.file = file, current.line = n;
             if (name == "rhs") current.rhs_line = n;
             if (name == "fn" && file != shim) fn = file + ":" + std::to_string(n);
-        } else if (std::regex_match(line, m, error)) {
-            pass.errors.push_back(m[1]);
         }
     }
     end_match();

@@ -141,8 +141,7 @@ TEST(AlsoftConf, the_start_ups_settings_replace_the_old_file_whole_and_leave_not
     const fs::path user = folder.root() / "data" / "alsoft_user.ini";
     std::ofstream(user) << "[general]\nold = true\n";
     std::ifstream reading(user, std::ios::binary);  // a reader holding the old file open
-    const test_support::ScopedEnv unset("ALSOFT_CONF", std::nullopt);
-    alsoft_conf::point_openal_at_settings();
+    ASSERT_EQ(alsoft_conf::prepare_alsoft_conf(), user.string());
     std::stringstream old;
     old << reading.rdbuf();
     EXPECT_EQ(old.str(), "[general]\nold = true\n") << "the old file was written over in place";

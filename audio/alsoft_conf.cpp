@@ -8,11 +8,13 @@
 #include <fstream>
 #include <mutex>
 #include <numbers>
+#include <system_error>
 
 #include "audio/assets.h"
 #include "base/errlog.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
+#include "base/replace_file.h"
 #include "base/state_record.h"
 #include "window/window.h"
 
@@ -66,17 +68,7 @@ std::optional<std::vector<std::uint8_t>> try_read(const std::filesystem::path& p
 void write_if_changed(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
     if (try_read(p) == bytes) return;
     std::filesystem::create_directories(p.parent_path());
-    std::filesystem::path part = p;
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            throw std::filesystem::filesystem_error(
-                "cannot write", part, std::error_code(errno ? errno : EIO, std::generic_category()));
-    }
-    std::filesystem::rename(part, p);
+    replace_file::write(p, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -218,12 +210,16 @@ std::optional<std::string> prepare_alsoft_conf() {
     if (mode == "headphones")
         hrtf_folder = prepare_short_hrtf(absolute_in_data("hrtf"), system_hrtf_folders());
     std::string text = conf_text(mode, latency, hrtf_folder);
-    std::ofstream out(user, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.close();
-    if (out) return user.string();
+    // Written beside and moved in, as the HRTF data is: OpenAL reads the old settings or the new.
+    int err = 0;
+    try {
+        replace_file::write(user, text);
+        return user.string();
+    } catch (const std::system_error& e) {
+        err = e.code().value();
+    }
     // What the system said, in the form of the error the log has always shown.
-    std::string why = std::strerror(errno ? errno : EIO);
+    std::string why = std::strerror(err ? err : EIO);
     errlog::log("view3d", "could not write the audio settings: OSError(" + py::repr_text(why) + ", " +
                               py::repr_text(user.string()) + ")");
     std::error_code ec;

@@ -1,10 +1,6 @@
 #include "base/pickle.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -15,6 +11,7 @@
 
 #include "base/pickle_detail.h"
 #include "base/pyrules.h"
+#include "base/replace_file.h"
 #include "base/state_record.h"
 
 namespace pickle {
@@ -491,29 +488,7 @@ std::string dumps(const PyValue& value) {
 }
 
 void write_file(const std::filesystem::path& path, const PyValue& value) {
-    const std::string bytes = dumps(value);
-    const std::filesystem::path temp = path.string() + ".tmp";
-    // The cause travels as its errno, so the player can be told "the disk is full" rather than a path.
-    auto failure = [&](const char* what, int err, int fd = -1) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        throw std::system_error(err, std::generic_category(), std::string(what) + " " + path.string());
-    };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) failure("cannot write", errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            failure("cannot write", errno, fd);
-        }
-        done += static_cast<size_t>(n);
-    }
-    // The data must be on disk before the rename makes it the file, or a crash could leave it empty.
-    if (::fsync(fd) != 0) failure("cannot write", errno, fd);
-    if (::close(fd) != 0) failure("cannot write", errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) failure("cannot replace", errno);
+    replace_file::write(path, dumps(value));
 }
 
 std::optional<std::string> leading_text(std::string_view head, std::string_view key) {

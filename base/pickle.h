@@ -40,8 +40,8 @@ std::string dumps(const PyValue& value);
 // holding each other are freed then (PyValue::collect_cycles).
 PyValue loads(std::string_view data);
 
-// Writes `value` to a temporary file beside `path` and renames it into place, so a crash never leaves a
-// half-written file. Throws std::system_error (its code the errno of the failed call) when the file cannot
+// Writes `value` to a temporary file beside `path`, forced to disk, and renames it into place
+// (base/replace_file.h), so a crash never leaves a half-written file. Throws std::system_error (its code the errno of the failed call) when the file cannot
 // be written; the temporary file is gone then.
 void write_file(const std::filesystem::path& path, const PyValue& value);
 

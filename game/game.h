@@ -6,7 +6,7 @@
 // Its files: game/startup.cpp (run, startup, outer_loop), game/fatal.cpp, game/loop.cpp (main, key_up,
 // movement_from_keys), game/keys.cpp (key_table), game/shell.cpp (game_exit, window_shell),
 // game/welcome.cpp (welcome, background_music), game/wiring.cpp (game_context, hand_over,
-// reset_world, install_all_hooks), game/idle_look.h (the idle look-around). What they stand on:
+// install_all_hooks), game/idle_look.h (the idle look-around). What they stand on:
 // the game state (core/game_state.h), its resets (core/game_reset.h), the hook slots
 // (base/hook_slots.h) and the speaking functions (core/speaking.h).
 #pragma once
@@ -181,9 +181,5 @@ std::optional<double> track_length(const std::string& path);
 void install_game_hooks();
 // Every module's install, in the order the slots depend on.
 void install_all_hooks();
-// The world's things of one game: what points at them (the target, the sounds following them),
-// the things themselves and the fixtures made from the maps go, and every placed thing is made
-// again from its data record, as a new game has them (when the world was placed at all).
-void reset_world();
 
 }  // namespace gravindor

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "audio3d/audio3d.h"
@@ -37,7 +38,8 @@ double _slow_frame_log = 0;
 namespace {
 // What the 3D view, the positional audio and the show read the game through, made with the game's
 // own state: references to it and functions over it.
-GameContext context{
+GameContext made_context() {
+    return GameContext{
     .player = player,
     .setup = setup,
     .bag = bag,
@@ -103,7 +105,17 @@ GameContext context{
     .reward_item = [](const Json& it, const Json& amt) { reward_item(it, amt); },
     .sound_play = [](const mixer::Sound& sound, double lvol,
                      double rvol) { return sounds::sound_play(sound, lvol, rvol); },
-};
+    };
+}
+GameContext context = made_context();
+
+// The references are bound to the game's own state once for the process; what a case's doubles put
+// in place of its functions goes back to the game's own. The receivers hold the context's address,
+// which a context made again in its place keeps.
+void put_back_context() {
+    std::destroy_at(&context);
+    std::construct_at(&context, made_context());
+}
 }  // namespace
 
 GameContext& game_context() {
@@ -121,26 +133,11 @@ void hand_over() {
     holiday::install(g);
 }
 
-void reset_world() {
-    // What points at the old things (the target, the cue loops) went before them, and the beacon
-    // after them, each with its own state's entry.
-    clear_things();
-    // The maps come back as loaded before the things are placed on them again.
-    if (world_placed()) {
-        revert_maps();
-        pop_game();
-    }
-    clear_fixture_cache();
-}
-
 void install_game_hooks() {
-    menu_hooks::party_status_menu = [](int first) { party_status_menu(first); };
-    npc_hooks::lift_hero_curse = [] { do_spell(fighter(player), fighter(player), "anticurse", std::string("silent")); };
     hooks::background_music = background_music;
     menu_hooks::background_music = background_music;
     menu_hooks::game_exit = game_exit;
     npc_hooks::game_exit = game_exit;
-    npc_hooks::save_all = save_all;
     menu_hooks::updates = updates.get();
     audio3d::fill_world_sound_slots();
     install_narrator_test();
@@ -160,10 +157,8 @@ void install_all_hooks() {
 
 namespace gravindor {
 namespace {
-// A new game places the world again as start-up placed it: the things on the lists the context
-// hands the views (each list's own entry says why nothing else empties it).
-const state_record::Register wiring_game_state =
-    GRAVINDOR_STATE("gravindor::(anonymous namespace)::", Lasts::game, Stage::world, reset_world, context);
+const state_record::Register wiring_context_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::process, Stage::hooks, put_back_context, context);
 const state_record::Register wiring_process_state = GRAVINDOR_STATE(
     "gravindor::", Lasts::process, Stage::reports, [] { _slow_frame_log = 0; }, _slow_frame_log);
 const state_record::Register wiring_kept_state = GRAVINDOR_STATE_KEPT(

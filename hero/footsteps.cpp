@@ -37,10 +37,11 @@ bool swamp_here(const hero& h) {
     return false;
 }
 
-// How far each of the maps' own footstep lists has been walked. Those lists are the map's data,
-// which the builder writes out again as it stands, so the steps keep their place here and never
-// reorder the list itself.
-std::unordered_map<const Json*, std::size_t> g_list_places;
+// How far each footstep list has been walked in this game. The maps' own lists are the map's data,
+// which the builder writes out again as it stands, and the built-in lists are the sound library's,
+// loaded once for the process: the steps keep their place here and reorder neither, so a new game
+// walks every list from its first sound again, as a fresh start does.
+std::unordered_map<const void*, std::size_t> g_list_places;
 
 Json* sounds_of(Json& holder) {
     if (!holder.is_object()) return nullptr;
@@ -66,9 +67,11 @@ void FootList::play_next() const {
         if (next.is_string()) sounds::sound_play(next.get<std::string>(), 0.5, 0.5);
         return;
     }
-    auto& sounds = *std::get<std::vector<mixer::Sound>*>(list);
-    std::rotate(sounds.begin(), sounds.begin() + 1, sounds.end());
-    sounds::sound_play(sounds.back(), 0.5, 0.5);
+    const auto& sounds = *std::get<std::vector<mixer::Sound>*>(list);
+    std::size_t& place = g_list_places[&sounds];
+    const mixer::Sound& next = sounds[place % sounds.size()];
+    place = (place + 1) % sounds.size();
+    sounds::sound_play(next, 0.5, 0.5);
 }
 
 void forget_footstep_places() {

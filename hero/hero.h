@@ -60,8 +60,9 @@ struct MapMark {
 
 // A footstep list: the map data's list of sound paths, or one of the sound library's built-in
 // lists. Every step plays the list's next sound, going round it in order, and each list keeps its
-// place for every tile, region and map that shares it. A built-in list turns in place; a map's own
-// list keeps its order (it is the map's data, exported as it stands) and its place is kept apart.
+// place for every tile, region and map that shares it. No list is reordered (a map's own is its
+// data, exported as it stands; a built-in one lasts the process): the places are kept apart, for
+// one game.
 struct FootList {
     std::variant<Json*, std::vector<mixer::Sound>*> list;
     bool empty() const;
@@ -70,8 +71,8 @@ struct FootList {
     bool operator==(const FootList&) const = default;
 };
 
-// Where the walk is in each of the maps' own footstep lists: state of one game, forgotten by a new
-// game with the maps it points into.
+// Where the walk is in each footstep list: state of one game, forgotten by a new game with the maps
+// it points into.
 void forget_footstep_places();
 
 // (map number, x, y): a tile the hero has recently left, for the followers.

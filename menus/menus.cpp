@@ -29,8 +29,6 @@ hook_slots::Hook<void(const std::optional<std::string>& track, int loop)> backgr
     [](const std::optional<std::string>& track, int loop) {
         if (hooks::background_music) hooks::background_music(track, loop);
     };
-hook_slots::Hook<void(int first)> party_status_menu =
-    hook_slots::unset<void(int first)>("menu_hooks::party_status_menu");
 // The desktop's browser and the network are devices: the menus' tests put recorders in their place,
 // which answer at once and on the test's own clock, as no real opener or probe can.
 hook_slots::Hook<bool(const std::string& url)> open_url = [](const std::string& url) {
@@ -39,8 +37,7 @@ hook_slots::Hook<bool(const std::string& url)> open_url = [](const std::string& 
 // Filled by the start-up (game/), but a plain pointer keeps no place: the floors check keeps it by name.
 update_check::Updater* updates = nullptr;
 const hook_slots::Register menu_slots = GRAVINDOR_HOOK_SLOTS(
-    "menu_hooks::", updates, game_exit, background_music,
-    party_status_menu, open_url);
+    "menu_hooks::", updates, game_exit, background_music, open_url);
 }  // namespace menu_hooks
 
 void return_to_main() {

@@ -189,8 +189,6 @@ extern int game_started;
 extern hook_slots::Hook<void(int x)> game_exit;
 // Default: the world's background_music slot.
 extern hook_slots::Hook<void(const std::optional<std::string>& track, int loop)> background_music;
-// The pause menu's party status. Default: nothing.
-extern hook_slots::Hook<void(int first)> party_status_menu;
 // The browser opener for help pages (false when no browser could be started) and the
 // connectivity probe. Defaults: base/browser.h; a request with a 2-second time-out run off the
 // main thread.

@@ -4,6 +4,7 @@
 #include "audio/sounds.h"
 #include "core/game_state.h"
 #include "menus/menus.h"
+#include "party/party.h"
 #include "tables/tables.h"
 #include "update/update_check.h"
 #include "window/window.h"
@@ -37,12 +38,12 @@ void pause_game() {
     if (entry == "Options") options(1);
     if (entry == "Review text output") tts_review();
     if (entry == "Quit " + window::title) menu_hooks::game_exit(1);
-    if (entry == "Check your status") menu_hooks::party_status_menu(0);
+    if (entry == "Check your status") party_status_menu(0);
     if (entry == "Check your party") {
         if (player.party.empty()) {
             error("You have no one traveling with you.");
         } else {
-            menu_hooks::party_status_menu(1);
+            party_status_menu(1);
         }
     }
     mixer::music::unpause();

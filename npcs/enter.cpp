@@ -5,6 +5,7 @@
 
 #include "audio/mixer.h"
 #include "audio/sounds.h"
+#include "combat/combatant.h"
 #include "combat/rewards.h"
 #include "core/game_state.h"
 #include "world/maps.h"
@@ -109,7 +110,7 @@ void npc::press_enter() {
         chat("By the divine! I sense a curse among you. Let me pray for your souls.");
         if (hero_cursed) {
             chat("Blessed be the divine! Lift this curse from %p!");
-            npc_hooks::lift_hero_curse();
+            do_spell(fighter(player), fighter(player), "anticurse", std::string("silent"));
         }
         static const std::vector<std::string> thanks = {"Thank you, I feel like myself again.",
                                                         "The weight is finally gone. Thank you.",
@@ -216,7 +217,7 @@ void npc::save_and_quit() {
     if (ask_y_or_n("Save your game?") == 1) {
         chat("Very well, I shall record your deeds in the Royal book of honor!");
         // A save that could not be written has been told; the keeper does not claim it was.
-        if (npc_hooks::save_all()) {
+        if (save_all()) {
             talk(player.title() + "'s adventure has been saved.");
             chat("The bards shall sing of thee %p, for many decades to come.");
         }

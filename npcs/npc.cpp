@@ -48,13 +48,9 @@ const std::vector<std::string> INN_MORNING_LINES = {
 
 namespace npc_hooks {
 
-hook_slots::Hook<bool()> save_all = hook_slots::unset<bool()>("npc_hooks::save_all");
 hook_slots::Hook<void(int)> game_exit = hook_slots::unset<void(int)>("npc_hooks::game_exit");
-hook_slots::Hook<void()> lift_hero_curse =
-    hook_slots::unset<void()>("npc_hooks::lift_hero_curse", [] { player.cursed = 0; });
 
-const hook_slots::Register npc_slots =
-    GRAVINDOR_HOOK_SLOTS("npc_hooks::", save_all, game_exit, lift_hero_curse);
+const hook_slots::Register npc_slots = GRAVINDOR_HOOK_SLOTS("npc_hooks::", game_exit);
 }  // namespace npc_hooks
 
 namespace {

@@ -112,12 +112,8 @@ extern const std::vector<std::string> INN_MORNING_LINES;
 // their place).
 namespace npc_hooks {
 
-// The keeper: saving (false when the save could not be written), the way out. Defaults: nothing;
-// nothing.
-extern hook_slots::Hook<bool()> save_all;
+// The keeper's way out of the game. Default: nothing.
 extern hook_slots::Hook<void(int where)> game_exit;
-// The priest's lifting of the hero's curse. Default: the hero's curse cleared.
-extern hook_slots::Hook<void()> lift_hero_curse;
 
 }  // namespace npc_hooks
 

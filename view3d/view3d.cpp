@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "audio/alsoft_conf.h"
+#include "base/replace_file.h"
 #include "base/game_clock.h"
 #include "base/errlog.h"
 #include "base/json_read.h"
@@ -437,11 +438,9 @@ Json load_config() {
 
 void save_config(const Json& cfg) {
     try {
-        const std::string path = window::rel_path(CONFIG_FILE);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot open " + path + " for writing");
-        out << cfg.dump(1, ' ', true);
-        if (!out) throw std::runtime_error("cannot write " + path);
+        // Replaced whole: the player may have the file open in an editor, and a write cut short must
+        // leave the settings they had.
+        replace_file::write(window::rel_path(CONFIG_FILE), cfg.dump(1, ' ', true));
     } catch (const std::exception& e) {
         log("could not save settings: " + describe_error(e));
     }

@@ -140,7 +140,10 @@ void shut_down();
 // A missing, unreadable or malformed file, or one whose top level is no object, gives the
 // defaults alone.
 Json load_config();
-// Writes `cfg` indented one space a level, non-ASCII escaped; a failure is logged and swallowed.
+// Writes `cfg` indented one space a level, non-ASCII escaped, replacing the file whole; a failure
+// is logged and swallowed. The game has no menu that changes the 3D view's settings, so nothing in
+// it calls this: it is the settings file's writer beside its reader, for a file a tool or a test
+// makes in the layout the reader takes.
 void save_config(const Json& cfg);
 // Readers of one key with its default: truth as the settings mean it (false, null, 0, "", [] and
 // {} are off); a real from a number or a text that reads as one; a whole number cut toward zero.

@@ -4,7 +4,10 @@
 #include <osg/Texture>
 
 #include <algorithm>
+#include <array>
 #include <string>
+
+#include "base/state_record.h"
 
 namespace view3d {
 
@@ -130,13 +133,21 @@ osg::ref_ptr<osg::Uniform> vec3_array(const char* name) {
     return u;
 }
 
+// The programs, one for each count of point lights, and the depth pass's, made on first use and
+// never destroyed: a view closing as the program's statics go still lets go of them.
+std::array<osg::ref_ptr<osg::Program>, point_light_count + 1>* world_programs = nullptr;
+osg::ref_ptr<osg::Program>* depth_pass_program = nullptr;
+const state_record::Register world_shader_kept_state = GRAVINDOR_STATE_KEPT(
+    "view3d::(anonymous namespace)::",
+    "the same shader texts for the whole process, each program compiled for every GL context it meets",
+    world_programs, depth_pass_program);
+
 }  // namespace
 
 osg::Program* world_program(int points) {
-    // Never destroyed: a view closing as the program's statics go still lets go of them.
-    static auto& programs = *new std::array<osg::ref_ptr<osg::Program>, point_light_count + 1>;
+    if (!world_programs) world_programs = new std::array<osg::ref_ptr<osg::Program>, point_light_count + 1>;
     points = std::clamp(points, 0, point_light_count);
-    osg::ref_ptr<osg::Program>& program = programs[static_cast<std::size_t>(points)];
+    osg::ref_ptr<osg::Program>& program = (*world_programs)[static_cast<std::size_t>(points)];
     if (!program) {
         const std::string head = "#version 120\n#define GR_POINTS " + std::to_string(points) + "\n";
         program = new osg::Program;
@@ -148,7 +159,8 @@ osg::Program* world_program(int points) {
 }
 
 osg::Program* depth_program() {
-    static auto& program = *new osg::ref_ptr<osg::Program>;
+    if (!depth_pass_program) depth_pass_program = new osg::ref_ptr<osg::Program>;
+    osg::ref_ptr<osg::Program>& program = *depth_pass_program;
     if (!program) {
         program = new osg::Program;
         program->setName("world depth");

@@ -1,11 +1,9 @@
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "base/pickle.h"
+#include "base/replace_file.h"
 #include "window/window.h"
 
 namespace window {
@@ -20,24 +18,11 @@ PyValue unpack(const std::string& filename) {
 
 void pack_json(const PyValue& file_content, const std::string& file_path) {
     // Made in full before the file is touched, so a value that cannot be written leaves the old file.
-    std::string text = pickle::to_json_text(file_content);
-    std::string temp = file_path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("could not write " + file_path);
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            throw std::runtime_error("could not write " + file_path);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file_path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        throw std::runtime_error("could not write " + file_path + ": " + ec.message());
+    const std::string text = pickle::to_json_text(file_content);
+    try {
+        replace_file::write(file_path, text);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("could not write " + file_path + ": " + e.code().message());
     }
 }
 

@@ -170,7 +170,10 @@ void handle_quit(const events::Event& event);
 void pack(const PyValue& obj, const std::string& file);
 // The value at rel_path(filename). A missing file, a damaged or refused stream throw.
 PyValue unpack(const std::string& filename);
-// The value as JSON text with an indent of 4 at `file_path` (used as given).
+// The value as JSON text with an indent of 4 at `file_path` (used as given), replacing the file
+// whole. The map builder's export makes its loose JSON copies in this same layout
+// (pickle::to_json_text) and writes them with the archive it exports, so nothing in the game calls
+// this: it is the window module's writer of one such file, beside pack and unpack.
 void pack_json(const PyValue& file_content, const std::string& file_path);
 
 // Menu screen.

@@ -5,6 +5,8 @@
 #include "world/maps.h"
 #include "world/world_objects.h"
 #include "base/state_record.h"
+#include "sensing/sensing.h"
+#include "world_sound/world_sound.h"
 
 namespace gravindor {
 
@@ -56,6 +58,18 @@ void clear_things() {
     while (!kept_things.empty()) kept_things.pop_back();
 }
 
+void reset_world() {
+    // What points at the old things (the target, the cue loops) went before them, and the beacon
+    // after them, each with its own state's entry.
+    clear_things();
+    // The maps come back as loaded before the things are placed on them again.
+    if (world_placed()) {
+        revert_maps();
+        pop_game();
+    }
+    clear_fixture_cache();
+}
+
 void clear_world() {
     clear_things();
     while (!kept_maps.empty()) kept_maps.pop_back();
@@ -86,7 +100,10 @@ namespace {
 const state_record::Register world_lists_process_state =
     GRAVINDOR_STATE("gravindor::", Lasts::process, Stage::data, clear_world, all_maps);
 const state_record::Register world_kept_process_state = GRAVINDOR_STATE(
-    "gravindor::(anonymous namespace)::", Lasts::process, Stage::data, clear_world, kept_maps, kept_things,
-    kept_treasures);
+    "gravindor::(anonymous namespace)::", Lasts::process, Stage::data, clear_world, kept_maps);
+// A new game places the world's things again as start-up placed them (each list's own entry says
+// why nothing else empties the lists).
+const state_record::Register world_things_game_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::world, reset_world, kept_things, kept_treasures);
 }  // namespace
 }  // namespace gravindor

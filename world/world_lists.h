@@ -95,6 +95,10 @@ std::vector<std::string> non_dungeon_map_names();
 void clear_world();
 // Every placed thing and key item is destroyed; the maps stay.
 void clear_things();
+// The world's things of one game: what points at them (the target, the sounds following them),
+// the things themselves and the fixtures made from the maps go, and every placed thing is made
+// again from its data record, as a new game has them (when the world was placed at all).
+void reset_world();
 
 namespace detail {
 void keep(std::unique_ptr<item> x);

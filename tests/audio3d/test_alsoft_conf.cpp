@@ -133,6 +133,22 @@ TEST(AlsoftConf, the_environment_names_the_file_unless_the_launcher_named_anothe
     EXPECT_TRUE(fs::exists(folder.root() / "data" / "alsoft_user.ini"));
 }
 
+// OpenAL reads the file when the device opens, which another game (or this one's last start) may be
+// doing: the new settings are written beside the old file and moved in, never over it in place.
+TEST(AlsoftConf, the_start_ups_settings_replace_the_old_file_whole_and_leave_nothing_beside_it) {
+    test_support::ScratchFolder folder("alsoft-replace");
+    const DataDirs none((folder.root() / "nowhere").string());
+    const fs::path user = folder.root() / "data" / "alsoft_user.ini";
+    std::ofstream(user) << "[general]\nold = true\n";
+    std::ifstream reading(user, std::ios::binary);  // a reader holding the old file open
+    ASSERT_EQ(alsoft_conf::prepare_alsoft_conf(), user.string());
+    std::stringstream old;
+    old << reading.rdbuf();
+    EXPECT_EQ(old.str(), "[general]\nold = true\n") << "the old file was written over in place";
+    EXPECT_EQ(read(user).rfind("[general]\nhrtf = true\n", 0), 0u) << read(user);
+    EXPECT_FALSE(fs::exists(user.string() + ".tmp"));
+}
+
 TEST(AlsoftConf, a_filter_data_set_is_cut_to_its_first_taps_faded_out_at_the_end_and_nothing_else_changes) {
     for (const DataSet& d : {DataSet{1, 0, 32}, DataSet{0, 1, 32}, DataSet{1, 1, 128}}) {
         SCOPED_TRACE(std::to_string(d.sample_type) + " " + std::to_string(d.channel_type));
@@ -221,7 +237,7 @@ TEST(AlsoftConf, headphones_get_the_short_data_of_every_rate_the_system_has_and_
     ASSERT_TRUE(expected);
     EXPECT_EQ(made, std::string(expected->begin(), expected->end()));
     EXPECT_FALSE(fs::exists(ours / "gravindor-48000.mhr"));
-    EXPECT_FALSE(fs::exists(ours / "gravindor-44100.mhr.part"));
+    EXPECT_FALSE(fs::exists(ours / "gravindor-44100.mhr.tmp"));
 
     store_choices(PyValue("speakers"), PyValue("normal"));
     path = alsoft_conf::prepare_alsoft_conf();
@@ -230,7 +246,7 @@ TEST(AlsoftConf, headphones_get_the_short_data_of_every_rate_the_system_has_and_
 
     // Data it cannot write leaves OpenAL Soft with the system's, and says why.
     fs::remove_all(ours);
-    fs::create_directories(ours / "gravindor-44100.mhr.part" / "in the way");
+    fs::create_directories(ours / "gravindor-44100.mhr.tmp" / "in the way");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(alsoft_conf::prepare_short_hrtf(ours, alsoft_conf::system_hrtf_folders()), std::nullopt);
     const std::string log = ::testing::internal::GetCapturedStderr();

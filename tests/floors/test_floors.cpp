@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "tests/floors/floors_page.h"
+#include "tests/support/build_dirs.h"
 
 namespace floors_test {
 namespace {
@@ -48,28 +50,59 @@ std::vector<std::string> game_folders() {
 struct Include {
     std::string file;  // relative to the root
     int line;
-    std::string target;  // as written: "folder/name.h"
+    std::string target;  // the file it resolves to, relative to the root: "folder/name.h"
 };
 
-// Every `#include "folder/..."` of the folder's headers and sources.
-std::vector<Include> includes_in(const std::string& folder) {
-    static const std::regex include_line(R"re(^\s*#\s*include\s*"([A-Za-z0-9_]+/[^"]*)")re");
+// The folders an include is looked for in besides the includer's own (the build's -I folders
+// inside the source folder, from its compile commands; the source folder itself when it has none).
+std::vector<fs::path> include_paths(const fs::path& root) {
+    std::vector<fs::path> paths;
+    std::ifstream in(test_support::binary_dir() + "/compile_commands.json");
+    if (in) {
+        static const std::regex flag(R"((?:^|\s)-I\s*(\S+))");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), flag), end; it != end; ++it) {
+            const fs::path p = fs::path((*it)[1].str()).lexically_normal();
+            const std::string rel = p.lexically_relative(root).generic_string();
+            if (!rel.empty() && !rel.starts_with("..") && std::find(paths.begin(), paths.end(), p) == paths.end())
+                paths.push_back(p);
+        }
+    }
+    if (paths.empty()) paths.push_back(root);
+    return paths;
+}
+
+// Every include of every file under `folder` of `root`, whatever its name ends in, in each form the
+// preprocessor reads (quotes, angle brackets, a path that climbs out with ../), each resolved as the
+// compiler resolves it: a quoted one from the includer's own folder first, then the include paths.
+// An include found nowhere under the root (the system's, a library's) is no arrow between folders.
+std::vector<Include> includes_in(const fs::path& root, const std::string& folder, const std::vector<fs::path>& paths) {
+    static const std::regex include_line(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
     std::vector<Include> found;
-    const fs::path dir = kRoot / folder;
+    const fs::path dir = root / folder;
     if (!fs::is_directory(dir)) return found;
     std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-        const std::string ext = e.path().extension().string();
-        if (e.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(e.path());
-    }
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& path : files) {
-        std::ifstream in(path);
+        std::ifstream in(path, std::ios::binary);
         std::string text;
         for (int n = 1; std::getline(in, text); ++n) {
             std::smatch m;
-            if (std::regex_search(text, m, include_line))
-                found.push_back({fs::relative(path, kRoot).generic_string(), n, m[1].str()});
+            if (!std::regex_search(text, m, include_line)) continue;
+            std::vector<fs::path> where;
+            if (m[1] == "\"") where.push_back(path.parent_path());
+            where.insert(where.end(), paths.begin(), paths.end());
+            for (const fs::path& w : where) {
+                const fs::path candidate = (w / m[2].str()).lexically_normal();
+                std::error_code ec;
+                if (!fs::is_regular_file(candidate, ec)) continue;
+                const std::string rel = candidate.lexically_relative(root).generic_string();
+                if (!rel.empty() && !rel.starts_with(".."))
+                    found.push_back({fs::relative(path, root).generic_string(), n, rel});
+                break;
+            }
         }
     }
     return found;
@@ -150,26 +183,32 @@ TEST_F(Floors, the_page_places_every_folder_the_build_has_and_no_other) {
         EXPECT_TRUE(fs::is_directory(kRoot / folder)) << folder << "/, placed above the floors, is not there";
 }
 
-TEST_F(Floors, no_folder_includes_one_that_stands_above_it) {
-    ASSERT_GE(page.floors.size(), 2u) << "docs/ARCHITECTURE.md has no table of floors under \"## The floors\"";
-    // An arrow over a folder that is gone, or a scan that finds nothing, would pass on any tree.
-    for (const Arrow& a : kWithinFloor)
-        EXPECT_NE(std::find(folders.begin(), folders.end(), folder_of(a.from)), folders.end())
-            << a.from << "/ is not among the game's folders in CMakeLists.txt";
-
-    std::map<std::pair<std::string, std::string>, bool> kept_seen;
-    for (const Arrow& a : kClimbingKept) kept_seen[{a.from, a.to}] = false;
+// What the includes of `folders` under `root` draw against the page: one line for each include of
+// a higher floor that is not kept, each arrow within a floor that must not come back, and each kept
+// include no longer there; `scanned` counts the includes read, `empty` names the folders with none.
+struct Reading {
+    std::vector<std::string> faults;
     std::size_t scanned = 0;
+    std::vector<std::string> empty;
+};
+template <std::size_t N>
+Reading read_floors(const fs::path& root, const floors_page::Page& page, const std::vector<std::string>& folders,
+                    const Arrow (&kept_arrows)[N]) {
+    Reading out;
+    const std::vector<fs::path> paths = include_paths(root);
+    std::map<std::pair<std::string, std::string>, bool> kept_seen;
+    for (const Arrow& a : kept_arrows)
+        if (a.from) kept_seen[{a.from, a.to}] = false;
     for (const std::string& folder : folders) {
         const std::optional<std::size_t> here = floors_page::floor_of(page, folder);
-        if (!here) continue;  // told by the case above
-        const std::vector<Include> includes = includes_in(folder);
-        EXPECT_FALSE(includes.empty()) << folder << "/ has no includes to read";
-        scanned += includes.size();
+        if (!here) continue;  // told by the case that places the folders
+        const std::vector<Include> includes = includes_in(root, folder, paths);
+        if (includes.empty()) out.empty.push_back(folder);
+        out.scanned += includes.size();
         for (const Include& inc : includes) {
+            const std::string at = inc.file + ":" + std::to_string(inc.line) + " includes \"" + inc.target + "\"";
             for (const Arrow& a : kWithinFloor)
-                if (drawn(a, inc))
-                    ADD_FAILURE() << inc.file << ":" << inc.line << " includes \"" << inc.target << "\": " << a.why;
+                if (drawn(a, inc)) out.faults.push_back(at + ": " + a.why);
             const std::optional<std::size_t> there = floors_page::floor_of(page, folder_of(inc.target));
             if (!there || *there <= *here) continue;
             auto kept = kept_seen.find({inc.file, inc.target});
@@ -177,15 +216,55 @@ TEST_F(Floors, no_folder_includes_one_that_stands_above_it) {
                 kept->second = true;
                 continue;
             }
-            ADD_FAILURE() << inc.file << ":" << inc.line << " includes \"" << inc.target << "\", which climbs: "
-                          << folder << "/ stands on " << floors_page::floor_name(page, *here) << ", "
-                          << folder_of(inc.target) << "/ above it on " << floors_page::floor_name(page, *there);
+            out.faults.push_back(at + ", which climbs: " + folder + "/ stands on " + floors_page::floor_name(page, *here) +
+                                 ", " + folder_of(inc.target) + "/ above it on " + floors_page::floor_name(page, *there));
         }
     }
-    EXPECT_GT(scanned, 1000u);
     for (const auto& [arrow, seen] : kept_seen)
-        EXPECT_TRUE(seen) << arrow.first << " including \"" << arrow.second
-                          << "\" is kept as a climbing include, but it is no longer there or no longer climbs";
+        if (!seen)
+            out.faults.push_back(arrow.first + " including \"" + arrow.second +
+                                 "\" is kept as a climbing include, but it is no longer there or no longer climbs");
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += "  " + l + "\n";
+    return out;
+}
+
+TEST_F(Floors, no_folder_includes_one_that_stands_above_it) {
+    ASSERT_GE(page.floors.size(), 2u) << "docs/ARCHITECTURE.md has no table of floors under \"## The floors\"";
+    // An arrow over a folder that is gone, or a scan that finds nothing, would pass on any tree.
+    for (const Arrow& a : kWithinFloor)
+        EXPECT_NE(std::find(folders.begin(), folders.end(), folder_of(a.from)), folders.end())
+            << a.from << "/ is not among the game's folders in CMakeLists.txt";
+    const Reading reading = read_floors(kRoot, page, folders, kClimbingKept);
+    EXPECT_TRUE(reading.faults.empty()) << joined(reading.faults);
+    EXPECT_TRUE(reading.empty.empty()) << "folders with no includes to read:\n" << joined(reading.empty);
+    EXPECT_GT(reading.scanned, 1000u);
+}
+
+// A small tree with one planted include of each form that climbs or crosses: angle brackets, a path
+// out through ../, a name the includer's own folder holds, and files that are neither .h nor .cpp.
+TEST_F(Floors, every_include_form_the_compiler_resolves_is_read_in_every_file_a_folder_holds) {
+    const fs::path tree = kRoot / "tests/floors/fixtures/includes";
+    const std::vector<std::string> fixture_folders = {"world", "menus", "sensing", "view3d", "audio", "builder"};
+    const Arrow kept[] = {{"sensing/kept.inc", "view3d/renderer.h", "a kept include the tree keeps"},
+                          {"audio/gone.cpp", "builder/builder.h", "kept, but the tree has no such include"}};
+    const Reading reading = read_floors(tree, page, fixture_folders, kept);
+    const std::vector<std::string> planted = {
+        "world/angle.cpp:3 includes \"menus/menus.h\": the menus stand on the world",
+        "sensing/up.hpp:4 includes \"view3d/renderer.h\", which climbs",
+        "audio/angle.ipp:2 includes \"builder/builder.h\", which climbs",
+        "audio/mixer.tcc:2 includes \"view3d/renderer.h\", which climbs",
+        "audio/gone.cpp including \"builder/builder.h\" is kept as a climbing include, but it is no longer there",
+    };
+    for (const std::string& p : planted)
+        EXPECT_TRUE(std::any_of(reading.faults.begin(), reading.faults.end(),
+                                [&](const std::string& f) { return f.starts_with(p); }))
+            << "not caught: " << p << "\nfound:\n" << joined(reading.faults);
+    EXPECT_EQ(reading.faults.size(), planted.size()) << joined(reading.faults);
 }
 
 TEST_F(Floors, the_page_lists_the_climbing_includes_that_are_kept) {

@@ -7,15 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/hook_slots.h"
 #include "base/state_record.h"
 #include "game/game.h"
+#include "tests/floors/fillings.h"
 #include "tests/floors/floors_page.h"
+#include "tests/support/build_dirs.h"
 
 namespace floors_test {
 namespace {
@@ -77,8 +88,40 @@ const std::vector<Kept> kKept = {
     {"hooks::return_to_main", "world/ asks menus/, which stands on it"},
 };
 
-// What is wrong with one slot after the start-up's wiring, or nothing.
-std::optional<std::string> fault_of(const hook_slots::Slot& slot) {
+// A filling that reaches nothing above the slot's own floor (`own`), read by the clang pass: the
+// floors of what it reaches are those of the folders under `root` that declare it; what lies outside
+// the root or in a folder the page places on no floor (the standard library, the tests) lifts it
+// no higher. Nothing when it reaches a higher floor.
+std::optional<std::string> needless(const fillings::Filling& f, int own, const std::string& root) {
+    int top = -1;
+    std::string reached;
+    for (const std::string& r : f.reaches) {
+        if (!r.starts_with(root + "/")) continue;
+        const std::string rel = r.substr(root.size() + 1);
+        const int floor = floor_of(folder_of(rel));
+        if (floor < 0) continue;
+        if (floor > top) top = floor;
+        reached += (reached.empty() ? "" : ", ") + rel;
+    }
+    if (top > own) return std::nullopt;
+    return "filled with what its own floor (" + std::to_string(own) + ") may call itself: it reaches " +
+           (reached.empty() ? std::string("nothing of the game") : reached);
+}
+
+// Kept names that name no slot of the record, or a slot that the check would pass without keeping.
+std::vector<std::string> stale_kept(const std::vector<Kept>& kept, const std::set<std::string>& slots,
+                                    const std::set<std::string>& passing) {
+    std::vector<std::string> out;
+    for (const Kept& k : kept) {
+        if (!slots.contains(k.name)) out.push_back(std::string(k.name) + " is kept but no longer a slot");
+        else if (passing.contains(k.name)) out.push_back(std::string(k.name) + " is kept but needs no keeping");
+    }
+    return out;
+}
+
+// What is wrong with one slot after the start-up's wiring, or nothing; `filling` is what the clang
+// pass read at its place.
+std::optional<std::string> fault_of(const hook_slots::Slot& slot, const fillings::Filling* filling) {
     const std::string declared = ::state_record::source_file(slot.registered.file);
     if (slot.never_installed() || !slot.filled()) return "never filled by the start-up";
     if (slot.as_started()) return "never filled by the start-up, only its initialiser at " + declared;
@@ -92,7 +135,77 @@ std::optional<std::string> fault_of(const hook_slots::Slot& slot) {
     if (by <= own)
         return "declared in " + declared + " (floor " + std::to_string(own) + "), filled at " + at + " (floor " +
                std::to_string(by) + "), not from a higher floor";
+    if (!filling) return "filled at " + at + ", where the clang pass read no assignment to a slot";
+    if (std::optional<std::string> why = needless(*filling, own, GRAVINDOR_SOURCE_DIR)) return "at " + at + ", " + *why;
     return std::nullopt;
+}
+
+// The units the build compiles, each with the sources it holds (a unity unit includes several).
+std::map<std::string, std::vector<std::string>> units_by_source() {
+    std::map<std::string, std::vector<std::string>> out;
+    std::ifstream in(test_support::binary_dir() + "/compile_commands.json");
+    if (!in) return out;
+    static const std::regex included(R"re(^#include "([^"]+)")re");
+    for (const nlohmann::json& c : nlohmann::json::parse(in)) {
+        const std::string unit = c.at("file").get<std::string>();
+        if (unit.find("/gravindor_objects.dir/") == std::string::npos) {
+            out[unit].push_back(unit);
+            continue;
+        }
+        std::ifstream text(unit);
+        for (std::string line; std::getline(text, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, included)) out[m[1].str()].push_back(unit);
+        }
+        if (unit.ends_with(".cpp")) out[unit].push_back(unit);
+    }
+    return out;
+}
+
+std::string regex_escaped(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, "\\$&");
+}
+
+// The clang pass over the units that hold the given files, a few at a time.
+fillings::Pass pass_over(const std::set<std::string>& files) {
+    const std::map<std::string, std::vector<std::string>> units = units_by_source();
+    std::map<std::string, std::vector<std::string>> files_of_unit;
+    fillings::Pass all;
+    for (const std::string& f : files) {
+        const auto u = units.find(f);
+        if (u == units.end() || u->second.empty()) {
+            all.errors.push_back(f + ": in no unit of compile_commands.json");
+            continue;
+        }
+        files_of_unit[u->second.front()].push_back(f);
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> work(files_of_unit.begin(), files_of_unit.end());
+    std::mutex guard;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned j = 0; j < std::max(1u, std::thread::hardware_concurrency()); ++j)
+        pool.emplace_back([&] {
+            for (std::size_t i = next++; i < work.size(); i = next++) {
+                std::string pattern;
+                for (const std::string& f : work[i].second) pattern += (pattern.empty() ? "^" : "|^") + regex_escaped(f) + "$";
+                fillings::Pass p = fillings::fillings_in(work[i].first, "(" + pattern + ")", test_support::binary_dir());
+                std::lock_guard<std::mutex> lock(guard);
+                for (fillings::Filling& f : p.fillings) all.fillings.push_back(std::move(f));
+                for (std::string& e : p.errors) all.errors.push_back(work[i].first + ": " + e);
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    return all;
+}
+
+bool have_clang_query() {
+    return std::system("command -v clang-query >/dev/null 2>&1") == 0;
+}
+bool in_ci() {
+    const char* ci = std::getenv("CI");
+    const char* ours = std::getenv("GRAVINDOR_CI");
+    return (ci && std::string(ci) == "true") || (ours && std::string(ours) == "1");
 }
 
 TEST(HookRecord, the_page_gives_every_folder_of_a_slot_its_floor) {
@@ -106,16 +219,79 @@ TEST(HookRecord, the_page_gives_every_folder_of_a_slot_its_floor) {
 }
 
 TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_than_its_own) {
+    if (!have_clang_query()) {
+        if (in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
+        GTEST_SKIP() << "clang-query is not installed";
+    }
     const std::string table = gravindor::wired_hook_table();
-    std::set<std::string> listed;
-    std::string faults;
+    std::set<std::string> listed, files;
     for (const hook_slots::Slot& slot : hook_slots::slots()) {
         listed.insert(slot.name);
+        const std::optional<hook_slots::Place> place = slot.place();
+        if (slot.filled() && !slot.as_started() && place && place->file) files.insert(place->file);
+    }
+    const fillings::Pass pass = pass_over(files);
+    std::string errors;
+    for (const std::string& e : pass.errors) errors += "  " + e + "\n";
+    EXPECT_TRUE(pass.errors.empty()) << "the clang pass misread the units that fill the slots:\n" << errors;
+
+    std::set<std::string> passing;
+    std::string faults;
+    for (const hook_slots::Slot& slot : hook_slots::slots()) {
+        const std::optional<hook_slots::Place> place = slot.place();
+        const fillings::Filling* filling =
+            place && place->file ? fillings::filling_at(pass, place->file, static_cast<int>(place->line)) : nullptr;
+        const std::optional<std::string> fault = fault_of(slot, filling);
+        if (!fault) passing.insert(slot.name);
         if (std::any_of(kKept.begin(), kKept.end(), [&](const Kept& k) { return slot.name == k.name; })) continue;
-        if (const std::optional<std::string> fault = fault_of(slot)) faults += slot.name + ": " + *fault + "\n";
+        if (fault) faults += slot.name + ": " + *fault + "\n";
     }
     EXPECT_EQ(faults, "") << "a slot no lower floor needs is a direct call; the table:\n" << table;
-    for (const Kept& k : kKept) EXPECT_TRUE(listed.contains(k.name)) << k.name << " is kept but no longer a slot";
+    std::string stale;
+    for (const std::string& s : stale_kept(kKept, listed, passing)) stale += "  " + s + "\n";
+    EXPECT_EQ(stale, "");
+}
+
+// A small tree with a slot on the rules' floor filled in game/ three ways: with a function of the
+// rules' own floor, with a lambda that only calls one, and with a lambda that reaches the game's own
+// function; and a kept list that names a slot gone and a slot that needs no keeping.
+TEST(HookRecord, a_filling_that_reaches_only_its_own_floor_and_a_stale_kept_name_are_caught) {
+    if (!have_clang_query()) {
+        if (in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
+        GTEST_SKIP() << "clang-query is not installed";
+    }
+    const std::string tree = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/hooks";
+    const std::string wiring = tree + "/game/wiring.cpp";
+    const fillings::Pass pass = fillings::fillings_in(
+        wiring, "/game/wiring\\.cpp$", "", "-std=c++20 -I'" + tree + "' -I'" + GRAVINDOR_SOURCE_DIR + "'");
+    ASSERT_TRUE(pass.errors.empty()) << pass.errors.front();
+    // The line of each filling, found by its text.
+    std::map<std::string, int> line_of;
+    std::ifstream in(wiring);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        for (const char* slot : {"save_all", "lift_curse", "game_exit"})
+            if (line.find(std::string("npc_hooks::") + slot + " =") != std::string::npos) line_of[slot] = n;
+    }
+    ASSERT_EQ(line_of.size(), 3u);
+    const int own = floor_of("npcs");
+    struct Case {
+        const char* slot;
+        bool needless;
+    };
+    for (const Case c : {Case{"save_all", true}, Case{"lift_curse", true}, Case{"game_exit", false}}) {
+        const fillings::Filling* f = fillings::filling_at(pass, wiring, line_of[c.slot]);
+        ASSERT_NE(f, nullptr) << c.slot << ": the pass read no filling at line " << line_of[c.slot];
+        const std::optional<std::string> why = needless(*f, own, tree);
+        EXPECT_EQ(why.has_value(), c.needless) << c.slot << ": " << why.value_or("passes");
+    }
+    const std::vector<Kept> kept = {{"npc_hooks::save_all", "a slot made a direct call since"},
+                                    {"npc_hooks::game_exit", "needs no keeping"},
+                                    {"npc_hooks::pump", "a device"}};
+    EXPECT_EQ(stale_kept(kept, {"npc_hooks::game_exit", "npc_hooks::pump"}, {"npc_hooks::game_exit"}),
+              (std::vector<std::string>{"npc_hooks::save_all is kept but no longer a slot",
+                                        "npc_hooks::game_exit is kept but needs no keeping"}));
 }
 
 }  // namespace

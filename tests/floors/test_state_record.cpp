@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -27,6 +29,7 @@
 
 #include "base/hook_slots.h"
 #include "base/state_record.h"
+#include "tests/floors/clang_pass.h"
 #include "tests/support/build_dirs.h"
 
 namespace {
@@ -84,6 +87,17 @@ std::string last_part(const std::string& name) {
     return at == std::string::npos ? name : name.substr(at + 2);
 }
 
+// A path as a compiler or its debug information gives it (absolute, or from the build folder:
+// "../audio/sounds.h", "/src/build/../audio/sounds.h"), from the source folder down.
+std::string from_root(const std::string& path, const std::string& from = GRAVINDOR_SOURCE_DIR) {
+    std::filesystem::path p(path);
+    if (p.is_relative()) p = std::filesystem::path(test_support::binary_dir()) / p;
+    std::string out = p.lexically_normal().generic_string();
+    const std::string root = std::filesystem::path(from).lexically_normal().generic_string() + "/";
+    if (out.starts_with(root)) out.erase(0, root.size());
+    return out;
+}
+
 struct Unit {
     std::string source;  // the unit the build compiles (six sources to one)
     std::string object;  // what it compiles into
@@ -109,37 +123,78 @@ std::vector<Unit> game_units() {
     return out;
 }
 
-// The definitions of mutable variables with static storage in one unit (a function's statics too; a
-// reference is bound once, to what is another's or the heap's), outside the system's headers and the
-// build's own generated files, each joined to the unit's symbol of it: by the place its debug
-// line gives, or, where the build keeps no line for it, by its bare name when one symbol has it.
-std::vector<Definition> definitions_of(const Unit& unit) {
-    static const std::string matcher =
-        "match varDecl(hasGlobalStorage(), unless(isConstexpr()), unless(hasType(isConstQualified())), "
-        "unless(hasType(referenceType())), isDefinition(), unless(isExpansionInSystemHeader()))";
-    const std::string command = "clang-query -p '" + test_support::binary_dir() + "' '" + unit.source +
-                                "' --extra-arg=-ferror-limit=0 -c 'set output dump' -c '" + matcher +
-                                "' 2>/dev/null";
+// What the pass asks clang for, in this order: the variables with static storage that are not
+// const (references among them: one is bound once, but what it is bound to, often `*new ...` held
+// for the process, is its to put back or keep); the const ones, of which a smart pointer or a const
+// pointer to what is not const holds mutable data; and the const objects of a class, each with
+// every field of its class, of which one with a `mutable` field holds mutable data.
+const std::string kMatchers =
+    " -c 'set output dump'"
+    " -c 'match varDecl(hasGlobalStorage(), unless(isConstexpr()), unless(hasType(isConstQualified())), "
+    "isDefinition(), unless(isExpansionInSystemHeader()))'"
+    " -c 'match varDecl(hasGlobalStorage(), unless(isConstexpr()), hasType(isConstQualified()), "
+    "isDefinition(), unless(isExpansionInSystemHeader()))'"
+    " -c 'match varDecl(hasGlobalStorage(), unless(isConstexpr()), hasType(isConstQualified()), "
+    "isDefinition(), unless(isExpansionInSystemHeader()), hasType(hasUnqualifiedDesugaredType(recordType("
+    "hasDeclaration(cxxRecordDecl(forEachDescendant(fieldDecl().bind(\"field\"))))))))'";
+
+// A const variable's type that still lets its holder change what it holds: a unique_ptr or
+// shared_ptr to what is not const, or a const pointer to what is not const.
+bool holds_mutable_data(const std::string& type) {
+    static const std::regex smart(R"(^const std::(unique_ptr|shared_ptr)<(?!const ))");
+    static const std::regex pointer(R"(^(?!const )[^']*\*\s*const$)");
+    return std::regex_search(type, smart) || std::regex_search(type, pointer);
+}
+
+// The definitions clang's answer to kMatchers names, from `root` down, leaving out what lies
+// outside it or in the build folder `binary`.
+std::vector<Definition> parse_definitions(const std::string& output, const std::string& root, const std::string& binary) {
     // "VarDecl 0x.. [prev 0x..] <file:line:col[, end]> name-place [used|referenced|invalid ]name 'type' ..."
     // The name's place is "col:N" on the line last given, or "line:N:M"; the debug line is the name's.
     static const std::regex decl(
-        R"(^VarDecl 0x[0-9a-f]+ (?:prev 0x[0-9a-f]+ )?<([^:,>]+):([0-9]+):[0-9]+(?:, ([^>]*))?> (\S+) (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) ')");
+        R"(^VarDecl 0x[0-9a-f]+ (?:prev 0x[0-9a-f]+ )?<([^:,>]+):([0-9]+):[0-9]+(?:, ([^>]*))?> (\S+) (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) '([^']*)')");
     static const std::regex line_given(R"((?:^|:)([0-9]+):[0-9]+$)");
-    const std::string root = std::string(GRAVINDOR_SOURCE_DIR) + "/";
-    const std::string binary = test_support::binary_dir() + "/";
+    static const std::regex matches_told(R"(^[0-9]+ match(es)?\.$)");
     std::vector<Definition> out;
-    for (const std::string& line : lines_of(run(command))) {
-        std::smatch m;
-        if (!line.starts_with("VarDecl") || !std::regex_search(line, m, decl)) continue;
+    int query = 0;               // which of the matchers the lines answer
+    bool block_mutable = false;  // the match's field is mutable
+    auto take = [&](const std::smatch& m) {
         const std::string file = m[1];
         int at = std::stoi(m[2]);
         for (const std::string place : {m[3].str(), m[4].str()}) {
             std::smatch l;
             if (!place.starts_with("col:") && std::regex_search(place, l, line_given)) at = std::stoi(l[1]);
         }
-        if (file.starts_with(root) && !file.starts_with(binary))
-            out.push_back({file.substr(root.size()), at, m[5], ""});
+        const std::string rel = from_root(file, root);
+        if (!rel.starts_with("/") && !rel.starts_with("..") && !(root + "/" + rel).starts_with(binary + "/"))
+            out.push_back({rel, at, m[5], ""});
+    };
+    for (const std::string& line : lines_of(output)) {
+        if (std::regex_match(line, matches_told)) {
+            ++query;
+            continue;
+        }
+        if (line.starts_with("Match #")) block_mutable = false;
+        if (line.starts_with("FieldDecl ") && line.ends_with(" mutable")) block_mutable = true;
+        std::smatch m;
+        if (!line.starts_with("VarDecl") || !std::regex_search(line, m, decl)) continue;
+        if (query == 0 || (query == 1 && holds_mutable_data(m[6])) || (query == 2 && block_mutable)) take(m);
     }
+    return out;
+}
+
+// The definitions of mutable variables with static storage in one unit (a function's statics too),
+// outside the system's headers and the build's own generated files, each joined to the unit's
+// symbol of it: by the place its debug line gives, or, where the build keeps no line for it, by its
+// bare name when one symbol has it. The errors clang gives on the unit go to `errors`.
+std::vector<Definition> definitions_of(const Unit& unit, std::vector<std::string>& errors) {
+    const std::string command = "clang-query -p '" + test_support::binary_dir() + "' '" + unit.source +
+                                "' --extra-arg=-include" + clang_pass::source_location_shim() +
+                                " --extra-arg=-ferror-limit=0" + kMatchers + " 2>&1";
+    const std::string root = std::string(GRAVINDOR_SOURCE_DIR);
+    const std::string output = run(command);
+    for (const std::string& e : clang_pass::errors_of(output)) errors.push_back(unit.source + ": " + e);
+    std::vector<Definition> out = parse_definitions(output, root, test_support::binary_dir());
 
     // "0000000000000040 b gravindor::(anonymous namespace)::kLatencies\t/src/options/menus.cpp:30"
     static const std::regex symbol(R"(^[0-9a-f]+ [bBdDuVvsSgG] ([^\t]+)(?:\t(.+):([0-9]+))?$)");
@@ -152,7 +207,7 @@ std::vector<Definition> definitions_of(const Unit& unit) {
         if (name.starts_with("guard variable for ")) continue;
         if (m[2].matched) {
             std::string file = m[2];
-            if (file.starts_with(root)) file.erase(0, root.size());
+            file = from_root(file);
             at_place[{file, std::stoi(m[3])}].push_back(name);
         } else {
             without_place[last_part(name)].push_back(name);
@@ -186,7 +241,7 @@ bool places_variables(const std::vector<Unit>& units) {
 }
 
 // Every unit at once, a few at a time: the pass is the test's whole cost.
-std::set<Definition> game_definitions(const std::vector<Unit>& units) {
+std::set<Definition> game_definitions(const std::vector<Unit>& units, std::vector<std::string>& errors) {
     std::set<Definition> all;
     std::mutex guard;
     std::atomic<std::size_t> next{0};
@@ -195,8 +250,10 @@ std::set<Definition> game_definitions(const std::vector<Unit>& units) {
     for (unsigned j = 0; j < jobs; ++j)
         pool.emplace_back([&] {
             for (std::size_t i = next++; i < units.size(); i = next++) {
-                std::vector<Definition> found = definitions_of(units[i]);
+                std::vector<std::string> unit_errors;
+                std::vector<Definition> found = definitions_of(units[i], unit_errors);
                 std::lock_guard<std::mutex> lock(guard);
+                errors.insert(errors.end(), unit_errors.begin(), unit_errors.end());
                 for (Definition& d : found) {
                     // A header's variable is met in every unit that reads the header; one symbol names it.
                     auto [at, added] = all.insert(d);
@@ -288,8 +345,13 @@ class Symbols {
 
 TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_under_its_own_name) {
     if (std::system("command -v clang-query >/dev/null 2>&1 && command -v nm >/dev/null 2>&1 && "
-                    "command -v objdump >/dev/null 2>&1") != 0)
+                    "command -v objdump >/dev/null 2>&1") != 0) {
+        const char* ci = std::getenv("CI");
+        const char* ours = std::getenv("GRAVINDOR_CI");
+        if ((ci && std::string(ci) == "true") || (ours && std::string(ours) == "1"))
+            FAIL() << "clang-query, nm or objdump is not installed, and CI runs the state record's pass";
         GTEST_SKIP() << "clang-query, nm or objdump is not installed";
+    }
     const std::vector<Unit> units = game_units();
     ASSERT_FALSE(units.empty()) << "no compile_commands.json in " << test_support::binary_dir();
     // The sanitized build (-g1) keeps no line of a variable, and a bare name alone does not always tell
@@ -301,7 +363,13 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
     Symbols symbols;
     ASSERT_TRUE(symbols.game() && !symbols.game()->symbols.empty())
         << "no data symbols in the library the records are in";
-    const std::set<Definition> found = game_definitions(units);
+    std::vector<std::string> errors;
+    const std::set<Definition> found = game_definitions(units, errors);
+    std::string errors_text;
+    for (std::size_t i = 0; i < errors.size() && i < 40; ++i) errors_text += "  " + errors[i] + "\n";
+    EXPECT_TRUE(errors.empty()) << errors.size() << " errors where clang read the units, so the pass may miss "
+                                                   "what they define:\n"
+                                << errors_text;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     ASSERT_GT(found.size(), 100u) << "the pass found almost nothing: did clang-query read the units?";
 
@@ -312,7 +380,10 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
         if (!d.qualified.empty()) defined_in[d.qualified].push_back(d.file);
 
     std::vector<std::string> wrong;
-    for (const state_record::Entry& e : state_record::entries()) {
+    for (state_record::Entry e : state_record::entries()) {
+        // A header's entry names the header as the unit that made it spelled it: from the source
+        // folder down, or from the build folder ("../audio/sounds.h").
+        if (e.file.starts_with("/") || e.file.starts_with("..")) e.file = from_root(e.file);
         if (e.names.empty()) wrong.push_back(e.file + ": an entry that names nothing");
         for (std::size_t i = 0; i < e.names.size() && i < e.variables.size(); ++i) {
             const std::optional<Symbol> s = symbols.holding(e.variables[i]);
@@ -361,6 +432,30 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
     EXPECT_TRUE(wrong.empty()) << "entries that do not name their own variable where it is defined:\n"
                                << wrong_text;
     std::printf("[state record] %zu variables over %zu units in %.1f s\n", found.size(), units.size(), seconds);
+}
+
+// A source with one planted miss of each kind the pass must find (a reference held for the process,
+// const holders of mutable data, a const object with a mutable member, a plain variable and a
+// function's static) and the const-all-the-way-down variables it must leave alone, read by the
+// same matchers and the same reading of clang's answer as the game's units.
+TEST(StateRecord, the_pass_finds_references_and_const_holders_of_mutable_data_and_leaves_const_data_alone) {
+    if (std::system("command -v clang-query >/dev/null 2>&1") != 0) {
+        const char* ci = std::getenv("CI");
+        const char* ours = std::getenv("GRAVINDOR_CI");
+        if ((ci && std::string(ci) == "true") || (ours && std::string(ours) == "1"))
+            FAIL() << "clang-query is not installed, and CI runs the state record's pass";
+        GTEST_SKIP() << "clang-query is not installed";
+    }
+    const std::string tree = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/state";
+    const std::string output =
+        run("clang-query '" + tree + "/holders.cpp' --extra-arg=-ferror-limit=0" + kMatchers + " -- -std=c++20 2>&1");
+    EXPECT_EQ(clang_pass::errors_of(output), std::vector<std::string>{});
+    std::set<std::string> found;
+    for (const Definition& d : parse_definitions(output, tree, test_support::binary_dir())) {
+        EXPECT_EQ(d.file, "holders.cpp") << d.name;
+        found.insert(d.name);
+    }
+    EXPECT_EQ(found, (std::set<std::string>{"programs", "held", "shared", "through", "counted", "turns", "last"}));
 }
 
 }  // namespace

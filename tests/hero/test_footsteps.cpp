@@ -1,5 +1,6 @@
 // Footsteps and terrain: which list a tile takes, lists that keep their place as they turn, the
 // frog's steps, the zone's steps on the overworld, and the terrain words.
+#include "core/game_reset.h"
 #include "hero_fixture.h"
 
 namespace hero_test {
@@ -92,6 +93,23 @@ TEST_F(Footsteps, plain_floor_alternates_across_maps_and_a_frog_hops_without_tur
     EXPECT_EQ(steps_heard(), (std::vector<std::string>{"sfx/foot1.ogg", "sfx/footsteps/frog/frog1.ogg",
                                                        "sfx/footsteps/frog/frog2.ogg",
                                                        "sfx/footsteps/frog/frog1.ogg", "sfx/foot2.ogg"}));
+}
+
+// The built-in lists are loaded once for the process; the walk's place in them is one game's.
+TEST_F(Footsteps, a_new_game_after_steps_hears_the_same_first_footsteps_as_the_first_game) {
+    const auto first_steps = [this] {
+        const std::size_t before = steps_heard().size();
+        stand(1, {3, 3}, "up");
+        walk();
+        walk();
+        walk();
+        const std::vector<std::string> all = steps_heard();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    };
+    const std::vector<std::string> first_game = first_steps();
+    EXPECT_EQ(first_game, (std::vector<std::string>{"sfx/foot1.ogg", "sfx/foot2.ogg", "sfx/foot1.ogg"}));
+    gravindor::game_reset::new_game();
+    EXPECT_EQ(first_steps(), first_game);
 }
 
 TEST_F(Footsteps, the_zones_steps_go_on_in_turn_while_the_hero_stays_in_the_zone) {

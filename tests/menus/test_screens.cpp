@@ -61,15 +61,13 @@ TEST_F(Menus, continue_on_the_title_menu_restores_and_a_damaged_save_brings_the_
 }
 
 TEST_F(Menus, the_pause_menu_lists_its_entries_in_order_and_reaches_each) {
-    std::vector<std::string> reached;
-    menu_hooks::party_status_menu = [&](int first) { reached.push_back("status " + std::to_string(first)); };
     const std::vector<int> steps = {0, 1, 3, 5, 8};  // party (empty), status, inventory, quit, return
     for (int step : steps) {
         choose(step);
-        if (step == 3) in_menu(SDLK_ESCAPE);  // out of the inventory menu
+        if (step == 1 || step == 3) in_menu(SDLK_ESCAPE);  // out of the status page, the inventory menu
         pause_game();
     }
-    EXPECT_EQ(reached, (std::vector<std::string>{"status 0"}));
+    EXPECT_TRUE(said(player.title() + "'s status. Press ENTER on an item to get more information."));
     EXPECT_TRUE(said(narrator_case("Inventory Menu")));
     EXPECT_TRUE(said("You have no one traveling with you."));
     EXPECT_EQ(exits, std::vector<int>{1});

@@ -130,15 +130,13 @@ TEST_F(TownByKeys, takes_and_finishes_a_kill_and_a_fetch_quest_and_saves_with_th
     EXPECT_EQ(player.side_quests["herbalist"]["state"], "done");
 
     npc& wend = build("chronicler");
-    npc_hooks::save_all = [] {
-        for (npc* n : npc_list) n->do_save();
-        return true;
-    };
+    std::filesystem::create_directories(root() / "saves");
     choose(0);  // Save your game? Yes
     choose(0);  // Continue? Yes
     wend.press_enter();
     EXPECT_TRUE(said("The bards shall sing of thee Aria, for many decades to come."));
     EXPECT_EQ(player.restore_items.size(), 3u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root() / "saves" / "Aria.mbs"));
 }
 
 }  // namespace

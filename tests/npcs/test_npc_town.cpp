@@ -116,21 +116,16 @@ TEST_F(NpcWorld, a_visit_to_the_demo_town_buys_sells_rests_hires_and_saves) {
 
     // The keeper saves (twice: one restore entry per NPC) and the hero goes on.
     npc& wend = build("chronicler");
-    int saves = 0;
-    npc_hooks::save_all = [&saves] {
-        ++saves;
-        for (npc* n : npc_list) n->do_save();
-        return true;
-    };
+    std::filesystem::create_directories(root() / "saves");
     npc_hooks::game_exit = [](int) { FAIL() << "the game must go on"; };
     for (int i = 0; i < 2; ++i) {
         yes();  // Save your game?
         yes();  // Continue?
         wend.press_enter();
     }
-    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(times_heard("Aria's adventure has been saved."), 2u);
     EXPECT_EQ(player.restore_items.size(), npc_list.size());
-    EXPECT_TRUE(heard("Aria's adventure has been saved."));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root() / "saves" / "Aria.mbs"));
 }
 
 TEST_F(NpcWorld, a_restore_puts_back_tile_lines_and_removal_of_a_standing_npc) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/scratch_folder.h"
 #include "view3d/view3d.h"
@@ -90,6 +91,20 @@ TEST(View3dSettings, saving_writes_one_member_a_line_indented_one_space_with_esc
     EXPECT_EQ(read_file(folder.root() / "data" / "view3d.json"),
               "{\n \"enabled\": false,\n \"fog\": [\n  9,\n  26\n ],\n \"name\": \"Br\\u00e4nd\"\n}");
     EXPECT_EQ(view3d::load_config()["name"], "Br\xC3\xA4nd");
+}
+
+// A player may hold the file open in an editor: the settings are written beside it and moved in.
+TEST(View3dSettings, saving_replaces_the_file_whole_and_leaves_nothing_beside_it) {
+    test_support::ScratchFolder folder("view3d-replace");
+    const fs::path file = folder.root() / "data" / "view3d.json";
+    std::ofstream(file) << "{\"enabled\": true}";
+    std::ifstream reading(file, std::ios::binary);
+    view3d::save_config(Json{{"enabled", false}});
+    std::stringstream old;
+    old << reading.rdbuf();
+    EXPECT_EQ(old.str(), "{\"enabled\": true}") << "the old file was written over in place";
+    EXPECT_EQ(read_file(file), "{\n \"enabled\": false\n}");
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 }
 
 // The README tells the player what becomes of the file: the 3D view's start-up reads it and the game

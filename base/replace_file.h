@@ -1,0 +1,19 @@
+// Writing a file so that whoever reads it (the game after a crash, OpenAL at its start, a player's
+// editor) finds the old file or the whole new one, never part of one: the bytes go to a file beside
+// it, are forced to disk, and that file is renamed over it. The saves, the settings, the 3D view's
+// settings and the audio settings all write through it.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace replace_file {
+
+// The file beside `path` the bytes are written to first: "<path>.tmp". A write cut short leaves it.
+std::filesystem::path temporary_for(const std::filesystem::path& path);
+
+// `path` holds `bytes` afterwards. A failure throws std::system_error with the system's errno
+// ("cannot write <path>", "cannot replace <path>") and leaves the old file as it was.
+void write(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace replace_file

@@ -1,0 +1,104 @@
+// What fills a hook slot, as the compiler reads the source that fills it: for each assignment to a
+// slot (`slot = f;`, `slot = [..] { .. };`, `link.set(&x)`) in a file, every declaration its right side
+// reaches (the functions it names or calls, the methods and constructors it calls, the globals and
+// members it reads), each by the file that declares it. A filling that reaches nothing above the
+// slot's own floor is a call its floor could make itself. The pass is clang-query over the unit the
+// build compiles (or a fixture's own source), with the standard library's declarations left out.
+#pragma once
+
+#include "tests/floors/clang_pass.h"
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fillings {
+
+// One assignment in the file the pass was asked about.
+struct Filling {
+    std::string file;  // absolute, as the compiler names it
+    int line = 0;      // where the assignment begins
+    int rhs_line = 0;  // where its right side begins
+    std::set<std::string> reaches;  // "file:line" of each declaration reached, absolute
+};
+
+struct Pass {
+    std::vector<Filling> fillings;
+    std::vector<std::string> errors;  // the compiler's errors in the unit: a pass that misread it
+};
+
+// The fillings in the files matching `files` (a regular expression over the compiler's paths) of the
+// unit `source`, compiled as `database` says (-p), or with `args` after "--" for a fixture.
+inline Pass fillings_in(const std::string& source, const std::string& files, const std::string& database,
+                        const std::string& args = "") {
+    const std::string reach =
+        "expr(anyOf("
+        "declRefExpr(to(decl(anyOf(functionDecl(), varDecl(hasGlobalStorage())), "
+        "unless(isExpansionInSystemHeader())).bind(\"fn\"))), "
+        "memberExpr(member(decl(unless(isExpansionInSystemHeader())).bind(\"fn\"))), "
+        "cxxConstructExpr(hasDeclaration(cxxConstructorDecl(unless(isExpansionInSystemHeader())).bind(\"fn\")))))";
+    const std::string where = "isExpansionInFileMatching(\"" + files + "\")";
+    const std::string assign = "match cxxOperatorCallExpr(hasOverloadedOperatorName(\"=\"), " + where +
+                               ", hasArgument(1, expr(forEachDescendant(" + reach +
+                               ")).bind(\"rhs\"))).bind(\"fill\")";
+    const std::string set = "match cxxMemberCallExpr(callee(cxxMethodDecl(hasName(\"set\"))), " + where +
+                            ", hasArgument(0, expr(forEachDescendant(" + reach + ")).bind(\"rhs\"))).bind(\"fill\")";
+    std::string command = "clang-query ";
+    if (!database.empty()) command += "-p '" + database + "' ";
+    command += "'" + source + "' --extra-arg=-include" + clang_pass::source_location_shim() +
+               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "'";
+    if (!args.empty()) command += " -- " + args;
+    command += " 2>&1";
+
+    static const std::regex note(R"re(^(/[^:]+):([0-9]+):[0-9]+: note: "(\w+)" binds here$)re");
+    Pass pass;
+    std::map<std::pair<std::string, int>, Filling> by_place;
+    Filling current;
+    std::string fn;
+    const std::string shim = clang_pass::source_location_shim();
+    auto end_match = [&] {
+        if (current.line > 0) {
+            Filling& f = by_place[{current.file, current.line}];
+            if (f.line == 0) f = {current.file, current.line, current.rhs_line, {}};
+            if (!fn.empty()) f.reaches.insert(fn);
+        }
+        current = {};
+        fn.clear();
+    };
+    const std::string out = clang_pass::run(command);
+    pass.errors = clang_pass::errors_of(out);
+    std::size_t at = 0;
+    while (at < out.size()) {
+        std::size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(at, end - at);
+        at = end + 1;
+        std::smatch m;
+        if (line.starts_with("Match #")) {
+            end_match();
+        } else if (std::regex_match(line, m, note)) {
+            const std::string file = m[1], name = m[3];
+            const int n = std::stoi(m[2]);
+            if (name == "fill") current.file = file, current.line = n;
+            if (name == "rhs") current.rhs_line = n;
+            if (name == "fn" && file != shim) fn = file + ":" + std::to_string(n);
+        }
+    }
+    end_match();
+    for (auto& [place, f] : by_place) pass.fillings.push_back(std::move(f));
+    return pass;
+}
+
+// The filling that a slot's recorded place names, or none. The place is where the compiler made
+// the slot's function, which for a lambda over several lines is its last line: the assignment is
+// the last one that begins at or before it.
+inline const Filling* filling_at(const Pass& pass, const std::string& file, int line) {
+    const Filling* best = nullptr;
+    for (const Filling& f : pass.fillings)
+        if (f.file == file && f.line <= line && (!best || f.line > best->line)) best = &f;
+    return best;
+}
+
+}  // namespace fillings

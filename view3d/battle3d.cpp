@@ -182,6 +182,7 @@ void Battle3D::sync(gravindor::hero& player, double now) {
 // ---- The frame
 
 void Battle3D::update(gravindor::hero& player, double dt, double now) {
+    last_now = now;
     sync(player, now);
     std::set<const monster*> enemy_ids, ally_ids;
     for (const auto& c : player.enemies) enemy_ids.insert(c.get());
@@ -274,6 +275,9 @@ void Battle3D::update_hero(gravindor::hero& player, double dt, double now) {
 void Battle3D::set_act(const fighter& active) {
     if (!(active == act)) target = {};
     act = active;
+    // The combat screen draws and asks where everyone stands before the next frame: the party
+    // joins the fight after its enemies, often with no frame between them and the first turn.
+    if (this->active && r.g) sync(r.g->player, last_now);
 }
 
 std::optional<Slot> Battle3D::place_of(const fighter& c) const {

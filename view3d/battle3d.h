@@ -211,6 +211,7 @@ class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
     // lists until the battle ends, so without this each would come back and fall again and again.
     std::map<const monster*, std::shared_ptr<monster>> fallen;
     int arenas_built = 0;  // for the tests: how many builds the cache did not spare
+    double last_now = 0.0;  // the game clock at the last frame
 
   private:
     void set_hit_colour() const;

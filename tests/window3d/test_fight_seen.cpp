@@ -73,6 +73,8 @@ struct PanelSeen {
     double figure_x = 0;                 // where its figure stands across the window
     std::vector<double> others_x;        // where the rest of the party stand
     std::optional<std::pair<int, int>> panel;  // the panel drawn as acting: left and right edge
+    std::vector<std::pair<int, int>> all;      // every panel, left to right
+    std::vector<double> figures;               // every figure of the party, left to right
 };
 
 // One companion's blow: what its line named and which enemy it ended nearest.
@@ -149,6 +151,12 @@ class FightSeen : public Journey {
             std::count_if(player.enemies.begin(), player.enemies.end(),
                           [](const auto& e) { return e && e->hp[0] > 0; }) == 5)
             look_at_plates(*b, o);
+        // The view as the player sees it, a moment later, once the overlay has gone up with it.
+        if (grab_at && game_clock::now() >= *grab_at && window::menu_mode_depth == 0) {
+            grab_at.reset();
+            IMG_SavePNG(view3d::engine->grab_frame().get(),
+                        (fs::path(test_support::binary_dir()) / "pictures" / grab_name).c_str());
+        }
         lines_at_last_frame = lines.size();
     }
 
@@ -186,6 +194,11 @@ class FightSeen : public Journey {
         const auto edges = runs(o, area.y + area.h - 12, white);
         if (edges.size() == 2 && edges[0].second - edges[0].first >= 2)
             seen.panel = std::pair{edges[0].first, edges[1].second};
+        // Every panel, as the same row shows them painted.
+        seen.all = runs(o, area.y + area.h - 12, [](SDL_Color c) { return c.a > 0; });
+        for (const auto& f : party)
+            if (auto x = place_of(f)) seen.figures.push_back(*x);
+        std::sort(seen.figures.begin(), seen.figures.end());
         return seen;
     }
 
@@ -224,7 +237,8 @@ class FightSeen : public Journey {
         const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
         fs::create_directories(dir);
         IMG_SavePNG(o, (dir / ("fight_seen_five_" + std::to_string(plates_seen) + "_overlay.png")).c_str());
-
+        grab_at = game_clock::now() + 0.1;
+        grab_name = "fight_seen_five_" + std::to_string(plates_seen) + ".png";
     }
 
     gravindor::fighter turn_of;
@@ -236,6 +250,8 @@ class FightSeen : public Journey {
     std::vector<Charge> charges;
     std::vector<std::vector<SDL_Rect>> plate_rows;
     int ally_actors = -1;
+    std::optional<double> grab_at;
+    std::string grab_name;
     int plates_seen = 0;
 };
 
@@ -335,6 +351,12 @@ TEST_F(FightSeen, a_hired_party_fights_five_panels_under_figures_blows_at_the_na
         const double middle = (p.panel->first + p.panel->second) / 2.0;
         EXPECT_GE(p.figure_x, p.panel->first - 0.5) << "the figure stands left of its panel";
         EXPECT_LE(p.figure_x, p.panel->second + 0.5) << "the figure stands right of its panel";
+        // The panels in a row left to right, each under the figure that stands in its place there.
+        EXPECT_EQ(p.all.size(), p.figures.size());
+        for (std::size_t k = 0; k < p.all.size() && k < p.figures.size(); ++k) {
+            EXPECT_GE(p.figures[k], p.all[k].first - 0.5) << "panel " << k << " of " << p.all.size();
+            EXPECT_LE(p.figures[k], p.all[k].second + 0.5) << "panel " << k << " of " << p.all.size();
+        }
         for (double other : p.others_x)
             EXPECT_LT(std::abs(middle - p.figure_x), std::abs(middle - other))
                 << "the panel at " << middle << " stands nearer another figure (" << other

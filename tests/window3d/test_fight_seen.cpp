@@ -3,7 +3,7 @@
 // fight is watched frame by frame. Each party panel marked as acting sits under the figure of the one
 // acting; a companion's blow ends at the enemy its line names; the five name plates stand whole inside
 // the frame. Pictures go to build/pictures/fight_seen_*.png for people to look at.
-// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='FightSeen.*'
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='FightSeen.*'
 #include <SDL2/SDL_image.h>
 
 #include <array>

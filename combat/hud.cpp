@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,6 +35,35 @@ SDL_Rect blit_midtop(SDL_Surface* window, const raster::Surface& text, int cx, i
     SDL_Rect r{cx - text->w / 2, top, text->w, text->h};
     raster::blit(window, text.get(), r.x, r.y);
     return r;
+}
+
+// Moves the rectangles of a row, taken in `order` from left to right, the least each can so that
+// neighbours stand `gap` apart and the row stays `margin` inside the window's sides. A row too wide
+// for that is laid from the left margin on.
+void fit_row(std::vector<SDL_Rect>& rects, const std::vector<int>& order, int gap, int margin, int win_w) {
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const SDL_Rect& left = rects[order[k - 1]];
+        rects[order[k]].x = std::max(rects[order[k]].x, left.x + left.w + gap);
+    }
+    for (std::size_t k = order.size(); k-- > 0;) {
+        SDL_Rect& r = rects[order[k]];
+        const int right = k + 1 < order.size() ? rects[order[k + 1]].x - gap : win_w - margin;
+        r.x = std::min(r.x, right - r.w);
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int left = k > 0 ? rects[order[k - 1]].x + rects[order[k - 1]].w + gap : margin;
+        rects[order[k]].x = std::max(rects[order[k]].x, left);
+    }
+}
+
+// The indices of `rects` by their middles across the window, ties in list order.
+std::vector<int> across_order(const std::vector<SDL_Rect>& rects) {
+    std::vector<int> order(rects.size());
+    for (std::size_t i = 0; i < rects.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return 2 * rects[a].x + rects[a].w < 2 * rects[b].x + rects[b].w;
+    });
+    return order;
 }
 
 // Moved, not resized, to lie inside the window; one too large for it is centred on that side.
@@ -87,46 +117,48 @@ void render_combat_hud(SDL_Surface* window, int win_w, int win_h, const fighter&
     auto [enemy_area, party_area] = combat_screen_areas(win_w, win_h);
 
     // One plate for each enemy over it, in a row: a plate in the way of its neighbour moves aside,
-    // and with names too long for the row together they are written smaller, so each is read whole.
+    // and with names too long for the row together they are written smaller, so each is read whole
+    // and clear of the frame's edge. Names too long for one row even written small take two rows,
+    // every other plate across the view in the lower one.
     const int n = static_cast<int>(enemies.size());
     constexpr int gap = 6;
-    std::vector<raster::Surface> names;
-    std::vector<SDL_Rect> plates;
-    for (int size = kHudNameFont; size >= kHudNameFontSmallest; size -= 2) {
-        TTF_Font* name_font = window::get_font(size);
-        names.clear();
-        int across = gap * std::max(n - 1, 0);
-        for (int i = 0; i < n; ++i) {
-            names.push_back(raster::render_text(name_font, enemies[i].name(), kName));
-            across += names.back()->w + 18;
-        }
-        if (across <= win_w) break;
-    }
-    std::vector<int> order;
+    const int margin = std::clamp(win_w / 100, 2, 12);
+    std::vector<int> centres;
     for (int i = 0; i < n; ++i) {
         std::optional<double> at = scene ? scene->screen_x(enemies[i]) : std::nullopt;
         const double f = at ? *at : (i + 0.5) / std::max(n, 1);
-        const int cx = static_cast<int>(std::trunc(f * win_w));
+        centres.push_back(static_cast<int>(std::trunc(f * win_w)));
+    }
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return centres[a] < centres[b]; });
+    std::vector<raster::Surface> names;
+    int rows = 1;
+    for (int tried = 1; tried <= 2; ++tried) {
+        bool fits = false;
+        for (int size = kHudNameFont; size >= kHudNameFontSmallest && !fits; size -= 2) {
+            TTF_Font* name_font = window::get_font(size);
+            names.clear();
+            for (int i = 0; i < n; ++i) names.push_back(raster::render_text(name_font, enemies[i].name(), kName));
+            std::array<int, 2> across{-gap, -gap};
+            for (std::size_t k = 0; k < order.size(); ++k)
+                across[k % static_cast<std::size_t>(tried)] += names[order[k]]->w + 18 + gap;
+            fits = std::max(across[0], across[1]) <= win_w - 2 * margin;
+        }
+        rows = tried;
+        if (fits) break;
+    }
+    std::vector<SDL_Rect> plates;
+    for (int i = 0; i < n; ++i) {
         const raster::Surface& name = names[i];
-        plates.push_back({cx - name->w / 2 - 9, enemy_area.y + 4 - 5, name->w + 18, name->h + 10});
-        order.push_back(i);
+        plates.push_back({centres[i] - name->w / 2 - 9, enemy_area.y + 4 - 5, name->w + 18, name->h + 10});
     }
-    // In the order the enemies stand across the view, by the middles of their plates.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return 2 * plates[a].x + plates[a].w < 2 * plates[b].x + plates[b].w;
-    });
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        const SDL_Rect& left = plates[order[k - 1]];
-        plates[order[k]].x = std::max(plates[order[k]].x, left.x + left.w + gap);
-    }
-    for (std::size_t k = order.size(); k-- > 0;) {
-        SDL_Rect& plate = plates[order[k]];
-        const int right = k + 1 < order.size() ? plates[order[k + 1]].x - gap : win_w;
-        plate.x = std::min(plate.x, right - plate.w);
-    }
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const int left = k > 0 ? plates[order[k - 1]].x + plates[order[k - 1]].w + gap : 0;
-        plates[order[k]].x = std::max(plates[order[k]].x, left);
+    for (int row = 0; row < rows; ++row) {
+        std::vector<int> in_row;
+        for (std::size_t k = static_cast<std::size_t>(row); k < order.size(); k += static_cast<std::size_t>(rows))
+            in_row.push_back(order[k]);
+        for (int i : in_row) plates[i].y += row * (plates[i].h + 4);
+        fit_row(plates, in_row, gap, margin, win_w);
     }
     for (int i = 0; i < n; ++i) {
         SDL_Rect& plate = plates[i];
@@ -141,10 +173,28 @@ void render_combat_hud(SDL_Surface* window, int win_w, int win_h, const fighter&
 
     TTF_Font* name_font = window::get_font(kHudNameFont);
     TTF_Font* points_font = window::get_font(kHudPointsFont);
+    // Each panel under its own figure, in the order they stand across the view; one whose figure
+    // the scene does not place keeps its share of the width.
     const int slot = win_w / std::max(static_cast<int>(party.size()), 1);
     const int pw = std::min(slot - 16, 280);
+    std::vector<SDL_Rect> panels;
     for (std::size_t i = 0; i < party.size(); ++i) {
-        SDL_Rect panel{static_cast<int>(i) * slot + (slot - pw) / 2, party_area.y, pw, party_area.h};
+        std::optional<double> at = scene ? scene->screen_x(party[i]) : std::nullopt;
+        const int cx = at ? static_cast<int>(std::trunc(*at * win_w)) : static_cast<int>(i) * slot + slot / 2;
+        // One under its figure is only as wide as what it shows, so that the panels of figures
+        // standing close together still stand under them.
+        int w = pw;
+        if (at) {
+            int shown = raster::text_size(name_font, party[i].name()).w;
+            for (const std::string& line : point_lines(party[i], "/"))
+                shown = std::max(shown, raster::text_size(points_font, line).w);
+            w = std::min(pw, std::max(shown + 32, 96));
+        }
+        panels.push_back({cx - w / 2, party_area.y, w, party_area.h});
+    }
+    fit_row(panels, across_order(panels), 16, 8, win_w);
+    for (std::size_t i = 0; i < party.size(); ++i) {
+        const SDL_Rect& panel = panels[i];
         raster::rect(window, kPanelFill, panel, 0, 8);
         bool is_active = active == party[i];
         raster::rect(window, is_active ? kActiveBorder : kPlainBorder, panel, is_active ? 4 : 1, 8);

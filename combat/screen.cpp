@@ -73,6 +73,12 @@ void render_combat_screen(const fighter& active) {
     screen::present();
 }
 
+void aim_at(const fighter& target) {
+    if (in_combat()) {
+        if (CombatScene3D* scene = scene_3d()) scene->set_target(target);
+    }
+}
+
 void refresh_combat_hud() {
     if (!in_combat() || window::menu_mode_depth > 0 || !scene_3d()) return;
     if (SDL_Surface* window = screen::game_window()) render_combat_hud(window, window->w, window->h, marked);

@@ -33,6 +33,9 @@ void render_combat_hud(SDL_Surface* window, int win_w, int win_h, const fighter&
 // fight stands now (hit points after the blow the line reports), the same fighter marked. Does
 // nothing outside a fight, in a menu or in the flat window, whose dialogue box covers the screen.
 void refresh_combat_hud();
+// The one the acting combatant's blow goes at, named by its line: the 3D scene sends the striker
+// at it. Nothing in the flat window.
+void aim_at(const fighter& target);
 // One row of the flat screen, left to right across `area`: portraits, names and, for the hero's
 // side, hit and magic points.
 void _draw_combat_row(SDL_Surface* window, const std::vector<fighter>& combatants, const SDL_Rect& area,
@@ -42,9 +45,13 @@ void _draw_combat_row(SDL_Surface* window, const std::vector<fighter>& combatant
 class CombatScene3D {
   public:
     virtual ~CombatScene3D() = default;
-    // The combatant shown as acting, or no one.
+    // The combatant shown as acting, or no one. Another one than before forgets the target.
     virtual void set_act(const fighter& active) = 0;
-    // Where the combatant's figure stands across the window (0 left, 1 right), or nothing.
+    // The one the acting combatant's blow goes at.
+    virtual void set_target(const fighter& target) = 0;
+    // Where the combatant's figure stands across the window (0 left, 1 right), or nothing: for an
+    // enemy, nothing when it is out of view; a member of the hero's side just past a side of the
+    // view is given at that side, and the hero seen through its own eyes at the middle.
     virtual std::optional<double> screen_x(const fighter& c) = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "audio/sounds.h"
 #include "combat/combat.h"
+#include "combat/screen.h"
 #include "combat/spells.h"
 #include "core/game_state.h"
 #include "world/maps.h"
@@ -157,9 +158,10 @@ void battle_menu() {
 fighter pick_player_target() {
     std::vector<fighter> enemies = living_enemies();
     if (enemies.empty()) return {};
-    if (enemies.size() == 1) return enemies.front();
-    std::optional<int> choice = scroll_menu(disambiguate_names(enemies), true, "Choose a target");
+    std::optional<int> choice =
+        enemies.size() == 1 ? 1 : scroll_menu(disambiguate_names(enemies), true, "Choose a target");
     if (!choice || *choice < 1 || *choice > static_cast<int>(enemies.size())) return {};
+    aim_at(enemies[*choice - 1]);
     return enemies[*choice - 1];
 }
 

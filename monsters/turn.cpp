@@ -2,6 +2,7 @@
 
 #include "audio/sounds.h"
 #include "combat/combatant.h"
+#include "combat/screen.h"
 #include "core/game_state.h"
 #include "monsters/fighter_detail.h"
 #include "party/party.h"
@@ -185,6 +186,7 @@ void monster::do_attack() {
         target = f;
         break;
     }
+    aim_at(target);
 
     ally_entry* entry = side == "ally" ? roster_entry_of(*this) : nullptr;
     std::optional<std::string> cls = entry ? entry->class_name() : std::nullopt;

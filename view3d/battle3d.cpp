@@ -103,6 +103,9 @@ void Battle3D::begin(gravindor::hero& player) {
     player_hp = player.hp[0];
     hit_alpha = 0.0;
     act = fighter();
+    target = fighter();
+    hero_fwd = 0.0;
+    hero_charge = charge_at({HERO_X, HERO_Y}, std::nullopt, 1.6, 1.0);
     fallen.clear();
     r.cam_pos.reset();
     set_hit_colour();
@@ -179,16 +182,17 @@ void Battle3D::sync(gravindor::hero& player, double now) {
 // ---- The frame
 
 void Battle3D::update(gravindor::hero& player, double dt, double now) {
+    last_now = now;
     sync(player, now);
     std::set<const monster*> enemy_ids, ally_ids;
     for (const auto& c : player.enemies) enemy_ids.insert(c.get());
     for (const auto& c : player.allies) ally_ids.insert(c.get());
+    const std::optional<Slot> goal = target ? place_of(target) : std::nullopt;
     for (auto it = actors.begin(); it != actors.end();) {
         Actor& a = *it->second;
         const bool enemy = a.side == "enemy";
         const bool still_there = enemy ? enemy_ids.count(it->first) > 0 : ally_ids.count(it->first) > 0;
-        a.update(now, dt, act, still_there);
-        if (enemy) a.root.set_h(180.0);
+        a.update(now, dt, act, still_there, act == a.c && !(target == a.c) ? goal : std::nullopt);
         if (a.gone) {
             if (a.c.monster_handle()) fallen[it->first] = a.c.monster_handle();
             a.remove();
@@ -251,8 +255,11 @@ void Battle3D::update_hero(gravindor::hero& player, double dt, double now) {
     }
     hero->fig->root.show();
     const bool mine = act && act.is_hero() && act.as_hero() == &player;
-    const double old = hero_fwd;
-    hero_fwd += ((mine ? 1.6 : 0.0) - hero_fwd) * (1.0 - std::exp(-8.0 * dt));
+    const Slot home{HERO_X, HERO_Y};
+    if (mine) hero_charge = charge_at(home, target ? place_of(target) : std::nullopt, 1.6, 1.0);
+    const Slot was_at = hero_charge.along(hero_fwd);
+    hero_fwd += ((mine ? 1.0 : 0.0) - hero_fwd) * (1.0 - std::exp(-8.0 * dt));
+    const Slot at = hero_charge.along(hero_fwd);
     if (!mine) hero->t = now;
     const double t = now - hero->t;
     double atk = 0.0;
@@ -260,15 +267,46 @@ void Battle3D::update_hero(gravindor::hero& player, double dt, double now) {
         atk = std::max(0.0, std::min(1.0, (t - 0.3) / 0.7));
         if (atk >= 1.0) atk = 0.0;
     }
-    hero->fig->root.set_pos({ARENA.first + HERO_X, ARENA.second + HERO_Y + hero_fwd, 0.0});
-    hero->fig->pose(now, dt, std::abs(hero_fwd - old), atk);
+    hero->fig->root.set_pos({ARENA.first + at.first, ARENA.second + at.second, 0.0});
+    hero->fig->root.set_h(hero_charge.heading(hero_fwd, 0.0));
+    hero->fig->pose(now, dt, std::hypot(at.first - was_at.first, at.second - was_at.second), atk);
+}
+
+void Battle3D::set_act(const fighter& active) {
+    if (!(active == act)) target = {};
+    act = active;
+    // The combat screen draws and asks where everyone stands before the next frame: the party
+    // joins the fight after its enemies, often with no frame between them and the first turn.
+    if (this->active && r.g) sync(r.g->player, last_now);
+}
+
+std::optional<Slot> Battle3D::place_of(const fighter& c) const {
+    if (c.is_hero()) {
+        if (!hero || !third_person()) return std::nullopt;
+        return Slot{HERO_X, HERO_Y};
+    }
+    const monster* m = c.as_monster();
+    auto it = m ? actors.find(m) : actors.end();
+    if (it == actors.end() || it->second->dying) return std::nullopt;
+    return it->second->home;
 }
 
 std::optional<double> Battle3D::screen_x(const fighter& c) {
-    const monster* m = c.as_monster();
-    auto it = m ? actors.find(m) : actors.end();
-    if (it == actors.end()) return std::nullopt;
-    const osg::Vec3d p = it->second->root.world_pos() + osg::Vec3d(0, 0, 1.2);
+    // The party's panels stand under their figures as they stand at home, not as they go to a blow.
+    bool party = c.is_hero();
+    osg::Vec3d p;
+    if (c.is_hero()) {
+        if (!third_person()) return 0.5;
+        if (!hero) return std::nullopt;
+        p = osg::Vec3d(ARENA.first + HERO_X, ARENA.second + HERO_Y, 1.2);
+    } else {
+        const monster* m = c.as_monster();
+        auto it = m ? actors.find(m) : actors.end();
+        if (it == actors.end()) return std::nullopt;
+        party = it->second->side == "ally";
+        p = party ? osg::Vec3d(ARENA.first + it->second->home.first, ARENA.second + it->second->home.second, 1.2)
+                  : it->second->root.world_pos() + osg::Vec3d(0, 0, 1.2);
+    }
     const osg::Vec3d hpr = r.camera.hpr();
     const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
     const osg::Vec4d eye = osg::Vec4d(p, 1.0) * view;
@@ -276,7 +314,7 @@ std::optional<double> Battle3D::screen_x(const fighter& c) {
     const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
     if (clip.w() <= 0) return std::nullopt;
     const double x = clip.x() / clip.w(), y = clip.y() / clip.w();
-    if (x < -1 || x > 1 || y < -1 || y > 1) return std::nullopt;
+    if (!party && (x < -1 || x > 1 || y < -1 || y > 1)) return std::nullopt;
     return std::max(0.04, std::min(0.96, (x + 1) / 2));
 }
 

@@ -85,11 +85,29 @@ std::unique_ptr<Body> person_body(const Json& look, const std::string& who,
 
 class Battle3D;
 
+// A striker's way from its place to its blow: a step straight ahead, or at a target's place, where
+// it stops `STRIKE_GAP` in front of it.
+inline constexpr double STRIKE_GAP = 1.5;
+struct Charge {
+    Slot from{0, 0}, to{0, 0};
+    std::optional<Slot> at;  // the target's place, which the striker turns to face
+    // Where it stands `t` (0 to 1) of the way: first aside, then ahead, so that going at one in the
+    // back row it passes between those in the front row.
+    Slot along(double t) const;
+    // Its heading `t` of the way, from `home_h` to facing the target.
+    double heading(double t, double home_h) const;
+};
+// The way from `from` to strike at the one standing at `goal`, or `reach` straight ahead (`ahead`
+// +1 up the stage, -1 down it).
+Charge charge_at(Slot from, const std::optional<Slot>& goal, double reach, double ahead);
+
 // One combatant on the stage; it only shows what its combatant's hit points and the turn marker say.
 class Actor {
   public:
     Actor(Battle3D& battle, fighter c, std::string side, Slot slot, std::unique_ptr<Body> thing, double now);
-    void update(double now, double dt, const fighter& active, bool still_there);
+    // `goal`: where the one its blow goes at stands, when the fight has named it.
+    void update(double now, double dt, const fighter& active, bool still_there,
+                const std::optional<Slot>& goal = std::nullopt);
     void pose(double now, double dt, double moved, double atk);
     void remove();
 
@@ -102,7 +120,8 @@ class Actor {
     int hp;
     double flash = 0.0;
     std::array<double, 3> flash_c{1, 1, 1};
-    double fwd = 0.0;
+    double fwd = 0.0;  // how far along its way to the blow, 0 at home, 1 at the blow
+    Charge charge;     // this turn's way, kept for the way back
     bool was_active = false;
     double act_start = 0.0;
     std::optional<double> dying;
@@ -154,8 +173,12 @@ class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
     std::unique_ptr<Body> ally_thing(const monster& c);
 
     // The combat screen's side.
-    void set_act(const fighter& active) override { act = active; }
+    void set_act(const fighter& active) override;
+    void set_target(const fighter& t) override { target = t; }
     std::optional<double> screen_x(const fighter& c) override;
+    // Where a combatant stands on the stage (offsets from the arena's centre): its actor's place, or
+    // the hero's own figure in the chase view; nothing else.
+    std::optional<Slot> place_of(const fighter& c) const;
 
     // The camera setting read each frame: true for the chase camera (the default).
     bool third_person() const;
@@ -172,11 +195,13 @@ class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
         double t = 0.0;
     };
     std::optional<HeroFigure> hero;
-    double hero_fwd = 0.0;
+    double hero_fwd = 0.0;  // as an actor's fwd
+    Charge hero_charge = charge_at({HERO_X, HERO_Y}, std::nullopt, 1.6, 1.0);
     std::map<std::string, int> slots_used{{"enemy", 0}, {"ally", 0}};
     std::vector<bool> enemy_slots_taken;  // of this battle's enemy layout
     int enemy_count = 0;
     fighter act;
+    fighter target;  // the one act's blow goes at, once the fight names it
     double shake = 0.0;
     osg::ref_ptr<osg::Geode> hit;
     double hit_alpha = 0.0;
@@ -186,6 +211,7 @@ class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
     // lists until the battle ends, so without this each would come back and fall again and again.
     std::map<const monster*, std::shared_ptr<monster>> fallen;
     int arenas_built = 0;  // for the tests: how many builds the cache did not spare
+    double last_now = 0.0;  // the game clock at the last frame
 
   private:
     void set_hit_colour() const;

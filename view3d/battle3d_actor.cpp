@@ -115,6 +115,32 @@ std::unique_ptr<Body> Battle3D::ally_thing(const monster& c) {
                        [this](const std::string& m) { return r.prop_tex(m); });
 }
 
+// ---- The ways to a blow
+
+Slot Charge::along(double t) const {
+    const double a = (1 - t) * (1 - t), b = 2 * t * (1 - t), c = t * t;
+    // The bend stands level with the start and in line with the end.
+    return {a * from.first + b * to.first + c * to.first, a * from.second + b * from.second + c * to.second};
+}
+
+double Charge::heading(double t, double home_h) const {
+    if (!at) return home_h;
+    const Slot here = along(t);
+    const double dx = at->first - here.first, dy = at->second - here.second;
+    if (std::hypot(dx, dy) < 1e-6) return home_h;
+    // Heading 0 faces up the stage (+y), 90 to the left (-x).
+    const double facing = std::atan2(-dx, dy) * 180.0 / M_PI;
+    const double turn = std::remainder(facing - home_h, 360.0);
+    return home_h + turn * std::min(1.0, 2.0 * t);
+}
+
+Charge charge_at(Slot from, const std::optional<Slot>& goal, double reach, double ahead) {
+    if (!goal) return {from, {from.first, from.second + ahead * reach}, std::nullopt};
+    // In front of the target as seen from the striker's own side of the stage.
+    const double side = goal->second >= from.second ? -1.0 : 1.0;
+    return {from, {goal->first, goal->second + side * STRIKE_GAP}, goal};
+}
+
 // ---- Actors
 
 Actor::Actor(Battle3D& battle_, fighter c_, std::string side_, Slot slot, std::unique_ptr<Body> thing_,
@@ -129,6 +155,7 @@ Actor::Actor(Battle3D& battle_, fighter c_, std::string side_, Slot slot, std::u
       born(now),
       reach(side == "enemy" ? 1.7 : 1.3),
       own_size(root.scale().x()) {
+    charge = charge_at(home, std::nullopt, reach, side == "enemy" ? -1.0 : 1.0);
     root.reparent_to(battle.actors_root);
 }
 
@@ -137,7 +164,8 @@ void Actor::pose(double now, double dt, double moved, double atk) {
     thing->pose(now, dt, moved, atk);
 }
 
-void Actor::update(double now, double dt, const fighter& active, bool still_there) {
+void Actor::update(double now, double dt, const fighter& active, bool still_there,
+                   const std::optional<Slot>& goal) {
     const int hp_now = c.hp()[0];
     if (hp_now < hp) {
         flash = 0.45;
@@ -153,10 +181,15 @@ void Actor::update(double now, double dt, const fighter& active, bool still_ther
     const bool is_active = active && active == c && !dying;
     if (is_active && !was_active) act_start = now;
     was_active = is_active;
+    const double ahead = side == "enemy" ? -1.0 : 1.0;
+    // The target is named a moment after the turn begins: from then on the way bends to it. Off
+    // its turn the actor goes back home the way it came.
+    if (is_active) charge = charge_at(home, goal, reach, ahead);
 
-    const double old = fwd;
-    fwd += ((is_active ? reach : 0.0) - fwd) * (1.0 - std::exp(-8.0 * dt));
-    const double moved = std::abs(fwd - old);
+    const Slot was_at = charge.along(fwd);
+    fwd += ((is_active ? 1.0 : 0.0) - fwd) * (1.0 - std::exp(-8.0 * dt));
+    const Slot at = charge.along(fwd);
+    const double moved = std::hypot(at.first - was_at.first, at.second - was_at.second);
 
     const double t = now - act_start;
     double atk = 0.0;
@@ -170,8 +203,11 @@ void Actor::update(double now, double dt, const fighter& active, bool still_ther
         shake = std::max(0.0, shake - dt);
         jitter = 0.12 * std::sin(70.0 * now) * (shake / 0.4);
     }
-    const double y = side == "enemy" ? home.second - fwd : home.second + fwd;
-    root.set_pos({ARENA.first + home.first + jitter, ARENA.second + y, 0.0});
+    root.set_pos({ARENA.first + at.first + jitter, ARENA.second + at.second, 0.0});
+    {
+        const osg::Vec3d hpr = root.hpr();
+        root.set_hpr(charge.heading(fwd, side == "enemy" ? 180.0 : 0.0), hpr.y(), hpr.z());
+    }
 
     pose(now, dt, moved, atk);
 

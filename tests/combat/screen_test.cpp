@@ -122,6 +122,7 @@ TEST_F(Screen, every_demo_monster_shows_the_portrait_of_its_kind) {
 class FakeScene : public CombatScene3D {
   public:
     void set_act(const fighter& active) override { act = active; }
+    void set_target(const fighter&) override {}
     std::optional<double> screen_x(const fighter& c) override {
         auto it = std::find_if(at.begin(), at.end(), [&](const auto& p) { return p.first == c; });
         return it == at.end() ? std::nullopt : it->second;
@@ -197,9 +198,10 @@ TEST_F(Hud, a_plate_without_a_figure_takes_its_share_and_none_leaves_the_window)
     scene.at = {{fighter(rat), 0.999}, {fighter(bat), std::nullopt}};
     render_combat_hud(overlay.get(), 1600, 1000, {});
     SDL_Rect pushed = plate_for("Rat", 0.999);
-    pushed.x = 1600 - pushed.w;
+    pushed.x = 1600 - 12 - pushed.w;
     int mid = pushed.y + pushed.h / 2;
-    EXPECT_TRUE(same(at(1599, mid), kPlain)) << "pushed back inside at the right edge";
+    EXPECT_TRUE(same(at(1600 - 12 - 1, mid), kPlain)) << "pushed back inside, 12 short of the right edge";
+    EXPECT_TRUE(same(at(1600 - 12, mid), kClear));
     SDL_Rect share = plate_for("Bat", 0.75);
     EXPECT_TRUE(same(at(share.x, mid), kPlain)) << "(1 + 0.5) / 2 of the width";
     EXPECT_TRUE(same(at(share.x - 1, mid), kClear));

@@ -291,7 +291,10 @@ TEST_F(BattleTest, TheHerosHurtTheCameraSettingAndWhereLabelsGo) {
     EXPECT_LT(*xm, *xr);
     EXPECT_NEAR(*xm, 0.5, 0.05);
     EXPECT_FALSE(b.screen_x(gravindor::fighter(demo_monster("Grey Wolf"))).has_value());
-    EXPECT_FALSE(b.screen_x(gravindor::fighter(gravindor::player)).has_value());
+    // The hero's own figure stands across the view too, left of the middle: its panel goes there.
+    const auto xh = b.screen_x(gravindor::fighter(gravindor::player));
+    ASSERT_TRUE(xh);
+    EXPECT_LT(*xh, *xm);
 
     // Hit points falling flash once; rising do nothing.
     gravindor::player.hp[0] = 30;

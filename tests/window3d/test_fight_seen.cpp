@@ -1,0 +1,375 @@
+// What a sighted player sees of a fight in the 3D window with a hired party: a hero who has hired two
+// companions at Rowan's tent walks the fields until a group of five springs out, and every turn of the
+// fight is watched frame by frame. Each party panel marked as acting sits under the figure of the one
+// acting; a companion's blow ends at the enemy its line names; the five name plates stand whole inside
+// the frame. Pictures go to build/pictures/fight_seen_*.png for people to look at.
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='FightSeen.*'
+#include <SDL2/SDL_image.h>
+
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <map>
+
+#include "combat/screen.h"
+#include "speech/idlehooks.h"
+#include "tables/tables.h"
+#include "tests/journeys/journey_fixture.h"
+#include "view3d/battle3d.h"
+#include "view3d/node.h"
+#include "window/raster.h"
+
+namespace journeys {
+namespace {
+
+constexpr int kWidth = 800, kHeight = 500;
+// How far inside the frame's sides a plate must stand.
+constexpr int kMargin = 4;
+// Seeds whose draws, from the walk's first key to the encounter's size, bring five at once in the
+// flat window; the 3D view draws on its own generators, so the first of them is enough there too.
+constexpr std::array<std::uint64_t, 4> kFiveAtOnce = {8, 10, 18, 21};
+
+// The fight's scene, while it is on.
+battle3d::Battle3D* stage() {
+    auto* b = dynamic_cast<battle3d::Battle3D*>(combat_hooks::battle_scene());
+    return b && b->active ? b : nullptr;
+}
+
+// Where a stage place 1.2 above the ground falls across the window, by the scene's own camera,
+// in pixels; nothing behind the camera.
+std::optional<double> across(battle3d::Battle3D& b, double x, double y, int width) {
+    view3d::Renderer3D& r = b.r;
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Vec4d eye = osg::Vec4d(battle3d::ARENA.first + x, battle3d::ARENA.second + y, 1.2, 1.0) * view;
+    if (eye.z() >= 0) return std::nullopt;
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    if (clip.w() <= 0) return std::nullopt;
+    return (clip.x() / clip.w() + 1) / 2 * width;
+}
+
+// The runs of pixels along row `y` of the overlay for which `in` holds: [first, last] each.
+std::vector<std::pair<int, int>> runs(SDL_Surface* o, int y, const std::function<bool(SDL_Color)>& in) {
+    std::vector<std::pair<int, int>> out;
+    for (int x = 0; x < o->w; ++x) {
+        if (!in(raster::get_pixel(o, x, y))) continue;
+        if (!out.empty() && out.back().second == x - 1)
+            out.back().second = x;
+        else
+            out.push_back({x, x});
+    }
+    return out;
+}
+
+bool white(SDL_Color c) {
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
+// One turn of a party member as the frames showed it.
+struct PanelSeen {
+    std::string who;
+    double figure_x = 0;                 // where its figure stands across the window
+    std::vector<double> others_x;        // where the rest of the party stand
+    std::optional<std::pair<int, int>> panel;  // the panel drawn as acting: left and right edge
+    std::vector<std::pair<int, int>> all;      // every panel, left to right
+    std::vector<double> figures;               // every figure of the party, left to right
+};
+
+// One companion's blow: what its line named and which enemy it ended nearest.
+struct Charge {
+    std::string line;
+    std::string named;
+    std::string nearest;
+    double gone = 0;  // how far from its place it went
+};
+
+class FightSeen : public Journey {
+  protected:
+    void SetUp() override {
+        ::setenv("GRAVINDOR_W", std::to_string(kWidth).c_str(), 1);
+        ::setenv("GRAVINDOR_H", std::to_string(kHeight).c_str(), 1);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        ::unsetenv("GRAVINDOR_W");
+        ::unsetenv("GRAVINDOR_H");
+    }
+
+    // Called on every frame of the game: follows the turn on the stage.
+    void watch() {
+        battle3d::Battle3D* b = stage();
+        SDL_Surface* o = view3d::overlay.get();
+        if (!b || !o || o->w != kWidth) {
+            turn_of = {};
+            lines_at_last_frame = lines.size();
+            return;
+        }
+        const gravindor::fighter act = b->act;
+        const bool party_side = act.is_hero() || (act.as_monster() && act.as_monster()->side == "ally");
+        if (!(act == turn_of)) {
+            end_turn(*b);
+            turn_of = act;
+            named.reset();
+            farthest = 0;
+            // The turn's first line may come before its first frame.
+            heard = lines_at_last_frame;
+            if (party_side) panels.push_back(PanelSeen{act.name()});
+        }
+        // A menu drawn over the view hides the panels: they are looked at once it is gone.
+        if (party_side && window::menu_mode_depth == 0 && !panels.empty() && !panels.back().panel)
+            panels.back() = panel_of(*b, act, o);
+        const gravindor::monster* m = act.as_monster();
+        if (m && m->side == "ally") {
+            for (; heard < lines.size(); ++heard) {
+                const std::string& line = lines[heard];
+                if (named || line.rfind(m->name + " ", 0) != 0 || line.find("protect") != std::string::npos)
+                    continue;
+                std::size_t best = 0;
+                for (const auto& e : player.enemies) {
+                    const std::string shown = gravindor::fighter(e).display_name();
+                    if (e && line.find(shown) != std::string::npos && shown.size() > best) {
+                        best = shown.size();
+                        named = {line, e.get()};
+                    }
+                }
+            }
+            auto it = b->actors.find(m);
+            if (it != b->actors.end()) {
+                const osg::Vec3d p = it->second->root.pos();
+                const double gone = std::hypot(p.x() - battle3d::ARENA.first - it->second->home.first,
+                                               p.y() - battle3d::ARENA.second - it->second->home.second);
+                if (gone >= farthest) {
+                    farthest = gone;
+                    farthest_at = {p.x() - battle3d::ARENA.first, p.y() - battle3d::ARENA.second};
+                }
+            }
+        }
+        if (party_side && window::menu_mode_depth == 0 && plates_seen < 2 &&
+            std::count_if(player.enemies.begin(), player.enemies.end(),
+                          [](const auto& e) { return e && e->hp[0] > 0; }) == 5)
+            look_at_plates(*b, o);
+        // The view as the player sees it, a moment later, once the overlay has gone up with it.
+        if (grab_at && game_clock::now() >= *grab_at && window::menu_mode_depth == 0) {
+            grab_at.reset();
+            IMG_SavePNG(view3d::engine->grab_frame().get(),
+                        (fs::path(test_support::binary_dir()) / "pictures" / grab_name).c_str());
+        }
+        lines_at_last_frame = lines.size();
+    }
+
+    void end_turn(battle3d::Battle3D& b) {
+        if (!named) return;
+        Charge c{named->first, named->second->name, "", farthest};
+        double best = 1e9;
+        for (const auto& [who, actor] : b.actors) {
+            if (actor->side != "enemy") continue;
+            const double d = std::hypot(farthest_at.first - actor->home.first, farthest_at.second - actor->home.second);
+            if (d < best) best = d, c.nearest = who->name;
+        }
+        charges.push_back(c);
+        named.reset();
+    }
+
+    PanelSeen panel_of(battle3d::Battle3D& b, const gravindor::fighter& act, SDL_Surface* o) {
+        PanelSeen seen{act.name()};
+        auto place_of = [&](const gravindor::fighter& f) -> std::optional<double> {
+            if (f.is_hero()) return across(b, battle3d::HERO_X, battle3d::HERO_Y, o->w);
+            auto it = b.actors.find(f.as_monster());
+            if (it == b.actors.end()) return std::nullopt;
+            return across(b, it->second->home.first, it->second->home.second, o->w);
+        };
+        seen.figure_x = place_of(act).value_or(-1e9);
+        std::vector<gravindor::fighter> party{gravindor::fighter(player)};
+        for (const auto& m : player.allies)
+            if (m && m->hp[0] > 0) party.emplace_back(m);
+        for (const auto& f : party)
+            if (!(f == act))
+                if (auto x = place_of(f)) seen.others_x.push_back(*x);
+        // Along the panels' lower part, below their lines of text: the acting one's thick white
+        // border shows as two runs of white.
+        const SDL_Rect area = gravindor::combat_screen_areas(o->w, o->h).second;
+        const auto edges = runs(o, area.y + area.h - 12, white);
+        if (edges.size() == 2 && edges[0].second - edges[0].first >= 2)
+            seen.panel = std::pair{edges[0].first, edges[1].second};
+        // Every panel, as the same row shows them painted.
+        seen.all = runs(o, area.y + area.h - 12, [](SDL_Color c) { return c.a > 0; });
+        for (const auto& f : party)
+            if (auto x = place_of(f)) seen.figures.push_back(*x);
+        std::sort(seen.figures.begin(), seen.figures.end());
+        return seen;
+    }
+
+    // The plates along their middle row: one run of painted pixels each.
+    // The plates above the fight's lines: each a patch of painted pixels apart from the others.
+    void look_at_plates(battle3d::Battle3D& b, SDL_Surface* o) {
+        const int below = gravindor::combat_dialogue_area(o->w, o->h).y;
+        std::vector<int> label(static_cast<std::size_t>(o->w * below), -1);
+        std::vector<SDL_Rect> found;
+        for (int y0 = 0; y0 < below; ++y0)
+            for (int x0 = 0; x0 < o->w; ++x0) {
+                if (label[y0 * o->w + x0] >= 0 || raster::get_pixel(o, x0, y0).a == 0) continue;
+                const int id = static_cast<int>(found.size());
+                int x_min = x0, x_max = x0, y_min = y0, y_max = y0;
+                std::vector<std::pair<int, int>> todo{{x0, y0}};
+                label[y0 * o->w + x0] = id;
+                while (!todo.empty()) {
+                    const auto [x, y] = todo.back();
+                    todo.pop_back();
+                    x_min = std::min(x_min, x), x_max = std::max(x_max, x);
+                    y_min = std::min(y_min, y), y_max = std::max(y_max, y);
+                    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= o->w || ny >= below || label[ny * o->w + nx] >= 0) continue;
+                        if (raster::get_pixel(o, nx, ny).a == 0) continue;
+                        label[ny * o->w + nx] = id;
+                        todo.push_back({nx, ny});
+                    }
+                }
+                found.push_back({x_min, y_min, x_max - x_min + 1, y_max - y_min + 1});
+            }
+        plate_rows.push_back(found);
+        ally_actors = 0;
+        for (const auto& [who, actor] : b.actors) ally_actors += actor->side == "ally";
+        ++plates_seen;
+        const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+        fs::create_directories(dir);
+        IMG_SavePNG(o, (dir / ("fight_seen_five_" + std::to_string(plates_seen) + "_overlay.png")).c_str());
+        grab_at = game_clock::now() + 0.1;
+        grab_name = "fight_seen_five_" + std::to_string(plates_seen) + ".png";
+    }
+
+    gravindor::fighter turn_of;
+    std::size_t heard = 0, lines_at_last_frame = 0;
+    std::optional<std::pair<std::string, const gravindor::monster*>> named;
+    double farthest = 0;
+    std::pair<double, double> farthest_at;
+    std::vector<PanelSeen> panels;
+    std::vector<Charge> charges;
+    std::vector<std::vector<SDL_Rect>> plate_rows;
+    int ally_actors = -1;
+    std::optional<double> grab_at;
+    std::string grab_name;
+    int plates_seen = 0;
+};
+
+TEST_F(FightSeen, a_hired_party_fights_five_panels_under_figures_blows_at_the_named_plates_whole) {
+    new_game("tess");
+    attack_every_round();
+
+    // Out of the castle gate on foot into Emberwick, and two companions hired at Rowan's tent.
+    place("down to the castle gate", 1, 10, 2, "down", [this] {
+        return window::menu_mode_depth == 0 && said_since("Your Quest Journal has been updated!", npos);
+    });
+    keys->after(0.5).hold(SDLK_UP, 2.0);
+    place("into the mustering tent", 2, 29, 23, "left", [] { return player.map == 2; });
+    step("asking Rowan for company",
+         [] {
+             bag.gold = std::max(bag.gold, 100);
+             return true;
+         })
+        .after(1.0)
+        .press(SDLK_RETURN);
+    for (const char* n : {"first", "second"}) {
+        press_after(std::string("recruiting the ") + n, "Recruit a party member (1 of 5)");
+        press_after(std::string("choosing the ") + n, "Who would you like to recruit?");
+        press_after(std::string("hiring the ") + n, "Yes (1 of 2)");
+    }
+    press_after("leaving the tent", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
+
+    // The fields, where bats, wisps and wolves roam and spring out at every step. A hero who ends
+    // a creature in a blow and is never felled; creatures that outlast a companion's blows and hurt
+    // nobody, so that every companion charges again and again.
+    step("into the fields", [this] {
+        if (player.party.size() != 2 || window::menu_mode_depth > 0) return false;
+        std::vector<std::string> ids;
+        for (const char* name : {"Vampire Bat", "Cave Bat", "Wisp", "Moon Wolf", "Grey Wolf"})
+            for (const auto& [key, rec] : tables::monsters_by_id)
+                if (rec && rec->at("name") == name) {
+                    ids.push_back(key);
+                    (*rec)["hp"] = 60;
+                    (*rec)["ap"] = 0;
+                    (*rec)["spells"] = Json::array();
+                    (*rec)["abilities"] = Json::array();
+                }
+        in_the_fields(5000, 500, 90000, "up");
+        player.time = {12, 0};
+        for (Json& zone : (*world_list[3].info)["zone_dicts"]) {
+            if (zone.value("name", "") != "Emberwick fields") continue;
+            zone["monsters"] = zone["night_monsters"] = ids;
+            zone["monster_chance"] = zone["night_monster_chance"] = 0;
+        }
+        idlehooks::add_idle_hook(this, [this] { watch(); });
+        return_to_main();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    // Walks on after each fight until five have come out at once.
+    for (std::size_t attempt = 0; attempt < kFiveAtOnce.size(); ++attempt) {
+        step("walking on " + std::to_string(attempt), [this, attempt] {
+            if (!player.enemies.empty() || window::menu_mode_depth > 0) return false;
+            if (plates_seen > 0) player.repelling = 1000000;
+            rng::seed(kFiveAtOnce[attempt]);
+            return true;
+        })
+            .after(1.0)
+            .hold(SDLK_UP, 0.6);
+        step("the fight is over " + std::to_string(attempt),
+             [this] { return player.enemies.empty() && window::menu_mode_depth == 0; })
+            .after(1.0)
+            .press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(90), 0);
+
+    {
+        std::ifstream log(window::rel_path("/data/Errors.log"));
+        std::stringstream text;
+        text << log.rdbuf();
+        EXPECT_EQ(text.str().find("[render3d] ally"), std::string::npos) << text.str().substr(0, 3000);
+    }
+    std::string fights;
+    for (const std::string& line : test_support::fights_opened(lines)) fights += "  " + line + "\n";
+    ASSERT_GT(plates_seen, 0) << "no five came out at once:\n" << fights;
+    ASSERT_EQ(player.party.size(), 2u);
+    EXPECT_EQ(ally_actors, 2) << "the companions stand on the stage";
+    for (const auto& plates : plate_rows) {
+        EXPECT_EQ(plates.size(), 5u) << "five plates, each apart from its neighbours";
+        for (const SDL_Rect& p : plates) {
+            EXPECT_GE(p.x, kMargin) << "a plate is cut by the frame's left edge";
+            EXPECT_LE(p.x + p.w, kWidth - kMargin) << "a plate is cut by the frame's right edge";
+        }
+    }
+
+    int hero_turns = 0, ally_turns = 0;
+    for (const PanelSeen& p : panels) {
+        SCOPED_TRACE(p.who);
+        ASSERT_TRUE(p.panel) << "no panel marked as acting";
+        (p.who == player.name ? hero_turns : ally_turns) += 1;
+        const double middle = (p.panel->first + p.panel->second) / 2.0;
+        EXPECT_GE(p.figure_x, p.panel->first - 0.5) << "the figure stands left of its panel";
+        EXPECT_LE(p.figure_x, p.panel->second + 0.5) << "the figure stands right of its panel";
+        // The panels in a row left to right, each under the figure that stands in its place there.
+        EXPECT_EQ(p.all.size(), p.figures.size());
+        for (std::size_t k = 0; k < p.all.size() && k < p.figures.size(); ++k) {
+            EXPECT_GE(p.figures[k], p.all[k].first - 0.5) << "panel " << k << " of " << p.all.size();
+            EXPECT_LE(p.figures[k], p.all[k].second + 0.5) << "panel " << k << " of " << p.all.size();
+        }
+        for (double other : p.others_x)
+            EXPECT_LT(std::abs(middle - p.figure_x), std::abs(middle - other))
+                << "the panel at " << middle << " stands nearer another figure (" << other
+                << ") than its own (" << p.figure_x << ")";
+    }
+    EXPECT_GT(hero_turns, 0);
+    EXPECT_GT(ally_turns, 1);
+
+    ASSERT_GT(charges.size(), 2u);
+    for (const Charge& c : charges) {
+        EXPECT_EQ(c.nearest, c.named) << c.line << " (went " << c.gone << ")";
+    }
+}
+
+}  // namespace
+}  // namespace journeys

@@ -1,14 +1,18 @@
-// The hero seen through the doors of Emberwick in a game played by keys, with the town's people in
-// their places: walked into Rowan's tent, Greta's armoury and the Singing Kettle, out of the Kettle
-// again, and turned about on its doorstep. Each view is taken three times, 1.5, 2.5 and 3.5 seconds
-// after the step, and written to build/pictures/indoors_<name>_<n>.png; the hero's pixels are found
-// by drawing the same frame again with the figure left out.
+// Inside Emberwick's buildings in a game played by keys, with the town's people in their places.
+// Seen: walked into Rowan's tent, Greta's armoury and the Singing Kettle, out of the Kettle again,
+// and turned about on its doorstep, each view taken 1.5, 2.5 and 3.5 seconds after the step and
+// written to build/pictures/indoors_<name>_<n>.png, the hero's pixels found by drawing the same
+// frame again with the figure left out. Said and drawn: at Christmas no fly-past is told and no
+// snow is drawn under a roof; Glimmerdeep's still pool is told as the water it is drawn as.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='Indoors.*'
 #include <SDL2/SDL_image.h>
 
 #include <osg/Depth>
+#include <set>
 
+#include "base/game_clock.h"
 #include "hero/hero.h"
+#include "holiday/holiday_fx.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
 #include "view3d/camera.h"
@@ -112,25 +116,41 @@ class Indoors : public Journey {
         }
         return found->second;
     }
+    void TearDown() override {
+        Journey::TearDown();
+        game_clock::set_local_date(std::nullopt);
+    }
     // Set down before the door of `building` (inside it when `leaving`) facing through it, then
     // walked through by the Up key until the hero stands on the tile past it; looked at three times.
     void walk_and_look(const std::string& name, const std::string& building, bool leaving) {
-        step("before " + name, [this, building, leaving] {
+        walk_through(name, building, leaving);
+        look_thrice(name);
+    }
+    // `watch`, when given, is asked on every frame of the walk.
+    // `ready`, when given, holds the walk back until it is true.
+    void walk_through(const std::string& name, const std::string& building, bool leaving,
+                      std::function<void()> watch = nullptr, std::function<bool()> ready = nullptr) {
+        step("before " + name, [this, building, leaving, ready] {
+            if (ready && !ready()) return false;
             const Doorway& d = door(building);
             player.map = 2;
             player.location = &world_list[2];
             player.coords = leaving ? std::array<int, 2>{d.in_x, d.in_y} : std::array<int, 2>{d.out_x, d.out_y};
             player.facing = leaving ? d.back : d.facing;
             return_to_main();
+            set_down_ = game_clock::now();
             return true;
         }).press(SDLK_UNKNOWN);
-        keys->after(1.0).down(SDLK_UP);
-        step("walking " + name, [this, building, leaving] {
+        step("at the door " + name, [this, watch] {
+            if (watch) watch();
+            return game_clock::now() > set_down_ + 1.0;
+        }).down(SDLK_UP);
+        step("walking " + name, [this, building, leaving, watch] {
+            if (watch) watch();
             const Doorway& d = door(building);
             const int x = leaving ? d.out_x : d.in_x, y = leaving ? d.out_y : d.in_y;
             return player.coords[0] == x && player.coords[1] == y;
         }).up(SDLK_UP);
-        look_thrice(name);
     }
     // Set down on the Kettle's doorstep facing `facing`.
     void on_the_doorstep(const std::string& facing) {
@@ -165,6 +185,7 @@ class Indoors : public Journey {
     }
     std::map<std::string, Doorway> doors_;
     double arrived_ = 0;
+    double set_down_ = 0;
     std::vector<HeroSeen> seen;
 };
 
@@ -189,6 +210,97 @@ TEST_F(Indoors, through_the_doors_of_emberwick_the_hero_stays_in_view_among_the_
         EXPECT_LT(s.whole, 0.35) << "the hero fills the picture";
         EXPECT_FALSE(s.cut) << "the frame cuts the hero";
     }
+}
+
+// Whether a line beginning with `head` is among `lines` from `from` on.
+bool heard_from(const std::vector<std::string>& lines, std::size_t from, const std::string& head) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(head, 0) == 0) return true;
+    return false;
+}
+
+TEST_F(Indoors, at_christmas_no_fly_past_is_told_and_no_snow_falls_under_a_roof) {
+    game_clock::set_local_date(game_clock::LocalDate{2026, 12, 25});
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    // The fly-past is due twelve to twenty-four seconds after the town is entered: the hero spends
+    // thirty in the tent, then steps out under the sky.
+    walk_through("into_the_tent", "the mustering tent", false);
+    step("a while in the tent", [this] {
+        arrived_ = game_clock::now();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    walk_through("out_of_the_tent", "the mustering tent", true, nullptr,
+                 [this] { return game_clock::now() > arrived_ + 30.0; });
+    step("under the sky", [this] {
+        return heard_from(lines, marks.back().line, "Sleigh bells!") || game_clock::now() > arrived_ + 45.0;
+    }).press(SDLK_UNKNOWN);
+
+    // Through the doors of Greta's armoury and the Kettle the snow is watched on every frame.
+    int snow_out = 0;
+    std::set<std::string> snow_in;
+    view3d::Tile last{-1, -1};
+    const auto watch = [&snow_out, &snow_in, &last] {
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        const auto* fx = dynamic_cast<const holiday_fx::FX*>(r.fx.get());
+        if (!fx || !r.cur || !r.cur->info) return;
+        const bool falling = !fx->snow.is_empty() && !fx->snow.is_hidden();
+        const view3d::MapInfo& info = *r.cur->info;
+        const view3d::Tile here{player.coords[0], player.coords[1]};
+        // The snow is shown or hidden as a frame is drawn: a tile just stepped onto is judged from
+        // the next frame on.
+        const bool new_tile = here != last;
+        last = here;
+        if (new_tile) return;
+        const bool at_a_door = info.holes.contains(here);
+        if (info.indoor || info.rooms.contains(here) || at_a_door) {
+            if (falling) snow_in.insert(std::to_string(here.x) + "," + std::to_string(here.y));
+        } else if (falling) {
+            ++snow_out;
+        }
+    };
+    walk_through("into_gretas_shop", "Greta's armoury", false, watch);
+    walk_through("into_the_kettle", "the Singing Kettle", false, watch);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    const auto [tent_from, tent_to] = range_of("a while in the tent");
+    ASSERT_NE(tent_from, npos) << "the hero never reached the tent";
+    for (std::size_t i = tent_from; i < tent_to && i < lines.size(); ++i)
+        EXPECT_NE(lines[i].rfind("Sleigh bells!", 0), 0u) << "told under the tent's roof: " << lines[i];
+    const auto [out_from, out_to] = range_of("before out_of_the_tent");
+    EXPECT_TRUE(out_from != npos && heard_from(lines, out_from, "Sleigh bells!"))
+        << "no fly-past was told once out of the tent";
+    EXPECT_GT(snow_out, 0) << "no snow fell on the street either";
+    EXPECT_TRUE(snow_in.empty()) << "snow drawn with the hero at " << testing::PrintToString(snow_in);
+}
+
+TEST_F(Indoors, glimmerdeeps_still_pool_is_told_as_water_in_free_look_and_looking_down) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    place("beside the still pool", 5, 15, 3, "right");
+    // Free look tilted down onto the pool four paces ahead.
+    keys->after(1.5).press(SDLK_v).after(0.3).hold(SDLK_PAGEDOWN, 0.35);
+    step("free look on the pool", [this] {
+        return heard_from(lines, marks.back().line, "Water, ") || heard_from(lines, marks.back().line, "Ground, ");
+    }).after(0.3).press(SDLK_ESCAPE);
+    keys->after(1.0).hold(SDLK_PAGEDOWN, 0.8);
+    step("looking down", [this] { return heard_from(lines, marks.back().line, "You look down."); })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(60), 0);
+    const auto [from, to] = range_of("beside the still pool");
+    ASSERT_NE(from, npos) << "the hero never reached the pool";
+    std::string looked, down;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        // The first thing on the floor under the crosshair once it is tilted down.
+        if (looked.empty() && (lines[i].rfind("Water, ", 0) == 0 || lines[i].rfind("Ground, ", 0) == 0))
+            looked = lines[i];
+        if (down.empty() && lines[i].rfind("You look down.", 0) == 0) down = lines[i];
+    }
+    EXPECT_EQ(looked, "Water, the still pool, 4 paces, straight ahead.") << text_of(from, lines.size());
+    EXPECT_NE(down.find("ahead it turns to water"), std::string::npos) << down;
 }
 
 }  // namespace

@@ -235,6 +235,10 @@ constexpr double CHASE_SHOULDER = 100.0;
 // Half the hero's width: a line from the camera that clears a wall's corner by less than this shows
 // the corner over half of him.
 constexpr double HERO_HALF_WIDTH = 0.3;
+// Pulled in nearer than this, the camera aimed over the hero's head would leave his legs below the
+// frame: it tilts down to look midway between the top of his head and his knees, all the way at
+// CHASE_HIDE.
+constexpr double CHASE_CLOSE = 4.2, HERO_TOP = 2.0, HERO_KNEES = 0.5;
 
 using ChaseWay = ChaseState::Way;
 
@@ -423,8 +427,20 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         const double round = std::clamp((std::abs(now.turn) - (CHASE_SHOULDER - 20.0)) / 40.0, 0.0, 1.0);
         heading = to_hero + apart / 2 * (1.0 - round);
     }
+    double pitch = p - now.rise;
+    if (const double close = std::clamp((CHASE_CLOSE - back) / (CHASE_CLOSE - CHASE_HIDE), 0.0, 1.0); close > 0) {
+        const double across = std::hypot(hx - eye.x(), hy - eye.y());
+        const double to_top = std::atan2(HERO_TOP - eye.z(), across) / deg;
+        double to_aim = (to_top + std::atan2(HERO_KNEES - eye.z(), across) / deg) / 2;
+        // Where head and knees will not both fit, the head stays in the picture.
+        double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
+        if (r.eng.camera() &&
+            r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d) && fovy > 0)
+            to_aim = std::max(to_aim, to_top - (fovy / 2 - 6.0));
+        if (to_aim < pitch) pitch += (to_aim - pitch) * close;
+    }
     cam.set_pos(eye);
-    cam.set_hpr(heading, p - now.rise, 0);
+    cam.set_hpr(heading, pitch, 0);
     clear_the_line(r, eye, hx, hy);
     if (s.hero) {
         if (back < CHASE_HIDE)

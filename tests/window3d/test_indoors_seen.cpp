@@ -1,6 +1,6 @@
 // Inside Emberwick's buildings in a game played by keys, with the town's people in their places.
-// Seen: walked into Rowan's tent, Greta's armoury and the Singing Kettle, out of the Kettle again,
-// and turned about on its doorstep, each view taken 1.5, 2.5 and 3.5 seconds after the step and
+// Seen: walked into Rowan's tent, a companion hired there, then with him into Greta's armoury and
+// the Singing Kettle, out of the Kettle again, and turned about on its doorstep, each view taken 1.5, 2.5 and 3.5 seconds after the step and
 // written to build/pictures/indoors_<name>_<n>.png, the hero's pixels found by drawing the same
 // frame again with the figure left out. Said and drawn: at Christmas no fly-past is told and no
 // snow is drawn under a roof; Glimmerdeep's still pool is told as the water it is drawn as.
@@ -53,7 +53,17 @@ struct HeroSeen {
     double share = 0;  // of the picture, the pixels that are the hero's
     double whole = 0;  // the share the hero would fill were nothing in front of him
     bool cut = false;  // the hero's outline runs into the picture's side or top edge
+    bool knees = false;  // his legs above the knee are in the picture, not below its lower edge
 };
+
+// Whether a point of the world is drawn inside the picture.
+bool in_the_picture(view3d::Renderer3D& r, const osg::Vec3d& p) {
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Vec4d eye = osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    if (eye.z() >= 0) return false;
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    return clip.w() > 0 && std::abs(clip.x() / clip.w()) < 1 && std::abs(clip.y() / clip.w()) < 1;
+}
 
 // The pixels where two frames differ, and whether any of them lies on the side or top edge.
 std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& b) {
@@ -83,6 +93,7 @@ HeroSeen hero_in_the_picture(const std::string& name) {
     fs::create_directories(dir);
     IMG_SavePNG(pic.get(), (dir / ("indoors_" + name + ".png")).c_str());
     if (!s.hero || s.hero->fig->root.is_hidden()) return seen;
+    seen.knees = in_the_picture(r, {s.hero->lx, s.hero->ly, 0.7});
     osg::Node* root = s.hero->fig->root.osg();
     s.hero->fig->root.hide();
     const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
@@ -193,6 +204,18 @@ TEST_F(Indoors, through_the_doors_of_emberwick_the_hero_stays_in_view_among_the_
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
     walk_and_look("into_the_tent", "the mustering tent", false);
+    // Rowan, straight ahead, is asked for a companion, who walks behind the hero from then on.
+    step("asking Rowan for company", [] {
+        bag.gold = std::max(bag.gold, 100);
+        return true;
+    }).after(0.3).press(SDLK_RETURN);
+    press_after("recruiting", "Recruit a party member (1 of 5)");
+    press_after("choosing the first candidate", "Who would you like to recruit?");
+    press_after("hiring", "Yes (1 of 2)");
+    press_after("leaving Rowan", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
+    step("the menu closed", [] { return window::menu_mode_depth == 0 && player.party.size() == 1; })
+        .press(SDLK_UNKNOWN);
+    look_thrice("in_the_tent_hired");
     walk_and_look("into_gretas_shop", "Greta's armoury", false);
     walk_and_look("into_the_kettle", "the Singing Kettle", false);
     walk_and_look("out_of_the_kettle", "the Singing Kettle", true);
@@ -201,7 +224,7 @@ TEST_F(Indoors, through_the_doors_of_emberwick_the_hero_stays_in_view_among_the_
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(120), 0);
-    EXPECT_EQ(seen.size(), 18u) << "a view was never reached";
+    EXPECT_EQ(seen.size(), 21u) << "a view was never reached";
     for (const HeroSeen& s : seen) {
         SCOPED_TRACE(s.name);
         EXPECT_GT(s.share, 0.008) << "the hero is hidden or out of the picture";
@@ -209,6 +232,7 @@ TEST_F(Indoors, through_the_doors_of_emberwick_the_hero_stays_in_view_among_the_
                                            << " is seen: a wall or a person stands in front of him";
         EXPECT_LT(s.whole, 0.35) << "the hero fills the picture";
         EXPECT_FALSE(s.cut) << "the frame cuts the hero";
+        EXPECT_TRUE(s.knees) << "the hero is seen from the waist up, his legs below the frame";
     }
 }
 

@@ -238,7 +238,7 @@ constexpr double HERO_HALF_WIDTH = 0.3;
 // Pulled in nearer than this, the camera aimed over the hero's head would leave his legs below the
 // frame: it tilts down to look midway between the top of his head and his knees, all the way at
 // CHASE_HIDE.
-constexpr double CHASE_CLOSE = 4.2, HERO_TOP = 2.0, HERO_KNEES = 0.5;
+constexpr double CHASE_CLOSE = 3.0, HERO_TOP = 2.0, HERO_KNEES = 0.5;
 
 using ChaseWay = ChaseState::Way;
 

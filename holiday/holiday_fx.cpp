@@ -15,6 +15,7 @@
 #include "options/setup_options.h"
 #include "holiday/holiday.h"
 #include "view3d/camera.h"
+#include "view3d/look.h"
 #include "view3d/view3d.h"
 
 namespace holiday_fx {
@@ -48,6 +49,19 @@ std::string fill(const char* pattern, const std::string& words) {
 
 }  // namespace
 
+namespace {
+
+// A hole in a wall beside a building's floor: the door of a room.
+bool in_a_roofeddoor(const view3d::MapInfo& info, view3d::Tile t) {
+    if (!info.holes.contains(t)) return false;
+    for (const view3d::Tile n : {view3d::Tile{t.x + 1, t.y}, view3d::Tile{t.x - 1, t.y}, view3d::Tile{t.x, t.y + 1},
+                                 view3d::Tile{t.x, t.y - 1}})
+        if (look::under_a_roof(info, n)) return true;
+    return false;
+}
+
+}  // namespace
+
 double distance_gain(double d) { return std::max(0.25, std::min(1.0, 1.25 - d / 120.0)); }
 
 FX::FX(view3d::Renderer3D& renderer)
@@ -71,11 +85,17 @@ FX::~FX() {
 void FX::update(view3d::hero& player, double, double now) {
     const holiday::Mode m = holiday::mode();
     const bool out = r.outdoor && r.cur != nullptr;
-    // Under a roof nothing falls or drifts, though the map around it is open to the sky.
-    const bool weather =
-        out &&
-        !(r.cur->info && r.cur->info->rooms.contains(view3d::Tile{player.coords[0], player.coords[1]}));
     const osg::Vec3d cam = r.camera.pos();
+    const view3d::Tile here{player.coords[0], player.coords[1]};
+    const view3d::MapInfo* info = r.cur ? r.cur->info.get() : nullptr;
+    roofed = info && look::under_a_roof(*info, here);
+    // Under a roof nothing falls or drifts, though the map around it is open to the sky. The snow
+    // and the mist stand round the camera, so from a building's door, or with the camera inside,
+    // they would be drawn over the room's floor.
+    const bool weather =
+        out && !(info && (roofed || in_a_roofeddoor(*info, here) ||
+                          look::under_a_roof(*info, view3d::Tile{int(std::lround(cam.x())),
+                                                                 int(std::lround(cam.y()))})));
     const double tt = now - t0;
 
     if (m == "christmas" && weather) {
@@ -224,7 +244,8 @@ void FX::fly(const std::optional<std::string>& m, bool out, double now) {
     if (!flight) {
         // Whoever can hear a fly-past gets its sounds made ahead, off the frame.
         if (want && out && audio3d::spatial) prewarm(*want);
-        if (want && out && t >= next_flight && !r.override_pose) start_flight(*want);
+        // Under a roof the sky cannot be seen: the fly-past waits until the hero is out under it.
+        if (want && out && t >= next_flight && !r.override_pose && !roofed) start_flight(*want);
         return;
     }
     Flight& f = *flight;

@@ -178,6 +178,7 @@ class FX : public view3d::SeasonFx {
     std::vector<MistLayer> mist_layers;
     std::optional<Flight> flight;
     double next_flight = 0.0;
+    bool roofed = false;  // the hero stood under a roof on the last frame
     std::map<std::string, std::optional<mixer::Sound>> sounds;  // nothing: making it failed
     std::unique_ptr<Model> sleigh_model;
     std::unique_ptr<Model> witch_model;

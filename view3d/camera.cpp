@@ -229,13 +229,24 @@ constexpr double CHASE_STEP = 0.2;  // the march back from the head, in steps of
 // faces of the walls beside it, or the near wall would fill half the view.
 constexpr double CORNER = 0.02, EYE_ROOM = 0.15;
 constexpr double CHASE_TURN_RATE = 4.0;
+// Turned further round than this the camera no longer looks over the hero's shoulder but back at
+// him from the room ahead: only where no way behind or aside leaves him in view.
+constexpr double CHASE_SHOULDER = 100.0;
+// Half the hero's width: a line from the camera that clears a wall's corner by less than this shows
+// the corner over half of him.
+constexpr double HERO_HALF_WIDTH = 0.3;
+// Pulled in nearer than this, the camera aimed over the hero's head would leave his legs below the
+// frame: it tilts down to look midway between the top of his head and his knees, all the way at
+// CHASE_HIDE.
+constexpr double CHASE_CLOSE = 3.0, HERO_TOP = 2.0, HERO_KNEES = 0.5;
 
 using ChaseWay = ChaseState::Way;
 
 const std::vector<ChaseWay>& chase_ways() {
     static const std::vector<ChaseWay> ways = [] {
         std::vector<ChaseWay> out;
-        for (double turn : {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 80.0, -80.0, 100.0, -100.0})
+        for (double turn : {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 80.0, -80.0, 100.0, -100.0, 120.0, -120.0,
+                            140.0, -140.0, 160.0, -160.0, 180.0})
             for (double rise : {0.0, 12.0, 24.0, 36.0}) out.push_back({turn, rise});
         std::stable_sort(out.begin(), out.end(), [](const ChaseWay& a, const ChaseWay& b) {
             return std::abs(a.turn) + 0.8 * a.rise < std::abs(b.turn) + 0.8 * b.rise;
@@ -284,6 +295,22 @@ struct ChaseRoom {
     bool blocked(const osg::Vec3d& P, double top) const {
         return wall_at(P.x(), P.y()) || P.z() > top || P.z() < 0.25 || in_a_fixture(P);
     }
+    // How far from T a wall first stands on the line from the camera at E to either of the hero's
+    // shoulders; none when both are seen.
+    std::optional<double> shoulder_hidden(const osg::Vec3d& T, const osg::Vec3d& E) const {
+        osg::Vec3d side(E.y() - T.y(), T.x() - E.x(), 0);
+        if (side.length2() < 1e-12) return std::nullopt;
+        side.normalize();
+        const double len = (E - T).length();
+        for (double sign : {-1.0, 1.0}) {
+            const osg::Vec3d S = T + side * (sign * HERO_HALF_WIDTH);
+            for (double u = 0.35; u < len; u += CHASE_STEP / 2) {
+                const osg::Vec3d P = S + (E - S) * (u / len);
+                if (wall_at(P.x(), P.y())) return u;
+            }
+        }
+        return std::nullopt;
+    }
     // How far back from T along -f the camera may stand, up to `want`: short of the first step that
     // meets a wall, an exit, a fixture, the ceiling or the floor, a wall's corner met between two
     // steps counting as met at the later one; and no nearer a wall than EYE_ROOM.
@@ -306,6 +333,13 @@ struct ChaseRoom {
             const osg::Vec3d E = T - f * d;
             if (!wall_near(E.x(), E.y(), EYE_ROOM)) break;
             d = std::max(0.5, d - 0.1);
+        }
+        // A wall's corner that hides one of the hero's shoulders, as a house's corner does on a lane
+        // the camera looks along: the camera comes in front of it.
+        for (int tries = 0; tries < 4 && d > 0.5; ++tries) {
+            const std::optional<double> at = shoulder_hidden(T, T - f * d);
+            if (!at) break;
+            d = std::max(0.5, std::min(d - CHASE_STEP, *at - 0.4));
         }
         return d;
     }
@@ -344,9 +378,16 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     ChaseWay want;
     if (reach(want) < CHASE_GOOD) {
         // The way that reaches furthest, short of the full distance, for the least turning and rising;
-        // the way taken last is kept unless another is clearly better.
+        // the way taken last is kept unless another is clearly better. A way that frames the hero
+        // from behind or aside comes first; then one that keeps him shown at all, turned round to
+        // look back at him if need be (a tent, a shop's doorway); one from which he would be hidden
+        // only when there is no other.
         const auto score = [&](const ChaseWay& w) {
-            return std::min(reach(w), CHASE_DIST) - 0.025 * std::abs(w.turn) - 0.02 * w.rise;
+            const double far = reach(w);
+            const double tier = far >= CHASE_GOOD && std::abs(w.turn) <= CHASE_SHOULDER ? 200.0
+                                : far >= CHASE_HIDE                                  ? 100.0
+                                                                                     : 0.0;
+            return tier + std::min(far, CHASE_DIST) - 0.025 * std::abs(w.turn) - 0.02 * w.rise;
         };
         if (!jumped) want = c.aim;
         double best = jumped ? -1e9 : score(c.aim) + 0.3;
@@ -375,16 +416,31 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                          std::clamp(target_z() - f.z() * back, 0.3, std::max(0.3, top)));
     // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
     // what the hero faces stays in view with him.
+    // Turned round past the shoulder, the ground ahead of the hero is behind the camera: it comes
+    // to look at him alone.
     double heading = h;
     if (std::abs(now.turn) > 1e-6) {
         const osg::Vec3d ahead = view_vec(h, 0) * 2.0;
         const double to_hero = std::atan2(-(hx - eye.x()), hy - eye.y()) / deg;
         const double to_ahead = std::atan2(-(hx + ahead.x() - eye.x()), hy + ahead.y() - eye.y()) / deg;
         double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
-        heading = to_hero + apart / 2;
+        const double round = std::clamp((std::abs(now.turn) - (CHASE_SHOULDER - 20.0)) / 40.0, 0.0, 1.0);
+        heading = to_hero + apart / 2 * (1.0 - round);
+    }
+    double pitch = p - now.rise;
+    if (const double close = std::clamp((CHASE_CLOSE - back) / (CHASE_CLOSE - CHASE_HIDE), 0.0, 1.0); close > 0) {
+        const double across = std::hypot(hx - eye.x(), hy - eye.y());
+        const double to_top = std::atan2(HERO_TOP - eye.z(), across) / deg;
+        double to_aim = (to_top + std::atan2(HERO_KNEES - eye.z(), across) / deg) / 2;
+        // Where head and knees will not both fit, the head stays in the picture.
+        double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
+        if (r.eng.camera() &&
+            r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d) && fovy > 0)
+            to_aim = std::max(to_aim, to_top - (fovy / 2 - 6.0));
+        if (to_aim < pitch) pitch += (to_aim - pitch) * close;
     }
     cam.set_pos(eye);
-    cam.set_hpr(heading, p - now.rise, 0);
+    cam.set_hpr(heading, pitch, 0);
     clear_the_line(r, eye, hx, hy);
     if (s.hero) {
         if (back < CHASE_HIDE)

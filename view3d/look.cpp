@@ -70,6 +70,9 @@ std::string strip_stops(std::string text) {
 }  // namespace
 
 std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y) {
+    // A pool or a river the map draws as water is water, whatever the footsteps of the ground
+    // around it say.
+    if (info.bays.contains(view3d::Tile{x, y})) return GROUND.at("water");
     const std::string terr = w.terrain_key ? w.terrain_key(info, x, y) : std::string("floor");
     const std::string tex = view3d::ground_texture_name(info, terr);
     if (const std::string* words = ground_of(tex)) return *words;
@@ -78,6 +81,10 @@ std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y) 
 }
 
 // ---- The sky
+
+bool under_a_roof(const MapInfo& info, view3d::Tile t) {
+    return info.indoor || info.rooms.contains(t);
+}
 
 std::string sky_report(const ViewWorld& w, bool overhead) {
     GameContext& g = game(w);
@@ -251,7 +258,7 @@ std::string report(const ViewWorld& w, std::string_view band) {
     if (band == "down") return "You look down. " + ground_report(w, info);
     // Inside a building on a map open to the sky (the inn of a town, a tent) the roof is overhead.
     const gravindor::Tile at = game(w).player.coords;
-    if (info.indoor || info.rooms.contains(view3d::Tile{at[0], at[1]})) {
+    if (under_a_roof(info, view3d::Tile{at[0], at[1]})) {
         if (band == "overhead") return "You look up. " + ceiling_report(w, info);
         const std::string wall = band == "up" ? wall_report(w, info) : std::string();
         return "You look up the wall. " + (wall.empty() ? ceiling_report(w, info) : wall);

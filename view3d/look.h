@@ -25,6 +25,10 @@ std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y);
 
 // ---- The sky
 
+// Whether a roof stands over the tile: everywhere on an indoor map, over a building's floor (the
+// inn of a town, a tent) on a map open to the sky. Under it the sky and the season's weather and
+// fly-pasts are neither said nor drawn.
+bool under_a_roof(const MapInfo& info, view3d::Tile t);
 // One sentence about the sky, the sun and the moon; `overhead` for the steepest band.
 std::string sky_report(const ViewWorld& w, bool overhead);
 // "" or sentences about the season's weather and fly-pasts, each after a blank.

@@ -97,7 +97,7 @@ bool outside(const MapInfo& info, const Tile& t) {
 }  // namespace
 
 Hit::Key Hit::key() const {
-    const bool flat = kind == "sky" || kind == "ground" || kind == "ceiling";
+    const bool flat = kind == "sky" || kind == "ground" || kind == "water" || kind == "ceiling";
     return {kind, name, nearest(x), flat ? 0 : nearest(y)};
 }
 
@@ -201,7 +201,12 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
                        std::optional<gravindor::Thing> obj = {}) {
             return Hit{std::move(kind), std::move(name), hd, x, y, hz, std::move(obj), {}};
         };
-        if (z <= 0) return hit("ground", look::ground_words(w, info, tile.x, tile.y), 0.0);
+        if (z <= 0) {
+            // The still pool, the river: drawn as water, said as water, by the name the map gives it.
+            if (const std::string* key = info.walls.find(tile); key && info.bays.contains(tile))
+                return hit("water", wall_words(*key), 0.0);
+            return hit("ground", look::ground_words(w, info, tile.x, tile.y), 0.0);
+        }
         if (const std::optional<double> ceiling = ceiling_at(tile); ceiling && z >= *ceiling)
             return hit("ceiling", "the ceiling", z);
         for (const view3d::ViewWorld::Companion& c : w.companions)
@@ -270,7 +275,8 @@ std::string words(const GameContext& g, const std::optional<Hit>& hit) {
     if (hit->kind == "sky" || hit->kind == "far") return look::upper_first(hit->name) + ".";
     const long p = nearest(hit->dist);
     const std::string spoken = hit->kind == "ground" ? "Ground, " + hit->name
-                               : hit->kind == "wall" ? look::upper_first(wall_words(hit->name))
+                               : hit->kind == "water" ? "Water, " + hit->name
+                               : hit->kind == "wall"  ? look::upper_first(wall_words(hit->name))
                                                      : look::upper_first(hit->name);
     if (p <= 0) return spoken + ", right here.";
     const std::string bearing = g.bearing_words(hit->x - g.player.coords[0], hit->y - g.player.coords[1]);

@@ -39,7 +39,7 @@ extern const std::map<std::string, double, std::less<>> FIXTURE_H;
 // What a ray met. `dist` is the horizontal distance from the eye (MAX_DIST for sky and far); the
 // caller may overwrite it. `obj` is the thing, fixture or hanging met, none for the rest.
 struct Hit {
-    std::string kind;  // person chest exit thing fixture hanging wall ground ceiling sky far
+    std::string kind;  // person chest exit thing fixture hanging wall ground water ceiling sky far
     std::string name;
     double dist = 0;
     double x = 0, y = 0, z = 0;

@@ -1,0 +1,331 @@
+// Inside Emberwick's buildings in a game played by keys, with the town's people in their places.
+// Seen: walked into Rowan's tent, a companion hired there, then with him into Greta's armoury and
+// the Singing Kettle, out of the Kettle again, and turned about on its doorstep, each view taken 1.5, 2.5 and 3.5 seconds after the step and
+// written to build/pictures/indoors_<name>_<n>.png, the hero's pixels found by drawing the same
+// frame again with the figure left out. Said and drawn: at Christmas no fly-past is told and no
+// snow is drawn under a roof; Glimmerdeep's still pool is told as the water it is drawn as.
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='Indoors.*'
+#include <SDL2/SDL_image.h>
+
+#include <osg/Depth>
+#include <set>
+
+#include "base/game_clock.h"
+#include "hero/hero.h"
+#include "holiday/holiday_fx.h"
+#include "tests/journeys/journey_fixture.h"
+#include "tests/support/build_dirs.h"
+#include "view3d/camera.h"
+#include "view3d/renderer.h"
+#include "world/world_objects.h"
+
+namespace journeys {
+namespace {
+
+// A building's door as the map holds it: the tile before it, the tile past it, and the way in.
+struct Doorway {
+    int out_x = 0, out_y = 0, in_x = 0, in_y = 0;
+    std::string facing, back;
+};
+
+// The hole in the outline of the wall called `name` on Emberwick, read from the world data.
+std::optional<Doorway> doorway_of(const std::string& name) {
+    const Json& loc = *world_list[2].info;
+    for (const Json& wall : loc.at("walls")) {
+        if (wall.at(0) != name) continue;
+        const Json& rect = wall.at(1);
+        const int x1 = rect[0], x2 = rect[1], y1 = rect[2], y2 = rect[3];
+        for (const Json& hole : loc.at("wall_holes")) {
+            const int x = hole[0], y = hole[1];
+            if (x < x1 || x > x2 || y < y1 || y > y2) continue;
+            if (y == y1) return Doorway{x, y - 1, x, y + 1, "up", "down"};
+            if (y == y2) return Doorway{x, y + 1, x, y - 1, "down", "up"};
+            if (x == x1) return Doorway{x - 1, y, x + 1, y, "right", "left"};
+            if (x == x2) return Doorway{x + 1, y, x - 1, y, "left", "right"};
+        }
+    }
+    return std::nullopt;
+}
+
+// What one picture showed of the hero.
+struct HeroSeen {
+    std::string name;
+    double share = 0;  // of the picture, the pixels that are the hero's
+    double whole = 0;  // the share the hero would fill were nothing in front of him
+    bool cut = false;  // the hero's outline runs into the picture's side or top edge
+    bool knees = false;  // his legs above the knee are in the picture, not below its lower edge
+};
+
+// Whether a point of the world is drawn inside the picture.
+bool in_the_picture(view3d::Renderer3D& r, const osg::Vec3d& p) {
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Vec4d eye = osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    if (eye.z() >= 0) return false;
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    return clip.w() > 0 && std::abs(clip.x() / clip.w()) < 1 && std::abs(clip.y() / clip.w()) < 1;
+}
+
+// The pixels where two frames differ, and whether any of them lies on the side or top edge.
+std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& b) {
+    int n = 0;
+    bool edge = false;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const auto* p = static_cast<const unsigned char*>(a->pixels) + y * a->pitch + x * 3;
+            const auto* q = static_cast<const unsigned char*>(b->pixels) + y * b->pitch + x * 3;
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 30) continue;
+            ++n;
+            // The figure's feet may stand below the frame's lower edge; its sides and head may not
+            // run out of it.
+            if (x == 0 || x == a->w - 1 || y == 0) edge = true;
+        }
+    return {n, edge};
+}
+
+// The frame as it is, again with the hero left out, and again with the hero drawn over everything:
+// what the first two differ in is the hero as seen, what the last two differ in his whole outline.
+HeroSeen hero_in_the_picture(const std::string& name) {
+    HeroSeen seen{name};
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    const std::shared_ptr<SDL_Surface> pic = view3d::engine->grab_frame();
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+    fs::create_directories(dir);
+    IMG_SavePNG(pic.get(), (dir / ("indoors_" + name + ".png")).c_str());
+    if (!s.hero || s.hero->fig->root.is_hidden()) return seen;
+    seen.knees = in_the_picture(r, {s.hero->lx, s.hero->ly, 0.7});
+    osg::Node* root = s.hero->fig->root.osg();
+    s.hero->fig->root.hide();
+    const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
+    s.hero->fig->root.show();
+    const osg::ref_ptr<osg::StateSet> before = root->getStateSet();
+    osg::ref_ptr<osg::StateSet> over =
+        before ? osg::clone(before.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
+    over->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false),
+                               osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    over->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
+    root->setStateSet(over.get());
+    const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
+    root->setStateSet(before.get());
+    const double area = pic->w * pic->h;
+    seen.share = differ(pic, without).first / area;
+    const auto [whole, edge] = differ(on_top, without);
+    seen.whole = whole / area;
+    seen.cut = edge;
+    return seen;
+}
+
+class Indoors : public Journey {
+  protected:
+    // The doors are read once the game has loaded its world.
+    const Doorway& door(const std::string& building) {
+        auto found = doors_.find(building);
+        if (found == doors_.end()) {
+            const std::optional<Doorway> d = doorway_of(building);
+            if (!d) throw std::runtime_error(building + " has no door in its outline");
+            found = doors_.emplace(building, *d).first;
+        }
+        return found->second;
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        game_clock::set_local_date(std::nullopt);
+    }
+    // Set down before the door of `building` (inside it when `leaving`) facing through it, then
+    // walked through by the Up key until the hero stands on the tile past it; looked at three times.
+    void walk_and_look(const std::string& name, const std::string& building, bool leaving) {
+        walk_through(name, building, leaving);
+        look_thrice(name);
+    }
+    // `watch`, when given, is asked on every frame of the walk.
+    // `ready`, when given, holds the walk back until it is true.
+    void walk_through(const std::string& name, const std::string& building, bool leaving,
+                      std::function<void()> watch = nullptr, std::function<bool()> ready = nullptr) {
+        step("before " + name, [this, building, leaving, ready] {
+            if (ready && !ready()) return false;
+            const Doorway& d = door(building);
+            player.map = 2;
+            player.location = &world_list[2];
+            player.coords = leaving ? std::array<int, 2>{d.in_x, d.in_y} : std::array<int, 2>{d.out_x, d.out_y};
+            player.facing = leaving ? d.back : d.facing;
+            return_to_main();
+            set_down_ = game_clock::now();
+            return true;
+        }).press(SDLK_UNKNOWN);
+        step("at the door " + name, [this, watch] {
+            if (watch) watch();
+            return game_clock::now() > set_down_ + 1.0;
+        }).down(SDLK_UP);
+        step("walking " + name, [this, building, leaving, watch] {
+            if (watch) watch();
+            const Doorway& d = door(building);
+            const int x = leaving ? d.out_x : d.in_x, y = leaving ? d.out_y : d.in_y;
+            return player.coords[0] == x && player.coords[1] == y;
+        }).up(SDLK_UP);
+    }
+    // Set down on the Kettle's doorstep facing `facing`.
+    void on_the_doorstep(const std::string& facing) {
+        step("on the kettle's doorstep facing " + facing, [this, facing] {
+            const Doorway& d = door("the Singing Kettle");
+            player.map = 2;
+            player.location = &world_list[2];
+            player.coords = {d.out_x, d.out_y};
+            player.facing = facing;
+            return_to_main();
+            return true;
+        }).press(SDLK_UNKNOWN);
+        look_thrice("kettle_doorstep_" + facing);
+    }
+    void look_thrice(const std::string& name) {
+        step("arrived " + name, [this] {
+            arrived_ = game_clock::now();
+            return true;
+        }).press(SDLK_UNKNOWN);
+        int n = 0;
+        for (double t : {1.5, 2.5, 3.5}) {
+            const std::string shot = name + "_" + std::to_string(++n);
+            step("looking at " + shot, [this, t, shot] {
+                // A menu the step opened (a shopkeeper's greeting) is closed first; the view is
+                // looked at with the menu gone.
+                if (window::menu_mode_depth > 0) return false;
+                if (game_clock::now() < arrived_ + t) return false;
+                seen.push_back(hero_in_the_picture(shot));
+                return true;
+            }).press(SDLK_UNKNOWN);
+        }
+    }
+    std::map<std::string, Doorway> doors_;
+    double arrived_ = 0;
+    double set_down_ = 0;
+    std::vector<HeroSeen> seen;
+};
+
+TEST_F(Indoors, through_the_doors_of_emberwick_the_hero_stays_in_view_among_the_towns_people) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    walk_and_look("into_the_tent", "the mustering tent", false);
+    // Rowan, straight ahead, is asked for a companion, who walks behind the hero from then on.
+    step("asking Rowan for company", [] {
+        bag.gold = std::max(bag.gold, 100);
+        return true;
+    }).after(0.3).press(SDLK_RETURN);
+    press_after("recruiting", "Recruit a party member (1 of 5)");
+    press_after("choosing the first candidate", "Who would you like to recruit?");
+    press_after("hiring", "Yes (1 of 2)");
+    press_after("leaving Rowan", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
+    step("the menu closed", [] { return window::menu_mode_depth == 0 && player.party.size() == 1; })
+        .press(SDLK_UNKNOWN);
+    look_thrice("in_the_tent_hired");
+    walk_and_look("into_gretas_shop", "Greta's armoury", false);
+    walk_and_look("into_the_kettle", "the Singing Kettle", false);
+    walk_and_look("out_of_the_kettle", "the Singing Kettle", true);
+    on_the_doorstep("left");
+    on_the_doorstep("right");
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    EXPECT_EQ(seen.size(), 21u) << "a view was never reached";
+    for (const HeroSeen& s : seen) {
+        SCOPED_TRACE(s.name);
+        EXPECT_GT(s.share, 0.008) << "the hero is hidden or out of the picture";
+        EXPECT_GE(s.share, 0.9 * s.whole) << "of the hero's outline, " << s.share / std::max(s.whole, 1e-9)
+                                           << " is seen: a wall or a person stands in front of him";
+        EXPECT_LT(s.whole, 0.35) << "the hero fills the picture";
+        EXPECT_FALSE(s.cut) << "the frame cuts the hero";
+        EXPECT_TRUE(s.knees) << "the hero is seen from the waist up, his legs below the frame";
+    }
+}
+
+// Whether a line beginning with `head` is among `lines` from `from` on.
+bool heard_from(const std::vector<std::string>& lines, std::size_t from, const std::string& head) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(head, 0) == 0) return true;
+    return false;
+}
+
+TEST_F(Indoors, at_christmas_no_fly_past_is_told_and_no_snow_falls_under_a_roof) {
+    game_clock::set_local_date(game_clock::LocalDate{2026, 12, 25});
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    // The fly-past is due twelve to twenty-four seconds after the town is entered: the hero spends
+    // thirty in the tent, then steps out under the sky.
+    walk_through("into_the_tent", "the mustering tent", false);
+    step("a while in the tent", [this] {
+        arrived_ = game_clock::now();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    walk_through("out_of_the_tent", "the mustering tent", true, nullptr,
+                 [this] { return game_clock::now() > arrived_ + 30.0; });
+    step("under the sky", [this] {
+        return heard_from(lines, marks.back().line, "Sleigh bells!") || game_clock::now() > arrived_ + 45.0;
+    }).press(SDLK_UNKNOWN);
+
+    // Through the doors of Greta's armoury and the Kettle the snow is watched on every frame.
+    int snow_out = 0;
+    std::set<std::string> snow_in;
+    view3d::Tile last{-1, -1};
+    const auto watch = [&snow_out, &snow_in, &last] {
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        const auto* fx = dynamic_cast<const holiday_fx::FX*>(r.fx.get());
+        if (!fx || !r.cur || !r.cur->info) return;
+        const bool falling = !fx->snow.is_empty() && !fx->snow.is_hidden();
+        const view3d::MapInfo& info = *r.cur->info;
+        const view3d::Tile here{player.coords[0], player.coords[1]};
+        // The snow is shown or hidden as a frame is drawn: a tile just stepped onto is judged from
+        // the next frame on.
+        const bool new_tile = here != last;
+        last = here;
+        if (new_tile) return;
+        const bool at_a_door = info.holes.contains(here);
+        if (info.indoor || info.rooms.contains(here) || at_a_door) {
+            if (falling) snow_in.insert(std::to_string(here.x) + "," + std::to_string(here.y));
+        } else if (falling) {
+            ++snow_out;
+        }
+    };
+    walk_through("into_gretas_shop", "Greta's armoury", false, watch);
+    walk_through("into_the_kettle", "the Singing Kettle", false, watch);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    const auto [tent_from, tent_to] = range_of("a while in the tent");
+    ASSERT_NE(tent_from, npos) << "the hero never reached the tent";
+    for (std::size_t i = tent_from; i < tent_to && i < lines.size(); ++i)
+        EXPECT_NE(lines[i].rfind("Sleigh bells!", 0), 0u) << "told under the tent's roof: " << lines[i];
+    const auto [out_from, out_to] = range_of("before out_of_the_tent");
+    EXPECT_TRUE(out_from != npos && heard_from(lines, out_from, "Sleigh bells!"))
+        << "no fly-past was told once out of the tent";
+    EXPECT_GT(snow_out, 0) << "no snow fell on the street either";
+    EXPECT_TRUE(snow_in.empty()) << "snow drawn with the hero at " << testing::PrintToString(snow_in);
+}
+
+TEST_F(Indoors, glimmerdeeps_still_pool_is_told_as_water_in_free_look_and_looking_down) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    place("beside the still pool", 5, 15, 3, "right");
+    // Free look tilted down onto the pool four paces ahead.
+    keys->after(1.5).press(SDLK_v).after(0.3).hold(SDLK_PAGEDOWN, 0.35);
+    step("free look on the pool", [this] {
+        return heard_from(lines, marks.back().line, "Water, ") || heard_from(lines, marks.back().line, "Ground, ");
+    }).after(0.3).press(SDLK_ESCAPE);
+    keys->after(1.0).hold(SDLK_PAGEDOWN, 0.8);
+    step("looking down", [this] { return heard_from(lines, marks.back().line, "You look down."); })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(60), 0);
+    const auto [from, to] = range_of("beside the still pool");
+    ASSERT_NE(from, npos) << "the hero never reached the pool";
+    std::string looked, down;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        // The first thing on the floor under the crosshair once it is tilted down.
+        if (looked.empty() && (lines[i].rfind("Water, ", 0) == 0 || lines[i].rfind("Ground, ", 0) == 0))
+            looked = lines[i];
+        if (down.empty() && lines[i].rfind("You look down.", 0) == 0) down = lines[i];
+    }
+    EXPECT_EQ(looked, "Water, the still pool, 4 paces, straight ahead.") << text_of(from, lines.size());
+    EXPECT_NE(down.find("ahead it turns to water"), std::string::npos) << down;
+}
+
+}  // namespace
+}  // namespace journeys

@@ -53,16 +53,7 @@ struct Symbol {
     std::string name;
 };
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
+using clang_pass::run;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;

@@ -1,4 +1,4 @@
-// Map mode, Enter on the map, searching the hero's tile, and the time of day slots.
+// Map mode, Enter on the map and searching the hero's tile.
 
 #include <algorithm>
 

@@ -248,12 +248,16 @@ std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
     return location;
 }
 
+bool map_numbered(int n) {
+    return n >= 0 && static_cast<std::size_t>(n) < world_list.size();
+}
+
 // The map the hero resumes on: the one the save names, else its map number's, else the throne
 // room (which the errors log is told). Play resumes on the map of the map number, so a number that
 // is not that map's is made its, and the errors log is told. A world with no maps at all (a tool, a
 // test) leaves the hero nowhere.
 void place_hero(hero& h, const std::string& location, std::vector<std::string>& notes) {
-    const bool numbered = h.map >= 0 && static_cast<std::size_t>(h.map) < world_list.size();
+    const bool numbered = map_numbered(h.map);
     grid_map* at = numbered && world_list[h.map].name() == location ? &world_list[h.map] : map_named(location);
     if (!at && !world_list.empty()) notes.push_back("the location \"" + location + "\" names no map");
     if (!at && numbered) at = &world_list[h.map];
@@ -353,10 +357,6 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
          notes);
     in_reach("blind_nav_cues", s.options.blind_nav_cues, 0, 1);
     in_reach("auto_scroll", s.options.auto_scroll, 0, 1);
-}
-
-bool map_numbered(int n) {
-    return n >= 0 && static_cast<std::size_t>(n) < world_list.size();
 }
 
 bool named_in(const tables::Table& table, const std::string& name) {

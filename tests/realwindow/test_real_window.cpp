@@ -164,6 +164,10 @@ std::vector<std::string> processes_under(const fs::path& folder) {
     return found;
 }
 
+bool starts_with(const std::string& said, const std::string& want) {
+    return said.rfind(want, 0) == 0;
+}
+
 class RealWindow : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -272,8 +276,7 @@ class RealWindow : public ::testing::Test {
         at = wait_line("the opening", "Press any key to continue.", at, 120);
         keys("Return");
         at = wait_line("the first steps", "Throne room", at, 60);
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", at, 30, starts_with_text);
+        say_farewell(at);
         ASSERT_TRUE(game_.wait_for(30)) << "the game did not end after the farewell";
         const fs::path here = fs::current_path();
         fs::current_path(game_dir_);
@@ -291,12 +294,9 @@ class RealWindow : public ::testing::Test {
         keys("space");
         at = wait_line("continuing", "Continue a saved adventure (1 of 6)", at, 30);
         keys("Return");
-        at = wait_line("continuing", "Restoring Aria's adventure.", at, 60, starts_with_text);
+        at = wait_line("continuing", "Restoring Aria's adventure.", at, 60, starts_with);
         return ask(
             "continuing", "c", [](const std::string& said) { return said == "5, 9"; }, at);
-    }
-    static bool starts_with_text(const std::string& said, const std::string& want) {
-        return said.rfind(want, 0) == 0;
     }
     // The whole line, as soon as it is written, polled often; the seconds it took, or nothing.
     std::optional<double> time_until(const std::function<bool(const std::string&)>& answer, std::size_t from,
@@ -309,6 +309,12 @@ class RealWindow : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
         return std::nullopt;
+    }
+
+    // Alt+F4, as a player ends the game, and its farewell.
+    void say_farewell(std::size_t from, double seconds = 30) {
+        keys("alt+F4");
+        wait_line("the farewell", "Farewell", from, seconds, starts_with);
     }
 
     // Waits until the transcript holds `line` after the first `from` lines; the index of the line
@@ -474,10 +480,6 @@ class RealWindow : public ::testing::Test {
     int machine_lock_ = -1;
 };
 
-bool starts_with(const std::string& said, const std::string& want) {
-    return said.rfind(want, 0) == 0;
-}
-
 TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_steps_and_quits) {
     start_game();
     try {
@@ -504,8 +506,7 @@ TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_step
             "the first steps", "c",
             [](const std::string& said) { return said == "5, 8" || said == "5, 7" || said == "5, 6"; },
             at + 1);
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", at, 30, starts_with);
+        say_farewell(at);
     } catch (const std::runtime_error&) {
         return;
     }
@@ -623,8 +624,7 @@ TEST_F(RealWindow, a_saves_folder_that_cannot_hold_saves_is_told_and_the_game_pl
             keys("space");
             at = wait_line("the warning", c.told, at, 30);
             at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
-            keys("alt+F4");
-            wait_line("the farewell", "Farewell", at, 30, starts_with);
+            say_farewell(at);
         } catch (const std::runtime_error&) {
             return;
         }
@@ -651,8 +651,7 @@ TEST_F(RealWindow,
         std::size_t at = meet_greeting(90);
         keys("space");
         at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", at, 30, starts_with);
+        say_farewell(at);
     } catch (const std::runtime_error&) {
         return;
     }
@@ -762,8 +761,7 @@ TEST_F(RealWindow, a_close_request_during_a_line_of_the_opening_ends_the_game_wi
         keys("space");
         at = new_adventure("ivo", at);
         at = wait_line("the opening", "Long ago", at, 120, starts_with);
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", at, 30, starts_with);
+        say_farewell(at);
     } catch (const std::runtime_error&) {
         return;
     }
@@ -853,8 +851,7 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
         EXPECT_FALSE(read_lines(transcript_).at(told).empty());
         keys("v");
         at = wait_line("free look", "Free look off.", told, 10);
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", at, 30, starts_with);
+        say_farewell(at);
     } catch (const std::runtime_error&) {
         return;
     }
@@ -908,8 +905,7 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
             if (commonest_share(fight) < 0.5) break;
             if (attempt % 3 == 2) keys("Return");
         }
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", *menu, 30, starts_with);
+        say_farewell(*menu);
     } catch (const std::runtime_error&) {
         return;
     }
@@ -1067,8 +1063,7 @@ TEST_P(RealWindowReadouts, a_key_that_ends_a_readout_is_answered_once_in_either_
                     row, "c", [](const std::string& s) { return s == "5, 9"; }, at);
             }
         }
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", at, 30, starts_with);
+        say_farewell(at);
     } catch (const std::runtime_error&) {
         return;
     }
@@ -1115,8 +1110,7 @@ TEST_P(RealWindowNewGame, a_new_adventure_under_a_saved_heros_name_asks_first_an
         at = wait_line("the question", "No (2 of 2)", at);
         keys("Return");
         at = wait_line("the name again", "What is your name?", at);
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", at, 30, starts_with);
+        say_farewell(at);
     } catch (const std::runtime_error&) {
         return;
     }
@@ -1235,8 +1229,7 @@ TEST_F(RealWindow, on_two_processors_the_3d_window_acts_on_every_press_once) {
                                  std::to_string(static_cast<int>(*took * 1000)) + " ms");
             at = read_lines(transcript_).size();
         }
-        keys("alt+F4");
-        wait_line("the farewell", "Farewell", at, 60, starts_with);
+        say_farewell(at, 60);
     } catch (const std::runtime_error&) {
         return;
     }

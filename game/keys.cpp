@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "base/game_clock.h"
@@ -56,6 +57,14 @@ void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
     }
 }
 
+// The keys the game answers in a line or a few and nothing else (where the hero stands, the
+// beacon, the place, the time, health). A player asks the next thing while an answer is still
+// being said, as a screen reader lets them: the key that cuts the answer is then acted on, as a
+// readout's is, instead of going with the line.
+bool answers_aloud(SDL_Keycode k) {
+    return k == SDLK_b || k == SDLK_c || k == SDLK_r || k == SDLK_t || k == SDLK_h;
+}
+
 void party_page_or_alone() {
     if (player.party.empty())
         error("You have no one traveling with you.");
@@ -73,6 +82,8 @@ void key_table(const events::Event& event, MoveState& move) {
     const bool alt_held = pressed[SDLK_LALT] || pressed[SDLK_RALT] || (event.mod & KMOD_ALT);
     const bool shift_held = pressed[SDLK_LSHIFT] || pressed[SDLK_RSHIFT] || (event.mod & KMOD_SHIFT);
     const SDL_Keycode k = event.key;
+    std::optional<ReadoutScope> answer;
+    if (answers_aloud(k)) answer.emplace();
 
     if (player.in_map)
         map_mode_arrows(k, move);
@@ -109,9 +120,12 @@ void key_table(const events::Event& event, MoveState& move) {
     if (k == SDLK_r) {
         talk("Location: " + player.location->name());
         // The part of the map the steps announced, so a place a line sends the hero to is heard
-        // once reached, however long ago its "Entering" was said.
-        if (std::optional<std::string> part = player.location->in_region()) talk(*part);
-        if (std::optional<std::string> ground = player.get_terrain()) talk(*ground);
+        // once reached, however long ago its "Entering" was said. A key that cut the answer asked
+        // for something else: the rest goes unsaid.
+        std::optional<std::string> part = player.location->in_region();
+        if (part && !answer->cut()) talk(*part);
+        std::optional<std::string> ground = player.get_terrain();
+        if (ground && !answer->cut()) talk(*ground);
     }
     if (k == SDLK_g) player.quick_show("gold");
     if (k == SDLK_i && !player.in_map) bag.inv_menu();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "audio/assets.h"
 #include "npcs/avatar.h"
@@ -777,6 +778,22 @@ TEST(DemoWorld, people_look_like_who_they_are) {
             EXPECT_NE(kind_of(look, "holds"), "staff") << avatar::describe(look);
         }
     }
+}
+
+// A companion hired at the tent walks the same streets as the world's people, and X, the beacon
+// and every fight line call them by name: "Wren" beside Wren the drummer is two people in one word.
+TEST(DemoWorld, no_companion_name_is_a_name_of_the_worlds_people) {
+    Problems p;
+    const World w = load(p);
+    std::set<std::string> words;
+    for (const std::string file : {"npcs.json", "allies.json"})
+        for (const Json& n : w.file(file)) {
+            std::istringstream name(n.value("name", std::string()));
+            for (std::string word; name >> word;) words.insert(word);
+        }
+    for (const std::string gender : {"male", "female"})
+        for (const Json& name : list_at(w.file("ally_names.json"), gender))
+            EXPECT_FALSE(words.count(name.get<std::string>())) << name << " is a person of the world too";
 }
 
 TEST(DemoWorld, the_help_menus_pages_are_in_the_game_folder_with_the_guide_and_the_world) {

@@ -196,6 +196,55 @@ TEST_F(MainLoop, a_turn_key_that_ends_a_readout_turns_once) {
     }
 }
 
+// A key pressed while the game is still saying its answer to the last key is acted on: C asked
+// while "Beacon deactivated." or R's place is said tells where the hero stands (it went with the
+// line it cut).
+TEST_F(MainLoop, a_key_pressed_while_a_keys_answer_is_said_is_acted_on) {
+    auto engine = speak_the_idle_readout(1.0);
+    setup.idle_look = false;
+    for (const char* line : {"Beacon deactivated.", "Location: Throne room"}) voice_test::cache_line(*engine, line, 1.0);
+    player.maps = {"Throne room"};
+    player.coords = {3, 4};
+    struct Case {
+        const char* what;
+        SDL_Keycode asked;
+        const char* answer;
+    };
+    const Case cases[] = {{"the beacon switched off", SDLK_b, "Beacon deactivated."},
+                          {"the place", SDLK_r, "Location: Throne room"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen::set_mode(1200, 1200, screen::Mode::resizable);
+        if (!mixer::is_init()) mixer::init();
+        beacon.do_clear();
+        if (c.asked == SDLK_b) {
+            beacon.active = true;
+            beacon.location = "Throne room";
+            beacon.coords = {1, 1};
+        }
+        const std::size_t entered = transcript_count("Throne room");
+        const std::size_t told = transcript_count(c.answer);
+        const std::size_t placed = transcript_count("3, 4");
+        bool heard = false, on_the_map = false;
+        on_draw = [&] { on_the_map = on_the_map || (heard && !engine->busy()); };
+        keys->when([&] {
+                heard = heard || (engine->busy() && transcript_count("Throne room") > entered);
+                return on_the_map;
+            })
+            .after(0.2)
+            .press(c.asked)
+            .when([&] { return engine->busy() && transcript_count(c.answer) > told; })
+            .after(0.3)
+            .press(SDLK_c)
+            .after(1.5)
+            .quit();
+        const bool quit = run_main_until_quit();
+        EXPECT_TRUE(quit);
+        EXPECT_GT(transcript_count(c.answer), told) << "the answer was not said";
+        EXPECT_EQ(transcript_count("3, 4"), placed + 1) << "C was not answered once";
+    }
+}
+
 TEST_F(MainLoop, left_and_right_held_together_neither_turn_nor_strafe) {
     double both_from = 0, both_to = 0;
     keys->after(0.2).down(SDLK_LEFT).down(SDLK_RIGHT).when([&] {

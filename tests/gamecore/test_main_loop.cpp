@@ -197,12 +197,14 @@ TEST_F(MainLoop, a_turn_key_that_ends_a_readout_turns_once) {
 }
 
 // A key pressed while the game is still saying its answer to the last key is acted on: C asked
-// while "Beacon deactivated." or R's place is said tells where the hero stands (it went with the
-// line it cut).
+// while "Beacon deactivated.", R's place or M's map is said tells where the hero stands (it went
+// with the line it cut).
 TEST_F(MainLoop, a_key_pressed_while_a_keys_answer_is_said_is_acted_on) {
     auto engine = speak_the_idle_readout(1.0);
     setup.idle_look = false;
-    for (const char* line : {"Beacon deactivated.", "Location: Throne room"}) voice_test::cache_line(*engine, line, 1.0);
+    for (const char* line : {"Beacon deactivated.", "Location: Throne room", "You consult the map of Throne room."})
+        voice_test::cache_line(*engine, line, 1.0);
+    voice_test::cache_line(*engine, "You are here at coordinates: 3, 4.", 0.2);
     player.maps = {"Throne room"};
     player.coords = {3, 4};
     struct Case {
@@ -211,7 +213,8 @@ TEST_F(MainLoop, a_key_pressed_while_a_keys_answer_is_said_is_acted_on) {
         const char* answer;
     };
     const Case cases[] = {{"the beacon switched off", SDLK_b, "Beacon deactivated."},
-                          {"the place", SDLK_r, "Location: Throne room"}};
+                          {"the place", SDLK_r, "Location: Throne room"},
+                          {"the map, last: it stays open", SDLK_m, "You consult the map of Throne room."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         screen::set_mode(1200, 1200, screen::Mode::resizable);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -97,6 +98,18 @@ class MainLoop : public GameCore {
         std::optional<mixer::Action> refusal = mixer::last_play_of("sfx/error.ogg");
         return refusal ? refusal->time : 0;
     }
+    // The script from when the place's name said on entering has been heard out and the map is
+    // drawn again: a key read by the wait for the name would go with it.
+    events::ScriptedSource& once_back_on_the_map(const voice::PiperSpeech& engine) {
+        const std::size_t entered = transcript_count("Throne room");
+        auto heard = std::make_shared<bool>(false);
+        auto on_the_map = std::make_shared<bool>(false);
+        on_draw = [&engine, heard, on_the_map] { *on_the_map = *on_the_map || (*heard && !engine.busy()); };
+        return keys->when([this, &engine, heard, on_the_map, entered] {
+            *heard = *heard || (engine.busy() && transcript_count("Throne room") > entered);
+            return *on_the_map;
+        });
+    }
     std::size_t transcript_count(const std::string& line) const {
         const std::vector<std::string> t = transcript();
         return static_cast<std::size_t>(std::count(t.begin(), t.end(), line));
@@ -174,15 +187,8 @@ TEST_F(MainLoop, a_turn_key_that_ends_a_readout_turns_once) {
         // plays through.
         screen::set_mode(1200, 1200, screen::Mode::resizable);
         if (!mixer::is_init()) mixer::init();
-        // X once the place's name has been heard out and the map is drawn again (a key read by the
-        // wait for the name would go with it).
-        const std::size_t entered = transcript_count("Throne room");
-        bool heard = false, on_the_map = false;
-        on_draw = [&] { on_the_map = on_the_map || (heard && !engine->busy()); };
-        keys->when([&] {
-                heard = heard || (engine->busy() && transcript_count("Throne room") > entered);
-                return on_the_map;
-            })
+        // X once the place's name has been heard out and the map is drawn again.
+        once_back_on_the_map(*engine)
             .after(0.2)
             .press(SDLK_x)
             .after(0.3)
@@ -225,15 +231,9 @@ TEST_F(MainLoop, a_key_pressed_while_a_keys_answer_is_said_is_acted_on) {
             beacon.location = "Throne room";
             beacon.coords = {1, 1};
         }
-        const std::size_t entered = transcript_count("Throne room");
         const std::size_t told = transcript_count(c.answer);
         const std::size_t placed = transcript_count("3, 4");
-        bool heard = false, on_the_map = false;
-        on_draw = [&] { on_the_map = on_the_map || (heard && !engine->busy()); };
-        keys->when([&] {
-                heard = heard || (engine->busy() && transcript_count("Throne room") > entered);
-                return on_the_map;
-            })
+        once_back_on_the_map(*engine)
             .after(0.2)
             .press(c.asked)
             .when([&] { return engine->busy() && transcript_count(c.answer) > told; })

@@ -58,9 +58,9 @@ void walking_arrows(SDL_Keycode k, bool shift_held, MoveState& move) {
 }
 
 // The keys the game answers in a line or a few and nothing else (where the hero stands, the
-// beacon, the place, the time, health, the map opened or closed). A player asks the next thing while an answer is still
-// being said, as a screen reader lets them: the key that cuts the answer is then acted on, as a
-// readout's is, instead of going with the line.
+// beacon, the place, the time, health, the map opened or closed). A player asks the next thing
+// while an answer is still being said, as a screen reader lets them: the key that cuts the answer
+// is then acted on, as a readout's is, instead of going with the line.
 bool answers_aloud(SDL_Keycode k) {
     return k == SDLK_b || k == SDLK_c || k == SDLK_r || k == SDLK_t || k == SDLK_h || k == SDLK_m;
 }

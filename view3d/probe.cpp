@@ -193,6 +193,9 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
         return it == by_wall.end() ? none : it->second;
     };
 
+    // The tile the ray crossed before this one: a wall met from under a building's roof is a wall
+    // of the room, whatever the building looks like from the street.
+    std::optional<Tile> before;
     for (double t = FIRST_SAMPLE; t < MAX_DIST; t += STEP) {
         const double x = ex + dx * t, y = ey + dy * t, z = ez + dz * t;
         const double hd = std::hypot(x - ex, y - ey);
@@ -221,7 +224,8 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
         if (const std::string* key = info.solid.find(tile); key && !info.barrier.contains(tile)) {
             if (auto h = pick_hanging(hangings_at(tile), z))
                 return hit("hanging", h->name, z, gravindor::Thing(h));
-            if (z <= WALL_TOP) return hit("wall", *key, z);
+            if (z <= WALL_TOP)
+                return hit("wall", !info.indoor && before && info.rooms.find(*before) ? "the wall" : *key, z);
         }
         // An indoor map's edge has no top: it stops the ray at any height below the ceiling.
         if (info.indoor && outside(info, tile)) {
@@ -229,6 +233,7 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
                 return hit("hanging", h->name, z, gravindor::Thing(h));
             return hit("wall", "the wall", z);
         }
+        if (!before || *before != tile) before = tile;
     }
     const double fx = ex + dx * MAX_DIST, fy = ey + dy * MAX_DIST;
     if (!info.indoor && !room && pitch > 4.0)

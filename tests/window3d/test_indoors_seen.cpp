@@ -3,7 +3,8 @@
 // the Singing Kettle, out of the Kettle again, and turned about on its doorstep, each view taken 1.5, 2.5 and 3.5 seconds after the step and
 // written to build/pictures/indoors_<name>_<n>.png, the hero's pixels found by drawing the same
 // frame again with the figure left out. Said and drawn: at Christmas no fly-past is told and no
-// snow is drawn under a roof; Glimmerdeep's still pool is told as the water it is drawn as.
+// snow is drawn under a roof; Glimmerdeep's still pool is told as the water it is drawn as; free
+// look on a wall inside Greta's armoury and the chapel tells a wall of the room.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='Indoors.*'
 #include <SDL2/SDL_image.h>
 
@@ -327,5 +328,56 @@ TEST_F(Indoors, glimmerdeeps_still_pool_is_told_as_water_in_free_look_and_lookin
     EXPECT_NE(down.find("ahead it turns to water"), std::string::npos) << down;
 }
 
+
+TEST_F(Indoors, free_look_on_a_wall_inside_a_building_tells_a_wall_of_the_room) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    // The middle of each building's floor, facing each way in turn: free look begins where the
+    // hero faces and tells what it meets.
+    std::vector<std::string> looks;
+    for (const std::string building : {"Greta's armoury", "the Chapel of the Dawn"})
+        for (const std::string facing : {"left", "right", "up", "down"}) {
+            const std::string look = building + " facing " + facing;
+            looks.push_back(look);
+            step(look, [building, facing] {
+                // The building's outline as the world data holds it, read once the game has loaded.
+                for (const Json& wall : world_list[2].info->at("walls")) {
+                    if (wall.at(0) != building) continue;
+                    const Json& rect = wall.at(1);
+                    player.map = 2;
+                    player.location = &world_list[2];
+                    player.coords = {(rect[0].get<int>() + rect[1].get<int>()) / 2,
+                                     (rect[2].get<int>() + rect[3].get<int>()) / 2};
+                    player.facing = facing;
+                    return_to_main();
+                    return true;
+                }
+                throw std::runtime_error(building + " is not on Emberwick's map");
+            }).press(SDLK_UNKNOWN);
+            keys->after(1.5).press(SDLK_v);
+            step("free look in " + look, [this] {
+                for (std::size_t i = marks.back().line; i < lines.size(); ++i)
+                    if (lines[i].find(" pace") != npos || lines[i].find("right here") != npos) return true;
+                return false;
+            }).after(0.3).press(SDLK_ESCAPE);
+        }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    ASSERT_EQ(looks.size(), 8u);
+    int walls = 0;
+    for (const std::string& look : looks) {
+        // The line free look tells is said in the step that set the hero down and pressed V.
+        const auto [from, to] = range_of(look);
+        ASSERT_NE(from, npos) << look << " was never looked at";
+        for (std::size_t i = from; i < to && i < lines.size(); ++i) {
+            if (lines[i].find(" pace") == npos) continue;
+            EXPECT_EQ(lines[i].find("house"), npos) << look << ": " << lines[i];
+            walls += lines[i].rfind("The wall, ", 0) == 0;
+        }
+    }
+    EXPECT_GE(walls, 3) << "the walls of the rooms were hardly ever met; the game said:\n"
+                        << text_of(range_of(looks.front()).first, lines.size());
+}
 }  // namespace
 }  // namespace journeys

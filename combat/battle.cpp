@@ -91,6 +91,7 @@ void play_turn(const fighter& f) {
         battle_menu();
     else
         f.as_monster()->workout_pattern();
+    let_the_act_be_seen();
     if (f.hp()[0] > 0 && f.poison() != 0) {
         do_poison(f);
         if (f.is_hero()) holdup(0);

@@ -7,6 +7,7 @@
 
 #include "audio/sounds.h"
 #include "combat/combat.h"
+#include "combat/screen.h"
 #include "combat/spells.h"
 #include "base/errlog.h"
 #include "core/game_state.h"
@@ -151,6 +152,7 @@ void do_item(const std::string& item, const fighter& caster, const fighter& targ
     fighter target = target_in;
     if (std::find(kItemSpellsOnUser.begin(), kItemSpellsOnUser.end(), spell) != kItemSpellsOnUser.end())
         target = caster;
+    aim_at(target);
 
     const std::string name = record_text(*record, "name");
     std::string line = py::replace(record_text(*record, "use"), "%n", name);

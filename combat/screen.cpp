@@ -79,6 +79,13 @@ void aim_at(const fighter& target) {
     }
 }
 
+void let_the_act_be_seen() {
+    if (!in_combat()) return;
+    CombatScene3D* scene = scene_3d();
+    const double left = scene ? scene->act_still_showing() : 0.0;
+    if (left > 0) window::do_wait(left * 1000.0);
+}
+
 void refresh_combat_hud() {
     if (!in_combat() || window::menu_mode_depth > 0 || !scene_3d()) return;
     if (SDL_Surface* window = screen::game_window()) render_combat_hud(window, window->w, window->h, marked);

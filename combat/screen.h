@@ -36,6 +36,10 @@ void refresh_combat_hud();
 // The one the acting combatant's blow goes at, named by its line: the 3D scene sends the striker
 // at it. Nothing in the flat window.
 void aim_at(const fighter& target);
+// At the end of a turn over the 3D scene: waits while the act is still being shown (the doer on
+// its way to the one it is for, and its blow), so that an act whose lines are said at once, as a
+// screen reader says them, is seen before the next one begins. Nothing in the flat window.
+void let_the_act_be_seen();
 // One row of the flat screen, left to right across `area`: portraits, names and, for the hero's
 // side, hit and magic points.
 void _draw_combat_row(SDL_Surface* window, const std::vector<fighter>& combatants, const SDL_Rect& area,
@@ -49,6 +53,8 @@ class CombatScene3D {
     virtual void set_act(const fighter& active) = 0;
     // The one the acting combatant's blow goes at.
     virtual void set_target(const fighter& target) = 0;
+    // Seconds the act of the combatant shown as acting is still being shown; 0 when it is over.
+    virtual double act_still_showing() const = 0;
     // Where the combatant's figure stands across the window (0 left, 1 right), or nothing: for an
     // enemy, nothing when it is out of view; a member of the hero's side just past a side of the
     // view is given at that side, and the hero seen through its own eyes at the middle.

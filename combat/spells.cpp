@@ -8,6 +8,7 @@
 #include "combat/combat.h"
 #include "combat/rewards.h"
 #include "combat/rules.h"
+#include "combat/screen.h"
 #include "base/errlog.h"
 #include "core/game_state.h"
 #include "world/maps.h"
@@ -152,6 +153,8 @@ void do_spell(const fighter& caster_in, const fighter& target_in, const std::str
     fighter caster = caster_in;
     fighter target = target_in;
     if (among(kCastOnCaster, spell) || (spell == "detox" && caster.is_hero())) target = caster;
+    // The caster goes at whom the spell is cast on, or casts where it stands on itself.
+    aim_at(target);
 
     Record record = find_dict(spell, tables::spell_list);
     if (!record) {

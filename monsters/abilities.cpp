@@ -2,6 +2,7 @@
 
 #include "audio/sounds.h"
 #include "combat/combatant.h"
+#include "combat/screen.h"
 #include "core/game_state.h"
 #include "monsters/fighter_detail.h"
 #include "party/party.h"
@@ -113,6 +114,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
 
     if (ability == "intimidate") {
         fighter t = status_target(opposing, &fighter::intimidated);
+        aim_at(t);
         t.intimidated() = INTIMIDATE_DURATION;
         say(kIntimidate);
         talk(name + " intimidates " + t.name() + "!");
@@ -129,6 +131,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
             return;
         }
         fighter guarded = neediest(others);
+        aim_at(guarded);
         guarding = guarded;
         say(kGuard);
         talk(name + " moves to guard " + guarded.name() + "!");
@@ -138,6 +141,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         talk(name + " rallies the party!");
     } else if (ability == "feint") {
         fighter t = status_target(opposing, &fighter::feinted);
+        aim_at(t);
         t.feinted() = FEINT_DURATION;
         say(kFeint);
         talk(name + " feints, throwing " + t.name() + " off balance!");
@@ -147,11 +151,13 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         talk(name + " melts into the shadows, harder to hit!");
     } else if (ability == "crippling_shot") {
         fighter t = status_target(opposing, &fighter::crippled);
+        aim_at(t);
         t.crippled() = CRIPPLE_DURATION;
         say(kCripple);
         talk(name + "'s shot cripples " + t.name() + "'s defenses!");
     } else if (ability == "finishing_blow") {
         fighter t = rng::choice(opposing);
+        aim_at(t);
         wind_up(name + " winds up a devastating blow against " + t.name() + "!");
         std::string roll = hit_roll(t, attack_speed);
         if (!lands(roll)) return;
@@ -160,12 +166,14 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         t.take_damage(dam, std::nullopt, me);
     } else if (ability == "assassinate") {
         fighter t = rng::choice(opposing);
+        aim_at(t);
         wind_up(name + " moves in for a killing strike against " + t.name() + "!");
         int dam = scaled(calc_damage_between(me, t), ASSASSINATE_MULTIPLIER);
         talk(name + " finds a perfect opening!");
         t.take_damage(dam, std::nullopt, me);
     } else if (ability == "aimed_shot") {
         fighter t = rng::choice(opposing);
+        aim_at(t);
         wind_up(name + " takes careful aim at " + t.name() + "!");
         std::string roll = hit_roll(t, attack_speed * AIMED_SHOT_ACCURACY_BONUS);
         if (!lands(roll)) return;
@@ -174,6 +182,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         t.take_damage(dam, std::nullopt, me);
     } else if (ability == "piercing_shot") {
         fighter t = rng::choice(opposing);
+        aim_at(t);
         wind_up(name + " draws back for a piercing shot against " + t.name() + "!");
         std::string roll = hit_roll(t, attack_speed);
         if (!lands(roll)) return;
@@ -203,6 +212,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         double chance = improved ? IMPROVED_STEAL_CHANCE : STEAL_CHANCE;
         double fraction = improved ? IMPROVED_STEAL_FRACTION : STEAL_FRACTION;
         fighter t = rng::choice(opposing);
+        aim_at(t);
         int amount = static_cast<int>(py::trunc_int(t.gold() * fraction));
         if (amount > 0 && rng::random() < chance) {
             t.as_monster()->gold -= amount;
@@ -222,6 +232,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
     } else if (ability == "charm") {
         if (opposing.size() <= 1) return do_attack();
         fighter t = rng::choice(opposing);
+        aim_at(t);
         say(kCharm);
         talk(name + " tries to charm " + t.name() + "!");
         double chance = CHARM_BASE_CHANCE + (1 - hp_ratio(t)) * CHARM_HP_BONUS;
@@ -244,6 +255,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
         talk(t.name() + " is charmed, and fights alongside the party for the rest of this battle!");
     } else if (ability == "bulk_order") {
         fighter t = rng::choice(opposing);
+        aim_at(t);
         say(kBulkOrder);
         talk(name + " launches into an extremely long supply order!");
         if (contains(t.resistances(), "sleep")) {
@@ -261,6 +273,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
             return;
         }
         fighter t = neediest(hurt);
+        aim_at(t);
         say(kFreeSample);
         auto& hp = t.hp();
         hp[0] = std::min(hp[1], hp[0] + FREE_SAMPLE_HEAL_AMOUNT);

@@ -3,6 +3,7 @@
 
 #include "audio/sounds.h"
 #include "combat/combatant.h"
+#include "combat/screen.h"
 #include "core/game_state.h"
 #include "monsters/fighter_detail.h"
 #include "party/party.h"
@@ -88,6 +89,7 @@ void monster::do_drain_spell(const std::string& spell_name, const std::vector<fi
     Record spell = spell_record(spell_name);
     pay_mp(*this, spell_cost_of(spell));
     fighter target = rng::choice(opposing);
+    aim_at(target);
     int damage = std::abs(spell_amount(spell));
     if (contains(target.resistances(), spell_name))
         damage /= 2;
@@ -114,6 +116,7 @@ void monster::do_banish(const std::vector<fighter>& opposing) {
     if (opposing.size() <= 1) return do_attack();
     pay_mp(*this, spell_cost_of(spell_record("banish")));
     fighter target = rng::choice(opposing);
+    aim_at(target);
     if (ally_entry* entry = roster_entry_of(*this)) ally_speak(*entry, rng::choice(kBanishLines));
     play_spell_sound();
     talk(name + " prays for " + target.name() + "'s recall!");
@@ -157,6 +160,7 @@ void monster::cast_elemental_spell(const std::string& spell_name) {
     }
 
     fighter target = rng::choice(opponents);
+    aim_at(target);
     talk(name + " casts " + spell_name + " on " + target.name() + "!");
     if (contains(target.resistances(), spell_name)) {
         damage /= 2;

@@ -104,6 +104,7 @@ void Battle3D::begin(gravindor::hero& player) {
     hit_alpha = 0.0;
     act = fighter();
     target = fighter();
+    staged = false;
     hero_fwd = 0.0;
     hero_charge = charge_at({HERO_X, HERO_Y}, std::nullopt, 1.6, 1.0);
     fallen.clear();
@@ -183,16 +184,16 @@ void Battle3D::sync(gravindor::hero& player, double now) {
 
 void Battle3D::update(gravindor::hero& player, double dt, double now) {
     last_now = now;
+    staged = true;
     sync(player, now);
     std::set<const monster*> enemy_ids, ally_ids;
     for (const auto& c : player.enemies) enemy_ids.insert(c.get());
     for (const auto& c : player.allies) ally_ids.insert(c.get());
-    const std::optional<Slot> goal = target ? place_of(target) : std::nullopt;
     for (auto it = actors.begin(); it != actors.end();) {
         Actor& a = *it->second;
         const bool enemy = a.side == "enemy";
         const bool still_there = enemy ? enemy_ids.count(it->first) > 0 : ally_ids.count(it->first) > 0;
-        a.update(now, dt, act, still_there, act == a.c && !(target == a.c) ? goal : std::nullopt);
+        a.update(now, dt, act, still_there, act == a.c ? aim_of(a.c, a.side) : std::nullopt);
         if (a.gone) {
             if (a.c.monster_handle()) fallen[it->first] = a.c.monster_handle();
             a.remove();
@@ -216,16 +217,14 @@ void Battle3D::update(gravindor::hero& player, double dt, double now) {
 
     const double sway_x = jx + 0.05 * std::sin(0.7 * now), sway_z = jz + 0.03 * std::sin(1.3 * now);
     const double sway_h = 0.8 * std::sin(0.4 * now);
-    if (third_person()) {
+    const bool third = third_person();
+    if (third)
         update_hero(player, dt, now);
-        r.camera.set_pos({ARENA.first + sway_x, ARENA.second - HERO_BACK, CHASE_Z + sway_z});
-        r.camera.set_hpr(sway_h, CHASE_PITCH, 0.0);
-    } else {
-        if (hero) hero->fig->root.hide();
-        const double lean = act && act.is_hero() && act.as_hero() == &player ? 0.15 : 0.0;
-        r.camera.set_pos({ARENA.first + sway_x, ARENA.second - 0.4 + lean, 1.9 + sway_z});
-        r.camera.set_hpr(sway_h, EYES_PITCH, 0.0);
-    }
+    else if (hero)
+        hero->fig->root.hide();
+    const auto [at, hpr] = camera_rest(third, act && act.is_hero() && act.as_hero() == &player);
+    r.camera.set_pos(at + osg::Vec3d(sway_x, 0.0, sway_z));
+    r.camera.set_hpr(hpr.x() + sway_h, hpr.y(), hpr.z());
 
     const double f = 1 + 0.04 * std::sin(13 * now) + 0.03 * std::sin(7.3 * now);
     r.lantern.colour =
@@ -256,14 +255,16 @@ void Battle3D::update_hero(gravindor::hero& player, double dt, double now) {
     hero->fig->root.show();
     const bool mine = act && act.is_hero() && act.as_hero() == &player;
     const Slot home{HERO_X, HERO_Y};
-    if (mine) hero_charge = charge_at(home, target ? place_of(target) : std::nullopt, 1.6, 1.0);
+    const std::optional<Aim> aim = mine ? aim_of(act, "ally") : std::nullopt;
+    if (mine) hero_charge = charge_at(home, aim, 1.6, 1.0);
     const Slot was_at = hero_charge.along(hero_fwd);
     hero_fwd += ((mine ? 1.0 : 0.0) - hero_fwd) * (1.0 - std::exp(-8.0 * dt));
     const Slot at = hero_charge.along(hero_fwd);
     if (!mine) hero->t = now;
-    const double t = now - hero->t;
+    // The hero's turn begins with the choosing; the blow falls once the one it is for is named.
+    const double t = now - (aim ? std::max(hero->t, aim->since) : hero->t);
     double atk = 0.0;
-    if (mine && t > 0.3) {
+    if (mine && aim && t > 0.3) {
         atk = std::max(0.0, std::min(1.0, (t - 0.3) / 0.7));
         if (atk >= 1.0) atk = 0.0;
     }
@@ -273,11 +274,112 @@ void Battle3D::update_hero(gravindor::hero& player, double dt, double now) {
 }
 
 void Battle3D::set_act(const fighter& active) {
-    if (!(active == act)) target = {};
+    if (!(active == act)) {
+        target = {};
+        act_since = last_now;
+    }
     act = active;
-    // The combat screen draws and asks where everyone stands before the next frame: the party
-    // joins the fight after its enemies, often with no frame between them and the first turn.
-    if (this->active && r.g) sync(r.g->player, last_now);
+    if (!r.g) return;
+    // The combat screen draws and asks where everyone stands before the next frame: the fight's
+    // first lines come before its first frame, and the party joins it after its enemies, often
+    // with no frame between them and the first turn. The stage is set up for them at once, as the
+    // next frame would, so that no plate or panel is put where no one stands.
+    if (!this->active && r.fight_on()) r.begin_fight(r.g->player);
+    if (!this->active) return;
+    if (staged)
+        sync(r.g->player, last_now);
+    else
+        update(r.g->player, 0.0, last_now);
+}
+
+void Battle3D::set_target(const fighter& t) {
+    if (!(t == target)) target_since = last_now;
+    target = t;
+}
+
+double Battle3D::act_still_showing() const {
+    if (!active || !act) return 0.0;
+    // The doer sets out when the one its act is for is named, or when its turn begins, and its blow
+    // is over a second later.
+    const double start = target ? std::max(act_since, target_since) : act_since;
+    return std::max(0.0, start + 1.0 - last_now);
+}
+
+std::optional<Aim> Battle3D::aim_of(const fighter& striker, const std::string& side) const {
+    if (!target) return std::nullopt;
+    Aim aim;
+    aim.since = target_since;
+    if (target == striker) {
+        aim.itself = true;
+        return aim;
+    }
+    const std::optional<Slot> at = place_of(target);
+    if (!at) return std::nullopt;
+    aim.at = *at;
+    const monster* m = target.as_monster();
+    auto it = m ? actors.find(m) : actors.end();
+    const std::string& their_side = target.is_hero() ? std::string("ally")
+                                    : it != actors.end() ? it->second->side
+                                                         : std::string();
+    if (their_side == side) {
+        aim.stop = in_line_with(*at, at->second + 1.2);
+    } else if (side == "enemy") {
+        const monster* me = striker.as_monster();
+        auto mine = me ? actors.find(me) : actors.end();
+        if (mine != actors.end()) aim.stop = stop_before_party(mine->second->home, *at);
+    }
+    return aim;
+}
+
+std::pair<osg::Vec3d, osg::Vec3d> Battle3D::camera_rest(bool third, bool leaning) const {
+    if (third) return {{ARENA.first, ARENA.second - HERO_BACK, CHASE_Z}, {0.0, CHASE_PITCH, 0.0}};
+    return {{ARENA.first, ARENA.second - 0.4 + (leaning ? 0.15 : 0.0), 1.9}, {0.0, EYES_PITCH, 0.0}};
+}
+
+std::optional<std::pair<double, double>> Battle3D::at_rest_in_view(double x, double y, double z) const {
+    const auto [at, hpr] = camera_rest(third_person(), false);
+    const osg::Matrixd view = view3d::view_matrix(at, hpr.x(), hpr.y(), hpr.z());
+    const osg::Vec4d eye = osg::Vec4d(ARENA.first + x, ARENA.second + y, z, 1.0) * view;
+    if (eye.z() >= 0) return std::nullopt;
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    if (clip.w() <= 0) return std::nullopt;
+    return std::pair{clip.x() / clip.w(), clip.y() / clip.w()};
+}
+
+Slot Battle3D::stop_before_party(Slot from, Slot goal) const {
+    Slot to{goal.first, goal.second + STRIKE_GAP};
+    SDL_Surface* o = view3d::overlay.get();
+    if (!o || o->h <= 0) return to;
+    // The top of the fight's lines, which stand over the party's panels, with a little room to
+    // spare for the camera's sway and shake.
+    const double top = gravindor::combat_dialogue_area(o->w, o->h).y - 0.02 * o->h;
+    const double ndc_top = 1.0 - 2.0 * top / o->h;
+    auto up = [&](double y) {
+        const auto v = at_rest_in_view(0.0, y, 0.0);
+        return v ? v->second : -1e9;
+    };
+    // The ground rises up the view with the distance from the camera: the nearest place whose
+    // ground is above the line's top.
+    double lo = camera_rest(third_person(), false).first.y() - ARENA.second + 0.5, hi = 40.0;
+    if (up(hi) < ndc_top) return to;
+    if (up(lo) < ndc_top) {
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (lo + hi) / 2;
+            (up(mid) >= ndc_top ? hi : lo) = mid;
+        }
+        to.second = std::max(to.second, std::min(from.second, hi));
+    }
+    return in_line_with(goal, to.second);
+}
+
+Slot Battle3D::in_line_with(Slot goal, double y) const {
+    // Across the view where the one it goes at is seen, well inside the frame's sides. With the
+    // camera looking straight up the stage, a place's way across the view grows evenly with x.
+    const auto seen = at_rest_in_view(goal.first, goal.second, 1.2);
+    const auto middle = at_rest_in_view(0.0, y, 1.2), one_over = at_rest_in_view(1.0, y, 1.2);
+    if (!seen || !middle || !one_over || one_over->first == middle->first) return {goal.first, y};
+    const double across = std::clamp(seen->first, -0.8, 0.8);
+    return {(across - middle->first) / (one_over->first - middle->first), y};
 }
 
 std::optional<Slot> Battle3D::place_of(const fighter& c) const {
@@ -292,7 +394,9 @@ std::optional<Slot> Battle3D::place_of(const fighter& c) const {
 }
 
 std::optional<double> Battle3D::screen_x(const fighter& c) {
-    // The party's panels stand under their figures as they stand at home, not as they go to a blow.
+    // The plates and the panels stand over their figures as they stand at home, not as they go to
+    // a blow: the combat screen is drawn again only when a line is said, and a plate put where its
+    // figure stood on its way would stay there, out of the row's order, for the lines that follow.
     bool party = c.is_hero();
     osg::Vec3d p;
     if (c.is_hero()) {
@@ -304,8 +408,7 @@ std::optional<double> Battle3D::screen_x(const fighter& c) {
         auto it = m ? actors.find(m) : actors.end();
         if (it == actors.end()) return std::nullopt;
         party = it->second->side == "ally";
-        p = party ? osg::Vec3d(ARENA.first + it->second->home.first, ARENA.second + it->second->home.second, 1.2)
-                  : it->second->root.world_pos() + osg::Vec3d(0, 0, 1.2);
+        p = osg::Vec3d(ARENA.first + it->second->home.first, ARENA.second + it->second->home.second, 1.2);
     }
     const osg::Vec3d hpr = r.camera.hpr();
     const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());

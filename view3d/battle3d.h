@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <osg/Geode>
+#include <osg/Vec3d>
 #include <osg/ref_ptr>
 #include <string>
 #include <tuple>
@@ -85,6 +86,17 @@ std::unique_ptr<Body> person_body(const Json& look, const std::string& who,
 
 class Battle3D;
 
+// What the acting one goes at, once the fight names whom its act is for.
+struct Aim {
+    Slot at{0, 0};          // where the named one stands
+    bool itself = false;    // its act is on itself: it acts where it stands
+    // Where its way ends, when not in front of the one named: an enemy coming at the party stops
+    // where it is still seen whole above the fight's lines, over the one it goes at; one going to
+    // one of its own side (a heal, a guard) stops just up the stage from it, in line with it as seen.
+    std::optional<Slot> stop;
+    double since = 0.0;  // when it was named: the blow follows from then on
+};
+
 // A striker's way from its place to its blow: a step straight ahead, or at a target's place, where
 // it stops `STRIKE_GAP` in front of it.
 inline constexpr double STRIKE_GAP = 1.5;
@@ -97,17 +109,17 @@ struct Charge {
     // Its heading `t` of the way, from `home_h` to facing the target.
     double heading(double t, double home_h) const;
 };
-// The way from `from` to strike at the one standing at `goal`, or `reach` straight ahead (`ahead`
-// +1 up the stage, -1 down it).
-Charge charge_at(Slot from, const std::optional<Slot>& goal, double reach, double ahead);
+// The way from `from` to the one its act is for, or `reach` straight ahead (`ahead` +1 up the
+// stage, -1 down it) when no one is named.
+Charge charge_at(Slot from, const std::optional<Aim>& aim, double reach, double ahead);
 
 // One combatant on the stage; it only shows what its combatant's hit points and the turn marker say.
 class Actor {
   public:
     Actor(Battle3D& battle, fighter c, std::string side, Slot slot, std::unique_ptr<Body> thing, double now);
-    // `goal`: where the one its blow goes at stands, when the fight has named it.
+    // `aim`: whom its act is for, when the fight has named it.
     void update(double now, double dt, const fighter& active, bool still_there,
-                const std::optional<Slot>& goal = std::nullopt);
+                const std::optional<Aim>& aim = std::nullopt);
     void pose(double now, double dt, double moved, double atk);
     void remove();
 
@@ -174,11 +186,25 @@ class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
 
     // The combat screen's side.
     void set_act(const fighter& active) override;
-    void set_target(const fighter& t) override { target = t; }
+    void set_target(const fighter& t) override;
+    double act_still_showing() const override;
     std::optional<double> screen_x(const fighter& c) override;
     // Where a combatant stands on the stage (offsets from the arena's centre): its actor's place, or
     // the hero's own figure in the chase view; nothing else.
     std::optional<Slot> place_of(const fighter& c) const;
+    // Whom the act of `striker` (standing at `from` on `side`) is for, as the fight named it.
+    std::optional<Aim> aim_of(const fighter& striker, const std::string& side) const;
+    // Where an enemy standing at `from` stops to strike at one of the party standing at `goal`: on
+    // the ground above the fight's lines and the party's panels as the camera at rest sees it, never
+    // nearer the camera than it stood, and across the view where the one it goes at is seen.
+    Slot stop_before_party(Slot from, Slot goal) const;
+    // Where at stage y a figure is seen across the view in line with one standing at `goal`.
+    Slot in_line_with(Slot goal, double y) const;
+    // A stage place, `z` above the ground, in the view of the camera at rest (-1 to 1 across and up);
+    // nothing when it is behind the camera or the window cannot be told.
+    std::optional<std::pair<double, double>> at_rest_in_view(double x, double y, double z) const;
+    // Where the camera rests this frame, before its sway: position and heading-pitch-roll.
+    std::pair<osg::Vec3d, osg::Vec3d> camera_rest(bool third, bool leaning) const;
 
     // The camera setting read each frame: true for the chase camera (the default).
     bool third_person() const;
@@ -202,6 +228,9 @@ class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
     int enemy_count = 0;
     fighter act;
     fighter target;  // the one act's blow goes at, once the fight names it
+    double target_since = 0.0;  // the game clock when it was named
+    double act_since = 0.0;     // the game clock when act began
+    bool staged = false;  // a frame has placed the stage and the camera since the battle began
     double shake = 0.0;
     osg::ref_ptr<osg::Geode> hit;
     double hit_alpha = 0.0;

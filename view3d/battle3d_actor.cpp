@@ -134,11 +134,14 @@ double Charge::heading(double t, double home_h) const {
     return home_h + turn * std::min(1.0, 2.0 * t);
 }
 
-Charge charge_at(Slot from, const std::optional<Slot>& goal, double reach, double ahead) {
-    if (!goal) return {from, {from.first, from.second + ahead * reach}, std::nullopt};
+Charge charge_at(Slot from, const std::optional<Aim>& aim, double reach, double ahead) {
+    if (!aim) return {from, {from.first, from.second + ahead * reach}, std::nullopt};
+    if (aim->itself) return {from, from, std::nullopt};
+    const Slot& goal = aim->at;
+    if (aim->stop) return {from, *aim->stop, goal};
     // In front of the target as seen from the striker's own side of the stage.
-    const double side = goal->second >= from.second ? -1.0 : 1.0;
-    return {from, {goal->first, goal->second + side * STRIKE_GAP}, goal};
+    const double side = goal.second >= from.second ? -1.0 : 1.0;
+    return {from, {goal.first, goal.second + side * STRIKE_GAP}, goal};
 }
 
 // ---- Actors
@@ -165,7 +168,7 @@ void Actor::pose(double now, double dt, double moved, double atk) {
 }
 
 void Actor::update(double now, double dt, const fighter& active, bool still_there,
-                   const std::optional<Slot>& goal) {
+                   const std::optional<Aim>& aim) {
     const int hp_now = c.hp()[0];
     if (hp_now < hp) {
         flash = 0.45;
@@ -184,14 +187,15 @@ void Actor::update(double now, double dt, const fighter& active, bool still_ther
     const double ahead = side == "enemy" ? -1.0 : 1.0;
     // The target is named a moment after the turn begins: from then on the way bends to it. Off
     // its turn the actor goes back home the way it came.
-    if (is_active) charge = charge_at(home, goal, reach, ahead);
+    if (is_active) charge = charge_at(home, aim, reach, ahead);
 
     const Slot was_at = charge.along(fwd);
     fwd += ((is_active ? 1.0 : 0.0) - fwd) * (1.0 - std::exp(-8.0 * dt));
     const Slot at = charge.along(fwd);
     const double moved = std::hypot(at.first - was_at.first, at.second - was_at.second);
 
-    const double t = now - act_start;
+    // The blow falls on the one named, once named.
+    const double t = now - (aim && aim->since > act_start ? aim->since : act_start);
     double atk = 0.0;
     if (is_active && t > 0.3) {
         atk = std::max(0.0, std::min(1.0, (t - 0.3) / 0.7));

@@ -404,14 +404,9 @@ void Renderer3D::update(double now) {
     }
     if (in_3d) {
         hero& player = g->player;
-        const bool fight = g->in_combat && g->in_combat() && !window::fight_transition;
+        const bool fight = fight_on();
         if (fight && !battle->active) {
-            try {
-                battle->begin(player);
-            } catch (const std::exception& e) {
-                renderer_log("battle begin: " + view3d::describe_error(e));
-                battle->active = false;
-            }
+            begin_fight(player);
         } else if (!fight && battle->active) {
             battle->end();
         }
@@ -422,6 +417,19 @@ void Renderer3D::update(double now) {
     }
     upload_overlay();
     push_state();
+}
+
+bool Renderer3D::fight_on() const {
+    return g && g->in_combat && g->in_combat() && !window::fight_transition;
+}
+
+void Renderer3D::begin_fight(hero& player) {
+    try {
+        battle->begin(player);
+    } catch (const std::exception& e) {
+        renderer_log("battle begin: " + view3d::describe_error(e));
+        battle->active = false;
+    }
 }
 
 // ---- Overlay

@@ -156,6 +156,10 @@ class Renderer3D {
     // inside a frame does nothing. A failing update is logged, at most once a second.
     void draw(bool force = false);
     void update(double now);
+    // A fight is on and its opening flash is over: the 3D view shows it.
+    bool fight_on() const;
+    // The fight's scene begun; a failure is logged and tried again on the next frame.
+    void begin_fight(hero& player);
 
     // ---- Overlay
     bool overlay_covers() const;

@@ -123,6 +123,7 @@ class FakeScene : public CombatScene3D {
   public:
     void set_act(const fighter& active) override { act = active; }
     void set_target(const fighter&) override {}
+    double act_still_showing() const override { return 0.0; }
     std::optional<double> screen_x(const fighter& c) override {
         auto it = std::find_if(at.begin(), at.end(), [&](const auto& p) { return p.first == c; });
         return it == at.end() ? std::nullopt : it->second;

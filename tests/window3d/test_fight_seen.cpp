@@ -3,7 +3,13 @@
 // fight is watched frame by frame. Each party panel marked as acting sits under the figure of the one
 // acting; a companion's blow ends at the enemy its line names; the five name plates stand whole inside
 // the frame. Pictures go to build/pictures/fight_seen_*.png for people to look at.
-// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='FightSeen.*'
+// And in three fights with wolves that intimidate, goblins that feint and a shaman who heals, every
+// act is watched: each doer goes at the one its line names (a heal at the one it heals, or in place
+// on itself), an enemy coming at the party stays in sight above the fight's lines, every plate
+// stands in the row in the order of the figures, and the hero's sword arm rises once its line is
+// said. The view at each act goes to build/pictures/acts_seen_*.png, the lines and the acts to
+// build/pictures/acts_seen_lines.txt.
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='FightSeen.*:ActsSeen.*'
 #include <SDL2/SDL_image.h>
 
 #include <array>
@@ -12,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <map>
+#include <set>
 
 #include "combat/screen.h"
 #include "speech/idlehooks.h"
@@ -241,6 +248,61 @@ class FightSeen : public Journey {
         grab_name = "fight_seen_five_" + std::to_string(plates_seen) + ".png";
     }
 
+    // A new hero with two companions hired at Rowan's tent, set down in the fields, where the
+    // creatures named roam and spring out at every step, watched on every frame from then on. The
+    // hero, of the strength given and with the weapon given, is never felled; the creatures, made over by `make`, outlast a
+    // companion's blows and hurt nobody, so that everyone's turn comes again and again.
+    void hire_two_and_go_to_the_fields(std::vector<std::string> creatures, int strength,
+                                       std::function<void(Json&)> make, std::optional<std::string> weapon = {}) {
+        new_game("tess");
+        attack_every_round();
+
+        // Out of the castle gate on foot into Emberwick, and two companions hired at Rowan's tent.
+        place("down to the castle gate", 1, 10, 2, "down", [this] {
+            return window::menu_mode_depth == 0 && said_since("Your Quest Journal has been updated!", npos);
+        });
+        keys->after(0.5).hold(SDLK_UP, 2.0);
+        place("into the mustering tent", 2, 29, 23, "left", [] { return player.map == 2; });
+        step("asking Rowan for company",
+             [] {
+                 bag.gold = std::max(bag.gold, 100);
+                 return true;
+             })
+            .after(1.0)
+            .press(SDLK_RETURN);
+        for (const char* n : {"first", "second"}) {
+            press_after(std::string("recruiting the ") + n, "Recruit a party member (1 of 5)");
+            press_after(std::string("choosing the ") + n, "Who would you like to recruit?");
+            press_after(std::string("hiring the ") + n, "Yes (1 of 2)");
+        }
+        press_after("leaving the tent", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
+
+        step("into the fields", [this, creatures, strength, make, weapon] {
+            if (player.party.size() != 2 || window::menu_mode_depth > 0) return false;
+            std::vector<std::string> ids;
+            for (const std::string& name : creatures)
+                for (const auto& [key, rec] : tables::monsters_by_id)
+                    if (rec && rec->at("name") == name) {
+                        ids.push_back(key);
+                        (*rec)["hp"] = 60;
+                        (*rec)["ap"] = 0;
+                        make(*rec);
+                    }
+            in_the_fields(strength, 500, 90000, "up");
+            if (weapon) player.weapon = *weapon;
+            player.time = {12, 0};
+            for (Json& zone : (*world_list[3].info)["zone_dicts"]) {
+                if (zone.value("name", "") != "Emberwick fields") continue;
+                zone["monsters"] = zone["night_monsters"] = ids;
+                zone["monster_chance"] = zone["night_monster_chance"] = 0;
+            }
+            idlehooks::add_idle_hook(this, [this] { on_frame ? on_frame() : watch(); });
+            return_to_main();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+
+    std::function<void()> on_frame;  // what is watched on every frame, `watch` unless given
     gravindor::fighter turn_of;
     std::size_t heard = 0, lines_at_last_frame = 0;
     std::optional<std::pair<std::string, const gravindor::monster*>> named;
@@ -256,55 +318,11 @@ class FightSeen : public Journey {
 };
 
 TEST_F(FightSeen, a_hired_party_fights_five_panels_under_figures_blows_at_the_named_plates_whole) {
-    new_game("tess");
-    attack_every_round();
-
-    // Out of the castle gate on foot into Emberwick, and two companions hired at Rowan's tent.
-    place("down to the castle gate", 1, 10, 2, "down", [this] {
-        return window::menu_mode_depth == 0 && said_since("Your Quest Journal has been updated!", npos);
-    });
-    keys->after(0.5).hold(SDLK_UP, 2.0);
-    place("into the mustering tent", 2, 29, 23, "left", [] { return player.map == 2; });
-    step("asking Rowan for company",
-         [] {
-             bag.gold = std::max(bag.gold, 100);
-             return true;
-         })
-        .after(1.0)
-        .press(SDLK_RETURN);
-    for (const char* n : {"first", "second"}) {
-        press_after(std::string("recruiting the ") + n, "Recruit a party member (1 of 5)");
-        press_after(std::string("choosing the ") + n, "Who would you like to recruit?");
-        press_after(std::string("hiring the ") + n, "Yes (1 of 2)");
-    }
-    press_after("leaving the tent", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
-
-    // The fields, where bats, wisps and wolves roam and spring out at every step. A hero who ends
-    // a creature in a blow and is never felled; creatures that outlast a companion's blows and hurt
-    // nobody, so that every companion charges again and again.
-    step("into the fields", [this] {
-        if (player.party.size() != 2 || window::menu_mode_depth > 0) return false;
-        std::vector<std::string> ids;
-        for (const char* name : {"Vampire Bat", "Cave Bat", "Wisp", "Moon Wolf", "Grey Wolf"})
-            for (const auto& [key, rec] : tables::monsters_by_id)
-                if (rec && rec->at("name") == name) {
-                    ids.push_back(key);
-                    (*rec)["hp"] = 60;
-                    (*rec)["ap"] = 0;
-                    (*rec)["spells"] = Json::array();
-                    (*rec)["abilities"] = Json::array();
-                }
-        in_the_fields(5000, 500, 90000, "up");
-        player.time = {12, 0};
-        for (Json& zone : (*world_list[3].info)["zone_dicts"]) {
-            if (zone.value("name", "") != "Emberwick fields") continue;
-            zone["monsters"] = zone["night_monsters"] = ids;
-            zone["monster_chance"] = zone["night_monster_chance"] = 0;
-        }
-        idlehooks::add_idle_hook(this, [this] { watch(); });
-        return_to_main();
-        return true;
-    }).press(SDLK_UNKNOWN);
+    hire_two_and_go_to_the_fields(
+        {"Vampire Bat", "Cave Bat", "Wisp", "Moon Wolf", "Grey Wolf"}, 5000, [](Json& rec) {
+            rec["spells"] = Json::array();
+            rec["abilities"] = Json::array();
+        });
     // Walks on after each fight until five have come out at once.
     for (std::size_t attempt = 0; attempt < kFiveAtOnce.size(); ++attempt) {
         step("walking on " + std::to_string(attempt), [this, attempt] {
@@ -371,5 +389,312 @@ TEST_F(FightSeen, a_hired_party_fights_five_panels_under_figures_blows_at_the_na
     }
 }
 
+
+// Where a stage place on the ground falls in the window by the scene's camera, as fractions across
+// (0 left, 1 right) and down (0 top, 1 bottom); nothing behind the camera.
+std::optional<std::pair<double, double>> on_screen(battle3d::Battle3D& b, double x, double y, double z = 0.0) {
+    view3d::Renderer3D& r = b.r;
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Vec4d eye = osg::Vec4d(battle3d::ARENA.first + x, battle3d::ARENA.second + y, z, 1.0) * view;
+    if (eye.z() >= 0) return std::nullopt;
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    if (clip.w() <= 0) return std::nullopt;
+    return std::pair{(clip.x() / clip.w() + 1) / 2, (1 - clip.y() / clip.w()) / 2};
+}
+
+// One act as the frames showed it: whom its line names and where its doer went.
+struct ActSeen {
+    std::string line;
+    std::string doer, named;
+    bool itself = false;  // its act is on itself (a heal): it stays where it stands
+    double gone = 0;       // how far from its place it went
+    std::string nearest;   // of the named one's side, who stood nearest where it went
+};
+
+class ActsSeen : public FightSeen {
+  protected:
+    struct Fighter {
+        gravindor::fighter f;
+        std::string side;  // "enemy" or "ally"
+        battle3d::Slot home;
+        std::optional<battle3d::Slot> at;  // where its figure stands now
+    };
+    // Everyone on the stage with a figure.
+    std::vector<Fighter> stage_fighters(battle3d::Battle3D& b) {
+        std::vector<Fighter> out;
+        if (b.hero) {
+            const osg::Vec3d p = b.hero->fig->root.pos();
+            out.push_back({gravindor::fighter(player), "ally", {battle3d::HERO_X, battle3d::HERO_Y},
+                           battle3d::Slot{p.x() - battle3d::ARENA.first, p.y() - battle3d::ARENA.second}});
+        }
+        for (const auto& [who, a] : b.actors) {
+            if (a->dying) continue;
+            const osg::Vec3d p = a->root.pos();
+            out.push_back({a->c, a->side, a->home,
+                           battle3d::Slot{p.x() - battle3d::ARENA.first, p.y() - battle3d::ARENA.second}});
+        }
+        return out;
+    }
+
+    void watch_acts() {
+        battle3d::Battle3D* b = stage();
+        SDL_Surface* o = view3d::overlay.get();
+        if (!b || !o || o->w != kWidth) {
+            finish_act();
+            act_of = {};
+            lines_before = lines.size();
+            return;
+        }
+        const auto fighters = stage_fighters(*b);
+        if (!(b->act == act_of)) {
+            finish_act();
+            act_of = b->act;
+            act_from = lines_before;
+            farthest = 0;
+            hero_raise = act_of.is_hero() ? 0.0 : -1e9;
+            pictured = false;
+            hp_at_start.clear();
+            for (const Fighter& f : fighters) hp_at_start[f.f.name()] = f.f.hp()[0];
+        }
+        for (const Fighter& f : fighters) {
+            const double gone = std::hypot(f.at->first - f.home.first, f.at->second - f.home.second);
+            if (act_of && f.f == act_of && gone >= farthest) {
+                farthest = gone, farthest_at = *f.at;
+                // The view as the player sees it once the doer has gone most of its way.
+                if (!pictured && pictures < 12 && gone > 1.0 && window::menu_mode_depth == 0) {
+                    pictured = true;
+                    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+                    fs::create_directories(dir);
+                    std::string name = lines.empty() ? std::string("act") : lines.back().substr(0, 40);
+                    for (char& c : name)
+                        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                    grab_at = game_clock::now() + 0.35;
+                    grab_name = "acts_seen_" + std::to_string(++pictures) + "_" + name + ".png";
+                }
+            }
+            // An enemy on its way to the party is seen above the fight's lines (or no lower than it
+            // stood, where its place is lower already), inside the frame.
+            if (f.side == "enemy" && gone > 0.3) {
+                const auto feet = on_screen(*b, f.at->first, f.at->second);
+                const auto home = on_screen(*b, f.home.first, f.home.second);
+                const double top = std::max(gravindor::combat_dialogue_area(o->w, o->h).y / double(o->h),
+                                            home ? home->second : 0.0);
+                if (!feet || feet->second > top + 0.005 || feet->first < 0.02 || feet->first > 0.98)
+                    out_of_sight.insert(f.f.name() + (feet ? " at " + std::to_string(feet->first) + ", " +
+                                                                 std::to_string(feet->second)
+                                                           : std::string(" behind the camera")));
+            }
+        }
+        if (grab_at && game_clock::now() >= *grab_at) {
+            grab_at.reset();
+            IMG_SavePNG(view3d::engine->grab_frame().get(),
+                        (fs::path(test_support::binary_dir()) / "pictures" / grab_name).c_str());
+        }
+        if (window::menu_mode_depth == 0) look_at_plates(*b, o, fighters);
+        // The hero's blow: how high the sword arm goes once the hero's line of it has been said.
+        if (act_of.is_hero() && b->hero && b->hero->fig->fig) {
+            const avatar::Figure& fig = *b->hero->fig->fig;
+            for (std::size_t i = act_from; i < lines.size(); ++i)
+                if (lines[i].rfind("You ", 0) == 0 && lines[i].find(" at ") != npos) {
+                    if (const avatar::Joint* arm = fig.find_joint("upper_arm_r"))
+                        hero_raise = std::max(hero_raise, -arm->hpr.y);
+                    break;
+                }
+            hero_holds = fig.find_joint("held") != nullptr;
+        }
+        lines_before = lines.size();
+    }
+
+    // The plates as the overlay shows them, each told by its width: the name it was written for.
+    void look_at_plates(battle3d::Battle3D& b, SDL_Surface* o, const std::vector<Fighter>& fighters) {
+        const SDL_Rect band = gravindor::combat_screen_areas(o->w, o->h).first;
+        const int y = band.y + 12;  // through the plates' upper part, where they are whole across
+        const auto found = runs(o, y, [](SDL_Color c) { return c.a > 0; });
+        std::vector<const Fighter*> enemies;
+        for (const Fighter& f : fighters)
+            if (f.side == "enemy" && f.f.hp()[0] > 0) enemies.push_back(&f);
+        if (found.size() != enemies.size() || enemies.size() < 2) return;
+        for (int size = 20; size >= 12; size -= 2) {
+            TTF_Font* font = window::get_font(size);
+            std::vector<std::string> whose;
+            for (const auto& [left, right] : found) {
+                const int w = right - left + 1 - 18;
+                std::vector<std::string> fits;
+                for (const Fighter* e : enemies)
+                    if (std::abs(raster::render_text(font, e->f.name(), {255, 255, 255, 255})->w - w) <= 1)
+                        fits.push_back(e->f.name());
+                if (fits.size() != 1) break;
+                whose.push_back(fits.front());
+            }
+            if (whose.size() != found.size()) continue;
+            std::vector<std::pair<double, std::string>> across_view;
+            for (const Fighter* e : enemies)
+                if (auto at = on_screen(b, e->home.first, e->home.second))
+                    across_view.push_back({at->first, e->f.name()});
+            std::sort(across_view.begin(), across_view.end());
+            std::vector<std::string> figures;
+            for (const auto& [x, name] : across_view) figures.push_back(name);
+            ++plates_checked;
+            if (figures != whose)
+                plates_astray.insert("plates " + testing::PrintToString(whose) + ", figures " +
+                                     testing::PrintToString(figures));
+            return;
+        }
+    }
+
+    void finish_act() {
+        if (!act_of) return;
+        if (act_of.is_hero() && hero_raise >= 0) {
+            hero_raises.push_back(hero_raise);
+            hero_raise = -1e9;
+        }
+        battle3d::Battle3D* b = stage();
+        const std::string doer = act_of.name();
+        std::vector<Fighter> fighters = b ? stage_fighters(*b) : std::vector<Fighter>{};
+        std::string doer_side;
+        for (const Fighter& f : fighters)
+            if (f.f == act_of) doer_side = f.side;
+        const gravindor::fighter did = act_of;
+        act_of = {};
+        if (doer_side.empty()) return;
+        auto lower = [](std::string t) {
+            for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return t;
+        };
+        // The act's line: the first of the turn that its doer says it does. The hero's begin "You".
+        ActSeen seen;
+        for (std::size_t i = act_from; i < lines.size() && seen.line.empty(); ++i) {
+            const std::string l = lower(lines[i]);
+            const bool own = did.is_hero() ? l.rfind("you ", 0) == 0 && l.find("health:") == npos
+                                           : l.rfind(lower(doer) + " ", 0) == 0;
+            if (own && l.find("protect") == npos && l.find("wakes") == npos && l.find("asleep") == npos)
+                seen.line = lines[i];
+        }
+        if (seen.line.empty()) return;
+        seen.doer = doer;
+        std::size_t best = 0;
+        for (const Fighter& f : fighters) {
+            if (f.f == did) continue;
+            const std::string n = lower(f.f.name());
+            if (lower(seen.line).find(n) != npos && n.size() > best) best = n.size(), seen.named = f.f.name();
+        }
+        // A heal names no one: the one it is for is the one whose health went up.
+        if (seen.named.empty())
+            for (const Fighter& f : fighters)
+                if (hp_at_start.count(f.f.name()) && f.f.hp()[0] > hp_at_start[f.f.name()]) {
+                    seen.named = f.f.name();
+                    seen.itself = f.f == did;
+                }
+        if (seen.named.empty()) return;
+        seen.gone = farthest;
+        std::string named_side;
+        for (const Fighter& f : fighters)
+            if (f.f.name() == seen.named) named_side = f.side;
+        // As the player sees it: of the named one's side, the one seen nearest across the view to
+        // where the doer went.
+        double nearest = 1e9;
+        const auto went = b ? on_screen(*b, farthest_at.first, farthest_at.second, 1.2) : std::nullopt;
+        for (const Fighter& f : fighters) {
+            if (f.f == did || f.side != named_side || !went) continue;
+            const auto there = on_screen(*b, f.home.first, f.home.second, 1.2);
+            if (there && std::abs(there->first - went->first) < nearest)
+                nearest = std::abs(there->first - went->first), seen.nearest = f.f.name();
+        }
+        acts.push_back(seen);
+    }
+
+    gravindor::fighter act_of;
+    std::size_t act_from = 0, lines_before = 0;
+    std::map<std::string, int> hp_at_start;
+    battle3d::Slot farthest_at{0, 0};
+    std::vector<ActSeen> acts;
+    std::set<std::string> out_of_sight;
+    int plates_checked = 0;                // frames on which every plate was told by its name
+    std::set<std::string> plates_astray;   // the orders, left to right, where they differed
+    double hero_raise = -1e9;          // this turn of the hero's, once its line was said
+    std::vector<double> hero_raises;   // every turn of the hero's
+    bool hero_holds = false;           // the hero's figure holds its weapon
+    bool pictured = false;             // this act's picture is taken
+    int pictures = 0;
+};
+
+TEST_F(ActsSeen, in_three_fights_every_act_goes_at_whom_its_line_names_and_each_plate_stands_over_its_figure) {
+    on_frame = [this] { watch_acts(); };
+    // Wolves that intimidate, goblins that feint and a shaman who heals the hurt among them; a
+    // hero with a short sword.
+    hire_two_and_go_to_the_fields({"Dire Wolf", "Goblin Scout", "Goblin Shaman", "Cave Bat", "Grey Wolf"}, 5000,
+                                  [](Json& rec) {
+                                      const std::string name = rec.at("name");
+                                      // Those who intimidate, feint and heal outlast two of the
+                                      // hero's blows; the rest fall to one.
+                                      const bool lasting = name == "Dire Wolf" || name == "Goblin Scout" ||
+                                                           name == "Goblin Shaman";
+                                      rec["hp"] = lasting ? 3000 : 24;
+                                      rec["spells"] = name == "Goblin Shaman" ? Json::array({"heal"}) : Json::array();
+                                      rec["abilities"] = name == "Dire Wolf"      ? Json::array({"intimidate"})
+                                                         : name == "Goblin Scout" ? Json::array({"feint"})
+                                                                                  : Json::array();
+                                  },
+                                  std::string("a short sword"));
+    // Walks on after each fight, on and on: three fights or more. The first walk is seeded to bring
+    // five at once.
+    for (std::size_t walk = 0; walk < 10; ++walk) {
+        step("walking on " + std::to_string(walk), [this, walk] {
+            if (!player.enemies.empty() || window::menu_mode_depth > 0) return false;
+            if (walk == 0) rng::seed(kFiveAtOnce[0]);
+            return true;
+        })
+            .after(1.0)
+            .hold(SDLK_UP, 0.6);
+        step("walked " + std::to_string(walk), [this] { return player.enemies.empty() && window::menu_mode_depth == 0; })
+            .after(1.0)
+            .press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(600), 0);
+    {
+        fs::create_directories(fs::path(test_support::binary_dir()) / "pictures");
+        std::ofstream dump(fs::path(test_support::binary_dir()) / "pictures" / "acts_seen_lines.txt");
+        for (const std::string& l : lines) dump << l << "\n";
+        for (const ActSeen& a : acts)
+            dump << "act: " << a.line << " | for " << a.named << (a.itself ? " (itself)" : "") << " | went "
+                 << a.gone << " | nearest " << a.nearest << "\n";
+    }
+    std::string fights;
+    for (const std::string& line : test_support::fights_opened(lines)) fights += "  " + line + "\n";
+    EXPECT_GE(test_support::fights_opened(lines).size(), 3u) << fights;
+
+    int toward = 0, on_itself = 0;
+    std::map<std::string, int> kinds;
+    for (const ActSeen& a : acts) {
+        SCOPED_TRACE(a.line + " (by " + a.doer + ", for " + a.named + ")");
+        if (a.itself) {
+            ++on_itself;
+            EXPECT_LT(a.gone, 0.3) << "an act on itself is done where it stands";
+            continue;
+        }
+        EXPECT_GT(a.gone, 0.5) << "it never moved";
+        EXPECT_EQ(a.nearest, a.named) << "went " << a.gone;
+        toward += a.gone > 0.5 && a.nearest == a.named;
+        for (const char* kind : {"intimidates", "feints", "casts heal", "lunge"})
+            if (a.line.find(kind) != npos) ++kinds[kind];
+    }
+    std::cout << "acts toward their named one: " << toward << " of " << acts.size() - on_itself
+              << " watched, " << on_itself << " on the doer itself\n";
+    EXPECT_GT(acts.size(), 10u);
+    for (const char* kind : {"intimidates", "feints"}) EXPECT_GT(kinds[kind], 0) << "no act that " << kind;
+    EXPECT_TRUE(out_of_sight.empty()) << "an enemy went out of sight: " << testing::PrintToString(out_of_sight);
+
+    // "You lunge at ..., a short sword leading the way": the sword in hand, the arm raised to strike.
+    EXPECT_TRUE(hero_holds) << "the hero's figure holds no weapon";
+    ASSERT_FALSE(hero_raises.empty()) << "the hero never struck";
+    for (double raise : hero_raises) EXPECT_GT(raise, 100.0) << "the hero's arm stays down after the line";
+
+    EXPECT_GT(plates_checked, 0) << "the plates were never told apart";
+    EXPECT_TRUE(plates_astray.empty()) << "the plates left to right against the figures left to right:\n"
+                                       << testing::PrintToString(plates_astray);
+}
 }  // namespace
 }  // namespace journeys

@@ -7,6 +7,7 @@
 #include <osg/Geometry>
 #include <set>
 
+#include "base/game_clock.h"
 #include "core/game_context.h"
 #include "hero/hero.h"
 #include "options/setup_options.h"
@@ -276,7 +277,7 @@ void Battle3D::update_hero(gravindor::hero& player, double dt, double now) {
 void Battle3D::set_act(const fighter& active) {
     if (!(active == act)) {
         target = {};
-        act_since = last_now;
+        act_since = game_clock::now();
     }
     act = active;
     if (!r.g) return;
@@ -293,7 +294,9 @@ void Battle3D::set_act(const fighter& active) {
 }
 
 void Battle3D::set_target(const fighter& t) {
-    if (!(t == target)) target_since = last_now;
+    // The game's clock, not the last frame's: no frame is drawn while a menu covers the view, and
+    // the one chosen in it is named only once it is gone.
+    if (!(t == target)) target_since = game_clock::now();
     target = t;
 }
 
@@ -302,7 +305,7 @@ double Battle3D::act_still_showing() const {
     // The doer sets out when the one its act is for is named, or when its turn begins, and its blow
     // is over a second later.
     const double start = target ? std::max(act_since, target_since) : act_since;
-    return std::max(0.0, start + 1.0 - last_now);
+    return std::max(0.0, start + 1.0 - game_clock::now());
 }
 
 std::optional<Aim> Battle3D::aim_of(const fighter& striker, const std::string& side) const {

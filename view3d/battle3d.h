@@ -228,8 +228,8 @@ class Battle3D : public view3d::BattleScene, public gravindor::CombatScene3D {
     int enemy_count = 0;
     fighter act;
     fighter target;  // the one act's blow goes at, once the fight names it
-    double target_since = 0.0;  // the game clock when it was named
-    double act_since = 0.0;     // the game clock when act began
+    double target_since = 0.0;  // the game's clock when it was named
+    double act_since = 0.0;     // the game's clock when act began
     bool staged = false;  // a frame has placed the stage and the camera since the battle began
     double shake = 0.0;
     osg::ref_ptr<osg::Geode> hit;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/game_clock.h"
 #include "base/json.h"
 #include "core/game_state.h"
 #include "window/events.h"
@@ -19,17 +20,24 @@
 namespace test_support {
 
 // `lines` is what the screen reader has said, in order; the keys answer its last line. The hero's
-// menu is answered `downs` entries below Attack.
-inline void answer_every_round(const std::vector<std::string>& lines, int downs) {
+// menu is answered `downs` entries below Attack, each menu `think` seconds after it was heard.
+inline void answer_every_round(const std::vector<std::string>& lines, int downs, double think = 0.0) {
     struct Answered {
         std::string last;     // the line last answered, with the count of lines before it
         bool attack = false;  // whether that was the Attack entry
+        std::string seen;     // the line last heard, and when
+        double seen_at = 0.0;
     };
     auto answered = std::make_shared<Answered>();
-    events::add_read_wrapper([&lines, answered, downs](const events::Read& read, const events::Reader& previous) {
+    events::add_read_wrapper([&lines, answered, downs, think](const events::Read& read,
+                                                              const events::Reader& previous) {
         const std::string heard = std::to_string(lines.size()) + (lines.empty() ? "" : lines.back());
+        if (heard != answered->seen) {
+            answered->seen = heard;
+            answered->seen_at = game_clock::now();
+        }
         if (window::menu_mode_depth > 0 && !gravindor::player.enemies.empty() && !lines.empty() &&
-            heard != answered->last &&
+            heard != answered->last && game_clock::now() >= answered->seen_at + think &&
             (lines.back().rfind("Attack (1 of ", 0) == 0 ||
              (lines.back().find(" (1 of ") != std::string::npos && answered->attack))) {
             const bool menu = lines.back().rfind("Attack (1 of ", 0) == 0;
@@ -52,7 +60,9 @@ inline void answer_every_round(const std::vector<std::string>& lines, int downs)
     });
 }
 
-inline void attack_every_round(const std::vector<std::string>& lines) { answer_every_round(lines, 0); }
+inline void attack_every_round(const std::vector<std::string>& lines, double think = 0.0) {
+    answer_every_round(lines, 0, think);
+}
 
 // "Run away" on every turn, for a hero with neither spells nor items in a fight that allows running.
 inline void run_from_every_fight(const std::vector<std::string>& lines) { answer_every_round(lines, 2); }

@@ -250,12 +250,14 @@ class FightSeen : public Journey {
 
     // A new hero with two companions hired at Rowan's tent, set down in the fields, where the
     // creatures named roam and spring out at every step, watched on every frame from then on. The
-    // hero, of the strength given and with the weapon given, is never felled; the creatures, made over by `make`, outlast a
+    // hero, of the strength given and with the weapon given, is never felled (its player taking
+    // `think` seconds over each of its menus); the creatures, made over by `make`, outlast a
     // companion's blows and hurt nobody, so that everyone's turn comes again and again.
     void hire_two_and_go_to_the_fields(std::vector<std::string> creatures, int strength,
-                                       std::function<void(Json&)> make, std::optional<std::string> weapon = {}) {
+                                       std::function<void(Json&)> make, std::optional<std::string> weapon = {},
+                                       double think = 0.0) {
         new_game("tess");
-        attack_every_round();
+        test_support::attack_every_round(lines, think);
 
         // Out of the castle gate on foot into Emberwick, and two companions hired at Rowan's tent.
         place("down to the castle gate", 1, 10, 2, "down", [this] {
@@ -622,7 +624,7 @@ class ActsSeen : public FightSeen {
 TEST_F(ActsSeen, in_three_fights_every_act_goes_at_whom_its_line_names_and_each_plate_stands_over_its_figure) {
     on_frame = [this] { watch_acts(); };
     // Wolves that intimidate, goblins that feint and a shaman who heals the hurt among them; a
-    // hero with a short sword.
+    // hero with a short sword, whose player takes a moment over each choice.
     hire_two_and_go_to_the_fields({"Dire Wolf", "Goblin Scout", "Goblin Shaman", "Cave Bat", "Grey Wolf"}, 5000,
                                   [](Json& rec) {
                                       const std::string name = rec.at("name");
@@ -636,7 +638,7 @@ TEST_F(ActsSeen, in_three_fights_every_act_goes_at_whom_its_line_names_and_each_
                                                          : name == "Goblin Scout" ? Json::array({"feint"})
                                                                                   : Json::array();
                                   },
-                                  std::string("a short sword"));
+                                  std::string("a short sword"), 1.5);
     // Walks on after each fight, on and on: three fights or more. The first walk is seeded to bring
     // five at once.
     for (std::size_t walk = 0; walk < 10; ++walk) {

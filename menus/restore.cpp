@@ -399,6 +399,15 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     in_reach("auto_scroll", s.options.auto_scroll, 0, 1);
 }
 
+bool on_map(const grid_map& map, int x, int y) {
+    const Json* rect = map.find("coords");
+    if (!rect || !rect->is_array() || rect->size() != 4 ||
+        !std::all_of(rect->begin(), rect->end(), [](const Json& n) { return n.is_number(); }))
+        return true;
+    return x >= (*rect)[0].get<double>() && x <= (*rect)[1].get<double>() && y >= (*rect)[2].get<double>() &&
+           y <= (*rect)[3].get<double>();
+}
+
 bool named_in(const tables::Table& table, const std::string& name) {
     return std::any_of(table.begin(), table.end(), [&](const Record& r) {
         return r && r->is_object() && r->contains("name") && r->at("name") == Json(name);
@@ -442,12 +451,15 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
         drop_unknown(
             "searchables", h.searchables, [](const MapPoint& p) { return map_numbered(p.map); },
             [](const MapPoint& p) { return "the map " + std::to_string(p.map); });
-        if (!map_numbered(h.last_exit.map)) {
+        const auto tile_on = [](const MapPoint& p) {
+            return map_numbered(p.map) && on_map(world_list[p.map], p.coords[0], p.coords[1]);
+        };
+        if (!tile_on(h.last_exit)) {
             notes.push_back("\"last_exit\" held the map " + std::to_string(h.last_exit.map) +
                             "; it is now a new hero's");
             h.last_exit = fresh.last_exit;
         }
-        if (!map_numbered(h.last_save.map) || !named(h.last_save.place)) {
+        if (!tile_on({h.last_save.map, h.last_save.coords}) || !named(h.last_save.place)) {
             notes.push_back("\"last_save\" held " + quoted(h.last_save.place) + " and the map " +
                             std::to_string(h.last_save.map) + "; it is now a new hero's");
             h.last_save = fresh.last_save;
@@ -512,6 +524,7 @@ struct WorldReach {
     std::set<std::pair<std::string, std::string>> stages;  // quest, canonical stage
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> needs;  // items a stage needs
     std::set<std::string> quest_givers;
+    std::map<std::string, std::string> kill_monster;  // the giver of a kill task, and its monster
 };
 
 std::string stage_key(const Json& stage) {
@@ -574,18 +587,13 @@ WorldReach world_reach() {
     for (chest* c : chest_list) unlockable(c->id), w.chests.insert(c->id);
     for (npc* n : all_npcs) {
         unlockable(n->id);
-        if (n->dict && n->dict->contains("quest") && py::truthy((*n->dict)["quest"])) w.quest_givers.insert(n->id);
+        if (n->dict && n->dict->contains("quest") && py::truthy((*n->dict)["quest"])) {
+            w.quest_givers.insert(n->id);
+            const Json& q = (*n->dict)["quest"];
+            if (q.is_object() && text_in(q, "kind") == "kill") w.kill_monster[n->id] = text_in(q, "monster");
+        }
     }
     return w;
-}
-
-bool on_map(const grid_map& map, int x, int y) {
-    const Json* rect = map.find("coords");
-    if (!rect || !rect->is_array() || rect->size() != 4 ||
-        !std::all_of(rect->begin(), rect->end(), [](const Json& n) { return n.is_number(); }))
-        return true;
-    return x >= (*rect)[0].get<double>() && x <= (*rect)[1].get<double>() && y >= (*rect)[2].get<double>() &&
-           y <= (*rect)[3].get<double>();
 }
 
 bool on_named_map(const std::string& name, int x, int y) {
@@ -667,7 +675,15 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
                                       (r["state"] == "active" || r["state"] == "done" || r["state"] == "failed");
                 const bool base_ok = r.is_object() && r.contains("base") && r["base"].is_number_integer() &&
                                      r["base"].get<std::int64_t>() >= 0;
-                if (w.quest_givers.count(it.key()) && state_ok && base_ok && r.size() == 2)
+                // A kill task's base is the count killed when it was taken, never more than killed since.
+                const auto giver = w.kill_monster.find(it.key());
+                const bool base_reached =
+                    !base_ok || giver == w.kill_monster.end() ||
+                    r["base"].get<std::int64_t>() <= (h.kills.is_object() && h.kills.contains(giver->second) &&
+                                                              h.kills[giver->second].is_number_integer()
+                                                          ? h.kills[giver->second].get<std::int64_t>()
+                                                          : 0);
+                if (w.quest_givers.count(it.key()) && state_ok && base_ok && base_reached && r.size() == 2)
                     kept[it.key()] = r;
                 else
                     left_out("side_quests", sized(it.key()) + " with " + short_repr(r));
@@ -694,6 +710,18 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
             slot = "nothing";
         }
     for (const auto& [name, entry] : h.roster) {
+        // The roster keys each companion by the name the entry holds.
+        if (entry->name != name) {
+            notes.push_back("\"roster\" held " + py::repr_text(name) + " named " + sized(entry->name) + "; it is now " +
+                            py::repr_text(name));
+            entry->name = name;
+        }
+        if (entry->extras.is_dict() && entry->extras.as_dict().find("level")) {
+            notes.push_back("\"roster\" held " + py::repr_text(name) + " at the level " +
+                            short_repr(*entry->extras.as_dict().find("level")) + "; it is now 1");
+            entry->extras.as_dict().erase("level");
+            entry->level = Number(1);
+        }
         const double level = entry->level ? static_cast<double>(*entry->level) : 1.0;
         if (level >= 1 && level <= kTopLevel && level == std::trunc(level)) continue;
         const int now = static_cast<int>(std::clamp(std::isfinite(level) ? std::trunc(level) : 1.0, 1.0, double(kTopLevel)));

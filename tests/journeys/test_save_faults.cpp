@@ -604,6 +604,8 @@ TEST_F(SaveFaults, a_save_that_takes_wend_away_or_gives_him_a_broken_voice_leave
         save.as_dict().set("location", "Emberwick");
         save.as_dict().set("map", 2);
         save.as_dict().set("player_coords", PyValue::list({19, 14}));
+        // The neural voice speaks the people's lines, the mutterings among them.
+        save.as_dict().set("tts", PyValue::list({0, 285, 1.0}));
         PyValue lines = PyValue::list({"I keep the chronicle of Emberwick. Tell me your deeds, and I will write them "
                                        "down for safekeeping."});
         save.as_dict().set("restore_items",
@@ -627,7 +629,18 @@ TEST_F(SaveFaults, a_save_that_takes_wend_away_or_gives_him_a_broken_voice_leave
             load_from_pause(c.file, position(c), "Go now and may fortune smile upon you.");
         // Play on near him long enough for his mutterings, then talk to him and save.
         step("playing on after " + std::string(c.file),
-             [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
+             [this] {
+                 if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+                 // The neural voice stands in here: it takes a voice as the engine does, by its model,
+                 // and gives no sound.
+                 window::speech_hooks.voice_on = [] { return true; };
+                 window::speech_hooks.voice_busy = [] { return false; };
+                 window::speech_hooks.voiced_line = [](const std::string&, const Json& voice) {
+                     if (voice.is_object()) (void)voice.at("model");
+                     return mixer::Sound();
+                 };
+                 return true;
+             })
             .after(20.0)
             .press(SDLK_UNKNOWN);
         place("facing Wend after " + std::string(c.file), 2, 19, 11, "up", [this, &wend_after, i] {

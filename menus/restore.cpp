@@ -667,7 +667,7 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
             left_out("open_chests", sized(id));
             return true;
         });
-        if (h.side_quests.is_object()) {
+        if (h.side_quests.is_object() && !all_npcs.empty()) {
             Json kept = Json::object();
             for (auto it = h.side_quests.begin(); it != h.side_quests.end(); ++it) {
                 const Json& r = it.value();
@@ -740,7 +740,8 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
 // lines and in a voice play gives them; each change is noted. A person of the world with no sound
 // place in the save stands where the world puts them.
 void hold_records(Json& records, const WorldReach& w, std::vector<std::string>& notes) {
-    if (!records.is_array()) return;
+    // A world with no things built (a tool, a test) looks nothing up.
+    if (!records.is_array() || (all_npcs.empty() && all_exits.empty() && obstacles_list.empty())) return;
     const auto note = [&](const std::string& id, const std::string& what) {
         notes.push_back("\"restore_items\" held " + what + " for " + sized(id) + "; " +
                         "it is now as the world has it");

@@ -6,6 +6,7 @@
 
 #include "hero/hero.h"
 #include "core/speaking.h"
+#include "tests/support/near_cut.h"
 #include "tests/support/scoped_state.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/startup3d.h"
@@ -160,7 +161,8 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
 }
 
 // A town map as the game has them: a timber house with its door in the south wall, a tent, open
-// ground. The camera looks north, so it stands south of the hero.
+// ground. The camera looks north, so it stands south of the hero. A wall nearer the camera than its
+// near plane is cut away, not between.
 TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_and_the_hero) {
     enter(make_map("Town", {{"border", nullptr},
                             {"coords", {0, 32, 0, 26}},
@@ -191,8 +193,9 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
         EXPECT_LT(eye.z(), c.eye_below);
         const view3d::MapInfo& info = *r->cur->info;
         for (double t = 0; t <= 1; t += 0.01) {
-            const view3d::Tile tile{int(std::lround(eye.x() + (c.hx - eye.x()) * t)),
-                                    int(std::lround(eye.y() + (c.hy - eye.y()) * t))};
+            const osg::Vec3d at = eye + (osg::Vec3d(c.hx, c.hy, 1.4) - eye) * t;
+            if (test_support::cut_away(*r, at)) continue;
+            const view3d::Tile tile{int(std::lround(at.x())), int(std::lround(at.y()))};
             EXPECT_FALSE(info.solid.contains(tile) || info.holes.contains(tile))
                 << "a wall or a door between the camera and the hero at " << tile.x << "," << tile.y;
         }

@@ -394,11 +394,19 @@ struct Between {
     const MapInfo& info;
     Tile own;  // the hero's own tile: a doorway he stands in is no wall before him
     std::vector<osg::BoundingBox> props;
+    static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
 
     Between(const Renderer3D& rr, const MapInfo& i, double hx, double hy, const osg::Vec3d& eye)
         : r(rr), info(i), own(tile_at(hx, hy)) {
         const double reach = std::hypot(hx - eye.x(), hy - eye.y()) + 3.0;
+        // A person between is cut away as a wall is: drawn faint he would still cover the hero.
+        const auto person = [&](const std::array<double, 2>& at) {
+            if (std::hypot(at[0] - hx, at[1] - hy) < 0.5) return;
+            props.push_back(osg::BoundingBox(at[0] - PERSON, at[1] - PERSON, 0, at[0] + PERSON, at[1] + PERSON, 2.1));
+        };
+        for (const auto& [name, rec] : r.followers) person(rec.pos);
         for (const auto& [key, rec] : r.items) {
+            if (rec.person.fig) person(rec.pos);
             if (rec.person.fig || rec.node.is_empty() || rec.node.is_hidden()) continue;
             if (std::hypot(rec.pos[0] - eye.x(), rec.pos[1] - eye.y()) > reach) continue;
             osg::ComputeBoundsVisitor bounds;

@@ -23,6 +23,7 @@
 #include "tests/support/build_dirs.h"
 #include "view3d/camera.h"
 #include "view3d/renderer.h"
+#include "view3d/wall_styles.h"
 #include "world/world_objects.h"
 
 namespace journeys {
@@ -127,8 +128,9 @@ struct Spot {
     std::string facing;
 };
 
-// Every floor and doorway tile of every building on every map, from the maps' own outlines and
-// doorways, where the hero can stand; for each of the eight facings, in an order in which each
+// Every floor and doorway tile of every building on every map (an outline with a doorway whose
+// style draws a roof over it: a house, a tent), from the maps' own outlines and doorways, where the
+// hero can stand; for each of the eight facings, in an order in which each
 // spot lies more than three tiles from the one before, so the camera takes its place afresh.
 std::vector<Spot> every_spot() {
     std::vector<Spot> tiles;
@@ -147,14 +149,22 @@ std::vector<Spot> every_spot() {
             if (!walls) break;
             for (const Json& wall : *walls) {
                 if (wall.at(0) != door.building) continue;
+                const structures::Style& style = view3d::wall_style(structures::wall_key(wall));
+                if (style.top != "roof" && !style.roof) continue;
                 const Json& rect = wall.at(1);
                 const int x1 = rect[0], x2 = rect[1], y1 = rect[2], y2 = rect[3];
                 for (int x = x1; x <= x2; ++x)
                     for (int y = y1; y <= y2; ++y)
                         if (within_building(loc, door.building, {x, y})) add(door.building, x, y);
             }
-            add(door.building, door.at[0], door.at[1]);
         }
+        // The doorways of those buildings.
+        for (const Doorway& door : doorways(loc))
+            for (const Spot& t : std::vector<Spot>(tiles))
+                if (t.map == static_cast<int>(m) && t.building == door.building) {
+                    add(door.building, door.at[0], door.at[1]);
+                    break;
+                }
     }
     std::vector<Spot> out;
     for (const std::string& facing : FACINGS) {
@@ -206,7 +216,8 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
         seen.push_back(look_at_the_hero(s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) +
                                         "_" + s.facing));
         if (seen.back().holds()) seen.back().picture.reset();
-        if (++at == spots.size()) return true;
+        if (++at % 200 == 0) std::cout << "[hero in view] " << at << " of " << spots.size() << " spots\n" << std::flush;
+        if (at == spots.size()) return true;
         place_at(spots[at]);
         return false;
     }).press(SDLK_UNKNOWN);

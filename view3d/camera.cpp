@@ -395,6 +395,7 @@ struct Between {
     Tile own;  // the hero's own tile: a doorway he stands in is no wall before him
     std::vector<osg::BoundingBox> props;
     static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
+    static constexpr double HUNG = 0.35;    // how far a hanging stands out from its wall
 
     Between(const Renderer3D& rr, const MapInfo& i, double hx, double hy, const osg::Vec3d& eye)
         : r(rr), info(i), own(tile_at(hx, hy)) {
@@ -405,6 +406,17 @@ struct Between {
             props.push_back(osg::BoundingBox(at[0] - PERSON, at[1] - PERSON, 0, at[0] + PERSON, at[1] + PERSON, 2.1));
         };
         for (const auto& [name, rec] : r.followers) person(rec.pos);
+        // What hangs on the walls stands out into the room by its face: a sconce, a mirror.
+        if (r.g && r.g->hangings_of && r.cur_loc)
+            for (const auto& hung : r.g->hangings_of(r.cur_loc)) {
+                const double fx = hung->front[0] - hung->coords[0], fy = hung->front[1] - hung->coords[1];
+                const double cx = hung->coords[0] + fx * 0.5, cy = hung->coords[1] + fy * 0.5;
+                if (std::hypot(cx - eye.x(), cy - eye.y()) > reach) continue;
+                const double ax = fx != 0 ? 0 : 0.5, ay = fy != 0 ? 0 : 0.5;
+                const double x0 = std::min(cx, cx + fx * HUNG), x1 = std::max(cx, cx + fx * HUNG);
+                const double y0 = std::min(cy, cy + fy * HUNG), y1 = std::max(cy, cy + fy * HUNG);
+                props.push_back(osg::BoundingBox(x0 - ax, y0 - ay, 0.5, x1 + ax, y1 + ay, 3.0));
+            }
         for (const auto& [key, rec] : r.items) {
             if (rec.person.fig) person(rec.pos);
             if (rec.person.fig || rec.node.is_empty() || rec.node.is_hidden()) continue;

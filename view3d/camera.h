@@ -74,12 +74,14 @@ struct FreeLook {
 };
 
 // Where the chase camera stands round the hero: the way it eases toward (degrees turned aside from
-// straight behind, degrees risen), where it is on the way, and the map and place of the last frame.
+// straight behind, degrees risen), where it is on the way, whether it stands beyond a wall with the
+// wall cut away, and the map and place of the last frame.
 struct ChaseState {
     struct Way {
         double turn = 0, rise = 0;
     } aim;
     double turn = 0, rise = 0;
+    bool cut = false;
     const void* loc = nullptr;
     double hx = 0, hy = 0;
 };

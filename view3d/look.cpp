@@ -318,6 +318,15 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
     std::vector<std::string> parts{"Underfoot is " + here};
     std::optional<std::string> turns;
     for (int k : {2, 4}) {
+        // Ground beyond a wall, or under it, is not ahead of the hero: the wall is. Water and a low
+        // barrier (a counter, a table) are looked over.
+        bool walled_off = false;
+        for (int j = 1; j <= k; ++j) {
+            const view3d::Tile t{px + j * step[0], py_ + j * step[1]};
+            walled_off = walled_off || (info.walls.contains(t) && !info.bays.contains(t) &&
+                                        !info.barrier.contains(t) && !info.holes.contains(t));
+        }
+        if (walled_off) break;
         const std::string there = ground_words(w, info, px + k * step[0], py_ + k * step[1]);
         if (there != here) {
             turns = "ahead it turns to " + there;

@@ -156,13 +156,9 @@ std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const 
                             .range = std::array<std::int64_t, 2>{1, most},
                             .refusal = reach + std::to_string(most) + " tiles " + way + "."});
     };
-    const std::optional<Json> w = ask(corner ? "How many tiles wide, running east?"
-                                             : "How many tiles wide, across the way you are facing?",
-                                      widest, start.first, "wide");
+    const std::optional<Json> w = ask("How many tiles wide, across the way you are facing?", widest, start.first, "wide");
     if (!w) return std::nullopt;
-    const std::optional<Json> d =
-        ask(corner ? "How many tiles deep, running north?" : "How many tiles deep, away from you?", deepest,
-            start.second, "deep");
+    const std::optional<Json> d = ask("How many tiles deep, away from you?", deepest, start.second, "deep");
     if (!d) return std::nullopt;
     return std::pair{at_least_one(*w), at_least_one(*d)};
 }

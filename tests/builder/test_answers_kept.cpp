@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "builder/monsters.h"
+#include "builder/place_settings.h"
 #include "builder_fixture.h"
 #include "speech/voice.h"
 #include "tables/tables.h"
@@ -166,7 +167,8 @@ TEST_F(AnswersKept, a_new_triggers_depth_is_held_to_the_map_from_its_first_tile)
     EXPECT_TRUE(heard("Fernhollow runs x 0 to 20, y 0 to 20, so from 10, 13 it can be from 1 to 8 tiles deep. "
                       "21 won't do."))
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(heard("Trigger. At 10, 13 to 10, 20."));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const ShownMenu& m) { return m.prompt.starts_with("Trigger. At 10, 13 to 10, 20."); }));
     // Left with no action, it is taken away, and the page says so.
     EXPECT_TRUE(heard("It had nothing to do, so it was removed."));
     EXPECT_TRUE(builder::tr_list(loc).empty());

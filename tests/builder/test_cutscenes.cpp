@@ -246,7 +246,7 @@ TEST_F(Cutscenes, a_question_made_in_the_pages_leads_each_answer_to_its_own_step
 
     // Played as the game plays it, once with each answer.
     for (int pick : {0, 1}) {
-        test_support::choose(*keys, pick);
+        choose(*keys, pick);
         handed_play(scene);
     }
     EXPECT_TRUE(said("The gate opens."));

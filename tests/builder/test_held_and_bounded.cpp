@@ -342,10 +342,10 @@ TEST_F(HeldAndBounded, the_managers_pages_read_a_placeholder_back_as_typed) {
     const auto monsters = std::find_if(labels.begin(), labels.end(),
                                        [](const std::string& l) { return l.starts_with("Monsters"); });
     ASSERT_NE(monsters, labels.end());
-    test_support::choose(*keys, static_cast<int>(monsters - labels.begin()));
-    test_support::choose(*keys, 0);
-    test_support::choose(*keys, 0);
-    test_support::choose(*keys, 13);
+    choose(*keys, static_cast<int>(monsters - labels.begin()));
+    choose(*keys, 0);
+    choose(*keys, 0);
+    choose(*keys, 13);
     for (int i = 0; i < 5; ++i) test_support::leave(*keys);
     builder::builder_menu();
     const auto heard = [&](const std::string& part) {

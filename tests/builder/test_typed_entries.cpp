@@ -174,9 +174,9 @@ TEST_F(TypedEntries, a_typed_price_is_a_whole_number_of_gold_from_nothing_to_the
         // for sale"), the typed price; then out of the potion, the catalog and the catalogs.
         (*tables::bag_items_list[0])["price"] = 5;
         lines.clear();
-        test_support::choose(*keys, 4);
-        test_support::choose(*keys, 0);
-        test_support::choose(*keys, 1);
+        choose(*keys, 4);
+        choose(*keys, 0);
+        choose(*keys, 1);
         test_support::in_menu(*keys, SDLK_END);
         test_support::in_menu(*keys, SDLK_UP);
         test_support::in_menu(*keys, SDLK_RETURN);
@@ -219,14 +219,14 @@ TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
 
     // A narration saying 42, added at the end of a scene's steps, then Done and Back.
     Json scene = {{"id", "count"}, {"name", "The count"}, {"steps", Json::array()}};
-    test_support::choose(*keys, 0);
-    test_support::choose(*keys, 1);
-    test_support::choose(*keys, 0);
+    choose(*keys, 0);
+    choose(*keys, 1);
+    choose(*keys, 0);
     keys->after(0.5).type("42");
     keys->after(0.2).press(SDLK_RETURN);
     then_in_menu(SDLK_DOWN);
     test_support::in_menu(*keys, SDLK_RETURN);
-    test_support::choose(*keys, 2);
+    choose(*keys, 2);
     builder::steps_page(scene["steps"], scene, "The count");
     EXPECT_EQ(scene.at("steps"), Json::parse(R"([{"type": "narrate", "text": "42"}])"));
     EXPECT_FALSE(said("Invalid entry! Please try again!"));

@@ -340,6 +340,7 @@ TEST_F(Catalogs, fields_read_as_words_and_the_editors_store_what_their_kind_hold
     Json item = {{"name", "x"}, {"price", 20}};
     answer({17, 18});
     type("-5");
+    keys->press(SDLK_ESCAPE);
     EXPECT_FALSE(builder::edit_field(cats[0], item, price));
     EXPECT_EQ(item.at("price"), 20);
     EXPECT_TRUE(builder::edit_field(cats[0], item, price));

@@ -89,7 +89,7 @@ TEST_F(Monsters, the_record_page_sets_numbers_tiers_lists_and_copies) {
     // Defense: another number, -5, refused, the 6 it had kept; tier 2; weak to: back with nothing; copy as
     // Goblin chief; back twice.
     answer({5, 15, 8, 2, 10, 2, 17, 19});
-    keys->type("-5").press(SDLK_RETURN).type("Goblin chief").press(SDLK_RETURN);
+    keys->type("-5").press(SDLK_RETURN).press(SDLK_ESCAPE).type("Goblin chief").press(SDLK_RETURN);
     EXPECT_FALSE(builder::monster_page("goblin", chief));
     EXPECT_EQ(shown[0].prompt, "Goblin chief, goblin1.");
     EXPECT_EQ(shown[0].entries[1], "Hit points: 10");

@@ -145,8 +145,9 @@ void return_to_main();
 // x: 0 from the title menu, 1 from play, 3 from the pause menu.
 void options(int x);
 void get_help(int x);
-// "help" (the manual), "credits" or "changes", from where x says.
-void open_page(const std::string& page, int x);
+// "help" (the manual), "credits" or "changes", from where x says. True when the page was read
+// in the game (no browser showed it), which its caller's menu comes back to.
+bool open_page(const std::string& page, int x);
 // A page of the game folder read as a list menu of its paragraphs (`spoken` names it), for when no
 // web browser shows it.
 void read_page(const std::string& file, const std::string& spoken);

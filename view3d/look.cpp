@@ -364,9 +364,12 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
 }
 
 std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_view place) {
-    // A room of several parts (a cave's caverns) is summed up by the part the hero stands in.
-    const std::optional<std::string> part = loc ? loc->region_at(g.player.coords) : std::nullopt;
-    auto in_part = [&](gravindor::Tile at) { return !loc || loc->region_at(at) == part; };
+    // Underground the regions of a map are chambers of their own (a cave's caverns, a crypt's
+    // halls): the hero's own is summed up, not what lies in the others. A hall's regions (a
+    // throne's dais) are still the one room.
+    const bool by_part = loc && loc == g.player.location && loc->flag("dungeon") == 1;
+    const std::optional<std::string> part = by_part ? loc->region_at(g.player.coords) : std::nullopt;
+    auto in_part = [&](gravindor::Tile at) { return !by_part || loc->region_at(at) == part; };
     std::vector<std::pair<std::string, long>> hang_counts;
     auto count = [](std::vector<std::pair<std::string, long>>& counts, const std::string& key) {
         for (auto& [k, n] : counts)

@@ -60,8 +60,8 @@ std::string ceiling_report(const ViewWorld& w, const MapInfo& info);
 std::string wall_report(const ViewWorld& w, const MapInfo& info);
 std::string ground_report(const ViewWorld& w, const MapInfo& info);
 
-// "The room has two windows, a tapestry and a fireplace." or "" when nothing counts: the things
-// of the part of the room (its region) the hero stands in.
+// "The room has two windows, a tapestry and a fireplace." or "" when nothing counts. Underground
+// (a dungeon map) the hero's own map is summed up by the region he stands in, a chamber of its own.
 std::string room_summary(gravindor::GameContext& g, gravindor::grid_map* loc,
                          std::string_view place = "room");
 // The same, once each time the hero comes into a part: "" when it was told since.

@@ -554,7 +554,7 @@ TEST_F(Tilt, a_room_newly_entered_is_summed_up_once_per_season_unless_the_view_m
 TEST_F(Tilt, a_cave_is_summed_up_by_the_part_the_hero_stands_in_on_coming_into_it) {
     view3d::install_into_game();
     gravindor::grid_map& cave =
-        make_map("Cave", {{"border", "wall"},
+        make_map("Cave", {{"border", "wall"}, {"dungeon", 1},
                           {"regions", Json::array({Json::array({"the first cavern", {1, 18, 1, 6}}),
                                                    Json::array({"the far cavern", {1, 18, 8, 17}})})},
                           {"fixtures", {{{"kind", "campfire"}, {"coords", {7, 7, 4, 4}}}}}});

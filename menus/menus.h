@@ -36,6 +36,23 @@ namespace gravindor {
 std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
                                const std::optional<std::string>& msg = std::nullopt,
                                SDL_Surface* portrait = nullptr);
+// Held round a menu or question the game opens on its own, not at the player's asking (a fight's
+// first menu, a scene's question, the keeper's question after a save, a locked door walked into):
+// the first list menu opened while it is held takes no key before its question and first entry
+// have been heard through, so a walk's keys never answer it. A key pressed meanwhile is dropped
+// (it still cuts the voice, as every key does); once the keys have stopped for
+// kQuietBeforeAskingAgain seconds the menu asks again.
+class GameAsks {
+  public:
+    GameAsks();
+    ~GameAsks();
+    GameAsks(const GameAsks&) = delete;
+    GameAsks& operator=(const GameAsks&) = delete;
+
+  private:
+    bool was_;
+};
+inline constexpr double kQuietBeforeAskingAgain = 0.5;
 // The spoken-text log as a list menu, newest line first; a notice when the log holds nothing.
 void tts_review();
 // "Yes" / "No" after a quarter-second pause that drops keys pressed before it: 1 for Yes, 2 for No.
@@ -145,8 +162,9 @@ void return_to_main();
 // x: 0 from the title menu, 1 from play, 3 from the pause menu.
 void options(int x);
 void get_help(int x);
-// "help" (the manual), "credits" or "changes", from where x says.
-void open_page(const std::string& page, int x);
+// "help" (the manual), "credits" or "changes", from where x says. True when the page was read
+// in the game (no browser showed it), which its caller's menu comes back to.
+bool open_page(const std::string& page, int x);
 // A page of the game folder read as a list menu of its paragraphs (`spoken` names it), for when no
 // web browser shows it.
 void read_page(const std::string& file, const std::string& spoken);

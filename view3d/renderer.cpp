@@ -27,6 +27,7 @@
 #include "props/sky.h"
 #include "view3d/battle3d.h"
 #include "view3d/camera.h"
+#include "view3d/look.h"
 #include "view3d/items3d.h"
 #include "view3d/view3d.h"
 #include "window/window.h"
@@ -557,6 +558,7 @@ void Renderer3D::switch_map(grid_map* loc) {
     cur = &rec;
     cur->root.reparent_to(world);
     cur_loc = loc;
+    look::forget_told_part();
     // The items' and followers' own part rebuilds them over the next frames.
     item_root.osg()->removeChildren(0, item_root.osg()->getNumChildren());
     items.clear();

@@ -123,6 +123,10 @@ int grid_map::number() const {
 }
 
 std::optional<std::string> grid_map::in_region() const {
+    return region_at(player.coords);
+}
+
+std::optional<std::string> grid_map::region_at(Tile at) const {
     for (const Json& region : list_or_empty(find("regions"))) {
         const Json* options = options_of(region);
         if (options) {
@@ -130,7 +134,7 @@ std::optional<std::string> grid_map::in_region() const {
             if (announce != options->end() && !py::truthy(*announce)) continue;
         }
         auto r = rect_of_entry(region);
-        if (r && in_rect(player.coords, *r)) return grid_entry_name(region);
+        if (r && in_rect(at, *r)) return grid_entry_name(region);
     }
     return std::nullopt;
 }

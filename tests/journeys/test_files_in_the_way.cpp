@@ -55,9 +55,9 @@ std::int64_t gold_in(const fs::path& save) {
     return pickle::read_file(save).as_dict().at("gold").as_int();
 }
 
-// While the game's clock stands still for a long while with a FIFO in its folders, the game is
-// waiting on it: that is counted as a hang, and the FIFO is opened from here so the game goes on
-// and the test can end and say so, rather than hang with it.
+// The game's thread waiting in the kernel on a FIFO, for a couple of seconds on end, is a hang: it
+// is counted, and the FIFOs of the game's folders are opened from here so the game goes on and
+// the test can end and say so, rather than hang with it.
 class HangGuard {
   public:
     explicit HangGuard(std::vector<fs::path> folders) : folders_(std::move(folders)) {
@@ -70,19 +70,21 @@ class HangGuard {
     int hangs() const { return hangs_; }
 
   private:
+    // The game runs on the process's first thread.
+    static bool game_waits_on_a_fifo() {
+        std::ifstream in("/proc/self/task/" + std::to_string(::getpid()) + "/wchan");
+        std::string where;
+        std::getline(in, where);
+        return where == "wait_for_partner" || where.starts_with("pipe_") || where.starts_with("fifo");
+    }
     void watch() {
-        using Wall = std::chrono::steady_clock;
-        double seen = game_clock::now();
-        Wall::time_point moved = Wall::now();
+        int waiting = 0;
         while (!done_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            if (game_clock::now() != seen) {
-                seen = game_clock::now();
-                moved = Wall::now();
-                continue;
-            }
-            if (Wall::now() - moved < std::chrono::seconds(kStillSeconds)) continue;
-            bool freed = false;
+            waiting = game_waits_on_a_fifo() ? waiting + 1 : 0;
+            if (waiting < 10) continue;
+            ++hangs_;
+            waiting = 0;
             for (const fs::path& folder : folders_) {
                 std::error_code ec;
                 for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -96,15 +98,10 @@ class HangGuard {
                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     }
                     ::close(fd);
-                    freed = true;
                 }
             }
-            if (freed) ++hangs_;
-            moved = Wall::now();
         }
     }
-    // Longer than any start-up of a loaded machine keeps the clock still while it reads its archives.
-    static constexpr int kStillSeconds = 25;
     std::vector<fs::path> folders_;
     std::atomic<bool> done_{false};
     std::atomic<int> hangs_{0};
@@ -252,8 +249,10 @@ TEST_F(FilesInTheWay, a_link_fifo_or_folder_where_a_save_is_written_is_set_aside
     guard.reset();
     look(cases.size() - 1);
 
-    std::cout << "in the way of a save: " << cases.size() << " tried (" << cases.size() - 2
-              << " links and FIFOs among them are 3 with the leftover), hangs " << hangs << "\n";
+    int written_elsewhere = 0;
+    for (const Seen& s : seen) written_elsewhere += s.other_gold != 555 || !s.tess_plain || s.outside;
+    std::cout << "in the way of a save: " << cases.size() << " tried (the leftover link, then in play a link, a FIFO, "
+              << "a folder): hangs " << hangs << ", saves written through them " << written_elsewhere << "\n";
     EXPECT_EQ(hangs, 0) << "a save waited on a FIFO";
     const std::string log = errors_log();
     EXPECT_NE(log.find("Tess.mbs.tmp is a link, not a file the game's saves leave; it is set aside as "

@@ -230,7 +230,7 @@ TEST_F(FilesInTheWay, a_link_fifo_or_folder_where_a_save_is_written_is_set_aside
         bool tess_plain = false;
         bool outside = false;
     };
-    std::vector<Seen> seen(cases.size() + 1);
+    std::vector<Seen> seen(cases.size());
     auto look = [&](std::size_t i) {
         seen[i] = {gold_in(saves / "Other.mbs"), plain_file::kind_at(saves / "Tess.mbs") == "a file",
                    fs::exists(fs::symlink_status(outside))};

@@ -930,6 +930,7 @@ bool restore_game(const std::string& path) {
     setup = std::move(staged.options);
     player = std::move(staged.who);
     bag = std::move(staged.carried);
+    playing_from(path);
 
     setup.apply_narrator();
     if (window::speech) window::speech->volume = setup.tts.volume;

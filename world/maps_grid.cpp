@@ -231,6 +231,16 @@ void load_maps(const Json& worlds) {
         all_maps.push_back(shared);
         build_map(shared);
     }
+    // A save, an exit's arrival and the builder find a map by its name: of two maps of one name
+    // only one is ever found that way, so each second one is named.
+    for (std::size_t i = 0; i < world_list.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (world_list[j].name() == world_list[i].name()) {
+                errlog::log(world_detail::kTag, "worlds.json /" + std::to_string(i) + ": map \"" +
+                                                    world_list[i].name() + "\" has the name of worlds.json /" +
+                                                    std::to_string(j) + "; a save finds only one of them");
+                break;
+            }
 }
 
 }  // namespace gravindor

@@ -123,13 +123,15 @@ GameContext& game_context() {
 }
 
 void hand_over() {
-    if (!window::use_3d) return;
     // The 3D side's receivers, in this order: the renderer, the positional audio, the concerts, the
-    // seasons.
+    // seasons. The first three place and draw for the 3D view and wait for it; the seasons dress the
+    // maps, the readouts and the greetings in either window.
     GameContext& g = game_context();
-    view3d::attach_game(g);
-    audio3d::start(g);
-    concert::install(g);
+    if (window::use_3d) {
+        view3d::attach_game(g);
+        audio3d::start(g);
+        concert::install(g);
+    }
     holiday::install(g);
 }
 

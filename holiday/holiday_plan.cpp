@@ -11,6 +11,7 @@
 #include "world/world_lists.h"
 #include "world/world_objects.h"
 #include "holiday/holiday.h"
+#include "holiday/holiday_detail.h"
 #include "holiday/plan.h"
 #include "props/fixtures.h"
 
@@ -114,6 +115,14 @@ view3d::MapInfo analyse(const Json& loc) {
 }
 
 }  // namespace
+
+namespace detail {
+
+bool map_indoor(const Json& loc) {
+    return analyse(loc).indoor;
+}
+
+}  // namespace detail
 
 std::uint32_t plan_seed(const Json& loc) {
     auto it = loc.find("name");

@@ -133,6 +133,9 @@ void hand_over() {
         concert::install(g);
     }
     holiday::install(g);
+    // The first game's maps were placed before the seasons had the game: their trees and menorahs
+    // stand as walls from the first step, in either window.
+    sync_all_fixture_walls();
 }
 
 void install_game_hooks() {

@@ -69,8 +69,11 @@ void reset_world() {
         pop_game();
     }
     clear_fixture_cache();
-    // The maps came back with the walls of their own solid fixtures only; the season's trees and
-    // menorahs stand as walls again too, in either window.
+    // The maps came back with the walls of their own solid fixtures only.
+    sync_all_fixture_walls();
+}
+
+void sync_all_fixture_walls() {
     for (grid_map* loc : world_list) {
         try {
             sync_fixture_walls(*loc);

@@ -101,6 +101,7 @@ TEST_P(SeasonFromStartUp, dresses_the_world_says_so_on_arrival_and_gives_its_gif
     const SeasonStart& s = GetParam();
     game_clock::set_local_date(s.date);
     attack_every_round();
+    gravindor::Tile stood{-1, -1};
     new_game("aria");
     for (const Place& p : s.places) {
         // The throne room is where the opening leaves the hero; the 3D view tells its room a moment
@@ -112,7 +113,13 @@ TEST_P(SeasonFromStartUp, dresses_the_world_says_so_on_arrival_and_gives_its_gif
         place("before the gift", 0, s.gift_x, s.gift_y, s.gift_facing);
         keys->after(1.0).press(SDLK_RETURN);
         step_after_start("the gift taken", s.given, "before the gift").after(4.0).press(SDLK_RETURN);
-        keys->after(4.0).press(SDLK_UNKNOWN);
+        // The thing with the gift stands in the way as a wall does.
+        step("walking into the gift").after(4.0).hold(SDLK_UP, 0.15);
+        keys->after(1.5).press(SDLK_UNKNOWN);
+        step("after walking into the gift", [&stood] {
+            stood = player.coords;
+            return true;
+        }).press(SDLK_UNKNOWN);
     }
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(90), 0);
@@ -138,6 +145,7 @@ TEST_P(SeasonFromStartUp, dresses_the_world_says_so_on_arrival_and_gives_its_gif
     for (std::size_t i = from; i < to && i < lines.size(); ++i)
         again = again || std::find(s.again.begin(), s.again.end(), lines[i]) != s.again.end();
     EXPECT_TRUE(again) << s.name << ": the second press; it said:\n" << text_of(from, to);
+    EXPECT_EQ(stood, (gravindor::Tile{s.gift_x, s.gift_y})) << s.name << ": the hero walked into the gift's tile";
 }
 
 const Place THRONE_AT_CHRISTMAS = {
@@ -162,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {THRONE_AT_CHRISTMAS,
                      {"Emberwick's square", 2, 14, 10, "up", false,
                       "Snow drifts down and snowmen, snow women and snow kids stand about.",
-                      {"The snow kid is 2 paces to your left."}},
+                      {"The snowman is 1 pace ahead and to the left.", "The snowman is 5 paces behind you and to the left."}},
                      {"the Thornwood crossroads", 3, 30, 28, "up", false, "Snow drifts down.", {}}},
                     9, 2, "down",
                     "Inside are ",
@@ -173,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {THRONE_AT_HALLOWEEN,
                      {"Emberwick's square", 2, 14, 10, "up", false,
                       "A cold, eerie fog lies over everything and jack-o'-lanterns grin and glow.",
-                      {}},
+                      {"Aunt Agatha the friendly ghost is 9 paces behind you and to the left."}},
                      {"the Thornwood crossroads", 3, 30, 28, "up", false, "A cold, eerie fog lies over everything.",
                       {}}},
                     3, 6, "left",

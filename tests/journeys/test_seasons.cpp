@@ -102,7 +102,9 @@ TEST_P(SeasonFromStartUp, dresses_the_world_says_so_on_arrival_and_gives_its_gif
     game_clock::set_local_date(s.date);
     attack_every_round();
     gravindor::Tile stood{-1, -1};
-    new_game("aria");
+    // The opening is heard out, as a player by ear hears it: longer than the 3D view waits to tell
+    // the room it is played in.
+    new_game("aria", 3.0);
     for (const Place& p : s.places) {
         // The throne room is where the opening leaves the hero; the 3D view tells its room a moment
         // after the map is shown.

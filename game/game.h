@@ -84,8 +84,8 @@ void fatal_report(const std::string& where, const std::string& failure, const st
 // The screen reader says `message`; every failure on the way is swallowed.
 void speak_fatal_error(const std::string& message);
 
-// Calls the receivers of the context handed to the 3D side (core/game_context.h) when the 3D view
-// is open; does nothing in the flat window.
+// Calls the receivers of the context handed to the 3D side (core/game_context.h): the renderer, the
+// positional audio and the concerts when the 3D view is open, the seasons in either window.
 void hand_over();
 
 // ---- The map screen's main loop

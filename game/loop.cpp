@@ -1,14 +1,19 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <set>
+#include <tuple>
 
 #include "audio/sounds.h"
 #include "base/errlog.h"
 #include "base/game_clock.h"
+#include "base/state_record.h"
 #include "combat/cheats.h"
 #include "core/speaking.h"
 #include "game/game.h"
 #include "game/idle_look.h"
+#include "holiday/holiday.h"
 #include "menus/closing.h"
 #include "npcs/greetings.h"
 #include "party/party.h"
@@ -35,6 +40,28 @@ std::string local_time_text(double wall) {
 std::string place_name(const grid_map* loc) {
     const Json* name = loc ? loc->find("name") : nullptr;
     return name && name->is_string() ? name->get<std::string>() : "?";
+}
+
+// The maps whose season the flat window has told this game, each with the season and the count of
+// the season's refreshes it was told under: a new season, or the cheat, tells a map again.
+std::set<std::tuple<const grid_map*, std::string, std::int64_t>> season_told;
+const state_record::Register season_told_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { season_told.clear(); }, season_told);
+
+// In the flat window, first arriving in a map in season tells what the season put there, after the
+// place's own name, as the 3D view tells it after its room line.
+void tell_season_on_arrival() {
+    if (window::use_3d || !player.location || player.in_map) return;
+    const holiday::Mode season = holiday::mode();
+    if (!season) return;
+    if (!season_told.emplace(player.location, *season, holiday::version).second) return;
+    std::string line;
+    try {
+        if (player.location->info) line = holiday::entry_line(*player.location->info);
+    } catch (const std::exception& e) {
+        errlog::log("holiday", "arrival line: " + std::string(e.what()));
+    }
+    if (!line.empty()) fasttalk(line);
 }
 
 }  // namespace
@@ -169,6 +196,7 @@ void main() {
         };
         mark(0);
         do_cheat();
+        tell_season_on_arrival();
         do_main_sounds();
         mutterings();
         clock_ticks();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
@@ -8,11 +9,13 @@
 #include "core/game_state.h"
 #include "menus/menus.h"
 #include "menus/closing.h"
+#include "menus/menu_start.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "base/state_record.h"
 #include "core/speaking.h"
 #include "world/world_objects.h"
+#include "window/speech_routing.h"
 #include "window/window.h"
 #include "window/screen.h"
 
@@ -20,8 +23,16 @@ namespace gravindor {
 
 namespace {
 
+// Whether the next list menu opened is one the game opens on its own (GameAsks).
+bool next_menu_unasked = false;
+const state_record::Register next_unasked_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { next_menu_unasked = false; },
+    next_menu_unasked);
+
 int menus_closed = 0;
 bool last_left_by_escape = false;
+// The entry the next menu opens on; set just before that menu opens.
+int next_start = 0;
 // The map's key handling compares the count before and after a key's menus, so only its changes
 // mean anything; put back under a key whose menus are open, it would fake a close.
 const state_record::Register menus_closed_state = GRAVINDOR_STATE_KEPT(
@@ -29,6 +40,9 @@ const state_record::Register menus_closed_state = GRAVINDOR_STATE_KEPT(
     menus_closed);
 const state_record::Register left_by_escape_state = GRAVINDOR_STATE(
     "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { last_left_by_escape = false; }, last_left_by_escape);
+
+const state_record::Register next_start_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { next_start = 0; }, next_start);
 
 std::string entry_line(const std::vector<std::string>& l, int position) {
     return l[position] + " (" + std::to_string(position + 1) + " of " + std::to_string(l.size()) + ")";
@@ -66,6 +80,7 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                             const std::optional<std::string>& msg, SDL_Surface* portrait) {
     // A menu opened inside another gives the outer one its flag back when it closes, so the outer
     // menu's lines keep not waiting for speech.
+    const bool unasked = std::exchange(next_menu_unasked, false);
     const bool outer_in_menu = player.in_menu;
     player.in_menu = true;
     ViewHush hush;
@@ -74,13 +89,17 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
     if (msg) talk(*msg);
     const int n = static_cast<int>(l.size());
     const int last = n - 1;
-    int position = 0;
+    int position = std::clamp(next_start, 0, last);
+    next_start = 0;
     MenuDepth depth;
     auto show = [&] {
         if (screen::game_window()) window::render_menu_screen(l, position, msg, portrait);
         talk(entry_line(l, position));
     };
     show();
+    // A menu the game opened by itself takes keys only once its opening has been heard through.
+    bool heard = !unasked;
+    double dropped_at = -1;  // when the last key was dropped; -1 for none since it last asked
     game_clock::FrameClock clock;
     int timer = 0;
     for (;;) {
@@ -90,10 +109,23 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
             if (player.hp[0] <= 3 && in_combat()) sounds::sound_play(sounds::low_health);
             timer = 0;
         }
+        if (!heard) {
+            if (dropped_at < 0) {
+                heard = window::speech_said();
+            } else if (game_clock::now() - dropped_at >= kQuietBeforeAskingAgain) {
+                dropped_at = -1;
+                if (msg) talk(*msg);
+                show();
+            }
+        }
         for (const events::Event& e : events::get()) {
             handle_window_event(e);
             if (e.type != events::Type::key_down) continue;
             handle_menu_function_key(e);
+            if (!heard) {
+                if (speaks_again(e.key)) dropped_at = game_clock::now();
+                continue;
+            }
             if (e.key == SDLK_h && in_combat()) {
                 fasttalk("HP: " + std::to_string(player.hp[0]) + " / " + std::to_string(player.hp[1]));
                 if (player.mp[1] != 0)
@@ -159,12 +191,24 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
 
 }  // namespace
 
+GameAsks::GameAsks() : was_(next_menu_unasked) {
+    next_menu_unasked = true;
+}
+
+GameAsks::~GameAsks() {
+    next_menu_unasked = was_;
+}
+
 int list_menus_closed() {
     return menus_closed;
 }
 
 bool last_list_menu_left_by_escape() {
     return last_left_by_escape;
+}
+
+void open_next_menu_at(int position) {
+    next_start = position;
 }
 
 std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,

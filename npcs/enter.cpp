@@ -223,7 +223,13 @@ void npc::save_and_quit() {
         }
     }
     chat("Do you wish to continue on your valiant quest?");
-    if (ask_y_or_n("Continue?") == 1) {
+    // Asked of itself after the save: the player may already be walking off.
+    int go_on = 0;
+    {
+        GameAsks asks;
+        go_on = ask_y_or_n("Continue?");
+    }
+    if (go_on == 1) {
         chat(
             "Of course, of course, the life of the adventurer calls you. Go now and may fortune smile upon "
             "you.");
@@ -248,6 +254,13 @@ void npc::story(const std::vector<std::string>& text, const std::optional<std::s
             if (const Json* m = player.location->find("bg_music"); m && m->is_string())
                 hooks::background_music(m->get<std::string>(), -1);
     }
+}
+
+std::vector<std::vector<std::string>> npc::lines_it_may_say() const {
+    std::vector<std::vector<std::string>> out{dict ? talk_lines(dict->value("talk", Json())) : lines};
+    if (id == "chatty18")
+        for (int stage : {0, 1, 2}) out.push_back(arbourne_stage(stage));
+    return out;
 }
 
 void npc::do_save() {

@@ -54,6 +54,9 @@ class npc : public item {
     void story(const std::vector<std::string>& text, const std::optional<std::string>& song);
     void do_save() override;
     void do_restore() override;
+    // Every set of Enter lines play can give this NPC: its record's own, and the story's stages
+    // for the one whose lines follow the story. A save holds one of them.
+    std::vector<std::vector<std::string>> lines_it_may_say() const;
 
     // The lines said on Enter: the record's "talk", a text or a list of lines, always held as a list.
     std::vector<std::string> lines;

@@ -206,6 +206,9 @@ class Renderer3D {
     MapRecord* cur = nullptr;
     grid_map* cur_loc = nullptr;
     double chase_d = CHASE_DIST;
+    // Where the view's near plane stands this frame: the chase camera moves it out past a wall or
+    // a tree that stands between it and the hero, so what is behind the hero is cut away.
+    double near_cut = NEAR_PLANE;
     std::optional<std::array<double, 2>> cam_pos;
     double cam_h = 0.0;
     double last_frame;

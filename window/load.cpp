@@ -15,6 +15,7 @@
 
 #include "audio/mixer.h"
 #include "base/errlog.h"
+#include "base/plain_file.h"
 #include "base/pyrules.h"
 #include "base/state_record.h"
 #include "window/window.h"
@@ -87,6 +88,7 @@ PyValue read_tts() {
 
 raster::Surface load_icon() {
     std::string path = rel_path("/data/mirthwickBlue.png");
+    plain_file::require_plain(path);
     raster::Surface icon(IMG_Load(path.c_str()));
     if (!icon) throw std::runtime_error("could not load " + path + ": " + IMG_GetError());
     return icon;

@@ -137,8 +137,12 @@ std::string loading_line();
 void talk(const std::string& line);
 // Speaks the line through the screen reader and writes it to the transcript; does not wait.
 void screen_reader_talk(const std::string& line);
-// Appends the line and a line break to the transcript; a failure is ignored.
+// Appends the line and a line break to the transcript. A failure loses the line; the first one is
+// kept for transcript_fault. No line goes through a link or waits on a FIFO there.
 void append_transcript(const std::string& line);
+// Why the transcript is not being kept ("the disk is full", "<path> is a folder, not a plain
+// file"), once a line could not be written to it; nothing while every line was.
+std::optional<std::string> transcript_fault();
 
 // Screen and timing utilities.
 
@@ -149,8 +153,8 @@ void do_wait(double ms);
 int rolly(int sides);
 // The working directory's path followed directly by `filename` ("/data/settings.mbs").
 std::string rel_path(const std::string& filename);
-// 1 when rel_path(file) opens for reading, 0 when it does not exist; other failures throw
-// std::system_error.
+// 1 when rel_path(file) opens for reading, 0 when it does not exist. What is no plain file (a
+// folder, a FIFO, a device) throws plain_file::NotPlain, at once; other failures std::system_error.
 int good_file(const std::string& file);
 // The game's font "data/Cascadia.ttf" at `size` pixels, loaded once per size and kept.
 TTF_Font* get_font(int size);

@@ -819,6 +819,9 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
          dict_of({{"Green Slime", 2}}), "\"kills\" held 'a glass dragon' with 1, which no game holds"},
         {"Flags", "flags", strings({"no such flag"}), Outcome::held, PyValue::list(),
          "\"flags\" held 'no such flag', which no game holds"},
+        // A season's present claimed in the throne room is kept; one on a map the world has not is not.
+        {"Presents", "flags", strings({"gift:2026:Throne room:9,9,1,1", "gift:2026:Atlantis:1,1"}), Outcome::held,
+         strings({"gift:2026:Throne room:9,9,1,1"}), "\"flags\" held 'gift:2026:Atlantis:1,1', which no game holds"},
         {"Scenes", "seen_scenes", strings({"no_such_scene"}), Outcome::held, PyValue::list(),
          "\"seen_scenes\" held 'no_such_scene', which no game holds"},
         {"Chests", "open_chests", strings({"no_such_chest"}), Outcome::held, PyValue::list(),

@@ -89,7 +89,7 @@ std::optional<ArchiveFault> archive_fault(const std::string& failure) {
     try {
         window::talk(line);
     } catch (const std::exception&) {
-        window::talk2(line);
+        window::screen_reader_talk(line);
     }
     throw window::ProgramExit{1};
 }
@@ -186,7 +186,7 @@ void startup(const window::LoadOptions& options) {
         throw window::ProgramExit{1};
     }
     if (loaded == window::LoadResult::already_running) throw window::ProgramExit{0};
-    mixer::set_num_channels(128);
+    mixer::set_num_channels(mixer::CHANNELS_OF_THE_GAME);
     install_fatal_hooks();
     tell_unkept_files();
 
@@ -235,8 +235,8 @@ void startup(const window::LoadOptions& options) {
 
     // The channel reservation for speech outlives the restart; the decoded sounds stay playable.
     mixer::quit();
-    mixer::init(44100, -16, 2, 2048);
-    mixer::set_num_channels(128);
+    mixer::init(44100, mixer::SIGNED_16_BIT, 2, 2048);
+    mixer::set_num_channels(mixer::CHANNELS_OF_THE_GAME);
     player.last_bg_music.reset();
     background_music(map_music(player.location), -1);
     menu_hooks::game_started = 1;
@@ -258,7 +258,7 @@ std::string wired_hook_table() {
 void outer_loop() {
     for (;;) {
         try {
-            main();
+            map_screen_loop();
         } catch (const GameOverAbort&) {
             // The game over has carried out the player's choice; play goes on from there.
         } catch (const sevenz::Error& e) {

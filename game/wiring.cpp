@@ -152,7 +152,6 @@ void install_all_hooks() {
     install_menu_hooks();
     install_sensing_hooks();
     install_combat_hooks();
-    install_npc_hooks();
     install_game_hooks();
     holiday::install_hooks();
     builder::install();

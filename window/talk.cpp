@@ -59,7 +59,7 @@ void talk(const std::string& line) {
     do_wait(5);
 }
 
-void talk2(const std::string& line) {
+void screen_reader_talk(const std::string& line) {
     if (speech_hooks.screen_reader_say) speech_hooks.screen_reader_say(line);
     append_transcript(line);
 }

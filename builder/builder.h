@@ -10,6 +10,7 @@
 // fixture_pages.cpp, npc_pages.cpp, obstacle_pages.cpp, trigger_pages.cpp...).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -261,8 +262,10 @@ std::optional<std::string> surface_of(const Json& sounds);
 
 // ---- Prompts and labels
 
-// The 0-based index of the entry chosen, or nothing when the developer backs out with Escape.
-std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt);
+// The 0-based index of the entry chosen, or nothing when the developer backs out with Escape. The
+// menu opens on the entry `at`.
+std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt,
+                                std::size_t at = 0);
 // A page's lines, each carrying beside its spoken words the key of what choosing it does: the page
 // acts on the key, so a line's wording may change without its action silently changing.
 template <class Key>
@@ -279,6 +282,18 @@ class KeyedLines {
         const std::optional<std::size_t> i = menu(labels_, prompt);
         if (!i || *i >= keys_.size()) return std::nullopt;
         return keys_[*i];
+    }
+    // The same for a page shown again after each of its lines: it opens on `last`, the line used
+    // before, where the page still has it, and `last` becomes the line chosen now.
+    std::optional<Key> choose(const std::string& prompt, std::optional<Key>& last) const {
+        std::size_t at = 0;
+        if (last)
+            if (const auto k = std::find(keys_.begin(), keys_.end(), *last); k != keys_.end())
+                at = static_cast<std::size_t>(k - keys_.begin());
+        const std::optional<std::size_t> i = menu(labels_, prompt, at);
+        if (!i || *i >= keys_.size()) return std::nullopt;
+        last = keys_[*i];
+        return last;
     }
 
   private:
@@ -329,9 +344,10 @@ void say(const std::string& msg);
 // What a typed question answers: the text typed, or nothing when the designer left the question by
 // Escape, which leaves whatever it asks about as it was.
 using Typed = std::optional<std::string>;
-// A typed text, never empty, never blanks alone and never a number; blanks alone are refused with
-// `when_blank` (empty: "A line of blanks only would say nothing.") and asked again. " Currently: "
-// and `current` follow the prompt when there is a current text.
+// A typed text that is said or shown, such as a message or a line of dialogue: any text, "42" as
+// well, but never empty and never blanks alone, which would say nothing; blanks alone are refused
+// with `when_blank` (empty: "A line of blanks only would say nothing.") and asked again.
+// " Currently: " and `current` follow the prompt when there is a current text.
 Typed ask_text(const std::string& prompt, const std::optional<std::string>& current = std::nullopt,
                const std::string& when_blank = "");
 // The same for a question that offers leaving it empty: Enter on an empty or blank entry answers "".
@@ -341,9 +357,6 @@ Typed ask_text_or_blank(const std::string& prompt, const std::optional<std::stri
 // be silent in every list; that is said and asked again. " Currently: " and `current` follow the
 // prompt as for ask_text.
 Typed ask_name(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
-// A typed line that is said or shown, such as a line of dialogue: any text, "42" as well, but not
-// blanks alone, which would say nothing; that is said and asked again. `current` as for ask_text.
-Typed ask_line(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
 // Whether `name` is a word the game uses for "no item", which a catalog's item can't be called.
 bool means_no_item(const std::string& name);
 
@@ -357,8 +370,8 @@ struct NumberOptions {
     // Said, followed by "<typed> won't do.", for a typed number outside `range`; empty: words naming it.
     std::string refusal;
 };
-// A preset (itself, not its label) or a typed whole number as typed; nothing when backed out or
-// when the typed number is refused with its reason.
+// A preset (itself, not its label) or a typed whole number as typed, a refused one asked again with
+// its reason; nothing when backed out of.
 std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,
                                 const NumberOptions& options = {});
 // The largest amount of gold, keys, items or points a page takes: the game adds amounts up in whole
@@ -371,12 +384,12 @@ std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Jso
 // Options under the same rule for a price, which may also be 0: an item priced 0 is kept, and no shop
 // offers it.
 NumberOptions price_rule(NumberOptions options = {});
-// A typed price under that rule; outside its bounds the reason is said and nothing answered.
+// A typed price under that rule; outside its bounds the reason is said and the price asked again.
 std::optional<std::int64_t> ask_price(const std::string& prompt);
 // A typed whole number from lo to hi; outside them it says `refusal`, or words naming the bounds,
-// and answers nothing. Escape on an empty entry answers nothing too, and sets `left` when given.
+// followed by "<typed> won't do.", and asks again. Nothing when the designer leaves by Escape.
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
-                                             const std::string& refusal = "", bool* left = nullptr);
+                                             const std::string& refusal = "");
 // A name from the presets (repeats dropped) or typed; nothing when backed out of.
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
                                      const std::string& other = "Type a different name");
@@ -509,10 +522,10 @@ std::string describe(const item& obj);
 
 // ---- The lines every asset page shares, and the chest page
 
-// A typed whole number; says "Whole numbers only." and answers nothing for any other number. With
+// A typed whole number; says "Whole numbers only." for any other number and asks again. With
 // `on`, the number must lie on that map along `axis` ('x' or 'y'); without, it must fit the game's
 // whole numbers, and `past_edge` tiles past the map's edge are taken too. " Currently: " and
-// `current` follow the prompt when there is one. A number refused says why.
+// `current` follow the prompt when there is one. A number refused says why and is asked again.
 std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on = nullptr, char axis = 'x',
                                   int past_edge = 0, std::optional<int> current = std::nullopt);
 // "4, 9", with ", outside the map" when the tile lies outside its map.
@@ -754,9 +767,12 @@ void fix_apply(grid_map& loc);
 // The rectangle starting at the tile the hero faces and running away, w wide and d deep, and the
 // facing letter that looks back at the hero; nothing unless the hero faces straight.
 std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d);
-// (width across, depth away), or nothing when backed out of.
+// (width across, depth away), or nothing when backed out of; each held to the map from the tile it
+// starts on: the one the hero faces, or with `corner` the south-west corner of a thing resized east
+// and north.
 std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind,
-                                                 const std::optional<std::pair<int, int>>& current = std::nullopt);
+                                                 const std::optional<std::pair<int, int>>& current = std::nullopt,
+                                                 const std::optional<Tile>& corner = std::nullopt);
 std::string glow_text(const Json& fixture);
 std::string lift_text(const Json& fixture);
 std::string flame_text(const Json& d);

@@ -82,14 +82,14 @@ void lines_editor(Json& item, const std::string& key, const std::string& label, 
             list_page(label + ", " + std::to_string(texts.size()) + ". " + hint, texts, "Add one", ". ");
         if (chosen.back()) return;
         if (chosen.extra) {
-            if (const Typed typed = ask_line("Type the new line.")) lines.push_back(*typed);
+            if (const Typed typed = ask_text("Type the new line.")) lines.push_back(*typed);
             continue;
         }
         const std::size_t i = *chosen.thing;
         const std::string& line = texts[i];
         const std::optional<std::size_t> act = menu({"Change it", "Remove it", "Back"}, line);
         if (act == 0u) {
-            if (const Typed typed = ask_line("Type the new line.", line)) lines[i] = *typed;
+            if (const Typed typed = ask_text("Type the new line.", line)) lines[i] = *typed;
         } else if (act == 1u) {
             if (lines.size() == 1 && !yes("That is the only one. Remove it anyway?")) continue;
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));

@@ -63,7 +63,7 @@ void edit_narrate(Json& s, Json&) {
     while (true) {
         const auto pick = menu({"What is said: " + or_nothing_yet(text_field(s, "text"), 60), "Done"}, "Narration.");
         if (!pick || *pick == 1) return;
-        if (const Typed said = ask_line("What is said?", text_field(s, "text"))) s["text"] = *said;
+        if (const Typed said = ask_text("What is said?", text_field(s, "text"))) s["text"] = *said;
     }
 }
 
@@ -335,7 +335,7 @@ bool answer_actions(Json& opts, std::size_t i, Json& scene) {
         if (!pick || *pick == 6) return false;
         switch (*pick) {
             case 0:
-                if (const Typed said = ask_line("What does the player say?", text_field(answer, "text")))
+                if (const Typed said = ask_text("What does the player say?", text_field(answer, "text")))
                     answer["text"] = *said;
                 break;
             case 1:
@@ -376,7 +376,7 @@ bool answers_page(Json& s, Json& scene) {
         const ListChoice<ListExtra> pick = list_page("Answers.", answers, "Add an answer");
         if (pick.back()) return false;
         if (pick.extra) {
-            if (const Typed said = ask_line("What does the player say?"))
+            if (const Typed said = ask_text("What does the player say?"))
                 opts.push_back({{"text", *said}, {"then", Json::array()}, {"ask_again", false}});
         } else if (answer_actions(opts, *pick.thing, scene)) {
             return true;
@@ -391,7 +391,7 @@ bool edit_choice(Json& s, Json& scene) {
                                "A question for the player.");
         if (!pick || *pick == 2) return false;
         if (*pick == 0) {
-            if (const Typed asked = ask_line("What is the question?", text_field(s, "prompt")))
+            if (const Typed asked = ask_text("What is the question?", text_field(s, "prompt")))
                 s["prompt"] = *asked;
         } else if (answers_page(s, scene)) {
             return true;
@@ -490,7 +490,7 @@ void edit_say(Json& s, Json&) {
             if (labels.empty()) continue;
             if (const auto v = menu(labels, "Who speaks?")) s["voice"] = keys[*v];
         } else if (*pick == 1) {
-            if (const Typed said = ask_line("What is said?", text_field(s, "text"))) s["text"] = *said;
+            if (const Typed said = ask_text("What is said?", text_field(s, "text"))) s["text"] = *said;
         } else if (*pick == 2) {
             pick_position(POSITIONS, s);
         } else if (const auto how = menu({"Automatic", "Type a name"}, "What name is shown with the words?")) {
@@ -835,10 +835,11 @@ bool cutscenes_menu() {
 }
 
 bool scene_page(Json& scene) {
+    enum class Line { steps, trigger, plays, preview, rename, duplicate, remove, back };
+    std::optional<Line> last;
     while (true) {
         if (!field(scene, "steps").is_array()) scene["steps"] = Json::array();
         const bool triggered = has_trigger(scene);
-        enum class Line { steps, trigger, plays, preview, rename, duplicate, remove, back };
         KeyedLines<Line> lines;
         lines.add(Line::steps, "Steps: " + std::to_string(scene["steps"].size()));
         lines.add(Line::trigger, "Trigger: " + trigger_text(scene));
@@ -850,7 +851,7 @@ bool scene_page(Json& scene) {
         lines.add(Line::duplicate, "Duplicate it");
         lines.add(Line::remove, "Delete it");
         lines.add(Line::back, "Back");
-        const std::optional<Line> chosen = lines.choose(text_field(scene, "name") + ".");
+        const std::optional<Line> chosen = lines.choose(text_field(scene, "name") + ".", last);
         if (!chosen || *chosen == Line::back) return false;
         if (*chosen == Line::steps) {
             if (steps_page(scene["steps"], scene, text_field(scene, "name"))) return true;

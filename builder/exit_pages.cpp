@@ -41,6 +41,7 @@ bool locked(const Json& d) {
 
 EditResult edit_exit(const Json& d, item* replace) {
     Json copy = d;
+    std::optional<AssetLine> last;
     for (;;) {
         const std::string msg = copy.value("msg", Json("")).is_string() ? copy.value("msg", Json("")).get<std::string>() : "";
         KeyedLines<AssetLine> lines;
@@ -58,7 +59,7 @@ EditResult edit_exit(const Json& d, item* replace) {
         lines.add(AssetLine::destination, "Destination: " + destination_text(copy));
         add_sound_lines(lines, copy);
         lines.add(AssetLine::done, "Done");
-        const std::optional<AssetLine> line = lines.choose("Exit.");
+        const std::optional<AssetLine> line = lines.choose("Exit.", last);
         if (!line) return {"cancel", copy};
         if (*line == AssetLine::name) {
             const Typed name =

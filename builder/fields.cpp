@@ -311,6 +311,7 @@ void pick_container_kind(Json& d) {
 
 EditResult edit_chest(const Json& d, item* replace) {
     Json copy = d;
+    std::optional<AssetLine> last;
     for (;;) {
         KeyedLines<AssetLine> lines;
         lines.add(AssetLine::name, "Name: " + copy.value("name", Json("")).get<std::string>());
@@ -327,7 +328,7 @@ EditResult edit_chest(const Json& d, item* replace) {
                           (py::truthy(copy.value("pickable", Json(true))) ? "yes" : "no"));
         add_sound_lines(lines, copy);
         lines.add(AssetLine::done, "Done");
-        const std::optional<AssetLine> line = lines.choose("Chest.");
+        const std::optional<AssetLine> line = lines.choose("Chest.", last);
         if (!line) return {"cancel", copy};
         if (*line == AssetLine::name) {
             const std::vector<std::string> presets(CHEST_NAMES.begin(), CHEST_NAMES.end());

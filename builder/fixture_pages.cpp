@@ -120,28 +120,45 @@ std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d) {
     return std::pair{r, look_back};
 }
 
-std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const std::optional<std::pair<int, int>>& current) {
+std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const std::optional<std::pair<int, int>>& current,
+                                                 const std::optional<Tile>& corner) {
     const std::pair<int, int> start = current.value_or(fixtures::kind_entry(kind).size);
-    const std::vector<Json> presets = {1, 2, 3, 4, 5};
-    // Nothing placed in front of the hero can reach farther than the map runs that way.
+    // Nothing runs past the map's edge from the tile it starts on: a new thing away from the hero
+    // for its depth and to both sides of that tile for its width; one resized east and north of its
+    // corner.
     const grid_map& loc = *handed_hero().location;
     const Json& b = loc.info->at("coords");
-    const std::int64_t east = py::int_of(b.at(1)).value_or(0) - py::int_of(b.at(0)).value_or(0) + 1;
-    const std::int64_t north = py::int_of(b.at(3)).value_or(0) - py::int_of(b.at(2)).value_or(0) + 1;
+    const std::array<std::int64_t, 4> edge = {py::int_of(b.at(0)).value_or(0), py::int_of(b.at(1)).value_or(0),
+                                              py::int_of(b.at(2)).value_or(0), py::int_of(b.at(3)).value_or(0)};
+    const Tile from = corner.value_or(handed_hero().facing_coords());
+    // Tiles beyond the first one, in each direction along the map's axes.
+    const std::int64_t east = edge[1] - from[0], west = from[0] - edge[0];
+    const std::int64_t north = edge[3] - from[1], south = from[1] - edge[2];
+    std::int64_t ahead = north, right = east, left = corner ? 0 : west;
     const std::string facing = handed_hero().facing;
-    const bool sideways = facing == "left" || facing == "right";
-    const auto within = [&](std::int64_t most, int now) {
-        return NumberOptions{.current = now,
-                             .range = std::array<std::int64_t, 2>{1, std::max<std::int64_t>(most, 1)},
-                             .refusal = loc.name() + " is " + std::to_string(east) + " tiles across and " +
-                                        std::to_string(north) + " tiles up, so it can be from 1 to " +
-                                        std::to_string(std::max<std::int64_t>(most, 1)) + " tiles that way."};
+    if (!corner && facing == "down") ahead = south, right = west, left = east;
+    if (!corner && facing == "left") ahead = west, right = north, left = south;
+    if (!corner && facing == "right") ahead = east, right = south, left = north;
+    const std::int64_t deepest = std::max<std::int64_t>(ahead + 1, 1);
+    // A width w takes w / 2 tiles on the right of the first one and (w - 1) / 2 on its left; one
+    // resized from its corner takes them all on its right.
+    std::int64_t widest = 1;
+    for (std::int64_t w = 2; w <= std::max<std::int64_t>(left, 0) + std::max<std::int64_t>(right, 0) + 1; ++w)
+        if (corner ? w - 1 <= right : w / 2 <= right && (w - 1) / 2 <= left) widest = w;
+    const std::string reach = loc.name() + " runs x " + std::to_string(edge[0]) + " to " + std::to_string(edge[1]) +
+                              ", y " + std::to_string(edge[2]) + " to " + std::to_string(edge[3]) + ", so from " +
+                              std::to_string(from[0]) + ", " + std::to_string(from[1]) + " it can be from 1 to ";
+    const auto ask = [&](const std::string& prompt, std::int64_t most, int now, const char* way) {
+        std::vector<Json> presets;
+        for (int n = 1; n <= std::min<std::int64_t>(5, most); ++n) presets.emplace_back(n);
+        return pick_number(prompt, presets,
+                           {.current = now,
+                            .range = std::array<std::int64_t, 2>{1, most},
+                            .refusal = reach + std::to_string(most) + " tiles " + way + "."});
     };
-    const std::optional<Json> w = pick_number("How many tiles wide, across the way you are facing?", presets,
-                                              within(sideways ? north : east, start.first));
+    const std::optional<Json> w = ask("How many tiles wide, across the way you are facing?", widest, start.first, "wide");
     if (!w) return std::nullopt;
-    const std::optional<Json> d = pick_number("How many tiles deep, away from you?", presets,
-                                              within(sideways ? east : north, start.second));
+    const std::optional<Json> d = ask("How many tiles deep, away from you?", deepest, start.second, "deep");
     if (!d) return std::nullopt;
     return std::pair{at_least_one(*w), at_least_one(*d)};
 }
@@ -195,29 +212,30 @@ void pick_flame(Json& d) {
 // ---- The fixture page
 
 bool edit_fixture(grid_map& loc, Json& d) {
+    enum class Line {
+        name,
+        description,
+        kind,
+        size,
+        facing,
+        blocks,
+        trigger,
+        flame,
+        glow,
+        lift,
+        sound,
+        move,
+        jump,
+        remove,
+        back
+    };
+    std::optional<Line> last;
     for (;;) {
         const std::string kind = fixtures::kind_of(d);
         const fixtures::Kind& entry = fixtures::kind_entry(kind);
         const bool burns = std::find(fixtures::FLAME_FIXTURES.begin(), fixtures::FLAME_FIXTURES.end(), kind) !=
                            fixtures::FLAME_FIXTURES.end();
         const std::string facing = text_field(d, "facing");
-        enum class Line {
-            name,
-            description,
-            kind,
-            size,
-            facing,
-            blocks,
-            trigger,
-            flame,
-            glow,
-            lift,
-            sound,
-            move,
-            jump,
-            remove,
-            back
-        };
         KeyedLines<Line> lines;
         lines.add(Line::name, "Name: " + fixtures::name_of(d));
         lines.add(Line::description,
@@ -241,7 +259,7 @@ bool edit_fixture(grid_map& loc, Json& d) {
         lines.add(Line::jump, "Jump to it");
         lines.add(Line::remove, "Delete it");
         lines.add(Line::back, "Back");
-        const std::optional<Line> line = lines.choose(fix_label(d) + ".");
+        const std::optional<Line> line = lines.choose(fix_label(d) + ".", last);
         if (!line || *line == Line::back) return false;
         if (*line == Line::name) {
             set_or_clear(d, "name",
@@ -258,8 +276,8 @@ bool edit_fixture(grid_map& loc, Json& d) {
                 labels.push_back(fixtures::LABEL.at(k) + (k == kind ? ", current" : ""));
             if (const std::optional<std::size_t> k = menu(labels, "What kind of thing is it?")) d["kind"] = fixtures::ORDER[*k];
         } else if (*line == Line::size) {
-            if (const std::optional<std::pair<int, int>> size = pick_fix_size(kind, extent(d))) {
-                const fixtures::Rect r = fixtures::rect_of(d);
+            const fixtures::Rect r = fixtures::rect_of(d);
+            if (const std::optional<std::pair<int, int>> size = pick_fix_size(kind, extent(d), Tile{r[0], r[2]})) {
                 d["coords"] = {r[0], r[0] + size->first - 1, r[2], r[2] + size->second - 1};
             }
         } else if (*line == Line::facing) {
@@ -445,11 +463,12 @@ void add_hanging_here(grid_map& loc) {
 }
 
 bool edit_hanging(grid_map& loc, Json& d) {
+    enum class Line { kind, name, description, colour, flame, height, side, jump, remove, done };
+    std::optional<Line> last;
     for (;;) {
         const std::string kind = hangings::kind_of(d);
         const std::string label = hangings::LABEL.at(kind);
         const std::string name = text_field(d, "name"), description = text_field(d, "description");
-        enum class Line { kind, name, description, colour, flame, height, side, jump, remove, done };
         KeyedLines<Line> lines;
         lines.add(Line::kind, "Kind: " + label);
         lines.add(Line::name, "Name: " + (name.empty() ? "the usual, " + label : name));
@@ -476,7 +495,7 @@ bool edit_hanging(grid_map& loc, Json& d) {
         lines.add(Line::jump, "Jump to it");
         lines.add(Line::remove, "Delete it");
         lines.add(Line::done, "Done");
-        const std::optional<Line> line = lines.choose(hanging_label(d) + ".");
+        const std::optional<Line> line = lines.choose(hanging_label(d) + ".", last);
         if (!line || *line == Line::done) return false;
         if (*line == Line::kind) {
             std::vector<std::string> labels;

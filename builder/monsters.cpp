@@ -46,6 +46,25 @@ bool is_true(const Json& m, const char* key) {
     return m.contains(key) && m[key].is_boolean() && m[key].get<bool>();
 }
 
+// A name typed for a monster of the family, asked again while another of the family (`self` aside)
+// has it, as two of one name could not be told apart in its list or in a fight; nothing when the
+// designer leaves the question.
+Typed ask_monster_name(const std::string& family, const std::string& prompt,
+                       const std::optional<std::string>& current = std::nullopt, const Record& self = nullptr) {
+    for (;;) {
+        const Typed typed = ask_name(prompt, current);
+        if (!typed) return typed;
+        const tables::MonsterFamily* f = family_of(family);
+        const std::string wanted = py::lower(py::strip(*typed));
+        const bool taken = f && std::any_of(f->monsters.begin(), f->monsters.end(), [&](const Record& m) {
+                               return m != self && py::lower(py::strip(field_text(m->value("name", Json())))) == wanted;
+                           });
+        if (!taken) return typed;
+        say("There is already a monster called " + *typed + " in the " + family + " family. Give " +
+            (self ? "it" : "the new one") + " a name of its own.");
+    }
+}
+
 }  // namespace
 
 Record new_monster(const std::string& /*family*/, const std::string& name) {
@@ -208,6 +227,8 @@ void spell_list_editor(Json& m, const std::string& key, const std::string& label
 
 bool monster_page(const std::string& family, const Record& rec) {
     Json& m = *rec;
+    // The page opens again on the line just used.
+    std::size_t line = 0;
     for (;;) {
         const std::string mid = monster_id_of(family, rec);
         std::vector<std::string> entries = {"Name: " + field_text(m["name"])};
@@ -227,11 +248,12 @@ bool monster_page(const std::string& family, const Record& rec) {
         entries.push_back(std::string("Is the dark lord, shields reflect its magic best: ") +
                           (is_true(m, "dark_lord") ? "yes" : "no"));
         entries.insert(entries.end(), {"Make a copy of it", "Remove it", "Back"});
-        const std::optional<std::size_t> chosen = menu(entries, field_text(m["name"]) + ", " + mid + ".");
+        const std::optional<std::size_t> chosen = menu(entries, field_text(m["name"]) + ", " + mid + ".", line);
         if (!chosen || *chosen == 18) return false;
-        const std::size_t c = *chosen;
+        const std::size_t c = line = *chosen;
         if (c == 0) {
-            if (const Typed name = ask_name("What is it called?", field_text(m["name"]))) m["name"] = *name;
+            if (const Typed name = ask_monster_name(family, "What is it called?", field_text(m["name"]), rec))
+                m["name"] = *name;
         } else if (c <= 6) {
             const MonsterStat& s = MONSTER_STATS[c - 1];
             const std::string key(s.key);
@@ -280,7 +302,7 @@ bool monster_page(const std::string& family, const Record& rec) {
             else
                 m.erase("dark_lord");
         } else if (c == 16) {
-            const Typed typed = ask_name("What is the copy called?");
+            const Typed typed = ask_monster_name(family, "What is the copy called?");
             if (!typed) continue;
             const std::string& name = *typed;
             Record copy = make_record(m);
@@ -313,7 +335,7 @@ bool family_page(const std::string& family) {
             monster_page(family, records[*chosen.thing]);
             continue;
         }
-        const Typed typed = ask_name("What is the new monster called?");
+        const Typed typed = ask_monster_name(family, "What is the new monster called?");
         if (!typed) continue;
         const std::string& name = *typed;
         const Record m = new_monster(family, name);

@@ -277,9 +277,10 @@ std::string avatar_summary(const Json& d) {
 
 void edit_appearance(Json& d) {
     if (!d.contains("look") || !d.at("look").is_object()) d["look"] = Json::object();
+    std::optional<LookLine> last;
     for (;;) {
         const Json look = full_look(d);
-        const std::optional<LookLine> line = look_lines(d.at("look"), look).choose("Appearance.");
+        const std::optional<LookLine> line = look_lines(d.at("look"), look).choose("Appearance.", last);
         if (!line || *line == LookLine::done) break;
         change_look(*line, d["look"], look);
     }

@@ -197,8 +197,9 @@ KeyedLines<AssetLine> npc_lines(const Json& d) {
 
 EditResult edit_npc(const Json& d, item* replace) {
     Json copy = d;
+    std::optional<AssetLine> last;
     for (;;) {
-        const std::optional<AssetLine> line = npc_lines(copy).choose("NPC.");
+        const std::optional<AssetLine> line = npc_lines(copy).choose("NPC.", last);
         if (!line) return {"cancel", copy};
         const std::string role = role_of(copy);
         if (*line == AssetLine::name) {
@@ -297,7 +298,7 @@ Json edit_lines(const Json& lines) {
             "What they say, " + counted(out.size(), "line", "lines") + ".", shown, "Add a line", ": ");
         if (chosen.back()) return out;
         if (chosen.extra) {
-            if (const Typed said = ask_line("What do they say?")) out.push_back(*said);
+            if (const Typed said = ask_text("What do they say?")) out.push_back(*said);
             continue;
         }
         const std::size_t i = *chosen.thing;
@@ -306,7 +307,7 @@ Json edit_lines(const Json& lines) {
         if (!action) continue;
         switch (*action) {
             case 0:
-                if (const Typed said = ask_line("What do they say instead?", line_text(i))) out[i] = *said;
+                if (const Typed said = ask_text("What do they say instead?", line_text(i))) out[i] = *said;
                 break;
             case 1:
                 if (i > 0) std::swap(out[i], out[i - 1]);

@@ -176,26 +176,31 @@ void edit_quest_item(Json& q) {
     say("Price set. " + worth);
 }
 
-// A new quest through its questions; false when the developer backed out before it was made.
+// A new quest through its questions; false, said to be cancelled, when the developer left one of
+// them before it was made.
 bool make_quest(Json& d) {
     const std::optional<std::size_t> kind =
         menu({"A fetch quest: bring back an item", "A kill quest: defeat some monsters"}, "What kind of quest?");
     if (!kind) return false;
+    const auto cancelled = [] {
+        say("Cancelled.");
+        return false;
+    };
     const Typed title = ask_name("What is the quest called? This is the title in the journal.");
-    if (!title) return false;
+    if (!title) return cancelled();
     Json q = {{"name", *title}, {"kind", *kind == 0 ? "fetch" : "kill"},
               {"offer", ""},    {"reminder", ""},
               {"thanks", ""},   {"reward", Json::object()}};
     if (*kind == 1) {
         const Json monster = pick_quest_monster(Json());
-        if (monster.is_null()) return false;
+        if (monster.is_null()) return cancelled();
         q["monster"] = monster;
         q["count"] = 5;
     } else {
         const Typed item = ask_name("What is the item called? For example, a rusty locket.");
-        if (!item) return false;
+        if (!item) return cancelled();
         const std::optional<Json> price = ask_quest_item_price(quest_item_entry(*item));
-        if (!price) return false;
+        if (!price) return cancelled();
         set_quest_item(q, *item, *price);
     }
     d["quest"] = std::move(q);
@@ -211,13 +216,14 @@ bool make_quest(Json& d) {
 
 void edit_quest(Json& d) {
     if (!has_quest(d) && !make_quest(d)) return;
+    std::optional<QuestLine> last;
     for (;;) {
         Json& q = d["quest"];
         const std::optional<QuestLine> line =
-            quest_lines(q).choose("Quest. All of these lines may use %p for the hero.");
+            quest_lines(q).choose("Quest. All of these lines may use %p for the hero.", last);
         if (!line) return;
         const auto retell = [&](const char* key, const char* prompt) {
-            if (const Typed typed = ask_line(prompt, present_text(q, key))) q[key] = *typed;
+            if (const Typed typed = ask_text(prompt, present_text(q, key))) q[key] = *typed;
         };
         if (*line == QuestLine::title) {
             if (const Typed typed = ask_name("What is the quest called?", present_text(q, "name")))

@@ -107,6 +107,7 @@ void pick_scene_for(Json& d, const std::string& key, const std::string& prompt) 
 
 EditResult edit_obstacle(const Json& d, item* replace) {
     Json copy = d;
+    std::optional<AssetLine> last;
     for (;;) {
         const std::string msg = text_of(copy, "msg"), destroy = text_of(copy, "destroy_msg");
         const Json key = copy.value("destroy_key", Json());
@@ -140,7 +141,7 @@ EditResult edit_obstacle(const Json& d, item* replace) {
         }
         add_sound_lines(lines, copy);
         lines.add(AssetLine::done, "Done");
-        const std::optional<AssetLine> line = lines.choose("Obstacle.");
+        const std::optional<AssetLine> line = lines.choose("Obstacle.", last);
         if (!line) return {"cancel", copy};
         if (*line == AssetLine::name) {
             if (const Typed name = ask_name("What is it called?", text_of(copy, "name")))

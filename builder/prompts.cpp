@@ -8,13 +8,18 @@
 
 #include "builder/builder.h"
 #include "core/speaking.h"
+#include "menus/menu_start.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
 
 namespace builder {
 
-std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt) {
+std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt,
+                                std::size_t at) {
+    gravindor::open_next_menu_at(static_cast<int>(std::min<std::size_t>(at, options.size())));
     const std::optional<int> chosen = handed().scroll_menu(options, true, prompt, nullptr);
+    // A menu the hand-over answers by itself takes no start: the next one starts on its first entry.
+    gravindor::open_next_menu_at(0);
     if (!chosen) return std::nullopt;
     return static_cast<std::size_t>(*chosen - 1);
 }
@@ -86,7 +91,8 @@ const char* const kBlankLine = "A line of blanks only would say nothing. Type so
 
 std::optional<std::string> ask_text(const std::string& prompt, const std::optional<std::string>& current,
                                     const std::string& when_blank) {
-    return typed_words("str", prompt, current, when_blank.empty() ? kBlankLine : when_blank);
+    // What is typed is said or shown as typed: a message of digits is a message too.
+    return typed_words("text", prompt, current, when_blank.empty() ? kBlankLine : when_blank);
 }
 
 std::optional<std::string> ask_name(const std::string& prompt, const std::optional<std::string>& current) {
@@ -95,9 +101,6 @@ std::optional<std::string> ask_name(const std::string& prompt, const std::option
                        "A name of blanks only would be silent in every list. Type some words.");
 }
 
-std::optional<std::string> ask_line(const std::string& prompt, const std::optional<std::string>& current) {
-    return typed_words("text", prompt, current, kBlankLine);
-}
 
 bool means_no_item(const std::string& name) {
     return py::lower(py::strip(name)) == "nothing";
@@ -145,30 +148,32 @@ std::optional<std::int64_t> ask_price(const std::string& prompt) {
 }
 
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
-                                             const std::string& refusal, bool* left) {
-    const PyValue v = handed().text_box(prompt, "int+back");
-    std::optional<std::int64_t> typed;
-    if (left) *left = v.is_none();
-    if (v.is_none()) return std::nullopt;
-    if (v.is_int()) {
-        typed = v.as_int();
-    } else if (v.is_float() && std::floor(v.as_float()) == v.as_float()) {
-        // Past the 64-bit range a whole float is far outside any bounds the pages give.
-        if (std::fabs(v.as_float()) < 9.0e18)
-            typed = static_cast<std::int64_t>(v.as_float());
-        else
-            typed = v.as_float() < 0 ? std::numeric_limits<std::int64_t>::min()
-                                     : std::numeric_limits<std::int64_t>::max();
-    } else {
-        say("Whole numbers only.");
-        return std::nullopt;
-    }
-    if (*typed >= lo && *typed <= hi) return typed;
+                                             const std::string& refusal) {
     const std::string why = refusal.empty() ? "That has to be a whole number from " + std::to_string(lo) +
                                                   " to " + std::to_string(hi) + "."
                                             : refusal;
-    say(why + " " + std::to_string(*typed) + " won't do.");
-    return std::nullopt;
+    // A number refused is asked for again, so the answers given before it on the page stand;
+    // Escape leaves the question.
+    for (;;) {
+        const PyValue v = handed().text_box(prompt, "int+back");
+        if (v.is_none()) return std::nullopt;
+        std::optional<std::int64_t> typed;
+        if (v.is_int()) {
+            typed = v.as_int();
+        } else if (v.is_float() && std::floor(v.as_float()) == v.as_float()) {
+            // Past the 64-bit range a whole float is far outside any bounds the pages give.
+            if (std::fabs(v.as_float()) < 9.0e18)
+                typed = static_cast<std::int64_t>(v.as_float());
+            else
+                typed = v.as_float() < 0 ? std::numeric_limits<std::int64_t>::min()
+                                         : std::numeric_limits<std::int64_t>::max();
+        } else {
+            say("Whole numbers only.");
+            continue;
+        }
+        if (*typed >= lo && *typed <= hi) return typed;
+        say(why + " " + std::to_string(*typed) + " won't do.");
+    }
 }
 
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,

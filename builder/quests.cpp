@@ -157,7 +157,7 @@ bool quests_menu() {
             continue;
         }
         const Typed first =
-            ask_line("What does the journal say when the quest begins? Write it as the hero would.");
+            ask_text("What does the journal say when the quest begins? Write it as the hero would.");
         if (!first) {
             say("Cancelled. It needs a first journal entry.");
             continue;
@@ -186,7 +186,7 @@ void quest_page(Json& q) {
             stage_page(q, stages[*pick - 1]);
         } else if (*pick == stages.size() + 1) {
             const Typed text =
-                ask_line("What does the journal say at the new stage? Write it as the hero would.");
+                ask_text("What does the journal say at the new stage? Write it as the hero would.");
             if (!text) continue;
             const std::int64_t k = stages.empty() ? 1 : stages.back() + 1;
             q[std::to_string(k)] = *text;
@@ -206,7 +206,7 @@ void stage_page(Json& q, std::int64_t k) {
                                name + ", stage " + ks + ".");
         if (!pick || *pick == 2) return;
         if (*pick == 0) {
-            const Typed text = ask_line(
+            const Typed text = ask_text(
                 "What does the journal say at this stage? Write it as the hero would.", stage_text(q, k));
             if (text) q[ks] = *text;
             continue;

@@ -93,7 +93,7 @@ void border_page(grid_map& loc) {
             loc.info->erase("border_sound");
     } else {
         const Typed typed =
-            ask_line("Type what should be said at the edge of the map, like a high stone wall.");
+            ask_text("Type what should be said at the edge of the map, like a high stone wall.");
         if (!typed) return;
         std::vector<std::string> sounds;
         for (const BorderSound& b : BORDER_SOUNDS) sounds.emplace_back(b.label);

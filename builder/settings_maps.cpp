@@ -38,18 +38,13 @@ bool name_in_use(const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// A largest coordinate the game can build a map with, asked again until it is one; nothing when
-// the designer leaves the question.
+// A largest coordinate the game can build a map with; nothing when the designer leaves the question.
 std::optional<int> ask_extent(const std::string& prompt) {
-    for (;;) {
-        bool left = false;
-        const std::optional<std::int64_t> v = ask_whole_number(
-            prompt, 1, MAX_MAP_COORD,
-            "A map runs from 1 to " + std::to_string(MAX_MAP_COORD) + " east and north of its corner.",
-            &left);
-        if (v) return static_cast<int>(*v);
-        if (left) return std::nullopt;
-    }
+    const std::optional<std::int64_t> v = ask_whole_number(
+        prompt, 1, MAX_MAP_COORD,
+        "A map runs from 1 to " + std::to_string(MAX_MAP_COORD) + " east and north of its corner.");
+    if (!v) return std::nullopt;
+    return static_cast<int>(*v);
 }
 
 std::string day_word(int hour) {
@@ -112,9 +107,11 @@ bool new_world() {
         largest_x = largest_y = SIZES[*size].largest;
     } else {
         const std::optional<int> east = ask_extent("How far east does it go? The largest x.");
-        if (!east) return false;
-        const std::optional<int> north = ask_extent("How far north does it go? The largest y.");
-        if (!north) return false;
+        const std::optional<int> north = east ? ask_extent("How far north does it go? The largest y.") : std::nullopt;
+        if (!north) {
+            say("Cancelled.");
+            return false;
+        }
         largest_x = *east;
         largest_y = *north;
     }

@@ -111,8 +111,9 @@ std::string tile_words(const Json& t) {
 // ---- The trigger page
 
 bool edit_trigger(Json& t, bool allow_when) {
+    enum class Line { fires, works, requires_flags, unless_flags, actions, done };
+    std::optional<Line> last;
     for (;;) {
-        enum class Line { fires, works, requires_flags, unless_flags, actions, done };
         KeyedLines<Line> lines;
         if (allow_when) {
             const std::optional<std::string_view> label = triggers::WHEN_LABEL(t.value("when", Json()));
@@ -131,7 +132,7 @@ bool edit_trigger(Json& t, bool allow_when) {
         lines.add(Line::actions, "Actions: " + std::to_string(actions.is_array() ? actions.size() : 0));
         lines.add(Line::done, "Done");
         const std::optional<Line> line =
-            lines.choose("Trigger. " + trigger_place(t) + py::capitalize(triggers::summary(t)) + ".");
+            lines.choose("Trigger. " + trigger_place(t) + py::capitalize(triggers::summary(t)) + ".", last);
         if (!line || *line == Line::done) return has_actions(t);
         if (*line == Line::fires) {
             const Json when = t.value("when", Json());
@@ -335,6 +336,9 @@ std::string tr_label(const Json& t) {
 
 namespace {
 
+// Said when a trigger is left with no action and so is taken away.
+const char* const kNothingToDo = "It had nothing to do, so it was removed.";
+
 // The rectangle of a new invisible trigger: its size asked, laid out in front of a hero who faces
 // straight along the map. Nothing when the hero faces a diagonal or the designer goes back.
 std::optional<Rect> trigger_rect_in_front() {
@@ -366,7 +370,10 @@ bool triggers_menu(grid_map& loc) {
             const std::optional<Rect> here = trigger_rect_in_front();
             if (!here) continue;
             Json t = new_trigger_record(*here, "step");
-            if (edit_trigger(t, false)) tr_list(loc).push_back(std::move(t));
+            if (edit_trigger(t, false))
+                tr_list(loc).push_back(std::move(t));
+            else
+                say(kNothingToDo);
             continue;
         }
         const std::size_t i = *chosen.thing;
@@ -377,7 +384,7 @@ bool triggers_menu(grid_map& loc) {
         if (action == 0u) {
             edit_trigger(list[i], false);
             if (!has_actions(tr_list(loc)[i])) {
-                say("It had nothing to do, so it was removed.");
+                say(kNothingToDo);
                 tr_list(loc).erase(i);
             }
         } else if (action == 1u && r) {
@@ -414,10 +421,12 @@ void edit_fixture_trigger(grid_map& loc, Json& fixture) {
         if (chosen != 0u) return;
         t = fixture.at("trigger");
     }
-    if (edit_trigger(t, true))
+    if (edit_trigger(t, true)) {
         fixture["trigger"] = std::move(t);
-    else
+    } else {
         fixture.erase("trigger");
+        say(kNothingToDo);
+    }
 }
 
 // ---- Flags

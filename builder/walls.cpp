@@ -678,19 +678,20 @@ bool add_shape(const std::string& kind, grid_map& loc) {
 
 bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
     const bool wall = kind == "wall";
+    enum class Line {
+        jump,
+        rename,
+        redo,
+        remove,
+        outline,
+        talk_across,
+        look,
+        announced,
+        footsteps,
+        back
+    };
+    std::optional<Line> last;
     for (;;) {
-        enum class Line {
-            jump,
-            rename,
-            redo,
-            remove,
-            outline,
-            talk_across,
-            look,
-            announced,
-            footsteps,
-            back
-        };
         KeyedLines<Line> lines;
         lines.add(Line::jump, "Jump to it");
         lines.add(Line::rename, "Rename it");
@@ -705,7 +706,7 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
             lines.add(Line::footsteps, "Change its footsteps");
         }
         lines.add(Line::back, "Back");
-        const std::optional<Line> picked = lines.choose((wall ? wall_text(entry) : region_text(entry)) + ".");
+        const std::optional<Line> picked = lines.choose((wall ? wall_text(entry) : region_text(entry)) + ".", last);
         if (!picked || *picked == Line::back) return false;
         if (*picked == Line::jump) {
             const Rect r = rect_of(entry);

@@ -35,6 +35,11 @@ bool types_a_character(const events::Event& e) {
     return !e.unicode.empty() && static_cast<unsigned char>(e.unicode[0]) >= 0x20 && e.unicode != "\x7f";
 }
 
+// The keys that begin a typed answer: a character, and Escape, which leaves the question.
+bool begins_an_answer(const events::Event& e) {
+    return types_a_character(e) || e.key == SDLK_ESCAPE;
+}
+
 int hush_depth = 0;
 bool as_typed = false;
 std::uint64_t hushes_begun = 0;
@@ -72,7 +77,7 @@ void fasttalk(const std::string& x) {
     log_text_output(text);
 }
 
-void talk2(const std::string& x) {
+void screen_reader_talk(const std::string& x) {
     std::string text = subs(x);
     window::screen_reader_say(text, false);
     log_text_output(text);
@@ -86,7 +91,7 @@ void wait_for_speech() {
         clock.tick(60);
         for (const events::Event& e : events::get()) {
             if (readout_depth > 0 && readout_typed_only && e.type == events::Type::key_down &&
-                (!typed_ahead.empty() || (types_a_character(e) && talk_stop(events::key_state(), e.key))))
+                (!typed_ahead.empty() || (begins_an_answer(e) && talk_stop(events::key_state(), e.key))))
                 typed_ahead.push_back(e);
             else if (readout_depth > 0 && !readout_typed_only && !readout_key &&
                      e.type == events::Type::key_down && talk_stop(events::key_state(), e.key))

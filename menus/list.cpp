@@ -8,6 +8,7 @@
 #include "core/game_state.h"
 #include "menus/menus.h"
 #include "menus/closing.h"
+#include "menus/menu_start.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
 #include "base/state_record.h"
@@ -22,6 +23,8 @@ namespace {
 
 int menus_closed = 0;
 bool last_left_by_escape = false;
+// The entry the next menu opens on; set just before that menu opens.
+int next_start = 0;
 // The map's key handling compares the count before and after a key's menus, so only its changes
 // mean anything; put back under a key whose menus are open, it would fake a close.
 const state_record::Register menus_closed_state = GRAVINDOR_STATE_KEPT(
@@ -29,6 +32,9 @@ const state_record::Register menus_closed_state = GRAVINDOR_STATE_KEPT(
     menus_closed);
 const state_record::Register left_by_escape_state = GRAVINDOR_STATE(
     "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { last_left_by_escape = false; }, last_left_by_escape);
+
+const state_record::Register next_start_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { next_start = 0; }, next_start);
 
 std::string entry_line(const std::vector<std::string>& l, int position) {
     return l[position] + " (" + std::to_string(position + 1) + " of " + std::to_string(l.size()) + ")";
@@ -74,7 +80,8 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
     if (msg) talk(*msg);
     const int n = static_cast<int>(l.size());
     const int last = n - 1;
-    int position = 0;
+    int position = std::clamp(next_start, 0, last);
+    next_start = 0;
     MenuDepth depth;
     auto show = [&] {
         if (screen::game_window()) window::render_menu_screen(l, position, msg, portrait);
@@ -165,6 +172,10 @@ int list_menus_closed() {
 
 bool last_list_menu_left_by_escape() {
     return last_left_by_escape;
+}
+
+void open_next_menu_at(int position) {
+    next_start = position;
 }
 
 std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,

@@ -2,6 +2,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "audio/mixer.h"
 #include "base/errlog.h"
@@ -11,7 +14,11 @@
 #include "core/game_state.h"
 #include "core/speaking.h"
 #include "menus/menus.h"
+#include "npcs/npc.h"
+#include "speech/piper.h"
+#include "story/flags.h"
 #include "story/presence.h"
+#include "story/quests.h"
 #include "story/triggers.h"
 #include "tables/tables.h"
 #include "window/window.h"
@@ -51,8 +58,11 @@ double real(const std::string& key, const PyValue& v) {
     return v.as_float();
 }
 
+// An on/off field: the options write true or false, and older saves 1 or 0.
 bool flag(const std::string& key, const PyValue& v) {
     if (!v.is_bool() && !v.is_int()) bad(key, "true or false", v);
+    if (!v.is_bool() && v.as_int() != 0 && v.as_int() != 1)
+        throw BadSave{"\"" + key + "\" holds " + std::to_string(v.as_int()) + ", which no game reaches"};
     return v.truthy();
 }
 
@@ -99,13 +109,32 @@ grid_map* map_named(const std::string& name) {
     return found;
 }
 
+std::string short_repr(const PyValue& v) {
+    std::string shown = v.repr();
+    if (py::length(shown) > 60) shown = shown.substr(0, 57) + "...";
+    return shown;
+}
+
+std::string short_repr(const Json& v) {
+    return short_repr(PyValue::from_json(v));
+}
+
+bool installed_voice(const Json& voice) {
+    try {
+        for (const Json& entry : piper::compile_data())
+            if (entry == voice) return true;
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
 struct Staged {
     setup_options options;
     hero who;
     bag_item carried;
 };
 
-void take_options(const PyValue::Dict& save, setup_options& o) {
+void take_options(const PyValue::Dict& save, setup_options& o, std::vector<std::string>& notes) {
     auto has = [&](const char* key) { return save.find(key); };
     if (auto* v = has("music_volume")) o.music_volume = real("music_volume", *v);
     if (auto* v = has("auto_scroll")) o.auto_scroll = whole("auto_scroll", *v);
@@ -124,11 +153,23 @@ void take_options(const PyValue::Dict& save, setup_options& o) {
             o.tts.engine = whole("tts", t[0]);
         }
         o.tts.spare = t[1];
+        // The speech menu never changes the middle value; any number read from a settings file is kept.
+        if (!t[1].is_number() || t[1].is_bool()) {
+            o.tts.spare = setup_options().tts.spare;
+            notes.push_back("\"tts\" held " + short_repr(t[1]) + " in its middle; it is now " +
+                                     o.tts.spare.repr());
+        }
         o.tts.volume = real("tts", t[2]);
     }
     if (auto* v = has("narrator_voice")) {
         if (!v->is_none() && !v->is_list()) bad("narrator_voice", "a voice entry", *v);
-        o.narrator_voice = v->is_none() ? Json(nullptr) : plain("narrator_voice", *v, false);
+        Json voice = v->is_none() ? Json(nullptr) : plain("narrator_voice", *v, false);
+        // The voice menu offers only the voices installed with the game.
+        if (!voice.is_null() && !installed_voice(voice))
+            notes.push_back("\"narrator_voice\" held " + short_repr(*v) +
+                                     ", which is no voice the game has; the narrator keeps its voice");
+        else
+            o.narrator_voice = std::move(voice);
     }
     if (auto* v = has("narrator_speed")) o.narrator_speed = real("narrator_speed", *v);
     if (auto* v = has("update_check")) o.update_check = flag("update_check", *v);
@@ -359,6 +400,15 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     in_reach("auto_scroll", s.options.auto_scroll, 0, 1);
 }
 
+bool on_map(const grid_map& map, int x, int y) {
+    const Json* rect = map.find("coords");
+    if (!rect || !rect->is_array() || rect->size() != 4 ||
+        !std::all_of(rect->begin(), rect->end(), [](const Json& n) { return n.is_number(); }))
+        return true;
+    return x >= (*rect)[0].get<double>() && x <= (*rect)[1].get<double>() && y >= (*rect)[2].get<double>() &&
+           y <= (*rect)[3].get<double>();
+}
+
 bool named_in(const tables::Table& table, const std::string& name) {
     return std::any_of(table.begin(), table.end(), [&](const Record& r) {
         return r && r->is_object() && r->contains("name") && r->at("name") == Json(name);
@@ -402,12 +452,15 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
         drop_unknown(
             "searchables", h.searchables, [](const MapPoint& p) { return map_numbered(p.map); },
             [](const MapPoint& p) { return "the map " + std::to_string(p.map); });
-        if (!map_numbered(h.last_exit.map)) {
+        const auto tile_on = [](const MapPoint& p) {
+            return map_numbered(p.map) && on_map(world_list[p.map], p.coords[0], p.coords[1]);
+        };
+        if (!tile_on(h.last_exit)) {
             notes.push_back("\"last_exit\" held the map " + std::to_string(h.last_exit.map) +
                             "; it is now a new hero's");
             h.last_exit = fresh.last_exit;
         }
-        if (!map_numbered(h.last_save.map) || !named(h.last_save.place)) {
+        if (!tile_on({h.last_save.map, h.last_save.coords}) || !named(h.last_save.place)) {
             notes.push_back("\"last_save\" held " + quoted(h.last_save.place) + " and the map " +
                             std::to_string(h.last_save.map) + "; it is now a new hero's");
             h.last_save = fresh.last_save;
@@ -442,6 +495,343 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
         notes.push_back("\"gender\" held " + quoted(h.gender) + "; it is now " + quoted(fresh.gender));
         h.gender = fresh.gender;
     }
+}
+
+// Every object of the world's data: its scenes and each map's record, triggers and fixtures among
+// them, walked to find what the story can set.
+void walk_story(const std::function<void(const Json&)>& visit) {
+    std::function<void(const Json&)> walk = [&](const Json& v) {
+        if (v.is_object()) visit(v);
+        if (v.is_object() || v.is_array())
+            for (const Json& x : v) walk(x);
+    };
+    for (const Record& r : tables::scenes_list)
+        if (r) walk(*r);
+    for (grid_map* m : world_list)
+        if (m && m->info) walk(*m->info);
+}
+
+std::string text_in(const Json& o, const char* key) {
+    auto it = o.find(key);
+    if (it == o.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
+    return {};
+}
+
+// What the world's story, people and things let a save hold, gathered once for a restore.
+struct WorldReach {
+    std::set<std::string> flags, scenes, chests, monsters, quests, ranks, zones, removable;
+    std::set<std::pair<std::string, std::string>> stages;  // quest, canonical stage
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> needs;  // items a stage needs
+    std::set<std::string> quest_givers;
+    std::map<std::string, std::string> kill_monster;  // the giver of a kill task, and its monster
+};
+
+std::string stage_key(const Json& stage) {
+    return stage.dump();
+}
+
+WorldReach world_reach() {
+    WorldReach w;
+    for (const std::string& f : trigger_flags_the_world_sets()) w.flags.insert(f);
+    for (const Record& r : tables::scenes_list)
+        if (r && r->is_object()) w.scenes.insert(text_in(*r, "id"));
+    for (const Record& r : tables::all_quests) {
+        if (!r || !r->is_object()) continue;
+        const std::string name = text_in(*r, "name");
+        w.quests.insert(name);
+        for (std::int64_t n = 0; n < 100; ++n)
+            if (tables::at_number(*r, n)) w.stages.insert({name, stage_key(Json(n))});
+    }
+    for (int main_stage : {1, 2}) w.stages.insert({MAIN_QUEST, stage_key(Json(main_stage))});
+    w.quests.insert(MAIN_QUEST);
+    for (const Record& r : tables::monster_list)
+        if (r && r->is_object() && r->contains("name")) w.monsters.insert(text_in(*r, "name"));
+    walk_story([&](const Json& o) {
+        const std::string type = text_in(o, "type");
+        if (type == "flag" && !text_in(o, "set").empty()) w.flags.insert(text_in(o, "set"));
+        if (type == "remove") w.removable.insert(text_in(o, "target"));
+        if (type == "remove_npc") {
+            w.removable.insert(text_in(o, "npc"));
+            w.flags.insert("gone:" + text_in(o, "npc"));
+        }
+        if (type == "rank" && o.contains("rank") && py::truthy(o["rank"])) w.ranks.insert(text_in(o, "rank"));
+        if (type == "quest" && o.contains("stage")) {
+            w.quests.insert(text_in(o, "quest"));
+            w.stages.insert({text_in(o, "quest"), stage_key(o["stage"])});
+        }
+        if (o.contains("zone_dicts") && o["zone_dicts"].is_array())
+            for (const Json& z : o["zone_dicts"])
+                if (z.is_object() && z.contains("name")) w.zones.insert(text_in(z, "name"));
+        if (o.contains("steps") && o["steps"].is_array()) {
+            // An item given in the same steps that set a quest's stage is what that stage needs.
+            std::vector<std::string> given;
+            std::vector<std::pair<std::string, std::string>> set;
+            for (const Json& step : o["steps"]) {
+                if (!step.is_object()) continue;
+                if (text_in(step, "type") == "give" && text_in(step, "what") == "item")
+                    given.push_back(text_in(step, "item"));
+                if (text_in(step, "type") == "quest" && step.contains("stage"))
+                    set.push_back({text_in(step, "quest"), stage_key(step["stage"])});
+            }
+            for (const auto& at : set)
+                for (const std::string& item : given) w.needs[at].push_back(item);
+        }
+    });
+    auto unlockable = [&](const std::string& id) {
+        if (!id.empty()) w.flags.insert("unlocked:" + id);
+    };
+    for (exit* x : all_exits) unlockable(x->id), w.chests.insert(x->id);
+    for (obstacle* o : obstacles_list) unlockable(o->id), w.chests.insert(o->id);
+    for (obstacle* o : all_swamps) w.chests.insert(o->id);
+    for (chest* c : chest_list) unlockable(c->id), w.chests.insert(c->id);
+    for (npc* n : all_npcs) {
+        unlockable(n->id);
+        if (n->dict && n->dict->contains("quest") && py::truthy((*n->dict)["quest"])) {
+            w.quest_givers.insert(n->id);
+            const Json& q = (*n->dict)["quest"];
+            if (q.is_object() && text_in(q, "kind") == "kill") w.kill_monster[n->id] = text_in(q, "monster");
+        }
+    }
+    return w;
+}
+
+bool on_named_map(const std::string& name, int x, int y) {
+    grid_map* m = map_named(name);
+    return m && on_map(*m, x, y);
+}
+
+// A text a game writes is short and typed: an empty one or one of thousands of characters is not.
+std::string sized(const std::string& t) {
+    return t.empty() ? "nothing" : py::length(t) > 60 ? std::to_string(py::length(t)) + " characters" : py::repr_text(t);
+}
+
+bool code_of_a_hero(const std::string& code) {
+    if (code.size() != 39 || code.rfind("MBS", 0) != 0) return false;
+    return std::all_of(code.begin() + 3, code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Inside the containers: every entry is one a game can write, or it is left out (a slot goes back
+// to empty, a field to a new hero's), each noted.
+void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector<std::string>& notes) {
+    hero& h = s.who;
+    const auto left_out = [&](const std::string& key, const std::string& what) {
+        notes.push_back("\"" + key + "\" held " + what + ", which no game holds; it is left out");
+    };
+    const bool world = !world_list.empty();
+    if (world) {
+        std::erase_if(h.visited_coords, [&](const MapTile& t) {
+            if (on_named_map(t.map, t.x, t.y)) return false;
+            left_out("visited_coords", "the tile " + std::to_string(t.x) + ", " + std::to_string(t.y) + " of " + py::repr_text(t.map));
+            return true;
+        });
+        std::erase_if(h.map_marks, [&](const MapMark& m) {
+            if (on_named_map(m.map, m.x, m.y) && !m.text.empty() && py::length(m.text) <= kLongestName * 2)
+                return false;
+            left_out("map_marks", "the mark " + sized(m.text) + " at " + std::to_string(m.x) + ", " + std::to_string(m.y) +
+                                      " of " + py::repr_text(m.map));
+            return true;
+        });
+        if (h.last_zone && !w.zones.count(*h.last_zone) && *h.last_zone != *fresh.last_zone) {
+            notes.push_back("\"last_zone\" held " + sized(*h.last_zone) + ", which no map has; it is now " +
+                            py::repr_text(*fresh.last_zone));
+            h.last_zone = fresh.last_zone;
+        }
+    }
+    if (!tables::scenes_list.empty()) {
+        std::erase_if(h.flags, [&](const std::string& f) {
+            if (w.flags.count(f)) return false;
+            if (is_season_claim_flag(f, [](const std::string& map) { return map_named(map) != nullptr; }))
+                return false;
+            left_out("flags", sized(f));
+            return true;
+        });
+        std::erase_if(h.seen_scenes, [&](const std::string& id) {
+            if (w.scenes.count(id)) return false;
+            left_out("seen_scenes", sized(id));
+            return true;
+        });
+        if (h.rank && !w.ranks.count(*h.rank)) {
+            notes.push_back("\"rank\" held " + sized(*h.rank) + ", which no scene gives; it is now None");
+            h.rank.reset();
+        }
+    }
+    if (!tables::all_quests.empty())
+        std::erase_if(h.quests, [&](const QuestStage& q) {
+            if (w.stages.count({q.name, stage_key(q.stage)})) return false;
+            left_out("quests", (w.quests.count(q.name) ? py::repr_text(q.name) + " at the stage " + short_repr(q.stage)
+                                                       : sized(q.name)));
+            return true;
+        });
+    if (world) {
+        std::erase_if(h.open_chests, [&](const std::string& id) {
+            if (w.chests.count(id)) return false;
+            left_out("open_chests", sized(id));
+            return true;
+        });
+        if (h.side_quests.is_object() && !all_npcs.empty()) {
+            Json kept = Json::object();
+            for (auto it = h.side_quests.begin(); it != h.side_quests.end(); ++it) {
+                const Json& r = it.value();
+                const bool state_ok = r.is_object() && r.contains("state") &&
+                                      (r["state"] == "active" || r["state"] == "done" || r["state"] == "failed");
+                const bool base_ok = r.is_object() && r.contains("base") && r["base"].is_number_integer() &&
+                                     r["base"].get<std::int64_t>() >= 0;
+                // A kill task's base is the count killed when it was taken, never more than killed since.
+                const auto giver = w.kill_monster.find(it.key());
+                const bool base_reached =
+                    !base_ok || giver == w.kill_monster.end() ||
+                    r["base"].get<std::int64_t>() <= (h.kills.is_object() && h.kills.contains(giver->second) &&
+                                                              h.kills[giver->second].is_number_integer()
+                                                          ? h.kills[giver->second].get<std::int64_t>()
+                                                          : 0);
+                if (w.quest_givers.count(it.key()) && state_ok && base_ok && base_reached && r.size() == 2)
+                    kept[it.key()] = r;
+                else
+                    left_out("side_quests", sized(it.key()) + " with " + short_repr(r));
+            }
+            h.side_quests = std::move(kept);
+        }
+    }
+    if (!w.monsters.empty() && h.kills.is_object()) {
+        Json kept = Json::object();
+        for (auto it = h.kills.begin(); it != h.kills.end(); ++it) {
+            const Json& n = it.value();
+            if (w.monsters.count(it.key()) && n.is_number_integer() && n.get<std::int64_t>() >= 1)
+                kept[it.key()] = n;
+            else
+                left_out("kills", sized(it.key()) + " with " + short_repr(n));
+        }
+        h.kills = std::move(kept);
+    }
+    const bool catalogued = !tables::weapon_list.empty() || !tables::bag_items_list.empty();
+    if (catalogued)
+        for (std::string& slot : h.quick_items) {
+            if (slot == "nothing" || item_known(slot)) continue;
+            notes.push_back("\"quick_items\" held " + sized(slot) + ", which no game holds; the slot is now 'nothing'");
+            slot = "nothing";
+        }
+    for (const auto& [name, entry] : h.roster) {
+        // The roster keys each companion by the name the entry holds.
+        if (entry->name != name) {
+            notes.push_back("\"roster\" held " + py::repr_text(name) + " named " + sized(entry->name) + "; it is now " +
+                            py::repr_text(name));
+            entry->name = name;
+        }
+        if (entry->extras.is_dict() && entry->extras.as_dict().find("level")) {
+            notes.push_back("\"roster\" held " + py::repr_text(name) + " at the level " +
+                            short_repr(*entry->extras.as_dict().find("level")) + "; it is now 1");
+            entry->extras.as_dict().erase("level");
+            entry->level = Number(1);
+        }
+        const double level = entry->level ? static_cast<double>(*entry->level) : 1.0;
+        if (level >= 1 && level <= kTopLevel && level == std::trunc(level)) continue;
+        const int now = static_cast<int>(std::clamp(std::isfinite(level) ? std::trunc(level) : 1.0, 1.0, double(kTopLevel)));
+        notes.push_back("\"roster\" held " + py::repr_text(name) + " at the level " + shown(level) + "; it is now " +
+                        std::to_string(now));
+        entry->level = Number(now);
+    }
+    if (!code_of_a_hero(h.id_code)) {
+        notes.push_back("\"id_code\" held " + sized(h.id_code) + ", which is no hero's code; it is now a new one");
+        h.id_code = fresh.id_code;
+    }
+}
+
+// The world-object records, held once the world is a new game's: a record names a thing of the
+// world and has the shape that thing writes; a person is where the world could have them, saying
+// lines and in a voice play gives them; each change is noted. A person of the world with no sound
+// place in the save stands where the world puts them.
+void hold_records(Json& records, const WorldReach& w, std::vector<std::string>& notes) {
+    // A world with no things built (a tool, a test) looks nothing up.
+    if (!records.is_array() || (all_npcs.empty() && all_exits.empty() && obstacles_list.empty())) return;
+    const auto note = [&](const std::string& id, const std::string& what) {
+        notes.push_back("\"restore_items\" held " + what + " for " + sized(id) + "; " +
+                        "it is now as the world has it");
+    };
+    Json kept = Json::array();
+    std::set<std::string> seen;
+    for (Json& e : records) {
+        const bool named = e.is_array() && !e.empty() && e[0].is_string();
+        const std::string id = named ? e[0].get<std::string>() : std::string();
+        npc* person = nullptr;
+        exit* door = nullptr;
+        obstacle* thing = nullptr;
+        if (named) {
+            for (npc* n : all_npcs)
+                if (n->id == id) person = n;
+            for (exit* x : all_exits)
+                if (x->id == id) door = x;
+            for (obstacle* o : obstacles_list)
+                if (o->id == id) thing = o;
+        }
+        const std::size_t size = person ? 5 : door ? 4 : thing ? 3 : 0;
+        if (!named || !size || e.size() != size || seen.count(id)) {
+            notes.push_back("\"restore_items\" held " + short_repr(e) + ", which no game writes; it is left out");
+            continue;
+        }
+        seen.insert(id);
+        if (person) {
+            const Tile home = person->home;
+            const bool tile = e[1].is_array() && e[1].size() == 2 && e[1][0].is_number_integer() &&
+                              e[1][1].is_number_integer();
+            if (!tile || !person->location ||
+                !on_map(*person->location, static_cast<int>(std::clamp<std::int64_t>(e[1][0].get<std::int64_t>(), INT32_MIN, INT32_MAX)),
+                        static_cast<int>(std::clamp<std::int64_t>(e[1][1].get<std::int64_t>(), INT32_MIN, INT32_MAX)))) {
+                note(id, "the place " + short_repr(e[1]));
+                e[1] = Json::array({home[0], home[1]});
+            }
+            bool lines_ok = e[2].is_array() && std::all_of(e[2].begin(), e[2].end(), [](const Json& l) { return l.is_string(); });
+            if (lines_ok) {
+                const std::vector<std::string> said = talk_lines(e[2]);
+                const auto may = person->lines_it_may_say();
+                lines_ok = said.size() == e[2].size() && std::find(may.begin(), may.end(), said) != may.end();
+            }
+            if (!lines_ok) {
+                note(id, "the lines " + short_repr(e[2]));
+                Json own = Json::array();
+                for (const std::string& l : person->lines) own.push_back(l);
+                e[2] = own;
+            }
+            if (!e[3].is_boolean() || (e[3].get<bool>() && !w.removable.count(id))) {
+                note(id, "the removal " + short_repr(e[3]));
+                e[3] = false;
+            }
+            if (e[4] != person->piper) {
+                note(id, "the voice " + short_repr(e[4]));
+                e[4] = person->piper;
+            }
+        } else if (door) {
+            if (!e[1].is_boolean() || (e[1].get<bool>() && !door->small_key)) {
+                note(id, "the lock " + short_repr(e[1]));
+                e[1] = door->small_key;
+            }
+            // The opening hours write their own messages: any short text is one a game may hold.
+            if (!e[2].is_string() || py::length(e[2].get<std::string>()) > 300) {
+                note(id, "the locked message " + short_repr(e[2]));
+                e[2] = door->lock_msg;
+            }
+            if (!e[3].is_boolean() || (e[3].get<bool>() && !w.removable.count(id))) {
+                note(id, "the removal " + short_repr(e[3]));
+                e[3] = false;
+            }
+        } else {
+            const bool tile = e[1].is_array() && e[1].size() == 2 && e[1][0].is_number_integer() &&
+                              e[1][1].is_number_integer();
+            if (!tile || (thing->location && !on_map(*thing->location, static_cast<int>(std::clamp<std::int64_t>(e[1][0].get<std::int64_t>(), INT32_MIN, INT32_MAX)),
+                                                     static_cast<int>(std::clamp<std::int64_t>(e[1][1].get<std::int64_t>(), INT32_MIN, INT32_MAX))))) {
+                note(id, "the place " + short_repr(e[1]));
+                const Tile at = thing->coords();
+                e[1] = Json::array({at[0], at[1]});
+            }
+            if (!e[2].is_boolean()) {
+                note(id, "the removal " + short_repr(e[2]));
+                e[2] = false;
+            }
+        }
+        kept.push_back(std::move(e));
+    }
+    records = std::move(kept);
 }
 
 std::string clock_text(const std::array<int, 2>& time) {
@@ -504,7 +894,8 @@ bool restore_game(const std::string& path) {
     // A field the save lacks is a new hero's: the hero in play is no part of the save.
     const hero fresh = starting_hero();
     Staged staged{setup, fresh, bag_item()};
-    std::vector<std::string> notes;
+    std::vector<std::string> notes, missing;
+    WorldReach reach;
     try {
         if (oversized(path)) throw BadSave{"it is larger than any save the game writes"};
         PyValue save = window::unpack(path);
@@ -513,11 +904,16 @@ bool restore_game(const std::string& path) {
         const PyValue::Dict& d = save.as_dict();
         for (const auto& entry : d)
             if (!entry.key.is_text()) throw BadSave{"a key is not text"};
-        take_options(d, staged.options);
+        take_options(d, staged.options, notes);
         const std::string location = take_hero(d, staged.who, staged.carried);
         place_hero(staged.who, location, notes);
         check_reach(staged, notes);
         hold_to_the_world(staged, fresh, notes);
+        reach = world_reach();
+        hold_insides(staged, fresh, reach, notes);
+        const PyValue written = save_dict();
+        for (const auto& entry : written.as_dict())
+            if (!d.find(entry.key)) missing.push_back(entry.key.as_text());
     } catch (const BadSave& e) {
         errlog::log("save", path + " was refused: " + e.message);
         PyValue::collect_cycles();
@@ -537,9 +933,19 @@ bool restore_game(const std::string& path) {
     setup = std::move(staged.options);
     player = std::move(staged.who);
     bag = std::move(staged.carried);
+    playing_from(path);
 
     setup.apply_narrator();
     if (window::speech) window::speech->volume = setup.tts.volume;
+    std::vector<std::string> held_records;
+    hold_records(player.restore_items, reach, held_records);
+    for (const std::string& note : held_records) errlog::log("save", path + ": " + note);
+    if (!missing.empty()) {
+        // A field the save lacks is a new hero's; the log says what each became.
+        const PyValue now = save_dict();
+        for (const std::string& key : missing)
+            errlog::log("save", path + ": \"" + key + "\" was missing; it is now " + short_repr(*now.as_dict().find(key)));
+    }
     for (item* x : item_list) x->do_restore();
     apply_unlock_flags();
     sync_npc_presence();
@@ -548,6 +954,18 @@ bool restore_game(const std::string& path) {
                                   : (player.location ? player.location->name() : std::string("Throne room"));
     talk("Restoring " + player.name + "'s adventure. Location: " + place +
          ". Time: " + workout_tod() + " " + clock_text(player.time));
+    // A quest that stands at a stage whose item the save lacks cannot go on: the player is told.
+    for (const QuestStage& q : player.quests) {
+        auto need = reach.needs.find({q.name, stage_key(q.stage)});
+        if (need == reach.needs.end()) continue;
+        for (const std::string& item_name : need->second) {
+            if (std::find(bag.items.begin(), bag.items.end(), item_name) != bag.items.end()) continue;
+            errlog::log("save", path + ": it holds no " + py::repr_text(item_name) + ", which the quest " +
+                                    py::repr_text(q.name) + " needs at its stage " + short_repr(q.stage));
+            // Fills: the item's name with its article, the quest's name.
+            talk("This saved game has lost " + item_name + ", which " + q.name + " needs.");
+        }
+    }
     return true;
 }
 

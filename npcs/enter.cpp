@@ -250,6 +250,13 @@ void npc::story(const std::vector<std::string>& text, const std::optional<std::s
     }
 }
 
+std::vector<std::vector<std::string>> npc::lines_it_may_say() const {
+    std::vector<std::vector<std::string>> out{dict ? talk_lines(dict->value("talk", Json())) : lines};
+    if (id == "chatty18")
+        for (int stage : {0, 1, 2}) out.push_back(arbourne_stage(stage));
+    return out;
+}
+
 void npc::do_save() {
     Tile c = coords();
     Json lines_json = Json::array();

@@ -54,6 +54,9 @@ class npc : public item {
     void story(const std::vector<std::string>& text, const std::optional<std::string>& song);
     void do_save() override;
     void do_restore() override;
+    // Every set of Enter lines play can give this NPC: its record's own, and the story's stages
+    // for the one whose lines follow the story. A save holds one of them.
+    std::vector<std::vector<std::string>> lines_it_may_say() const;
 
     // The lines said on Enter: the record's "talk", a text or a list of lines, always held as a list.
     std::vector<std::string> lines;
@@ -100,9 +103,6 @@ std::pair<std::string, bool> infer_npc_gender_and_age(const std::string& name);
 std::string infer_npc_role(const std::vector<std::string>& types);
 // The record's "talk" as lines: a text is one line, a list its texts, anything else none.
 std::vector<std::string> talk_lines(const Json& talk);
-
-// Points the people's portraits and the greetings' ghosts at this module. Start-up calls it once.
-void install_npc_hooks();
 
 // Good-night and morning lines of the allies at the inn.
 extern const std::vector<std::string> INN_NIGHT_LINES;

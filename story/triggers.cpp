@@ -116,6 +116,25 @@ bool fire_step_triggers() {
     return false;
 }
 
+std::vector<std::string> trigger_flags_the_world_sets() {
+    std::vector<std::string> out;
+    for (grid_map* map : world_list) {
+        if (!map || !map->info) continue;
+        if (const Json* list = map->find("triggers"); list && list->is_array())
+            for (std::size_t i = 0; i < list->size(); ++i)
+                if ((*list)[i].is_object()) out.push_back("fired:" + trigger_key((*list)[i], map_trigger_place(*map, i)));
+        for (const Json* d : fixtures::data_of(*map->info)) {
+            const Json& t = get(*d, "trigger");
+            if (!t.is_object()) continue;
+            try {
+                out.push_back("fired:" + trigger_key(t, fixture_trigger_place(*map, fixtures::rect_of(*d))));
+            } catch (const std::invalid_argument&) {
+            }
+        }
+    }
+    return out;
+}
+
 void apply_unlock_flags() {
     for (item* x : item_list) {
         auto* lock = dynamic_cast<lockable_item*>(x);

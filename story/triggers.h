@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 
@@ -36,6 +37,9 @@ bool fire_trigger(const Json& t, const std::string& where = "");
 // The step triggers under the hero's tile: the map's own in list order, then its fixtures'. True
 // when one of them moved the hero (the scan stops there and the step rolls no encounter).
 bool fire_step_triggers();
+// Every "fired:" flag the world's triggers can set, each map's own and its fixtures', keyed as
+// fire_trigger keys them: what a saved game's spent triggers may name.
+std::vector<std::string> trigger_flags_the_world_sets();
 // After a restore: every placed thing whose "unlocked:" flag is set needs no key and has no lock
 // message again.
 void apply_unlock_flags();

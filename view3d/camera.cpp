@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <osg/ComputeBoundsVisitor>
 #include <osg/StateSet>
 
 #include "core/game_context.h"
@@ -229,24 +230,31 @@ constexpr double CHASE_STEP = 0.2;  // the march back from the head, in steps of
 // faces of the walls beside it, or the near wall would fill half the view.
 constexpr double CORNER = 0.02, EYE_ROOM = 0.15;
 constexpr double CHASE_TURN_RATE = 4.0;
-// Turned further round than this the camera no longer looks over the hero's shoulder but back at
-// him from the room ahead: only where no way behind or aside leaves him in view.
-constexpr double CHASE_SHOULDER = 100.0;
 // Half the hero's width: a line from the camera that clears a wall's corner by less than this shows
 // the corner over half of him.
 constexpr double HERO_HALF_WIDTH = 0.3;
-// Pulled in nearer than this, the camera aimed over the hero's head would leave his legs below the
-// frame: it tilts down to look midway between the top of his head and his knees, all the way at
-// CHASE_HIDE.
-constexpr double CHASE_CLOSE = 3.0, HERO_TOP = 2.0, HERO_KNEES = 0.5;
+// The part of the hero the camera keeps in the picture: the top of his head and his knees.
+constexpr double HERO_TOP = 2.0, HERO_KNEES = 0.5;
+// The camera turns aside from straight behind by at most this, so the view still looks where the
+// hero faces and what is ahead of him is in the picture.
+constexpr double CHASE_TURN_MAX = 40.0;
+// Where no way round the hero leaves room to frame him (his back to a wall, in a doorway, in a
+// tent), the camera stands this far straight behind him, at about his middle, looking level, and
+// the wall between is cut away by the near plane.
+constexpr double CUT_BACK = 2.7, CUT_EYE = 1.3;
+// The degrees kept free above the head and below the knees.
+constexpr double FRAME_MARGIN = 4.5;
+constexpr double FRAME_DOWN = 35.0;
+// The field of view from top to bottom when the engine has no camera to ask (the default window's
+// shape).
+constexpr double DEFAULT_FOVY = 44.5;
 
 using ChaseWay = ChaseState::Way;
 
 const std::vector<ChaseWay>& chase_ways() {
     static const std::vector<ChaseWay> ways = [] {
         std::vector<ChaseWay> out;
-        for (double turn : {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 80.0, -80.0, 100.0, -100.0, 120.0, -120.0,
-                            140.0, -140.0, 160.0, -160.0, 180.0})
+        for (double turn : {0.0, 20.0, -20.0, CHASE_TURN_MAX, -CHASE_TURN_MAX})
             for (double rise : {0.0, 12.0, 24.0, 36.0}) out.push_back({turn, rise});
         std::stable_sort(out.begin(), out.end(), [](const ChaseWay& a, const ChaseWay& b) {
             return std::abs(a.turn) + 0.8 * a.rise < std::abs(b.turn) + 0.8 * b.rise;
@@ -345,11 +353,144 @@ struct ChaseRoom {
     }
 };
 
+// The field of view from top to bottom, in degrees.
+double view_fovy(const Renderer3D& r) {
+    double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
+    if (r.eng.camera() && r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d) &&
+        fovy > 0)
+        return fovy;
+    return DEFAULT_FOVY;
+}
+
+// The degrees up (+) or down (-) from the camera at `eye` to the top of the hero's head and to his
+// knees, he standing at (hx, hy).
+std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy) {
+    const double across = std::max(0.05, std::hypot(hx - eye.x(), hy - eye.y()));
+    return {std::atan2(HERO_TOP - eye.z(), across) / deg, std::atan2(HERO_KNEES - eye.z(), across) / deg};
+}
+
+// Whether head and knees both fit in the picture from `eye`, with the margin kept, and the view need
+// not tilt down more than FRAME_DOWN to take them in: steeper, it would show the floor round his
+// feet and nothing of what is ahead of him.
+bool frames_hero(const osg::Vec3d& eye, double hx, double hy, double fovy) {
+    const auto [top, knees] = hero_span(eye, hx, hy);
+    return top - knees <= fovy - 2 * FRAME_MARGIN && knees + fovy / 2 - FRAME_MARGIN >= -FRAME_DOWN;
+}
+
+// The pitch nearest `want` from which head and knees are both in the picture; their middle where
+// they will not both fit.
+double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, double fovy) {
+    const auto [top, knees] = hero_span(eye, hx, hy);
+    const double half = fovy / 2 - FRAME_MARGIN;
+    const double low = top - half, high = knees + half;
+    if (low > high) return (top + knees) / 2;
+    return std::clamp(want, low, high);
+}
+
+// What stands between the chase camera and the hero: the map's walls, doors, barriers and roofs, the
+// fixtures, and the things on the map drawn as props (a tree's canopy).
+struct Between {
+    const Renderer3D& r;
+    const MapInfo& info;
+    Tile own;  // the hero's own tile: a doorway he stands in is no wall before him
+    std::vector<osg::BoundingBox> props;
+    static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
+    static constexpr double HUNG = 0.35;    // how far a hanging stands out from its wall
+
+    Between(const Renderer3D& rr, const MapInfo& i, double hx, double hy, const osg::Vec3d& eye)
+        : r(rr), info(i), own(tile_at(hx, hy)) {
+        const double reach = std::hypot(hx - eye.x(), hy - eye.y()) + 3.0;
+        // A person between is cut away as a wall is: drawn faint he would still cover the hero.
+        const auto person = [&](const std::array<double, 2>& at) {
+            if (std::hypot(at[0] - hx, at[1] - hy) < 0.5) return;
+            props.push_back(osg::BoundingBox(at[0] - PERSON, at[1] - PERSON, 0, at[0] + PERSON, at[1] + PERSON, 2.1));
+        };
+        for (const auto& [name, rec] : r.followers) person(rec.pos);
+        // What hangs on the walls stands out into the room by its face: a sconce, a mirror.
+        if (r.g && r.g->hangings_of && r.cur_loc)
+            for (const auto& hung : r.g->hangings_of(r.cur_loc)) {
+                const double fx = hung->front[0] - hung->coords[0], fy = hung->front[1] - hung->coords[1];
+                const double cx = hung->coords[0] + fx * 0.5, cy = hung->coords[1] + fy * 0.5;
+                if (std::hypot(cx - eye.x(), cy - eye.y()) > reach) continue;
+                const double ax = fx != 0 ? 0 : 0.5, ay = fy != 0 ? 0 : 0.5;
+                const double x0 = std::min(cx, cx + fx * HUNG), x1 = std::max(cx, cx + fx * HUNG);
+                const double y0 = std::min(cy, cy + fy * HUNG), y1 = std::max(cy, cy + fy * HUNG);
+                props.push_back(osg::BoundingBox(x0 - ax, y0 - ay, 0.5, x1 + ax, y1 + ay, 3.0));
+            }
+        for (const auto& [key, rec] : r.items) {
+            if (rec.person.fig) person(rec.pos);
+            if (rec.person.fig || rec.node.is_empty() || rec.node.is_hidden()) continue;
+            if (std::hypot(rec.pos[0] - eye.x(), rec.pos[1] - eye.y()) > reach) continue;
+            osg::ComputeBoundsVisitor bounds;
+            rec.node.osg()->accept(bounds);
+            const osg::BoundingBox& b = bounds.getBoundingBox();
+            // A thing the hero stands in (the door of a doorway, a tree he is under) is round him,
+            // not between: no cut takes it away.
+            const bool round_him = b.xMin() <= hx && hx <= b.xMax() && b.yMin() <= hy && hy <= b.yMax();
+            if (b.valid() && !round_him) props.push_back(b);
+        }
+    }
+    bool at(const osg::Vec3d& P) const {
+        const Tile t = tile_at(P.x(), P.y());
+        if (t == own) return false;
+        if (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return true;
+        if (walled(info, t)) return true;
+        if (info.barrier.contains(t))
+            if (const std::string* w = info.walls.find(t); w && P.z() < wall_style(*w).h) return true;
+        if (const double* room = info.rooms.find(t); room && P.z() > *room) return true;
+        if (info.indoor && P.z() > info.ceiling_h) return true;
+        if (r.cur)
+            for (const SolidBox& b : r.cur->fixture_bounds)
+                if (b.holds(P.x(), P.y(), P.z())) return true;
+        for (const osg::BoundingBox& b : props)
+            if (b.contains(osg::Vec3(P))) return true;
+        return false;
+    }
+};
+
+// The near plane that cuts away what stands between the camera at `eye`, looking along `view`, and
+// the hero: past the last of it on the lines to his head, chest, hips and knees, each at his middle
+// and his two sides; short of the hero himself and of the ground at the picture's lower edge.
+// `clear` is false where the cut cannot take all of it away (a table he stands against).
+struct NearCut {
+    double near = NEAR_PLANE;
+    bool clear = true;
+};
+NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d& eye, const osg::Vec3d& view,
+                     double hx, double hy, double pitch, double fovy) {
+    const Between between(r, info, hx, hy, eye);
+    osg::Vec3d side(eye.y() - hy, hx - eye.x(), 0);
+    if (side.length2() < 1e-12) return {};
+    side.normalize();
+    double cut = NEAR_PLANE, front = 1e9;
+    constexpr double STEP = 0.05, BODY = 0.25;
+    for (double z : {HERO_TOP - 0.05, 1.45, 0.95, HERO_KNEES}) {
+        for (double across : {-HERO_HALF_WIDTH, 0.0, HERO_HALF_WIDTH}) {
+            const osg::Vec3d Q = osg::Vec3d(hx, hy, z) + side * across;
+            const osg::Vec3d to = Q - eye;
+            const double len = to.length();
+            front = std::min(front, (to * view) - BODY);
+            for (double t = STEP; t < len - BODY; t += STEP) {
+                const osg::Vec3d P = eye + to * (t / len);
+                if (between.at(P)) cut = std::max(cut, (P - eye) * view + STEP);
+            }
+        }
+    }
+    if (cut <= NEAR_PLANE) return {};
+    // Cut nearer than the ground at the picture's lower edge, or the ground's underside would show.
+    const double down = (-pitch + fovy / 2) * deg;
+    double ground = 1e9;
+    if (down > 0.01 && eye.z() > 0) ground = eye.z() / std::sin(down) * std::cos(fovy / 2 * deg) - 0.05;
+    const double want = cut + 0.05;
+    return {std::max(NEAR_PLANE, std::min({want, front, ground})), want <= front && want <= ground};
+}
+
 }  // namespace
 
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
     ViewState& s = view_state(r);
     const double p = CHASE_PITCH + r.pitch, h = r.cam_h;
+    const double fovy = view_fovy(r);
     double top = 40.0;
     // Under a roof lower than the head point the camera looks from under the eaves.
     const auto target_z = [&top] { return std::min(CHASE_TARGET, top); };
@@ -370,34 +511,42 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                                        w.rise > 0 ? std::min(top, room->ceiling) : room->ceiling)
                     : CHASE_DIST;
     };
+    const auto eye_at = [&](const osg::Vec3d& f, double back) {
+        return osg::Vec3d(hx - f.x() * back, hy - f.y() * back,
+                          std::clamp(target_z() - f.z() * back, 0.3, std::max(0.3, top)));
+    };
+    // A way from which the hero is seen whole, head to knees, from far enough not to hide him.
+    const auto frames = [&](const ChaseWay& w, double far) {
+        return far >= CHASE_HIDE && frames_hero(eye_at(line(w), far), hx, hy, fovy);
+    };
 
     // Straight behind is the camera's place while it frames the hero; with a wall or a door close
     // behind, the camera rises and turns aside to the nearest way that does, easing round to it.
+    // Where none does, it stands straight behind him beyond the wall, the wall cut away.
     ChaseState& c = s.chase;
     const bool jumped = c.loc != r.cur_loc || std::hypot(hx - c.hx, hy - c.hy) > 2.5;
     ChaseWay want;
-    if (reach(want) < CHASE_GOOD) {
-        // The way that reaches furthest, short of the full distance, for the least turning and rising;
-        // the way taken last is kept unless another is clearly better. A way that frames the hero
-        // from behind or aside comes first; then one that keeps him shown at all, turned round to
-        // look back at him if need be (a tent, a shop's doorway); one from which he would be hidden
-        // only when there is no other.
+    bool cut = false;
+    if (const double straight = reach(want); straight < CHASE_GOOD || !frames(want, straight)) {
+        // The way that frames the hero and reaches furthest, for the least turning and rising; the
+        // way taken last is kept unless another is clearly better.
         const auto score = [&](const ChaseWay& w) {
             const double far = reach(w);
-            const double tier = far >= CHASE_GOOD && std::abs(w.turn) <= CHASE_SHOULDER ? 200.0
-                                : far >= CHASE_HIDE                                  ? 100.0
-                                                                                     : 0.0;
+            const double tier = frames(w, far) ? 200.0 : 0.0;
             return tier + std::min(far, CHASE_DIST) - 0.025 * std::abs(w.turn) - 0.02 * w.rise;
         };
-        if (!jumped) want = c.aim;
-        double best = jumped ? -1e9 : score(c.aim) + 0.3;
+        if (!jumped && !c.cut) want = c.aim;
+        double best = jumped || c.cut ? -1e9 : score(c.aim) + 0.3;
         for (const ChaseWay& w : chase_ways())
             if (const double v = score(w); v > best + 1e-9) {
                 best = v;
                 want = w;
             }
+        cut = best < 200.0;
+        if (cut) want = ChaseWay{};
     }
     c.aim = want;
+    c.cut = cut;
     const double k = jumped ? 1.0 : 1 - std::exp(-CHASE_TURN_RATE * dt);
     c.turn += (want.turn - c.turn) * k;
     c.rise += (want.rise - c.rise) * k;
@@ -406,39 +555,57 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     c.hy = hy;
     const ChaseWay now{c.turn, c.rise};
     const osg::Vec3d f = line(now);
-    const double d = reach(now);
-    if (d < r.chase_d)
-        r.chase_d = d;  // pulled in at once, eased back out
-    else
-        r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
+    osg::Vec3d eye;
+    double heading = h, pitch = p - now.rise;
+    if (cut) {
+        // Level, at the hero's middle, straight behind him.
+        const osg::Vec3d back = view_vec(h, 0);
+        r.chase_d = CUT_BACK;
+        eye = osg::Vec3d(hx - back.x() * CUT_BACK, hy - back.y() * CUT_BACK,
+                         std::clamp(CUT_EYE, 0.3, std::max(0.3, top - 0.05)));
+        c.turn = c.rise = 0;
+    } else {
+        const double d = reach(now);
+        if (d < r.chase_d || jumped)
+            r.chase_d = d;  // pulled in at once, eased back out
+        else
+            r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
+        eye = eye_at(f, r.chase_d);
+        // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
+        // what the hero faces stays in view with him.
+        if (std::abs(now.turn) > 1e-6) {
+            const osg::Vec3d ahead = view_vec(h, 0) * 2.0;
+            const double to_hero = std::atan2(-(hx - eye.x()), hy - eye.y()) / deg;
+            const double to_ahead = std::atan2(-(hx + ahead.x() - eye.x()), hy + ahead.y() - eye.y()) / deg;
+            const double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
+            heading = to_hero + apart / 2;
+        }
+    }
+    pitch = framing_pitch(eye, hx, hy, cut ? 0.0 : pitch, fovy);
+    if (r.cur && r.cur->info) {
+        const MapInfo& info = *r.cur->info;
+        NearCut near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
+        // Where the cut cannot clear the way (a table or a counter close behind him), the camera
+        // stands straight behind him, further back and higher, till one can.
+        const osg::Vec3d behind = view_vec(h, 0);
+        for (double far : {CUT_BACK, CUT_BACK + 0.8}) {
+            for (double z : {CUT_EYE, 2.0, 2.7, 3.4}) {
+                if (near.clear || z > top - 0.05) break;
+                const osg::Vec3d E(hx - behind.x() * far, hy - behind.y() * far, z);
+                if (!frames_hero(E, hx, hy, fovy)) continue;
+                const double tilt = framing_pitch(E, hx, hy, 0.0, fovy);
+                const NearCut there = near_cut_for(r, info, E, view_vec(h, tilt), hx, hy, tilt, fovy);
+                if (!there.clear) continue;
+                near = there;
+                eye = E;
+                heading = h;
+                pitch = tilt;
+                r.chase_d = far;
+            }
+        }
+        r.near_cut = near.near;
+    }
     const double back = r.chase_d;
-    const osg::Vec3d eye(hx - f.x() * back, hy - f.y() * back,
-                         std::clamp(target_z() - f.z() * back, 0.3, std::max(0.3, top)));
-    // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
-    // what the hero faces stays in view with him.
-    // Turned round past the shoulder, the ground ahead of the hero is behind the camera: it comes
-    // to look at him alone.
-    double heading = h;
-    if (std::abs(now.turn) > 1e-6) {
-        const osg::Vec3d ahead = view_vec(h, 0) * 2.0;
-        const double to_hero = std::atan2(-(hx - eye.x()), hy - eye.y()) / deg;
-        const double to_ahead = std::atan2(-(hx + ahead.x() - eye.x()), hy + ahead.y() - eye.y()) / deg;
-        double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
-        const double round = std::clamp((std::abs(now.turn) - (CHASE_SHOULDER - 20.0)) / 40.0, 0.0, 1.0);
-        heading = to_hero + apart / 2 * (1.0 - round);
-    }
-    double pitch = p - now.rise;
-    if (const double close = std::clamp((CHASE_CLOSE - back) / (CHASE_CLOSE - CHASE_HIDE), 0.0, 1.0); close > 0) {
-        const double across = std::hypot(hx - eye.x(), hy - eye.y());
-        const double to_top = std::atan2(HERO_TOP - eye.z(), across) / deg;
-        double to_aim = (to_top + std::atan2(HERO_KNEES - eye.z(), across) / deg) / 2;
-        // Where head and knees will not both fit, the head stays in the picture.
-        double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
-        if (r.eng.camera() &&
-            r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d) && fovy > 0)
-            to_aim = std::max(to_aim, to_top - (fovy / 2 - 6.0));
-        if (to_aim < pitch) pitch += (to_aim - pitch) * close;
-    }
     cam.set_pos(eye);
     cam.set_hpr(heading, pitch, 0);
     clear_the_line(r, eye, hx, hy);
@@ -640,6 +807,20 @@ void watch_look(Renderer3D& r, double now) {
             renderer_log("look report: " + view3d::describe_error(e));
         }
     }
+    // Coming into another part of the room the view shows tells what that part holds, once.
+    gravindor::grid_map* const here = r.cur_loc;
+    const std::optional<std::string> part =
+        here && r.g ? here->region_at(r.g->player.coords) : std::optional<std::string>();
+    if (here && here == s.part_loc && part != s.part && !r.room_note && r.cur && r.cur->info &&
+        r.cur->info->indoor && !r.g->player.in_map && can_speak_view(r)) {
+        try {
+            say_view(r, look::entered_part_summary(*r.g, here));
+        } catch (const std::exception& e) {
+            renderer_log("part summary: " + view3d::describe_error(e));
+        }
+    }
+    s.part_loc = here;
+    s.part = part;
     if (r.room_note && now >= r.room_note->first) {
         gravindor::grid_map* loc = r.room_note->second;
         r.room_note.reset();  // spent when due, said or not
@@ -647,7 +828,7 @@ void watch_look(Renderer3D& r, double now) {
             try {
                 std::vector<std::string> parts;
                 if (r.cur && r.cur->info && r.cur->info->indoor)
-                    parts.push_back(look::room_summary(*r.g, loc));
+                    parts.push_back(look::entered_part_summary(*r.g, loc));
                 const ViewWorld& w = view_world(r);
                 parts.push_back(w.entry_line ? w.entry_line(*loc) : std::string());
                 std::string line;

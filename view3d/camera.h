@@ -74,12 +74,14 @@ struct FreeLook {
 };
 
 // Where the chase camera stands round the hero: the way it eases toward (degrees turned aside from
-// straight behind, degrees risen), where it is on the way, and the map and place of the last frame.
+// straight behind, degrees risen), where it is on the way, whether it stands beyond a wall with the
+// wall cut away, and the map and place of the last frame.
 struct ChaseState {
     struct Way {
         double turn = 0, rise = 0;
     } aim;
     double turn = 0, rise = 0;
+    bool cut = false;
     const void* loc = nullptr;
     double hx = 0, hy = 0;
 };
@@ -93,6 +95,9 @@ struct ViewState {
     double look_t = 0;
     bool look_told = false;
     std::uint64_t look_hushes = 0;  // the hushes begun when the band was taken
+    // The map and the part of it (its region) the hero stood in at the last frame.
+    const gravindor::grid_map* part_loc = nullptr;
+    std::optional<std::string> part;
     MapBuild terrain;  // the footstep terrain of tiles, remembered by footstep list
     ViewWorld world;   // what view_world hands out, its functions made once
 };

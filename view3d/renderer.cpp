@@ -27,6 +27,7 @@
 #include "props/sky.h"
 #include "view3d/battle3d.h"
 #include "view3d/camera.h"
+#include "view3d/look.h"
 #include "view3d/items3d.h"
 #include "view3d/view3d.h"
 #include "window/window.h"
@@ -410,8 +411,10 @@ void Renderer3D::update(double now) {
         } else if (!fight && battle->active) {
             battle->end();
         }
-        if (show && battle->active)
+        if (show && battle->active) {
+            near_cut = NEAR_PLANE;  // the fight's camera has nothing of the map between it and the party
             battle->update(player, dt, now);
+        }
         else if (show)
             update_world(player, dt, now);
     }
@@ -563,6 +566,7 @@ void Renderer3D::switch_map(grid_map* loc) {
     cur = &rec;
     cur->root.reparent_to(world);
     cur_loc = loc;
+    look::forget_told_part();
     // The items' and followers' own part rebuilds them over the next frames.
     item_root.osg()->removeChildren(0, item_root.osg()->getNumChildren());
     items.clear();
@@ -573,11 +577,17 @@ void Renderer3D::switch_map(grid_map* loc) {
     } catch (const std::exception& e) {
         renderer_log("season fx map: " + view3d::describe_error(e));
     }
+    arm_room_note();
+}
+
+void Renderer3D::arm_room_note() {
+    if (!cur || !cur->info || !cur_loc) return;
+    if (g && !g->game_started && g->player.in_cutscene) return;
     const std::optional<std::string> season = seasons.mode ? seasons.mode() : std::nullopt;
-    const std::pair<const grid_map*, std::string> key{loc, season.value_or("")};
+    const std::pair<const grid_map*, std::string> key{cur_loc, season.value_or("")};
     if ((cur->info->indoor || season) && !room_told.count(key)) {
         room_told.insert(key);
-        room_note = std::make_pair(game_clock::now() + 2.2, loc);
+        room_note = std::make_pair(game_clock::now() + 2.2, cur_loc);
     }
 }
 
@@ -648,6 +658,8 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     if (loc != cur_loc) {
         switch_map(loc);
         switched = true;
+    } else {
+        arm_room_note();
     }
     const double h = facing_heading(player);
     const osg::Vec3d f = view3d::forward_of(h);
@@ -686,6 +698,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     const auto [hx, hy] = hero_point();
     const bool third = (g ? g->setup.camera_view : std::string("third")) == "third" && !player.in_map;
     bool third_ok = third;
+    near_cut = NEAR_PLANE;
     try {
         view3d::update_hero(*this, player, hx, hy, third, dt, now);
     } catch (const std::exception& e) {
@@ -699,6 +712,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         camera.set_hpr(cam_h, pitch - 2.0, 0);
     }
     if (free_on) {
+        near_cut = NEAR_PLANE;  // free look moves the camera on, from the hero's own eyes
         try {
             view3d::update_free(*this, player, hx, hy, dt, now, camera);
         } catch (const std::exception& e) {
@@ -712,6 +726,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         audio(lx, ly, free_on ? free_yaw : cam_h);
     }
     if (override_pose) {
+        near_cut = NEAR_PLANE;
         const auto& o = *override_pose;
         camera.set_pos({o[0], o[1], o[2]});
         camera.set_hpr(o[3], o[4], 0);
@@ -959,7 +974,7 @@ void Renderer3D::place_camera_view() {
     const double aspect = static_cast<double>(s.first) / s.second;
     // The field of view is given across; the projection wants it from top to bottom.
     const double vfov = 2.0 * std::atan(std::tan(FOV * kRenderDeg / 2.0) / aspect) / kRenderDeg;
-    eng.camera()->setProjectionMatrixAsPerspective(vfov, aspect, NEAR_PLANE, FAR_PLANE);
+    eng.camera()->setProjectionMatrixAsPerspective(vfov, aspect, near_cut, FAR_PLANE);
     const osg::Vec3d hpr = camera.hpr();
     eng.camera()->setViewMatrix(view3d::view_matrix(camera.pos(), hpr.x(), hpr.y(), hpr.z()));
 }

@@ -177,6 +177,10 @@ class Renderer3D {
     // "prewarm: ..." and nothing is kept, so the map switch tries again.
     void prewarm(grid_map& loc);
     void switch_map(grid_map* loc);
+    // Sets the note that tells the room on show (its line and what the season put there) 2.2
+    // seconds on, once for each map and season; the opening, played in the first room before the
+    // game has begun, holds it back until the hero stands there.
+    void arm_room_note();
     // Throws away the built scene of a map the builder changed; the next frame builds it again.
     void forget_map(const grid_map& loc);
     // A new game: the drawn things and followers, the built maps and the map on show, the rooms
@@ -210,6 +214,9 @@ class Renderer3D {
     MapRecord* cur = nullptr;
     grid_map* cur_loc = nullptr;
     double chase_d = CHASE_DIST;
+    // Where the view's near plane stands this frame: the chase camera moves it out past a wall or
+    // a tree that stands between it and the hero, so what is behind the hero is cut away.
+    double near_cut = NEAR_PLANE;
     std::optional<std::array<double, 2>> cam_pos;
     double cam_h = 0.0;
     double last_frame;

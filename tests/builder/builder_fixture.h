@@ -91,6 +91,12 @@ class Builder : public world_test::World {
         };
         builder::attach(kit);
     }
+    // Moves `steps` entries down from the first of the open menu and chooses: a page shown again
+    // stands on the line used before, so Home first, as a designer counting from the top does.
+    void choose(events::ScriptedSource& k, int steps) {
+        test_support::in_menu(k, SDLK_HOME);
+        test_support::choose(k, steps);
+    }
     // Yes-or-no questions answer these in turn (with `answer`'s menus).
     void answer_yes(std::vector<bool> replies) {
         for (bool r : replies) yes_answers_.push_back(r);

@@ -41,6 +41,12 @@ class Journey : public journeys::Journey {
         keys->after(0.5).type(text);
         keys->after(0.2).press(SDLK_RETURN);
     }
+    // Moves `steps` entries down from the first of the open menu and chooses: a page shown again
+    // stands on the line used before, so Home first, as a designer counting from the top does.
+    void choose(events::ScriptedSource& k, int steps) {
+        test_support::in_menu(k, SDLK_HOME);
+        test_support::choose(k, steps);
+    }
     void choose_last() {
         test_support::in_menu(*keys, SDLK_END);
         test_support::in_menu(*keys, SDLK_RETURN);

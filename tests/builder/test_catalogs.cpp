@@ -190,12 +190,12 @@ TEST_F(Catalogs, by_keys_a_held_weapon_named_in_a_cutscene_is_refused_then_renam
     box.dict->at("type") = Json::array({*tables::weapon_list[1], 1});
     tables::scenes_list = {make_record({{"name", "Gift"}, {"give", "a dagger"}})};
     // Weapons, the dagger, "Delete it" (refused), then its name, typed and confirmed; out by Escape.
-    test_support::choose(*keys, 0);
-    test_support::choose(*keys, 0);
-    test_support::choose(*keys, 9);
-    test_support::choose(*keys, 0);
+    choose(*keys, 0);
+    choose(*keys, 0);
+    choose(*keys, 9);
+    choose(*keys, 0);
     keys->after(0.5).type("a long knife").press(SDLK_RETURN);
-    test_support::choose(*keys, 0);
+    choose(*keys, 0);
     for (int i = 0; i < 4; ++i) test_support::leave(*keys);
     EXPECT_FALSE(builder::items_menu());
     EXPECT_TRUE(said("a dagger can't be removed yet, it is used by the cutscene Gift. Change those first."));
@@ -340,6 +340,7 @@ TEST_F(Catalogs, fields_read_as_words_and_the_editors_store_what_their_kind_hold
     Json item = {{"name", "x"}, {"price", 20}};
     answer({17, 18});
     type("-5");
+    keys->press(SDLK_ESCAPE);
     EXPECT_FALSE(builder::edit_field(cats[0], item, price));
     EXPECT_EQ(item.at("price"), 20);
     EXPECT_TRUE(builder::edit_field(cats[0], item, price));

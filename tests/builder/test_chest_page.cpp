@@ -74,8 +74,9 @@ TEST_F(ChestPage, gold_marks_the_current_amount_takes_typed_ones_and_refuses_non
     keys->type("75").press(SDLK_RETURN);
     EXPECT_EQ(builder::pick_chest_contents(fifty), Json({"gold", 75}));
     for (const char* typed : {"0", "-20"}) {
+        // Refused and asked again; Escape leaves the gold as it was.
         answer({1, 9});
-        keys->type(typed).press(SDLK_RETURN);
+        keys->type(typed).press(SDLK_RETURN).press(SDLK_ESCAPE);
         EXPECT_EQ(builder::pick_chest_contents(fifty), fifty) << typed;
         EXPECT_TRUE(said("An amount is a whole number from 1 to 9999. " + std::string(typed) + " won't do.")) << typed;
     }
@@ -126,6 +127,8 @@ TEST_F(ChestPage,
         if (c.reply) answer_yes({*c.reply});
         keys->type(c.x).press(SDLK_RETURN);
         if (c.y) keys->type(c.y).press(SDLK_RETURN);
+        // A coordinate refused is asked again; Escape leaves the position as it was.
+        if (c.said && std::string(c.said).ends_with("won't do.")) keys->press(SDLK_ESCAPE);
         const std::size_t asked = questions.size();
         builder::edit_position(*c.thing, c.thing == &d ? &self : nullptr);
         const std::string typed = std::string(c.x) + ", " + (c.y ? c.y : "not asked");

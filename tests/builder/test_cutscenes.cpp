@@ -163,7 +163,9 @@ TEST_F(Cutscenes, a_teleport_keeps_its_destination_until_a_new_one_is_whole) {
             1, 2, 3,
             1, 2, 3,
             2, -1});
-    keys->type("999").press(SDLK_RETURN).press(SDLK_ESCAPE).type("3").press(SDLK_RETURN).press(SDLK_ESCAPE);
+    // The far x is asked again and left by Escape.
+    keys->type("999").press(SDLK_RETURN).press(SDLK_ESCAPE).press(SDLK_ESCAPE).type("3").press(SDLK_RETURN).press(
+        SDLK_ESCAPE);
     EXPECT_FALSE(builder::steps_page(steps, scene, "Away"));
     EXPECT_EQ(steps[0], before);
     EXPECT_TRUE(said("Cellar runs x 0 to 20. 999 won't do."));
@@ -246,7 +248,7 @@ TEST_F(Cutscenes, a_question_made_in_the_pages_leads_each_answer_to_its_own_step
 
     // Played as the game plays it, once with each answer.
     for (int pick : {0, 1}) {
-        test_support::choose(*keys, pick);
+        choose(*keys, pick);
         handed_play(scene);
     }
     EXPECT_TRUE(said("The gate opens."));

@@ -126,6 +126,8 @@ TEST_F(HeldAndBounded, a_monsters_numbers_are_refused_with_their_reason_outside_
         const Json before = goblin->at(c.key);
         answer({c.row, 15, std::nullopt});
         type(c.typed);
+        // A number refused is asked again; Escape leaves it as it was.
+        if (!c.kept) keys->press(SDLK_ESCAPE);
         builder::monster_page("goblin", goblin);
         if (c.kept) {
             EXPECT_EQ(goblin->at(c.key), std::stoll(c.typed)) << c.key << " " << c.typed;
@@ -157,6 +159,8 @@ TEST_F(HeldAndBounded, an_exits_arrival_outside_its_map_is_refused_with_the_maps
         answer({1});
         type(c.x);
         if (std::string(c.refusal).find(" y ") != std::string::npos || !*c.refusal) type(c.y);
+        // A coordinate refused is asked again; Escape leaves the arrival as it was.
+        if (*c.refusal) keys->press(SDLK_ESCAPE);
         builder::type_exit_destination(d);
         if (*c.refusal) {
             EXPECT_TRUE(said(c.refusal)) << c.x << ", " << c.y;
@@ -342,10 +346,10 @@ TEST_F(HeldAndBounded, the_managers_pages_read_a_placeholder_back_as_typed) {
     const auto monsters = std::find_if(labels.begin(), labels.end(),
                                        [](const std::string& l) { return l.starts_with("Monsters"); });
     ASSERT_NE(monsters, labels.end());
-    test_support::choose(*keys, static_cast<int>(monsters - labels.begin()));
-    test_support::choose(*keys, 0);
-    test_support::choose(*keys, 0);
-    test_support::choose(*keys, 13);
+    choose(*keys, static_cast<int>(monsters - labels.begin()));
+    choose(*keys, 0);
+    choose(*keys, 0);
+    choose(*keys, 13);
     for (int i = 0; i < 5; ++i) test_support::leave(*keys);
     builder::builder_menu();
     const auto heard = [&](const std::string& part) {

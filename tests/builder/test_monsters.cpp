@@ -87,9 +87,10 @@ TEST_F(Monsters, only_a_familys_last_unused_monster_goes_and_an_undead_family_ke
 TEST_F(Monsters, the_record_page_sets_numbers_tiers_lists_and_copies) {
     const Record chief = goblin(1);
     // Defense: another number, -5, refused, the 6 it had kept; tier 2; weak to: back with nothing; copy as
-    // Goblin chief; back twice.
+    // Goblin chief, a name the family has, so refused, then as Goblin captain; back twice.
     answer({5, 15, 8, 2, 10, 2, 17, 19});
-    keys->type("-5").press(SDLK_RETURN).type("Goblin chief").press(SDLK_RETURN);
+    keys->type("-5").press(SDLK_RETURN).press(SDLK_ESCAPE).type("Goblin chief").press(SDLK_RETURN);
+    keys->type("Goblin captain").press(SDLK_RETURN);
     EXPECT_FALSE(builder::monster_page("goblin", chief));
     EXPECT_EQ(shown[0].prompt, "Goblin chief, goblin1.");
     EXPECT_EQ(shown[0].entries[1], "Hit points: 10");
@@ -104,11 +105,16 @@ TEST_F(Monsters, the_record_page_sets_numbers_tiers_lists_and_copies) {
     ASSERT_EQ(tables::beastuary[0].monsters.size(), 4u);
     const Record copy = goblin(3);
     EXPECT_NE(copy, chief);
-    EXPECT_EQ(*copy, *chief);
+    EXPECT_TRUE(said("There is already a monster called Goblin chief in the goblin family. Give the new one a name "
+                     "of its own."));
+    EXPECT_EQ(copy->at("name"), "Goblin captain");
+    Json same = *copy;
+    same["name"] = "Goblin chief";
+    EXPECT_EQ(same, *chief);
     EXPECT_EQ(tables::monsters_by_id.at("goblin3"), copy);
     EXPECT_EQ(std::count(tables::harp_monsters.begin(), tables::harp_monsters.end(), copy), 0);
-    EXPECT_TRUE(said("Goblin chief added to the goblin family as goblin3."));
-    EXPECT_EQ(shown[7].prompt, "Goblin chief, goblin3.");
+    EXPECT_TRUE(said("Goblin captain added to the goblin family as goblin3."));
+    EXPECT_EQ(shown[7].prompt, "Goblin captain, goblin3.");
     // Back at tier 1 the record joins the harp's pool at its end.
     answer({8, 1, 19});
     builder::monster_page("goblin", chief);

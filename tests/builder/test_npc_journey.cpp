@@ -48,8 +48,8 @@ TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and
     place("standing where she will stand", 0, 2, 5, "up", [this] { return said_since("Throne room", npos); });
     keys->after(0.5).press(SDLK_l);
     // "Place something new", then "An NPC here".
-    step_after("placing her", "Building manager.").after(0.3).press(SDLK_DOWN);
-    choose(*keys, 6);
+    step_after("placing her", "Building manager.").after(0.3).press(SDLK_HOME);
+    choose(*keys, 7);
     choose(*keys, 2);
     // Name.
     step_after("naming her", "NPC.").after(0.3).press(SDLK_RETURN);
@@ -86,8 +86,8 @@ TEST_F(NpcJourney, a_quest_giver_and_a_shopkeeper_made_by_keys_are_talked_to_and
 
     place("standing where he will stand", 0, 7, 3, "up", [] { return window::menu_mode_depth == 0; });
     keys->after(0.5).press(SDLK_l);
-    step_after("placing him", "Building manager.").after(0.3).press(SDLK_DOWN);
-    choose(*keys, 6);
+    step_after("placing him", "Building manager.").after(0.3).press(SDLK_HOME);
+    choose(*keys, 7);
     choose(*keys, 2);
     step_after("naming him", "NPC.").after(0.3).press(SDLK_RETURN);
     type_line("Tam");

@@ -61,9 +61,10 @@ TEST_F(NpcQuest, a_new_kill_quest_asks_its_monster_and_counts_five) {
     EXPECT_EQ(builder::quest_text(d), "Rats!, defeat 5 a rat, reward no reward");
     EXPECT_EQ(builder::quest_text(villager()), "none");
 
-    // How many: a typed 0 and a typed -3 change nothing; 8 is taken.
-    answer({3, 10, 3, 10, 3, 5, 10});
-    keys->type("0").press(SDLK_RETURN).type("-3").press(SDLK_RETURN);
+    // How many: a typed 0 and a typed -3 are refused and asked again, and Escape changes nothing;
+    // 8 is taken.
+    answer({3, 10, 3, 5, 10});
+    keys->type("0").press(SDLK_RETURN).type("-3").press(SDLK_RETURN).press(SDLK_ESCAPE);
     builder::edit_quest(d);
     EXPECT_EQ(d.at("quest").at("count"), 8);
     EXPECT_EQ(shown[shown.size() - 2].entries[3], "5, current");

@@ -254,6 +254,8 @@ TEST_F(Settings, monster_and_chance_pages) {
              {"0", 100, "No random fights by day in the map Cellar."}}) {
         answer({11});
         keys->type(typed).press(SDLK_RETURN);
+        // A percent refused is asked again; Escape leaves the chance as it was.
+        if (stored == 80) keys->press(SDLK_ESCAPE);
         builder::chance_page(indoors);
         EXPECT_EQ(*cellar().find("monster_chance"), stored) << typed;
         EXPECT_TRUE(said(line)) << line;

@@ -135,7 +135,7 @@ TEST_F(Quests, a_quest_made_in_the_pages_is_read_back_from_its_file_into_the_jou
     ASSERT_EQ(tables::all_quests.size(), 3u);
     EXPECT_EQ(quest_stages(*tables::all_quests[2]), (std::vector<std::int64_t>{1, 2}));
     player.quests = {{"Chaos Rising", 1}, {"Sea Voyage", 2}};
-    test_support::choose(*keys, 1);
+    choose(*keys, 1);
     keys->after(0.5).press(SDLK_RETURN);
     test_support::leave(*keys);
     quest_menu();

@@ -49,7 +49,7 @@ class TypedEntries : public Builder {
 
 TEST_F(TypedEntries, a_typed_size_past_the_map_is_refused_with_its_reason_and_nothing_is_placed) {
     const std::string reason =
-        "Yard is 21 tiles across and 21 tiles up, so it can be from 1 to 21 tiles that way.";
+        "Yard runs x 0 to 20, y 0 to 20, so from 10, 11 it can be from 1 to 21 tiles wide.";
     const std::pair<const char*, bool> cases[] = {
         {"100000", false}, {"2000000000", false}, {"22", false}, {"0", false}, {"21", true}};
     for (const auto& [width, placed] : cases) {
@@ -58,6 +58,8 @@ TEST_F(TypedEntries, a_typed_size_past_the_map_is_refused_with_its_reason_and_no
         // no description.
         answer({1, 6});
         type(width);
+        // A width refused is asked again; Escape then leaves, and nothing is placed.
+        if (!placed) keys->press(SDLK_ESCAPE);
         if (placed) {
             answer({1});
             keys->press(SDLK_RETURN).press(SDLK_RETURN);
@@ -74,6 +76,7 @@ TEST_F(TypedEntries, a_typed_coordinate_or_seed_is_kept_as_typed_or_refused_neve
     Json d = *box.dict;
     // 4294967302 would wrap to 6 in 32 bits.
     type("4294967302");
+    keys->press(SDLK_ESCAPE);
     builder::edit_position(d, &box);
     EXPECT_EQ(d.at("coords"), Json({3, 4}));
     EXPECT_TRUE(said("Yard runs x 0 to 20. 4294967302 won't do."));
@@ -110,6 +113,8 @@ TEST_F(TypedEntries, every_amount_is_a_whole_number_from_one_to_the_cap) {
     for (const Case& c : cases) {
         answer(c.choices);
         type(c.typed);
+        // Refused and asked again; Escape leaves it as it was.
+        keys->press(SDLK_ESCAPE);
         const std::string page = c.page;
         if (page.starts_with("hidden")) {
             const Json before = {{"kind", "gold"}, {"amount", 10}};
@@ -174,14 +179,16 @@ TEST_F(TypedEntries, a_typed_price_is_a_whole_number_of_gold_from_nothing_to_the
         // for sale"), the typed price; then out of the potion, the catalog and the catalogs.
         (*tables::bag_items_list[0])["price"] = 5;
         lines.clear();
-        test_support::choose(*keys, 4);
-        test_support::choose(*keys, 0);
-        test_support::choose(*keys, 1);
+        choose(*keys, 4);
+        choose(*keys, 0);
+        choose(*keys, 1);
         test_support::in_menu(*keys, SDLK_END);
         test_support::in_menu(*keys, SDLK_UP);
         test_support::in_menu(*keys, SDLK_RETURN);
         keys->after(0.5).type(c.typed);
         keys->after(0.2).press(SDLK_RETURN);
+        // A price refused is asked again; Escape leaves it as it was.
+        if (c.kept == 5) keys->after(0.5).press(SDLK_ESCAPE);
         for (int i = 0; i < 3; ++i) test_support::leave(*keys);
         builder::items_menu();
         EXPECT_EQ(tables::bag_items_list[0]->at("price"), c.kept) << c.typed;
@@ -219,14 +226,14 @@ TEST_F(TypedEntries, a_quest_item_and_the_lines_of_a_cutscene_may_be_numbers) {
 
     // A narration saying 42, added at the end of a scene's steps, then Done and Back.
     Json scene = {{"id", "count"}, {"name", "The count"}, {"steps", Json::array()}};
-    test_support::choose(*keys, 0);
-    test_support::choose(*keys, 1);
-    test_support::choose(*keys, 0);
+    choose(*keys, 0);
+    choose(*keys, 1);
+    choose(*keys, 0);
     keys->after(0.5).type("42");
     keys->after(0.2).press(SDLK_RETURN);
     then_in_menu(SDLK_DOWN);
     test_support::in_menu(*keys, SDLK_RETURN);
-    test_support::choose(*keys, 2);
+    choose(*keys, 2);
     builder::steps_page(scene["steps"], scene, "The count");
     EXPECT_EQ(scene.at("steps"), Json::parse(R"([{"type": "narrate", "text": "42"}])"));
     EXPECT_FALSE(said("Invalid entry! Please try again!"));

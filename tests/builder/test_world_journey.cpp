@@ -40,8 +40,8 @@ class WorldJourney : public builder_journey::Journey {
     // Opens the builder where the hero was just put and goes to the manager's line `line`.
     void open_at(const std::string& step_name, int line) {
         keys->after(0.5).press(SDLK_l);
-        step_after(step_name, "Building manager.").after(0.3).press(SDLK_DOWN);
-        choose(*keys, line - 1);
+        step_after(step_name, "Building manager.").after(0.3).press(SDLK_HOME);
+        choose(*keys, line);
     }
     // Whether a sound named like `part` started before the step began, and since.
     std::pair<bool, bool> played_around(const std::string& step_name, const std::string& part) const {

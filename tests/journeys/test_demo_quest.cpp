@@ -6,18 +6,23 @@
 // the iron door, the emerald and its light, a second night at the crossroads, and home to the
 // throne room. The hero walks by the arrow keys (turning, then holding the up arrow), reads down
 // each menu to the entry wanted, fights every fight by keys and, between fights, cures poison and
-// heals when hurt, as a player does.
+// heals when hurt, as a player does. Beside it: the creatures of each step of the way, met by a party
+// as the quest makes it, and the lantern-keeper's save at the crossroads, restored.
 #include <cctype>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "hero/bag.h"
 #include "base/game_clock.h"
 #include "combat/rewards.h"
+#include "npcs/npc_detail.h"
 #include "story/flags.h"
 #include "world/world_objects.h"
+#include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -139,13 +144,13 @@ class DemoQuest : public Journey {
     int key_presses = 0;
     int purse_at_the_gate = -1;
 
+    static bool settled() { return window::menu_mode_depth == 0 && !player.in_cutscene && player.enemies.empty(); }
+
   private:
     struct Goal {
         int map;
         std::array<int, 2> tile;
     };
-
-    static bool settled() { return window::menu_mode_depth == 0 && !player.in_cutscene && player.enemies.empty(); }
 
     void post(SDL_Keycode key) {
         events::post(events::Event::key_down(key, KMOD_NONE, ""));
@@ -381,7 +386,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     walk_through("out of the cave", 5, {12, 0}, 3);
     walk("to the lantern-keeper", 3, {28, 30});
     face("up");
-    enter("a night at the crossroads", {"Yes"});
+    enter("a night at the crossroads", {"Yes", "Yes", "Yes"});
     walk("down to the Ashen hills", 3, {30, 8});
     walk_through("to the barrow door", 3, {45, 8}, 4);
     walk("to the Hollow Warden", 4, {10, 15});
@@ -398,7 +403,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     press_and_choose("wolfsbane for the way home", SDLK_i, {"Items", "wolfsbane", "Use"});
     walk("back to the lantern-keeper", 3, {{45, 11}, {30, 11}, {30, 30}, {28, 30}});
     face("up");
-    enter("a second night at the crossroads", {"Yes"});
+    enter("a second night at the crossroads", {"Yes", "Yes", "Yes"});
     walk_through("up the King's road to Emberwick", 3, {30, 56}, 2);
     walk("up through the town", 2, {{16, 4}, {12, 4}, {12, 13}, {16, 13}, {20, 13}, {20, 25}, {16, 25}});
     walk_through("up to the castle", 2, {16, 26}, 1);
@@ -464,6 +469,259 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     EXPECT_GE(player.party.size(), 1u) << "a companion came home";
     EXPECT_NE(std::find(bag.treasures.begin(), bag.treasures.end(), "the Earth Emerald"), bag.treasures.end());
     EXPECT_EQ(player.map, 0);
+}
+
+// A step of the quest's way, where the party is met by what roams there: a party as the quest makes
+// it (the hero with the throne room's sword and three red potions, Greta's jerkin, the fighter and
+// the healer Captain Rowan hires) grown to the level the steps before give, walking three tiles. The
+// first brings a practice fight whose spoils make up the experience the quest's earlier fights give,
+// the next two a fight each with the world's own creatures, by day and by night.
+struct QuestStep {
+    std::string name;
+    int map;
+    std::array<int, 2> from;
+    std::string facing;
+    int xp;                    // the hero's experience by then
+    int least_tier, most_tier; // the strongest creature roaming there, by day or by night
+};
+
+const std::vector<QuestStep>& quest_steps() {
+    static const std::vector<QuestStep> steps = {
+        {"the Emberwick fields", 3, {34, 52}, "down", 7, 1, 1},
+        {"the Thornwood", 3, {34, 36}, "down", 23, 1, 2},
+        {"the Thornwood's edge", 3, {5, 28}, "down", 23, 1, 2},
+        {"Glimmerdeep", 5, {7, 5}, "right", 23, 1, 2},
+        {"the Ashen hills", 3, {34, 17}, "down", 47, 2, 2},
+        {"the Hollowmere barrow", 4, {12, 5}, "right", 47, 2, 2},
+    };
+    return steps;
+}
+
+std::array<int, 2> ahead(const QuestStep& s, int n) {
+    const int dx = s.facing == "right" ? 1 : s.facing == "left" ? -1 : 0;
+    const int dy = s.facing == "up" ? 1 : s.facing == "down" ? -1 : 0;
+    return {s.from[0] + dx * n, s.from[1] + dy * n};
+}
+
+class QuestFights : public DemoQuest {
+  protected:
+    struct Fight {
+        std::string step;
+        std::size_t foes = 0, rounds = 0, lines = 0;
+        bool training = false;
+    };
+
+    void SetUp() override {
+        DemoQuest::SetUp();
+        events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
+            watch();
+            return previous(read);
+        });
+    }
+
+    // What roams where the hero stands: the encounter settings the map itself asks for, whichever
+    // dictionary (the zone or the map) they come from.
+    Json& roaming_here() {
+        if (const Json* zone = player.location->encounter_zone()) return const_cast<Json&>(*zone);
+        return *player.location->info;
+    }
+    std::string where_here() {
+        const Json* zone = player.location->encounter_zone();
+        return std::to_string(player.map) + (zone ? " " + zone->value("name", "") : "");
+    }
+    // The strongest creature the map draws from where the hero stands, by day and by night.
+    int strongest_here() {
+        int most = 0;
+        const std::array<int, 2> time = player.time;
+        for (int hour : {12, 22}) {
+            player.time = {hour, 0};
+            for (const std::string& id : player.location->current_encounters().monsters)
+                most = std::max(most, static_cast<int>(tables::monsters_by_id.at(id)->value("tier", 0.0)));
+        }
+        player.time = time;
+        return most;
+    }
+
+    // The steps of one stretch of the way.
+    void fight_through(const QuestStep& s) {
+        step(s.name, [this, s] {
+            player.map = s.map;
+            player.location = &world_list[static_cast<std::size_t>(s.map)];
+            player.coords = s.from;
+            player.facing = s.facing;
+            return_to_main();
+            // A night's rest between stretches, as at an inn.
+            player.hp[0] = player.hp[1];
+            player.mp[0] = player.mp[1];
+            player.poison = 0;
+            npc_detail::roster_recover_all(player.roster);
+            player.time = {12, 0};
+            stood_in.insert(where_here());
+            strongest[s.name] = strongest_here();
+            worlds_own = roaming_here();
+            // The practice fight: a group of one-blow creatures whose spoils bring the party up to
+            // the step's experience.
+            Json& here = roaming_here();
+            const int needed = s.xp - player.xp;
+            if (needed > 0) {
+                Json dummy = test_support::one_blow_creature("Practice Dummy");
+                dummy["xp"] = (needed + 2) / 3;  // a group is at least three, with two companions
+                tables::monsters_by_id["practice_dummy"] = std::make_shared<Json>(dummy);
+                here["monsters"] = here["night_monsters"] = Json::array({"practice_dummy"});
+            } else {
+                here["monsters"] = here["night_monsters"] = Json::array();
+            }
+            here["monster_chance"] = here["night_monster_chance"] = 0;
+            training = true;
+            return true;
+        }).press(SDLK_UNKNOWN);
+        then_walk(s.map, ahead(s, 1));
+        for (int hour : {12, 22}) {
+            const std::string when = hour == 12 ? " by day" : " by night";
+            step(s.name + when, [this, hour] {
+                // The world's own creatures, met on every step.
+                Json& here = roaming_here();
+                here = worlds_own;
+                here["monster_chance"] = here["night_monster_chance"] = 0;
+                player.time = {hour, 0};
+                training = false;
+                return true;
+            }).press(SDLK_UNKNOWN);
+            then_walk(s.map, ahead(s, hour == 12 ? 2 : 3));
+        }
+        step(s.name + ", done", [this] {
+            roaming_here() = worlds_own;
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+
+    std::vector<Fight> fights;
+    std::map<std::string, int> strongest;
+    std::set<std::string> stood_in;
+    std::string fell_in;
+
+  private:
+    // Each fight's length, told by what it said; a lost fight's game over is answered by Quit.
+    void watch() {
+        if (!player.enemies.empty() && !in_fight) {
+            in_fight = true;
+            fights.push_back({marks.empty() ? "" : marks.back().step, player.enemies.size(), 0, 0, training});
+            fight_from = lines.size();
+        }
+        if (in_fight) {
+            Fight& f = fights.back();
+            for (std::size_t i = fight_from + f.lines; i < lines.size(); ++i)
+                if (lines[i].rfind("Attack (1 of ", 0) == 0) ++f.rounds;
+            f.lines = lines.size() - fight_from;
+            if (player.enemies.empty()) in_fight = false;
+        }
+
+        for (; scanned < lines.size(); ++scanned)
+            if (lines[scanned] == "Game Over!" && fell_in.empty()) fell_in = fights.empty() ? "?" : fights.back().step;
+        if (!fell_in.empty() && window::menu_mode_depth > 0 && quit_at < 0 &&
+            std::find(lines.begin(), lines.end(), "What do you want to do?") != lines.end()) {
+            quit_at = 0;
+            events::post(events::Event::key_down(SDLK_END, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_END));
+        } else if (quit_at >= 0 && ++quit_at == 3) {
+            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_RETURN));
+        }
+    }
+
+    Json worlds_own;
+    bool training = false;
+    bool in_fight = false;
+    std::size_t fight_from = 0, scanned = 0;
+    int quit_at = -1;
+};
+
+TEST_F(QuestFights, the_creatures_grow_with_the_quests_steps_and_a_party_as_the_quest_makes_it_wins_there) {
+    new_game("aria");
+    read_on();
+    step("the throne room's chests and Greta's jerkin", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        bag.gold = 100;
+        for (int i = 0; i < 3; ++i) bag.items.push_back("a red potion");
+        player.weapon = "a short sword";
+        player.armor = "a leather jerkin";
+        return true;
+    }).press(SDLK_UNKNOWN);
+    place("before Captain Rowan", 2, 27, 23, "right");
+    enter("hiring two companions", {"Recruit a party member", " fighter (", "Yes", "Recruit a party member",
+                                    " healer (", "Yes", "Cancel"});
+    for (const QuestStep& s : quest_steps()) fight_through(s);
+    step("leaving", [this] { return settled(); }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    play(600);
+    std::ostringstream told;
+    for (const Fight& f : fights)
+        if (!f.training)
+            told << f.step << ": " << f.foes << " foes, " << f.rounds << " rounds, " << f.lines << " lines\n";
+    std::cout << told.str();
+    RecordProperty("fights", told.str());
+
+    EXPECT_EQ(fell_in, "") << "the party fell; the fights:\n" << told.str();
+    EXPECT_EQ(player.party.size(), 2u) << "both companions came through";
+    for (const QuestStep& s : quest_steps()) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(strongest.contains(s.name)) << "never reached";
+        EXPECT_GE(strongest.at(s.name), s.least_tier);
+        EXPECT_LE(strongest.at(s.name), s.most_tier);
+        const std::size_t met = std::count_if(fights.begin(), fights.end(), [&](const Fight& f) {
+            return !f.training && f.step.starts_with(s.name + " by ");
+        });
+        EXPECT_EQ(met, 2u) << "a fight by day and one by night";
+    }
+    // Every place where creatures roam is a step of the way.
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        const Json& info = *world_list[m].info;
+        auto roams = [](const Json& d) {
+            for (const char* key : {"monsters", "night_monsters"})
+                if (d.contains(key) && d[key].is_array() && !d[key].empty()) return true;
+            return false;
+        };
+        if (info.contains("zone_dicts")) {
+            for (const Json& zone : info["zone_dicts"])
+                if (roams(zone))
+                    EXPECT_TRUE(stood_in.contains(std::to_string(m) + " " + zone.value("name", "")))
+                        << zone.value("name", "") << " is on no step of the way";
+        } else if (roams(info)) {
+            EXPECT_TRUE(stood_in.contains(std::to_string(m))) << info.value("name", "") << " is on no step of the way";
+        }
+    }
+}
+
+TEST_F(DemoQuest, the_lantern_keeper_at_the_crossroads_keeps_the_game_on_the_way_to_the_barrow_and_it_restores_there) {
+    new_game("aria");
+    place("before the lantern-keeper", 3, 28, 30, "up", [this] { return said_since("Throne room", npos); });
+    keys->after(1.0).press(SDLK_RETURN);
+    press_after("saving", "Save your game?");
+    press_after("going on", "Continue?");
+    press_after("no bed tonight", "Will you be needing a bed?", SDLK_ESCAPE);
+    place("back in Emberwick", 2, 5, 4, "up",
+          [this] { return said_since("Squire Aria, we're always open for you!", npos); });
+    keys->after(0.5).press(SDLK_ESCAPE);
+    step_after("loading from the pause menu", "Pause Menu").after(0.3);
+    for (int i = 0; i < 7; ++i) keys->press(SDLK_DOWN).after(0.3);
+    keys->press(SDLK_RETURN);
+    press_after("the save to load", "Load a saved game (1 of 3)");
+    step("back at the crossroads", [this] {
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("Restoring Aria's adventure. Location: The Vale of Gravindor.");
+        });
+    })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    expect_said("before the lantern-keeper",
+                "I keep the crossroads lantern, a cot and a hot supper for anyone bound for the barrow, and the book "
+                "where they leave their deeds, in case the hills keep them. Nobody should walk the Ashen hills by "
+                "night.");
+    expect_said("saving", "Squire Aria's adventure has been saved.");
+    EXPECT_EQ(player.map, 3);
+    EXPECT_EQ(player.coords, (std::array<int, 2>{28, 30}));
 }
 
 }  // namespace

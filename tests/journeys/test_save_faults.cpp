@@ -15,6 +15,7 @@
 
 #include "base/pickle.h"
 #include "hero/bag.h"
+#include "npcs/npc.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -53,10 +54,30 @@ void make_writable(const fs::path& folder) {
     ::umount2(folder.c_str(), MNT_DETACH);
 }
 
-// A disk that is full for one file: its temporary file leads to /dev/full, so the write itself fails
-// with "No space left on device", as on a full disk.
-void make_full(const fs::path& file) {
-    fs::create_symlink("/dev/full", file.string() + ".tmp");
+// A disk that is full for one file: its folder on a small file system of its own, filled, holding a
+// copy of the file and links to the folder's other files (seen through a second mount of the
+// folder), so the write itself fails with "No space left on device". make_writable ends it. False
+// where the machine gives no right to mount.
+bool make_full(const fs::path& file) {
+    static const bool own_namespace =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const fs::path folder = file.parent_path();
+    const fs::path real = folder.string() + ".real";
+    fs::create_directories(real);
+    if (!own_namespace || ::mount(folder.c_str(), real.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        return false;
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().filename() == file.filename())
+            fs::copy_file(entry.path(), file);
+        else
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+    }
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+    return true;
 }
 
 // The words a read-only folder is told in, or, where the machine gives no right to mount, those of
@@ -194,6 +215,7 @@ TEST_F(SaveFaults, a_save_with_wend_on_a_full_or_read_only_disk_is_told_the_old_
          [&] {
              if (!said_since("Save your game?", marks.size() - 1)) return false;
              after_full = bytes_of(save);
+             make_writable(save.parent_path());
              read_only_words = read_only_or_blocked(save, mounted);
              return true;
          })
@@ -265,6 +287,7 @@ TEST_F(SaveFaults,
     step("louder on a read-only disk",
          [&] {
              if (!heard_since_last("could not be saved")) return false;
+             make_writable(settings.parent_path());
              read_only_words = read_only_or_blocked(settings, mounted);
              return true;
          })
@@ -574,6 +597,107 @@ TEST_F(SaveFaults, a_save_loaded_from_the_pause_menu_takes_nothing_from_the_hero
         << errors_log();
 }
 
+// The one keeper of the chronicle must stay where the world has him, in a voice he has: a save
+// that gives him a voice the engine cannot speak, puts him off the map or takes him away is
+// restored with him in his place, he mutters on as play goes on, and the game is saved with him.
+TEST_F(SaveFaults, a_save_that_takes_wend_away_or_gives_him_a_broken_voice_leaves_him_where_the_world_has_him) {
+    struct Case {
+        const char* file;
+        PyValue place;
+        PyValue removed;
+        PyValue voice;
+        const char* logged;
+    };
+    const PyValue at_home = PyValue::list({19, 12});
+    PyValue broken_voice = PyValue::dict();
+    broken_voice.as_dict().set("speaker", 3);
+    const std::vector<Case> cases = {
+        {"Voice", at_home, false, broken_voice, "the voice {'speaker': 3} for 'chronicler'"},
+        {"Far", PyValue::list({static_cast<std::int64_t>(INT32_MAX), static_cast<std::int64_t>(INT32_MAX)}), false,
+         PyValue(), "the place [2147483647, 2147483647] for 'chronicler'"},
+        {"Below", PyValue::list({static_cast<std::int64_t>(INT32_MIN), static_cast<std::int64_t>(INT32_MIN)}), false,
+         PyValue(), "the place [-2147483648, -2147483648] for 'chronicler'"},
+        {"Gone", at_home, true, PyValue(), "the removal True for 'chronicler'"},
+    };
+    const fs::path saves = game_path("/saves");
+    fs::create_directories(saves);
+    for (const Case& c : cases) {
+        PyValue save = save_of(c.file, 1);
+        save.as_dict().set("location", "Emberwick");
+        save.as_dict().set("map", 2);
+        save.as_dict().set("player_coords", PyValue::list({19, 14}));
+        // The neural voice speaks the people's lines, the mutterings among them.
+        save.as_dict().set("tts", PyValue::list({0, 285, 1.0}));
+        PyValue lines = PyValue::list({"I keep the chronicle of Emberwick. Tell me your deeds, and I will write them "
+                                       "down for safekeeping."});
+        save.as_dict().set("restore_items",
+                           PyValue::list({PyValue::list({"chronicler", c.place, lines, c.removed, c.voice})}));
+        pickle::write_file(saves / (std::string(c.file) + ".mbs"), save);
+    }
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(saves)) listed.push_back(entry.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    auto position = [&](const Case& c) {
+        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), std::string(c.file) + ".mbs") -
+                                        listed.begin());
+    };
+    std::vector<std::string> wend_after(cases.size());
+    step("the greeting").at(22).press(SDLK_SPACE);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        if (i == 0)
+            restore_entry(c.file, position(c));
+        else
+            load_from_pause(c.file, position(c), "Go now and may fortune smile upon you.");
+        // Play on near him long enough for his mutterings, then talk to him and save.
+        step("playing on after " + std::string(c.file),
+             [this] {
+                 if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+                 // The neural voice stands in here: it takes a voice as the engine does, by its model,
+                 // and gives no sound.
+                 window::speech_hooks.voice_on = [] { return true; };
+                 window::speech_hooks.voice_busy = [] { return false; };
+                 window::speech_hooks.voiced_line = [](const std::string&, const Json& voice) {
+                     if (voice.is_object()) (void)voice.at("model");
+                     return mixer::Sound();
+                 };
+                 return true;
+             })
+            .after(20.0)
+            .press(SDLK_UNKNOWN);
+        place("facing Wend after " + std::string(c.file), 2, 19, 11, "up", [this, &wend_after, i] {
+            if (window::menu_mode_depth != 0) return false;
+            for (npc* n : all_npcs)
+                if (n->id == "chronicler")
+                    wend_after[i] = std::string(item_list.contains(n) ? "present" : "absent") + " at " +
+                                    std::to_string(n->coords()[0]) + ", " + std::to_string(n->coords()[1]) +
+                                    (n->piper == n->get_piper() ? ", his own voice" : ", another voice");
+            return true;
+        });
+        keys->after(1.0).press(SDLK_RETURN);
+        press_after("saving " + std::string(c.file), "Save your game?");
+        press_after("going on after saving " + std::string(c.file), "Continue?");
+    }
+    step("leaving",
+         [this] { return window::menu_mode_depth == 0 && heard_since_last("Go now and may fortune smile upon you."); })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0) << "play went on to the end the player chose";
+    const std::string log = errors_log();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(wend_after[i], "present at 19, 12, his own voice");
+        EXPECT_TRUE(said_in("saving " + std::string(c.file), std::string(c.file) + "'s adventure has been saved."))
+            << said_in_step(marks.size() - 1);
+        EXPECT_NE(log.find("/saves/" + std::string(c.file) + ".mbs: \"restore_items\" held " + c.logged),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_EQ(log.find("has run into a problem"), std::string::npos) << log;
+}
+
 // Every field the save writer writes has its reach here: a value past it is refused, or held
 // within it, or left out, and each is logged with the field and the value; a field any value of its
 // kind is a game's says why. The walk takes the fields from the writer, so a field added there
@@ -599,8 +723,21 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
         return Row{file, key, strings({known, "the Moon Lance"}), Outcome::held, strings({known}),
                    "\"" + std::string(key) + "\" held 'the Moon Lance', which no game holds; it is left out"};
     };
-    const auto no_reach = [&](const char* key, const char* why) {
-        return Row{"", key, none, Outcome::taken, none, why};
+    const auto dict_of = [](std::initializer_list<std::pair<const char*, PyValue>> entries) {
+        PyValue out = PyValue::dict();
+        for (const auto& [key, value] : entries) out.as_dict().set(key, value);
+        return out;
+    };
+    const auto slots_with = [](const char* last) {
+        PyValue out = PyValue::list();
+        for (int i = 0; i < 9; ++i) out.as_list().push_back("nothing");
+        out.as_list().push_back(last);
+        return out;
+    };
+    const PyValue wend_lines = strings({"I keep the chronicle of Emberwick. Tell me your deeds, and I will write "
+                                        "them down for safekeeping."});
+    const auto wend_with = [](const PyValue& lines, const PyValue& voice) {
+        return PyValue::list({"chronicler", PyValue::list({19, 12}), lines, false, voice});
     };
     const std::vector<Row> rows = {
         {"Unnamed", "name", none, Outcome::refused, none, "it holds no \"name\""},
@@ -660,20 +797,79 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
          "\"party\" held 'Nobody', which no game holds"},
         {"Robot", "gender", "robot", Outcome::held, "male", "\"gender\" held 'robot'; it is now 'male'"},
         {"Wizard", "classtype", "Wizard", Outcome::held, "Hero", "\"classtype\" held 'Wizard'; it is now 'Hero'"},
-        no_reach("restore_items", "what the world's things were when saved: the world's own ids and states"),
-        no_reach("kills", "a count for each creature killed, of any creature the world holds"),
-        no_reach("open_chests", "the world's chest ids"),
-        no_reach("flags", "any flag a scene or trigger of the world sets"),
-        no_reach("last_zone", "any zone name of the world's maps"),
-        no_reach("id_code", "a random code that only tells heroes apart"),
-        no_reach("quests", "any quest and stage a scene sets"),
-        no_reach("side_quests", "any record a person of the world keeps"),
-        no_reach("seen_scenes", "the world's scene ids"),
-        no_reach("roster", "each companion's own record, read by the party's own reader"),
-        no_reach("update_check", "true or false, both a game's"),
-        no_reach("enhanced_voicing", "true or false, both a game's"),
-        no_reach("quick_items", "a slot names what the player put there, which may since be used up"),
-        no_reach("rank", "any text a scene of the world gives"),
+        // Inside the containers: an entry no game writes is left out, or its slot goes back.
+        {"Quest", "quests", PyValue::list({PyValue::list({"The Moon Quest", 1}), PyValue::list({"Chaos Rising", 1})}),
+         Outcome::held, PyValue::list({PyValue::list({"Chaos Rising", 1})}),
+         "\"quests\" held 'The Moon Quest', which no game holds; it is left out"},
+        {"Stage", "quests", PyValue::list({PyValue::list({"Chaos Rising", 99})}), Outcome::held, PyValue::list(),
+         "\"quests\" held 'Chaos Rising' at the stage 99, which no game holds"},
+        {"Side", "side_quests", dict_of({{"Nobody", dict_of({{"state", "active"}, {"base", 0}})}}), Outcome::held,
+         PyValue::dict(), "\"side_quests\" held 'Nobody' with"},
+        {"Task", "side_quests", dict_of({{"chatty10", dict_of({{"state", "won"}, {"base", 0}})}}), Outcome::held,
+         PyValue::dict(), "\"side_quests\" held 'chatty10' with"},
+        {"Based", "side_quests", dict_of({{"chatty10", dict_of({{"state", "active"}, {"base", INT32_MAX}})}}),
+         Outcome::held, PyValue::dict(), "\"side_quests\" held 'chatty10' with"},
+        {"Return", "last_exit", PyValue::list({2, PyValue::list({9999, 9999})}), Outcome::held,
+         PyValue::list({2, PyValue::list({5, 4})}), "\"last_exit\" held the map 2; it is now a new hero's"},
+        {"Renamed", "roster", dict_of({{"Mira", dict_of({{"name", ""}, {"level", 2}})}}), Outcome::held, none,
+         "\"roster\" held 'Mira' named nothing; it is now 'Mira'"},
+        {"Slain", "kills", dict_of({{"Green Slime", -5}}), Outcome::held, PyValue::dict(),
+         "\"kills\" held 'Green Slime' with -5, which no game holds"},
+        {"Beasts", "kills", dict_of({{"a glass dragon", 1}, {"Green Slime", 2}}), Outcome::held,
+         dict_of({{"Green Slime", 2}}), "\"kills\" held 'a glass dragon' with 1, which no game holds"},
+        {"Flags", "flags", strings({"no such flag"}), Outcome::held, PyValue::list(),
+         "\"flags\" held 'no such flag', which no game holds"},
+        // A season's present claimed in the throne room is kept; one on a map the world has not is not.
+        {"Presents", "flags", strings({"gift:2026:Throne room:9,9,1,1", "gift:2026:Atlantis:1,1"}), Outcome::held,
+         strings({"gift:2026:Throne room:9,9,1,1"}), "\"flags\" held 'gift:2026:Atlantis:1,1', which no game holds"},
+        {"Scenes", "seen_scenes", strings({"no_such_scene"}), Outcome::held, PyValue::list(),
+         "\"seen_scenes\" held 'no_such_scene', which no game holds"},
+        {"Chests", "open_chests", strings({"no_such_chest"}), Outcome::held, PyValue::list(),
+         "\"open_chests\" held 'no_such_chest', which no game holds"},
+        {"Quick", "quick_items", slots_with("a laser potion"), Outcome::held, slots_with("nothing"),
+         "\"quick_items\" held 'a laser potion', which no game holds"},
+        {"Roster", "roster", dict_of({{"Mira", dict_of({{"name", "Mira"}, {"level", -5}})}}), Outcome::held, none,
+         "\"roster\" held 'Mira' at the level -5; it is now 1"},
+        {"Middle", "tts", PyValue::list({0, dict_of({{"a", 1}}), 1.0}), Outcome::held, PyValue::list({0, 285, 1.0}),
+         "\"tts\" held {'a': 1} in its middle; it is now 285"},
+        {"Rank", "rank", "", Outcome::held, none, "\"rank\" held nothing, which no scene gives; it is now None"},
+        {"Ranked", "rank", std::string(10000, 'k'), Outcome::held, none, "\"rank\" held 10000 characters"},
+        {"Zone", "last_zone", "", Outcome::held, "zone0", "\"last_zone\" held nothing, which no map has"},
+        {"Zoned", "last_zone", std::string(10000, 'z'), Outcome::held, "zone0",
+         "\"last_zone\" held 10000 characters, which no map has"},
+        {"Code", "id_code", "", Outcome::held, none, "\"id_code\" held nothing, which is no hero's code"},
+        {"Coded", "id_code", std::string(10000, 'c'), Outcome::held, none,
+         "\"id_code\" held 10000 characters, which is no hero's code"},
+        {"Marked", "map_marks", PyValue::list({PyValue::list({"Throne room", 9999, 9999, "x"})}), Outcome::held,
+         PyValue::list(), "\"map_marks\" held the mark 'x' at 9999, 9999 of 'Throne room'"},
+        {"Walked", "visited_coords", PyValue::list({PyValue::list({"Throne room", 9999, 1})}), Outcome::held,
+         PyValue::list(), "\"visited_coords\" held the tile 9999, 1 of 'Throne room'"},
+        {"Check", "update_check", -5, Outcome::refused, none, "\"update_check\" holds -5, which no game reaches"},
+        {"Voicing", "enhanced_voicing", INT32_MAX, Outcome::refused, none,
+         "\"enhanced_voicing\" holds 2147483647, which no game reaches"},
+        {"Look", "idle_look", -5, Outcome::refused, none, "\"idle_look\" holds -5, which no game reaches"},
+        {"Narrator", "narrator_voice", PyValue::list({"/etc/passwd", "x", 0, "label"}), Outcome::held, none,
+         "\"narrator_voice\" held ['/etc/passwd', 'x', 0, 'label'], which is no voice the game has"},
+        {"Records", "restore_items", PyValue::list({PyValue::list({"no_such_thing", PyValue::list({1, 1}), true})}),
+         Outcome::held, PyValue::list(),
+         "\"restore_items\" held ['no_such_thing', [1, 1], True], which no game writes; it is left out"},
+        {"Voiced", "restore_items", PyValue::list({wend_with(wend_lines, dict_of({{"speaker", 3}}))}), Outcome::held,
+         none, "\"restore_items\" held the voice {'speaker': 3} for 'chronicler'"},
+        {"Lines", "restore_items", PyValue::list({wend_with(strings({"I am a teapot."}), PyValue())}), Outcome::held,
+         none, "\"restore_items\" held the lines ['I am a teapot.'] for 'chronicler'"},
+        {"Door", "restore_items", PyValue::list({PyValue::list({"castle_gate", true, "", false})}), Outcome::held,
+         PyValue::list({PyValue::list({"castle_gate", false, "", false})}),
+         "\"restore_items\" held the lock True for 'castle_gate'"},
+        {"Well", "restore_items", PyValue::list({PyValue::list({"town_well", PyValue::list({9999, 9999}), false})}),
+         Outcome::held, none,
+         "\"restore_items\" held the place [9999, 9999] for 'town_well'"},
+        // A field the save lacks is a new hero's, and the log says what it became; an item a quest's
+        // stage needs that the save lacks is told when the save is restored.
+        {"Purse", "gold", none, Outcome::held, 0, "\"gold\" was missing; it is now 0"},
+        {"Potless", "items", none, Outcome::held, none, "\"items\" was missing; it is now []"},
+        {"Letterless", "items", strings({"a red potion"}), Outcome::held, strings({"a red potion"}),
+         "it holds no 'a sealed letter', which the quest \"The Prince's Trail\" needs at its stage 1",
+         {{"quests", PyValue::list({PyValue::list({"The Prince's Trail", 1})})}}},
     };
 
     const fs::path saves = game_path("/saves");
@@ -721,7 +917,8 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
                  const PyValue now = save_dict();
                  if (written_keys.empty())
                      for (const auto& entry : now.as_dict()) written_keys.push_back(entry.key.as_text());
-                 after[i] = now.as_dict().at(r.key);
+                 const PyValue* written = now.as_dict().find(r.key);
+                 after[i] = written ? *written : setup.settings_dict().as_dict().at(r.key);
                  return true;
              })
             .press(SDLK_UNKNOWN);
@@ -762,14 +959,57 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
     }
     std::cout << "saves tried " << tried.size() << ": refused " << refused << ", held or left out " << held
               << ", taken as they stand " << taken << "\n";
+    EXPECT_TRUE(said_in("choosing Letterless", "This saved game has lost a sealed letter, which The Prince's Trail needs."))
+        << said_in_step(marks.size() - 1);
 
-    // The walk: every field the writer writes has its row here or in the refused saves' table.
+    // The walk: every field the writer writes has its row here or in the refused saves' table, and
+    // every field it writes as a list or a dictionary has a row that puts a wrong entry inside it.
     ASSERT_FALSE(written_keys.empty());
-    std::set<std::string> reached;
-    for (const Row& r : rows) reached.insert(r.key);
-    for (const Refused& c : refused_saves()) reached.insert(c.key);
-    for (const std::string& key : written_keys)
+    std::set<std::string> reached, reached_inside;
+    for (const Row& r : rows) {
+        reached.insert(r.key);
+        if (r.value.is_list() || r.value.is_dict()) reached_inside.insert(r.key);
+    }
+    for (const Refused& c : refused_saves()) {
+        reached.insert(c.key);
+        if (c.value.is_list() || c.value.is_dict()) reached_inside.insert(c.key);
+    }
+    const PyValue written_now = save_dict();
+    for (const std::string& key : written_keys) {
         EXPECT_TRUE(reached.count(key)) << "the writer writes \"" << key << "\", which has no reach here";
+        const PyValue& v = written_now.as_dict().at(key);
+        if (v.is_list() || v.is_dict()) {
+            EXPECT_TRUE(reached_inside.count(key))
+                << "the writer writes \"" << key << "\" as a container, and no row reaches inside it";
+        }
+    }
+    // Each kind of thing that writes a record of its own has a row whose record is of that kind.
+    const auto kind_of = [](const item* x) -> std::string {
+        if (dynamic_cast<const npc*>(x)) return "a person";
+        if (dynamic_cast<const gravindor::exit*>(x)) return "an exit";
+        if (dynamic_cast<const obstacle*>(x)) return "an obstacle";
+        return typeid(*x).name();
+    };
+    std::set<std::string> record_kinds, rows_kinds;
+    for (item* x : item_list) {
+        player.restore_items = Json::array();
+        x->do_save();
+        if (!player.restore_items.empty()) record_kinds.insert(kind_of(x));
+    }
+    ASSERT_FALSE(record_kinds.empty());
+    for (const Row& r : rows) {
+        if (std::string(r.key) != "restore_items") continue;
+        for (const PyValue& record : r.value.items())
+            for (item* x : item_list) {
+                const npc* n = dynamic_cast<const npc*>(x);
+                const gravindor::exit* e = dynamic_cast<const gravindor::exit*>(x);
+                const obstacle* o = dynamic_cast<const obstacle*>(x);
+                const std::string id = n ? n->id : e ? e->id : o ? o->id : "";
+                if (!id.empty() && record.items()[0] == PyValue(id)) rows_kinds.insert(kind_of(x));
+            }
+    }
+    for (const std::string& kind : record_kinds)
+        EXPECT_TRUE(rows_kinds.count(kind)) << kind << " writes a record no row reaches inside";
 }
 
 TEST_F(SaveFaults, quit_in_the_start_or_load_menu_asks_first_and_no_goes_back_to_play) {

@@ -53,7 +53,7 @@ class Saves : public Menus {
         player.roster.set("Bryn", ally_entry::from_json(Json{{"name", "Bryn"}, {"level", 2}}));
         player.party = {"Bryn"};
         player.time = {18, 5};
-        player.id_code = "MBSabc";
+        player.id_code = "MBSabc0123456789abcdefghijklmnopqrstuvw";
         bag.gold = 40;
         bag.items = {"potion", "potion"};
         bag.party_armor = {"cap"};

@@ -1,11 +1,13 @@
 // The third-person hero and chase camera, free look with its keys, pull-in and probe timing, the
 // view's speech, and the tilt watching with its bands, rests and room notes, on the renderer's own
 // frames and the virtual clock.
+#include <algorithm>
 #include <cmath>
 #include <osg/MatrixTransform>
 
 #include "hero/hero.h"
 #include "core/speaking.h"
+#include "tests/support/near_cut.h"
 #include "tests/support/scoped_state.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/startup3d.h"
@@ -105,12 +107,21 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     r->cur->info->exit_tiles.insert({6, 7});
     chase(6, 10);
     EXPECT_NEAR(r->chase_d, 2.2, 1e-9) << "an exit's tile does";
+    // His back against the wall, no way round frames him: the camera stands straight behind him beyond
+    // the wall, level at his middle, and the wall is cut away by the near plane.
     r->chase_d = 0.6;
     r->camera.set_pos({0, 0, 0});
-    chase(10, 7.4);
-    EXPECT_NEAR(r->chase_d, 0.5, 1e-9) << "never closer than 0.5";
-    EXPECT_TRUE(state().hero->fig->root.is_hidden()) << "so close the figure is hidden";
+    const osg::Vec3d beyond = chase(10, 8);
+    EXPECT_TRUE(state().chase.cut);
+    EXPECT_NEAR(beyond.x(), 10, 1e-9);
+    EXPECT_LT(beyond.y(), 6.5) << "the camera stands past the wall";
+    EXPECT_NEAR(r->camera.hpr().x(), 0, 1e-9) << "looking the way the hero faces";
+    EXPECT_GT(r->near_cut, 7.5 - beyond.y()) << "the wall between is cut away";
+    EXPECT_LT(r->near_cut, 8 - beyond.y() - 0.2) << "the hero is not";
+    EXPECT_FALSE(state().hero->fig->root.is_hidden()) << "the figure shows";
     for (int i = 0; i < 120; ++i) chase(10, 30);
+    EXPECT_FALSE(state().chase.cut);
+    EXPECT_NEAR(r->near_cut, NEAR_PLANE, 1e-9) << "with nothing between, nothing is cut";
     EXPECT_FALSE(state().hero->fig->root.is_hidden());
     // A wall a tile and a half behind: straight back the head would fill the view, so the camera
     // turns aside along the wall and the hero shows.
@@ -141,7 +152,8 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     r->chase_d = CHASE_DIST;
     const osg::Vec3d by_the_edge = chase(10, 1);
     EXPECT_NE(state().chase.turn, 0.0) << "indoors the room's edge counts as a wall";
-    EXPECT_GE(r->chase_d, 2.0);
+    EXPECT_LE(std::abs(state().chase.turn), 40.0) << "turned no further than the view may look from his facing";
+    EXPECT_GE(r->chase_d, CHASE_HIDE);
     EXPECT_GT(by_the_edge.y(), -0.35) << "the camera stays in the room";
     enter(make_map("Yard 2", {{"border", nullptr}}), 10, 1);
     r->chase_d = CHASE_DIST;
@@ -150,7 +162,8 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
 }
 
 // A town map as the game has them: a timber house with its door in the south wall, a tent, open
-// ground. The camera looks north, so it stands south of the hero.
+// ground. The camera looks north, so it stands south of the hero. A wall nearer the camera than its
+// near plane is cut away, not between.
 TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_and_the_hero) {
     enter(make_map("Town", {{"border", nullptr},
                             {"coords", {0, 32, 0, 26}},
@@ -168,7 +181,7 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
     // Where the wall stands close behind, the camera turns aside rather than come so near the head
     // that the figure is hidden.
     const Case cases[] = {
-        {"two tiles in from the inn's door: the wall over the door stops it", 6, 16, 2.0, 9},
+        {"two tiles in from the inn's door: the wall over the door stops it", 6, 16, CHASE_HIDE, 9},
         {"in the tent, two tiles deep: short of its wall and under its eaves", 28, 23, 1.2, 2.2},
         {"in the inn's middle: the house's roof stands higher than the camera", 6, 21, CHASE_DIST, 9},
         {"out in the open", 18, 10, CHASE_DIST, 9},
@@ -181,8 +194,9 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
         EXPECT_LT(eye.z(), c.eye_below);
         const view3d::MapInfo& info = *r->cur->info;
         for (double t = 0; t <= 1; t += 0.01) {
-            const view3d::Tile tile{int(std::lround(eye.x() + (c.hx - eye.x()) * t)),
-                                    int(std::lround(eye.y() + (c.hy - eye.y()) * t))};
+            const osg::Vec3d at = eye + (osg::Vec3d(c.hx, c.hy, 1.4) - eye) * t;
+            if (test_support::cut_away(*r, at)) continue;
+            const view3d::Tile tile{int(std::lround(at.x())), int(std::lround(at.y()))};
             EXPECT_FALSE(info.solid.contains(tile) || info.holes.contains(tile))
                 << "a wall or a door between the camera and the hero at " << tile.x << "," << tile.y;
         }
@@ -546,6 +560,36 @@ TEST_F(Tilt, a_room_newly_entered_is_summed_up_once_per_season_unless_the_view_m
     run(3.0);
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[1].text.rfind("The room has a window and a fireplace.", 0), 0u);
+}
+
+// A cave of two caverns with a fire in the first: the fire is told on coming into the first cavern,
+// each time, and never in the far cavern; the readout hears it only when it has not been told.
+TEST_F(Tilt, a_cave_is_summed_up_by_the_part_the_hero_stands_in_on_coming_into_it) {
+    view3d::install_into_game();
+    gravindor::grid_map& cave =
+        make_map("Cave", {{"border", "wall"}, {"dungeon", 1},
+                          {"regions", Json::array({Json::array({"the first cavern", {1, 18, 1, 6}}),
+                                                   Json::array({"the far cavern", {1, 18, 8, 17}})})},
+                          {"fixtures", {{{"kind", "campfire"}, {"coords", {7, 7, 4, 4}}}}}});
+    const std::string fire = "The room has a campfire.";
+    auto told = [&] {
+        const std::vector<std::string> t = texts();
+        return static_cast<int>(std::count(t.begin(), t.end(), fire));
+    };
+    auto walk_to = [&](int x, int y) {
+        gravindor::player.coords = {x, y};
+        run(0.5);
+    };
+    enter(cave, 5, 3);
+    run(3.0);
+    EXPECT_EQ(told(), 1) << "told on coming into the cave, in the first cavern";
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "a readout in the same cavern does not tell it again";
+    walk_to(5, 12);
+    EXPECT_EQ(told(), 1) << "nothing of a fire in the far cavern";
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "the far cavern holds nothing";
+    walk_to(5, 3);
+    EXPECT_EQ(told(), 2) << "told again on coming back into the first cavern";
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "props/fixture_props.h"
 #include "props/props.h"
 #include "tests/support/headless.h"
+#include "tests/support/near_cut.h"
 #include "tests/support/picture_colours.h"
 #include "tests/support/scoped_state.h"
 #include "tests/view3d/camera_fixture.h"
@@ -88,6 +89,8 @@ class CameraPictures : public CameraTest {
         const osg::Vec3d eye = r->camera.pos();
         for (double t = 0.0; t <= 1.0 && f.wall_between.empty(); t += 0.005) {
             const double x = eye.x() + (hx - eye.x()) * t, y = eye.y() + (hy - eye.y()) * t;
+            // A wall the near plane cuts away is not drawn between them.
+            if (test_support::cut_away(*r, {x, y, eye.z() + (1.4 - eye.z()) * t})) continue;
             for (double dx : {-0.01, 0.01})
                 for (double dy : {-0.01, 0.01}) {
                     const view3d::Tile tile{int(std::lround(x + dx)), int(std::lround(y + dy))};

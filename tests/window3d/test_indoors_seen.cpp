@@ -15,6 +15,7 @@
 #include "hero/hero.h"
 #include "holiday/holiday_fx.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/window3d/hero_seen.h"
 #include "tests/support/build_dirs.h"
 #include "view3d/camera.h"
 #include "view3d/renderer.h"
@@ -57,62 +58,18 @@ struct HeroSeen {
     bool knees = false;  // his legs above the knee are in the picture, not below its lower edge
 };
 
-// Whether a point of the world is drawn inside the picture.
-bool in_the_picture(view3d::Renderer3D& r, const osg::Vec3d& p) {
-    const osg::Vec3d hpr = r.camera.hpr();
-    const osg::Vec4d eye = osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
-    if (eye.z() >= 0) return false;
-    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
-    return clip.w() > 0 && std::abs(clip.x() / clip.w()) < 1 && std::abs(clip.y() / clip.w()) < 1;
-}
-
-// The pixels where two frames differ, and whether any of them lies on the side or top edge.
-std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& b) {
-    int n = 0;
-    bool edge = false;
-    for (int y = 0; y < a->h; ++y)
-        for (int x = 0; x < a->w; ++x) {
-            const auto* p = static_cast<const unsigned char*>(a->pixels) + y * a->pitch + x * 3;
-            const auto* q = static_cast<const unsigned char*>(b->pixels) + y * b->pitch + x * 3;
-            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 30) continue;
-            ++n;
-            // The figure's feet may stand below the frame's lower edge; its sides and head may not
-            // run out of it.
-            if (x == 0 || x == a->w - 1 || y == 0) edge = true;
-        }
-    return {n, edge};
-}
-
-// The frame as it is, again with the hero left out, and again with the hero drawn over everything:
-// what the first two differ in is the hero as seen, what the last two differ in his whole outline.
+// The view as the shared look at the hero takes it, written to build/pictures/indoors_<name>.png.
 HeroSeen hero_in_the_picture(const std::string& name) {
-    HeroSeen seen{name};
-    view3d::Renderer3D& r = *view3d::engine->renderer;
-    view3d::ViewState& s = view3d::view_state(r);
-    const std::shared_ptr<SDL_Surface> pic = view3d::engine->grab_frame();
+    const HeroView v = look_at_the_hero(name);
     const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(dir);
-    IMG_SavePNG(pic.get(), (dir / ("indoors_" + name + ".png")).c_str());
-    if (!s.hero || s.hero->fig->root.is_hidden()) return seen;
-    seen.knees = in_the_picture(r, {s.hero->lx, s.hero->ly, 0.7});
-    osg::Node* root = s.hero->fig->root.osg();
-    s.hero->fig->root.hide();
-    const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
-    s.hero->fig->root.show();
-    const osg::ref_ptr<osg::StateSet> before = root->getStateSet();
-    osg::ref_ptr<osg::StateSet> over =
-        before ? osg::clone(before.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
-    over->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false),
-                               osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
-    over->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
-    root->setStateSet(over.get());
-    const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
-    root->setStateSet(before.get());
-    const double area = pic->w * pic->h;
-    seen.share = differ(pic, without).first / area;
-    const auto [whole, edge] = differ(on_top, without);
-    seen.whole = whole / area;
-    seen.cut = edge;
+    IMG_SavePNG(v.picture.get(), (dir / ("indoors_" + name + ".png")).c_str());
+    HeroSeen seen{name};
+    if (!v.shown) return seen;
+    seen.share = v.share;
+    seen.whole = v.whole;
+    seen.cut = v.cut;
+    seen.knees = v.knees;
     return seen;
 }
 

@@ -10,6 +10,7 @@
 
 #include "hero/hero.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/support/near_cut.h"
 #include "tests/support/picture_colours.h"
 #include "view3d/camera.h"
 #include "view3d/map_info.h"
@@ -56,6 +57,8 @@ Seen look_at_the_view(const std::string& name) {
         // included) stands on it. The hero's own tile and a low counter do not count.
         for (double t = 0.0; t <= 1.0; t += 0.01) {
             const double x = eye.x() + (hx - eye.x()) * t, y = eye.y() + (hy - eye.y()) * t;
+            // What the near plane cuts away is not drawn between them.
+            if (test_support::cut_away(r, {x, y, eye.z() + (1.4 - eye.z()) * t})) continue;
             const view3d::Tile tile{int(std::lround(x)), int(std::lround(y))};
             if (tile.x == player.coords[0] && tile.y == player.coords[1]) break;
             if (info.walls.contains(tile) && !info.bays.contains(tile) && !info.barrier.contains(tile)) {

@@ -1,0 +1,117 @@
+// How much of the hero a picture of the running game shows: whether a point of the world is drawn
+// in the picture, and where two frames of the same view differ (the hero drawn and left out).
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <osg/ComputeBoundsVisitor>
+#include <osg/Depth>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "hero/hero.h"
+#include "view3d/camera.h"
+#include "view3d/renderer.h"
+#include "view3d/view3d.h"
+#include "world/world_objects.h"
+
+namespace journeys {
+
+// Whether a point of the world is drawn inside the picture, past the near plane.
+inline bool in_the_picture(view3d::Renderer3D& r, const osg::Vec3d& p) {
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Vec4d eye = osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    if (eye.z() >= 0) return false;
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    return clip.w() > 0 && std::abs(clip.x() / clip.w()) < 1 && std::abs(clip.y() / clip.w()) < 1 &&
+           std::abs(clip.z() / clip.w()) < 1;
+}
+
+// The pixels where two frames differ, and whether any of them lies on the side or top edge: the
+// figure's feet may stand below the frame's lower edge; its sides and head may not run out of it.
+inline std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& b) {
+    int n = 0;
+    bool edge = false;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const auto* p = static_cast<const unsigned char*>(a->pixels) + y * a->pitch + x * 3;
+            const auto* q = static_cast<const unsigned char*>(b->pixels) + y * b->pitch + x * 3;
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 30) continue;
+            ++n;
+            if (x == 0 || x == a->w - 1 || y == 0) edge = true;
+        }
+    return {n, edge};
+}
+
+// What one settled view showed of the hero.
+struct HeroView {
+    std::string name;
+    bool shown = false;     // the figure is drawn at all
+    bool head = false;      // the top of his head is inside the picture, past the near plane
+    bool knees = false;     // and so are his knees
+    double share = 0;       // of the picture, the pixels that are the hero's as drawn
+    double whole = 0;       // the share he would fill were nothing in front of him
+    bool cut = false;       // his outline runs into the picture's side or top edge
+    double off = 180;       // degrees between the view's heading and the way he faces
+    std::shared_ptr<SDL_Surface> picture;
+
+    bool hero_whole() const { return shown && head && knees && share > 0.004 && share >= 0.9 * whole && !cut; }
+    bool looks_ahead() const { return off <= 45.0; }
+    bool holds() const { return hero_whole() && looks_ahead(); }
+    std::string why() const {
+        std::string w;
+        if (!shown) w += " hidden";
+        if (shown && !head) w += " head out of the picture";
+        if (shown && !knees) w += " knees out of the picture";
+        if (shown && share < 0.9 * whole) w += " covered (" + std::to_string(share / std::max(whole, 1e-9)) + " seen)";
+        if (shown && share <= 0.004) w += " not seen";
+        if (cut) w += " cut by the frame";
+        if (!looks_ahead()) w += " looks " + std::to_string(int(off)) + " degrees off his facing";
+        return w;
+    }
+};
+
+inline double angle_apart(double a, double b) {
+    return std::abs(std::fmod(a - b + 540.0, 360.0) - 180.0);
+}
+
+// The frame as the game draws it, again with the hero left out, and again with him drawn over
+// everything: the first two differ in the hero as seen, the last two in his whole outline.
+inline HeroView look_at_the_hero(const std::string& name) {
+    HeroView v{name};
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    v.picture = view3d::engine->grab_frame();
+    v.off = angle_apart(r.camera.hpr().x(), view3d::heading_of(gravindor::player.facing));
+    if (!s.hero || s.hero->fig->root.is_hidden()) return v;
+    v.shown = true;
+    osg::Node* root = s.hero->fig->root.osg();
+    osg::ComputeBoundsVisitor bounds;
+    root->accept(bounds);
+    const double top = bounds.getBoundingBox().valid() ? bounds.getBoundingBox().zMax() : 2.0;
+    v.head = in_the_picture(r, {s.hero->lx, s.hero->ly, top - 0.03});
+    v.knees = in_the_picture(r, {s.hero->lx, s.hero->ly, 0.5});
+    s.hero->fig->root.hide();
+    const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
+    s.hero->fig->root.show();
+    const osg::ref_ptr<osg::StateSet> before = root->getStateSet();
+    osg::ref_ptr<osg::StateSet> over =
+        before ? osg::clone(before.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
+    over->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false),
+                               osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    over->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
+    root->setStateSet(over.get());
+    const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
+    root->setStateSet(before.get());
+    const double area = v.picture->w * v.picture->h;
+    v.share = differ(v.picture, without).first / area;
+    const auto [whole, edge] = differ(on_top, without);
+    v.whole = whole / area;
+    v.cut = edge;
+    return v;
+}
+
+}  // namespace journeys

@@ -1,0 +1,329 @@
+// The hero in view as a player walks the demo world in the default window's shape (16:9), with the
+// world's people in their places: on every floor and doorway tile of every building the world has,
+// facing each of the eight ways, the chase camera settles with the hero whole from his head to his
+// knees, nothing in front of him, and looks within 45 degrees of the way he faces; and the same by
+// keys at the places players met it: a doorway, the tent turned each way, through a door, facing
+// north-east in a shop, just after a turn, outside the tent facing the oak. What the view tells of
+// the ground ahead is where the hero faces. The views by keys, and the sweep's views that do not
+// hold, are written to build/pictures/hero_in_view_*.png.
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='HeroInView.*'
+#include <SDL2/SDL_image.h>
+
+#include <osg/ComputeBoundsVisitor>
+#include <osg/Depth>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "base/game_clock.h"
+#include "hero/hero.h"
+#include "sensing/sensing.h"
+#include "tests/journeys/journey_fixture.h"
+#include "tests/window3d/hero_seen.h"
+#include "tests/support/build_dirs.h"
+#include "view3d/camera.h"
+#include "view3d/renderer.h"
+#include "view3d/wall_styles.h"
+#include "world/world_objects.h"
+
+namespace journeys {
+namespace {
+
+const std::array<std::string, 8> FACINGS = {"up",   "upright",  "right", "downright",
+                                            "down", "downleft", "left",  "upleft"};
+
+void save(const HeroView& v) {
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+    fs::create_directories(dir);
+    IMG_SavePNG(v.picture.get(), (dir / ("hero_in_view_" + v.name + ".png")).c_str());
+}
+
+// Whether the camera has stood still since the last frame it was asked on.
+class Settling {
+  public:
+    void reset() {
+        still_ = 0;
+        seen_ = -1;
+    }
+    // True once the camera has stood still for a few frames.
+    bool settled() {
+        const double now = game_clock::now();
+        if (now == seen_) return still_ >= 4;
+        seen_ = now;
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        const osg::Vec3d eye = r.camera.pos(), hpr = r.camera.hpr();
+        const bool still = (eye - eye_).length() < 0.003 && angle_apart(hpr.x(), hpr_.x()) < 0.2 &&
+                           std::abs(hpr.y() - hpr_.y()) < 0.2;
+        eye_ = eye;
+        hpr_ = hpr;
+        still_ = still ? still_ + 1 : 0;
+        return still_ >= 4;
+    }
+
+  private:
+    int still_ = 0;
+    double seen_ = -1;
+    osg::Vec3d eye_, hpr_;
+};
+
+class HeroInView : public Journey {
+  protected:
+    // The default window is 1280 by 720; the pictures are drawn small in that shape.
+    void SetUp() override {
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
+            if (const char* was = std::getenv(name)) kept_[name] = was;
+        ::setenv("GRAVINDOR_W", "320", 1);
+        ::setenv("GRAVINDOR_H", "180", 1);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
+            if (auto it = kept_.find(name); it != kept_.end())
+                ::setenv(name, it->second.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    void to_the_town() {
+        new_game("aria");
+        step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    }
+    // The view looked at once the camera has settled after the step before, and at least
+    // `at_least` seconds on.
+    void look(const std::string& name, double at_least = 0.0) {
+        auto since = std::make_shared<double>(-1);
+        auto settling = std::make_shared<Settling>();
+        step("looking at " + name, [this, name, since, settling, at_least] {
+            if (window::menu_mode_depth > 0) return false;
+            if (*since < 0) {
+                *since = game_clock::now();
+                settling->reset();
+            }
+            const bool settled = settling->settled();
+            if (game_clock::now() < *since + at_least) return false;
+            if (!settled && game_clock::now() < *since + at_least + 6.0) return false;
+            views.push_back(look_at_the_hero(name));
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    // The view looked at `after` seconds after the step before, settled or not.
+    void look_after(const std::string& name, double after) {
+        auto since = std::make_shared<double>(-1);
+        step("looking at " + name, [this, name, since, after] {
+            if (*since < 0) *since = game_clock::now();
+            if (game_clock::now() < *since + after) return false;
+            views.push_back(look_at_the_hero(name));
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    std::vector<HeroView> views;
+    std::map<std::string, std::string> kept_;
+};
+
+// A tile of a building and a way to face on it.
+struct Spot {
+    std::string building;
+    int map = 0, x = 0, y = 0;
+    std::string facing;
+};
+
+// Every floor and doorway tile of every building on every map (an outline with a doorway whose
+// style draws a roof over it: a house, a tent), from the maps' own outlines and doorways, where the
+// hero can stand; for each of the eight facings, in an order in which each
+// spot lies more than three tiles from the one before, so the camera takes its place afresh.
+std::vector<Spot> every_spot() {
+    std::vector<Spot> tiles;
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        grid_map& loc = world_list[m];
+        player.map = static_cast<int>(m);
+        player.location = &loc;
+        std::set<std::pair<std::string, std::pair<int, int>>> have;
+        const auto add = [&](const std::string& building, int x, int y) {
+            if (!have.insert({building, {x, y}}).second) return;
+            if (!player._tile_open(x, y)) return;
+            tiles.push_back({building, static_cast<int>(m), x, y, ""});
+        };
+        const Json* walls = loc.find("walls");
+        for (const Doorway& door : doorways(loc)) {
+            if (!walls) break;
+            for (const Json& wall : *walls) {
+                if (wall.at(0) != door.building) continue;
+                const structures::Style& style = view3d::wall_style(structures::wall_key(wall));
+                if (style.top != "roof" && !style.roof) continue;
+                const Json& rect = wall.at(1);
+                const int x1 = rect[0], x2 = rect[1], y1 = rect[2], y2 = rect[3];
+                for (int x = x1; x <= x2; ++x)
+                    for (int y = y1; y <= y2; ++y)
+                        if (within_building(loc, door.building, {x, y})) add(door.building, x, y);
+            }
+        }
+        // The doorways of those buildings.
+        for (const Doorway& door : doorways(loc))
+            for (const Spot& t : std::vector<Spot>(tiles))
+                if (t.map == static_cast<int>(m) && t.building == door.building) {
+                    add(door.building, door.at[0], door.at[1]);
+                    break;
+                }
+    }
+    std::vector<Spot> out;
+    for (const std::string& facing : FACINGS) {
+        std::vector<Spot> left = tiles;
+        while (!left.empty()) {
+            std::size_t pick = 0;
+            if (!out.empty())
+                for (std::size_t i = 0; i < left.size(); ++i)
+                    if (left[i].map != out.back().map ||
+                        std::hypot(left[i].x - out.back().x, left[i].y - out.back().y) > 3.0) {
+                        pick = i;
+                        break;
+                    }
+            out.push_back(left[pick]);
+            out.back().facing = facing;
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+    }
+    return out;
+}
+
+TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
+    to_the_town();
+    std::vector<Spot> spots;
+    std::vector<HeroView> seen;
+    std::size_t at = 0;
+    double placed = 0;
+    Settling settling;
+    const auto place_at = [&](const Spot& s) {
+        player.map = s.map;
+        player.location = &world_list[static_cast<std::size_t>(s.map)];
+        player.coords = {s.x, s.y};
+        player.facing = s.facing;
+        return_to_main();
+        placed = game_clock::now();
+        settling.reset();
+    };
+    step("every spot", [&] {
+        if (spots.empty()) {
+            spots = every_spot();
+            if (spots.empty()) return true;
+            place_at(spots[0]);
+            return false;
+        }
+        if (window::menu_mode_depth > 0) return false;
+        const bool settled = settling.settled();
+        if (!settled && game_clock::now() < placed + 6.0) return false;
+        const Spot& s = spots[at];
+        seen.push_back(look_at_the_hero(s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) +
+                                        "_" + s.facing));
+        if (seen.back().holds()) seen.back().picture.reset();
+        if (++at % 200 == 0) std::cout << "[hero in view] " << at << " of " << spots.size() << " spots\n" << std::flush;
+        if (at == spots.size()) return true;
+        place_at(spots[at]);
+        return false;
+    }).press(SDLK_UNKNOWN);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(1800), 0);
+
+    ASSERT_FALSE(spots.empty()) << "the world has no building with a doorway";
+    ASSERT_EQ(seen.size(), spots.size()) << "the sweep did not reach every spot";
+    std::map<std::string, std::pair<int, int>> tally;
+    std::vector<const HeroView*> failed;
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        auto& [held, tried] = tally[spots[i].building];
+        ++tried;
+        if (seen[i].holds())
+            ++held;
+        else
+            failed.push_back(&seen[i]);
+    }
+    for (const auto& [building, t] : tally)
+        std::cout << "[hero in view] " << building << ": " << t.first << " of " << t.second
+                  << " tiles and facings hold\n";
+    std::stable_sort(failed.begin(), failed.end(), [](const HeroView* a, const HeroView* b) {
+        return a->share / std::max(a->whole, 1e-9) < b->share / std::max(b->whole, 1e-9);
+    });
+    for (std::size_t i = 0; i < failed.size() && i < 40; ++i) save(*failed[i]);
+    for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
+}
+
+TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_and_after_a_turn_the_hero_is_whole_and_ahead) {
+    to_the_town();
+    // On the Kettle's doorway, one step in from the street.
+    place("before the kettle's door", 2, 12, 18, "left");
+    keys->after(1.0).press(SDLK_UP);
+    step("on the kettle's doorway", [] { return player.coords[0] == 11; }).press(SDLK_UNKNOWN);
+    look("kettle_doorway");
+    // Into the tent by its door, then turned round through every facing.
+    place("before the tent's door", 2, 25, 23, "right");
+    keys->after(1.0).down(SDLK_UP);
+    step("in the tent", [] { return player.coords[0] >= 27; }).up(SDLK_UP);
+    look("tent_right");
+    for (int i = 1; i < 8; ++i) {
+        keys->after(0.3).press(SDLK_RIGHT);
+        look("tent_" + FACINGS[(2 + i) % 8]);
+    }
+    // Page Down facing the tent's south wall tells the ground where the hero faces.
+    step("facing the tent's south wall", [] {
+        player.facing = "down";
+        return true;
+    }).after(1.0).hold(SDLK_PAGEDOWN, 1.0);
+    step("looked down", [this] {
+        for (std::size_t i = marks.back().line; i < lines.size(); ++i)
+            if (lines[i].rfind("You look down.", 0) == 0) return true;
+        return false;
+    }).after(0.5).press(SDLK_HOME);
+    // Through Odo's door, Odo straight ahead.
+    place("before odo's door", 2, 16, 13, "up");
+    keys->after(1.0).down(SDLK_UP);
+    step("through odo's door", [] { return player.coords[1] >= 15; }).up(SDLK_UP);
+    look("through_odos_door");
+    bool odo_seen = false, odo_there = false;
+    step("odo in the picture", [&odo_seen, &odo_there] {
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        for (const auto& [key, rec] : r.items)
+            if (rec.person.fig && rec.item && rec.item->name.find("Odo") != std::string::npos) {
+                odo_there = true;
+                odo_seen = in_the_picture(r, {rec.pos[0], rec.pos[1], 1.4});
+            }
+        return true;
+    }).press(SDLK_UNKNOWN);
+    // Facing north-east in Odo's, the forge and the chapel, six seconds on.
+    place("in odo's", 2, 15, 16, "up");
+    keys->after(1.0).press(SDLK_RIGHT);
+    look("odos_upright", 6.0);
+    place("in the forge", 2, 23, 16, "up");
+    keys->after(1.0).press(SDLK_RIGHT);
+    look("forge_upright", 6.0);
+    place("in the chapel", 2, 4, 7, "up");
+    keys->after(1.0).press(SDLK_RIGHT);
+    look("chapel_upright", 6.0);
+    // Just after a turn in Greta's.
+    place("in greta's", 2, 22, 9, "down");
+    keys->after(2.0).press(SDLK_LEFT);
+    look_after("gretas_just_turned", 0.3);
+    look_after("gretas_turned", 0.5);
+    // Outside the tent facing east, the old oak behind.
+    place("outside the tent", 2, 25, 23, "right");
+    look("outside_the_tent_east");
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+
+    EXPECT_EQ(views.size(), 16u) << "a view was never reached";
+    for (const HeroView& v : views) {
+        SCOPED_TRACE(v.name);
+        save(v);
+        EXPECT_TRUE(v.hero_whole()) << v.why();
+        EXPECT_TRUE(v.looks_ahead()) << v.why();
+    }
+    EXPECT_TRUE(odo_there) << "Odo is not in his shop";
+    EXPECT_TRUE(odo_seen) << "Odo, straight ahead through his door, is not in the picture";
+    // What the view tells is where the hero faces: the tent's wall, not the street past it.
+    std::string down;
+    for (std::size_t i = range_of("facing the tent's south wall").first; i < lines.size() && down.empty(); ++i)
+        if (lines[i].rfind("You look down.", 0) == 0) down = lines[i];
+    EXPECT_NE(down, "") << "nothing was told looking down";
+    EXPECT_EQ(down.find("turns to"), std::string::npos) << down;
+}
+
+}  // namespace
+}  // namespace journeys

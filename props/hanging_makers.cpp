@@ -141,7 +141,7 @@ void hang_window(WallFace& w, const std::string&, int64_t) {
     w.box("wood", 0.34, 0.4, 0, 0.07, -0.5, 0.5, MAHOGANY);
     w.box("wood", -0.015, 0.015, 0, 0.05, -0.5, 0.5, MAHOGANY);
     w.box("wood", -0.34, 0.34, 0, 0.05, -0.015, 0.015, MAHOGANY);
-    w.box("wood", -0.44, 0.44, 0, 0.12, -0.6, -0.57, OAK);
+    w.box("wood", WINDOW_SILL.u0, WINDOW_SILL.u1, WINDOW_SILL.v0, WINDOW_SILL.v1, WINDOW_SILL.z0, WINDOW_SILL.z1, OAK);
 }
 
 // ---- Clock

@@ -42,6 +42,13 @@ class WallFace {
     Builder& builder() const;
 };
 
+// The sill of a window hanging on its wall face: along the wall, out from it and up from the
+// window's centre, lowest and highest of each.
+struct FaceBox {
+    double u0, u1, v0, v1, z0, z1;
+};
+inline constexpr FaceBox WINDOW_SILL{-0.44, 0.44, 0.0, 0.12, -0.6, -0.57};
+
 // The seed of a wall tile: the same tile always gives the same one.
 int64_t hanging_seed(int64_t x, int64_t y);
 

@@ -256,11 +256,12 @@ Node Scenery::build(const Json& loc, const MapInfo& info, const Node& root) {
     lights = {};
     sundials = {};
     fixture_bounds = {};
+    on_walls = {};
     walls_and_peaks(info, statics);
     if (!info.indoor) {
         roofs(loc, info, statics);
         battlements(info, statics);
-        windows(info, dyn);
+        windows(loc, info, dyn);
         scatter(info, statics);
     } else {
         torches(info, statics, dyn);

@@ -101,6 +101,8 @@ class Scenery {
     std::vector<view3d::Node> sundials;
     // The bounds of each fixture's prop as it stands on the map (a chandelier under its ceiling).
     std::vector<view3d::SolidBox> fixture_bounds;
+    // Every hanging and window, where its drawing stands.
+    std::vector<view3d::OnWall> on_walls;
 
     // The texture of a prop material.
     osg::ref_ptr<osg::Texture2D> prop_tex(const std::string& mat) const;
@@ -143,7 +145,7 @@ class Scenery {
                   const Colour& col, pyrandom::PyRandom& rng, double ridge = 0.8, double rise_k = 0.42,
                   bool chimney = true);
     void battlements(const view3d::MapInfo& info, const view3d::Node& parent);
-    void windows(const view3d::MapInfo& info, const view3d::Node& dyn);
+    void windows(const Json& loc, const view3d::MapInfo& info, const view3d::Node& dyn);
     void lintels(const view3d::MapInfo& info, const view3d::Node& parent);
     void torches(const view3d::MapInfo& info, const view3d::Node& parent, const view3d::Node& dyn);
     void hangings(const Json& loc, const view3d::MapInfo& info, const view3d::Node& parent,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "builder/structures.h"
@@ -37,6 +38,51 @@ int whole(const Json& v, const char* what) {
     const std::optional<int64_t> n = py::int_of(v);
     if (!n) throw std::invalid_argument(std::string(what) + ": " + v.dump() + " is no whole number");
     return int(*n);
+}
+
+// Each part's count of vertices in `b` now, to tell what is drawn after.
+std::vector<size_t> vertex_marks(const props::Builder& b) {
+    std::vector<size_t> marks;
+    for (const props::Part& part : b.parts) marks.push_back(part.verts.size());
+    return marks;
+}
+
+// The box round what `b` drew since `marks`; nothing when it drew nothing.
+std::optional<view3d::SolidBox> drawn_since(const props::Builder& b, const std::vector<size_t>& marks) {
+    std::optional<view3d::SolidBox> box;
+    size_t i = 0;
+    for (const props::Part& part : b.parts) {
+        const size_t from = i < marks.size() ? marks[i] : 0;
+        ++i;
+        for (size_t k = from; k < part.verts.size(); ++k) {
+            const double x = part.verts[k].p[0], y = part.verts[k].p[1], z = part.verts[k].p[2];
+            if (!box)
+                box = view3d::SolidBox{x, x, y, y, z, z};
+            else
+                box = view3d::SolidBox{std::min(box->x0, x), std::max(box->x1, x), std::min(box->y0, y),
+                                       std::max(box->y1, y), std::min(box->z0, z), std::max(box->z1, z)};
+        }
+    }
+    return box;
+}
+
+// The wall faces the map's hangings hang on, as (wall tile, face).
+std::set<std::pair<Tile, std::string>> hung_faces(const Json& loc, const MapInfo& info) {
+    std::set<std::pair<Tile, std::string>> out;
+    const std::array<int, 4> bounds{info.x1, info.x2, info.y1, info.y2};
+    auto is_wall = [&](int x, int y) { return info.solid.contains(Tile{x, y}); };
+    for (const Json* d : hangings::data_of(loc)) {
+        auto coords = d->find("coords");
+        if (coords == d->end() || !coords->is_array() || coords->size() < 2) continue;
+        const std::optional<int64_t> x = py::int_of((*coords)[0]), y = py::int_of((*coords)[1]);
+        if (!x || !y) continue;
+        try {
+            out.insert({Tile{int(*x), int(*y)}, hangings::resolve_face(*d, bounds, is_wall)});
+        } catch (const std::exception&) {
+            // A hanging whose face cannot be told is not drawn (the hangings pass logs it).
+        }
+    }
+    return out;
 }
 
 std::string text_of(const Json& v) {
@@ -222,9 +268,11 @@ void Scenery::battlements(const MapInfo& info, const Node& parent) {
 
 // ---- Windows
 
-void Scenery::windows(const MapInfo& info, const Node& dyn) {
+void Scenery::windows(const Json& loc, const MapInfo& info, const Node& dyn) {
     props::Builder b(4);
     int count = 0;
+    // A face a hanging hangs on keeps it whole: no window cuts through a mirror or a map.
+    const std::set<std::pair<Tile, std::string>> hung = hung_faces(loc, info);
     auto inside = [&](int x, int y) { return info.x1 <= x && x <= info.x2 && info.y1 <= y && y <= info.y2; };
     for (const auto& [tile, key] : info.solid) {
         const structures::Style& st = view3d::wall_style(key);
@@ -236,6 +284,8 @@ void Scenery::windows(const MapInfo& info, const Node& dyn) {
             const Tile n{x + dx, y + dy};
             if (info.solid.contains(n) || info.walls.contains(n) || !inside(n.x, n.y)) continue;
             if (g.random() > 0.45) continue;
+            if (hung.contains({tile, std::string(side.name)})) continue;
+            const std::vector<size_t> marks = vertex_marks(b);
             const double px = -dy, py = dx;
             const double cx = x + 0.52 * dx, cy = y + 0.52 * dy;
             b.poly("window",
@@ -248,6 +298,9 @@ void Scenery::windows(const MapInfo& info, const Node& dyn) {
             const double along_x = dx == 0 ? 0.32 : 0.03, along_y = dx == 0 ? 0.03 : 0.32;
             b.box("wood", fx - along_x, fx + along_x, fy - along_y, fy + along_y, 1.44, 1.5,
                   {0.35, 0.22, 0.12}, {false, 1.0, false, true});
+            if (auto box = drawn_since(b, marks))
+                on_walls.push_back({"window", *box,
+                                    view3d::SolidBox{fx - along_x, fx + along_x, fy - along_y, fy + along_y, 1.44, 1.5}});
             if (++count > 400) break;
         }
         if (count > 400) break;
@@ -396,7 +449,20 @@ void Scenery::hangings(const Json& loc, const MapInfo& info, const Node& parent,
             const int x = whole((*coords)[0], "hanging coords"), y = whole((*coords)[1], "hanging coords");
             const std::string face = hangings::resolve_face(*d, bounds, is_wall);
             const std::string kind = hangings::kind_of(*d);
-            props::add_hanging(kind == "window" ? wb : hb, *d, x, y, face);
+            props::Builder& into = kind == "window" ? wb : hb;
+            const std::vector<size_t> marks = vertex_marks(into);
+            props::add_hanging(into, *d, x, y, face);
+            if (auto box = drawn_since(into, marks)) {
+                std::optional<view3d::SolidBox> sill;
+                if (kind == "window") {
+                    const props::WallFace w(nullptr, x, y, face, props::hanging_height(*d, kind));
+                    const props::FaceBox& f = props::WINDOW_SILL;
+                    const Vec3 a = w.pt(f.u0, f.v0, f.z0), e = w.pt(f.u1, f.v1, f.z1);
+                    sill = view3d::SolidBox{std::min(a.x, e.x), std::max(a.x, e.x), std::min(a.y, e.y),
+                                            std::max(a.y, e.y), a.z, e.z};
+                }
+                on_walls.push_back({kind, *box, sill});
+            }
             if (kind == "clock" && !dyn.is_empty()) clock_hands(*d, x, y, face, dyn);
             collect_flames(hb, dyn);
         } catch (const std::exception& e) {

@@ -205,6 +205,7 @@ void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vecto
                              errlog::current_backtrace());
     }
     rec.fixture_bounds = s.fixture_bounds;
+    rec.on_walls = s.on_walls;
     const double cull = cull_distance;
     flatten(rec.root, cull);
     for (unsigned i = 0; i < rec.root.osg()->getNumChildren(); ++i)

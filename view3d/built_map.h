@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <osg/Vec3>
 #include <utility>
 #include <vector>
@@ -35,6 +36,14 @@ struct SolidBox {
     }
 };
 
+// A hanging or a window on a wall face, by the box its drawing fills; a window's sill too, whose top
+// is where a thing said to stand on the windowsill stands.
+struct OnWall {
+    std::string kind;  // the hanging's kind, "window" for every window
+    SolidBox box;
+    std::optional<SolidBox> sill;
+};
+
 struct MapRecord {
     view3d::Node root;
     std::unique_ptr<MapInfo> info;
@@ -46,6 +55,7 @@ struct MapRecord {
     std::vector<FireLightRecord> lights;
     std::vector<view3d::Node> sundials;
     std::vector<SolidBox> fixture_bounds;  // what the chase camera keeps out from between it and the hero
+    std::vector<OnWall> on_walls;          // every hanging and window
     std::optional<double> sun_at;
     std::optional<double> time_at;
     std::optional<std::pair<double, bool>> win_at;

@@ -4,7 +4,9 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "core/game_context.h"
 #include "hero/hero.h"
@@ -25,6 +27,25 @@ std::string error_text(const std::exception& e) { return std::string("error('") 
 
 void drop(ItemRecord& rec) {
     if (!rec.node.is_empty()) rec.node.remove();
+}
+
+// Where a thing whose name puts it on a windowsill stands: on the top of the sill of a window on a
+// wall beside its tile, the nearest one; nothing when its words say no sill or no window is there.
+std::optional<osg::Vec3d> on_the_sill(const Renderer3D& r, const gravindor::item& thing, double x, double y) {
+    if (!r.cur) return std::nullopt;
+    std::string name = thing.name;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.find("windowsill") == std::string::npos && name.find("window sill") == std::string::npos)
+        return std::nullopt;
+    std::optional<osg::Vec3d> best;
+    double nearest = 0.75;
+    for (const OnWall& w : r.cur->on_walls) {
+        if (!w.sill) continue;
+        const double sx = (w.sill->x0 + w.sill->x1) / 2, sy = (w.sill->y0 + w.sill->y1) / 2;
+        const double d = std::hypot(sx - x, sy - y);
+        if (d < nearest) nearest = d, best = osg::Vec3d(sx, sy, w.sill->z1);
+    }
+    return best;
 }
 
 }  // namespace
@@ -109,6 +130,8 @@ void sync_items(Renderer3D& r, gravindor::hero& player, gravindor::grid_map* loc
         } else if (seat) {
             const double a = seat->heading * M_PI / 180.0;
             rec.node.set_pos({pos[0] + seat->back * std::sin(a), pos[1] - seat->back * std::cos(a), seat->height});
+        } else if (auto sill = kind == "chest" ? on_the_sill(r, thing, pos[0], pos[1]) : std::nullopt) {
+            rec.node.set_pos(*sill);
         } else {
             rec.node.set_pos({pos[0], pos[1], kind == "npc" ? stage_lift(r, loc, pos) : 0.0});
         }

@@ -139,5 +139,5 @@ TEST(Hangings, every_demo_hanging_faces_open_floor_and_has_words) {
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 21);
+    EXPECT_EQ(checked, 22);
 }

@@ -4,16 +4,20 @@
 // written to build/pictures/indoors_<name>_<n>.png, the hero's pixels found by drawing the same
 // frame again with the figure left out. Said and drawn: at Christmas no fly-past is told and no
 // snow is drawn under a roof; Glimmerdeep's still pool is told as the water it is drawn as; free
-// look on a wall inside Greta's armoury and the chapel tells a wall of the room.
+// look on a wall inside Greta's armoury and the chapel tells a wall of the room; the clay pot the
+// Kettle's words put on the windowsill stands on a sill, and on no map does a hanging hang across
+// a window.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='Indoors.*'
 #include <SDL2/SDL_image.h>
 
 #include <osg/Depth>
 #include <set>
+#include <sstream>
 
 #include "base/game_clock.h"
 #include "hero/hero.h"
 #include "holiday/holiday_fx.h"
+#include "props/hangings.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/window3d/hero_seen.h"
 #include "tests/support/build_dirs.h"
@@ -120,6 +124,36 @@ class Indoors : public Journey {
             const int x = leaving ? d.out_x : d.in_x, y = leaving ? d.out_y : d.in_y;
             return player.coords[0] == x && player.coords[1] == y;
         }).up(SDLK_UP);
+    }
+    // Set down before the door of `building` facing it, then walked in by the Up key until the
+    // hero is a step past the doorway, wherever the room's people let him go.
+    void walk_in(const std::string& building) {
+        step("before the door of " + building, [this, building] {
+            if (window::menu_mode_depth > 0) return false;
+            const Doorway& d = door(building);
+            player.map = 2;
+            player.location = &world_list[2];
+            player.coords = {d.out_x, d.out_y};
+            player.facing = d.facing;
+            return_to_main();
+            return true;
+        }).after(1.0).down(SDLK_UP);
+        step("walking into " + building, [this, building] {
+            const Doorway& d = door(building);
+            const int in = (d.in_x - d.out_x) * (player.coords[0] - d.out_x) + (d.in_y - d.out_y) * (player.coords[1] - d.out_y);
+            return in >= 3;
+        }).up(SDLK_UP).after(1.0);
+    }
+    // Turned left by its key, then, once the view has had 2.5 s to settle, `look` asked once.
+    void settled_after_left(const std::string& name, std::function<void()> look) {
+        keys->after(0.3).press(SDLK_LEFT);
+        step("settled " + name, [look, since = std::make_shared<double>(0)] {
+            if (window::menu_mode_depth > 0) return false;
+            if (*since == 0) *since = game_clock::now();
+            if (game_clock::now() < *since + 2.5) return false;
+            look();
+            return true;
+        }).press(SDLK_UNKNOWN);
     }
     // Set down on the Kettle's doorstep facing `facing`.
     void on_the_doorstep(const std::string& facing) {
@@ -336,5 +370,132 @@ TEST_F(Indoors, free_look_on_a_wall_inside_a_building_tells_a_wall_of_the_room) 
     EXPECT_GE(walls, 3) << "the walls of the rooms were hardly ever met; the game said:\n"
                         << text_of(range_of(looks.front()).first, lines.size());
 }
+}  // namespace
+}  // namespace journeys
+
+namespace journeys {
+namespace {
+
+// The picture the player sees now, written to build/pictures/<name>.png.
+void picture(const std::string& name) {
+    std::cout << name << ": the hero at " << player.coords[0] << ", " << player.coords[1] << " facing " << player.facing
+              << "\n";
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+    fs::create_directories(dir);
+    IMG_SavePNG(view3d::engine->grab_frame().get(), (dir / (name + ".png")).c_str());
+}
+
+// The map the 3D view shows now, once it is the hero's.
+const view3d::MapRecord* shown_map() {
+    const view3d::Renderer3D& r = *view3d::engine->renderer;
+    if (!r.cur || !r.cur->info || !player.location) return nullptr;
+    return r.cur->info->loc == player.location->info.get() ? r.cur : nullptr;
+}
+
+bool overlap(const view3d::SolidBox& a, const view3d::SolidBox& b) {
+    constexpr double eps = 1e-3;
+    return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > eps && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > eps &&
+           std::min(a.z1, b.z1) - std::max(a.z0, b.z0) > eps;
+}
+
+std::string box_text(const view3d::SolidBox& b) {
+    std::ostringstream o;
+    o << "x " << b.x0 << ".." << b.x1 << ", y " << b.y0 << ".." << b.y1 << ", z " << b.z0 << ".." << b.z1;
+    return o.str();
+}
+
+TEST_F(Indoors, a_pot_said_to_be_on_the_windowsill_stands_on_its_sill_and_no_hanging_hangs_across_a_window) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    // Into the Kettle by its door, then turned left twice toward the corner where the pot is; a
+    // picture after each turn.
+    std::optional<osg::Vec3d> pot;
+    std::vector<view3d::SolidBox> sills;
+    walk_in("the Singing Kettle");
+    for (const char* shot : {"indoors_kettle_pot_1", "indoors_kettle_pot_2"})
+        settled_after_left(shot, [&, shot] {
+            picture(shot);
+            for (const auto& [key, rec] : view3d::engine->renderer->items)
+                if (rec.item && rec.item->name == "a clay pot on the windowsill" && !rec.node.is_empty())
+                    pot = rec.node.pos();
+            if (const view3d::MapRecord* m = shown_map()) {
+                sills.clear();
+                for (const view3d::OnWall& w : m->on_walls)
+                    if (w.sill) sills.push_back(*w.sill);
+            }
+        });
+    // And through free look's eyes, the hero's body out of the way.
+    keys->after(0.3).press(SDLK_v);
+    step("free look at the pot", [since = std::make_shared<double>(0)] {
+        if (*since == 0) *since = game_clock::now();
+        if (game_clock::now() < *since + 1.5) return false;
+        picture("indoors_kettle_pot_free_look");
+        return true;
+    }).press(SDLK_ESCAPE);
+    // Into Greta's armoury, turned left twice toward the mirror on the east wall.
+    walk_in("Greta's armoury");
+    for (const char* shot : {"indoors_gretas_mirror_1", "indoors_gretas_mirror_2"})
+        settled_after_left(shot, [shot] { picture(shot); });
+    // Every map of the world shown in turn, its hangings and windows as the view drew them.
+    std::map<std::string, std::vector<view3d::OnWall>> drawn;
+    std::map<std::string, int> hangings_in_data;
+    std::size_t map_index = 0;
+    step("every map shown", [&] {
+        if (window::menu_mode_depth > 0) return false;
+        if (map_index > 0 && shown_map()) {
+            const gravindor::grid_map& m = world_list[map_index - 1];
+            drawn[m.name()] = shown_map()->on_walls;
+            int n = 0;
+            for (const Json* d : hangings::data_of(*m.info)) n += hangings::kind_of(*d) != "window";
+            hangings_in_data[m.name()] = n;
+        } else if (map_index > 0) {
+            return false;
+        }
+        if (map_index == world_list.size()) return true;
+        gravindor::grid_map& m = world_list[map_index++];
+        const Json& rect = m.info->at("coords");
+        player.map = int(map_index - 1);
+        player.location = &m;
+        player.coords = {(rect[0].get<int>() + rect[1].get<int>()) / 2, (rect[2].get<int>() + rect[3].get<int>()) / 2};
+        return_to_main();
+        return false;
+    }).press(SDLK_UNKNOWN);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(180), 0);
+    ASSERT_TRUE(pot) << "the pot was not drawn";
+    bool on_a_sill = false;
+    for (const view3d::SolidBox& s : sills)
+        on_a_sill = on_a_sill || (s.x0 <= pot->x() && pot->x() <= s.x1 && s.y0 <= pot->y() && pot->y() <= s.y1 &&
+                                  std::abs(pot->z() - s.z1) < 1e-6);
+    EXPECT_TRUE(on_a_sill) << "the pot stands at " << pot->x() << ", " << pot->y() << ", height " << pot->z()
+                           << "; the Kettle has " << sills.size() << " sills";
+
+    EXPECT_EQ(drawn.size(), world_list.size()) << "not every map was shown";
+    int hangings = 0, windows = 0;
+    for (const auto& [name, on_walls] : drawn) {
+        SCOPED_TRACE(name);
+        int hung = 0;
+        for (const view3d::OnWall& a : on_walls) {
+            if (a.kind == "window") {
+                ++windows;
+                continue;
+            }
+            ++hangings, ++hung;
+            for (const view3d::OnWall& b : on_walls)
+                if (b.kind == "window")
+                    EXPECT_FALSE(overlap(a.box, b.box))
+                        << "a " << a.kind << " at " << box_text(a.box) << " across a window at " << box_text(b.box);
+        }
+        EXPECT_EQ(hung, hangings_in_data[name]) << "hangings drawn against the map's own";
+    }
+    int in_data = 0;
+    for (const auto& [name, n] : hangings_in_data) in_data += n;
+    std::cout << "hangings " << hangings << ", windows " << windows << ", over " << drawn.size() << " maps, "
+              << in_data << " hangings in the maps' data\n";
+    EXPECT_GT(hangings, 0);
+    EXPECT_GT(windows, 0);
+}
+
 }  // namespace
 }  // namespace journeys

@@ -92,7 +92,9 @@ bool npc_tile_ok(const npc& n, Tile t) {
 
 FootList foot_list_at(grid_map& loc, Tile c) {
     // The data's own list is handed out, not a copy: the hero's footsteps keep their place in it.
-    Json* fl = const_cast<Json*>(loc.find("foot_sounds"));
+    // On the overworld the ground sounds as its zone, wherever the hero is.
+    auto* land = dynamic_cast<overworld*>(&loc);
+    Json* fl = const_cast<Json*>(land ? land->foot_sounds_at(c) : loc.find("foot_sounds"));
     if (Json* areas = const_cast<Json*>(loc.find("footstep_areas")); areas && areas->is_array()) {
         for (Json& a : *areas) {
             if (!a.is_object() || !a.contains("coords") || !a.contains("foot_sounds")) continue;

@@ -90,6 +90,10 @@ class overworld : public grid_map {
 
     // The first zone of zone_dicts holding the hero's tile.
     const Json* workout_zone() const;
+    // The first zone of zone_dicts holding `at`, or null.
+    const Json* zone_at(Tile at) const;
+    // The footsteps the ground at `at` has: its zone's own, else the map's own.
+    const Json* foot_sounds_at(Tile at) const;
     const Json* encounter_zone() const override;
     // The footsteps of `zone`, or of the base when null; written only when they differ.
     void apply_zone_settings(const Json* zone);

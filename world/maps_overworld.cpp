@@ -43,6 +43,10 @@ void overworld::revert() {
 }
 
 const Json* overworld::workout_zone() const {
+    return zone_at(player.coords);
+}
+
+const Json* overworld::zone_at(Tile at) const {
     const Json* zones = find("zone_dicts");
     if (!zones || !zones->is_array()) return nullptr;
     for (const Json& zone : *zones) {
@@ -50,9 +54,16 @@ const Json* overworld::workout_zone() const {
         auto where = zone.find("coords");
         if (where == zone.end()) continue;
         auto r = world_detail::try_rect(*where);
-        if (r && in_rect(player.coords, *r)) return &zone;
+        if (r && in_rect(at, *r)) return &zone;
     }
     return nullptr;
+}
+
+const Json* overworld::foot_sounds_at(Tile at) const {
+    if (const Json* zone = zone_at(at); zone && zone->is_object())
+        if (auto own = zone->find("foot_sounds"); own != zone->end()) return &*own;
+    auto base = zone_base.find("foot_sounds");
+    return base == zone_base.end() ? nullptr : &*base;
 }
 
 const Json* overworld::encounter_zone() const {

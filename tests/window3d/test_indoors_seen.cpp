@@ -7,6 +7,8 @@
 // look on a wall inside Greta's armoury and the chapel tells a wall of the room; the clay pot the
 // Kettle's words put on the windowsill stands on a sill, and on no map does a hanging hang across
 // a window.
+// Free look over every ground the Vale is drawn with tells that ground, and the crossroads is told
+// where two roads cross.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='Indoors.*'
 #include <SDL2/SDL_image.h>
 
@@ -22,6 +24,8 @@
 #include "tests/window3d/hero_seen.h"
 #include "tests/support/build_dirs.h"
 #include "view3d/camera.h"
+#include "view3d/look.h"
+#include "view3d/map_build.h"
 #include "view3d/renderer.h"
 #include "world/world_objects.h"
 
@@ -495,6 +499,158 @@ TEST_F(Indoors, a_pot_said_to_be_on_the_windowsill_stands_on_its_sill_and_no_han
               << in_data << " hangings in the maps' data\n";
     EXPECT_GT(hangings, 0);
     EXPECT_GT(windows, 0);
+}
+
+// The ground a tile of the shown map is drawn with, by its words: water where the map draws water.
+std::optional<std::string> drawn_ground(const view3d::MapInfo& info, view3d::Tile t) {
+    if (info.x1 > t.x || t.x > info.x2 || info.y1 > t.y || t.y > info.y2) return std::nullopt;
+    if (info.bays.contains(t)) return look::GROUND.at("water");
+    const std::optional<std::string>* terrain = info.terrain.find(t);
+    if (!terrain || !*terrain || info.solid.contains(t)) return std::nullopt;
+    auto words = look::GROUND.find(view3d::ground_texture_name(info, **terrain));
+    return words == look::GROUND.end() ? std::nullopt : std::optional<std::string>(words->second);
+}
+
+struct Facing {
+    const char* name;
+    int dx, dy;
+};
+constexpr std::array<Facing, 4> kFacings{{{"up", 0, 1}, {"down", 0, -1}, {"right", 1, 0}, {"left", -1, 0}}};
+
+TEST_F(Indoors, free_look_over_the_vale_tells_the_ground_drawn_and_the_crossroads_is_where_two_roads_cross) {
+    new_game("aria");
+    step("in the throne room", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        player.repelling = 1000000;  // the walk is about the ground, not a fight
+        return true;
+    }).after(1.0).press(SDLK_UNKNOWN);
+    place("in the Vale", 3, 30, 50, "down");
+    // For each ground the Vale is drawn with, the hero stands facing the longest run of it.
+    struct Look {
+        std::string ground;
+        int x, y;
+        Facing f;
+    };
+    std::vector<Look> looks;
+    step("the Vale's grounds", [&] {
+        const view3d::MapRecord* m = shown_map();
+        if (!m) return false;
+        const view3d::MapInfo& info = *m->info;
+        std::map<std::string, std::pair<int, Look>> best;
+        for (const auto& [t, terrain] : info.terrain) {
+            const std::optional<std::string> g = drawn_ground(info, t);
+            if (!g) continue;
+            for (const Facing& f : kFacings) {
+                const view3d::Tile h{t.x - 3 * f.dx, t.y - 3 * f.dy};
+                if (!drawn_ground(info, h) || info.bays.contains(h) || info.walls.contains(h)) continue;
+                bool taken = false;
+                for (gravindor::item* it : gravindor::item_list)
+                    taken = taken || (it->location == &world_list[3] && it->coords() == std::array<int, 2>{h.x, h.y});
+                if (taken) continue;
+                int run = 0;
+                for (int k = 1; k <= 8 && drawn_ground(info, {h.x + k * f.dx, h.y + k * f.dy}) == g; ++k) ++run;
+                auto [at, fresh] = best.try_emplace(*g, run, Look{*g, h.x, h.y, f});
+                if (!fresh && run > at->second.first) at->second = {run, Look{*g, h.x, h.y, f}};
+            }
+        }
+        for (const auto& [g, scored] : best) looks.push_back(scored.second);
+        return true;
+    }).press(SDLK_UNKNOWN);
+    constexpr std::size_t kMostGrounds = 10;
+    std::vector<std::size_t> look_from(kMostGrounds, npos);
+    std::vector<std::array<int, 2>> looked_from(kMostGrounds);
+    for (std::size_t i = 0; i < kMostGrounds; ++i) {
+        // Set down a tile short of the place and stepped onto it by the Up key, so the ground
+        // underfoot is the one walked onto.
+        step("before ground " + std::to_string(i), [&, i] {
+            if (i >= looks.size()) return true;
+            player.map = 3;
+            player.location = &world_list[3];
+            player.coords = {looks[i].x - looks[i].f.dx, looks[i].y - looks[i].f.dy};
+            player.facing = looks[i].f.name;
+            return_to_main();
+            return true;
+        }).after(1.0).hold(SDLK_UP, 0.15);
+        step("ground " + std::to_string(i), [&, i, since = std::make_shared<double>(0)] {
+            if (*since == 0) *since = game_clock::now();
+            if (game_clock::now() < *since + 2.0) return false;
+            look_from[i] = lines.size();
+            looked_from[i] = player.coords;
+            return true;
+        }).press(SDLK_v).after(0.3).hold(SDLK_PAGEDOWN, 0.35);
+        step("free look on ground " + std::to_string(i), [&, i] {
+            if (i >= looks.size()) return true;
+            if (!heard_from(lines, look_from[i], "Ground, ") && !heard_from(lines, look_from[i], "Water, ")) return false;
+            if (looks[i].ground == look::GROUND.at("forest")) picture("vale_thornwood_ground");
+            return true;
+        }).after(0.3).press(SDLK_ESCAPE);
+    }
+    // South along the King's road by keys to the crossroads, then turned right twice to look west.
+    std::size_t walk_from = npos;
+    step("north of the crossroads", [&] {
+        player.map = 3;
+        player.location = &world_list[3];
+        player.coords = {30, 34};
+        player.facing = "down";
+        return_to_main();
+        walk_from = lines.size();
+        return true;
+    }).after(1.0).down(SDLK_UP);
+    std::optional<view3d::Tile> crossroads_at;
+    step("at the crossroads", [&] {
+        if (!heard_from(lines, walk_from, "You reach the crossroads in the heart of the Thornwood.")) return false;
+        crossroads_at = view3d::Tile{player.coords[0], player.coords[1]};
+        return true;
+    }).up(SDLK_UP).after(0.5).press(SDLK_RIGHT).after(0.5).press(SDLK_RIGHT);
+    step("the crossroads seen", [since = std::make_shared<double>(0)] {
+        if (*since == 0) *since = game_clock::now();
+        if (game_clock::now() < *since + 2.5) return false;
+        picture("vale_crossroads");
+        return true;
+    }).after(0.3).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(240), 0);
+    const view3d::MapInfo* info = nullptr;
+    for (const auto& [key, rec] : view3d::engine->renderer->maps)
+        if (rec && rec->info && rec->info->loc == world_list[3].info.get()) info = rec->info.get();
+    ASSERT_TRUE(info) << "the Vale was never drawn";
+    ASSERT_GE(looks.size(), 3u) << "the Vale has hardly a ground";
+    ASSERT_LE(looks.size(), kMostGrounds);
+    std::set<std::string> told;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const Look& l = looks[i];
+        SCOPED_TRACE(l.ground + " from " + std::to_string(l.x) + ", " + std::to_string(l.y) + " facing " + l.f.name);
+        ASSERT_NE(look_from[i], npos);
+        ASSERT_EQ(looked_from[i], (std::array<int, 2>{l.x, l.y})) << "the hero did not step onto the place";
+        std::string line;
+        for (std::size_t k = look_from[i]; k < lines.size() && line.empty(); ++k)
+            if (lines[k].rfind("Ground, ", 0) == 0) line = lines[k];
+        if (line.empty()) continue;  // free look met water by its own name, or a wall
+        // "Ground, <words>, N paces, straight ahead.": the tile N paces ahead is the one told.
+        const auto paces = line.find(" pace");
+        const auto comma = line.rfind(", ", paces);
+        ASSERT_TRUE(paces != npos && comma != npos && line.find("straight ahead") != npos) << line;
+        const int n = std::stoi(line.substr(comma + 2, paces - comma - 2));
+        const std::optional<std::string> g = drawn_ground(*info, {l.x + n * l.f.dx, l.y + n * l.f.dy});
+        ASSERT_TRUE(g) << line;
+        EXPECT_EQ(line, "Ground, " + *g + line.substr(comma)) << "said against drawn";
+        told.insert(*g);
+    }
+    std::cout << "grounds drawn in the Vale: " << looks.size() << ", told by free look as drawn: " << told.size() << "\n";
+    EXPECT_TRUE(told.contains(look::GROUND.at("forest"))) << "the Thornwood's floor was never told";
+    EXPECT_GE(told.size() + 1, looks.size()) << "too few grounds were looked at";
+
+    // Where the crossroads is told, a road runs through it both ways: four tiles on each side
+    // along one way, four tiles along the other on one side at least.
+    ASSERT_TRUE(crossroads_at) << "the crossroads was never told";
+    const view3d::Tile c = *crossroads_at;
+    const std::string road = *drawn_ground(*info, c);
+    int ways = 0;
+    for (const Facing& f : kFacings) {
+        bool runs = true;
+        for (int k = 1; k <= 4; ++k) runs = runs && drawn_ground(*info, {c.x + k * f.dx, c.y + k * f.dy}) == road;
+        ways += runs;
+    }
+    EXPECT_GE(ways, 3) << "at " << c.x << ", " << c.y << " only " << ways << " ways of " << road;
 }
 
 }  // namespace

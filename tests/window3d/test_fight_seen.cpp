@@ -625,26 +625,30 @@ TEST_F(ActsSeen, in_three_fights_every_act_goes_at_whom_its_line_names_and_each_
     on_frame = [this] { watch_acts(); };
     // Wolves that intimidate, goblins that feint and a shaman who heals the hurt among them; a
     // hero with a short sword, whose player takes a moment over each choice.
-    hire_two_and_go_to_the_fields({"Dire Wolf", "Goblin Scout", "Goblin Shaman", "Cave Bat", "Grey Wolf"}, 5000,
+    // A hero of little strength and foes of little health: a heal ticks once for every point its
+    // one lacks, so health in thousands would tick for minutes.
+    hire_two_and_go_to_the_fields({"Dire Wolf", "Goblin Scout", "Goblin Shaman", "Cave Bat", "Grey Wolf"}, 60,
                                   [](Json& rec) {
                                       const std::string name = rec.at("name");
                                       // Those who intimidate, feint and heal outlast two of the
-                                      // hero's blows; the rest fall to one.
+                                      // hero's blows; the rest fall to anyone's first, so the
+                                      // fights are short.
                                       const bool lasting = name == "Dire Wolf" || name == "Goblin Scout" ||
                                                            name == "Goblin Shaman";
-                                      rec["hp"] = lasting ? 3000 : 24;
+                                      rec["hp"] = lasting ? 60 : 1;
                                       rec["spells"] = name == "Goblin Shaman" ? Json::array({"heal"}) : Json::array();
                                       rec["abilities"] = name == "Dire Wolf"      ? Json::array({"intimidate"})
                                                          : name == "Goblin Scout" ? Json::array({"feint"})
                                                                                   : Json::array();
                                   },
-                                  std::string("a short sword"), 1.5);
-    // Walks on after each fight, on and on: three fights or more. The first walk is seeded to bring
-    // five at once.
+                                  std::string("a short sword"), 0.75);
+    // Walks on after each fight until three have been fought; the walks after them bring no more.
+    // The first walk is seeded to bring five at once.
     for (std::size_t walk = 0; walk < 10; ++walk) {
         step("walking on " + std::to_string(walk), [this, walk] {
             if (!player.enemies.empty() || window::menu_mode_depth > 0) return false;
             if (walk == 0) rng::seed(kFiveAtOnce[0]);
+            if (test_support::fights_opened(lines).size() >= 3) player.repelling = 1000000;
             return true;
         })
             .after(1.0)

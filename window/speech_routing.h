@@ -33,6 +33,13 @@ voice::PiperSpeech* init_speech();
 bool say_line(const std::string& x, const Json& role = nullptr, bool interrupt = false, bool polite = false);
 // Speaks through the screen reader; never throws ("screen reader failed: ..." in the errors log).
 void screen_reader_say(const std::string& x, bool interrupt = false);
+// Whether everything handed to speech has been said: the engine has nothing playing or queued,
+// and the screen reader has had the time its lines take to read at `reader_pace` characters a
+// second (a reader tells nothing back). The pace is kReaderCharactersPerSecond, a reader's usual
+// one; 0 reads at once, as the tests' recording reader does unless a test gives it a pace.
+inline constexpr double kReaderCharactersPerSecond = 15.0;
+extern double reader_pace;
+bool speech_said();
 // The screen-reader output, made on first use.
 screen_reader::Output& get_screen_reader();
 // Puts an output of the caller's in place of the automatic one (tests).

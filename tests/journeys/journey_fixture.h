@@ -296,7 +296,10 @@ class Journey : public ::testing::Test {
         keys->after(0.2).press(SDLK_RETURN);
         step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
         step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
-        step_after("answering the queen", "How do you answer the queen?").after(heard_for).press(SDLK_RETURN);
+        // The scene's question takes a key only once it has been heard through.
+        step("answering the queen", [this] {
+            return said_since("How do you answer the queen?", marks.size() - 1) && window::speech_said();
+        }).after(heard_for).press(SDLK_RETURN);
         step_after("the opening ends", "Press any key to continue.").after(0.3).press(SDLK_RETURN);
     }
 
@@ -322,6 +325,7 @@ class Journey : public ::testing::Test {
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(4000);
         window::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
+        window::reader_pace = 0;
     }
     const fs::path& root() const { return folder_3d_ ? folder_3d_->root() : game_.root(); }
 

@@ -281,5 +281,72 @@ TEST_F(Newcomer, keys_pressed_while_the_wolf_pack_strikes_first_do_not_move_in_t
                 << "a key pressed before the menu moved in it: " << lines[i];
 }
 
+// A menu or question the game opens of itself takes no key before it has been heard through: a
+// walker's keys, pressed on while it opens, move nothing and answer nothing; it is asked again once
+// they stop, and a key after that is acted on.
+class OpenedOfItself : public Newcomer {
+  protected:
+    // The reader takes the time a screen reader takes to read a line, as the newcomer's did.
+    void SetUp() override {
+        Newcomer::SetUp();
+        window::reader_pace = window::kReaderCharactersPerSecond;
+    }
+    // Eleven walking presses from the moment `opened` holds, then `answer` once the menu's first
+    // entry has been heard again; `answered` is a piece of what the answer says.
+    void walk_into(const std::function<bool()>& opened, const std::string& first, SDL_Keycode answer,
+                   const std::string& answered) {
+        step("walking on", opened).press(SDLK_UP);
+        for (int i = 0; i < 10; ++i) keys->after(0.2).press(SDLK_UP);
+        step("heard", [this, first] {
+            return window::menu_mode_depth > 0 && window::speech_said() && !lines.empty() &&
+                   lines.back() == first;
+        })
+            .after(0.3)
+            .press(answer);
+        step("the end", [this, answered] {
+            const auto [from, to] = range_of("heard");
+            for (std::size_t i = from; from != npos && i < lines.size(); ++i)
+                if (lines[i].find(answered) != std::string::npos) return true;
+            return false;
+        })
+            .after(0.5)
+            .quit();
+
+        EXPECT_EQ(play(), 0);
+        const auto [from, to] = range_of("walking on");
+        ASSERT_NE(from, npos);
+        for (std::size_t i = from; i < to; ++i)
+            EXPECT_TRUE(lines[i].find(" of ") == std::string::npos || lines[i] == first)
+                << "a walking key moved in the menu: " << lines[i];
+        EXPECT_GT(std::count(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                             lines.begin() + static_cast<std::ptrdiff_t>(to), first),
+                  0)
+            << "asked again once the keys stopped";
+    }
+};
+
+TEST_F(OpenedOfItself, the_fights_first_menu) {
+    new_game("aria");
+    place("walking into the wolf pack", 3, 30, 55, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        set_flag("road_slime_met");
+        return true;
+    });
+    keys->after(0.5).down(SDLK_UP);
+    auto fighting = [] { return window::menu_mode_depth > 0 && !player.enemies.empty(); };
+    step("the pack strikes", fighting).up(SDLK_UP);
+    walk_into(fighting, "Attack (1 of 5)", SDLK_DOWN, " (2 of 5)");
+}
+
+TEST_F(OpenedOfItself, the_queens_question_after_a_save) {
+    new_game("aria");
+    step("talking to the queen", [this] { return said_since("Throne room", npos); }).after(0.5).press(SDLK_RETURN);
+    step("saving", [this] { return said_since("Save your game?", npos) && window::speech_said(); })
+        .after(0.3)
+        .press(SDLK_RETURN);
+    walk_into([this] { return window::menu_mode_depth > 0 && said_since("Continue?", npos); }, "Yes (1 of 2)",
+              SDLK_RETURN, "Of course, of course, the life of the adventurer calls you.");
+}
+
 }  // namespace
 }  // namespace journeys

@@ -86,6 +86,8 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
     ViewHush hush;
     const bool yes_no = l == std::vector<std::string>{"Yes", "No"};
     sounds::sound_play(in_combat() || yes_no ? sounds::menu_appear : sounds::book_open);
+    // When the menu asked: its question is the first thing it says.
+    double asked_at = game_clock::now();
     if (msg) talk(*msg);
     const int n = static_cast<int>(l.size());
     const int last = n - 1;
@@ -96,9 +98,11 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
         if (screen::game_window()) window::render_menu_screen(l, position, msg, portrait);
         talk(entry_line(l, position));
     };
-    show();
-    // A menu the game opened by itself takes keys only once its opening has been heard through.
+    // A menu the game opened by itself takes keys only once its opening has been heard through,
+    // or has had kLongestWaitToBeHeard to be: a reader's pace is only reckoned, and a voice may
+    // go on with other lines.
     bool heard = !unasked;
+    show();
     double dropped_at = -1;  // when the last key was dropped; -1 for none since it last asked
     game_clock::FrameClock clock;
     int timer = 0;
@@ -111,9 +115,10 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
         }
         if (!heard) {
             if (dropped_at < 0) {
-                heard = window::speech_said();
+                heard = window::speech_said() || game_clock::now() - asked_at >= kLongestWaitToBeHeard;
             } else if (game_clock::now() - dropped_at >= kQuietBeforeAskingAgain) {
                 dropped_at = -1;
+                asked_at = game_clock::now();
                 if (msg) talk(*msg);
                 show();
             }

@@ -41,7 +41,9 @@ std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
 // the first list menu opened while it is held takes no key before its question and first entry
 // have been heard through, so a walk's keys never answer it. A key pressed meanwhile is dropped
 // (it still cuts the voice, as every key does); once the keys have stopped for
-// kQuietBeforeAskingAgain seconds the menu asks again.
+// kQuietBeforeAskingAgain seconds the menu asks again. However long the lines before it, a key is
+// taken kLongestWaitToBeHeard seconds after the menu asked, so a reader faster than reckoned
+// is never kept waiting for long.
 class GameAsks {
   public:
     GameAsks();
@@ -53,6 +55,7 @@ class GameAsks {
     bool was_;
 };
 inline constexpr double kQuietBeforeAskingAgain = 0.5;
+inline constexpr double kLongestWaitToBeHeard = 1.5;
 // The spoken-text log as a list menu, newest line first; a notice when the log holds nothing.
 void tts_review();
 // "Yes" / "No" after a quarter-second pause that drops keys pressed before it: 1 for Yes, 2 for No.

@@ -179,6 +179,7 @@ screen_reader::Output& get_screen_reader() {
 
 void use_screen_reader(std::unique_ptr<screen_reader::Output> output) {
     screen_reader_slot() = std::move(output);
+    reader_pace = 0;
 }
 
 void screen_reader_say(const std::string& x, bool interrupt) {

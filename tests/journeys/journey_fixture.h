@@ -325,7 +325,6 @@ class Journey : public ::testing::Test {
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(4000);
         window::use_screen_reader(std::make_unique<test_support::RecordingReader>(lines));
-        window::reader_pace = 0;
     }
     const fs::path& root() const { return folder_3d_ ? folder_3d_->root() : game_.root(); }
 

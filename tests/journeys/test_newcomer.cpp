@@ -348,5 +348,27 @@ TEST_F(OpenedOfItself, the_queens_question_after_a_save) {
               SDLK_RETURN, "Of course, of course, the life of the adventurer calls you.");
 }
 
+// However long the lines before it, the question takes a key once it has had a second and a half
+// to be heard: a reader's pace is only reckoned, and the player's may be faster.
+TEST_F(OpenedOfItself, the_queens_question_after_the_whole_opening_takes_a_key_once_it_has_had_time_to_be_heard) {
+    step("the greeting").at(22).press(SDLK_SPACE);
+    step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+    step_after("naming the hero", "What is your name?").after(0.3).type("aria");
+    keys->after(0.2).press(SDLK_RETURN);
+    step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
+    step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
+    // The key comes a little over that time after the first answer was said.
+    step("answering the queen", [this, said_at = std::make_shared<double>(-1)] {
+        if (*said_at < 0 && said_since("I will bring the emerald home, Your Majesty. (1 of 2)", npos))
+            *said_at = game_clock::now();
+        return *said_at >= 0 && game_clock::now() - *said_at >= kLongestWaitToBeHeard + 0.2;
+    }).press(SDLK_RETURN);
+    step_after("knighted", "Kneel. I name you a squire of Gravindor. Rise, Squire Aria.").after(0.3).quit();
+
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "How do you answer the queen?"), 1)
+        << "the answer was dropped and the question asked again";
+}
+
 }  // namespace
 }  // namespace journeys

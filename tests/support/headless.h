@@ -102,8 +102,6 @@ class HeadlessGame {
         keys = &events::use_scripted_source();
         keys->fail_when_exhausted_after(patience);
         window::use_screen_reader(std::make_unique<RecordingReader>(lines, all_lines));
-        // The recording reader has read a line as soon as it has it.
-        window::reader_pace = 0;
     }
     // The font system stays up: the window's fonts are cached for the whole process, and a later
     // test in the same run draws with them.

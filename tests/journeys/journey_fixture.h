@@ -286,16 +286,24 @@ class Journey : public ::testing::Test {
     // name, the first gender, "Yes", the first answer to the queen and the last key of the opening.
     // `heard_for` is how long the queen's question is listened to before it is answered.
     void new_game(const std::string& name, double heard_for = 0.3) {
-        step("the greeting").at(22).press(SDLK_SPACE);
-        step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+        start_a_new_adventure();
         through_the_opening(name, heard_for);
     }
-    // The opening of a new game, from its name on.
-    void through_the_opening(const std::string& name, double heard_for = 0.3) {
+    // The greeting's prompt and "Start a new adventure" in the title menu.
+    void start_a_new_adventure() {
+        step("the greeting").at(22).press(SDLK_SPACE);
+        step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+    }
+    // A new game from its name on to the queen's question: the name, the first gender and "Yes".
+    void up_to_the_queen(const std::string& name) {
         step_after("naming the hero", "What is your name?").after(0.3).type(name);
         keys->after(0.2).press(SDLK_RETURN);
         step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
         step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
+    }
+    // The opening of a new game, from its name on.
+    void through_the_opening(const std::string& name, double heard_for = 0.3) {
+        up_to_the_queen(name);
         // The scene's question takes a key only once it has been heard through.
         step("answering the queen", [this] {
             return said_since("How do you answer the queen?", marks.size() - 1) && window::speech_said();

@@ -23,6 +23,17 @@ class Newcomer : public Journey {
             if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
         return out;
     }
+    // A new game, then the hero set down on the King's road with Up held, into the wolf pack that
+    // strikes first there.
+    void walk_into_the_wolf_pack() {
+        new_game("aria");
+        place("walking into the wolf pack", 3, 30, 55, "down", [this] {
+            if (!said_since("Throne room", npos)) return false;
+            set_flag("road_slime_met");
+            return true;
+        });
+        keys->after(0.5).down(SDLK_UP);
+    }
     // Whether a menu line ("Bram's forge (5 of 32)") is its menu's last entry.
     static bool last_entry(const std::string& line) {
         const std::size_t of = line.rfind(" of ");
@@ -255,13 +266,7 @@ TEST_F(Newcomer, a_lone_new_hero_with_the_throne_rooms_sword_survives_the_first_
 }
 
 TEST_F(Newcomer, keys_pressed_while_the_wolf_pack_strikes_first_do_not_move_in_the_heros_first_menu) {
-    new_game("aria");
-    place("walking into the wolf pack", 3, 30, 55, "down", [this] {
-        if (!said_since("Throne room", npos)) return false;
-        set_flag("road_slime_met");
-        return true;
-    });
-    keys->after(0.5).down(SDLK_UP);
+    walk_into_the_wolf_pack();
     step("keys pressed as the pack strikes", [this] {
         return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
             return line.find("strike first!") != std::string::npos;
@@ -326,13 +331,7 @@ class OpenedOfItself : public Newcomer {
 };
 
 TEST_F(OpenedOfItself, the_fights_first_menu) {
-    new_game("aria");
-    place("walking into the wolf pack", 3, 30, 55, "down", [this] {
-        if (!said_since("Throne room", npos)) return false;
-        set_flag("road_slime_met");
-        return true;
-    });
-    keys->after(0.5).down(SDLK_UP);
+    walk_into_the_wolf_pack();
     auto fighting = [] { return window::menu_mode_depth > 0 && !player.enemies.empty(); };
     step("the pack strikes", fighting).up(SDLK_UP);
     walk_into(fighting, "Attack (1 of 5)", SDLK_DOWN, " (2 of 5)");
@@ -351,12 +350,8 @@ TEST_F(OpenedOfItself, the_queens_question_after_a_save) {
 // However long the lines before it, the question takes a key once it has had a second and a half
 // to be heard: a reader's pace is only reckoned, and the player's may be faster.
 TEST_F(OpenedOfItself, the_queens_question_after_the_whole_opening_takes_a_key_once_it_has_had_time_to_be_heard) {
-    step("the greeting").at(22).press(SDLK_SPACE);
-    step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
-    step_after("naming the hero", "What is your name?").after(0.3).type("aria");
-    keys->after(0.2).press(SDLK_RETURN);
-    step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
-    step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
+    start_a_new_adventure();
+    up_to_the_queen("aria");
     // The key comes a little over that time after the first answer was said.
     step("answering the queen", [this, said_at = std::make_shared<double>(-1)] {
         if (*said_at < 0 && said_since("I will bring the emerald home, Your Majesty. (1 of 2)", npos))

@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +45,19 @@ namespace journeys {
 
 using namespace gravindor;
 namespace fs = std::filesystem;
+
+// What a file holds, byte for byte ("" where it cannot be read).
+inline std::string bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// What the game's errors log holds.
+inline std::string errors_log() {
+    return bytes_of(window::rel_path("/data/Errors.log"));
+}
 
 // The view the journeys of a test program are played in: the window3d program, which compiles the
 // journeys again, builds them for the 3D view.
@@ -171,6 +186,19 @@ class Journey : public ::testing::Test {
     // for each "Press any key to continue." that a fight's lines end with.
     void attack_every_round() { test_support::attack_every_round(lines); }
 
+    // True when a line holding `part` was said since the last step began.
+    bool heard_since_last(const std::string& part) const {
+        for (std::size_t i = marks.empty() ? 0 : marks.back().line; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return true;
+        return false;
+    }
+    // True when a line holding `part` was said during the step called `step_name`.
+    bool heard_in(const std::string& step_name, const std::string& part) const {
+        const auto [from, to] = range_of(step_name);
+        for (std::size_t i = from; from != npos && i < to && i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return true;
+        return false;
+    }
     // True when `line` was said after the step numbered `step_index` began (npos: the whole run).
     bool said_since(const std::string& line, std::size_t step_index) const {
         if (step_index != npos && step_index >= marks.size()) return false;

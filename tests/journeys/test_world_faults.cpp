@@ -11,13 +11,6 @@
 namespace journeys {
 namespace {
 
-std::string bytes_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The archive at `path` again, each JSON member of the world's data changed by `edit`.
 void edit_archive(const fs::path& path, const std::function<void(const std::string&, Json&)>& edit) {
     const fs::path edited = path.string() + ".edited";

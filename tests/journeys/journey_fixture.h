@@ -59,6 +59,20 @@ inline std::string errors_log() {
     return bytes_of(window::rel_path("/data/Errors.log"));
 }
 
+// The least of a saved game: the hero `name` in the throne room, holding `gold`.
+inline PyValue save_of(const std::string& name, int gold) {
+    PyValue save = PyValue::dict();
+    auto& d = save.as_dict();
+    d.set("name", name);
+    d.set("player_coords", PyValue::list({5, 9}));
+    d.set("location", "Throne room");
+    d.set("hp", PyValue::list({14, 14}));
+    d.set("map", 0);
+    d.set("gold", gold);
+    d.set("gametime", PyValue::list({6, 0}));
+    return save;
+}
+
 // The view the journeys of a test program are played in: the window3d program, which compiles the
 // journeys again, builds them for the 3D view.
 enum class View { flat, in_3d };

@@ -27,19 +27,6 @@
 namespace journeys {
 namespace {
 
-PyValue save_of(const std::string& name, int gold) {
-    PyValue save = PyValue::dict();
-    auto& d = save.as_dict();
-    d.set("name", name);
-    d.set("player_coords", PyValue::list({5, 9}));
-    d.set("location", "Throne room");
-    d.set("hp", PyValue::list({14, 14}));
-    d.set("map", 0);
-    d.set("gold", gold);
-    d.set("gametime", PyValue::list({6, 0}));
-    return save;
-}
-
 std::int64_t gold_in(const fs::path& save) {
     return pickle::read_file(save).as_dict().at("gold").as_int();
 }

@@ -78,19 +78,6 @@ std::string read_only_or_blocked(const fs::path& file, bool& mounted) {
     return "the file could not be written";
 }
 
-PyValue save_of(const std::string& name, int gold) {
-    PyValue save = PyValue::dict();
-    auto& d = save.as_dict();
-    d.set("name", name);
-    d.set("player_coords", PyValue::list({5, 9}));
-    d.set("location", "Throne room");
-    d.set("hp", PyValue::list({14, 14}));
-    d.set("map", 0);
-    d.set("gold", gold);
-    d.set("gametime", PyValue::list({6, 0}));
-    return save;
-}
-
 // Saves of the right kinds holding what no game reaches, each refused with the field it names.
 struct Refused {
     const char* file;

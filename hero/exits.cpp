@@ -4,6 +4,7 @@
 #include "audio/sounds.h"
 #include "core/game_state.h"
 #include "hero/hero.h"
+#include "menus/menus.h"
 #include "world/maps.h"
 #include "sensing/sensing.h"
 #include "world/world_objects.h"
@@ -80,7 +81,10 @@ void hero::find_exit() {
         const Tile at = e->coords();
         const bool on_it = at == coords;
         const bool in_front = e->get_facing(*this) && calculate_distance(at, coords) <= reach_limit();
-        if (on_it || in_front) e->auto_move();
+        if (!on_it && !in_front) continue;
+        // Walked into: a locked door's question is the game's own, not an answer to a key.
+        GameAsks asks;
+        e->auto_move();
     }
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
@@ -14,12 +15,19 @@
 #include "base/state_record.h"
 #include "core/speaking.h"
 #include "world/world_objects.h"
+#include "window/speech_routing.h"
 #include "window/window.h"
 #include "window/screen.h"
 
 namespace gravindor {
 
 namespace {
+
+// Whether the next list menu opened is one the game opens on its own (GameAsks).
+bool next_menu_unasked = false;
+const state_record::Register next_unasked_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { next_menu_unasked = false; },
+    next_menu_unasked);
 
 int menus_closed = 0;
 bool last_left_by_escape = false;
@@ -72,11 +80,14 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                             const std::optional<std::string>& msg, SDL_Surface* portrait) {
     // A menu opened inside another gives the outer one its flag back when it closes, so the outer
     // menu's lines keep not waiting for speech.
+    const bool unasked = std::exchange(next_menu_unasked, false);
     const bool outer_in_menu = player.in_menu;
     player.in_menu = true;
     ViewHush hush;
     const bool yes_no = l == std::vector<std::string>{"Yes", "No"};
     sounds::sound_play(in_combat() || yes_no ? sounds::menu_appear : sounds::book_open);
+    // When the menu asked: its question is the first thing it says.
+    double asked_at = game_clock::now();
     if (msg) talk(*msg);
     const int n = static_cast<int>(l.size());
     const int last = n - 1;
@@ -87,7 +98,12 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
         if (screen::game_window()) window::render_menu_screen(l, position, msg, portrait);
         talk(entry_line(l, position));
     };
+    // A menu the game opened by itself takes keys only once its opening has been heard through,
+    // or has had kLongestWaitToBeHeard to be: a reader's pace is only reckoned, and a voice may
+    // go on with other lines.
+    bool heard = !unasked;
     show();
+    double dropped_at = -1;  // when the last key was dropped; -1 for none since it last asked
     game_clock::FrameClock clock;
     int timer = 0;
     for (;;) {
@@ -97,10 +113,24 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
             if (player.hp[0] <= 3 && in_combat()) sounds::sound_play(sounds::low_health);
             timer = 0;
         }
+        if (!heard) {
+            if (dropped_at < 0) {
+                heard = window::speech_said() || game_clock::now() - asked_at >= kLongestWaitToBeHeard;
+            } else if (game_clock::now() - dropped_at >= kQuietBeforeAskingAgain) {
+                dropped_at = -1;
+                asked_at = game_clock::now();
+                if (msg) talk(*msg);
+                show();
+            }
+        }
         for (const events::Event& e : events::get()) {
             handle_window_event(e);
             if (e.type != events::Type::key_down) continue;
             handle_menu_function_key(e);
+            if (!heard) {
+                if (speaks_again(e.key)) dropped_at = game_clock::now();
+                continue;
+            }
             if (e.key == SDLK_h && in_combat()) {
                 fasttalk("HP: " + std::to_string(player.hp[0]) + " / " + std::to_string(player.hp[1]));
                 if (player.mp[1] != 0)
@@ -165,6 +195,14 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
 }
 
 }  // namespace
+
+GameAsks::GameAsks() : was_(next_menu_unasked) {
+    next_menu_unasked = true;
+}
+
+GameAsks::~GameAsks() {
+    next_menu_unasked = was_;
+}
 
 int list_menus_closed() {
     return menus_closed;

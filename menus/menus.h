@@ -36,6 +36,26 @@ namespace gravindor {
 std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
                                const std::optional<std::string>& msg = std::nullopt,
                                SDL_Surface* portrait = nullptr);
+// Held round a menu or question the game opens on its own, not at the player's asking (a fight's
+// first menu, a scene's question, the keeper's question after a save, a locked door walked into):
+// the first list menu opened while it is held takes no key before its question and first entry
+// have been heard through, so a walk's keys never answer it. A key pressed meanwhile is dropped
+// (it still cuts the voice, as every key does); once the keys have stopped for
+// kQuietBeforeAskingAgain seconds the menu asks again. However long the lines before it, a key is
+// taken kLongestWaitToBeHeard seconds after the menu asked, so a reader faster than reckoned
+// is never kept waiting for long.
+class GameAsks {
+  public:
+    GameAsks();
+    ~GameAsks();
+    GameAsks(const GameAsks&) = delete;
+    GameAsks& operator=(const GameAsks&) = delete;
+
+  private:
+    bool was_;
+};
+inline constexpr double kQuietBeforeAskingAgain = 0.5;
+inline constexpr double kLongestWaitToBeHeard = 1.5;
 // The spoken-text log as a list menu, newest line first; a notice when the log holds nothing.
 void tts_review();
 // "Yes" / "No" after a quarter-second pause that drops keys pressed before it: 1 for Yes, 2 for No.

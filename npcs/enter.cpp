@@ -223,7 +223,13 @@ void npc::save_and_quit() {
         }
     }
     chat("Do you wish to continue on your valiant quest?");
-    if (ask_y_or_n("Continue?") == 1) {
+    // Asked of itself after the save: the player may already be walking off.
+    int go_on = 0;
+    {
+        GameAsks asks;
+        go_on = ask_y_or_n("Continue?");
+    }
+    if (go_on == 1) {
         chat(
             "Of course, of course, the life of the adventurer calls you. Go now and may fortune smile upon "
             "you.");

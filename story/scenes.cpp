@@ -272,7 +272,11 @@ void run_scene_choice(const Json& step, Json& chosen, int depth) {
     // Keys pressed while the scene's lines went by were meant for them, not for this choice.
     events::clear();
     while (true) {
-        const std::optional<int> pick = scroll_menu(texts, false, msg);
+        std::optional<int> pick;
+        {
+            GameAsks asks;
+            pick = scroll_menu(texts, false, msg);
+        }
         // The menu's screen, its question at the top, would stay under the lines that follow.
         if (player.in_cutscene) clear_scene_screen();
         if (!pick || *pick < 1 || static_cast<std::size_t>(*pick) > texts.size()) return;

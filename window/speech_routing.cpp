@@ -1,5 +1,6 @@
 #include "window/speech_routing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/assets.h"
@@ -28,6 +29,20 @@ const state_record::Register screen_reader_kept_state = GRAVINDOR_STATE_KEPT(
     "window::(anonymous namespace)::",
     "the screen reader's connection, opened on the first line it says and held to the end",
     screen_reader_output);
+
+// When the screen reader will have read every line handed to it, on the game's clock. A reader
+// tells nothing back, so it is reckoned from the lines' lengths at a reader's usual pace.
+double reader_done_at = 0;
+const state_record::Register reader_done_state = GRAVINDOR_STATE(
+    "window::(anonymous namespace)::", Lasts::game, Stage::people, [] { reader_done_at = 0; }, reader_done_at);
+
+}  // namespace
+
+double reader_pace = kReaderCharactersPerSecond;
+const state_record::Register reader_pace_state = GRAVINDOR_STATE(
+    "window::", Lasts::process, Stage::window, [] { reader_pace = kReaderCharactersPerSecond; }, reader_pace);
+
+namespace {
 
 std::unique_ptr<screen_reader::Output>& screen_reader_slot() {
     return screen_reader_output;
@@ -164,14 +179,23 @@ screen_reader::Output& get_screen_reader() {
 
 void use_screen_reader(std::unique_ptr<screen_reader::Output> output) {
     screen_reader_slot() = std::move(output);
+    reader_pace = 0;
 }
 
 void screen_reader_say(const std::string& x, bool interrupt) {
+    const double now = game_clock::now();
+    const double reading = reader_pace > 0 ? static_cast<double>(py::length(x)) / reader_pace : 0.0;
+    reader_done_at = (interrupt ? now : std::max(now, reader_done_at)) + reading;
     try {
         get_screen_reader().output(x, interrupt);
     } catch (const std::exception&) {
         errlog::line("screen reader failed: " + threads::describe_current_exception());
     }
+}
+
+bool speech_said() {
+    if (speech && speech->busy()) return false;
+    return game_clock::now() >= reader_done_at;
 }
 
 void narrator_settings_changed(const Json& entry, std::optional<double> speed) {

@@ -33,9 +33,17 @@ voice::PiperSpeech* init_speech();
 bool say_line(const std::string& x, const Json& role = nullptr, bool interrupt = false, bool polite = false);
 // Speaks through the screen reader; never throws ("screen reader failed: ..." in the errors log).
 void screen_reader_say(const std::string& x, bool interrupt = false);
+// Whether everything handed to speech has been said: the engine has nothing playing or queued,
+// and the screen reader has had the time its lines take to read at `reader_pace` characters a
+// second (a reader tells nothing back). The pace is kReaderCharactersPerSecond, a reader's usual
+// one; 0 reads at once.
+inline constexpr double kReaderCharactersPerSecond = 15.0;
+extern double reader_pace;
+bool speech_said();
 // The screen-reader output, made on first use.
 screen_reader::Output& get_screen_reader();
-// Puts an output of the caller's in place of the automatic one (tests).
+// Puts an output of the caller's in place of the automatic one (tests). Such an output has read a
+// line as soon as it has it (`reader_pace` 0); a test that wants a reader's pace sets it after.
 void use_screen_reader(std::unique_ptr<screen_reader::Output> output);
 
 // Whether narrator lines go to the speech engine. First whether tts[0] is not null; the game core

@@ -6,10 +6,9 @@
 
 #include <cstdlib>
 
-#include "base/build_settings.h"
 #include "builder_journey.h"
-#include "sevenz/sevenz.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/edited_archive.h"
 
 namespace builder_test {
 namespace {
@@ -20,32 +19,14 @@ const char* const kFarArchive = "GRAVINDOR_FAR_THING_ARCHIVE";
 
 // The staged archive again, with an exit of Emberwick and an obstacle moved far off the map.
 void write_far_archive(const fs::path& from, const fs::path& to) {
-    sevenz::Reader r = sevenz::Reader::open(from, build_settings::archive_password());
-    sevenz::WriteOptions options;
-    options.password = build_settings::archive_password();
-    sevenz::Writer w(to, options);
-    for (std::size_t i = 0; i < r.entries().size(); ++i) {
-        const sevenz::Entry& e = r.entries()[i];
-        if (e.is_dir) {
-            w.add_dir(e.name);
-            continue;
-        }
-        const auto read = r.read(i);
-        std::vector<std::uint8_t> bytes(read.begin(), read.end());
-        const std::string file = fs::path(e.name).filename().string();
-        if (file == "exits.json" || file == "obstacles.json") {
-            Json list = Json::parse(std::string(bytes.begin(), bytes.end()));
-            Json far = list.at(0);
-            far["world"] = 2;
-            far["coords"] = {2147483647, -5};
-            far["name"] = file == "exits.json" ? "Far gate" : "Far stone";
-            list.push_back(far);
-            const std::string text = list.dump();
-            bytes.assign(text.begin(), text.end());
-        }
-        w.add_file(e.name, bytes, sevenz::default_method(e.name));
-    }
-    w.commit();
+    test_support::write_edited_archive(from, to, [](const std::string& file, Json& list) {
+        if (file != "exits.json" && file != "obstacles.json") return;
+        Json far = list.at(0);
+        far["world"] = 2;
+        far["coords"] = {2147483647, -5};
+        far["name"] = file == "exits.json" ? "Far gate" : "Far stone";
+        list.push_back(far);
+    });
 }
 
 class FarThing : public builder_journey::Journey {};

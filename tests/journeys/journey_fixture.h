@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +45,33 @@ namespace journeys {
 
 using namespace gravindor;
 namespace fs = std::filesystem;
+
+// What a file holds, byte for byte ("" where it cannot be read).
+inline std::string bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// What the game's errors log holds.
+inline std::string errors_log() {
+    return bytes_of(window::rel_path("/data/Errors.log"));
+}
+
+// The least of a saved game: the hero `name` in the throne room, holding `gold`.
+inline PyValue save_of(const std::string& name, int gold) {
+    PyValue save = PyValue::dict();
+    auto& d = save.as_dict();
+    d.set("name", name);
+    d.set("player_coords", PyValue::list({5, 9}));
+    d.set("location", "Throne room");
+    d.set("hp", PyValue::list({14, 14}));
+    d.set("map", 0);
+    d.set("gold", gold);
+    d.set("gametime", PyValue::list({6, 0}));
+    return save;
+}
 
 // The view the journeys of a test program are played in: the window3d program, which compiles the
 // journeys again, builds them for the 3D view.
@@ -171,6 +200,19 @@ class Journey : public ::testing::Test {
     // for each "Press any key to continue." that a fight's lines end with.
     void attack_every_round() { test_support::attack_every_round(lines); }
 
+    // True when a line holding `part` was said since the last step began.
+    bool heard_since_last(const std::string& part) const {
+        for (std::size_t i = marks.empty() ? 0 : marks.back().line; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return true;
+        return false;
+    }
+    // True when a line holding `part` was said during the step called `step_name`.
+    bool heard_in(const std::string& step_name, const std::string& part) const {
+        const auto [from, to] = range_of(step_name);
+        for (std::size_t i = from; from != npos && i < to && i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return true;
+        return false;
+    }
     // True when `line` was said after the step numbered `step_index` began (npos: the whole run).
     bool said_since(const std::string& line, std::size_t step_index) const {
         if (step_index != npos && step_index >= marks.size()) return false;
@@ -286,17 +328,28 @@ class Journey : public ::testing::Test {
     // name, the first gender, "Yes", the first answer to the queen and the last key of the opening.
     // `heard_for` is how long the queen's question is listened to before it is answered.
     void new_game(const std::string& name, double heard_for = 0.3) {
-        step("the greeting").at(22).press(SDLK_SPACE);
-        step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+        start_a_new_adventure();
         through_the_opening(name, heard_for);
     }
-    // The opening of a new game, from its name on.
-    void through_the_opening(const std::string& name, double heard_for = 0.3) {
+    // The greeting's prompt and "Start a new adventure" in the title menu.
+    void start_a_new_adventure() {
+        step("the greeting").at(22).press(SDLK_SPACE);
+        step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+    }
+    // A new game from its name on to the queen's question: the name, the first gender and "Yes".
+    void up_to_the_queen(const std::string& name) {
         step_after("naming the hero", "What is your name?").after(0.3).type(name);
         keys->after(0.2).press(SDLK_RETURN);
         step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
         step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
-        step_after("answering the queen", "How do you answer the queen?").after(heard_for).press(SDLK_RETURN);
+    }
+    // The opening of a new game, from its name on.
+    void through_the_opening(const std::string& name, double heard_for = 0.3) {
+        up_to_the_queen(name);
+        // The scene's question takes a key only once it has been heard through.
+        step("answering the queen", [this] {
+            return said_since("How do you answer the queen?", marks.size() - 1) && window::speech_said();
+        }).after(heard_for).press(SDLK_RETURN);
         step_after("the opening ends", "Press any key to continue.").after(0.3).press(SDLK_RETURN);
     }
 

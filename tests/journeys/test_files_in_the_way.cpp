@@ -27,30 +27,6 @@
 namespace journeys {
 namespace {
 
-std::string bytes_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::string errors_log() {
-    return bytes_of(window::rel_path("/data/Errors.log"));
-}
-
-PyValue save_of(const std::string& name, int gold) {
-    PyValue save = PyValue::dict();
-    auto& d = save.as_dict();
-    d.set("name", name);
-    d.set("player_coords", PyValue::list({5, 9}));
-    d.set("location", "Throne room");
-    d.set("hp", PyValue::list({14, 14}));
-    d.set("map", 0);
-    d.set("gold", gold);
-    d.set("gametime", PyValue::list({6, 0}));
-    return save;
-}
-
 std::int64_t gold_in(const fs::path& save) {
     return pickle::read_file(save).as_dict().at("gold").as_int();
 }
@@ -152,17 +128,6 @@ bool make_full(const fs::path& folder) {
 
 class FilesInTheWay : public Journey {
   protected:
-    bool heard_since_last(const std::string& part) const {
-        for (std::size_t i = marks.empty() ? 0 : marks.back().line; i < lines.size(); ++i)
-            if (lines[i].find(part) != std::string::npos) return true;
-        return false;
-    }
-    bool heard_in(const std::string& step_name, const std::string& part) const {
-        const auto [from, to] = range_of(step_name);
-        for (std::size_t i = from; from != npos && i < to; ++i)
-            if (lines[i].find(part) != std::string::npos) return true;
-        return false;
-    }
     // At the title: the first entry, then the restore menu's entry `position` (0 the first).
     void restore_entry(std::size_t position) {
         step("the greeting").at(22).press(SDLK_SPACE);

@@ -23,6 +23,17 @@ class Newcomer : public Journey {
             if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
         return out;
     }
+    // A new game, then the hero set down on the King's road with Up held, into the wolf pack that
+    // strikes first there.
+    void walk_into_the_wolf_pack() {
+        new_game("aria");
+        place("walking into the wolf pack", 3, 30, 55, "down", [this] {
+            if (!said_since("Throne room", npos)) return false;
+            set_flag("road_slime_met");
+            return true;
+        });
+        keys->after(0.5).down(SDLK_UP);
+    }
     // Whether a menu line ("Bram's forge (5 of 32)") is its menu's last entry.
     static bool last_entry(const std::string& line) {
         const std::size_t of = line.rfind(" of ");
@@ -255,13 +266,7 @@ TEST_F(Newcomer, a_lone_new_hero_with_the_throne_rooms_sword_survives_the_first_
 }
 
 TEST_F(Newcomer, keys_pressed_while_the_wolf_pack_strikes_first_do_not_move_in_the_heros_first_menu) {
-    new_game("aria");
-    place("walking into the wolf pack", 3, 30, 55, "down", [this] {
-        if (!said_since("Throne room", npos)) return false;
-        set_flag("road_slime_met");
-        return true;
-    });
-    keys->after(0.5).down(SDLK_UP);
+    walk_into_the_wolf_pack();
     step("keys pressed as the pack strikes", [this] {
         return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
             return line.find("strike first!") != std::string::npos;
@@ -279,6 +284,85 @@ TEST_F(Newcomer, keys_pressed_while_the_wolf_pack_strikes_first_do_not_move_in_t
         if (lines[i] != "Attack (1 of 5)")
             EXPECT_EQ(lines[i].find(" of 5)"), std::string::npos)
                 << "a key pressed before the menu moved in it: " << lines[i];
+}
+
+// A menu or question the game opens of itself takes no key before it has been heard through: a
+// walker's keys, pressed on while it opens, move nothing and answer nothing; it is asked again once
+// they stop, and a key after that is acted on.
+class OpenedOfItself : public Newcomer {
+  protected:
+    // The reader takes the time a screen reader takes to read a line, as the newcomer's did.
+    void SetUp() override {
+        Newcomer::SetUp();
+        window::reader_pace = window::kReaderCharactersPerSecond;
+    }
+    // Eleven walking presses from the moment `opened` holds, then `answer` once the menu's first
+    // entry has been heard again; `answered` is a piece of what the answer says.
+    void walk_into(const std::function<bool()>& opened, const std::string& first, SDL_Keycode answer,
+                   const std::string& answered) {
+        step("walking on", opened).press(SDLK_UP);
+        for (int i = 0; i < 10; ++i) keys->after(0.2).press(SDLK_UP);
+        step("heard", [this, first] {
+            return window::menu_mode_depth > 0 && window::speech_said() && !lines.empty() &&
+                   lines.back() == first;
+        })
+            .after(0.3)
+            .press(answer);
+        step("the end", [this, answered] {
+            const auto [from, to] = range_of("heard");
+            for (std::size_t i = from; from != npos && i < lines.size(); ++i)
+                if (lines[i].find(answered) != std::string::npos) return true;
+            return false;
+        })
+            .after(0.5)
+            .quit();
+
+        EXPECT_EQ(play(), 0);
+        const auto [from, to] = range_of("walking on");
+        ASSERT_NE(from, npos);
+        for (std::size_t i = from; i < to; ++i)
+            EXPECT_TRUE(lines[i].find(" of ") == std::string::npos || lines[i] == first)
+                << "a walking key moved in the menu: " << lines[i];
+        EXPECT_GT(std::count(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                             lines.begin() + static_cast<std::ptrdiff_t>(to), first),
+                  0)
+            << "asked again once the keys stopped";
+    }
+};
+
+TEST_F(OpenedOfItself, the_fights_first_menu) {
+    walk_into_the_wolf_pack();
+    auto fighting = [] { return window::menu_mode_depth > 0 && !player.enemies.empty(); };
+    step("the pack strikes", fighting).up(SDLK_UP);
+    walk_into(fighting, "Attack (1 of 5)", SDLK_DOWN, " (2 of 5)");
+}
+
+TEST_F(OpenedOfItself, the_queens_question_after_a_save) {
+    new_game("aria");
+    step("talking to the queen", [this] { return said_since("Throne room", npos); }).after(0.5).press(SDLK_RETURN);
+    step("saving", [this] { return said_since("Save your game?", npos) && window::speech_said(); })
+        .after(0.3)
+        .press(SDLK_RETURN);
+    walk_into([this] { return window::menu_mode_depth > 0 && said_since("Continue?", npos); }, "Yes (1 of 2)",
+              SDLK_RETURN, "Of course, of course, the life of the adventurer calls you.");
+}
+
+// However long the lines before it, the question takes a key once it has had a second and a half
+// to be heard: a reader's pace is only reckoned, and the player's may be faster.
+TEST_F(OpenedOfItself, the_queens_question_after_the_whole_opening_takes_a_key_once_it_has_had_time_to_be_heard) {
+    start_a_new_adventure();
+    up_to_the_queen("aria");
+    // The key comes a little over that time after the first answer was said.
+    step("answering the queen", [this, said_at = std::make_shared<double>(-1)] {
+        if (*said_at < 0 && said_since("I will bring the emerald home, Your Majesty. (1 of 2)", npos))
+            *said_at = game_clock::now();
+        return *said_at >= 0 && game_clock::now() - *said_at >= kLongestWaitToBeHeard + 0.2;
+    }).press(SDLK_RETURN);
+    step_after("knighted", "Kneel. I name you a squire of Gravindor. Rise, Squire Aria.").after(0.3).quit();
+
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "How do you answer the queen?"), 1)
+        << "the answer was dropped and the question asked again";
 }
 
 }  // namespace

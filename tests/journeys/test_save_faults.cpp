@@ -21,17 +21,6 @@
 namespace journeys {
 namespace {
 
-std::string bytes_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::string errors_log() {
-    return bytes_of(window::rel_path("/data/Errors.log"));
-}
-
 fs::path game_path(const std::string& file) {
     return window::rel_path(file);
 }
@@ -89,19 +78,6 @@ std::string read_only_or_blocked(const fs::path& file, bool& mounted) {
     return "the file could not be written";
 }
 
-PyValue save_of(const std::string& name, int gold) {
-    PyValue save = PyValue::dict();
-    auto& d = save.as_dict();
-    d.set("name", name);
-    d.set("player_coords", PyValue::list({5, 9}));
-    d.set("location", "Throne room");
-    d.set("hp", PyValue::list({14, 14}));
-    d.set("map", 0);
-    d.set("gold", gold);
-    d.set("gametime", PyValue::list({6, 0}));
-    return save;
-}
-
 // Saves of the right kinds holding what no game reaches, each refused with the field it names.
 struct Refused {
     const char* file;
@@ -147,18 +123,6 @@ std::vector<std::string> leftovers_in(const fs::path& folder) {
 
 class SaveFaults : public Journey {
   protected:
-    // True when a line holding `part` was said since the step before began.
-    bool heard_since_last(const std::string& part) const {
-        for (std::size_t i = marks.empty() ? 0 : marks.back().line; i < lines.size(); ++i)
-            if (lines[i].find(part) != std::string::npos) return true;
-        return false;
-    }
-    bool said_in(const std::string& step_name, const std::string& part) const {
-        const auto [from, to] = range_of(step_name);
-        for (std::size_t i = from; from != npos && i < to; ++i)
-            if (lines[i].find(part) != std::string::npos) return true;
-        return false;
-    }
     // The title menu's first entry, then the restore menu's entry `position` (0 the first).
     void restore_entry(const std::string& name, std::size_t position) {
         step_after("opening the list for " + name, "Please choose an option.").after(0.3).press(SDLK_RETURN);
@@ -246,8 +210,8 @@ TEST_F(SaveFaults, a_save_with_wend_on_a_full_or_read_only_disk_is_told_the_old_
     EXPECT_EQ(play(120), 0) << "play went on to the end the player chose";
     expect_said("saving on a full disk", "The game could not be saved: the disk is full.");
     expect_said("saving on a read-only disk", "The game could not be saved: " + read_only_words + ".");
-    EXPECT_FALSE(said_in("saving on a full disk", "adventure has been saved"));
-    EXPECT_FALSE(said_in("saving on a read-only disk", "adventure has been saved"));
+    EXPECT_FALSE(heard_in("saving on a full disk", "adventure has been saved"));
+    EXPECT_FALSE(heard_in("saving on a read-only disk", "adventure has been saved"));
     expect_said("saving on a good disk", "Squire Aria's adventure has been saved.");
     ASSERT_FALSE(before.empty()) << "the new game wrote no save";
     EXPECT_EQ(after_full, before) << "the full disk left the old save whole";
@@ -501,7 +465,7 @@ TEST_F(SaveFaults,
     for (const std::string file : {"Ann-backup.mbs", "Ann.mbs"})
         EXPECT_TRUE(said_since("Ann, file " + file + " (" + std::to_string(position(file) + 1) + of, npos))
             << file;
-    EXPECT_TRUE(said_in("choosing Ann", "Restoring Ann's adventure.")) << said_in_step(marks.size() - 2);
+    EXPECT_TRUE(heard_in("choosing Ann", "Restoring Ann's adventure.")) << said_in_step(marks.size() - 2);
     EXPECT_EQ(bag.gold, 9);
     const std::string log = errors_log();
     EXPECT_NE(log.find("Huge.mbs was refused: it is larger than any save the game writes"), std::string::npos)
@@ -533,7 +497,7 @@ TEST_F(SaveFaults, a_restored_save_is_held_to_what_a_game_reaches_and_each_chang
         .chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(60), 0);
-    EXPECT_TRUE(said_in("continuing", "Restoring Tess's adventure. Location: Throne room."));
+    EXPECT_TRUE(heard_in("continuing", "Restoring Tess's adventure. Location: Throne room."));
     EXPECT_EQ(player.hp, (std::array<int, 2>{13, 13}));
     EXPECT_EQ(bag.gold, bag_item::kMostGold);
     EXPECT_EQ(bag.keys, 0);
@@ -584,13 +548,13 @@ TEST_F(SaveFaults, a_save_loaded_from_the_pause_menu_takes_nothing_from_the_hero
 
     EXPECT_EQ(play(120), 0);
     expect_said("choosing Backup", "That saved game could not be loaded. It may be damaged.");
-    EXPECT_FALSE(said_in("choosing Backup", "Restoring Tess's adventure."));
+    EXPECT_FALSE(heard_in("choosing Backup", "Restoring Tess's adventure."));
     EXPECT_EQ(name_after_refusal, "Tess");
     EXPECT_EQ(gold_after_refusal, 5) << "play went on with Tess as she was";
     const PyValue saved = window::unpack("/saves/Tess.mbs");
     EXPECT_EQ(saved.as_dict().at("gold"), PyValue(5)) << "Tess's save holds her own gold";
     EXPECT_EQ(saved.as_dict().at("location"), PyValue("Emberwick"));
-    EXPECT_TRUE(said_in("choosing Fresh", "Restoring Fresh's adventure.")) << said_in_step(marks.size() - 2);
+    EXPECT_TRUE(heard_in("choosing Fresh", "Restoring Fresh's adventure.")) << said_in_step(marks.size() - 2);
     EXPECT_EQ(bag.gold, 0) << "a save without gold is a new hero's purse, not Tess's";
     EXPECT_EQ(player.spells, std::vector<std::string>{});
     EXPECT_NE(errors_log().find("Backup.mbs was refused: it holds no \"name\""), std::string::npos)
@@ -689,7 +653,7 @@ TEST_F(SaveFaults, a_save_that_takes_wend_away_or_gives_him_a_broken_voice_leave
         const Case& c = cases[i];
         SCOPED_TRACE(c.file);
         EXPECT_EQ(wend_after[i], "present at 19, 12, his own voice");
-        EXPECT_TRUE(said_in("saving " + std::string(c.file), std::string(c.file) + "'s adventure has been saved."))
+        EXPECT_TRUE(heard_in("saving " + std::string(c.file), std::string(c.file) + "'s adventure has been saved."))
             << said_in_step(marks.size() - 1);
         EXPECT_NE(log.find("/saves/" + std::string(c.file) + ".mbs: \"restore_items\" held " + c.logged),
                   std::string::npos)
@@ -935,7 +899,7 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
         const Row& r = *tried[i];
         SCOPED_TRACE(r.file);
         const std::string file = "/saves/" + std::string(r.file) + ".mbs";
-        const bool was_refused = said_in("choosing " + std::string(r.file), refused_line);
+        const bool was_refused = heard_in("choosing " + std::string(r.file), refused_line);
         const bool noted = log.find(file + ": ") != std::string::npos;
         const bool was_logged =
             log.find(file + (r.expected == Outcome::refused ? " was refused: " : ": ") + r.logged) !=
@@ -959,7 +923,7 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
     }
     std::cout << "saves tried " << tried.size() << ": refused " << refused << ", held or left out " << held
               << ", taken as they stand " << taken << "\n";
-    EXPECT_TRUE(said_in("choosing Letterless", "This saved game has lost a sealed letter, which The Prince's Trail needs."))
+    EXPECT_TRUE(heard_in("choosing Letterless", "This saved game has lost a sealed letter, which The Prince's Trail needs."))
         << said_in_step(marks.size() - 1);
 
     // The walk: every field the writer writes has its row here or in the refused saves' table, and
@@ -1032,7 +996,7 @@ TEST_F(SaveFaults, quit_in_the_start_or_load_menu_asks_first_and_no_goes_back_to
 
     EXPECT_EQ(play(90), 0);
     expect_said("quitting", QUIT_QUESTION);
-    EXPECT_TRUE(said_in("playing on", "It is ")) << "play went on after No";
+    EXPECT_TRUE(heard_in("playing on", "It is ")) << "play went on after No";
 }
 
 }  // namespace

@@ -4,47 +4,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/build_settings.h"
-#include "sevenz/sevenz.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/support/edited_archive.h"
 
 namespace journeys {
 namespace {
 
-std::string bytes_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The archive at `path` again, each JSON member of the world's data changed by `edit`.
 void edit_archive(const fs::path& path, const std::function<void(const std::string&, Json&)>& edit) {
     const fs::path edited = path.string() + ".edited";
-    {
-        sevenz::Reader r = sevenz::Reader::open(path, build_settings::archive_password());
-        sevenz::WriteOptions options;
-        options.password = build_settings::archive_password();
-        sevenz::Writer w(edited, options);
-        for (std::size_t i = 0; i < r.entries().size(); ++i) {
-            const sevenz::Entry& e = r.entries()[i];
-            if (e.is_dir) {
-                w.add_dir(e.name);
-                continue;
-            }
-            const auto read = r.read(i);
-            std::vector<std::uint8_t> bytes(read.begin(), read.end());
-            const std::string file = fs::path(e.name).filename().string();
-            if (file.ends_with(".json")) {
-                Json content = Json::parse(std::string(bytes.begin(), bytes.end()));
-                edit(file, content);
-                const std::string text = content.dump();
-                bytes.assign(text.begin(), text.end());
-            }
-            w.add_file(e.name, bytes, sevenz::default_method(e.name));
-        }
-        w.commit();
-    }
+    test_support::write_edited_archive(path, edited, edit);
     fs::rename(edited, path);
 }
 

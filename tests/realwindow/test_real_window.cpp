@@ -272,7 +272,7 @@ class RealWindow : public ::testing::Test {
         keys("space");
         at = new_adventure("aria", at);
         at = wait_line("the opening", "How do you answer the queen?", at, 180);
-        keys("Return");
+        at = answer_when_heard("the opening", "I will bring the emerald home, Your Majesty. (1 of 2)", at);
         at = wait_line("the opening", "Press any key to continue.", at, 120);
         keys("Return");
         at = wait_line("the first steps", "Throne room", at, 60);
@@ -377,6 +377,15 @@ class RealWindow : public ::testing::Test {
         }
         // Keys during the cards do not count; the prompt waits for one.
         return wait_line("the greeting", "Press any key to start.", 0, seconds);
+    }
+    // A question the game asks of itself (the queen's at the end of the opening) takes a key once
+    // its first answer has been heard, or a second and a half after it asked: the key waits for
+    // that, as a player's would.
+    std::size_t answer_when_heard(const std::string& step, const std::string& first, std::size_t at) {
+        at = wait_line(step, first, at, 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        keys("Return");
+        return at;
     }
     std::size_t new_adventure(const std::string& name, std::size_t at) {
         at = wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
@@ -489,7 +498,7 @@ TEST_F(RealWindow, a_player_starts_the_game_begins_an_adventure_takes_first_step
         at = wait_line("the title menu", "Please choose an option.", at);
         at = new_adventure("aria", at);
         at = wait_line("the opening", "How do you answer the queen?", at, 180);
-        keys("Return");
+        at = answer_when_heard("the opening", "I will bring the emerald home, Your Majesty. (1 of 2)", at);
         at = wait_line("the opening", "Kneel. I name you a squire of Gravindor. Rise, Squire Aria.", at, 120);
         at = wait_line("the opening", "Press any key to continue.", at);
         keys("Return");
@@ -828,7 +837,7 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
         at = new_adventure("aria", at);
         at = wait_line("the opening", "How do you answer the queen?", at, 120);
         picture("3_opening");
-        keys("Return");
+        at = answer_when_heard("the opening", "I will bring the emerald home, Your Majesty. (1 of 2)", at);
         at = wait_line("the opening", "Press any key to continue.", at, 60);
         keys("Return");
         at = wait_line("the first steps", "Throne room", at, 30);

@@ -1,7 +1,7 @@
 // Playing the game's fights by key, for the tests whose hero meets real fights: Attack on every turn
 // of the hero, the first enemy of every target menu that follows it, and a key for every "Press any
-// key to continue." Each is pressed as its line is heard, so a fight of any length against any group
-// is played to its end, and a test can put a fight of the world anywhere in its path. A creature
+// key to continue." Each is pressed as its line is heard (a menu that asks again once it has been
+// heard through), so a fight of any length against any group is played to its end, and a test can put a fight of the world anywhere in its path. A creature
 // that falls to one blow keeps such a fight short.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "base/json.h"
 #include "core/game_state.h"
 #include "window/events.h"
+#include "window/speech_routing.h"
 #include "window/window.h"
 
 namespace test_support {
@@ -27,6 +28,7 @@ inline void answer_every_round(const std::vector<std::string>& lines, int downs,
         bool attack = false;  // whether that was the Attack entry
         std::string seen;     // the line last heard, and when
         double seen_at = 0.0;
+        std::size_t answered_at = 0;  // how many lines had been said when it was answered
     };
     auto answered = std::make_shared<Answered>();
     events::add_read_wrapper([&lines, answered, downs, think](const events::Read& read,
@@ -36,13 +38,20 @@ inline void answer_every_round(const std::vector<std::string>& lines, int downs,
             answered->seen = heard;
             answered->seen_at = game_clock::now();
         }
+        // A menu that asks again (its prompt and first entry said once more, just after the key
+        // given for them) dropped that key: it takes one only once it has been heard through, as
+        // the fight's first menu does; the key then waits for that, as a player's would.
+        const bool asked_again = lines.size() == answered->answered_at + 2 && !answered->last.empty() &&
+                                 answered->last.ends_with(lines.back());
         if (window::menu_mode_depth > 0 && !gravindor::player.enemies.empty() && !lines.empty() &&
             heard != answered->last && game_clock::now() >= answered->seen_at + think &&
+            (!asked_again || window::speech_said()) &&
             (lines.back().rfind("Attack (1 of ", 0) == 0 ||
              (lines.back().find(" (1 of ") != std::string::npos && answered->attack))) {
             const bool menu = lines.back().rfind("Attack (1 of ", 0) == 0;
             answered->attack = menu && downs == 0;
             answered->last = heard;
+            answered->answered_at = lines.size();
             for (int i = 0; menu && i < downs; ++i) {
                 events::post(events::Event::key_down(SDLK_DOWN, KMOD_NONE, ""));
                 events::post(events::Event::key_up(SDLK_DOWN));

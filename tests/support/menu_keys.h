@@ -7,12 +7,17 @@
 #include <SDL2/SDL_keycode.h>
 
 #include "window/events.h"
+#include "window/speech_routing.h"
 #include "window/window.h"
 
 namespace test_support {
 
 inline events::ScriptedSource& in_menu(events::ScriptedSource& keys, SDL_Keycode key) {
-    return keys.after_reads(3).when([] { return window::menu_mode_depth > 0; }).press(key);
+    // Once what the menu said on opening has been heard, as a player would: a menu the game opens
+    // of itself takes no key before.
+    return keys.after_reads(3)
+        .when([] { return window::menu_mode_depth > 0 && window::speech_said(); })
+        .press(key);
 }
 
 // Moves down `steps` entries of the open menu and chooses.

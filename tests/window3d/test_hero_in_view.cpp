@@ -288,15 +288,18 @@ TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_and_after_a_t
         return true;
     }).press(SDLK_UNKNOWN);
     // Facing north-east in Odo's, the forge and the chapel, six seconds on.
-    place("in odo's", 2, 15, 16, "up");
-    keys->after(1.0).press(SDLK_RIGHT);
-    look("odos_upright", 6.0);
-    place("in the forge", 2, 23, 16, "up");
-    keys->after(1.0).press(SDLK_RIGHT);
-    look("forge_upright", 6.0);
-    place("in the chapel", 2, 4, 7, "up");
-    keys->after(1.0).press(SDLK_RIGHT);
-    look("chapel_upright", 6.0);
+    struct NorthEast {
+        const char* where;
+        int x, y;
+        const char* view;
+    };
+    for (const NorthEast& n : {NorthEast{"in odo's", 15, 16, "odos_upright"},
+                               NorthEast{"in the forge", 23, 16, "forge_upright"},
+                               NorthEast{"in the chapel", 4, 7, "chapel_upright"}}) {
+        place(n.where, 2, n.x, n.y, "up");
+        keys->after(1.0).press(SDLK_RIGHT);
+        look(n.view, 6.0);
+    }
     // Just after a turn in Greta's.
     place("in greta's", 2, 22, 9, "down");
     keys->after(2.0).press(SDLK_LEFT);

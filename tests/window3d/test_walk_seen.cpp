@@ -118,12 +118,8 @@ class Walk : public Journey {
 TEST_F(Walk, a_walk_by_keys_through_emberwick_the_kettle_the_vale_and_the_cave_with_a_companion) {
     // The slime on the Vale road comes out whatever the walk does.
     attack_every_round();
-    step("the greeting").at(22).press(SDLK_SPACE);
-    step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
-    step_after("naming the hero", "What is your name?").after(0.3).type("aria");
-    keys->after(0.2).press(SDLK_RETURN);
-    step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
-    step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
+    start_a_new_adventure();
+    up_to_the_queen("aria");
     // The queen's lines go by quickly with no voice to wait for: each view is taken at once, and the
     // keys after it wait for their line over the whole run.
     look("the_queen", heard("Welcome, Aria"), 0.0);

@@ -1,8 +1,9 @@
 // Playing the game's fights by key, for the tests whose hero meets real fights: Attack on every turn
 // of the hero, the first enemy of every target menu that follows it, and a key for every "Press any
 // key to continue." Each is pressed as its line is heard (a menu that asks again once it has been
-// heard through), so a fight of any length against any group is played to its end, and a test can put a fight of the world anywhere in its path. A creature
-// that falls to one blow keeps such a fight short.
+// heard through), so a fight of any length against any group is played to its end, and a test can
+// put a fight of the world anywhere in its path. A creature that falls to one blow keeps such a
+// fight short.
 #pragma once
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/build_settings.h"
+#include "base/plain_file.h"
 #include "base/json_read.h"
 #include "base/pyrules.h"
 #include "base/state_record.h"
@@ -15,15 +16,15 @@
 namespace assets {
 
 std::vector<std::uint8_t> read_disk_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::filesystem::filesystem_error("cannot read", path,
-                                                std::error_code(errno, std::generic_category()));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::filesystem::filesystem_error("cannot read", path,
-                                                std::error_code(EIO, std::generic_category()));
-    return bytes;
+    std::string bytes;
+    try {
+        bytes = plain_file::read_whole(path);
+    } catch (const plain_file::NotPlain& e) {
+        throw std::filesystem::filesystem_error(e.what(), path, std::make_error_code(std::errc::invalid_argument));
+    } catch (const std::system_error& e) {
+        throw std::filesystem::filesystem_error("cannot read", path, e.code());
+    }
+    return {bytes.begin(), bytes.end()};
 }
 
 namespace {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "audio/mixer_backend.h"
-#include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/game_clock.h"
 #include "base/state_record.h"
 
 namespace mixer {
@@ -43,8 +43,18 @@ const Format& require_open() {
     return *open_format;
 }
 
+// The game's sounds are signed 16-bit samples: `refusal` says what needs them.
+void require_signed_16_bit(const Format& format, const char* refusal) {
+    if (format.size != SIGNED_16_BIT) throw Error(refusal);
+}
+
 bool valid_channel(int index) {
     return open_format && index >= 0 && index < static_cast<int>(slots.size());
+}
+
+// What the mixer keeps of a channel that valid_channel allowed.
+Slot& slot_of(int index) {
+    return slots[static_cast<std::size_t>(index)];
 }
 
 // The two-sided volume of the SDL adapter is a byte per side, so a value outside 0 to 1 would
@@ -82,8 +92,8 @@ void init(int frequency, int size, int channels, int buffer) {
     Format format{frequency, size, channels};
     backend().open(format, buffer);
     open_format = format;
-    slots.assign(8, Slot{});
-    backend().allocate(8);
+    slots.assign(CHANNELS_AT_OPEN, Slot{});
+    backend().allocate(CHANNELS_AT_OPEN);
     backend().reserve(reserved);
 }
 
@@ -133,7 +143,7 @@ Sound Sound::from_bytes(std::span<const std::uint8_t> bytes, std::string name) {
 
 Sound Sound::from_samples(std::vector<std::int16_t> samples, int channels, std::string name) {
     const Format& format = require_open();
-    if (format.size != -16) throw Error("sounds from samples need a signed 16-bit mixer");
+    require_signed_16_bit(format, "sounds from samples need a signed 16-bit mixer");
     if (channels != 1 && channels != 2) throw Error("sounds from samples must be mono or stereo");
     if (channels == 2 && samples.size() % 2 != 0) throw Error("stereo samples must come in pairs");
     auto data = std::make_shared<Data>();
@@ -209,14 +219,14 @@ std::span<const std::int16_t> Sound::samples() const {
 }
 
 std::vector<std::int16_t> decode_samples(std::span<const std::uint8_t> bytes, const Format& format) {
-    if (format.size != -16) throw Error("samples are decoded for a signed 16-bit mixer");
+    require_signed_16_bit(format, "samples are decoded for a signed 16-bit mixer");
     return detail::decode_file(bytes, format.frequency, format.channels);
 }
 
 std::optional<std::vector<std::int16_t>> decode_samples_part(std::span<const std::uint8_t> bytes,
                                                              const Format& format, std::size_t index,
                                                              std::size_t count) {
-    if (format.size != -16) throw Error("samples are decoded for a signed 16-bit mixer");
+    require_signed_16_bit(format, "samples are decoded for a signed 16-bit mixer");
     return detail::decode_file_part(bytes, format.frequency, format.channels, index, count);
 }
 
@@ -224,7 +234,7 @@ void Channel::play(const Sound& sound, int loops, int maxtime_ms, int fade_ms) c
     require_open();
     if (!valid_channel(index_)) throw Error("invalid channel " + std::to_string(index_));
     if (!sound) return;
-    Slot& slot = slots[static_cast<std::size_t>(index_)];
+    Slot& slot = slot_of(index_);
     slot.sound = sound;
     slot.serial = ++plays_started;
     slot.started = game_clock::now();
@@ -233,13 +243,13 @@ void Channel::play(const Sound& sound, int loops, int maxtime_ms, int fade_ms) c
 
 std::uint64_t Channel::play_serial() const {
     if (!get_busy()) return 0;
-    return slots[static_cast<std::size_t>(index_)].serial;
+    return slot_of(index_).serial;
 }
 
 void Channel::stop() const {
     if (!valid_channel(index_)) return;
     backend().halt(index_);
-    slots[static_cast<std::size_t>(index_)].sound = Sound{};
+    slot_of(index_).sound = Sound{};
 }
 
 void Channel::fadeout(int ms) const {
@@ -252,12 +262,12 @@ bool Channel::get_busy() const {
 
 Sound Channel::get_sound() const {
     if (!get_busy()) return Sound{};
-    return slots[static_cast<std::size_t>(index_)].sound;
+    return slot_of(index_).sound;
 }
 
 void Channel::set_volume(double volume) const {
     if (!valid_channel(index_)) return;
-    Slot& slot = slots[static_cast<std::size_t>(index_)];
+    Slot& slot = slot_of(index_);
     slot.volume = unit(volume);
     slot.left = 1.0;
     slot.right = 1.0;
@@ -266,7 +276,7 @@ void Channel::set_volume(double volume) const {
 
 void Channel::set_volume(double left, double right) const {
     if (!valid_channel(index_)) return;
-    Slot& slot = slots[static_cast<std::size_t>(index_)];
+    Slot& slot = slot_of(index_);
     slot.volume = 1.0;
     slot.left = unit(left);
     slot.right = unit(right);
@@ -274,7 +284,7 @@ void Channel::set_volume(double left, double right) const {
 }
 
 double Channel::get_volume() const {
-    return valid_channel(index_) ? slots[static_cast<std::size_t>(index_)].volume : 0.0;
+    return valid_channel(index_) ? slot_of(index_).volume : 0.0;
 }
 
 Channel channel(int index) {
@@ -425,7 +435,8 @@ void shut_down() {
 namespace mixer {
 namespace {
 const state_record::Register mixer_process_state = GRAVINDOR_STATE(
-    "mixer::(anonymous namespace)::", Lasts::process, Stage::mixer, [] { mixer::shut_down(); }, current_backend, recording,
-    open_format, reserved, slots, plays_started, stop_hooks, pause_hooks, unpause_hooks);
+    "mixer::(anonymous namespace)::", Lasts::process, Stage::mixer, [] { mixer::shut_down(); },
+    current_backend, recording, open_format, reserved, slots, plays_started, stop_hooks, pause_hooks,
+    unpause_hooks);
 }  // namespace
 }  // namespace mixer

@@ -22,20 +22,30 @@ class Error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A format's sample size of signed 16-bit samples, the one the game's sounds are made and decoded in.
+inline constexpr int SIGNED_16_BIT = -16;
+
 struct Format {
     int frequency = 0;
-    int size = 0;  // bits per sample, negative for signed samples (-16: signed 16-bit)
+    int size = 0;  // bits per sample, negative for signed samples (SIGNED_16_BIT)
     int channels = 0;
 };
 
-// Opens the mixer; does nothing when it is open already. Throws Error when it cannot.
-void init(int frequency = 44100, int size = -16, int channels = 2, int buffer = 2048);
+// The mixer's channels: as it opens, while the window loads (the loading screens' few sounds, and
+// the refusal of a second copy), and once the game starts (the world's many loops and cues).
+inline constexpr int CHANNELS_AT_OPEN = 8;
+inline constexpr int CHANNELS_WHILE_LOADING = 16;
+inline constexpr int CHANNELS_OF_THE_GAME = 128;
+
+// Opens the mixer with CHANNELS_AT_OPEN channels; does nothing when it is open already. Throws
+// Error when it cannot.
+void init(int frequency = 44100, int size = SIGNED_16_BIT, int channels = 2, int buffer = 2048);
 // Stops everything, drops the music and closes the mixer. Sounds stay usable after a new init.
 void quit();
 bool is_init();
 std::optional<Format> get_init();
 
-// The number of channels; 8 after init. Playing channels beyond a smaller count are stopped.
+// The number of channels; CHANNELS_AT_OPEN after init. Playing channels beyond a smaller count are stopped.
 void set_num_channels(int count);
 int get_num_channels();
 

@@ -217,7 +217,7 @@ std::unique_ptr<Prefetch> take_prefetch() {
 void begin_load(unsigned decode_threads) {
     const std::optional<mixer::Format> open = mixer::get_init();
     // Samples are made ahead only for a signed 16-bit mixer, as extract_all makes them.
-    if (prefetch || !open || open->size != -16) return;
+    if (prefetch || !open || open->size != mixer::SIGNED_16_BIT) return;
     prefetch = std::make_unique<Prefetch>();
     prefetch->format = *open;
     Prefetch* p = prefetch.get();
@@ -290,7 +290,7 @@ void extract_all(unsigned decode_threads) {
     if (!open) throw mixer::Error("mixer not initialized");
     const mixer::Format format = *open;
 
-    if (format.size != -16) {
+    if (format.size != mixer::SIGNED_16_BIT) {
         // Samples are made for a signed 16-bit mixer only; any other format decodes as the mixer
         // itself does, one member after the other.
         sevenz::Reader archive = open_sound_archive();
@@ -333,7 +333,7 @@ namespace {
 mixer::Sound silent_load_sound(const std::string& name, const std::string& why) {
     errlog::log("sound", why + "; the sound stays silent");
     const std::optional<mixer::Format> open = mixer::get_init();
-    return open && open->size == -16 ? mixer::Sound::from_samples({}, open->channels, name) : mixer::Sound{};
+    return open && open->size == mixer::SIGNED_16_BIT ? mixer::Sound::from_samples({}, open->channels, name) : mixer::Sound{};
 }
 
 }  // namespace

@@ -8,20 +8,27 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <system_error>
+
+#include "base/plain_file.h"
 
 namespace errlog {
 
 namespace {
 
 std::mutex write_mutex;
+// Why the log cannot be kept, once opening or writing it failed: the player is told at start.
+std::optional<std::string> log_fault;
+bool redirected = false;
 
-void write_all(std::string_view text) {
+void write_all(std::string_view text, int fd = STDERR_FILENO) {
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
-        ssize_t n = ::write(STDERR_FILENO, p, left);
+        ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (fd == STDERR_FILENO && redirected && !log_fault) log_fault = plain_file::words_for(errno);
             return;
         }
         p += n;
@@ -59,15 +66,38 @@ int started_stderr = -1;
 }  // namespace
 
 bool redirect_stderr(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    int fd = -1;
+    try {
+        fd = plain_file::open_to_append(path);
+    } catch (const plain_file::NotPlain& e) {
+        std::lock_guard lock(write_mutex);
+        log_fault = e.what();
+        return false;
+    } catch (const std::system_error& e) {
+        std::lock_guard lock(write_mutex);
+        log_fault = plain_file::words_for(e.code().value());
+        return false;
+    }
     std::lock_guard lock(write_mutex);
     if (started_stderr < 0) started_stderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     // dup3 keeps the close-on-exec flag on the new descriptor 2, so child processes
     // (the voice engine, the browser opener) never write into the game's log.
     int rc = ::dup3(fd, STDERR_FILENO, O_CLOEXEC);
     ::close(fd);
+    redirected = rc >= 0;
+    if (redirected) log_fault.reset();
     return rc >= 0;
+}
+
+std::optional<std::string> fault() {
+    std::lock_guard lock(write_mutex);
+    return log_fault;
+}
+
+void to_terminal(std::string_view text) {
+    std::lock_guard lock(write_mutex);
+    // Not redirected, standard error is the terminal, and the line written to the log went there.
+    if (redirected && started_stderr >= 0) write_all(text, started_stderr);
 }
 
 void restore_stderr() {
@@ -76,6 +106,7 @@ void restore_stderr() {
     ::dup2(started_stderr, STDERR_FILENO);
     ::close(started_stderr);
     started_stderr = -1;
+    redirected = false;
 }
 
 std::string current_backtrace() {
@@ -94,7 +125,10 @@ std::string current_backtrace() {
 namespace errlog {
 namespace {
 const state_record::Register errlog_process_state = GRAVINDOR_STATE(
-    "errlog::(anonymous namespace)::", Lasts::process, Stage::pictures, [] { errlog::restore_stderr(); }, started_stderr);
+    "errlog::(anonymous namespace)::", Lasts::process, Stage::pictures, [] {
+        errlog::restore_stderr();
+        log_fault.reset();
+    }, started_stderr, log_fault, redirected);
 const state_record::Register errlog_kept_state = GRAVINDOR_STATE_KEPT(
     "errlog::(anonymous namespace)::", "a lock over the errors log, which every thread writes through", write_mutex);
 }  // namespace

@@ -61,6 +61,20 @@ bool same_place(const Place& a, const Place& b) {
     return std::strcmp(a.file, b.file) == 0;
 }
 
+void Places::filled_at(const Place& at) {
+    if (same_place(at, latest_)) return;
+    const auto known = [&](const Place& p) { return same_place(p, latest_); };
+    if (latest_.file && std::none_of(earlier_.begin(), earlier_.end(), known)) earlier_.push_back(latest_);
+    std::erase_if(earlier_, [&](const Place& p) { return same_place(p, at); });
+    latest_ = at;
+}
+
+std::vector<Place> Places::all() const {
+    std::vector<Place> out = earlier_;
+    if (latest_.file) out.push_back(latest_);
+    return out;
+}
+
 void Register::enrol(Slot slot) {
     slot_record().push_back(std::move(slot));
 }

@@ -59,17 +59,34 @@ bool never_installed(const std::function<Sig>& f) {
     return f.template target<Unset<Sig>>() != nullptr;
 }
 
-// Where a slot was last given a function: the file and line of that assignment; no file when
-// nothing was ever assigned, or when it came in through a plain std::function reference.
+// Where a slot was given a function: the file and line of that assignment; no file when nothing
+// was ever assigned, or when it came in through a plain std::function reference.
 struct Place {
     const char* file = nullptr;
     unsigned line = 0;
 };
 bool same_place(const Place& a, const Place& b);
 
-// A hook slot: a std::function that keeps the place of the assignment that filled it, so a reader
-// meeting a call through it can ask who fills it. Every assignment of a function records the line
-// it stands on (the game's start-up and a test's doubles alike); a copy keeps the place it copies.
+// The places a slot was given a function at, the latest last: each place once, so a slot filled
+// again and again from a few lines keeps a few places.
+class Places {
+  public:
+    Places() = default;
+    explicit Places(Place first) : latest_(first) {}
+    const Place& latest() const { return latest_; }
+    // The latest place becomes an earlier one.
+    void filled_at(const Place& at);
+    std::vector<Place> all() const;
+
+  private:
+    Place latest_;
+    std::vector<Place> earlier_;
+};
+
+// A hook slot: a std::function that keeps the places of the assignments that filled it, so a
+// reader meeting a call through it can ask who fills it, and the floors test can check every
+// filling, not only the last. Every assignment of a function records the line it stands on (the
+// game's start-up and a test's doubles alike); a copy keeps the places it copies.
 template <class Sig>
 class Hook : public std::function<Sig> {
   public:
@@ -77,28 +94,51 @@ class Hook : public std::function<Sig> {
     template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, Hook> && std::is_constructible_v<std::function<Sig>, F>)
         Hook(F&& f, std::source_location at = std::source_location::current())
-        : std::function<Sig>(std::forward<F>(f)), place_{at.file_name(), at.line()} {}
-    const Place& place() const { return place_; }
+        : std::function<Sig>(std::forward<F>(f)), places_(Place{at.file_name(), at.line()}) {}
+    Hook(const Hook&) = default;
+    Hook(Hook&&) noexcept = default;
+    Hook& operator=(const Hook& other) {
+        if (this != &other) {
+            std::function<Sig>::operator=(static_cast<const std::function<Sig>&>(other));
+            places_.filled_at(other.place());
+        }
+        return *this;
+    }
+    Hook& operator=(Hook&& other) noexcept {
+        std::function<Sig>::operator=(std::move(static_cast<std::function<Sig>&>(other)));
+        places_.filled_at(other.place());
+        return *this;
+    }
+    const Place& place() const { return places_.latest(); }
+    std::vector<Place> places() const { return places_.all(); }
+    // Back to what `before` held, with its places: the fillings since are forgotten.
+    void restore(const Hook& before) {
+        // As the function it is, not wrapped in another: an empty slot stays empty.
+        std::function<Sig>::operator=(static_cast<const std::function<Sig>&>(before));
+        places_ = before.places_;
+    }
 
   private:
-    Place place_;
+    Places places_;
 };
 
 // An interface a higher floor hands down to a lower one, as one object in place of a slot for each
-// of its functions: a pointer that keeps the place it was set at, as a Hook keeps its assignment's.
+// of its functions: a pointer that keeps the places it was set at, as a Hook keeps its assignments'.
 template <class T>
 class Link {
   public:
     void set(T* to, std::source_location at = std::source_location::current()) {
         to_ = to;
-        place_ = {at.file_name(), at.line()};
+        places_.filled_at({at.file_name(), at.line()});
     }
     T* get() const { return to_; }
-    const Place& place() const { return place_; }
+    const Place& place() const { return places_.latest(); }
+    std::vector<Place> places() const { return places_.all(); }
+    void restore(const Link& before) { *this = before; }
 
   private:
     T* to_ = nullptr;
-    Place place_;
+    Places places_;
 };
 template <class T>
 struct is_link : std::false_type {};
@@ -110,8 +150,11 @@ struct Slot {
     std::string name;  // as written in code: "npc_hooks::npc_portrait"
     std::function<bool()> filled;
     std::function<bool()> never_installed;
-    // Where it was filled; none for a slot that is a plain pointer, which keeps no place.
+    // Where it was last filled; none for a slot that is a plain pointer, which keeps no place.
     std::function<std::optional<Place>()> place;
+    // Every place it was filled at since the program started (or since it was put back), the
+    // latest last; none for a plain pointer.
+    std::function<std::vector<Place>()> fillings;
     // What the slot held as the program started, put back.
     std::function<void()> put_back;
     // The line that registered it, whose folder is the slot's floor.
@@ -146,22 +189,30 @@ class Register {
     static void enrol(Slot slot);
     template <class T>
     static void keep(std::string name, Place registered, T& slot) {
-        Slot s{std::move(name), {}, {}, {}, [&slot, first = slot] { slot = first; }, registered, {},
-               std::addressof(slot)};
+        Slot s{std::move(name), {}, {}, {}, {}, {}, registered, {}, std::addressof(slot)};
         if constexpr (std::is_pointer_v<T>) {
             s.filled = [&slot] { return slot != nullptr; };
             s.never_installed = [] { return false; };
             s.place = [] { return std::optional<Place>(); };
+            s.fillings = [] { return std::vector<Place>(); };
+            s.put_back = [&slot, first = slot] { slot = first; };
             s.as_started = [&slot, first = slot] { return slot == first; };
-        } else if constexpr (is_link<T>::value) {
-            s.filled = [&slot] { return slot.get() != nullptr; };
-            s.never_installed = [] { return false; };
-            s.place = [&slot] { return std::optional<Place>(slot.place()); };
-            s.as_started = [&slot, first = slot.place()] { return same_place(slot.place(), first); };
         } else {
-            s.filled = [&slot] { return filled(slot); };
-            s.never_installed = [&slot] { return never_installed(slot); };
+            if constexpr (is_link<T>::value) {
+                s.filled = [&slot] { return slot.get() != nullptr; };
+                s.never_installed = [] { return false; };
+            } else {
+                s.filled = [&slot] { return filled(slot); };
+                s.never_installed = [&slot] { return never_installed(slot); };
+            }
             s.place = [&slot] { return std::optional<Place>(slot.place()); };
+            s.fillings = [&slot, first = slot.place()] {
+                std::vector<Place> out;
+                for (const Place& p : slot.places())
+                    if (!same_place(p, first)) out.push_back(p);
+                return out;
+            };
+            s.put_back = [&slot, first = slot] { slot.restore(first); };
             // Every assignment records its line, so a slot given another function has another place.
             s.as_started = [&slot, first = slot.place()] { return same_place(slot.place(), first); };
         }

@@ -45,7 +45,8 @@ PyValue loads(std::string_view data);
 // be written; the temporary file is gone then.
 void write_file(const std::filesystem::path& path, const PyValue& value);
 
-// Reads a whole file. pickle::MissingFile when there is no file, pickle::Error when it is damaged.
+// Reads a whole file. pickle::MissingFile when there is no file, pickle::Error when it is damaged,
+// plain_file::NotPlain when what stands there is no plain file (a FIFO is refused, never waited on).
 PyValue read_file(const std::filesystem::path& path);
 
 // The text a stream's dictionary holds under `key` when that is its first entry, read from the stream's

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/pickle.h"
+#include "base/plain_file.h"
 #include "base/pickle_detail.h"
 #include "base/pyrules.h"
 
@@ -903,11 +905,13 @@ PyValue loads(std::string_view data) {
 }
 
 PyValue read_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) throw MissingFile("no such file: " + path.string());
-        throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
+    int fd = -1;
+    try {
+        fd = plain_file::open_to_read(path);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("cannot read " + path.string() + ": " + e.code().message());
     }
+    if (fd < 0) throw MissingFile("no such file: " + path.string());
     std::string data;
     char buf[65536];
     for (;;) {

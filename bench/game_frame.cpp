@@ -64,7 +64,7 @@ int main() {
     events::ScriptedSource& keys = events::use_scripted_source();
     for (int i = 0; i < 6; ++i) keys.after(1.0).hold(SDLK_UP, 0.4).after(0.3).press(SDLK_RIGHT);
     try {
-        gravindor::main();
+        gravindor::map_screen_loop();
     } catch (const Done&) {
     }
     std::sort(frames.begin(), frames.end());

@@ -179,7 +179,11 @@ void do_spell(const fighter& caster_in, const fighter& target_in, const std::str
             if (ally_entry* entry = player.roster.find(c->name))
                 ally_speak(*entry, py::capitalize(name) + "!");
         }
-        talk(caster.name() + " casts " + name + ".");
+        // A heal names whom it mends, as the heals after a fight do.
+        if (effect.kind == "hp" && effect.amount >= 0 && target)
+            talk(caster.name() + " casts " + name + " on " + target.display_name() + ".");
+        else
+            talk(caster.name() + " casts " + name + ".");
         sounds::sound_play(sounds::spell_sound, 1, 1);
     }
     if (spell == "firebreath") talk(caster.name() + " breathes fire!");

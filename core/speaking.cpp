@@ -77,7 +77,7 @@ void fasttalk(const std::string& x) {
     log_text_output(text);
 }
 
-void talk2(const std::string& x) {
+void screen_reader_talk(const std::string& x) {
     std::string text = subs(x);
     window::screen_reader_say(text, false);
     log_text_output(text);

@@ -33,7 +33,7 @@ void talk(const std::optional<std::string>& x, const TalkOptions& options = {});
 // As the narrator, without the box and without waiting or changing case.
 void fasttalk(const std::string& x);
 // Through the screen reader only, without the box.
-void talk2(const std::string& x);
+void screen_reader_talk(const std::string& x);
 // Until the speech engine has nothing playing or queued; window events are handled meanwhile and a
 // key press read here cuts the speech (and so the wait) short. At once without an engine.
 void wait_for_speech();

@@ -1,14 +1,19 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <set>
+#include <tuple>
 
 #include "audio/sounds.h"
 #include "base/errlog.h"
 #include "base/game_clock.h"
+#include "base/state_record.h"
 #include "combat/cheats.h"
 #include "core/speaking.h"
 #include "game/game.h"
 #include "game/idle_look.h"
+#include "holiday/holiday.h"
 #include "menus/closing.h"
 #include "npcs/greetings.h"
 #include "party/party.h"
@@ -37,20 +42,71 @@ std::string place_name(const grid_map* loc) {
     return name && name->is_string() ? name->get<std::string>() : "?";
 }
 
+// The maps whose season the flat window has told this game, each with the season and the count of
+// the season's refreshes it was told under: a new season, or the cheat, tells a map again.
+std::set<std::tuple<const grid_map*, std::string, std::int64_t>> season_told;
+const state_record::Register season_told_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { season_told.clear(); }, season_told);
+
+// In the flat window, first arriving in a map in season tells what the season put there, after the
+// place's own name, as the 3D view tells it after its room line.
+void tell_season_on_arrival() {
+    if (window::use_3d || !player.location || player.in_map) return;
+    const holiday::Mode season = holiday::mode();
+    if (!season) return;
+    if (!season_told.emplace(player.location, *season, holiday::version).second) return;
+    std::string line;
+    try {
+        if (player.location->info) line = holiday::entry_line(*player.location->info);
+    } catch (const std::exception& e) {
+        errlog::log("holiday", "arrival line: " + std::string(e.what()));
+    }
+    if (!line.empty()) fasttalk(line);
+}
+
 }  // namespace
 
-std::string slow_frame_line(const std::string& when, const std::string& place, const std::array<double, 7>& f,
+Axis::Axis(std::string_view name) : kind_(nothing) {
+    for (const Kind k : {walk, strafe, cursor_x, cursor_y})
+        if (name == Axis(k).name()) kind_ = k;
+}
+
+const char* Axis::name() const {
+    switch (kind_) {
+        case nothing:
+            return "";
+        case walk:
+            return "walk";
+        case strafe:
+            return "strafe";
+        case cursor_x:
+            return "x";
+        case cursor_y:
+            return "y";
+    }
+    return "";
+}
+
+std::string slow_frame_line(const std::string& when, const std::string& place, const FrameMarks& f,
                             const std::array<double, 3>& draw_times) {
     // A phase that only waited for speech comes out a hair below zero once its wait is taken off.
-    auto ms = [&](int from, int to) { return std::max(0.0, (f[to] - f[from]) * 1000); };
-    char out[512];
-    std::snprintf(
-        out, sizeof out,
-        "[%s] SLOW FRAME %.0f ms (%s): item sounds %.0f, wandering %.0f, events %.0f, step/update %.0f, "
-        "border sounds %.0f, drawing %.0f (terrain %.0f, objects %.0f, screen flip %.0f)",
-        when.c_str(), ms(0, 6), place.c_str(), ms(0, 1), ms(1, 2), ms(2, 3), ms(3, 4), ms(4, 5), ms(5, 6),
-        draw_times[0], draw_times[1], draw_times[2]);
-    return out;
+    auto ms = [&](FramePhase from, FramePhase to) {
+        return std::max(0.0, (f[static_cast<std::size_t>(to)] - f[static_cast<std::size_t>(from)]) * 1000);
+    };
+    char part[128];
+    std::snprintf(part, sizeof part, "[%s] SLOW FRAME %.0f ms (%s): ", when.c_str(),
+                  ms(FramePhase::start, FramePhase::drawn), place.c_str());
+    std::string out = part;
+    FramePhase from = FramePhase::start;
+    for (const FramePhaseWords& phase : FRAME_PHASES) {
+        std::snprintf(part, sizeof part, "%s%s %.0f", from == FramePhase::start ? "" : ", ", phase.words,
+                      ms(from, phase.ends));
+        out += part;
+        from = phase.ends;
+    }
+    std::snprintf(part, sizeof part, " (terrain %.0f, objects %.0f, screen flip %.0f)", draw_times[0],
+                  draw_times[1], draw_times[2]);
+    return out + part;
 }
 
 void key_up(const events::Event& event, MoveState& move) {
@@ -58,11 +114,11 @@ void key_up(const events::Event& event, MoveState& move) {
     if (!player.in_map && (k == SDLK_UP || k == SDLK_DOWN)) {
         const events::KeyState held_now = events::key_state();
         // The press's step is still to come: walk_step ends the walk once it is taken.
-        if (move.steps_owed > 0 && move.axis == "walk" && move.rate == walk_rate(k)) return;
+        if (move.steps_owed > 0 && move.axis == Axis::walk && move.rate == walk_rate(k)) return;
         player.moving = false;
         for (const SDL_Keycode other : {SDLK_UP, SDLK_DOWN}) {
             if (other == k || !held_now[other]) continue;
-            move.axis = "walk";
+            move.axis = Axis::walk;
             move.rate = walk_rate(other);
             player.moving = true;
             break;
@@ -74,6 +130,13 @@ void key_up(const events::Event& event, MoveState& move) {
 
 namespace {
 
+// A walk whose key is no longer held, its let-go read elsewhere (a menu, a scene or a wait read it
+// while the hero walked) or its press's step just taken, ends as the let-go would end it.
+void end_walk_let_go(MoveState& move) {
+    const SDL_Keycode walking = move.rate == walk_rate(SDLK_UP) ? SDLK_UP : SDLK_DOWN;
+    if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
+}
+
 // A key's menus that Escape closed back onto the map say so, or the next arrow would walk a
 // player who thinks a menu is still open.
 void map_key(const events::Event& event, MoveState& move) {
@@ -84,7 +147,8 @@ void map_key(const events::Event& event, MoveState& move) {
 
 }  // namespace
 
-void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
+void movement_from_keys(const events::KeyState& held_at_frame_start, MoveState& move) {
+    const events::KeyState& held = held_at_frame_start;
     const bool free = sensing_hooks::view3d().free_on();
     target_tick();
     if (free) {
@@ -93,34 +157,32 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
         player.moving = false;
     }
     const bool locked = TARGET.has_value() && !player.in_map;
-    const bool shift2 = pressed2[SDLK_LSHIFT] || pressed2[SDLK_RSHIFT];
-    const bool left = pressed2[SDLK_LEFT];
-    const bool one_side = left != pressed2[SDLK_RIGHT];
-    const bool strafe =
-        !player.in_map && (shift2 || locked) && one_side && !player.in_menu && !player.in_cutscene && !free;
+    const bool shift_held = held[SDLK_LSHIFT] || held[SDLK_RSHIFT];
+    const bool left = held[SDLK_LEFT];
+    const bool one_side = left != held[SDLK_RIGHT];
+    const bool strafe = !player.in_map && (shift_held || locked) && one_side && !player.in_menu &&
+                        !player.in_cutscene && !free;
     if (strafe) {
-        move.axis = "strafe";
+        move.axis = Axis::strafe;
         move.rate = left ? -1 : 1;
         player.moving = true;
-    } else if (move.axis == "strafe") {
+    } else if (move.axis == Axis::strafe) {
         move.axis.clear();
         player.moving = false;
-        if (pressed2[SDLK_UP] != pressed2[SDLK_DOWN]) {
-            move.axis = "walk";
-            move.rate = walk_rate(pressed2[SDLK_UP] ? SDLK_UP : SDLK_DOWN);
+        if (held[SDLK_UP] != held[SDLK_DOWN]) {
+            move.axis = Axis::walk;
+            move.rate = walk_rate(held[SDLK_UP] ? SDLK_UP : SDLK_DOWN);
             player.moving = true;
         }
     }
     // A let-go that a menu, a scene or a wait read while the hero walked never came to key_up, and
     // the walk would go on with nothing held: the keys held now decide.
-    if (!player.in_map && move.axis == "walk" && player.moving && move.steps_owed == 0) {
-        const SDL_Keycode walking = move.rate == walk_rate(SDLK_UP) ? SDLK_UP : SDLK_DOWN;
-        if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
-    }
+    if (!player.in_map && move.axis == Axis::walk && player.moving && move.steps_owed == 0)
+        end_walk_let_go(move);
     const SDL_Keycode side = left ? SDLK_LEFT : SDLK_RIGHT;
-    if (move.turning != 0 && !pressed2[move.turning]) move.turning = 0;
+    if (move.turning != 0 && !held[move.turning]) move.turning = 0;
     const double wall = game_clock::wall_time();
-    if (!player.in_map && !shift2 && !locked && !free && one_side && move.turning == side &&
+    if (!player.in_map && !shift_held && !locked && !free && one_side && move.turning == side &&
         wall >= move.turn_next && !player.in_menu) {
         turn_hero(left ? -1 : 1);
         move.turn_next = wall + TURN_REPEAT;
@@ -128,23 +190,23 @@ void movement_from_keys(const events::KeyState& pressed2, MoveState& move) {
 }
 
 void walk_step(MoveState& move) {
-    if (player.in_map && move.axis == "walk") move.axis.clear();
+    if (player.in_map && move.axis == Axis::walk) move.axis.clear();
     // A walk stopped by something else (a bump, a scene, map mode) owes nothing any more.
-    if (!player.moving || move.axis != "walk") move.steps_owed = 0;
+    if (!player.moving || move.axis != Axis::walk) move.steps_owed = 0;
     // The step is taken (or refused with its bump) when the pace of the one before has passed;
     // then the press is paid.
     const bool step_due = game_clock::wall_time() >= player._previous_update;
-    player.update(move.axis, move.rate);
+    player.update(move.axis.name(), move.rate);
     if (move.steps_owed == 0 || !step_due) return;
     --move.steps_owed;
-    if (move.steps_owed > 0 || player.in_map || move.axis != "walk") return;
-    const SDL_Keycode walking = move.rate == walk_rate(SDLK_UP) ? SDLK_UP : SDLK_DOWN;
-    if (!events::key_state()[walking]) key_up(events::Event::key_up(walking), move);
+    if (move.steps_owed > 0 || player.in_map || move.axis != Axis::walk) return;
+    end_walk_let_go(move);
 }
 
-void main() {
+void map_screen_loop() {
+    using enum FramePhase;
     player.in_menu = false;
-    window::do_wait(5);
+    window::do_wait(PUMP_WAIT_MS);
     game_clock::FrameClock display_clock;
     // A restore or a game over may have changed the map number.
     player.location = &world_list.at(static_cast<std::size_t>(player.map));
@@ -154,36 +216,38 @@ void main() {
     background_music(map_music(player.location), -1);
     MoveState move;
     game_clock::FrameClock health_clock;
-    double elapsed_time = 0;
+    double ms_since_health_check = 0;
     chatter_timer chatter;
     chatter.start(game_clock::now() * 1000);
 
     for (;;) {
         // The phase marks of the frame, without the time spent waiting for speech (a readout, a
         // spoken line): a player listening is no frame's cost.
-        std::array<double, 7> f{};
-        std::array<double, 7> waited{};
-        auto mark = [&](int i) {
+        FrameMarks f{};
+        FrameMarks waited{};
+        auto mark = [&](FramePhase phase) {
+            const auto i = static_cast<std::size_t>(phase);
             waited[i] = events::spoken_wait_total();
             f[i] = game_clock::now() - (waited[i] - waited[0]);
         };
-        mark(0);
+        mark(start);
         do_cheat();
+        tell_season_on_arrival();
         do_main_sounds();
         mutterings();
         clock_ticks();
         fixture_sounds();
         npc_greetings();
         idle_look([] { player.text_map(true); }, greeting_busy);
-        mark(1);
+        mark(ambient_done);
         wander_npcs();
-        mark(2);
+        mark(wandered);
 
         // The first frame after a long stay elsewhere checks at once.
-        elapsed_time += health_clock.tick();
-        if (elapsed_time > 1500) {
-            if (player.hp[0] <= 3) sounds::sound_play(sounds::low_health, 1, 1);
-            elapsed_time = 0;
+        ms_since_health_check += health_clock.tick();
+        if (ms_since_health_check > HEALTH_CHECK_MS) {
+            if (player.hp[0] <= LOW_HEALTH_HP) sounds::sound_play(sounds::low_health, 1, 1);
+            ms_since_health_check = 0;
         }
         chatter.tick(game_clock::now() * 1000);
 
@@ -195,27 +259,29 @@ void main() {
                 map_key(e, move);
         }
         movement_from_keys(events::key_state(), move);
-        mark(3);
+        mark(keys_read);
 
         walk_step(move);
-        mark(4);
+        mark(stepped);
 
-        window::do_wait(5);
+        window::do_wait(PUMP_WAIT_MS);
         beacon.do_sound(0);
-        soundscape2();
-        mark(5);
+        border_soundscape();
+        mark(border_sounded);
         SDL_Surface* window = screen::game_window();
         render_landscape(window, window ? window->w : 0, window ? window->h : 0);
-        mark(6);
+        mark(drawn);
 
         // A frame that ran a menu, a battle or a scene inside its events or its step is no slow frame.
+        const auto at = [&](FramePhase phase) { return f[static_cast<std::size_t>(phase)]; };
         const double wall = game_clock::wall_time();
-        if (f[6] - f[0] > SLOW_FRAME && f[3] - f[2] < 1.0 && f[4] - f[3] < 1.0 &&
-            wall - _slow_frame_log > 2) {
+        if (at(drawn) - at(start) > SLOW_FRAME && at(keys_read) - at(wandered) < RAN_SOMETHING_ELSE &&
+            at(stepped) - at(keys_read) < RAN_SOMETHING_ELSE &&
+            wall - _slow_frame_log > SLOW_FRAME_REPORT_GAP) {
             _slow_frame_log = wall;
             errlog::line(slow_frame_line(local_time_text(wall), place_name(player.location), f, _draw_times));
         }
-        display_clock.tick(60);
+        display_clock.tick(FRAMES_PER_SECOND);
     }
 }
 

@@ -1,15 +1,20 @@
+#include <sys/statvfs.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "audio/assets.h"
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/errlog.h"
 #include "base/hook_slots.h"
+#include "base/plain_file.h"
 #include "base/threads.h"
 #include "combat/combat.h"
 #include "combat/combatant.h"
@@ -84,7 +89,7 @@ std::optional<ArchiveFault> archive_fault(const std::string& failure) {
     try {
         window::talk(line);
     } catch (const std::exception&) {
-        window::talk2(line);
+        window::screen_reader_talk(line);
     }
     throw window::ProgramExit{1};
 }
@@ -98,6 +103,50 @@ std::optional<ArchiveFault> archive_fault(const std::string& failure) {
     errlog::restore_stderr();
     std::cerr << line << std::endl;
     throw window::ProgramExit{1};
+}
+
+// A full or read-only disk shows in the free room its file system reports, before any write fails.
+std::optional<std::string> disk_fault(const std::string& folder) {
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0) return std::nullopt;
+    if (fs.f_flag & ST_RDONLY) return plain_file::words_for(EROFS);
+    if (fs.f_bavail == 0) return plain_file::words_for(ENOSPC);
+    return std::nullopt;
+}
+
+// The game's folder is left out of what is told: "data/Errors.log is a folder".
+std::string within_game(std::string why) {
+    const std::string here = window::rel_path("/");
+    for (std::size_t at = why.find(here); at != std::string::npos; at = why.find(here)) why.erase(at, here.size());
+    return why;
+}
+
+// The transcript and the errors log are where a player who cannot see the screen finds what was
+// said and what went wrong. When either cannot be kept the player is told now, spoken and on the
+// terminal, and play goes on without it.
+void tell_unkept_files() {
+    const std::optional<std::string> disk = disk_fault(window::rel_path("/data"));
+    std::optional<std::string> log = errlog::fault();
+    if (!log) log = disk;
+    std::optional<std::string> transcript = window::transcript_fault();
+    if (!transcript) transcript = disk;
+    std::vector<std::string> lines;
+    if (log && transcript && *log == *transcript) {
+        lines.push_back("Neither the errors log nor the transcript can be written: " + within_game(*log) +
+                        ". You can play, but nothing the game says or meets will be written down.");
+    } else {
+        if (log)
+            lines.push_back("The errors log cannot be written: " + within_game(*log) +
+                            ". You can play, but problems will not be written down.");
+        if (transcript)
+            lines.push_back("The transcript of what the game says cannot be written: " + within_game(*transcript) +
+                            ". You can play, but there will be no text of it.");
+    }
+    for (const std::string& line : lines) {
+        errlog::log("gravindor", line);
+        errlog::to_terminal(line + "\n");
+        talk(line);
+    }
 }
 
 }  // namespace
@@ -137,8 +186,9 @@ void startup(const window::LoadOptions& options) {
         throw window::ProgramExit{1};
     }
     if (loaded == window::LoadResult::already_running) throw window::ProgramExit{0};
-    mixer::set_num_channels(128);
+    mixer::set_num_channels(mixer::CHANNELS_OF_THE_GAME);
     install_fatal_hooks();
+    tell_unkept_files();
 
     try {
         sounds::load();
@@ -176,15 +226,17 @@ void startup(const window::LoadOptions& options) {
     if (const std::optional<std::string> fault = saves_folder_fault()) {
         // Play goes on; every save tried is told it was not written.
         errlog::log("save", "adventures cannot be saved: " + *fault);
-        talk("Your adventures cannot be saved: " + *fault + ". You can play, but nothing will be kept.");
+        const std::string line = "Your adventures cannot be saved: " + *fault + ". You can play, but nothing will be kept.";
+        errlog::to_terminal(line + "\n");
+        talk(line);
     }
     talk(find_restore_files().empty() ? GREETING_NEW : GREETING_RETURNING);
     start_menu();
 
     // The channel reservation for speech outlives the restart; the decoded sounds stay playable.
     mixer::quit();
-    mixer::init(44100, -16, 2, 2048);
-    mixer::set_num_channels(128);
+    mixer::init(44100, mixer::SIGNED_16_BIT, 2, 2048);
+    mixer::set_num_channels(mixer::CHANNELS_OF_THE_GAME);
     player.last_bg_music.reset();
     background_music(map_music(player.location), -1);
     menu_hooks::game_started = 1;
@@ -206,7 +258,7 @@ std::string wired_hook_table() {
 void outer_loop() {
     for (;;) {
         try {
-            main();
+            map_screen_loop();
         } catch (const GameOverAbort&) {
             // The game over has carried out the player's choice; play goes on from there.
         } catch (const sevenz::Error& e) {

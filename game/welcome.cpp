@@ -97,14 +97,14 @@ void welcome() {
     setup.music_volume = oldy;
     window::render_title_card("studio");
     window::do_wait(3000);
-    talk2("Mirthwick blue Software is proud to bring you...");
+    screen_reader_talk("Mirthwick blue Software is proud to bring you...");
     window::do_wait(11000);
     window::render_title_card("title");
-    talk2(window::title);
+    screen_reader_talk(window::title);
     window::do_wait(6000);
     // Keys pressed while the cards were up do not start the game.
     events::clear();
-    talk2("Press any key to start.");
+    screen_reader_talk("Press any key to start.");
 
     game_clock::FrameClock end_clock;
     double elapsed_time = 0;

@@ -123,14 +123,19 @@ GameContext& game_context() {
 }
 
 void hand_over() {
-    if (!window::use_3d) return;
     // The 3D side's receivers, in this order: the renderer, the positional audio, the concerts, the
-    // seasons.
+    // seasons. The first three place and draw for the 3D view and wait for it; the seasons dress the
+    // maps, the readouts and the greetings in either window.
     GameContext& g = game_context();
-    view3d::attach_game(g);
-    audio3d::start(g);
-    concert::install(g);
+    if (window::use_3d) {
+        view3d::attach_game(g);
+        audio3d::start(g);
+        concert::install(g);
+    }
     holiday::install(g);
+    // The first game's maps were placed before the seasons had the game: their trees and menorahs
+    // stand as walls from the first step, in either window.
+    sync_all_fixture_walls();
 }
 
 void install_game_hooks() {
@@ -147,7 +152,6 @@ void install_all_hooks() {
     install_menu_hooks();
     install_sensing_hooks();
     install_combat_hooks();
-    install_npc_hooks();
     install_game_hooks();
     holiday::install_hooks();
     builder::install();

@@ -16,6 +16,7 @@
 #include "base/state_record.h"
 #include "core/speaking.h"
 #include "world_sound/world_sound.h"
+#include "story/flags.h"
 #include "holiday/holiday.h"
 #include "holiday/holiday_detail.h"
 #include "speech/voice.h"
@@ -94,7 +95,7 @@ std::string _claim_key(const std::string& kind, const gravindor::grid_map* loc, 
     std::string tiles;
     if (d.is_object() && d.contains("coords") && d["coords"].is_array())
         for (const Json& v : d["coords"]) tiles += (tiles.empty() ? "" : ",") + number_text(v);
-    return kind + ":" + std::to_string(_year()) + ":" + detail::map_name(loc) + ":" + tiles;
+    return gravindor::season_claim_flag(kind, _year(), detail::map_name(loc), tiles);
 }
 
 bool claimed(const std::string& kind, const gravindor::grid_map* loc, const Json& d) {

@@ -22,6 +22,9 @@ std::string map_name(const gravindor::grid_map* loc);
 void tell_view_season_changed();
 // Whether the map the running 3D view shows is indoors; nothing without a 3D view or a map shown.
 std::optional<bool> view_indoor();
+// Whether the map of this world record is indoors, worked out from its record as the 3D view
+// works it out when it builds the map.
+bool map_indoor(const Json& loc);
 // Has the running 3D view's renderer poll the season once a frame and ask it for the mode.
 void connect_view();
 

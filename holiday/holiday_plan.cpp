@@ -11,6 +11,7 @@
 #include "world/world_lists.h"
 #include "world/world_objects.h"
 #include "holiday/holiday.h"
+#include "holiday/holiday_detail.h"
 #include "holiday/plan.h"
 #include "props/fixtures.h"
 
@@ -53,12 +54,19 @@ const Json* list_of(const Json& loc, const char* key) {
     return &*it;
 }
 
+// Where a thing stands whoever looks: the corner of a wide one, not its tile nearest the hero, so a
+// map is planned the same wherever the hero stood at the time.
+gravindor::Tile standing_tile(const gravindor::item& x) {
+    if (x.rect) return {(*x.rect)[0], (*x.rect)[2]};
+    return x.coords();
+}
+
 // Every exit of the game where it stands, for the map analysis's gates.
 std::vector<view3d::PlacedExit> placed_exits() {
     std::vector<view3d::PlacedExit> out;
     for (gravindor::item* x : gravindor::item_list) {
         if (!dynamic_cast<gravindor::exit*>(x) || !x->location || !x->location->info) continue;
-        const gravindor::Tile c = x->coords();
+        const gravindor::Tile c = standing_tile(*x);
         out.push_back({x->location->info.get(), Json::array({c[0], c[1]})});
     }
     return out;
@@ -76,7 +84,7 @@ TileSet straight_ways(const Json& loc) {
         if (!e) continue;
         if (e->dest && *e->dest == name) arrivals.push_back({e->dx, e->dy});
         if (e->location && e->location->info.get() == &loc) {
-            const gravindor::Tile c = e->coords();
+            const gravindor::Tile c = standing_tile(*e);
             leavings.push_back({c[0], c[1]});
         }
     }
@@ -114,6 +122,14 @@ view3d::MapInfo analyse(const Json& loc) {
 }
 
 }  // namespace
+
+namespace detail {
+
+bool map_indoor(const Json& loc) {
+    return analyse(loc).indoor;
+}
+
+}  // namespace detail
 
 std::uint32_t plan_seed(const Json& loc) {
     auto it = loc.find("name");
@@ -165,7 +181,7 @@ Plan::Plan(const Json& loc_, const gravindor::grid_map* map)
                 // The whole footprint of a wide thing stays clear, not only its anchor.
                 for (const gravindor::Tile& c : x->tiles()) keep.insert({c[0], c[1]});
                 if (dynamic_cast<gravindor::exit*>(x)) {
-                    const gravindor::Tile c = x->coords();
+                    const gravindor::Tile c = standing_tile(*x);
                     doors.insert({c[0], c[1]});
                 }
             }

@@ -26,9 +26,12 @@ std::string joined(const std::vector<std::string>& parts) {
     return out + ", and " + parts.back();
 }
 
-bool indoors_in_view() {
+// The map the 3D view shows is indoors as the view built it; without the view (the flat window,
+// or a map not yet shown) as the map's own record makes it.
+bool indoors(const Json& loc) {
     try {
-        return detail::view_indoor().value_or(false);
+        if (std::optional<bool> shown = detail::view_indoor()) return *shown;
+        return detail::map_indoor(loc);
     } catch (const std::exception&) {
         return false;
     }
@@ -52,7 +55,7 @@ std::string entry_line(const Json& loc) {
         auto k = d.find("kind");
         if (k != d.end() && k->is_string()) ++kinds[k->get<std::string>()];
     }
-    const bool indoor = indoors_in_view();
+    const bool indoor = indoors(loc);
     std::vector<std::string> parts;
     if (*m == "christmas") {
         if (!indoor) parts.push_back("snow drifts down");

@@ -72,27 +72,32 @@ const hook_slots::Register help_slots = GRAVINDOR_HOOK_SLOTS("menu_hooks::", act
 void get_help(int x) {
     const std::vector<std::string> entries = {window::title + " Manual", "Learn game sounds",
                                               "View the Change Log", "Check for Update", "About"};
-    std::optional<int> choice = scroll_menu(entries, true, "Help menu");
-    if (!choice) return;
-    const std::string& entry = entries[*choice - 1];
-    if (entry == "View the Change Log") {
-        open_page("changes", x);
-    } else if (entry == "Learn game sounds") {
-        learn_sounds();
-    } else if (entry == "Check for Update") {
-        check_version();
-    } else if (entry == "About") {
-        do_about();
-    } else {
-        open_page("help", x);
+    // A page read here, in the game, is left with Escape as a menu is: back to this menu.
+    for (bool again = true; again;) {
+        std::optional<int> choice = scroll_menu(entries, true, "Help menu");
+        if (!choice) return;
+        const std::string& entry = entries[*choice - 1];
+        again = false;
+        if (entry == "View the Change Log") {
+            again = open_page("changes", x);
+        } else if (entry == "Learn game sounds") {
+            learn_sounds();
+        } else if (entry == "Check for Update") {
+            check_version();
+        } else if (entry == "About") {
+            do_about();
+        } else {
+            again = open_page("help", x);
+        }
     }
 }
 
-void open_page(const std::string& what, int x) {
+bool open_page(const std::string& what, int x) {
     const Page* page = nullptr;
     for (const Page& p : kPages)
         if (what == p.what) page = &p;
-    if (!page) return;
+    if (!page) return false;
+    bool read_here = false;
     const bool online = menu_hooks::active_net && menu_hooks::active_net();
     const std::string address = online ? tables::DOCS_link + page->web : window::rel_path(page->local);
     mixer::music::fadeout(1234);
@@ -110,10 +115,14 @@ void open_page(const std::string& what, int x) {
         error();
         fasttalk("The " + py::lower(page->spoken) + " could not be opened in a web browser. It is the file " +
                  file + ".");
-        if (say_yes("Do you want it read to you here?")) read_page(file, page->spoken);
+        if (say_yes("Do you want it read to you here?")) {
+            read_page(file, page->spoken);
+            read_here = true;
+        }
     }
     if (menu_hooks::game_started == 0) sounds::music_play(sounds::menu_music, -1);
     if (x == 1 || x == 3) return_to_main();
+    return read_here;
 }
 
 namespace {

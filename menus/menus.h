@@ -101,20 +101,30 @@ std::string save_path_for(const std::string& name);
 // The save dictionary of the running game, in the file's key order.
 PyValue save_dict();
 // Writes the hero's save. A write that fails (a full or read-only disk) leaves the old save whole,
-// tells the player, logs the cause and answers false; play goes on.
+// tells the player, logs the cause and answers false; play goes on. A save that would replace a
+// file other than the one the hero was restored from (a copy restored under the name of a saved
+// hero) asks first; No writes nothing and answers false.
 bool save_game();
+// The save file ("/saves/<file>") the hero in play was restored from or last saved to; a new game
+// has none until its first save.
+void playing_from(const std::string& path);
 // Records where the hero stands, plays the save sound and saves.
 bool save_all();
 // Why saves/ cannot hold saves (a file or a dangling link in its place, a folder that cannot be
-// made), after making it when it is missing; nothing when it can.
+// made, one the game may not read or write), after making it when it is missing; nothing when it can.
 std::optional<std::string> saves_folder_fault();
 // The save files in saves/ (made when missing), sorted by name, extension included; a save's
-// temporary file is none of them, and a saves/ that cannot hold saves holds none.
+// temporary file or one set aside ("<name>.mbs.tmp.aside") is none of them, and a saves/ that cannot
+// hold saves holds none.
 std::vector<std::string> find_restore_files();
 // The largest file the restore menu reads as a save; no save the game writes comes near it.
 inline constexpr std::uintmax_t kLargestSave = 16u << 20;
-// What a write cut short left in saves/ (a "<name>.mbs.tmp"): removed, or, when it is a whole save
-// newer than its save, renamed into its place as the write would have done. Start-up runs it.
+// What a write cut short left in saves/ (a "<name>.mbs.tmp"), each step logged. A damaged one, or a
+// whole one older than a whole save, is removed; a whole one newer than its save, or with none, is
+// renamed into its place as the write would have done; a whole one whose save is damaged or no file
+// (a folder), or that cannot be renamed, is the hero's only whole save and is kept as
+// "<name> (whole copy).mbs", which the restore menu lists. What is not a plain file is never opened
+// and is set aside as "<name>.mbs.tmp.aside". Start-up runs it.
 void clear_unfinished_saves();
 
 // Loads a save ("/saves/<file>") into the running game. A save that cannot be read, holds a value
@@ -145,8 +155,9 @@ void return_to_main();
 // x: 0 from the title menu, 1 from play, 3 from the pause menu.
 void options(int x);
 void get_help(int x);
-// "help" (the manual), "credits" or "changes", from where x says.
-void open_page(const std::string& page, int x);
+// "help" (the manual), "credits" or "changes", from where x says. True when the page was read
+// in the game (no browser showed it), which its caller's menu comes back to.
+bool open_page(const std::string& page, int x);
 // A page of the game folder read as a list menu of its paragraphs (`spoken` names it), for when no
 // web browser shows it.
 void read_page(const std::string& file, const std::string& spoken);

@@ -16,6 +16,7 @@
 #include "menus/menus.h"
 #include "npcs/npc.h"
 #include "speech/piper.h"
+#include "story/flags.h"
 #include "story/presence.h"
 #include "story/quests.h"
 #include "story/triggers.h"
@@ -641,6 +642,8 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
     if (!tables::scenes_list.empty()) {
         std::erase_if(h.flags, [&](const std::string& f) {
             if (w.flags.count(f)) return false;
+            if (is_season_claim_flag(f, [](const std::string& map) { return map_named(map) != nullptr; }))
+                return false;
             left_out("flags", sized(f));
             return true;
         });
@@ -930,6 +933,7 @@ bool restore_game(const std::string& path) {
     setup = std::move(staged.options);
     player = std::move(staged.who);
     bag = std::move(staged.carried);
+    playing_from(path);
 
     setup.apply_narrator();
     if (window::speech) window::speech->volume = setup.tts.volume;

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -6,8 +9,11 @@
 
 #include "audio/sounds.h"
 #include "base/errlog.h"
+#include "base/plain_file.h"
+#include "base/replace_file.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "core/game_state.h"
 #include "menus/menus.h"
 #include "window/window.h"
@@ -18,6 +24,9 @@
 namespace gravindor {
 
 namespace {
+
+// The save the hero in play came from (restored, or last saved to); none for a new game.
+std::optional<std::string> played_from;
 
 constexpr std::size_t kStemCap = 48;  // bytes kept of an unsafe name, before its code
 
@@ -49,21 +58,7 @@ bool unsafe_char(char32_t c) {
 // What the player is told of a write that failed; the errors log gets the call and the path.
 std::string write_fault_words(const std::exception& e) {
     const auto* sys = dynamic_cast<const std::system_error*>(&e);
-    const int err = sys && sys->code().category() == std::generic_category() ? sys->code().value() : 0;
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT:
-            return "the disk is full";
-        case EROFS:
-            return "the disk is read-only";
-        case EACCES:
-        case EPERM:
-            return "the game may not write to its folder";
-        case EIO:
-            return "the disk could not be written to";
-        default:
-            return "the file could not be written";
-    }
+    return plain_file::words_for(sys && sys->code().category() == std::generic_category() ? sys->code().value() : 0);
 }
 
 // Writes one file of the game; a write that fails is told and logged, and play goes on with the old
@@ -194,14 +189,28 @@ PyValue save_dict() {
     return d;
 }
 
+void playing_from(const std::string& path) {
+    played_from = path;
+}
+
 bool save_game() {
     if (player.in_map) {
         error();
         return false;
     }
+    const std::string path = save_path_for(player.name);
+    // A copy restored ("TessCopy.mbs", holding the name Tess) saves under its hero's name: the save
+    // of that name is another file, which the player may want, so it is not replaced unasked.
+    std::error_code ec;
+    if (played_from && *played_from != path && std::filesystem::exists(window::rel_path(path), ec) &&
+        ask_y_or_n("There is already a saved adventure of " + player.name +
+                   ", not the one you restored. Replace it?") != 1)
+        return false;
     window::do_wait(500);
     for (item* x : item_list) x->do_save();
-    return write_or_tell(save_dict(), save_path_for(player.name), "The game could not be saved: ");
+    if (!write_or_tell(save_dict(), path, "The game could not be saved: ")) return false;
+    played_from = path;
+    return true;
 }
 
 bool save_all() {
@@ -214,7 +223,14 @@ std::optional<std::string> saves_folder_fault() {
     namespace fs = std::filesystem;
     const fs::path folder = window::rel_path("/saves");
     std::error_code ec;
-    if (fs::is_directory(folder, ec)) return std::nullopt;
+    if (fs::is_directory(folder, ec)) {
+        // A folder the game may not list hides every save in it; one it may not write keeps none.
+        if (::faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0)
+            return "the game may not read the folder saves";
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+            return "the game may not write to the folder saves";
+        return std::nullopt;
+    }
     const fs::file_status seen = fs::symlink_status(folder, ec);
     if (fs::is_symlink(seen)) return "saves is a link to a folder that is not there";
     if (fs::exists(seen)) return "saves is a file, not a folder";
@@ -231,8 +247,9 @@ std::vector<std::string> find_restore_files() {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.find(".mbs") == std::string::npos || name == "settings.mbs") continue;
-        // A leftover of a write cut short ("Aria.mbs.tmp") is no save.
-        if (name.ends_with(".mbs.tmp")) continue;
+        // A leftover of a write cut short ("Aria.mbs.tmp"), or one set aside ("Aria.mbs.tmp.aside"),
+        // is no save.
+        if (name.find(".mbs.tmp") != std::string::npos) continue;
         if (!entry.is_regular_file(ec)) continue;
         out.push_back(name);
     }
@@ -246,9 +263,9 @@ void save_settings(const setup_options& options) {
     if (!write_or_tell(settings, "/data/settings.mbs", "Your options could not be saved: ")) return;
     if (player.name.empty()) return;
     const std::string path = save_path_for(player.name);
-    if (!window::good_file(path)) return;
     PyValue save;
     try {
+        if (!window::good_file(path)) return;
         save = window::unpack(path);
     } catch (const std::exception& e) {
         // A damaged save keeps its bytes for the player to rescue; the options are in the settings file.
@@ -265,6 +282,37 @@ void save_settings(const setup_options& options) {
     write_or_tell(save, path, "Your options could not be copied into your saved game: ");
 }
 
+namespace {
+
+bool whole_save_at(const std::filesystem::path& path) {
+    std::error_code ec;
+    try {
+        return std::filesystem::file_size(path, ec) <= kLargestSave && !ec && pickle::read_file(path).is_dict();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The only whole copy of a hero's save, moved out of the way of its save under a name of its own
+// ("Tess (whole copy).mbs"), which the restore menu lists. Nothing is replaced to make room.
+std::optional<std::filesystem::path> keep_whole_copy(const std::filesystem::path& temp,
+                                                     const std::filesystem::path& save) {
+    namespace fs = std::filesystem;
+    const std::string stem = save.stem().string();
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path kept =
+            save.parent_path() / (stem + " (whole copy" + (n == 1 ? "" : " " + std::to_string(n)) + ").mbs");
+        if (!plain_file::kind_at(kept).empty()) continue;
+        std::error_code ec;
+        fs::rename(temp, kept, ec);
+        if (ec) return std::nullopt;
+        return kept;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void clear_unfinished_saves() {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -275,37 +323,70 @@ void clear_unfinished_saves() {
         if (entry.path().filename().string().ends_with(".mbs.tmp")) leftovers.push_back(entry.path());
     for (const fs::path& temp : leftovers) {
         // The game only ever writes a plain file there: a folder, a link or anything else of that
-        // name is the player's, and it stays as it is, with what it holds or points at.
-        const fs::file_status kind = fs::symlink_status(temp, ec);
-        if (!fs::is_regular_file(kind)) {
-            const char* what = fs::is_directory(kind) ? "a folder"
-                               : fs::is_symlink(kind) ? "a link"
-                                                      : "a special file";
-            errlog::log("save", temp.string() + " is " + what +
-                                    ", not a file the game's saves leave; it is left as it is");
+        // name is the player's. It is never opened; it is moved out of the way of the next save as
+        // it is, with what it holds or points at.
+        const std::string kind = plain_file::kind_at(temp);
+        if (kind != "a file") {
+            try {
+                const fs::path aside = replace_file::set_aside(temp);
+                errlog::log("save", temp.string() + " is " + kind +
+                                        ", not a file the game's saves leave; it is set aside as " +
+                                        aside.filename().string() + ", as it was");
+            } catch (const std::system_error& e) {
+                errlog::log("save", temp.string() + " is " + kind +
+                                        ", not a file the game's saves leave; it is left as it is (" +
+                                        e.code().message() + ")");
+            }
             continue;
         }
         const fs::path save = temp.parent_path() / temp.stem();
+        if (!whole_save_at(temp)) {
+            fs::remove(temp, ec);
+            errlog::log("save", temp.string() + " was left by a write cut short and was removed" +
+                                    (ec ? " (it could not be: " + ec.message() + ")" : std::string()));
+            continue;
+        }
+        const std::string save_kind = plain_file::kind_at(save);
+        const bool save_whole = save_kind == "a file" && whole_save_at(save);
         // A temporary file is written whole and flushed before it is renamed, so one that reads as a
         // save and is newer than its save was cut off just before the rename: the rename is finished.
-        bool whole = false;
-        try {
-            whole = fs::file_size(temp, ec) <= kLargestSave && pickle::read_file(temp).is_dict();
-        } catch (const std::exception&) {
+        const bool newer = save_kind.empty() || fs::last_write_time(temp, ec) > fs::last_write_time(save, ec);
+        if (save_whole && !newer) {
+            fs::remove(temp, ec);
+            errlog::log("save", temp.string() + " was left by a write cut short and was removed" +
+                                    (ec ? " (it could not be: " + ec.message() + ")" : std::string()));
+            continue;
         }
-        const bool newer =
-            !fs::exists(save, ec) || fs::last_write_time(temp, ec) > fs::last_write_time(save, ec);
-        if (whole && newer) {
+        std::string why;
+        if (save_kind.empty() || (save_kind == "a file" && newer)) {
             fs::rename(temp, save, ec);
-            errlog::log("save", temp.string() + " was a whole save left by a write cut short; it is now " +
-                                    save.filename().string() +
-                                    (ec ? " (it could not be: " + ec.message() + ")" : ""));
-            if (!ec) continue;
+            if (!ec) {
+                errlog::log("save", temp.string() + " was a whole save left by a write cut short; it is now " +
+                                        save.filename().string());
+                continue;
+            }
+            why = "it could not be renamed to " + save.filename().string() + ": " + ec.message();
+        } else if (save_kind == "a file") {
+            why = save.filename().string() + " beside it is damaged";
+        } else {
+            why = save.filename().string() + " is " + save_kind + ", not a save";
         }
-        fs::remove(temp, ec);
-        errlog::log("save", temp.string() + " was left by a write cut short and was removed" +
-                                (ec ? " (it could not be: " + ec.message() + ")" : std::string()));
+        // The whole one is the hero's only whole save: it is kept, never removed.
+        if (const std::optional<fs::path> kept = keep_whole_copy(temp, save))
+            errlog::log("save", temp.string() + " is the only whole save of its hero (" + why +
+                                    "); it is kept as " + kept->filename().string() +
+                                    ", which the restore menu offers");
+        else
+            errlog::log("save", temp.string() + " is the only whole save of its hero (" + why +
+                                    "); it could not be given a name of its own and is left as it is");
     }
 }
 
+}  // namespace gravindor
+
+namespace gravindor {
+namespace {
+const state_record::Register save_played_from_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::hero, [] { played_from.reset(); }, played_from);
+}  // namespace
 }  // namespace gravindor

@@ -107,16 +107,6 @@ bool blank(const std::string& s) {
 
 }  // namespace
 
-void install_npc_hooks() {
-    greet_hooks::ghosts = [] {
-        std::vector<GhostView> out;
-        if (!player.location) return out;
-        for (const std::shared_ptr<fixture>& f : fixtures_of(player.location))
-            if (f->kind == "ghost") out.push_back({std::to_string(f->object_id()), f->name, f->dict, f->coords()});
-        return out;
-    };
-}
-
 std::vector<std::string> talk_lines(const Json& talk) {
     std::vector<std::string> out;
     if (talk.is_string()) {

@@ -104,9 +104,6 @@ std::string infer_npc_role(const std::vector<std::string>& types);
 // The record's "talk" as lines: a text is one line, a list its texts, anything else none.
 std::vector<std::string> talk_lines(const Json& talk);
 
-// Points the people's portraits and the greetings' ghosts at this module. Start-up calls it once.
-void install_npc_hooks();
-
 // Good-night and morning lines of the allies at the inn.
 extern const std::vector<std::string> INN_NIGHT_LINES;
 extern const std::vector<std::string> INN_MORNING_LINES;

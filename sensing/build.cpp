@@ -1,6 +1,7 @@
 // Building every world object from the data at start-up, the swamp tiles among them, and opening
 // the walls where things stand.
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <tuple>
@@ -87,6 +88,17 @@ bool on_its_map(std::string_view kind, const Json& d, bool past_edge) {
     if (!d.is_object()) return true;
     const auto world = d.find("world");
     const auto coords = d.find("coords");
+    // A map number past the world's maps (a map removed, a number mistyped) leaves the thing on no
+    // map at all: named and left out, like a thing off its map, so the game still starts.
+    if (world != d.end()) {
+        const std::optional<double> map = number_in(*world);
+        if (map && (*map < 0 || *map >= static_cast<double>(world_list.size()))) {
+            errlog::log(kTag, thing_named(kind, d) + "is on map " + world->dump() +
+                                  ", which the world does not have (its maps are 0 to " +
+                                  std::to_string(static_cast<long>(world_list.size()) - 1) + "); left out");
+            return false;
+        }
+    }
     if (world == d.end() || coords == d.end() || !coords->is_array() || coords->size() < 2) return true;
     const std::optional<double> x = number_in((*coords)[0]);
     const std::optional<double> y = number_in((*coords)[1]);
@@ -125,6 +137,27 @@ bool arrives_on_its_map(const Json& d, std::size_t index) {
     return false;
 }
 
+// A save keeps one record for each id, so two people of one id come back from it as one: each
+// second one is named, with the first.
+void name_people_sharing_an_id(const tables::Table& people) {
+    std::vector<std::pair<std::string, std::size_t>> seen;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const Json& d = *people[i];
+        if (!d.is_object() || !d.contains("id")) continue;
+        const std::string id = d["id"].dump();
+        const auto first = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == id; });
+        if (first == seen.end()) {
+            seen.emplace_back(id, i);
+            continue;
+        }
+        std::string other = thing_named("npc", *people[first->second]);
+        other.pop_back();
+        errlog::log(kTag, "npcs.json /" + std::to_string(i) + ": " + thing_named("npc", d) +
+                              "has the id of npcs.json /" + std::to_string(first->second) + ", " + other +
+                              "; a save keeps one record for both");
+    }
+}
+
 }  // namespace
 
 void take_exported_world(const std::vector<std::pair<std::string, Json>>& files) {
@@ -148,6 +181,7 @@ void forget_placed_world() {
 void pop_game() {
     placed_since_start = true;
     upgrade_npcs(tables::npc_dicts);
+    name_people_sharing_an_id(tables::npc_dicts);
     for (const Record& d : tables::npc_dicts)
         if (on_its_map("npc", *d, false)) place<npc>(d);
     for (const Record& d : tables::treasures_dicts)

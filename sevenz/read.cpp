@@ -17,6 +17,7 @@
 #include "base/state_record.h"
 #include "base/threads.h"
 #include "sevenz/detail.h"
+#include "base/plain_file.h"
 #include "sevenz/sevenz.h"
 
 namespace sevenz {
@@ -46,8 +47,15 @@ class Source {
 class FileSource : public Source {
   public:
     explicit FileSource(const std::filesystem::path& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) fail(std::string("cannot open: ") + std::strerror(errno));
+        // Opened without waiting: a FIFO in the archive's place is refused, not waited on.
+        try {
+            fd_ = plain_file::open_to_read(path);
+        } catch (const plain_file::NotPlain&) {
+            fail("cannot open: not a regular file");
+        } catch (const std::system_error& e) {
+            fail("cannot open: " + e.code().message());
+        }
+        if (fd_ < 0) fail(std::string("cannot open: ") + std::strerror(ENOENT));
         struct stat st {};
         if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd_);
@@ -696,7 +704,10 @@ struct Reader::Impl {
         std::uint8_t head[signature_header_size];
         source->read_at(0, head, sizeof head);
         if (std::memcmp(head, signature, sizeof signature) != 0) fail("not a 7z archive");
-        if (head[6] != 0) fail("unsupported 7z version " + std::to_string(head[6]));
+        // The format's versions are 0.2 to 0.4; a byte past them is damage, never a newer archive
+        // the reader could still make sense of.
+        if (head[6] != 0 || head[7] < 2 || head[7] > 4)
+            fail("unsupported 7z version " + std::to_string(head[6]) + "." + std::to_string(head[7]));
         ByteReader start(std::span<const std::uint8_t>(head + 8, 24));
         const std::uint32_t start_crc = start.u32();
         if (crc32(std::span<const std::uint8_t>(head + 12, 20)) != start_crc)

@@ -12,6 +12,8 @@
 #include "base/pyrules.h"
 #include "tables/string_utilities_words.h"
 
+#include "base/state_record.h"
+
 namespace string_utilities {
 
 using namespace words;
@@ -124,10 +126,19 @@ long next_code_point(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+// glibc's built-in C.UTF-8 locale carries the Unicode character classes: made once, only read.
+locale_t unicode_classes() {
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    [[maybe_unused]] static const state_record::Register unicode_state = GRAVINDOR_STATE_KEPT(
+        "string_utilities::(anonymous namespace)::unicode_classes()::",
+        "the C.UTF-8 locale's character classes, made once and only read", unicode);
+    return unicode;
+}
+const bool unicode_classes_made = (unicode_classes(), true);
+
 bool is_letter_or_number(long cp) {
     if (cp < 0x80) return is_letter(static_cast<char>(cp)) || is_digit(static_cast<char>(cp));
-    // glibc's built-in C.UTF-8 locale carries the Unicode character classes.
-    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    const locale_t unicode = unicode_classes();
     return unicode && iswalnum_l(static_cast<wint_t>(cp), unicode);
 }
 

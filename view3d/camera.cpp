@@ -807,6 +807,20 @@ void watch_look(Renderer3D& r, double now) {
             renderer_log("look report: " + view3d::describe_error(e));
         }
     }
+    // Coming into another part of the room the view shows tells what that part holds, once.
+    gravindor::grid_map* const here = r.cur_loc;
+    const std::optional<std::string> part =
+        here && r.g ? here->region_at(r.g->player.coords) : std::optional<std::string>();
+    if (here && here == s.part_loc && part != s.part && !r.room_note && r.cur && r.cur->info &&
+        r.cur->info->indoor && !r.g->player.in_map && can_speak_view(r)) {
+        try {
+            say_view(r, look::entered_part_summary(*r.g, here));
+        } catch (const std::exception& e) {
+            renderer_log("part summary: " + view3d::describe_error(e));
+        }
+    }
+    s.part_loc = here;
+    s.part = part;
     if (r.room_note && now >= r.room_note->first) {
         gravindor::grid_map* loc = r.room_note->second;
         r.room_note.reset();  // spent when due, said or not
@@ -814,7 +828,7 @@ void watch_look(Renderer3D& r, double now) {
             try {
                 std::vector<std::string> parts;
                 if (r.cur && r.cur->info && r.cur->info->indoor)
-                    parts.push_back(look::room_summary(*r.g, loc));
+                    parts.push_back(look::entered_part_summary(*r.g, loc));
                 const ViewWorld& w = view_world(r);
                 parts.push_back(w.entry_line ? w.entry_line(*loc) : std::string());
                 std::string line;

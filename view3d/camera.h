@@ -95,6 +95,9 @@ struct ViewState {
     double look_t = 0;
     bool look_told = false;
     std::uint64_t look_hushes = 0;  // the hushes begun when the band was taken
+    // The map and the part of it (its region) the hero stood in at the last frame.
+    const gravindor::grid_map* part_loc = nullptr;
+    std::optional<std::string> part;
     MapBuild terrain;  // the footstep terrain of tiles, remembered by footstep list
     ViewWorld world;   // what view_world hands out, its functions made once
 };

@@ -7,6 +7,7 @@
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
 #include "sensing/sensing.h"
 #include "world/world_objects.h"
 #include "world_sound/world_sound.h"
@@ -38,6 +39,15 @@ const std::map<std::string, std::string, std::less<>> GROUND = {
     {"shore", "wet sand"},
     {"brick", "brick paving"},
 };
+
+namespace {
+
+// The map and part whose summary was told last: told once each time the hero comes into a part.
+std::string told_part;
+const state_record::Register told_part_state = GRAVINDOR_STATE(
+    "look::(anonymous namespace)::", Lasts::game, Stage::sound_and_view, [] { told_part.clear(); }, told_part);
+
+}  // namespace
 
 namespace {
 
@@ -363,6 +373,12 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
 }
 
 std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_view place) {
+    // Underground the regions of a map are chambers of their own (a cave's caverns, a crypt's
+    // halls): the hero's own is summed up, not what lies in the others. A hall's regions (a
+    // throne's dais) are still the one room.
+    const bool by_part = loc && loc == g.player.location && loc->flag("dungeon") == 1;
+    const std::optional<std::string> part = by_part ? loc->region_at(g.player.coords) : std::nullopt;
+    auto in_part = [&](gravindor::Tile at) { return !by_part || loc->region_at(at) == part; };
     std::vector<std::pair<std::string, long>> hang_counts;
     auto count = [](std::vector<std::pair<std::string, long>>& counts, const std::string& key) {
         for (auto& [k, n] : counts)
@@ -373,7 +389,7 @@ std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_v
         counts.emplace_back(key, 1);
     };
     for (const auto& h : g.hangings_of(loc))
-        if (!season_mark(h->dict)) count(hang_counts, h->kind);
+        if (!season_mark(h->dict) && in_part(h->front)) count(hang_counts, h->kind);
     std::vector<std::string> words;
     for (const auto& [kind, n] : hang_counts)
         if (kind == "window") words.push_back(_plural(n, "window"));
@@ -387,7 +403,7 @@ std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_v
     for (const auto& f : g.fixtures_of(loc)) {
         const std::string kind = fixtures::kind_of(f->dict);
         if (std::find(NOT_COUNTED.begin(), NOT_COUNTED.end(), kind) != NOT_COUNTED.end() ||
-            season_mark(f->dict))
+            season_mark(f->dict) || !in_part(f->coords()))
             continue;
         auto it = fixtures::LABEL.find(f->kind);
         count(fix_counts, py::lower(it == fixtures::LABEL.end() ? f->kind : it->second));
@@ -395,6 +411,17 @@ std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_v
     for (const auto& [label, n] : fix_counts) words.push_back(_plural(n, label));
     if (words.empty()) return {};
     return "The " + std::string(place) + " has " + _list(words) + ".";
+}
+
+void forget_told_part() {
+    told_part.clear();
+}
+
+std::string entered_part_summary(GameContext& g, gravindor::grid_map* loc) {
+    const std::string part = loc ? loc->name() + "|" + loc->region_at(g.player.coords).value_or("") : "";
+    if (part == told_part) return {};
+    told_part = part;
+    return room_summary(g, loc);
 }
 
 }  // namespace look

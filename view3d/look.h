@@ -1,8 +1,8 @@
 // The spoken words for what a tilted 3D view shows: the sky, the ceiling, a wall or the ground by
 // the tilt band, and a room's notable things on entering it; plus the wording helpers these share.
 // The tilt watching (view3d/camera.h) speaks `report` once the view rests in a band and
-// `room_summary` when a room is newly entered; the hero's readout of the surroundings asks for
-// `room_summary` too. Every function only reads the game and returns sentences ("" for nothing).
+// `room_summary` when a room is newly entered; the hero asks for it on coming into another part
+// of the room, and its readout of the surroundings asks too, hearing it only when not yet told. Every function only reads the game and returns sentences ("" for nothing).
 #pragma once
 
 #include <map>
@@ -60,8 +60,13 @@ std::string ceiling_report(const ViewWorld& w, const MapInfo& info);
 std::string wall_report(const ViewWorld& w, const MapInfo& info);
 std::string ground_report(const ViewWorld& w, const MapInfo& info);
 
-// "The room has two windows, a tapestry and a fireplace." or "" when nothing counts.
+// "The room has two windows, a tapestry and a fireplace." or "" when nothing counts. Underground
+// (a dungeon map) the hero's own map is summed up by the region he stands in, a chamber of its own.
 std::string room_summary(gravindor::GameContext& g, gravindor::grid_map* loc,
                          std::string_view place = "room");
+// The same, once each time the hero comes into a part: "" when it was told since.
+std::string entered_part_summary(gravindor::GameContext& g, gravindor::grid_map* loc);
+// A room newly come into is told afresh, whatever part was told before.
+void forget_told_part();
 
 }  // namespace look

@@ -27,6 +27,7 @@
 #include "props/sky.h"
 #include "view3d/battle3d.h"
 #include "view3d/camera.h"
+#include "view3d/look.h"
 #include "view3d/items3d.h"
 #include "view3d/view3d.h"
 #include "window/window.h"
@@ -557,6 +558,7 @@ void Renderer3D::switch_map(grid_map* loc) {
     cur = &rec;
     cur->root.reparent_to(world);
     cur_loc = loc;
+    look::forget_told_part();
     // The items' and followers' own part rebuilds them over the next frames.
     item_root.osg()->removeChildren(0, item_root.osg()->getNumChildren());
     items.clear();
@@ -567,11 +569,17 @@ void Renderer3D::switch_map(grid_map* loc) {
     } catch (const std::exception& e) {
         renderer_log("season fx map: " + view3d::describe_error(e));
     }
+    arm_room_note();
+}
+
+void Renderer3D::arm_room_note() {
+    if (!cur || !cur->info || !cur_loc) return;
+    if (g && !g->game_started && g->player.in_cutscene) return;
     const std::optional<std::string> season = seasons.mode ? seasons.mode() : std::nullopt;
-    const std::pair<const grid_map*, std::string> key{loc, season.value_or("")};
+    const std::pair<const grid_map*, std::string> key{cur_loc, season.value_or("")};
     if ((cur->info->indoor || season) && !room_told.count(key)) {
         room_told.insert(key);
-        room_note = std::make_pair(game_clock::now() + 2.2, loc);
+        room_note = std::make_pair(game_clock::now() + 2.2, cur_loc);
     }
 }
 
@@ -642,6 +650,8 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     if (loc != cur_loc) {
         switch_map(loc);
         switched = true;
+    } else {
+        arm_room_note();
     }
     const double h = facing_heading(player);
     const osg::Vec3d f = view3d::forward_of(h);

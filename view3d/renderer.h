@@ -173,6 +173,10 @@ class Renderer3D {
     // "prewarm: ..." and nothing is kept, so the map switch tries again.
     void prewarm(grid_map& loc);
     void switch_map(grid_map* loc);
+    // Sets the note that tells the room on show (its line and what the season put there) 2.2
+    // seconds on, once for each map and season; the opening, played in the first room before the
+    // game has begun, holds it back until the hero stands there.
+    void arm_room_note();
     // Throws away the built scene of a map the builder changed; the next frame builds it again.
     void forget_map(const grid_map& loc);
     // A new game: the drawn things and followers, the built maps and the map on show, the rooms

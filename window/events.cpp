@@ -570,7 +570,13 @@ void ScriptedSource::pump(std::deque<Event>& out) {
         if (step.at && t < *step.at) break;
         if (step.delay > 0.0 && t < last_delivery_ + step.delay) break;
         if (step.ready && !step.ready()) break;
-        for (const auto& e : step.events) out.push_back(e);
+        for (const auto& e : step.events) {
+            // As the SDL source does: Alt+F4 is a close request, and its key-down never comes.
+            if (e.type == Type::key_down && e.key == SDLK_F4 && (e.mod & KMOD_ALT))
+                out.push_back(Event::quit());
+            else
+                out.push_back(e);
+        }
         ++next_;
         last_delivery_ = t;
         pumps_since_delivery_ = 0;

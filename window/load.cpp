@@ -15,6 +15,7 @@
 
 #include "audio/mixer.h"
 #include "base/errlog.h"
+#include "base/plain_file.h"
 #include "base/pyrules.h"
 #include "base/state_record.h"
 #include "window/window.h"
@@ -68,7 +69,7 @@ bool usable_number(const PyValue& v) {
 }
 
 void init_libraries() {
-    mixer::init(44100, -16, 2, 2048);
+    mixer::init(44100, mixer::SIGNED_16_BIT, 2, 2048);
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw std::runtime_error(std::string("could not start SDL: ") + SDL_GetError());
     if (!TTF_WasInit() && TTF_Init() != 0)
@@ -87,6 +88,7 @@ PyValue read_tts() {
 
 raster::Surface load_icon() {
     std::string path = rel_path("/data/mirthwickBlue.png");
+    plain_file::require_plain(path);
     raster::Surface icon(IMG_Load(path.c_str()));
     if (!icon) throw std::runtime_error("could not load " + path + ": " + IMG_GetError());
     return icon;
@@ -249,7 +251,7 @@ LoadResult load(const LoadOptions& options) {
     init_libraries();
 
     if (!locked) {
-        mixer::set_num_channels(16);
+        mixer::set_num_channels(mixer::CHANNELS_WHILE_LOADING);
         tts = read_tts();
         if (speech_hooks.startup) speech_hooks.startup();
         talk(refusal_line());
@@ -268,13 +270,13 @@ LoadResult load(const LoadOptions& options) {
     if (!screen::is_headless()) screen::end_game_when_display_is_lost();
     show_splash();
 
-    mixer::set_num_channels(16);
+    mixer::set_num_channels(mixer::CHANNELS_WHILE_LOADING);
     clear_transcript();
     tts = read_tts();
     dialogue_and_menus_as_at_start();
 
     if (speech_hooks.startup) speech_hooks.startup();
-    talk2(loading_line());
+    screen_reader_talk(loading_line());
     return LoadResult::loaded;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "base/plain_file.h"
 #include "base/pyrules.h"
 #include "window/window.h"
 #include "window/screen.h"
@@ -29,6 +30,7 @@ void render_title_card(const std::string& kind, double elapsed) {
     if (kind == "studio") {
         // Read afresh each time: the card is drawn once per start.
         std::string path = rel_path("/data/mirthwickBlue.png");
+        plain_file::require_plain(path);
         raster::Surface logo(IMG_Load(path.c_str()));
         if (!logo) throw std::runtime_error("could not load " + path + ": " + IMG_GetError());
         int x = w / 2 - logo->w / 2;

@@ -13,6 +13,7 @@
 #include "base/game_clock.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/plain_file.h"
 #include "window/window.h"
 #include "window/screen.h"
 
@@ -55,17 +56,9 @@ std::string rel_path(const std::string& filename) {
 }
 
 int good_file(const std::string& file) {
-    std::string path = rel_path(file);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return 0;
-        throw std::system_error(errno, std::generic_category(), path);
-    }
-    // A folder opens for reading here, but it is no file to read.
-    struct stat st {};
-    bool is_dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const int fd = plain_file::open_to_read(rel_path(file));
+    if (fd < 0) return 0;
     ::close(fd);
-    if (is_dir) throw std::system_error(EISDIR, std::generic_category(), path);
     return 1;
 }
 
@@ -81,6 +74,7 @@ TTF_Font* get_font(int size) {
     if (!TTF_WasInit() && TTF_Init() != 0)
         throw std::runtime_error(std::string("font system: ") + TTF_GetError());
     std::string path = rel_path("/data/Cascadia.ttf");
+    plain_file::require_plain(path);
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
     if (!font) throw std::runtime_error("could not load the font " + path + ": " + TTF_GetError());
     font_cache().emplace(size, font);

@@ -5,7 +5,7 @@
 // here runs on the main thread.
 // Its files: window/load.cpp (load, the lock, the flat window), window/util.cpp (waits, fonts,
 // scaling, paths), window/pack.cpp, window/menu.cpp, window/dialogue.cpp, window/title_card.cpp,
-// window/transitions.cpp, window/talk.cpp (talk, talk2, the transcript) and the speech routing
+// window/transitions.cpp, window/talk.cpp (talk, screen_reader_talk, the transcript) and the speech routing
 // (window/speech_routing.h).
 #pragma once
 
@@ -53,7 +53,7 @@ extern int menu_mode_depth;
 extern gravindor::hook_slots::Hook<std::optional<SDL_Rect>(int w, int h)> combat_area_provider;
 extern bool fight_transition;  // the 3D renderer holds back its combat scene while true
 
-// The speech calls of load, talk and talk2. They hold the speech routing of
+// The speech calls of load, talk and screen_reader_talk. They hold the speech routing of
 // window/speech_routing.h (init_speech, say_line as the narrator, screen_reader_say, wait_speech);
 // tests put doubles in their place. While one is empty its part is skipped, and the transcript is
 // still written.
@@ -136,9 +136,13 @@ std::string loading_line();
 // the voice engine says it, writes it to the transcript and pauses 5 ms.
 void talk(const std::string& line);
 // Speaks the line through the screen reader and writes it to the transcript; does not wait.
-void talk2(const std::string& line);
-// Appends the line and a line break to the transcript; a failure is ignored.
+void screen_reader_talk(const std::string& line);
+// Appends the line and a line break to the transcript. A failure loses the line; the first one is
+// kept for transcript_fault. No line goes through a link or waits on a FIFO there.
 void append_transcript(const std::string& line);
+// Why the transcript is not being kept ("the disk is full", "<path> is a folder, not a plain
+// file"), once a line could not be written to it; nothing while every line was.
+std::optional<std::string> transcript_fault();
 
 // Screen and timing utilities.
 
@@ -149,8 +153,8 @@ void do_wait(double ms);
 int rolly(int sides);
 // The working directory's path followed directly by `filename` ("/data/settings.mbs").
 std::string rel_path(const std::string& filename);
-// 1 when rel_path(file) opens for reading, 0 when it does not exist; other failures throw
-// std::system_error.
+// 1 when rel_path(file) opens for reading, 0 when it does not exist. What is no plain file (a
+// folder, a FIFO, a device) throws plain_file::NotPlain, at once; other failures std::system_error.
 int good_file(const std::string& file);
 // The game's font "data/Cascadia.ttf" at `size` pixels, loaded once per size and kept.
 TTF_Font* get_font(int size);

@@ -49,8 +49,9 @@ class grid_map {
     // The zone whose encounters override the map's; none on a plain map.
     virtual const Json* encounter_zone() const;
     Encounters current_encounters() const;
-    // The name of the first announced region holding the hero's tile.
+    // The name of the first announced region holding the hero's tile, or `at`.
     std::optional<std::string> in_region() const;
+    std::optional<std::string> region_at(Tile at) const;
     // Says the name of the wall in front of the hero through `talker` (fasttalk when empty);
     // false when nothing was said.
     bool wall_talk(const std::function<void(const std::string&)>& talker = {}) const;

@@ -123,6 +123,10 @@ int grid_map::number() const {
 }
 
 std::optional<std::string> grid_map::in_region() const {
+    return region_at(player.coords);
+}
+
+std::optional<std::string> grid_map::region_at(Tile at) const {
     for (const Json& region : list_or_empty(find("regions"))) {
         const Json* options = options_of(region);
         if (options) {
@@ -130,7 +134,7 @@ std::optional<std::string> grid_map::in_region() const {
             if (announce != options->end() && !py::truthy(*announce)) continue;
         }
         auto r = rect_of_entry(region);
-        if (r && in_rect(player.coords, *r)) return grid_entry_name(region);
+        if (r && in_rect(at, *r)) return grid_entry_name(region);
     }
     return std::nullopt;
 }
@@ -227,6 +231,16 @@ void load_maps(const Json& worlds) {
         all_maps.push_back(shared);
         build_map(shared);
     }
+    // A save, an exit's arrival and the builder find a map by its name: of two maps of one name
+    // only one is ever found that way, so each second one is named.
+    for (std::size_t i = 0; i < world_list.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (world_list[j].name() == world_list[i].name()) {
+                errlog::log(world_detail::kTag, "worlds.json /" + std::to_string(i) + ": map \"" +
+                                                    world_list[i].name() + "\" has the name of worlds.json /" +
+                                                    std::to_string(j) + "; a save finds only one of them");
+                break;
+            }
 }
 
 }  // namespace gravindor

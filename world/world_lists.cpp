@@ -4,6 +4,7 @@
 
 #include "world/maps.h"
 #include "world/world_objects.h"
+#include "base/errlog.h"
 #include "base/state_record.h"
 #include "sensing/sensing.h"
 #include "world_sound/world_sound.h"
@@ -68,6 +69,18 @@ void reset_world() {
         pop_game();
     }
     clear_fixture_cache();
+    // The maps came back with the walls of their own solid fixtures only.
+    sync_all_fixture_walls();
+}
+
+void sync_all_fixture_walls() {
+    for (grid_map* loc : world_list) {
+        try {
+            sync_fixture_walls(*loc);
+        } catch (const std::exception& e) {
+            errlog::log("world", "map \"" + loc->name() + "\": fixture walls not rebuilt: " + e.what());
+        }
+    }
 }
 
 void clear_world() {

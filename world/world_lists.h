@@ -97,8 +97,12 @@ void clear_world();
 void clear_things();
 // The world's things of one game: what points at them (the target, the sounds following them),
 // the things themselves and the fixtures made from the maps go, and every placed thing is made
-// again from its data record, as a new game has them (when the world was placed at all).
+// again from its data record, as a new game has them (when the world was placed at all); the maps'
+// walls then take their solid fixtures, the season's among them.
 void reset_world();
+// Every map's walls made again from its solid fixtures as they stand now, the season's trees and
+// menorahs among them; a map whose walls cannot be read is logged and keeps its old ones.
+void sync_all_fixture_walls();
 
 namespace detail {
 void keep(std::unique_ptr<item> x);

@@ -195,7 +195,7 @@ void clear_soundscape() {
     next_soundscape = 0;
 }
 
-void soundscape2() {
+void border_soundscape() {
     const double now = game_clock::wall_time();
     if (now < next_soundscape) return;
     next_soundscape = now + 0.05;

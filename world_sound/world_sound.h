@@ -334,6 +334,6 @@ std::optional<std::pair<std::string, VolumePair>> soundscape(const std::string& 
 using LoopKey = std::tuple<std::string, std::string, int>;
 void live_loop(const LoopKey& key, std::optional<VolumePair> vol, const std::function<mixer::Sound()>& pick,
                double gap = 1.5, const Anchor& anchor = {});
-void soundscape2();
+void border_soundscape();
 
 }  // namespace gravindor

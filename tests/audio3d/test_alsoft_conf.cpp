@@ -246,7 +246,7 @@ TEST(AlsoftConf, headphones_get_the_short_data_of_every_rate_the_system_has_and_
 
     // Data it cannot write leaves OpenAL Soft with the system's, and says why.
     fs::remove_all(ours);
-    fs::create_directories(ours / "gravindor-44100.mhr.tmp" / "in the way");
+    fs::create_directories(ours / "gravindor-44100.mhr" / "in the way");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(alsoft_conf::prepare_short_hrtf(ours, alsoft_conf::system_hrtf_folders()), std::nullopt);
     const std::string log = ::testing::internal::GetCapturedStderr();

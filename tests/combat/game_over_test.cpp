@@ -44,6 +44,10 @@ TEST_F(GameOver, nothing_to_load_offers_the_choice_again_and_quit_ends_the_progr
     EXPECT_THROW(fall_in_battle(), window::ProgramExit);
 
     EXPECT_TRUE(said("Game Over!"));
+    // Who fell, and that the party is down, is told before the end.
+    const std::string fell = player.title() + " falls. Your whole party has fallen.";
+    const auto at = [this](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
+    EXPECT_LT(at(fell), at("Game Over!")) << fell;
     EXPECT_TRUE(said("There are no saved games on file."));
     EXPECT_EQ(count_said("What do you want to do?"), 2);
     EXPECT_EQ(plays_of("sfx/death.ogg"), 1u);

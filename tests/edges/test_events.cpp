@@ -169,6 +169,22 @@ TEST(Events, a_chord_keeps_its_modifier_held_while_the_key_is_read) {
     EXPECT_FALSE(events::key_pressed(SDLK_LSHIFT));
 }
 
+// The scripted keys stand in for the SDL source, so they give Alt+F4 as it does (SdlEvents'
+// alt_f4_arrives_as_a_close_request_and_plain_f4_as_a_key): a close request, and F4 alone a key.
+TEST(Events, scripted_alt_f4_arrives_as_a_close_request_as_from_sdl) {
+    game_clock::use_virtual_clock();
+    events::use_scripted_source().chord(SDLK_LALT, SDLK_F4).press(SDLK_F4);
+    std::vector<events::Type> seen;
+    game_clock::FrameClock clock;
+    for (int frame = 0; frame < 20; ++frame) {
+        for (const auto& e : events::get())
+            if (e.type == events::Type::quit || (e.type == events::Type::key_down && e.key == SDLK_F4))
+                seen.push_back(e.type);
+        clock.tick(60);
+    }
+    EXPECT_EQ(seen, (std::vector<events::Type>{events::Type::quit, events::Type::key_down}));
+}
+
 TEST(Events, read_wrappers_run_outermost_last_added_and_see_every_read) {
     events::use_scripted_source().press(SDLK_x).after_reads(0).press(SDLK_y);
     std::vector<std::string> trace;

@@ -47,7 +47,8 @@ TEST_F(ActionChoice, a_heal_weighs_four_and_doubles_while_a_member_is_at_a_quart
         worse->hp[0] = c.partner_hp + 1;
         rng::seed(seed);
         healer->workout_pattern();
-        EXPECT_EQ(said_piece("Shaman casts heal"), c.heals) << c.partner_hp;
+        // The heal names whom it mends.
+        EXPECT_EQ(said("Shaman casts heal on Orc."), c.heals) << c.partner_hp;
         if (c.heals) {
             EXPECT_GT(partner->hp[0], c.partner_hp);
         }

@@ -4,10 +4,18 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace clang_pass {
+
+// CI runs every clang pass: there a missing clang fails instead of skipping.
+inline bool in_ci() {
+    const char* ci = std::getenv("CI");
+    const char* ours = std::getenv("GRAVINDOR_CI");
+    return (ci && std::string(ci) == "true") || (ours && std::string(ours) == "1");
+}
 
 inline std::string run(const std::string& command) {
     std::string out;

@@ -6,17 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "tests/floors/clang_pass.h"
 #include "tests/floors/floors_page.h"
 #include "tests/support/build_dirs.h"
 
@@ -64,7 +71,8 @@ std::vector<fs::path> include_paths(const fs::path& root) {
         for (std::sregex_iterator it(text.begin(), text.end(), flag), end; it != end; ++it) {
             const fs::path p = fs::path((*it)[1].str()).lexically_normal();
             const std::string rel = p.lexically_relative(root).generic_string();
-            if (!rel.empty() && !rel.starts_with("..") && std::find(paths.begin(), paths.end(), p) == paths.end())
+            if (!rel.empty() && !rel.starts_with("..") &&
+                std::find(paths.begin(), paths.end(), p) == paths.end())
                 paths.push_back(p);
         }
     }
@@ -76,7 +84,8 @@ std::vector<fs::path> include_paths(const fs::path& root) {
 // preprocessor reads (quotes, angle brackets, a path that climbs out with ../), each resolved as the
 // compiler resolves it: a quoted one from the includer's own folder first, then the include paths.
 // An include found nowhere under the root (the system's, a library's) is no arrow between folders.
-std::vector<Include> includes_in(const fs::path& root, const std::string& folder, const std::vector<fs::path>& paths) {
+std::vector<Include> includes_in(const fs::path& root, const std::string& folder,
+                                 const std::vector<fs::path>& paths) {
     static const std::regex include_line(R"re(^\s*#\s*include\s*(["<])([^">]+)[">])re");
     std::vector<Include> found;
     const fs::path dir = root / folder;
@@ -108,6 +117,88 @@ std::vector<Include> includes_in(const fs::path& root, const std::string& folder
     return found;
 }
 
+// A unit as the preprocessor reads it: the folder its command runs in, its source, and the flags
+// that find its includes (the definitions among them, which a computed include may name).
+struct Unit {
+    fs::path directory;
+    fs::path source;
+    std::string flags;
+};
+
+// The units of the build's compile commands, each with its command's flags but its compiler, its
+// output and its -c.
+std::vector<Unit> build_units() {
+    std::vector<Unit> out;
+    std::ifstream in(test_support::binary_dir() + "/compile_commands.json");
+    if (!in) return out;
+    static const std::regex output(R"((^|\s)-o\s+\S+)"), compile(R"((^|\s)-c\s+\S+)"), compiler(R"(^\S+)");
+    for (const nlohmann::json& c : nlohmann::json::parse(in)) {
+        std::string flags = c.at("command").get<std::string>();
+        flags = std::regex_replace(flags, output, " ");
+        flags = std::regex_replace(flags, compile, " ");
+        flags = std::regex_replace(flags, compiler, "");
+        out.push_back({c.at("directory").get<std::string>(), c.at("file").get<std::string>(), flags});
+    }
+    return out;
+}
+
+bool have_clang() {
+    return std::system("command -v clang++ >/dev/null 2>&1") == 0;
+}
+
+// Every include the preprocessor reads in the given units, under `root`, each with the file that
+// includes it: clang's tree of included files (-H), with the includes a guard or #pragma once skips
+// (-fshow-skipped-includes), so a computed include (`#define H "menus/menus.h"` then `#include H`)
+// is read as the compiler resolves it. A few units at a time; no line is known, so each is line 0.
+std::vector<Include> preprocessed_includes(const fs::path& root, const std::vector<Unit>& units) {
+    std::vector<Include> found;
+    std::mutex guard;
+    std::atomic<std::size_t> next{0};
+    static const std::regex entry(R"(^(\.+) (.+)$)");
+    const std::string build = fs::path(test_support::binary_dir()).lexically_normal().generic_string();
+    const auto rel = [&](const fs::path& dir, const std::string& path) -> std::string {
+        const fs::path p = (fs::path(path).is_absolute() ? fs::path(path) : dir / path).lexically_normal();
+        if (p.generic_string().starts_with(build + "/")) return {};
+        const std::string r = p.lexically_relative(root).generic_string();
+        return r.empty() || r.starts_with("..") ? std::string() : r;
+    };
+    std::vector<std::thread> pool;
+    for (unsigned j = 0; j < std::max(1u, std::thread::hardware_concurrency()); ++j)
+        pool.emplace_back([&] {
+            for (std::size_t i = next++; i < units.size(); i = next++) {
+                const Unit& u = units[i];
+                const std::string out = clang_pass::run(
+                    "cd '" + u.directory.string() + "' && clang++ " + u.flags +
+                    " -E -H -fshow-skipped-includes -o /dev/null '" + u.source.string() + "' 2>&1");
+                std::vector<std::string> stack = {rel(u.directory, u.source.string())};
+                std::vector<Include> mine;
+                std::istringstream lines(out);
+                for (std::string line; std::getline(lines, line);) {
+                    std::smatch m;
+                    if (!std::regex_match(line, m, entry)) continue;
+                    const std::size_t depth = m[1].length();
+                    if (depth > stack.size()) continue;  // not clang's tree
+                    stack.resize(depth);
+                    const std::string target = rel(u.directory, m[2]);
+                    if (!stack.back().empty() && !target.empty()) mine.push_back({stack.back(), 0, target});
+                    stack.push_back(target);
+                }
+                std::lock_guard<std::mutex> lock(guard);
+                found.insert(found.end(), mine.begin(), mine.end());
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    std::sort(found.begin(), found.end(), [](const Include& a, const Include& b) {
+        return std::tie(a.file, a.target) < std::tie(b.file, b.target);
+    });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Include& a, const Include& b) {
+                                return a.file == b.file && a.target == b.target;
+                            }),
+                found.end());
+    return found;
+}
+
 // A named arrow: a file under `from` (a folder, or one file) including something under `to` (a
 // folder, or one header; empty: anything outside `from`'s folder).
 struct Arrow {
@@ -125,10 +216,12 @@ const Arrow kClimbingKept[] = {
      "the fixtures on the map take their kinds, rectangles, names, texts and sounds from the kinds table"},
     {"world_sound/fixtures.cpp", "props/hangings.h",
      "the hangings on the map take their kinds, labels, faces and texts from its tables"},
-    {"story/triggers.cpp", "props/fixtures.h", "a trigger on a fixture reads its rectangle (fixtures::rect_of)"},
+    {"story/triggers.cpp", "props/fixtures.h",
+     "a trigger on a fixture reads its rectangle (fixtures::rect_of)"},
     {"sensing/geometry.cpp", "props/hangings.h",
      "the faces of hangings (FACE_VEC) and the barrier styles (BARRIER_LABEL) are tables of props/"},
-    {"props/scenery_build.cpp", "builder/structures.h", "the builder's wall structures are plain descriptions"},
+    {"props/scenery_build.cpp", "builder/structures.h",
+     "the builder's wall structures are plain descriptions"},
     {"view3d/wall_styles.h", "builder/structures.h", "the wall styles are the builder's structures::Style"},
     {"view3d/map_info.cpp", "builder/structures.h", "a wall's key (structures::wall_key) names its style"},
 };
@@ -161,7 +254,8 @@ class Floors : public ::testing::Test {
 };
 
 TEST_F(Floors, the_page_places_every_folder_the_build_has_and_no_other) {
-    ASSERT_GE(page.floors.size(), 2u) << "docs/ARCHITECTURE.md has no table of floors under \"## The floors\"";
+    ASSERT_GE(page.floors.size(), 2u)
+        << "docs/ARCHITECTURE.md has no table of floors under \"## The floors\"";
     ASSERT_FALSE(folders.empty()) << "no GRAVINDOR_FOLDERS in CMakeLists.txt";
     std::map<std::string, int> placed;
     for (const floors_page::Floor& f : page.floors)
@@ -177,7 +271,8 @@ TEST_F(Floors, the_page_places_every_folder_the_build_has_and_no_other) {
     for (const floors_page::Floor& f : page.floors)
         for (const std::string& folder : f.folders)
             EXPECT_NE(std::find(folders.begin(), folders.end(), folder), folders.end())
-                << folder << "/ stands on " << f.name << " in the page's table, but the build has no such folder";
+                << folder << "/ stands on " << f.name
+                << " in the page's table, but the build has no such folder";
     EXPECT_FALSE(page.above.empty()) << "the page places no folders above the floors";
     for (const std::string& folder : page.above)
         EXPECT_TRUE(fs::is_directory(kRoot / folder)) << folder << "/, placed above the floors, is not there";
@@ -191,9 +286,11 @@ struct Reading {
     std::size_t scanned = 0;
     std::vector<std::string> empty;
 };
+// `preprocessed` adds the includes the preprocessor read that no line of the sources spells.
 template <std::size_t N>
-Reading read_floors(const fs::path& root, const floors_page::Page& page, const std::vector<std::string>& folders,
-                    const Arrow (&kept_arrows)[N]) {
+Reading read_floors(const fs::path& root, const floors_page::Page& page,
+                    const std::vector<std::string>& folders, const Arrow (&kept_arrows)[N],
+                    const std::vector<Include>& preprocessed) {
     Reading out;
     const std::vector<fs::path> paths = include_paths(root);
     std::map<std::pair<std::string, std::string>, bool> kept_seen;
@@ -202,11 +299,19 @@ Reading read_floors(const fs::path& root, const floors_page::Page& page, const s
     for (const std::string& folder : folders) {
         const std::optional<std::size_t> here = floors_page::floor_of(page, folder);
         if (!here) continue;  // told by the case that places the folders
-        const std::vector<Include> includes = includes_in(root, folder, paths);
+        std::vector<Include> includes = includes_in(root, folder, paths);
+        std::set<std::pair<std::string, std::string>> spelled;
+        for (const Include& inc : includes) spelled.insert({inc.file, inc.target});
+        for (const Include& inc : preprocessed)
+            if (folder_of(inc.file) == folder && !spelled.contains({inc.file, inc.target}))
+                includes.push_back(inc);
         if (includes.empty()) out.empty.push_back(folder);
         out.scanned += includes.size();
         for (const Include& inc : includes) {
-            const std::string at = inc.file + ":" + std::to_string(inc.line) + " includes \"" + inc.target + "\"";
+            const std::string at =
+                inc.file +
+                (inc.line > 0 ? ":" + std::to_string(inc.line) : " (as the preprocessor reads it)") +
+                " includes \"" + inc.target + "\"";
             for (const Arrow& a : kWithinFloor)
                 if (drawn(a, inc)) out.faults.push_back(at + ": " + a.why);
             const std::optional<std::size_t> there = floors_page::floor_of(page, folder_of(inc.target));
@@ -216,14 +321,16 @@ Reading read_floors(const fs::path& root, const floors_page::Page& page, const s
                 kept->second = true;
                 continue;
             }
-            out.faults.push_back(at + ", which climbs: " + folder + "/ stands on " + floors_page::floor_name(page, *here) +
-                                 ", " + folder_of(inc.target) + "/ above it on " + floors_page::floor_name(page, *there));
+            out.faults.push_back(at + ", which climbs: " + folder + "/ stands on " +
+                                 floors_page::floor_name(page, *here) + ", " + folder_of(inc.target) +
+                                 "/ above it on " + floors_page::floor_name(page, *there));
         }
     }
     for (const auto& [arrow, seen] : kept_seen)
         if (!seen)
-            out.faults.push_back(arrow.first + " including \"" + arrow.second +
-                                 "\" is kept as a climbing include, but it is no longer there or no longer climbs");
+            out.faults.push_back(
+                arrow.first + " including \"" + arrow.second +
+                "\" is kept as a climbing include, but it is no longer there or no longer climbs");
     return out;
 }
 
@@ -234,36 +341,59 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 TEST_F(Floors, no_folder_includes_one_that_stands_above_it) {
-    ASSERT_GE(page.floors.size(), 2u) << "docs/ARCHITECTURE.md has no table of floors under \"## The floors\"";
+    ASSERT_GE(page.floors.size(), 2u)
+        << "docs/ARCHITECTURE.md has no table of floors under \"## The floors\"";
     // An arrow over a folder that is gone, or a scan that finds nothing, would pass on any tree.
     for (const Arrow& a : kWithinFloor)
         EXPECT_NE(std::find(folders.begin(), folders.end(), folder_of(a.from)), folders.end())
             << a.from << "/ is not among the game's folders in CMakeLists.txt";
-    const Reading reading = read_floors(kRoot, page, folders, kClimbingKept);
+    if (!have_clang() && clang_pass::in_ci())
+        ADD_FAILURE() << "clang++ is not installed, and CI reads the includes as its preprocessor does";
+    const std::vector<Include> preprocessed =
+        have_clang() ? preprocessed_includes(kRoot, build_units()) : std::vector<Include>{};
+    if (have_clang())
+        EXPECT_GT(preprocessed.size(), 1000u)
+            << "the preprocessor read almost nothing: is compile_commands.json there?";
+    const Reading reading = read_floors(kRoot, page, folders, kClimbingKept, preprocessed);
     EXPECT_TRUE(reading.faults.empty()) << joined(reading.faults);
     EXPECT_TRUE(reading.empty.empty()) << "folders with no includes to read:\n" << joined(reading.empty);
     EXPECT_GT(reading.scanned, 1000u);
 }
 
 // A small tree with one planted include of each form that climbs or crosses: angle brackets, a path
-// out through ../, a name the includer's own folder holds, and files that are neither .h nor .cpp.
+// out through ../, a name the includer's own folder holds, files that are neither .h nor .cpp, and a
+// computed include that only the preprocessor reads, each of the tree's units preprocessed as the
+// build's are.
 TEST_F(Floors, every_include_form_the_compiler_resolves_is_read_in_every_file_a_folder_holds) {
+    if (!have_clang()) {
+        if (clang_pass::in_ci()) FAIL() << "clang++ is not installed, and CI reads the includes as its preprocessor does";
+        GTEST_SKIP() << "clang++ is not installed";
+    }
     const fs::path tree = kRoot / "tests/floors/fixtures/includes";
-    const std::vector<std::string> fixture_folders = {"world", "menus", "sensing", "view3d", "audio", "builder"};
+    const std::vector<std::string> fixture_folders = {"world", "menus",   "sensing", "view3d",
+                                                      "audio", "builder", "update"};
     const Arrow kept[] = {{"sensing/kept.inc", "view3d/renderer.h", "a kept include the tree keeps"},
                           {"audio/gone.cpp", "builder/builder.h", "kept, but the tree has no such include"}};
-    const Reading reading = read_floors(tree, page, fixture_folders, kept);
+    std::vector<Unit> units;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(tree))
+        if (e.path().extension() == ".cpp")
+            units.push_back({tree, e.path(), "-std=c++20 -I'" + tree.string() + "'"});
+    const Reading reading =
+        read_floors(tree, page, fixture_folders, kept, preprocessed_includes(tree, units));
     const std::vector<std::string> planted = {
+        "update/computed.cpp (as the preprocessor reads it) includes \"menus/menus.h\", which climbs",
         "world/angle.cpp:3 includes \"menus/menus.h\": the menus stand on the world",
         "sensing/up.hpp:4 includes \"view3d/renderer.h\", which climbs",
         "audio/angle.ipp:2 includes \"builder/builder.h\", which climbs",
         "audio/mixer.tcc:2 includes \"view3d/renderer.h\", which climbs",
-        "audio/gone.cpp including \"builder/builder.h\" is kept as a climbing include, but it is no longer there",
+        "audio/gone.cpp including \"builder/builder.h\" is kept as a climbing include, but it is no longer "
+        "there",
     };
     for (const std::string& p : planted)
         EXPECT_TRUE(std::any_of(reading.faults.begin(), reading.faults.end(),
                                 [&](const std::string& f) { return f.starts_with(p); }))
-            << "not caught: " << p << "\nfound:\n" << joined(reading.faults);
+            << "not caught: " << p << "\nfound:\n"
+            << joined(reading.faults);
     EXPECT_EQ(reading.faults.size(), planted.size()) << joined(reading.faults);
 }
 
@@ -275,8 +405,8 @@ TEST_F(Floors, the_page_lists_the_climbing_includes_that_are_kept) {
         EXPECT_TRUE(listed.contains({file, header}))
             << file << " including " << header << " is kept here, but docs/ARCHITECTURE.md does not list it";
     for (const auto& [file, header] : listed)
-        EXPECT_TRUE(kept.contains({file, header}))
-            << "docs/ARCHITECTURE.md lists " << file << " including " << header << ", which this test does not keep";
+        EXPECT_TRUE(kept.contains({file, header})) << "docs/ARCHITECTURE.md lists " << file << " including "
+                                                   << header << ", which this test does not keep";
 }
 
 }  // namespace

@@ -113,31 +113,74 @@ std::vector<std::string> stale_kept(const std::vector<Kept>& kept, const std::se
                                     const std::set<std::string>& passing) {
     std::vector<std::string> out;
     for (const Kept& k : kept) {
-        if (!slots.contains(k.name)) out.push_back(std::string(k.name) + " is kept but no longer a slot");
-        else if (passing.contains(k.name)) out.push_back(std::string(k.name) + " is kept but needs no keeping");
+        if (!slots.contains(k.name))
+            out.push_back(std::string(k.name) + " is kept but no longer a slot");
+        else if (passing.contains(k.name))
+            out.push_back(std::string(k.name) + " is kept but needs no keeping");
     }
     return out;
 }
 
-// What is wrong with one slot after the start-up's wiring, or nothing; `filling` is what the clang
-// pass read at its place.
-std::optional<std::string> fault_of(const hook_slots::Slot& slot, const fillings::Filling* filling) {
-    const std::string declared = ::state_record::source_file(slot.registered.file);
-    if (slot.never_installed() || !slot.filled()) return "never filled by the start-up";
-    if (slot.as_started()) return "never filled by the start-up, only its initialiser at " + declared;
-    const std::optional<hook_slots::Place> place = slot.place();
-    if (!place || !place->file) return "filled where the record cannot tell";
-    const std::string filler = ::state_record::source_file(place->file);
-    const std::string at = filler + ":" + std::to_string(place->line);
-    if (filler == declared) return "filled in its own file, at " + at;
-    const int own = floor_of(folder_of(declared)), by = floor_of(folder_of(filler));
-    if (own < 0 || by < 0) return "declared in " + declared + ", filled at " + at + ": a folder the page has no floor for";
-    if (by <= own)
-        return "declared in " + declared + " (floor " + std::to_string(own) + "), filled at " + at + " (floor " +
-               std::to_string(by) + "), not from a higher floor";
-    if (!filling) return "filled at " + at + ", where the clang pass read no assignment to a slot";
-    if (std::optional<std::string> why = needless(*filling, own, GRAVINDOR_SOURCE_DIR)) return "at " + at + ", " + *why;
-    return std::nullopt;
+// One filling of a slot as the check reads it: the file from the root down (empty where the record
+// cannot tell), its line, and what the clang pass read at that place.
+struct Filled {
+    std::string file;
+    int line = 0;
+    const fillings::Filling* filling = nullptr;
+};
+// A slot as the check reads it after the start-up's wiring: the file that registers it (its floor),
+// what it holds, and every place it was filled at since the program started, the latest last.
+struct SlotSeen {
+    std::string declared;
+    bool never_filled = false;  // the never-installed stand-in, or nothing
+    bool as_started = false;    // still its initialiser's function
+    std::vector<Filled> fillings;
+};
+
+// What is wrong with one slot, one line a fault; `root` is the folder the files stand under.
+std::vector<std::string> faults_of(const SlotSeen& slot, const std::string& root) {
+    if (slot.never_filled) return {"never filled by the start-up"};
+    if (slot.as_started) return {"never filled by the start-up, only its initialiser at " + slot.declared};
+    if (slot.fillings.empty()) return {"filled where the record cannot tell"};
+    std::vector<std::string> out;
+    const int own = floor_of(folder_of(slot.declared));
+    for (const Filled& f : slot.fillings) {
+        const std::string at = f.file + ":" + std::to_string(f.line);
+        if (f.file.empty()) {
+            out.push_back("filled where the record cannot tell");
+        } else if (f.file == slot.declared) {
+            out.push_back("filled in its own file, at " + at);
+        } else if (const int by = floor_of(folder_of(f.file)); own < 0 || by < 0) {
+            out.push_back("declared in " + slot.declared + ", filled at " + at +
+                          ": a folder the page has no floor for");
+        } else if (by <= own) {
+            out.push_back("declared in " + slot.declared + " (floor " + std::to_string(own) +
+                          "), filled at " + at + " (floor " + std::to_string(by) +
+                          "), not from a higher floor");
+        } else if (!f.filling) {
+            out.push_back("filled at " + at + ", where the clang pass read no assignment to a slot");
+        } else if (std::optional<std::string> why = needless(*f.filling, own, root)) {
+            out.push_back("at " + at + ", " + *why);
+        }
+    }
+    return out;
+}
+
+// A slot of the record as the check reads it, each filling joined to what the pass read there.
+SlotSeen seen(const hook_slots::Slot& slot, const fillings::Pass& pass) {
+    SlotSeen out{::state_record::source_file(slot.registered.file),
+                 slot.never_installed() || !slot.filled(),
+                 slot.as_started(),
+                 {}};
+    for (const hook_slots::Place& p : slot.fillings()) {
+        if (!p.file) {
+            out.fillings.push_back({});
+            continue;
+        }
+        out.fillings.push_back({::state_record::source_file(p.file), static_cast<int>(p.line),
+                                fillings::filling_at(pass, p.file, static_cast<int>(p.line))});
+    }
+    return out;
 }
 
 // The units the build compiles, each with the sources it holds (a unity unit includes several).
@@ -180,7 +223,8 @@ fillings::Pass pass_over(const std::set<std::string>& files) {
         }
         files_of_unit[u->second.front()].push_back(f);
     }
-    std::vector<std::pair<std::string, std::vector<std::string>>> work(files_of_unit.begin(), files_of_unit.end());
+    std::vector<std::pair<std::string, std::vector<std::string>>> work(files_of_unit.begin(),
+                                                                       files_of_unit.end());
     std::mutex guard;
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> pool;
@@ -188,8 +232,10 @@ fillings::Pass pass_over(const std::set<std::string>& files) {
         pool.emplace_back([&] {
             for (std::size_t i = next++; i < work.size(); i = next++) {
                 std::string pattern;
-                for (const std::string& f : work[i].second) pattern += (pattern.empty() ? "^" : "|^") + regex_escaped(f) + "$";
-                fillings::Pass p = fillings::fillings_in(work[i].first, "(" + pattern + ")", test_support::binary_dir());
+                for (const std::string& f : work[i].second)
+                    pattern += (pattern.empty() ? "^" : "|^") + regex_escaped(f) + "$";
+                fillings::Pass p =
+                    fillings::fillings_in(work[i].first, "(" + pattern + ")", test_support::binary_dir());
                 std::lock_guard<std::mutex> lock(guard);
                 for (fillings::Filling& f : p.fillings) all.fillings.push_back(std::move(f));
                 for (std::string& e : p.errors) all.errors.push_back(work[i].first + ": " + e);
@@ -202,12 +248,6 @@ fillings::Pass pass_over(const std::set<std::string>& files) {
 bool have_clang_query() {
     return std::system("command -v clang-query >/dev/null 2>&1") == 0;
 }
-bool in_ci() {
-    const char* ci = std::getenv("CI");
-    const char* ours = std::getenv("GRAVINDOR_CI");
-    return (ci && std::string(ci) == "true") || (ours && std::string(ours) == "1");
-}
-
 TEST(HookRecord, the_page_gives_every_folder_of_a_slot_its_floor) {
     EXPECT_EQ(floor_of("base"), 0);
     EXPECT_LT(floor_of("audio"), floor_of("sensing"));
@@ -220,15 +260,15 @@ TEST(HookRecord, the_page_gives_every_folder_of_a_slot_its_floor) {
 
 TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_than_its_own) {
     if (!have_clang_query()) {
-        if (in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
+        if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
         GTEST_SKIP() << "clang-query is not installed";
     }
     const std::string table = gravindor::wired_hook_table();
     std::set<std::string> listed, files;
     for (const hook_slots::Slot& slot : hook_slots::slots()) {
         listed.insert(slot.name);
-        const std::optional<hook_slots::Place> place = slot.place();
-        if (slot.filled() && !slot.as_started() && place && place->file) files.insert(place->file);
+        for (const hook_slots::Place& p : slot.fillings())
+            if (p.file) files.insert(p.file);
     }
     const fillings::Pass pass = pass_over(files);
     std::string errors;
@@ -238,13 +278,11 @@ TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_tha
     std::set<std::string> passing;
     std::string faults;
     for (const hook_slots::Slot& slot : hook_slots::slots()) {
-        const std::optional<hook_slots::Place> place = slot.place();
-        const fillings::Filling* filling =
-            place && place->file ? fillings::filling_at(pass, place->file, static_cast<int>(place->line)) : nullptr;
-        const std::optional<std::string> fault = fault_of(slot, filling);
-        if (!fault) passing.insert(slot.name);
-        if (std::any_of(kKept.begin(), kKept.end(), [&](const Kept& k) { return slot.name == k.name; })) continue;
-        if (fault) faults += slot.name + ": " + *fault + "\n";
+        const std::vector<std::string> found = faults_of(seen(slot, pass), GRAVINDOR_SOURCE_DIR);
+        if (found.empty()) passing.insert(slot.name);
+        if (std::any_of(kKept.begin(), kKept.end(), [&](const Kept& k) { return slot.name == k.name; }))
+            continue;
+        for (const std::string& fault : found) faults += slot.name + ": " + fault + "\n";
     }
     EXPECT_EQ(faults, "") << "a slot no lower floor needs is a direct call; the table:\n" << table;
     std::string stale;
@@ -252,39 +290,85 @@ TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_tha
     EXPECT_EQ(stale, "");
 }
 
-// A small tree with a slot on the rules' floor filled in game/ three ways: with a function of the
-// rules' own floor, with a lambda that only calls one, and with a lambda that reaches the game's own
-// function; and a kept list that names a slot gone and a slot that needs no keeping.
-TEST(HookRecord, a_filling_that_reaches_only_its_own_floor_and_a_stale_kept_name_are_caught) {
+// The first line of `file` that holds `text`, 0 when none does.
+int line_of(const std::string& file, const std::string& text) {
+    std::ifstream in(file);
+    int n = 1;
+    for (std::string line; std::getline(in, line); ++n)
+        if (line.find(text) != std::string::npos) return n;
+    return 0;
+}
+
+// A small tree whose slots, declared on the rules' floor (npcs/npc_slots.cpp), run every branch of
+// the check: filled in game/ with a function of the rules' own floor, with a lambda that only calls
+// one, and with the game's own function; filled in its own file; filled from its own floor and then
+// again from above, as the ghosts once were; filled from a folder on no floor; never filled; kept at
+// its initialiser; filled where the record cannot tell. The fillings are read by the same clang pass
+// and judged by the same function as the game's; and a kept list names a slot gone and a slot that
+// needs no keeping.
+TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caught) {
     if (!have_clang_query()) {
-        if (in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
+        if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
         GTEST_SKIP() << "clang-query is not installed";
     }
     const std::string tree = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/hooks";
-    const std::string wiring = tree + "/game/wiring.cpp";
-    const fillings::Pass pass = fillings::fillings_in(
-        wiring, "/game/wiring\\.cpp$", "", "-std=c++20 -I'" + tree + "' -I'" + GRAVINDOR_SOURCE_DIR + "'");
-    ASSERT_TRUE(pass.errors.empty()) << pass.errors.front();
-    // The line of each filling, found by its text.
-    std::map<std::string, int> line_of;
-    std::ifstream in(wiring);
-    int n = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++n;
-        for (const char* slot : {"save_all", "lift_curse", "game_exit"})
-            if (line.find(std::string("npc_hooks::") + slot + " =") != std::string::npos) line_of[slot] = n;
+    fillings::Pass pass;
+    for (const char* unit : {"game/wiring.cpp", "npcs/npc_slots.cpp", "npcs/npc.cpp",
+                             "holiday/holiday_hooks.cpp", "fuzz/fuzz_greetings.cpp"}) {
+        fillings::Pass p =
+            fillings::fillings_in(tree + "/" + unit, regex_escaped(unit) + "$", "",
+                                  "-std=c++20 -I'" + tree + "' -I'" + GRAVINDOR_SOURCE_DIR + "'");
+        ASSERT_TRUE(p.errors.empty()) << unit << ": " << p.errors.front();
+        pass.fillings.insert(pass.fillings.end(), p.fillings.begin(), p.fillings.end());
     }
-    ASSERT_EQ(line_of.size(), 3u);
-    const int own = floor_of("npcs");
-    struct Case {
-        const char* slot;
-        bool needless;
+    // One filling: `file` of the tree at the line that assigns `slot`.
+    const auto filled = [&](const std::string& file, const std::string& slot) {
+        const int line = line_of(tree + "/" + file, "npc_hooks::" + slot + " =");
+        EXPECT_GT(line, 0) << file << " fills no " << slot;
+        return Filled{file, line, fillings::filling_at(pass, tree + "/" + file, line)};
     };
-    for (const Case c : {Case{"save_all", true}, Case{"lift_curse", true}, Case{"game_exit", false}}) {
-        const fillings::Filling* f = fillings::filling_at(pass, wiring, line_of[c.slot]);
-        ASSERT_NE(f, nullptr) << c.slot << ": the pass read no filling at line " << line_of[c.slot];
-        const std::optional<std::string> why = needless(*f, own, tree);
-        EXPECT_EQ(why.has_value(), c.needless) << c.slot << ": " << why.value_or("passes");
+    const std::string declared = "npcs/npc_slots.cpp";
+    const std::string own = "npcs/npc_slots.cpp (floor " + std::to_string(floor_of("npcs")) + ")";
+    struct Case {
+        const char* what;
+        SlotSeen slot;
+        std::vector<std::string> faults;  // each the start of one fault, in order
+    };
+    const std::vector<Case> cases = {
+        {"a function of its own floor, named",
+         {declared, false, false, {filled("game/wiring.cpp", "save_all")}},
+         {"at game/wiring.cpp:" + std::to_string(filled("game/wiring.cpp", "save_all").line) +
+          ", filled with what its own floor"}},
+        {"a lambda calling its own floor",
+         {declared, false, false, {filled("game/wiring.cpp", "lift_curse")}},
+         {"at game/wiring.cpp:" + std::to_string(filled("game/wiring.cpp", "lift_curse").line) +
+          ", filled with what its own floor"}},
+        {"the game's own function", {declared, false, false, {filled("game/wiring.cpp", "game_exit")}}, {}},
+        {"in its own file",
+         {declared, false, false, {filled("npcs/npc_slots.cpp", "portrait")}},
+         {"filled in its own file, at npcs/npc_slots.cpp:"}},
+        {"from its own floor, then from above",
+         {declared,
+          false,
+          false,
+          {filled("npcs/npc.cpp", "ghosts"), filled("holiday/holiday_hooks.cpp", "ghosts")}},
+         {"declared in " + own + ", filled at npcs/npc.cpp:"}},
+        {"from a folder on no floor",
+         {declared, false, false, {filled("fuzz/fuzz_greetings.cpp", "portrait")}},
+         {"declared in npcs/npc_slots.cpp, filled at fuzz/fuzz_greetings.cpp:"}},
+        {"never filled", {declared, true, false, {}}, {"never filled by the start-up"}},
+        {"at its initialiser",
+         {declared, false, true, {}},
+         {"never filled by the start-up, only its initialiser"}},
+        {"where the record cannot tell",
+         {declared, false, false, {Filled{}}},
+         {"filled where the record cannot tell"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> found = faults_of(c.slot, tree);
+        ASSERT_EQ(found.size(), c.faults.size()) << c.what << ":\n" << testing::PrintToString(found);
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i].starts_with(c.faults[i])) << c.what << ": " << found[i];
     }
     const std::vector<Kept> kept = {{"npc_hooks::save_all", "a slot made a direct call since"},
                                     {"npc_hooks::game_exit", "needs no keeping"},

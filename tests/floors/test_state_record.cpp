@@ -116,9 +116,11 @@ std::vector<Unit> game_units() {
 
 // What the pass asks clang for, in this order: the variables with static storage that are not
 // const (references among them: one is bound once, but what it is bound to, often `*new ...` held
-// for the process, is its to put back or keep); the const ones, of which a smart pointer or a const
-// pointer to what is not const holds mutable data; and the const objects of a class, each with
-// every field of its class, of which one with a `mutable` field holds mutable data.
+// for the process, is its to put back or keep), a static member defined outside its class too; the
+// const ones, of which a smart pointer or a const pointer to what is not const holds mutable data,
+// whatever alias spells its type; and the const objects of a class, each with every field of its
+// class and every field of a field's class of the game's own, of which one with a `mutable` field
+// or a field that points at what is not const holds mutable data.
 const std::string kMatchers =
     " -c 'set output dump'"
     " -c 'match varDecl(hasGlobalStorage(), unless(isConstexpr()), unless(hasType(isConstQualified())), "
@@ -127,7 +129,14 @@ const std::string kMatchers =
     "isDefinition(), unless(isExpansionInSystemHeader()))'"
     " -c 'match varDecl(hasGlobalStorage(), unless(isConstexpr()), hasType(isConstQualified()), "
     "isDefinition(), unless(isExpansionInSystemHeader()), hasType(hasUnqualifiedDesugaredType(recordType("
-    "hasDeclaration(cxxRecordDecl(forEachDescendant(fieldDecl().bind(\"field\"))))))))'";
+    "hasDeclaration(cxxRecordDecl(eachOf(forEachDescendant(fieldDecl().bind(\"field\")), "
+    "forEach(fieldDecl(optionally(hasType(hasUnqualifiedDesugaredType(recordType(hasDeclaration(cxxRecordDecl("
+    "unless(isExpansionInSystemHeader()), forEach(fieldDecl().bind(\"inner\"))))))))).bind(\"member\")))))))))'";
+
+// A type as clang's dump gives it: 'as written' or 'as written':'canonical'; the canonical one.
+std::string canonical(const std::string& written, const std::string& canonical_type) {
+    return canonical_type.empty() ? written : canonical_type;
+}
 
 // A const variable's type that still lets its holder change what it holds: a unique_ptr or
 // shared_ptr to what is not const, or a const pointer to what is not const.
@@ -137,18 +146,35 @@ bool holds_mutable_data(const std::string& type) {
     return std::regex_search(type, smart) || std::regex_search(type, pointer);
 }
 
+// A field through which a const object's holder changes data: a pointer or a reference to what is
+// not const (a function's pointer is no data).
+bool points_at_mutable_data(const std::string& type) {
+    static const std::regex pointer(R"(^(?!const )[^()]*[*&]( const)?$)");
+    return std::regex_search(type, pointer);
+}
+
 // The definitions clang's answer to kMatchers names, from `root` down, leaving out what lies
 // outside it or in the build folder `binary`.
-std::vector<Definition> parse_definitions(const std::string& output, const std::string& root, const std::string& binary) {
-    // "VarDecl 0x.. [prev 0x..] <file:line:col[, end]> name-place [used|referenced|invalid ]name 'type' ..."
-    // The name's place is "col:N" on the line last given, or "line:N:M"; the debug line is the name's.
+std::vector<Definition> parse_definitions(const std::string& output, const std::string& root,
+                                          const std::string& binary) {
+    // "VarDecl 0x.. [parent 0x..] [prev 0x..] <file:line:col[, end]> name-place [used|referenced|invalid
+    // ]name 'type'[:'canonical type'] ..." The name's place is "col:N" on the line last given, or "line:N:M";
+    // the debug line is the name's.
     static const std::regex decl(
-        R"(^VarDecl 0x[0-9a-f]+ (?:prev 0x[0-9a-f]+ )?<([^:,>]+):([0-9]+):[0-9]+(?:, ([^>]*))?> (\S+) (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) '([^']*)')");
+        R"(^VarDecl 0x[0-9a-f]+ (?:(?:parent|prev) 0x[0-9a-f]+ )*<([^:,>]+):([0-9]+):[0-9]+(?:, ([^>]*))?> (\S+) (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) '([^']*)'(?::'([^']*)')?)");
+    // "FieldDecl 0x.. <file:line:col, ...> col:N [referenced ]name 'type'[:'canonical type'][ mutable]"
+    static const std::regex field(
+        R"(^FieldDecl 0x[0-9a-f]+ <([^:,>]+):.* '([^']*)'(?::'([^']*)')?( mutable)?$)");
     static const std::regex line_given(R"((?:^|:)([0-9]+):[0-9]+$)");
     static const std::regex matches_told(R"(^[0-9]+ match(es)?\.$)");
+    const std::string root_dir = std::filesystem::path(root).lexically_normal().generic_string() + "/";
     std::vector<Definition> out;
     int query = 0;               // which of the matchers the lines answer
-    bool block_mutable = false;  // the match's field is mutable
+    bool block_mutable = false;  // a field of the match is mutable, or points at mutable data
+    std::string binding;         // whose dump the lines are
+    auto ours = [&](const std::string& file) {
+        return file.starts_with(root_dir) && !file.starts_with(binary + "/");
+    };
     auto take = [&](const std::smatch& m) {
         const std::string file = m[1];
         int at = std::stoi(m[2]);
@@ -166,10 +192,22 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
             continue;
         }
         if (line.starts_with("Match #")) block_mutable = false;
-        if (line.starts_with("FieldDecl ") && line.ends_with(" mutable")) block_mutable = true;
+        // "field": any field of the class, nested ones and a lambda's captures too, told by being
+        // mutable; "member" and "inner": the class's own fields and its members' classes' own, told
+        // also by pointing at mutable data.
+        if (line.starts_with("Binding for \"")) binding = line.substr(13, line.find('"', 13) - 13);
         std::smatch m;
+        if (line.starts_with("FieldDecl ") && std::regex_search(line, m, field)) {
+            // A library's own fields (a string's buffer, a JSON value's) are its to keep const.
+            if (m[4].matched ||
+                (binding != "field" && ours(std::filesystem::path(m[1].str()).lexically_normal().generic_string()) &&
+                 points_at_mutable_data(canonical(m[2], m[3]))))
+                block_mutable = true;
+        }
         if (!line.starts_with("VarDecl") || !std::regex_search(line, m, decl)) continue;
-        if (query == 0 || (query == 1 && holds_mutable_data(m[6])) || (query == 2 && block_mutable)) take(m);
+        if (query == 0 || (query == 1 && holds_mutable_data(canonical(m[6], m[7]))) ||
+            (query == 2 && block_mutable))
+            take(m);
     }
     return out;
 }
@@ -191,7 +229,8 @@ std::vector<Definition> definitions_of(const Unit& unit, std::vector<std::string
     static const std::regex symbol(R"(^[0-9a-f]+ [bBdDuVvsSgG] ([^\t]+)(?:\t(.+):([0-9]+))?$)");
     std::map<std::pair<std::string, int>, std::vector<std::string>> at_place;  // (file, line): names
     std::map<std::string, std::vector<std::string>> without_place;             // bare name: names
-    for (const std::string& line : lines_of(run("nm -l -C --defined-only '" + unit.object + "' 2>/dev/null"))) {
+    for (const std::string& line :
+         lines_of(run("nm -l -C --defined-only '" + unit.object + "' 2>/dev/null"))) {
         std::smatch m;
         if (!std::regex_match(line, m, symbol)) continue;
         const std::string name = without_abi_tags(m[1]);
@@ -222,7 +261,8 @@ bool places_variables(const std::vector<Unit>& units) {
     static const std::regex data(R"(^[0-9a-f]+ [bBdD] ([^\t]+)(\t.+:[0-9]+)?$)");
     std::size_t all = 0, placed = 0;
     for (std::size_t i = 0; i < units.size() && all < 100; ++i)
-        for (const std::string& line : lines_of(run("nm -l --defined-only '" + units[i].object + "' 2>/dev/null"))) {
+        for (const std::string& line :
+             lines_of(run("nm -l --defined-only '" + units[i].object + "' 2>/dev/null"))) {
             std::smatch m;
             if (!std::regex_match(line, m, data) || m[1].str().starts_with("_ZGV")) continue;
             ++all;
@@ -287,7 +327,8 @@ Module module_at(const std::string& path, std::uintptr_t base) {
             return 0;
         },
         &m);
-    // "0000000000946ab0 l     O .bss\t0000000000000018              mixer::detail::(anonymous namespace)::log_entries"
+    // "0000000000946ab0 l     O .bss\t0000000000000018              mixer::detail::(anonymous
+    // namespace)::log_entries"
     static const std::regex symbol(R"(^([0-9a-f]+) .{7} (\.t?bss|\.t?data)\t([0-9a-f]+)\s+(.+)$)");
     for (const std::string& line : lines_of(run("objdump -t -C '" + path + "' 2>/dev/null"))) {
         std::smatch sm;
@@ -358,8 +399,9 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
     const std::set<Definition> found = game_definitions(units, errors);
     std::string errors_text;
     for (std::size_t i = 0; i < errors.size() && i < 40; ++i) errors_text += "  " + errors[i] + "\n";
-    EXPECT_TRUE(errors.empty()) << errors.size() << " errors where clang read the units, so the pass may miss "
-                                                   "what they define:\n"
+    EXPECT_TRUE(errors.empty()) << errors.size()
+                                << " errors where clang read the units, so the pass may miss "
+                                   "what they define:\n"
                                 << errors_text;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     ASSERT_GT(found.size(), 100u) << "the pass found almost nothing: did clang-query read the units?";
@@ -383,13 +425,14 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
                 continue;
             }
             if (s->name != e.names[i])
-                wrong.push_back(e.file + ": " + e.names[i] + " is registered under another name than its own, " +
-                                s->name);
+                wrong.push_back(e.file + ": " + e.names[i] +
+                                " is registered under another name than its own, " + s->name);
             const auto def = defined_in.find(s->name);
             if (def == defined_in.end())
                 wrong.push_back(e.file + ": " + s->name + " is no mutable variable the sources define");
             else if (std::find(def->second.begin(), def->second.end(), e.file) == def->second.end())
-                wrong.push_back(e.file + ": " + s->name + " is registered here but defined in " + def->second.front());
+                wrong.push_back(e.file + ": " + s->name + " is registered here but defined in " +
+                                def->second.front());
             else
                 covered.insert({s->name, e.file});
         }
@@ -398,15 +441,18 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
     std::set<std::string> slot_variables;
     for (const gravindor::hook_slots::Slot& slot : gravindor::hook_slots::slots()) {
         const std::optional<Symbol> s = symbols.holding(slot.variable);
-        if (s) slot_variables.insert(s->name);
-        else wrong.push_back(slot.name + ": a hook slot that is no variable of the game's library");
+        if (s)
+            slot_variables.insert(s->name);
+        else
+            wrong.push_back(slot.name + ": a hook slot that is no variable of the game's library");
     }
 
     std::vector<std::string> unrecorded;
     for (const Definition& d : found) {
         if (d.qualified.empty()) {
             // No symbol: the compiler dropped it, as nothing takes its address or reads it.
-            unrecorded.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.name + " (no symbol names it)");
+            unrecorded.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.name +
+                                 " (no symbol names it)");
             continue;
         }
         if (!covered.count({d.qualified, d.file}) && !slot_variables.count(d.qualified))
@@ -422,13 +468,16 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
                                     << unrecorded_text;
     EXPECT_TRUE(wrong.empty()) << "entries that do not name their own variable where it is defined:\n"
                                << wrong_text;
-    std::printf("[state record] %zu variables over %zu units in %.1f s\n", found.size(), units.size(), seconds);
+    std::printf("[state record] %zu variables over %zu units in %.1f s\n", found.size(), units.size(),
+                seconds);
 }
 
 // A source with one planted miss of each kind the pass must find (a reference held for the process,
-// const holders of mutable data, a const object with a mutable member, a plain variable and a
-// function's static) and the const-all-the-way-down variables it must leave alone, read by the
-// same matchers and the same reading of clang's answer as the game's units.
+// const holders of mutable data, one spelled through an alias, a const object with a mutable member,
+// with a member that points at mutable data and with a member whose class has a mutable field, a
+// static member defined outside its class, a plain variable and a function's static) and the
+// const-all-the-way-down variables it must leave alone, read by the same matchers and the same reading of
+// clang's answer as the game's units.
 TEST(StateRecord, the_pass_finds_references_and_const_holders_of_mutable_data_and_leaves_const_data_alone) {
     if (std::system("command -v clang-query >/dev/null 2>&1") != 0) {
         const char* ci = std::getenv("CI");
@@ -438,15 +487,16 @@ TEST(StateRecord, the_pass_finds_references_and_const_holders_of_mutable_data_an
         GTEST_SKIP() << "clang-query is not installed";
     }
     const std::string tree = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/state";
-    const std::string output =
-        run("clang-query '" + tree + "/holders.cpp' --extra-arg=-ferror-limit=0" + kMatchers + " -- -std=c++20 2>&1");
+    const std::string output = run("clang-query '" + tree + "/holders.cpp' --extra-arg=-ferror-limit=0" +
+                                   kMatchers + " -- -std=c++20 2>&1");
     EXPECT_EQ(clang_pass::errors_of(output), std::vector<std::string>{});
     std::set<std::string> found;
     for (const Definition& d : parse_definitions(output, tree, test_support::binary_dir())) {
         EXPECT_EQ(d.file, "holders.cpp") << d.name;
         found.insert(d.name);
     }
-    EXPECT_EQ(found, (std::set<std::string>{"programs", "held", "shared", "through", "counted", "turns", "last"}));
+    EXPECT_EQ(found, (std::set<std::string>{"programs", "held", "shared", "through", "counted", "count",
+                                            "pointing", "aliased", "holding", "turns", "last"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The speaking functions: what talk logs, shows and says, when it waits for the neural voice, the
-// lighter fasttalk and talk2, the quiet-key test, the narrator route following the live option set,
+// lighter fasttalk and screen_reader_talk, the quiet-key test, the narrator route following the live option set,
 // and the clean-up of leftover speech files.
 #include <gtest/gtest.h>
 
@@ -167,7 +167,7 @@ TEST_F(Speaking, fasttalk_queues_as_the_narrator_without_box_case_or_wait_and_ta
     EXPECT_TRUE(engine->busy());
     EXPECT_EQ(voiced(), (std::vector<std::string>{"Quick WORD from Brin"}));
 
-    gravindor::talk2("Only the READER, %p");
+    gravindor::screen_reader_talk("Only the READER, %p");
     EXPECT_EQ(reader_lines, (std::vector<std::string>{"Only the READER, Brin"}));
     EXPECT_EQ(transcript(), (std::vector<std::string>{"Quick WORD from Brin", "Only the READER, Brin"}));
     EXPECT_EQ(screen::presented_frames(), 0);

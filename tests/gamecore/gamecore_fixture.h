@@ -106,7 +106,7 @@ class GameCore : public ::testing::Test {
     // otherwise.
     bool run_main_until_quit() {
         try {
-            gravindor::main();
+            gravindor::map_screen_loop();
         } catch (const window::ProgramExit& e) {
             return e.status == 0;
         }

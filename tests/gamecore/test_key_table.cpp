@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 
 #include "audio/mixer.h"
@@ -7,9 +11,12 @@
 #include "sensing/sensing.h"
 
 #include "tests/gamecore/gamecore_fixture.h"
+#include "tests/support/build_dirs.h"
 
 namespace gamecore_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct KeyCase {
     SDL_Keycode key;
@@ -35,7 +42,8 @@ std::string describe(const KeyCase& c) {
     return out;
 }
 
-// Alt+F4 ends the program, the mixer and the window with it, so its rows come last.
+// Alt+F4 never reaches the table: the event source makes it a close request (MainLoop's
+// alt_f4_ends_the_game_with_the_farewell_of_a_named_hero_and_no_status_page).
 const std::vector<KeyCase>& command_cases() {
     static const std::vector<KeyCase> cases = {
         {SDLK_ESCAPE, {}, false, "Pause Menu", "sfx/offscreen.ogg"},
@@ -89,8 +97,6 @@ const std::vector<KeyCase>& command_cases() {
         {SDLK_KP_1, {}, false, "", "sfx/error.ogg"},
         {SDLK_KP_0, {}, false, "", "sfx/error.ogg"},
         {SDLK_v, {}, false, "", ""},
-        {SDLK_F4, {SDLK_LALT}, false, "Farewell, Aldo, see you next time!", "sfx/exit_game.ogg"},
-        {SDLK_F4, {SDLK_RALT}, false, "Farewell, Aldo, see you next time!", "sfx/exit_game.ogg"},
     };
     return cases;
 }
@@ -274,6 +280,81 @@ TEST_F(KeyTable, free_look_takes_every_key_before_the_table) {
             << describe(c);
     }
     sensing_hooks::view3d_link.set(nullptr);
+}
+
+// The names of the keys in the first column of the "Keys on the map" table: "A or K, F4" is A, K
+// and F4.
+std::vector<std::string> key_names(const std::vector<std::string>& cells) {
+    std::vector<std::string> out;
+    static const std::regex apart(", | or ");
+    for (const std::string& cell : cells)
+        for (std::sregex_token_iterator it(cell.begin(), cell.end(), apart, -1), end; it != end; ++it)
+            out.push_back(*it);
+    return out;
+}
+
+// The first cells of the README's table of keys on the map, and of the manual's made from it.
+std::vector<std::string> readme_key_cells() {
+    std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> out;
+    bool in_section = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("#")) in_section = line == "### Keys on the map";
+        if (!in_section || !line.starts_with("| ") || line.starts_with("| Key |")) continue;
+        out.push_back(line.substr(2, line.find(" |", 2) - 2));
+    }
+    return out;
+}
+std::vector<std::string> manual_key_cells() {
+    std::ifstream in(fs::path(test_support::game_dir()) / "data" / "help.html");
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = html.find("<h2>Keys on the map</h2>");
+    const std::size_t to = html.find("</table>", from);
+    std::vector<std::string> out;
+    if (from == std::string::npos || to == std::string::npos) return out;
+    static const std::regex row(R"re(<th scope="row">([^<]*)</th>)re");
+    const std::string table = html.substr(from, to - from);
+    for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) out.push_back((*it)[1]);
+    return out;
+}
+
+// The player's guide and the in-game manual name the keys of the map as the game's own table of
+// them: every key they name is a row of it (with the Shift the name says) or a key the event source
+// and the window shell answer before the table; every row a player has (not the developer's) is
+// named there.
+TEST_F(KeyTable, the_players_guide_and_the_manual_name_the_keys_of_the_table_the_game_reads) {
+    const std::vector<std::string> readme = key_names(readme_key_cells());
+    ASSERT_GT(readme.size(), 20u) << "no table under \"### Keys on the map\" in README.md";
+    EXPECT_EQ(key_names(manual_key_cells()), readme) << "the manual's keys are not the README's";
+
+    window::use_3d = true;
+    window_3d.set_fullscreen = [](bool) {};
+    for (const std::string& name : readme) {
+        const bool shift = name.starts_with("Shift+"), alt = name.starts_with("Alt+");
+        const std::string key_name = name.substr(name.find('+') + 1);
+        const auto row = std::find_if(map_keys().begin(), map_keys().end(), [&](const MapKey& k) {
+            return k.name == name || (k.name == key_name && (k.shift == KeyShift::held) == shift && !alt);
+        });
+        if (row != map_keys().end()) continue;
+        // Not the table's: the event source and the window shell must answer it.
+        const SDL_Keycode key = SDL_GetKeyFromName(key_name.c_str());
+        ASSERT_NE(key, SDLK_UNKNOWN) << name << " names no key";
+        events::use_scripted_source().press(key, alt ? KMOD_LALT : shift ? KMOD_LSHIFT : KMOD_NONE);
+        bool answered = false;
+        for (const events::Event& e : events::get()) {
+            if (e.type == events::Type::quit) answered = true;  // a close request, which ends the game
+            if (e.type != events::Type::key_down) continue;
+            const bool before = window::fullscreen_active;
+            window_shell(e);
+            answered = answered || window::fullscreen_active != before;
+        }
+        EXPECT_TRUE(answered) << name << ": the README names it, but neither the key table nor the shell answers it";
+    }
+    for (const MapKey& k : map_keys()) {
+        if (k.when == KeyWhen::developer || k.when == KeyWhen::builder_door) continue;
+        EXPECT_NE(std::find(readme.begin(), readme.end(), k.name), readme.end())
+            << k.name << " is a key of the map the README's table does not name";
+    }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class Readouts : public Season {
     }
 };
 
-// Out of doors, as a game without a 3D view always is; the rooms the 3D view shows indoors are in
+// Out of doors, and a study out of season; the rooms the 3D view shows indoors are in
 // tests/view3d/test_renderer_seasons.cpp.
 TEST_F(Readouts, the_arrival_sentence_names_what_the_season_placed) {
     struct Case {
@@ -41,10 +41,14 @@ TEST_F(Readouts, the_arrival_sentence_names_what_the_season_placed) {
     }
 }
 
-TEST_F(Readouts, without_a_view_a_walled_room_is_outdoors) {
+// The flat window has no view to ask: a walled room is indoors as its own map makes it, and an open
+// place out of doors.
+TEST_F(Readouts, without_a_view_a_walled_room_is_indoors_and_an_open_place_outdoors) {
     holiday::set_cheat("halloween");
     grid_map& hall = add_map("Hall", {{"border", "wall"}, {"coords", {0, 30, 0, 30}}});
-    EXPECT_EQ(holiday::entry_line(*hall.info).rfind("A cold, eerie fog lies over everything", 0), 0u);
+    grid_map& field = add_map("Field", {{"coords", {0, 30, 0, 30}}});
+    EXPECT_EQ(holiday::entry_line(*hall.info).find("fog"), std::string::npos) << holiday::entry_line(*hall.info);
+    EXPECT_EQ(holiday::entry_line(*field.info).rfind("A cold, eerie fog lies over everything", 0), 0u);
 }
 
 TEST_F(Readouts, a_fireplace_without_its_own_description_gets_the_seasons_note) {

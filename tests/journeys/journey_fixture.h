@@ -284,18 +284,19 @@ class Journey : public ::testing::Test {
 
     // The keys from the greeting to the throne room: the prompt, "Start a new adventure", the
     // name, the first gender, "Yes", the first answer to the queen and the last key of the opening.
-    void new_game(const std::string& name) {
+    // `heard_for` is how long the queen's question is listened to before it is answered.
+    void new_game(const std::string& name, double heard_for = 0.3) {
         step("the greeting").at(22).press(SDLK_SPACE);
         step_after("the title menu", "Please choose an option.").after(0.3).press(SDLK_RETURN);
-        through_the_opening(name);
+        through_the_opening(name, heard_for);
     }
     // The opening of a new game, from its name on.
-    void through_the_opening(const std::string& name) {
+    void through_the_opening(const std::string& name, double heard_for = 0.3) {
         step_after("naming the hero", "What is your name?").after(0.3).type(name);
         keys->after(0.2).press(SDLK_RETURN);
         step_after("choosing a gender", "Select your gender").after(0.3).press(SDLK_RETURN);
         step_after("ready to go", "Are you ready to go?").after(0.3).press(SDLK_RETURN);
-        step_after("answering the queen", "How do you answer the queen?").after(0.3).press(SDLK_RETURN);
+        step_after("answering the queen", "How do you answer the queen?").after(heard_for).press(SDLK_RETURN);
         step_after("the opening ends", "Press any key to continue.").after(0.3).press(SDLK_RETURN);
     }
 

@@ -231,7 +231,9 @@ TEST_F(ByEar, at_christmas_each_tree_of_a_hall_stands_apart_and_is_named_with_it
         long named = 0;
         for (std::size_t l = from; l < to && l < lines.size(); ++l) {
             const std::string& line = lines[l];
-            if (line.find("hristmas tree") == std::string::npos) continue;
+            // What the season put in the room is told on arriving; the readout names each tree where
+            // it stands.
+            if (line.find("hristmas tree is ") == std::string::npos) continue;
             ++named;
             EXPECT_TRUE(line.rfind("The Christmas tree is ", 0) == 0 ||
                         line.rfind("The grand Christmas tree is ", 0) == 0)

@@ -54,10 +54,30 @@ void make_writable(const fs::path& folder) {
     ::umount2(folder.c_str(), MNT_DETACH);
 }
 
-// A disk that is full for one file: its temporary file leads to /dev/full, so the write itself fails
-// with "No space left on device", as on a full disk.
-void make_full(const fs::path& file) {
-    fs::create_symlink("/dev/full", file.string() + ".tmp");
+// A disk that is full for one file: its folder on a small file system of its own, filled, holding a
+// copy of the file and links to the folder's other files (seen through a second mount of the
+// folder), so the write itself fails with "No space left on device". make_writable ends it. False
+// where the machine gives no right to mount.
+bool make_full(const fs::path& file) {
+    static const bool own_namespace =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const fs::path folder = file.parent_path();
+    const fs::path real = folder.string() + ".real";
+    fs::create_directories(real);
+    if (!own_namespace || ::mount(folder.c_str(), real.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        return false;
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().filename() == file.filename())
+            fs::copy_file(entry.path(), file);
+        else
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+    }
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+    return true;
 }
 
 // The words a read-only folder is told in, or, where the machine gives no right to mount, those of
@@ -195,6 +215,7 @@ TEST_F(SaveFaults, a_save_with_wend_on_a_full_or_read_only_disk_is_told_the_old_
          [&] {
              if (!said_since("Save your game?", marks.size() - 1)) return false;
              after_full = bytes_of(save);
+             make_writable(save.parent_path());
              read_only_words = read_only_or_blocked(save, mounted);
              return true;
          })
@@ -266,6 +287,7 @@ TEST_F(SaveFaults,
     step("louder on a read-only disk",
          [&] {
              if (!heard_since_last("could not be saved")) return false;
+             make_writable(settings.parent_path());
              read_only_words = read_only_or_blocked(settings, mounted);
              return true;
          })
@@ -797,6 +819,9 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
          dict_of({{"Green Slime", 2}}), "\"kills\" held 'a glass dragon' with 1, which no game holds"},
         {"Flags", "flags", strings({"no such flag"}), Outcome::held, PyValue::list(),
          "\"flags\" held 'no such flag', which no game holds"},
+        // A season's present claimed in the throne room is kept; one on a map the world has not is not.
+        {"Presents", "flags", strings({"gift:2026:Throne room:9,9,1,1", "gift:2026:Atlantis:1,1"}), Outcome::held,
+         strings({"gift:2026:Throne room:9,9,1,1"}), "\"flags\" held 'gift:2026:Atlantis:1,1', which no game holds"},
         {"Scenes", "seen_scenes", strings({"no_such_scene"}), Outcome::held, PyValue::list(),
          "\"seen_scenes\" held 'no_such_scene', which no game holds"},
         {"Chests", "open_chests", strings({"no_such_chest"}), Outcome::held, PyValue::list(),

@@ -123,9 +123,13 @@ TEST_F(HelpPages, a_manual_no_browser_shows_is_not_announced_and_is_offered_to_b
         })
         .press(SDLK_RETURN);  // Yes, read it here
     for (int i = 0; i < 5; ++i) in_menu(SDLK_DOWN);
-    in_menu(SDLK_ESCAPE);
+    in_menu(SDLK_ESCAPE);  // out of the reader, back to the help menu
+    leave();
     get_help(1);
     EXPECT_TRUE(keys->finished());
+    const std::vector<std::string> t = transcript();
+    EXPECT_EQ(std::count(t.begin(), t.end(), narrator_case("Help menu")), 2)
+        << "Escape in the reader goes back to the help menu it came from";
     EXPECT_EQ(opened, std::vector<std::string>{local("help.html")});
     EXPECT_FALSE(said(announcement("Game Manual")));
     EXPECT_TRUE(said("The game manual could not be opened in a web browser. It is the file " +

@@ -5,6 +5,8 @@
 
 #include "audio/mixer.h"
 #include "base/game_clock.h"
+#include "game/game.h"
+#include "holiday/holiday.h"
 #include "npcs/greetings.h"
 #include "window/window.h"
 #include "sensing/sensing.h"
@@ -86,7 +88,6 @@ TEST_F(Greetings, a_person_greets_once_per_approach_at_its_distances) {
 }
 
 TEST_F(Greetings, a_shopkeeper_greets_across_the_counter_with_the_games_own_sensing) {
-    install_npc_hooks();  // the game's own across_barrier, not a stand-in
     struct Case {
         bool counter;
         std::size_t greetings;
@@ -108,7 +109,9 @@ TEST_F(Greetings, a_shopkeeper_greets_across_the_counter_with_the_games_own_sens
 }
 
 TEST_F(Greetings, a_ghost_fixture_of_the_map_calls_out_through_the_games_own_list_of_ghosts) {
-    install_npc_hooks();
+    // The seasons' list, as the start-up fills it and hands it the game.
+    holiday::install_hooks();
+    holiday::install(game_context());
     greet_hooks::ghost_line = [](const GhostView& g) { return "Boo from " + g.name + "!"; };
     (*world_list[2].info)["fixtures"] = Json::array(
         {{{"kind", "ghost"}, {"coords", {10, 10, 10, 10}}, {"name", "a pale ghost"}},

@@ -636,10 +636,10 @@ TEST_F(RealWindow, a_saves_folder_that_cannot_hold_saves_is_told_and_the_game_pl
 }
 
 // The start-up clears what a save cut short left in saves/ ("Cole.mbs.tmp"), which is only ever a
-// plain file; a folder of that name keeps what it holds, and a link of that name stays with the file
-// it points at.
+// plain file; a folder of that name is set aside with what it holds, and a link of that name is set
+// aside still pointing at its file, so no later save writes into either.
 TEST_F(RealWindow,
-       the_start_up_clears_only_plain_leftovers_of_a_save_and_keeps_a_folder_or_link_of_that_name) {
+       the_start_up_clears_only_plain_leftovers_of_a_save_and_sets_a_folder_or_link_of_that_name_aside) {
     const fs::path saves = game_dir_ / "saves";
     fs::create_directories(saves / "Aria.mbs.tmp");
     std::ofstream(saves / "Aria.mbs.tmp" / "notes.txt") << "the player's own notes";
@@ -656,13 +656,16 @@ TEST_F(RealWindow,
         return;
     }
     expect_a_clean_end();
-    EXPECT_TRUE(fs::exists(saves / "Aria.mbs.tmp" / "notes.txt")) << "the folder was emptied";
-    EXPECT_TRUE(fs::is_symlink(saves / "Bryn.mbs.tmp")) << "the link was removed";
+    EXPECT_TRUE(fs::exists(saves / "Aria.mbs.tmp.aside" / "notes.txt")) << "the folder was emptied";
+    EXPECT_TRUE(fs::is_symlink(saves / "Bryn.mbs.tmp.aside")) << "the link was removed";
+    EXPECT_EQ(fs::read_symlink(saves / "Bryn.mbs.tmp.aside"), scratch_ / "letter.txt");
     EXPECT_TRUE(fs::exists(scratch_ / "letter.txt")) << "the link's file was removed";
+    EXPECT_FALSE(fs::exists(saves / "Aria.mbs.tmp")) << "the folder is still in the save's way";
+    EXPECT_FALSE(fs::is_symlink(saves / "Bryn.mbs.tmp")) << "the link is still in the save's way";
     EXPECT_FALSE(fs::exists(saves / "Cole.mbs.tmp")) << "the leftover of a save was kept";
     const std::string log = joined(game_errors());
     for (const std::string kept : {"Aria.mbs.tmp is a folder", "Bryn.mbs.tmp is a link"})
-        EXPECT_NE(log.find(kept + ", not a file the game's saves leave; it is left as it is"),
+        EXPECT_NE(log.find(kept + ", not a file the game's saves leave; it is set aside as "),
                   std::string::npos)
             << log;
     EXPECT_NE(log.find("Cole.mbs.tmp was left by a write cut short and was removed"), std::string::npos)

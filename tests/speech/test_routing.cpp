@@ -264,7 +264,7 @@ TEST_F(Routing, wait_speech_returns_when_the_engine_is_idle_and_a_quit_request_e
 
 TEST_F(Routing, talk_waits_for_the_engine_and_both_speaking_functions_write_the_transcript) {
     voice::PiperSpeech& e = start();
-    window::talk2("through the reader");
+    window::screen_reader_talk("through the reader");
     window::talk("through the engine");
     EXPECT_FALSE(e.busy());
     EXPECT_EQ(spoken(), (std::vector<std::string>{"through the engine"}));

@@ -73,7 +73,6 @@ TEST_F(DemoWorld, every_scene_uses_known_steps_and_plays_without_a_fault) {
     for (auto& [id, record] : tables::monsters_by_id)
         if (record) *record = test_support::one_blow_creature(record->value("name", id));
     fight_by_key();
-    install_npc_hooks();  // the people's portraits and greetings, as the game has them
     LogCapture log;
     for (const Record& scene : tables::scenes_list) {
         stand(0, {5, 9});

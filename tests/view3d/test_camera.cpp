@@ -1,6 +1,7 @@
 // The third-person hero and chase camera, free look with its keys, pull-in and probe timing, the
 // view's speech, and the tilt watching with its bands, rests and room notes, on the renderer's own
 // frames and the virtual clock.
+#include <algorithm>
 #include <cmath>
 #include <osg/MatrixTransform>
 
@@ -559,6 +560,36 @@ TEST_F(Tilt, a_room_newly_entered_is_summed_up_once_per_season_unless_the_view_m
     run(3.0);
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[1].text.rfind("The room has a window and a fireplace.", 0), 0u);
+}
+
+// A cave of two caverns with a fire in the first: the fire is told on coming into the first cavern,
+// each time, and never in the far cavern; the readout hears it only when it has not been told.
+TEST_F(Tilt, a_cave_is_summed_up_by_the_part_the_hero_stands_in_on_coming_into_it) {
+    view3d::install_into_game();
+    gravindor::grid_map& cave =
+        make_map("Cave", {{"border", "wall"}, {"dungeon", 1},
+                          {"regions", Json::array({Json::array({"the first cavern", {1, 18, 1, 6}}),
+                                                   Json::array({"the far cavern", {1, 18, 8, 17}})})},
+                          {"fixtures", {{{"kind", "campfire"}, {"coords", {7, 7, 4, 4}}}}}});
+    const std::string fire = "The room has a campfire.";
+    auto told = [&] {
+        const std::vector<std::string> t = texts();
+        return static_cast<int>(std::count(t.begin(), t.end(), fire));
+    };
+    auto walk_to = [&](int x, int y) {
+        gravindor::player.coords = {x, y};
+        run(0.5);
+    };
+    enter(cave, 5, 3);
+    run(3.0);
+    EXPECT_EQ(told(), 1) << "told on coming into the cave, in the first cavern";
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "a readout in the same cavern does not tell it again";
+    walk_to(5, 12);
+    EXPECT_EQ(told(), 1) << "nothing of a fire in the far cavern";
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "the far cavern holds nothing";
+    walk_to(5, 3);
+    EXPECT_EQ(told(), 2) << "told again on coming back into the first cavern";
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/plain_file.h"
 #include "base/rng.h"
 #include "window/window.h"
 #include "window_test_support.h"
@@ -68,7 +69,7 @@ TEST_F(Utilities, good_file_tells_a_missing_file_from_a_broken_one) {
     EXPECT_EQ(window::good_file("/data/nowhere/none.mbs"), 0);
     EXPECT_EQ(window::good_file("/data/Cascadia.ttf"), 1);
     std::filesystem::create_directory(folder.data("a folder"));
-    EXPECT_THROW(window::good_file("/data/a folder"), std::system_error);
+    EXPECT_THROW(window::good_file("/data/a folder"), plain_file::NotPlain);
     folder.write(folder.data("plain"), "x");
     EXPECT_THROW(window::good_file("/data/plain/inside"), std::system_error);
 }

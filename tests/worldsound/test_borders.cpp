@@ -97,7 +97,7 @@ class Shore : public SoundWorld {
 
     void frames(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            soundscape2();
+            border_soundscape();
             wait(1.0 / 60);
         }
     }
@@ -165,13 +165,13 @@ TEST_F(Shore, a_named_wall_near_the_hero_is_heard_from_its_side) {
 }
 
 TEST_F(Shore, two_calls_less_than_a_twentieth_of_a_second_apart_do_the_work_once) {
-    soundscape2();
+    border_soundscape();
     player.coords = {0, 20};
     wait(0.01);
-    soundscape2();
+    border_soundscape();
     EXPECT_EQ(count_plays("sea"), 0);
     wait(0.05);
-    soundscape2();
+    border_soundscape();
     EXPECT_EQ(count_plays("sea"), 1);
 }
 

@@ -130,9 +130,8 @@ TEST_F(AnswersKept, a_refused_number_is_asked_again_and_what_was_typed_before_it
     EXPECT_TRUE(keys->finished());
 }
 
-// Off until the fake voice holds these lines as long as the real voice does: as written it
-// hears neither line, and it passed without the key it checks being kept.
-TEST_F(AnswersKept, DISABLED_escape_pressed_while_the_builder_still_speaks_leaves_the_question_after_the_line) {
+// The fake voice holds each line for its length, so the Escape lands while the line still plays.
+TEST_F(AnswersKept, escape_pressed_while_the_builder_still_speaks_leaves_the_question_after_the_line) {
     add_map("Throne room");
     speak_through_the_fake_engine();
     const std::string taken = "There is already a map called Throne room. Give the new one a name of its own.";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -15,9 +16,13 @@
 #include "builder/place_settings.h"
 #include "builder/triggers.h"
 #include "builder_fixture.h"
+#include "menus/closing.h"
+#include "speech/voice.h"
 #include "tables/tables.h"
 #include "tests/support/build_dirs.h"
 #include "tests/support/menu_keys.h"
+#include "tests/support/voice_engine.h"
+#include "window/speech_routing.h"
 
 namespace builder_test {
 namespace {
@@ -97,6 +102,8 @@ struct Question {
 
 // The manager as a designer opens it with the builder's key, on Fernhollow at 10, 12 facing north.
 const char* const kManager = "manager";
+// How many reads of the keys a step waits for what it waits for.
+constexpr int kPatience = 3000;
 
 const std::vector<Question>& page_questions() {
     static const std::vector<Question> all = {
@@ -452,13 +459,29 @@ class EveryQuestion : public Builder {
         add_map("Fernhollow", {{"coords", {0, 20, 0, 20}}});
         add_map("The wilds", {{"coords", {0, 20, 0, 20}}, {"overworld", 1}});
         builder::question_asked = [this](const std::source_location& at, const std::string& prompt) {
-            asked.push_back({site(at.file_name(), at.line()), prompt, lines.size()});
+            asked.push_back({site(at.file_name(), at.line()), prompt, lines.size(), keys->delivered_steps()});
         };
     }
     void TearDown() override {
         triggers::SCRIPTS().erase("ring_bell");
+        window::speech = nullptr;
+        engine.reset();
         Builder::TearDown();
     }
+    // The fake voice engine, which holds each line for its length as the voice does, so that a key
+    // can be pressed while the builder still speaks. The keys that reach a question are chosen by
+    // ear from the screen reader's lines; the voice takes the narrator's lines from the key that
+    // reaches the question on.
+    void make_the_fake_voice() {
+        const fs::path root = fs::current_path();
+        install_narrator_test();
+        voice_test::add_voice(root / "piper" / "voices", voice_test::kNarratorModel,
+                              voice_test::listed_voice_description(voice_test::kNarratorModel, 1));
+        voice_test::use_fake_engine(root);
+        engine = std::make_unique<voice::PiperSpeech>();
+        engine->synth_timeout = 2.0;
+    }
+    void voice_on() { window::speech = engine.get(); }
 
     // What every question starts from: the hero on Fernhollow at 10, 12 facing north, and on its
     // maps and in the game's lists one of each thing the pages edit.
@@ -591,6 +614,7 @@ class EveryQuestion : public Builder {
         lines.clear();
         asked.clear();
         leaving = false;
+        closed_at_escape.reset();
         furnish();
         if (q.a_script_written)
             triggers::script("ring_bell", [](const gravindor::TriggerApi&) { return false; });
@@ -609,33 +633,50 @@ class EveryQuestion : public Builder {
         }
         return std::nullopt;
     }
-    void steps(const std::vector<std::string>& all) {
-        for (const std::string& s : all) {
+    // `last_key`, when given, runs as the last of the steps' keys is pressed.
+    void steps(const std::vector<std::string>& all, const std::function<void()>& last_key = nullptr) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const std::string& s = all[i];
+            const std::function<void()> pressing = i + 1 == all.size() ? last_key : nullptr;
+            const auto ready = [pressing] {
+                if (pressing) pressing();
+                return true;
+            };
             if (s.starts_with(">")) {
-                test_support::pick_by_ear(*keys, lines, s.substr(1));
+                test_support::pick_by_ear(*keys, lines, s.substr(1), pressing);
             } else if (s == "^") {
-                keys->after(0.5).press(SDLK_ESCAPE);
+                keys->after(0.5).when(ready).press(SDLK_ESCAPE);
             } else {
                 keys->after(0.5).type(s);
-                keys->after(0.2).press(SDLK_RETURN);
+                keys->after(0.2).when(ready).press(SDLK_RETURN);
             }
         }
     }
     // Escape from each menu in turn until the page closes; the manager is left by as many as it
-    // takes, the first of them telling that every key before it was read.
+    // takes, the first of them telling that every key before it was read. A question left open
+    // takes the keys meant for the menus, which then never come.
     void leave(const Question& q) {
-        if (q.page != std::string(kManager)) {
-            for (int i = 0; i < q.leave; ++i) test_support::leave(*keys);
-            return;
-        }
-        keys->after_reads(3)
-            .when([this] {
-                if (window::menu_mode_depth == 0) return false;
-                leaving = true;
-                return true;
-            })
-            .press(SDLK_ESCAPE);
-        for (int i = 0; i < 12; ++i) test_support::leave(*keys);
+        const auto escape_a_menu = [this](bool first) {
+            auto reads = std::make_shared<int>(0);
+            keys->after_reads(3)
+                .when([this, first, reads] {
+                    if (++*reads > kPatience) throw events::ScriptExhausted{"no menu came back to leave"};
+                    if (!menu_to_leave()) return false;
+                    if (first) leaving = true;
+                    return true;
+                })
+                .press(SDLK_ESCAPE);
+        };
+        const bool manager = q.page == std::string(kManager);
+        for (int i = 0; i < (manager ? 13 : q.leave); ++i) escape_a_menu(manager && i == 0);
+    }
+    // A menu is open and it is not one an Escape already pressed is still to close; the Escape
+    // pressed now is counted as it.
+    bool menu_to_leave() {
+        if (window::menu_mode_depth == 0) return false;
+        if (closed_at_escape && gravindor::list_menus_closed() <= *closed_at_escape) return false;
+        closed_at_escape = gravindor::list_menus_closed();
+        return true;
     }
     // Every key scripted up to the leaving was read, and the page closed.
     bool all_keys_read(const Question& q) const {
@@ -658,25 +699,57 @@ class EveryQuestion : public Builder {
         return out;
     }
 
-    // Escape once the question's line has been said: what it asks about stays as it was.
-    ::testing::AssertionResult escape_keeps(const Question& q) {
+    // Escape once the question's line has been said, or, with the voice on, while the builder still
+    // speaks after the key that reached it: the question is left, and what it asks about stays as
+    // it was.
+    ::testing::AssertionResult escape_keeps(const Question& q, bool while_speaking = false) {
         const Json was = before(q);
         fresh_keys(q);
-        steps(q.reach);
+        window::speech = nullptr;
+        if (while_speaking && q.reach.empty()) voice_on();
+        // The Enter that chooses the reaching entry closes its menu: a menu to leave is one after it.
+        const bool chosen = !q.reach.empty() && q.reach.back().starts_with(">");
+        steps(q.reach, [this, while_speaking, chosen] {
+            if (while_speaking) voice_on();
+            if (chosen) closed_at_escape = gravindor::list_menus_closed();
+        });
+        escaped_at.reset();
+        // While speaking: once the voice says a line after the key that reached the question.
+        auto reads = std::make_shared<int>(0);
+        const auto escape = [this, &q, while_speaking, reads] {
+            if (++*reads > kPatience) throw events::ScriptExhausted{"the builder said nothing after the key"};
+            if (while_speaking && !(window::speech && window::speech->busy())) return false;
+            if (q.menu_only && !menu_to_leave()) return false;
+            escaped_at = keys->delivered_steps();
+            return true;
+        };
         if (q.menu_only)
-            test_support::leave(*keys);
+            keys->after_reads(3).when(escape).press(SDLK_ESCAPE);
+        else if (while_speaking)
+            keys->after_reads(1).when(escape).press(SDLK_ESCAPE);
         else
-            keys->after(0.5).press(SDLK_ESCAPE);
+            keys->after(0.5).when(escape).press(SDLK_ESCAPE);
         leave(q);
         std::string why;
         const std::optional<Json> ran = run_on_keys(q, why);
+        window::speech = nullptr;
         if (!ran) return ::testing::AssertionFailure() << why;
         const Json& result = *ran;
         if (!all_keys_read(q)) return ::testing::AssertionFailure() << "keys left over: " << heard_lines();
         if (at(result, q.field) != at(was, q.field))
             return ::testing::AssertionFailure() << at(result, q.field).dump() << " after Escape, not "
                                                  << at(was, q.field).dump();
+        if (left_by_escape().empty()) return ::testing::AssertionFailure() << "the Escape left no question";
         return ::testing::AssertionSuccess();
+    }
+    // The questions the Escape left: those asked after the key before it, and, for an Escape read
+    // ahead while a line was said, those it then answered.
+    std::set<std::string> left_by_escape() const {
+        std::set<std::string> out;
+        if (!escaped_at) return out;
+        for (const Asked& a : asked)
+            if (a.steps == *escaped_at || a.steps == *escaped_at + 1) out.insert(a.where);
+        return out;
     }
     // A bad answer refused with its reach and asked again; then a good one, and what was typed on
     // the way stands in what the page leaves.
@@ -693,6 +766,7 @@ class EveryQuestion : public Builder {
         if (!ran) return ::testing::AssertionFailure() << why;
         const Json& result = *ran;
         if (!all_keys_read(q)) return ::testing::AssertionFailure() << "keys left over: " << heard_lines();
+        refused_site.reset();
         const std::string refusal = q.refusal ? std::string(q.refusal) : std::string(q.bad) + " won't do.";
         const auto said = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
             return q.refusal ? l == narrator_case(refusal) : l.ends_with(refusal);
@@ -700,19 +774,18 @@ class EveryQuestion : public Builder {
         if (said == lines.end()) return ::testing::AssertionFailure() << "no refusal: " << heard_lines();
         if (!q.refusal && *said == narrator_case(refusal))
             return ::testing::AssertionFailure() << "the refusal tells no reach";
-        if (q.again) {
-            // Asked again, not the page's questions from their first: the refused question's words
-            // follow the refusal.
-            const std::size_t refused_at = static_cast<std::size_t>(said - lines.begin());
-            const auto refused = std::find_if(asked.rbegin(), asked.rend(),
-                                              [&](const Asked& a) { return a.heard_from <= refused_at; });
-            if (refused == asked.rend()) return ::testing::AssertionFailure() << "no question before the refusal";
-            const std::string words = refused->prompt.substr(0, 30);
-            if (std::none_of(said + 1, lines.end(),
-                             [&](const std::string& l) { return l.find(words) != std::string::npos; }))
-                return ::testing::AssertionFailure() << "\"" << refused->prompt << "\" was not asked again: "
-                                                     << heard_lines();
-        }
+        const std::size_t refused_at = static_cast<std::size_t>(said - lines.begin());
+        const auto refused =
+            std::find_if(asked.rbegin(), asked.rend(), [&](const Asked& a) { return a.heard_from <= refused_at; });
+        if (refused == asked.rend()) return ::testing::AssertionFailure() << "no question before the refusal";
+        refused_site = refused->where;
+        // Asked again, not the page's questions from their first: the refused question's words
+        // follow the refusal.
+        const std::string words = refused->prompt.substr(0, 30);
+        if (q.again && std::none_of(said + 1, lines.end(),
+                                    [&](const std::string& l) { return l.find(words) != std::string::npos; }))
+            return ::testing::AssertionFailure() << "\"" << refused->prompt << "\" was not asked again: "
+                                                 << heard_lines();
         const std::string dump = result.dump();
         for (const std::string& s : q.reach)
             if (!s.starts_with(">") && dump.find(s) == std::string::npos && q.made)
@@ -732,17 +805,31 @@ class EveryQuestion : public Builder {
         std::string where;
         std::string prompt;
         std::size_t heard_from;
+        // How many steps of the script had been read when it was asked.
+        std::size_t steps;
     };
     std::vector<Asked> asked;
     // The manager's leaving has begun: every key before it was read.
     bool leaving = false;
+    // How many menus had closed when the last Escape at a menu was pressed.
+    std::optional<int> closed_at_escape;
+    // The step of the script that pressed Escape at the question.
+    std::optional<std::size_t> escaped_at;
+    // Where the question refused was asked from.
+    std::optional<std::string> refused_site;
+    std::unique_ptr<voice::PiperSpeech> engine;
 };
 
 TEST_F(EveryQuestion, escape_after_a_questions_line_leaves_what_it_asks_about_as_it_was) {
     for (const Question& q : page_questions()) EXPECT_TRUE(escape_keeps(q)) << q.what;
 }
 
-TEST_F(EveryQuestion, a_number_out_of_its_bounds_is_refused_with_its_reach_and_what_was_typed_before_it_stands) {
+TEST_F(EveryQuestion, escape_while_the_builder_still_speaks_after_the_key_that_reached_a_question_leaves_it) {
+    make_the_fake_voice();
+    for (const Question& q : page_questions()) EXPECT_TRUE(escape_keeps(q, true)) << q.what;
+}
+
+TEST_F(EveryQuestion, a_bad_answer_is_refused_with_its_reach_and_what_was_typed_before_it_stands) {
     for (const Question& q : page_questions()) {
         if (q.bad) {
             EXPECT_TRUE(refuses_and_keeps(q)) << q.what;
@@ -751,26 +838,54 @@ TEST_F(EveryQuestion, a_number_out_of_its_bounds_is_refused_with_its_reach_and_w
 }
 
 TEST_F(EveryQuestion, every_question_in_the_builders_code_is_reached_by_a_designers_keys) {
-    std::set<std::string> reached;
+    // Each question's sites: asked on the way, left by Escape after its line and while the builder
+    // still spoke, and refused keeping what came before.
+    std::set<std::string> reached, kept_after, kept_while_speaking, refused;
+    const auto add = [](std::set<std::string>& to, const std::set<std::string>& sites) {
+        to.insert(sites.begin(), sites.end());
+    };
     for (const Question& q : page_questions()) {
-        escape_keeps(q);
-        for (const std::string& s : sites_reached()) reached.insert(s);
-        if (q.bad) refuses_and_keeps(q);
-        for (const std::string& s : sites_reached()) reached.insert(s);
+        if (escape_keeps(q)) add(kept_after, left_by_escape());
+        add(reached, sites_reached());
+        if (q.bad) {
+            if (refuses_and_keeps(q) && refused_site) refused.insert(*refused_site);
+            add(reached, sites_reached());
+        }
+    }
+    make_the_fake_voice();
+    for (const Question& q : page_questions()) {
+        if (escape_keeps(q, true)) add(kept_while_speaking, left_by_escape());
+        add(reached, sites_reached());
     }
     const std::map<std::string, std::string> in_code = questions_in_the_code();
     std::string missed;
-    std::size_t reached_in_code = 0;
+    std::size_t reached_in_code = 0, kept_both = 0;
     for (const auto& [where, text] : in_code) {
         if (reached.count(where))
             ++reached_in_code;
         else
             missed += "\n  " + where + "  " + text;
+        if (kept_after.count(where) && kept_while_speaking.count(where)) ++kept_both;
     }
     for (const std::string& where : reached)
         EXPECT_TRUE(in_code.count(where)) << where << " asks a question the search of the code does not find";
     EXPECT_TRUE(missed.empty()) << reached_in_code << " of the " << in_code.size()
                                 << " questions in the builder's code are reached by keys; not reached:" << missed;
+    std::string not_kept;
+    for (const auto& [where, text] : in_code)
+        if (reached.count(where) && !(kept_after.count(where) && kept_while_speaking.count(where)))
+            not_kept += "\n  " + where + (kept_after.count(where) ? "" : ", after its line") +
+                        (kept_while_speaking.count(where) ? "" : ", while the builder speaks");
+    // A question reached only on the way to another is left by the Escape at that other, as the
+    // questions a number's menu asks by typing are.
+    RecordProperty("typed_questions", static_cast<int>(in_code.size()));
+    RecordProperty("reached_by_keys", static_cast<int>(reached_in_code));
+    RecordProperty("kept_on_escape_during_and_after", static_cast<int>(kept_both));
+    RecordProperty("bad_values_refused_keeping_answers", static_cast<int>(refused.size()));
+    std::cout << "typed questions " << in_code.size() << " / reached by keys " << reached_in_code
+              << " / kept on Escape during and after the line " << kept_both
+              << " / bad values refused keeping earlier answers " << refused.size() << "\n"
+              << "not left by an Escape of their own:" << not_kept << "\n";
 }
 
 }  // namespace

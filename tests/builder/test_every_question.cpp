@@ -73,7 +73,7 @@ std::map<std::string, std::string> questions_in_the_code() {
 // One question and the keys that reach it from its page. A step that begins with ">" chooses the
 // menu entry that begins with the rest, by ear; "^" is Escape; any other is typed and entered.
 struct Question {
-    const char* what;
+    std::string what;
     const char* page;
     std::vector<std::string> reach;
     // Where the page's result holds what the question asks about; empty: the whole result.
@@ -203,6 +203,20 @@ const std::vector<Question>& page_questions() {
         {.what = "a new trigger's depth", .page = "trigger",
          .reach = {">Place a new invisible trigger", ">1", ">Another amount"}, .bad = "21", .good = "8",
          .then = {">Done"}, .made = false},
+
+        {.what = "a monster's hit points, at its menu", .page = kManager,
+         .reach = {">Monsters", ">Slime", ">Green Slime", ">Hit points"}, .field = "/monsters/slime/0",
+         .menu_only = true},
+        {.what = "a weapon's special effect, at its menu", .page = kManager,
+         .reach = {">Items and gear", ">Weapons", ">a rusty sword", ">Special effects", ">Health restored"},
+         .field = "/weapons/0", .menu_only = true},
+        {.what = "the chest's name, at its menu", .page = "chest", .reach = {">Name"}, .field = "/name",
+         .menu_only = true},
+        {.what = "a wall's name, at its menu", .page = kManager,
+         .reach = {">Walls and regions", ">Walls", ">Old wall", ">Rename it"}, .field = "/maps/0/walls",
+         .menu_only = true},
+        {.what = "a new trigger's width", .page = "trigger", .reach = {">Place a new invisible trigger"},
+         .menu_only = true},
 
         // ---- From the manager
         {.what = "a bag item's price", .page = kManager,
@@ -447,6 +461,30 @@ const std::vector<Question>& page_questions() {
                    ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner", ">From the bottom left", ">hedge", ">One route only", ">No", ">Use a number"},
          .field = "/maps/0/walls", .opens = 6},
     };
+    return all;
+}
+
+// A number's menu of presets is a question of its own: a number typed from its last entry, Another
+// amount, is also left at its menu.
+const std::vector<Question>& every_question() {
+    static const std::vector<Question> all = [] {
+        std::vector<Question> out = page_questions();
+        for (const Question& q : page_questions()) {
+            if (q.reach.empty() || q.menu_only) continue;
+            const std::string& last = q.reach.back();
+            if (last != ">Another amount" && !last.starts_with(">Another length")) continue;
+            Question menu = q;
+            menu.what += ", at its menu";
+            menu.reach.pop_back();
+            menu.menu_only = true;
+            menu.bad = nullptr;
+            if (std::none_of(out.begin(), out.end(), [&](const Question& o) {
+                    return o.page == menu.page && o.reach == menu.reach && o.menu_only;
+                }))
+                out.push_back(std::move(menu));
+        }
+        return out;
+    }();
     return all;
 }
 
@@ -756,7 +794,8 @@ class EveryQuestion : public Builder {
     ::testing::AssertionResult refuses_and_keeps(const Question& q) {
         const Json was = before(q);
         fresh_keys(q);
-        steps(q.reach);
+        reached_at = 0;
+        steps(q.reach, [this] { reached_at = keys->delivered_steps() + 1; });
         steps({q.bad});
         if (q.again) steps({q.good});
         steps(q.then);
@@ -766,7 +805,7 @@ class EveryQuestion : public Builder {
         if (!ran) return ::testing::AssertionFailure() << why;
         const Json& result = *ran;
         if (!all_keys_read(q)) return ::testing::AssertionFailure() << "keys left over: " << heard_lines();
-        refused_site.reset();
+        refused_sites.clear();
         const std::string refusal = q.refusal ? std::string(q.refusal) : std::string(q.bad) + " won't do.";
         const auto said = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
             return q.refusal ? l == narrator_case(refusal) : l.ends_with(refusal);
@@ -778,7 +817,10 @@ class EveryQuestion : public Builder {
         const auto refused =
             std::find_if(asked.rbegin(), asked.rend(), [&](const Asked& a) { return a.heard_from <= refused_at; });
         if (refused == asked.rend()) return ::testing::AssertionFailure() << "no question before the refusal";
-        refused_site = refused->where;
+        // The questions refused: those the key that reached them opened, up to the refusal.
+        refused_sites.clear();
+        for (const Asked& a : asked)
+            if (a.steps == reached_at && a.heard_from <= refused_at) refused_sites.insert(a.where);
         // Asked again, not the page's questions from their first: the refused question's words
         // follow the refusal.
         const std::string words = refused->prompt.substr(0, 30);
@@ -815,22 +857,24 @@ class EveryQuestion : public Builder {
     std::optional<int> closed_at_escape;
     // The step of the script that pressed Escape at the question.
     std::optional<std::size_t> escaped_at;
-    // Where the question refused was asked from.
-    std::optional<std::string> refused_site;
+    // The step of the script that followed the key that reached the question.
+    std::size_t reached_at = 0;
+    // Where the questions refused were asked from.
+    std::set<std::string> refused_sites;
     std::unique_ptr<voice::PiperSpeech> engine;
 };
 
 TEST_F(EveryQuestion, escape_after_a_questions_line_leaves_what_it_asks_about_as_it_was) {
-    for (const Question& q : page_questions()) EXPECT_TRUE(escape_keeps(q)) << q.what;
+    for (const Question& q : every_question()) EXPECT_TRUE(escape_keeps(q)) << q.what;
 }
 
 TEST_F(EveryQuestion, escape_while_the_builder_still_speaks_after_the_key_that_reached_a_question_leaves_it) {
     make_the_fake_voice();
-    for (const Question& q : page_questions()) EXPECT_TRUE(escape_keeps(q, true)) << q.what;
+    for (const Question& q : every_question()) EXPECT_TRUE(escape_keeps(q, true)) << q.what;
 }
 
 TEST_F(EveryQuestion, a_bad_answer_is_refused_with_its_reach_and_what_was_typed_before_it_stands) {
-    for (const Question& q : page_questions()) {
+    for (const Question& q : every_question()) {
         if (q.bad) {
             EXPECT_TRUE(refuses_and_keeps(q)) << q.what;
         }
@@ -844,16 +888,16 @@ TEST_F(EveryQuestion, every_question_in_the_builders_code_is_reached_by_a_design
     const auto add = [](std::set<std::string>& to, const std::set<std::string>& sites) {
         to.insert(sites.begin(), sites.end());
     };
-    for (const Question& q : page_questions()) {
+    for (const Question& q : every_question()) {
         if (escape_keeps(q)) add(kept_after, left_by_escape());
         add(reached, sites_reached());
         if (q.bad) {
-            if (refuses_and_keeps(q) && refused_site) refused.insert(*refused_site);
+            if (refuses_and_keeps(q)) add(refused, refused_sites);
             add(reached, sites_reached());
         }
     }
     make_the_fake_voice();
-    for (const Question& q : page_questions()) {
+    for (const Question& q : every_question()) {
         if (escape_keeps(q, true)) add(kept_while_speaking, left_by_escape());
         add(reached, sites_reached());
     }

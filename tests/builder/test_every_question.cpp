@@ -1,8 +1,9 @@
-// Every typed question of the builder, reached from its page by keys as a designer reaches it:
-// Escape after the question's line leaves what it asks about as it was, and a number out of its
-// bounds is refused with its reach and asked again, so what was typed before it stands. Which
-// questions there are is read from the builder's own code at test time: every call of a function
-// that tells `question_asked`, so a new question nobody reaches is named.
+// Every typed question of the builder, reached from its page or from the manager by keys as a
+// designer reaches it: Escape after the question's line, and Escape while the builder still speaks
+// after the key that reached it, leave what it asks about as it was; a number out of its bounds is
+// refused with its reach and asked again, and a name already taken is refused, so what was typed
+// before it stands. Which questions there are is read from the builder's own code at test time:
+// every call of a function that tells `question_asked`, so a new question nobody reaches is named.
 #include <filesystem>
 #include <fstream>
 #include <functional>

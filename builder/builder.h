@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -341,6 +342,12 @@ ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std
 bool yes(const std::string& prompt);
 // Says the line and waits until it is heard.
 void say(const std::string& msg);
+// Told of each typed question as it is asked: the line of the builder's code that asks it and the
+// question's words. Nothing listens in the game; the tests count by it which of the questions in
+// the builder's code a designer's keys reach.
+extern std::function<void(const std::source_location& from, const std::string& prompt)> question_asked;
+// What every asking function calls first: tells question_asked, when anything listens.
+void tell_asked(const std::source_location& from, const std::string& prompt);
 // What a typed question answers: the text typed, or nothing when the designer left the question by
 // Escape, which leaves whatever it asks about as it was.
 using Typed = std::optional<std::string>;
@@ -349,14 +356,16 @@ using Typed = std::optional<std::string>;
 // with `when_blank` (empty: "A line of blanks only would say nothing.") and asked again.
 // " Currently: " and `current` follow the prompt when there is a current text.
 Typed ask_text(const std::string& prompt, const std::optional<std::string>& current = std::nullopt,
-               const std::string& when_blank = "");
+               const std::string& when_blank = "", std::source_location asked_at = std::source_location::current());
 // The same for a question that offers leaving it empty: Enter on an empty or blank entry answers "".
-Typed ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+Typed ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current = std::nullopt,
+                        std::source_location asked_at = std::source_location::current());
 
 // A typed name: any text, digits and words such as "Nan" as well, but not blanks alone, which would
 // be silent in every list; that is said and asked again. " Currently: " and `current` follow the
 // prompt as for ask_text.
-Typed ask_name(const std::string& prompt, const std::optional<std::string>& current = std::nullopt);
+Typed ask_name(const std::string& prompt, const std::optional<std::string>& current = std::nullopt,
+               std::source_location asked_at = std::source_location::current());
 // Whether `name` is a word the game uses for "no item", which a catalog's item can't be called.
 bool means_no_item(const std::string& name);
 
@@ -373,26 +382,26 @@ struct NumberOptions {
 // A preset (itself, not its label) or a typed whole number as typed, a refused one asked again with
 // its reason; nothing when backed out of.
 std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,
-                                const NumberOptions& options = {});
+                                const NumberOptions& options = {}, std::source_location asked_at = std::source_location::current());
 // The largest amount of gold, keys, items or points a page takes: the game adds amounts up in whole
 // numbers, and a find hands over each item it gives one by one.
 inline constexpr std::int64_t MAX_AMOUNT = 9999;
 // pick_number for an amount, with the one rule for amounts: a typed amount is a whole number from 1
 // to MAX_AMOUNT.
 std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Json>& presets,
-                                NumberOptions options = {});
+                                NumberOptions options = {}, std::source_location asked_at = std::source_location::current());
 // Options under the same rule for a price, which may also be 0: an item priced 0 is kept, and no shop
 // offers it.
 NumberOptions price_rule(NumberOptions options = {});
 // A typed price under that rule; outside its bounds the reason is said and the price asked again.
-std::optional<std::int64_t> ask_price(const std::string& prompt);
+std::optional<std::int64_t> ask_price(const std::string& prompt, std::source_location asked_at = std::source_location::current());
 // A typed whole number from lo to hi; outside them it says `refusal`, or words naming the bounds,
 // followed by "<typed> won't do.", and asks again. Nothing when the designer leaves by Escape.
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
-                                             const std::string& refusal = "");
+                                             const std::string& refusal = "", std::source_location asked_at = std::source_location::current());
 // A name from the presets (repeats dropped) or typed; nothing when backed out of.
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
-                                     const std::string& other = "Type a different name");
+                                     const std::string& other = "Type a different name", std::source_location asked_at = std::source_location::current());
 
 // The title a sound or music path is heard by: "Castle" for "sfx/music/castle.ogg", "Boss battle 1" for
 // "sfx/music/boss battle1.ogg", "none" for none. Stored files keep the path.
@@ -527,7 +536,8 @@ std::string describe(const item& obj);
 // whole numbers, and `past_edge` tiles past the map's edge are taken too. " Currently: " and
 // `current` follow the prompt when there is one. A number refused says why and is asked again.
 std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on = nullptr, char axis = 'x',
-                                  int past_edge = 0, std::optional<int> current = std::nullopt);
+                                  int past_edge = 0, std::optional<int> current = std::nullopt,
+                                  std::source_location asked_at = std::source_location::current());
 // "4, 9", with ", outside the map" when the tile lies outside its map.
 std::string position_text(const Json& d);
 bool outside_warning(const grid_map& loc, int x, int y);
@@ -772,7 +782,8 @@ std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d);
 // and north.
 std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind,
                                                  const std::optional<std::pair<int, int>>& current = std::nullopt,
-                                                 const std::optional<Tile>& corner = std::nullopt);
+                                                 const std::optional<Tile>& corner = std::nullopt,
+                                                 std::source_location asked_at = std::source_location::current());
 std::string glow_text(const Json& fixture);
 std::string lift_text(const Json& fixture);
 std::string flame_text(const Json& d);
@@ -789,7 +800,8 @@ std::string hanging_label(const Json& hanging);
 // A wall tile to the builder: some wall covers it and it is no wall hole.
 bool wall_here(const grid_map& loc, Tile t);
 // A wall hanging's description, never blank; nothing when the designer leaves the question.
-Typed ask_description(const std::string& kind, const std::optional<std::string>& current = std::nullopt);
+Typed ask_description(const std::string& kind, const std::optional<std::string>& current = std::nullopt,
+                      std::source_location asked_at = std::source_location::current());
 void add_hanging_here(grid_map& loc);
 // The hanging's page: true when the hero was moved before it.
 bool edit_hanging(grid_map& loc, Json& hanging);

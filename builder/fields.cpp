@@ -53,7 +53,8 @@ void play_path(const std::string& path) {
 }  // namespace
 
 std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on, char axis, int past_edge,
-                                  std::optional<int> current) {
+                                  std::optional<int> current, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     std::string refusal = "That is farther than any map reaches.";
     if (on) {

@@ -121,7 +121,8 @@ std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d) {
 }
 
 std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const std::optional<std::pair<int, int>>& current,
-                                                 const std::optional<Tile>& corner) {
+                                                 const std::optional<Tile>& corner, std::source_location asked_at) {
+    tell_asked(asked_at, "The size of " + kind + ".");
     const std::pair<int, int> start = current.value_or(fixtures::kind_entry(kind).size);
     // Nothing runs past the map's edge from the tile it starts on: a new thing away from the hero
     // for its depth and to both sides of that tile for its width; one resized east and north of its
@@ -411,11 +412,13 @@ bool wall_here(const grid_map& loc, Tile t) {
     return !(holes && holes->is_array() && std::find(holes->begin(), holes->end(), tile) != holes->end());
 }
 
-Typed ask_description(const std::string& kind, const std::optional<std::string>& current) {
+Typed ask_description(const std::string& kind, const std::optional<std::string>& current,
+                      std::source_location asked_at) {
     (void)kind;
-    const Typed typed = ask_text(
-        "Describe it for players who cannot see it. This is read out when they face it and press enter.",
-        current, "Every wall hanging needs a description.");
+    const std::string prompt =
+        "Describe it for players who cannot see it. This is read out when they face it and press enter.";
+    tell_asked(asked_at, prompt);
+    const Typed typed = ask_text(prompt, current, "Every wall hanging needs a description.");
     // Escape leaves the question, and the description as it was.
     if (!typed) return std::nullopt;
     return py::strip(*typed);

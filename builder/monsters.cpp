@@ -50,7 +50,9 @@ bool is_true(const Json& m, const char* key) {
 // has it, as two of one name could not be told apart in its list or in a fight; nothing when the
 // designer leaves the question.
 Typed ask_monster_name(const std::string& family, const std::string& prompt,
-                       const std::optional<std::string>& current = std::nullopt, const Record& self = nullptr) {
+                       const std::optional<std::string>& current = std::nullopt, const Record& self = nullptr,
+                       std::source_location asked_at = std::source_location::current()) {
+    tell_asked(asked_at, prompt);
     for (;;) {
         const Typed typed = ask_name(prompt, current);
         if (!typed) return typed;

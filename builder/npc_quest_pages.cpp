@@ -138,7 +138,10 @@ void drop_quest_word(Json& d) {
 
 // What a shop pays for the quest's item, its own price marked as current when it has one, among
 // the usual prices in its place when it is none of them.
-std::optional<Json> ask_quest_item_price(const Record& entry) {
+std::optional<Json> ask_quest_item_price(const Record& entry,
+                                         std::source_location asked_at = std::source_location::current()) {
+    const std::string prompt = "What will a shop pay? It pays half this. Zero means it cannot be sold.";
+    tell_asked(asked_at, prompt);
     const Json now = entry ? entry->value("price", Json()) : Json();
     std::vector<Json> presets = numbers(QUEST_ITEM_PRICES);
     if (now.is_number() &&
@@ -146,8 +149,7 @@ std::optional<Json> ask_quest_item_price(const Record& entry) {
         presets.insert(std::find_if(presets.begin(), presets.end(),
                                     [&](const Json& p) { return p.get<double>() > now.get<double>(); }),
                        now);
-    return pick_number("What will a shop pay? It pays half this. Zero means it cannot be sold.", presets,
-                       price_rule({.current = now}));
+    return pick_number(prompt, presets, price_rule({.current = now}));
 }
 
 // The quest's item: an item of the bag list is renamed only by its own rename, with its question,

@@ -11,8 +11,19 @@
 #include "menus/menu_start.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
+#include "base/state_record.h"
 
 namespace builder {
+
+std::function<void(const std::source_location&, const std::string&)> question_asked;
+namespace {
+const state_record::Register question_asked_state = GRAVINDOR_STATE(
+    "builder::", Lasts::process, Stage::slots, [] { question_asked = nullptr; }, question_asked);
+}  // namespace
+
+void tell_asked(const std::source_location& from, const std::string& prompt) {
+    if (question_asked) question_asked(from, prompt);
+}
 
 std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt,
                                 std::size_t at) {
@@ -68,8 +79,9 @@ std::optional<std::string> typed_or_back(const std::string& mode, const std::str
 
 }  // namespace
 
-std::optional<std::string> ask_text_or_blank(const std::string& prompt,
-                                             const std::optional<std::string>& current) {
+std::optional<std::string> ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current,
+                                             std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     return typed_or_back("optional", prompt, current);
 }
 
@@ -90,12 +102,15 @@ const char* const kBlankLine = "A line of blanks only would say nothing. Type so
 }  // namespace
 
 std::optional<std::string> ask_text(const std::string& prompt, const std::optional<std::string>& current,
-                                    const std::string& when_blank) {
+                                    const std::string& when_blank, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     // What is typed is said or shown as typed: a message of digits is a message too.
     return typed_words("text", prompt, current, when_blank.empty() ? kBlankLine : when_blank);
 }
 
-std::optional<std::string> ask_name(const std::string& prompt, const std::optional<std::string>& current) {
+std::optional<std::string> ask_name(const std::string& prompt, const std::optional<std::string>& current,
+                                    std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     // Any mode but the letters and number ones takes the text as typed, digits too.
     return typed_words("text", prompt, current,
                        "A name of blanks only would be silent in every list. Type some words.");
@@ -107,7 +122,8 @@ bool means_no_item(const std::string& name) {
 }
 
 std::optional<Json> pick_number(const std::string& prompt, const std::vector<Json>& presets,
-                                const NumberOptions& options) {
+                                const NumberOptions& options, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     std::vector<std::string> entries;
     for (const Json& preset : presets) {
         auto word = std::find_if(options.words.begin(), options.words.end(),
@@ -129,7 +145,8 @@ std::optional<Json> pick_number(const std::string& prompt, const std::vector<Jso
 }
 
 std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Json>& presets,
-                                NumberOptions options) {
+                                NumberOptions options, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     options.range = {1, MAX_AMOUNT};
     options.refusal = "An amount is a whole number from 1 to " + std::to_string(MAX_AMOUNT) + ".";
     return pick_number(prompt, presets, options);
@@ -142,13 +159,15 @@ NumberOptions price_rule(NumberOptions options) {
     return options;
 }
 
-std::optional<std::int64_t> ask_price(const std::string& prompt) {
+std::optional<std::int64_t> ask_price(const std::string& prompt, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     const NumberOptions rule = price_rule();
     return ask_whole_number(prompt, (*rule.range)[0], (*rule.range)[1], rule.refusal);
 }
 
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
-                                             const std::string& refusal) {
+                                             const std::string& refusal, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     const std::string why = refusal.empty() ? "That has to be a whole number from " + std::to_string(lo) +
                                                   " to " + std::to_string(hi) + "."
                                             : refusal;
@@ -177,7 +196,8 @@ std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int
 }
 
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
-                                     const std::string& other) {
+                                     const std::string& other, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
     std::vector<std::string> names;
     for (const std::string& p : presets)
         if (std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);

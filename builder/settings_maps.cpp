@@ -39,7 +39,8 @@ bool name_in_use(const std::string& name) {
 }
 
 // A largest coordinate the game can build a map with; nothing when the designer leaves the question.
-std::optional<int> ask_extent(const std::string& prompt) {
+std::optional<int> ask_extent(const std::string& prompt, std::source_location asked_at = std::source_location::current()) {
+    tell_asked(asked_at, prompt);
     const std::optional<std::int64_t> v = ask_whole_number(
         prompt, 1, MAX_MAP_COORD,
         "A map runs from 1 to " + std::to_string(MAX_MAP_COORD) + " east and north of its corner.");

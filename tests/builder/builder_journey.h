@@ -78,30 +78,7 @@ class Journey : public journeys::Journey {
 
     // Chooses the entry of the open menu that begins with `label`: Down until that entry is heard,
     // then Enter. A menu without such an entry ends the journey in the step it is in.
-    void pick(const std::string& label) {
-        struct Listening {
-            std::size_t heard = 0;
-            int presses = 0;
-        };
-        auto state = std::make_shared<Listening>();
-        const std::string wanted = py::lower(label);
-        keys->after_reads(3)
-            .when([this, wanted, state] {
-                if (window::menu_mode_depth == 0 || lines.empty()) return false;
-                const std::string last = py::lower(lines.back());
-                const std::size_t of = last.rfind(" of ");
-                if (!last.ends_with(")") || of == std::string::npos) return false;
-                if (last.starts_with(wanted)) return true;
-                if (state->heard == lines.size()) return false;
-                if (++state->presses > std::atoi(last.c_str() + of + 4))
-                    throw events::ScriptExhausted{"no entry \"" + wanted + "\" in the menu"};
-                state->heard = lines.size();
-                events::post(events::Event::key_down(SDLK_DOWN, KMOD_NONE, ""));
-                events::post(events::Event::key_up(SDLK_DOWN));
-                return false;
-            })
-            .press(SDLK_RETURN);
-    }
+    void pick(const std::string& label) { test_support::pick_by_ear(*keys, lines, label); }
     void pick_all(std::initializer_list<const char*> labels) {
         for (const char* label : labels) pick(label);
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "audio/mixer.h"
+#include "base/game_clock.h"
 #include "builder/monsters.h"
 #include "builder/place_settings.h"
 #include "builder_fixture.h"
@@ -128,34 +130,66 @@ TEST_F(AnswersKept, a_refused_number_is_asked_again_and_what_was_typed_before_it
     EXPECT_TRUE(keys->finished());
 }
 
-// Off until the fake voice holds these lines as long as the real voice does: as written it
-// hears neither line, and it passed without the key it checks being kept.
-TEST_F(AnswersKept, DISABLED_escape_pressed_while_the_builder_still_speaks_leaves_the_question_after_the_line) {
+// The fake voice holds each line for its length, so the Escape lands while the line still plays.
+TEST_F(AnswersKept, escape_pressed_while_the_builder_still_speaks_leaves_the_question_after_the_line) {
     add_map("Throne room");
     speak_through_the_fake_engine();
     const std::string taken = "There is already a map called Throne room. Give the new one a name of its own.";
     const std::string reach = "Fernhollow runs x 0 to 20, y 0 to 20. It is now at 10, 10.";
+    // Each line is held for its length, as the voice holds it: a key pressed while it plays is read
+    // by the wait for the line, not by the question after it.
     voice_test::cache_line(*engine, narrator_case(taken), 1.0);
     voice_test::cache_line(*engine, narrator_case(reach), 1.0);
-    for (const char* q : {"What is the new map called?", "Which x?", "Which y?"})
+    for (const char* q : {"What is the new map called?", "Which x?", "Which y?", "Exit."})
         voice_test::cache_line(*engine, q, 0.2);
+    const auto held_while_escape_was_pressed = [](const std::string& line, double escape_at) {
+        const std::optional<mixer::Action> play = mixer::last_play_of(narrator_case(line));
+        return play && play->time < escape_at && escape_at < play->time + 1.0;
+    };
+    const auto run = [&](const std::function<void()>& page) -> ::testing::AssertionResult {
+        try {
+            page();
+        } catch (const events::ScriptExhausted&) {
+            return ::testing::AssertionFailure() << "the question after the line stayed open: "
+                                                 << ::testing::PrintToString(voice_test::speech_channel_plays());
+        }
+        return ::testing::AssertionSuccess();
+    };
 
-    // The taken name refused, Escape half a second into the refusal: no map is made.
+    // The taken name refused, Escape half a second into the refusal: the question is left, asked no
+    // more, and no map is made.
     pick({});
-    keys->after(0.1).type("Throne room").press(SDLK_RETURN).after(0.5).press(SDLK_ESCAPE);
-    EXPECT_FALSE(builder::new_world());
-    EXPECT_TRUE(heard(taken));
+    double escape_at = 0;
+    keys->after(0.1).type("Throne room").press(SDLK_RETURN).after(0.5).when([&] {
+        escape_at = game_clock::now();
+        return true;
+    }).press(SDLK_ESCAPE);
+    bool made = true;
+    EXPECT_TRUE(run([&] { made = builder::new_world(); }));
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(held_while_escape_was_pressed(taken, escape_at)) << "the refusal was not heard through the voice";
+    const std::vector<std::string> voiced = voice_test::speech_channel_plays();
+    EXPECT_EQ(std::count(voiced.begin(), voiced.end(), "What is the new map called?"), 2)
+        << ::testing::PrintToString(voiced);
     EXPECT_EQ(world_list.size(), 2u);
     EXPECT_TRUE(keys->finished());
 
-    // The exit's Position: Escape 0.3 s into the map's extents line, and the exit stays where it was.
+    // The exit's Position: Escape 0.3 s into the map's extents line leaves "Which x?", the page is
+    // back, and the exit stays where it was.
     lines.clear();
+    shown.clear();
     pick({"Position", esc});
-    keys->after(0.3).press(SDLK_ESCAPE);
+    keys->after(0.3).when([&] {
+        escape_at = game_clock::now();
+        return true;
+    }).press(SDLK_ESCAPE);
     Json gate = exit_record();
     gate["coords"] = {10, 10};
-    EXPECT_EQ(builder::edit_exit(gate).record.at("coords"), Json({10, 10}));
-    EXPECT_TRUE(heard(reach)) << ::testing::PrintToString(lines);
+    Json left;
+    EXPECT_TRUE(run([&] { left = builder::edit_exit(gate).record; }));
+    EXPECT_EQ(left.value("coords", Json()), Json({10, 10}));
+    EXPECT_TRUE(held_while_escape_was_pressed(reach, escape_at)) << "the extents were not heard through the voice";
+    EXPECT_EQ(shown.size(), 2u) << "the page was not shown again after the question was left";
     EXPECT_TRUE(keys->finished());
 }
 

@@ -99,8 +99,8 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
         talk(entry_line(l, position));
     };
     // A menu the game opened by itself takes keys only once its opening has been heard through,
-    // or has had kLongestWaitToBeHeard to be: a reader's pace is only reckoned, and a voice may
-    // go on with other lines.
+    // or kFirstMoment has gone by since it asked (see GameAsks); after a dropped key, only once it
+    // has asked again.
     bool heard = !unasked;
     show();
     double dropped_at = -1;  // when the last key was dropped; -1 for none since it last asked
@@ -115,7 +115,7 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
         }
         if (!heard) {
             if (dropped_at < 0) {
-                heard = window::speech_said() || game_clock::now() - asked_at >= kLongestWaitToBeHeard;
+                heard = window::speech_said() || game_clock::now() - asked_at >= kFirstMoment;
             } else if (game_clock::now() - dropped_at >= kQuietBeforeAskingAgain) {
                 dropped_at = -1;
                 asked_at = game_clock::now();

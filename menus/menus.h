@@ -39,11 +39,11 @@ std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
 // Held round a menu or question the game opens on its own, not at the player's asking (a fight's
 // first menu, a scene's question, the keeper's question after a save, a locked door walked into):
 // the first list menu opened while it is held takes no key before its question and first entry
-// have been heard through, so a walk's keys never answer it. A key pressed meanwhile is dropped
-// (it still cuts the voice, as every key does); once the keys have stopped for
-// kQuietBeforeAskingAgain seconds the menu asks again. However long the lines before it, a key is
-// taken kLongestWaitToBeHeard seconds after the menu asked, so a reader faster than reckoned
-// is never kept waiting for long.
+// have been heard through, or, whatever is still being said, kFirstMoment seconds have gone by
+// since it asked: no player answers a question sooner, and one who answers as soon as the first
+// entry begins is never kept waiting. A key pressed meanwhile is dropped (it still cuts the voice,
+// as every key does), and so is every later key of a run that began then, so a walk's keys never
+// answer it; once the keys have stopped for kQuietBeforeAskingAgain seconds the menu asks again.
 class GameAsks {
   public:
     GameAsks();
@@ -55,7 +55,7 @@ class GameAsks {
     bool was_;
 };
 inline constexpr double kQuietBeforeAskingAgain = 0.5;
-inline constexpr double kLongestWaitToBeHeard = 1.5;
+inline constexpr double kFirstMoment = 0.6;
 // The spoken-text log as a list menu, newest line first; a notice when the log holds nothing.
 void tts_review();
 // "Yes" / "No" after a quarter-second pause that drops keys pressed before it: 1 for Yes, 2 for No.

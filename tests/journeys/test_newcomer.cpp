@@ -347,8 +347,8 @@ TEST_F(OpenedOfItself, the_queens_question_after_a_save) {
               SDLK_RETURN, "Of course, of course, the life of the adventurer calls you.");
 }
 
-// However long the lines before it, the question takes a key once it has had a second and a half
-// to be heard: a reader's pace is only reckoned, and the player's may be faster.
+// However long the lines before it, the question takes a key a moment after it asked: a reader's
+// pace is only reckoned, and the player's may be faster.
 TEST_F(OpenedOfItself, the_queens_question_after_the_whole_opening_takes_a_key_once_it_has_had_time_to_be_heard) {
     start_a_new_adventure();
     up_to_the_queen("aria");
@@ -356,7 +356,7 @@ TEST_F(OpenedOfItself, the_queens_question_after_the_whole_opening_takes_a_key_o
     step("answering the queen", [this, said_at = std::make_shared<double>(-1)] {
         if (*said_at < 0 && said_since("I will bring the emerald home, Your Majesty. (1 of 2)", npos))
             *said_at = game_clock::now();
-        return *said_at >= 0 && game_clock::now() - *said_at >= kLongestWaitToBeHeard + 0.2;
+        return *said_at >= 0 && game_clock::now() - *said_at >= kFirstMoment + 0.2;
     }).press(SDLK_RETURN);
     step_after("knighted", "Kneel. I name you a squire of Gravindor. Rise, Squire Aria.").after(0.3).quit();
 

@@ -378,12 +378,13 @@ class RealWindow : public ::testing::Test {
         // Keys during the cards do not count; the prompt waits for one.
         return wait_line("the greeting", "Press any key to start.", 0, seconds);
     }
-    // A question the game asks of itself (the queen's at the end of the opening) takes a key once
-    // its first answer has been heard, or a second and a half after it asked: the key waits for
-    // that, as a player's would.
+    // A question the game asks of itself (the queen's at the end of the opening, a fight's first
+    // menu) takes a key once its first answer has been heard, or a moment after it asked, and asks
+    // again after a key it dropped: the key waits for the last asking to have been heard, as a
+    // player's would.
     std::size_t answer_when_heard(const std::string& step, const std::string& first, std::size_t at) {
         at = wait_line(step, first, at, 30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        while (std::optional<std::size_t> again = seen(first, at + 1, 1.8)) at = *again;
         keys("Return");
         return at;
     }
@@ -911,7 +912,7 @@ TEST_F(RealWindow, in_the_3d_window_a_player_begins_an_adventure_looks_around_fi
         picture("8_fight_menu");
         // The action menu covers the view; once an attack is chosen (and its target, where the
         // game asks), the blows are dealt in the arena under the fight's heads-up layer.
-        keys("Return");
+        answer_when_heard("the fight", "Attack (1 of 5)", *menu);
         for (int attempt = 0; attempt < 20; ++attempt) {
             fight = picture("9_fight");
             if (commonest_share(fight) < 0.5) break;

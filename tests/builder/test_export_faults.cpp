@@ -3,10 +3,8 @@
 // data/new_assets.7z and data/builder_export as they were, and the next export clears what the dead
 // one left behind; an export onto a full disk or a read-only folder says so, keeps the edits and
 // succeeds once there is room again.
-#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "builder_fixture.h"
 #include "tests/builder/builder_journey.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/file_modes.h"
 
 namespace builder_test {
 // Named apart: the test files of a folder are compiled together.
@@ -294,19 +293,9 @@ TEST_F(ExportFaults, an_export_with_a_link_at_any_of_its_names_replaces_the_link
     EXPECT_FALSE(fs::exists("mine/chests.json"));
 }
 
-// Root writes into any folder; without its override of file modes it is held to them like anyone.
-bool give_up_override() {
-    if (::geteuid() != 0) return true;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0) return false;
-    for (__user_cap_data_struct& d : data) d.effective = 0;
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
-
 TEST_F(ExportFaults, an_export_into_a_read_only_folder_says_so_keeps_the_edits_and_goes_through_once_writable) {
     const ChildRun run = in_child([&](int) -> std::string {
-        if (!give_up_override()) return "could not give up the override";
+        if (!test_support::give_up_override()) return "could not give up the override";
         ::chmod("data", 0555);
         const std::string first = failed_then_exported();
         ::chmod("data", 0755);

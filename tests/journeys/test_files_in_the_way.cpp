@@ -4,13 +4,11 @@
 // saves folder cannot be kept. Every file the start-up opens in data/ and saves/ is tried as a
 // FIFO, in a game of its own.
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +21,7 @@
 #include "base/plain_file.h"
 #include "hero/bag.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/support/file_modes.h"
 
 namespace journeys {
 namespace {
@@ -83,16 +82,6 @@ class HangGuard {
     std::atomic<int> hangs_{0};
     std::thread thread_;
 };
-
-// Root writes into any folder and lists any; without its override of file modes it is held to them.
-bool give_up_override() {
-    if (::geteuid() != 0) return true;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0) return false;
-    for (__user_cap_data_struct& d : data) d.effective = 0;
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 // A folder of the game on a file system of its own, in a mount namespace of the test's own: read-only,
 // or full, its files still there (links to where they were). False where the machine gives no
@@ -342,7 +331,7 @@ std::vector<StartFault> start_faults() {
              fs::create_directories(root / "saves");
              pickle::write_file(root / "saves" / "Tess.mbs", save_of("Tess", 1));
              ::chmod((root / "saves").c_str(), 0);
-             return give_up_override();
+             return test_support::give_up_override();
          },
          "Your adventures cannot be saved: the game may not read the folder saves. You can play, but nothing "
          "will be kept."},

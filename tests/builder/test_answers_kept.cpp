@@ -46,13 +46,7 @@ class AnswersKept : public Builder {
     }
     // The narrator's lines spoken by the fake voice engine, so that they take time as in the game.
     void speak_through_the_fake_engine() {
-        const std::filesystem::path root = std::filesystem::current_path();
-        install_narrator_test();
-        voice_test::add_voice(root / "piper" / "voices", voice_test::kNarratorModel,
-                              voice_test::listed_voice_description(voice_test::kNarratorModel, 1));
-        voice_test::use_fake_engine(root);
-        engine = std::make_unique<voice::PiperSpeech>();
-        engine->synth_timeout = 2.0;
+        engine = voice_test::fake_narrator(std::filesystem::current_path());
         window::speech = engine.get();
     }
     // From now on each menu chooses the entry that begins with the next of `picks` (nothing:

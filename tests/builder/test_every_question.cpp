@@ -512,13 +512,7 @@ class EveryQuestion : public Builder {
     // ear from the screen reader's lines; the voice takes the narrator's lines from the key that
     // reaches the question on.
     void make_the_fake_voice() {
-        const fs::path root = fs::current_path();
-        install_narrator_test();
-        voice_test::add_voice(root / "piper" / "voices", voice_test::kNarratorModel,
-                              voice_test::listed_voice_description(voice_test::kNarratorModel, 1));
-        voice_test::use_fake_engine(root);
-        engine = std::make_unique<voice::PiperSpeech>();
-        engine->synth_timeout = 2.0;
+        engine = voice_test::fake_narrator(fs::current_path());
     }
     void voice_on() { window::speech = engine.get(); }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "audio/mixer.h"
 #include "base/json.h"
+#include "core/speaking.h"
 #include "speech/voice.h"
 #include "tests/support/build_dirs.h"
 
@@ -147,6 +149,17 @@ inline std::vector<std::string> speech_channel_plays() {
     for (const mixer::Action& a : mixer::recorded())
         if (a.kind == mixer::Action::Kind::play && a.channel == 0) out.push_back(a.sound);
     return out;
+}
+
+// The narrator's voice from the fake engine in the game folder `root` (the narrator's model put
+// in place): each line takes its length to say, as the voice's does.
+inline std::unique_ptr<voice::PiperSpeech> fake_narrator(const fs::path& root) {
+    gravindor::install_narrator_test();
+    add_voice(root / "piper" / "voices", kNarratorModel, listed_voice_description(kNarratorModel, 1));
+    use_fake_engine(root);
+    auto engine = std::make_unique<voice::PiperSpeech>();
+    engine->synth_timeout = 2.0;
+    return engine;
 }
 
 }  // namespace voice_test

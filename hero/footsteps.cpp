@@ -118,6 +118,14 @@ std::optional<std::string> hero::get_terrain() const {
     if (in_map) {
         if (const Json* wall = wall_at(location, coords)) return entry_name(*wall);
     }
+    // Footsteps the map names by their sound files tell their ground as the built-in lists do.
+    if (auto* names = std::get_if<Json*>(&steps.list); names && *names && (*names)->is_array()) {
+        std::vector<std::string> files;
+        for (const Json& n : **names)
+            if (n.is_string()) files.push_back(n.get<std::string>());
+        for (const tables::FootstepSet& set : tables::footstep_dicts)
+            if (set.sounds == files) return set.terrain;
+    }
     if (auto* sounds = std::get_if<std::vector<mixer::Sound>*>(&steps.list)) {
         for (std::size_t i = 0; i < std::size(kBuiltIns); ++i) {
             if (kBuiltIns[i].list != *sounds) continue;

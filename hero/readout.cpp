@@ -29,8 +29,8 @@ struct PausedChannels {
 };
 
 // How many lines the idle readout had said when X cut it: the X readout that follows goes on
-// from there rather than saying them again. The lines heard in full count, and the place's line
-// however little of it was heard, since the hero has not moved from it.
+// from there rather than saying them again. The lines heard in full count, and the place's and the
+// facing's lines however little of them was heard, since the hero has neither moved nor turned.
 std::size_t idle_lines_heard = 0;
 const state_record::Register idle_heard_state = GRAVINDOR_STATE(
     "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { idle_lines_heard = 0; }, idle_lines_heard);
@@ -44,17 +44,18 @@ void hero::text_map(bool automatic) {
     const std::size_t heard_already = automatic ? 0 : idle_lines_heard;
     idle_lines_heard = 0;
     std::size_t lines_told = 0;
-    // A line is heard in full when no key cut it.
-    auto talk = [&](const std::string& line) {
+    // A line is heard in full when no key cut it; a line of where the hero stands and faces, once
+    // begun.
+    auto talk = [&](const std::string& line, bool begun_is_heard = false) {
         if (lines_told >= heard_already) gravindor::talk(line);
-        if (!readout.cut()) ++lines_told;
+        if (!readout.cut() || begun_is_heard) ++lines_told;
     };
     struct RememberHeard {
         const ReadoutScope& readout;
         const std::size_t& told;
         bool automatic;
         ~RememberHeard() {
-            if (automatic && readout.cut_by() == SDLK_x) idle_lines_heard = std::max<std::size_t>(told, 1);
+            if (automatic && readout.cut_by() == SDLK_x) idle_lines_heard = told;
         }
     } remember{readout, lines_told, automatic};
     const double range = in_map ? 10000 : 10;
@@ -82,9 +83,9 @@ void hero::text_map(bool automatic) {
     for (const std::string& key : readout_plan()) {
         if (readout.cut()) return;
         if (key == "location") {
-            talk("Location: " + (location ? location->name() : std::string()) + ".");
+            talk("Location: " + (location ? location->name() : std::string()) + ".", true);
         } else if (key == "facing") {
-            if (!in_map) talk("You are facing " + std::string(head_name(facing).value_or("north")) + ".");
+            if (!in_map) talk("You are facing " + std::string(head_name(facing).value_or("north")) + ".", true);
         } else if (key == "room") {
             if (in_map || !hero_hooks::room_summary) continue;
             // The room line leans on the 3D view; whatever goes wrong there, the readout goes on.
@@ -134,6 +135,22 @@ void hero::text_map(bool automatic) {
                     const std::string name_ = doorway_words(door.building);
                     told.push_back({name_, door.at, "doorway|" + name_, distance, 1,
                                     name_ + " is " + doorway_place(*location, door) + "."});
+                }
+                // So is the way between two parts of a place, a gap in the wall between them,
+                // named with the side of the part the hero is in that it opens on.
+                const std::optional<std::string> here = location->region_at(coords);
+                for (const PartWay& way : part_ways(*location)) {
+                    const Tile at = part_way_tile(way, coords);
+                    const double distance = calculate_distance(at, coords);
+                    if (distance > range) continue;
+                    const std::string name_ = part_way_words(way, here);
+                    const long long paces = py::trunc_int(distance);
+                    std::string place = paces == 0 ? "right here"
+                                                   : std::to_string(paces) + (paces == 1 ? " pace " : " paces ") +
+                                                         where_is(at);
+                    if (const std::string side = part_way_side(way, here); !side.empty() && paces != 0)
+                        place += ", on the " + side + " side";
+                    told.push_back({name_, at, "way|" + name_, distance, 1, name_ + " is " + place + "."});
                 }
                 std::stable_sort(told.begin(), told.end(),
                                  [](const Told& a, const Told& b) { return a.distance < b.distance; });

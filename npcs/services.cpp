@@ -60,15 +60,21 @@ std::string class_words(std::string cls) {
     return cls;
 }
 
-// The allies' lines of the evening or the morning, one each, from the living members of the party.
+// The allies' lines of the evening or the morning, one each, from the living members of the party:
+// each a line no one before them said, led by the speaker's name, since the party speaks one after
+// the other.
 std::vector<CutsceneEntry> ally_lines(const std::vector<std::string>& table) {
     std::vector<CutsceneEntry> scene;
+    std::vector<std::string> left = table;
     for (const auto& name : player.party) {
         npc_detail::RosterInfo r = roster_info(name);
         if (!r.exists || !r.alive) continue;
         Json voice = r.piper;
         if (voice.is_null()) voice = pick_ally_voice(r.gender).to_json();
-        scene.push_back(character_entry(voice, rng::choice(table), 1, 1, false, name,
+        if (left.empty()) left = table;
+        const std::string line = rng::choice(left);
+        left.erase(std::find(left.begin(), left.end(), line));
+        scene.push_back(character_entry(voice, name + ": " + line, 1, 1, false, name,
                                         portraits::get_ally_portrait(r.as_json, DIALOGUE_PORTRAIT_SIZE)));
     }
     return scene;

@@ -1,6 +1,9 @@
 // Tiles, rectangles, walls and wall distances; barriers, reach and the line of sight.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "core/game_state.h"
@@ -416,6 +419,158 @@ bool seen_through_doorway(Tile t) {
                 return true;
     }
     return false;
+}
+
+namespace {
+
+bool open_ground(const grid_map& loc, const Rect& bounds, Tile t) {
+    return t[0] >= bounds[0] && t[0] <= bounds[1] && t[1] >= bounds[2] && t[1] <= bounds[3] &&
+           (!tile_is_wall(loc, t) || is_wall_hole(loc, t));
+}
+
+}  // namespace
+
+std::vector<PartWay> part_ways(const grid_map& loc) {
+    std::vector<PartWay> out;
+    if (!loc.find("coords") || list_field(loc, "regions").empty()) return out;
+    const Rect b = map_bounds(loc);
+    // Each tile of a way, with the parts on its two sides and whether a wall stands beside it.
+    struct Crossing {
+        Tile at;
+        std::string plus, minus;
+        Tile across;
+        bool walled;
+    };
+    std::vector<Crossing> found;
+    for (int y = b[2]; y <= b[3]; ++y)
+        for (int x = b[0]; x <= b[1]; ++x) {
+            const Tile t{x, y};
+            if (!open_ground(loc, b, t) || loc.region_at(t)) continue;
+            for (const Tile across : {Tile{0, 1}, Tile{1, 0}}) {
+                const Tile p{x + across[0], y + across[1]}, m{x - across[0], y - across[1]};
+                if (!open_ground(loc, b, p) || !open_ground(loc, b, m)) continue;
+                const std::optional<std::string> plus = loc.region_at(p), minus = loc.region_at(m);
+                if (!plus || !minus || *plus == *minus) continue;
+                const Tile s1{x + across[1], y + across[0]}, s2{x - across[1], y - across[0]};
+                found.push_back({t, *plus, *minus, across, !open_ground(loc, b, s1) || !open_ground(loc, b, s2)});
+                break;
+            }
+        }
+    // Side by side crossings between the same parts are one way; a way is a gap in a wall, so open
+    // ground along the edge of two parts is none.
+    std::vector<bool> taken(found.size(), false);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (taken[i]) continue;
+        taken[i] = true;
+        std::vector<std::size_t> group{i};
+        for (std::size_t k = 0; k < group.size(); ++k)
+            for (std::size_t j = 0; j < found.size(); ++j) {
+                const Crossing &a = found[group[k]], &c = found[j];
+                if (taken[j] || c.plus != a.plus || c.minus != a.minus ||
+                    std::abs(c.at[0] - a.at[0]) + std::abs(c.at[1] - a.at[1]) != 1)
+                    continue;
+                taken[j] = true;
+                group.push_back(j);
+            }
+        PartWay way{{}, found[i].plus, found[i].minus, found[i].across};
+        bool walled = false;
+        for (std::size_t k : group) {
+            way.tiles.push_back(found[k].at);
+            walled = walled || found[k].walled;
+        }
+        if (walled) out.push_back(std::move(way));
+    }
+    return out;
+}
+
+Tile part_way_tile(const PartWay& way, Tile from) {
+    Tile best = way.tiles.front();
+    for (const Tile t : way.tiles)
+        if (calculate_distance(from, t) < calculate_distance(from, best)) best = t;
+    return best;
+}
+
+std::string part_way_words(const PartWay& way, const std::optional<std::string>& here) {
+    if (here == way.minus) return "The way into " + way.plus;
+    if (here == way.plus) return "The way into " + way.minus;
+    return "The way between " + way.minus + " and " + way.plus;
+}
+
+std::string part_way_side(const PartWay& way, const std::optional<std::string>& here) {
+    const bool north_south = way.across == Tile{0, 1};
+    if (here == way.minus) return north_south ? "north" : "east";
+    if (here == way.plus) return north_south ? "south" : "west";
+    return {};
+}
+
+std::optional<std::vector<Tile>> walk_between(const grid_map& loc, Tile from, Tile to) {
+    if (!loc.find("coords")) return std::nullopt;
+    const Rect b = map_bounds(loc);
+    const int w = b[1] - b[0] + 1, h = b[3] - b[2] + 1;
+    if (w <= 0 || h <= 0) return std::nullopt;
+    auto index = [&](Tile t) { return static_cast<std::size_t>((t[1] - b[2]) * w + (t[0] - b[0])); };
+    auto beside = [&](Tile t) { return std::abs(t[0] - to[0]) <= 1 && std::abs(t[1] - to[1]) <= 1; };
+    const auto inside = [&](Tile t) { return t[0] >= b[0] && t[0] <= b[1] && t[1] >= b[2] && t[1] <= b[3]; };
+    if (!inside(from)) return std::nullopt;
+    std::vector<int> came(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -2);
+    std::vector<Tile> queue{from};
+    came[index(from)] = -1;
+    for (std::size_t k = 0; k < queue.size(); ++k) {
+        const Tile t = queue[k];
+        if (beside(t)) {
+            std::vector<Tile> walk;
+            for (Tile at = t; at != from;) {
+                walk.push_back(at);
+                const int c = came[index(at)];
+                at = {b[0] + c % w, b[2] + c / w};
+            }
+            std::reverse(walk.begin(), walk.end());
+            return walk;
+        }
+        for (const Tile step : {Tile{0, 1}, Tile{1, 0}, Tile{0, -1}, Tile{-1, 0}}) {
+            const Tile n{t[0] + step[0], t[1] + step[1]};
+            if (!inside(n) || came[index(n)] != -2 || !open_ground(loc, b, n)) continue;
+            came[index(n)] = static_cast<int>(index(t));
+            queue.push_back(n);
+        }
+    }
+    return std::nullopt;
+}
+
+std::function<bool(Tile)> reached_from(const grid_map& loc, Tile from) {
+    if (!loc.find("coords")) return [](Tile) { return true; };
+    const Rect b = map_bounds(loc);
+    const int w = b[1] - b[0] + 1, h = b[3] - b[2] + 1;
+    const auto inside = [b](Tile t) { return t[0] >= b[0] && t[0] <= b[1] && t[1] >= b[2] && t[1] <= b[3]; };
+    if (w <= 0 || h <= 0 || !inside(from)) return [](Tile) { return true; };
+    auto index = [b, w](Tile t) { return static_cast<std::size_t>((t[1] - b[2]) * w + (t[0] - b[0])); };
+    auto seen = std::make_shared<std::vector<bool>>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+    std::vector<Tile> queue{from};
+    (*seen)[index(from)] = true;
+    for (std::size_t k = 0; k < queue.size(); ++k)
+        for (const Tile step : {Tile{0, 1}, Tile{1, 0}, Tile{0, -1}, Tile{-1, 0}}) {
+            const Tile n{queue[k][0] + step[0], queue[k][1] + step[1]};
+            if (!inside(n) || (*seen)[index(n)] || !open_ground(loc, b, n)) continue;
+            (*seen)[index(n)] = true;
+            queue.push_back(n);
+        }
+    return [seen, inside, index](Tile t) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (const Tile n{t[0] + dx, t[1] + dy}; inside(n) && (*seen)[index(n)]) return true;
+        return false;
+    };
+}
+
+std::optional<Tile> way_toward(const grid_map& loc, Tile from, Tile to) {
+    const std::vector<PartWay> ways = part_ways(loc);
+    if (ways.empty()) return std::nullopt;
+    const std::optional<std::vector<Tile>> walk = walk_between(loc, from, to);
+    if (!walk) return std::nullopt;
+    for (const Tile t : *walk)
+        for (const PartWay& way : ways)
+            if (std::find(way.tiles.begin(), way.tiles.end(), t) != way.tiles.end()) return t;
+    return std::nullopt;
 }
 
 }  // namespace gravindor

@@ -1,6 +1,7 @@
 // The things around the hero in readout groups, closest first, with what stands on each table.
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -247,30 +248,46 @@ std::vector<Thing> workout_nearby(int, bool with_hangings) {
 std::vector<NearbyThing> beacon_targets() {
     std::vector<NearbyThing> out;
     grid_map* here = player.location;
-    for (const Thing& t : workout_nearby(1000)) {
-        grid_map* loc = t.location();
-        NearbyThing target{t.name(), loc ? loc->name() : "", t.coords()};
-        const std::optional<std::string> in = loc ? building_around(*loc, t.coords()) : std::nullopt;
-        // A building that holds the hero too (the house he is in, the palisade round the town he
-        // is in) needs no way in.
-        if (in && !(loc == here && within_building(*loc, *in, player.coords))) {
-            target.building = string_utilities::with_the(*in);
-            target.building_walls = *in;
-            for (const Doorway& d : doorways(*loc))
-                if (d.building == *in &&
-                    (!target.doorway || calculate_distance(player.coords, d.at) <
-                                            calculate_distance(player.coords, *target.doorway)))
-                    target.doorway = d.at;
+    // What no walk from here comes to (a coffer behind a wall) is not offered.
+    const std::function<bool(Tile)> reached =
+        here ? reached_from(*here, player.coords) : std::function<bool(Tile)>([](Tile) { return true; });
+    // One order for a place wherever the hero stands in it, so a number or End chooses the same
+    // target: each kind of thing by its name, then the doorways and the ways between its parts.
+    for (std::vector<Thing>& group : nearby_groups()) {
+        std::stable_sort(group.begin(), group.end(), [](const Thing& a, const Thing& b) {
+            return std::make_pair(a.name(), a.coords()) < std::make_pair(b.name(), b.coords());
+        });
+        for (const Thing& t : group) {
+            grid_map* loc = t.location();
+            if (loc == here && !reached(t.coords())) continue;
+            NearbyThing target{t.name(), loc ? loc->name() : "", t.coords()};
+            const std::optional<std::string> in = loc ? building_around(*loc, t.coords()) : std::nullopt;
+            // A building that holds the hero too (the house he is in, the palisade round the town
+            // he is in) needs no way in.
+            if (in && !(loc == here && within_building(*loc, *in, player.coords))) {
+                target.building = string_utilities::with_the(*in);
+                target.building_walls = *in;
+                for (const Doorway& d : doorways(*loc))
+                    if (d.building == *in &&
+                        (!target.doorway || calculate_distance(player.coords, d.at) <
+                                                calculate_distance(player.coords, *target.doorway)))
+                        target.doorway = d.at;
+            }
+            out.push_back(std::move(target));
         }
-        out.push_back(std::move(target));
     }
-    // The ways into the buildings, as X names them, nearest first.
     if (here) {
         std::vector<Doorway> doors = doorways_without_exits(*here);
         std::stable_sort(doors.begin(), doors.end(), [](const Doorway& a, const Doorway& b) {
-            return calculate_distance(player.coords, a.at) < calculate_distance(player.coords, b.at);
+            return std::make_pair(a.building, a.at) < std::make_pair(b.building, b.at);
         });
-        for (const Doorway& d : doors) out.push_back({doorway_words(d.building), here->name(), d.at});
+        for (const Doorway& d : doors)
+            if (reached(d.at)) out.push_back({doorway_words(d.building), here->name(), d.at});
+        const std::optional<std::string> part = here->region_at(player.coords);
+        for (const PartWay& way : part_ways(*here)) {
+            const Tile at = part_way_tile(way, player.coords);
+            if (reached(at)) out.push_back({part_way_words(way, part), here->name(), at});
+        }
     }
     return out;
 }

@@ -174,6 +174,35 @@ bool within_building(const grid_map& loc, const std::string& building, Tile t);
 // would look in through it.
 bool seen_through_doorway(Tile t);
 
+// A way between two parts of a map (its regions): open ground in no part with a part on either
+// side of it, in the line of a wall between them (a cave's passage, the arch between a hall and
+// its gatehouse). Side by side such tiles are one way.
+struct PartWay {
+    std::vector<Tile> tiles;
+    // The part on the far side of the way going north (or east, for a way crossed east to west)
+    // and the one on the near side; `across` is that step, [0, 1] or [1, 0].
+    std::string plus, minus;
+    Tile across{0, 1};
+};
+// Every way between the parts of the map, found from its walls and regions, in the map's order.
+std::vector<PartWay> part_ways(const grid_map& loc);
+// The way's tile nearest `from`.
+Tile part_way_tile(const PartWay& way, Tile from);
+// "The way into the far cavern" from a part it joins, else "The way between the first cavern and
+// the far cavern".
+std::string part_way_words(const PartWay& way, const std::optional<std::string>& here);
+// The side of the part `here` that the way opens on ("north"); empty from anywhere else.
+std::string part_way_side(const PartWay& way, const std::optional<std::string>& here);
+// The shortest walk over the map's open ground from `from` to a tile beside `to` (or onto it),
+// one straight step at a time, without its first tile; nothing when there is no way there.
+std::optional<std::vector<Tile>> walk_between(const grid_map& loc, Tile from, Tile to);
+// Whether a walk over the map's open ground from `from` comes beside each tile asked of it (or
+// onto it); every tile counts as reached when `from` is off the map.
+std::function<bool(Tile)> reached_from(const grid_map& loc, Tile from);
+// Where a walk from `from` to `to` first passes between two parts: the way's tile it crosses;
+// nothing when it stays in one part or cannot be walked.
+std::optional<Tile> way_toward(const grid_map& loc, Tile from, Tile to);
+
 // ---- What is in front
 
 // A voice for the pieces of the front report.
@@ -221,8 +250,10 @@ std::string readout_name(const Thing& x);
 std::string top_words(const std::vector<std::shared_ptr<fixture>>& items);
 // The six groups one after the other; `value` is not read.
 std::vector<Thing> workout_nearby(int value, bool with_hangings = false);
-// The beacon's targets: what X names on the whole map, each inside a building the hero is not in
-// with the doorway nearest him, then the ways into the buildings here, nearest first.
+// The beacon's targets that a walk from the hero comes to: what X names on the whole map, each
+// kind by name (one order for a place, wherever the hero stands), each inside a building the hero
+// is not in with the doorway nearest him; then the ways into the buildings here by their names,
+// then the ways between the place's parts.
 std::vector<NearbyThing> beacon_targets();
 // The parts in the player's order, and without those switched off, from the live option set.
 std::vector<std::string> readout_order();

@@ -372,11 +372,20 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
     return _list_sentence(parts);
 }
 
+namespace {
+
+// Underground the regions of a map are chambers of their own (a cave's caverns, a crypt's halls),
+// and so are the parts of a place walled apart with ways between them (a castle's hall and its
+// gatehouse): the hero's own is summed up, not what lies in the others. A hall's regions that no
+// wall parts (a throne's dais) are still the one room.
+bool told_by_part(const gravindor::grid_map& loc) {
+    return loc.flag("dungeon") == 1 || !gravindor::part_ways(loc).empty();
+}
+
+}  // namespace
+
 std::string room_summary(GameContext& g, gravindor::grid_map* loc, std::string_view place) {
-    // Underground the regions of a map are chambers of their own (a cave's caverns, a crypt's
-    // halls): the hero's own is summed up, not what lies in the others. A hall's regions (a
-    // throne's dais) are still the one room.
-    const bool by_part = loc && loc == g.player.location && loc->flag("dungeon") == 1;
+    const bool by_part = loc && loc == g.player.location && told_by_part(*loc);
     const std::optional<std::string> part = by_part ? loc->region_at(g.player.coords) : std::nullopt;
     auto in_part = [&](gravindor::Tile at) { return !by_part || loc->region_at(at) == part; };
     std::vector<std::pair<std::string, long>> hang_counts;
@@ -418,7 +427,12 @@ void forget_told_part() {
 }
 
 std::string entered_part_summary(GameContext& g, gravindor::grid_map* loc) {
-    const std::string part = loc ? loc->name() + "|" + loc->region_at(g.player.coords).value_or("") : "";
+    const std::optional<std::string> region =
+        loc && told_by_part(*loc) ? loc->region_at(g.player.coords) : std::nullopt;
+    // Between two parts (in the gap of the wall between them) the hero is in neither: the part he
+    // comes into next is told, and nothing as he leaves the one he was in.
+    if (loc && told_by_part(*loc) && !region && loc == g.player.location) return {};
+    const std::string part = loc ? loc->name() + "|" + region.value_or("") : "";
     if (part == told_part) return {};
     told_part = part;
     return room_summary(g, loc);

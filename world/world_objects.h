@@ -312,7 +312,9 @@ class nav_beacon {
     // Sets the beacon on `target`, inside `building` on the hero's map, to lead first to the
     // building's `doorway` and, once the hero stands in it or inside, on to the target itself.
     void set_through(const std::string& name, Tile target, const std::string& building, Tile doorway);
-    // Moves the beacon between the doorway and the target behind it as the hero goes in or out.
+    // Moves the beacon between the doorway and the target behind it as the hero goes in or out, and
+    // from one way between a place's parts to the next as he walks; only his steps move it, not
+    // the map's cursor.
     void lead_on();
 
     std::string location = "death";  // the map's name; "death" while none is set
@@ -328,6 +330,11 @@ class nav_beacon {
     Tile target{-99, 99};
     std::string building;
     std::optional<Tile> doorway;
+    // A target in another part of the place than the hero's: `coords` is the next way between the
+    // parts on the walk to it, and the target itself once no way is left; `walked_from` is the
+    // hero's tile it was last worked out from.
+    bool by_ways = false;
+    Tile walked_from{-99, 99};
 };
 
 // Every new game makes it anew once the sounds are loaded, as it does the hero.

@@ -1,6 +1,7 @@
 // The navigation beacon: a ping from a chosen target, louder and quicker as the hero nears it.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "audio/sounds.h"
@@ -25,6 +26,12 @@ bool carries_map_of(const std::string& place) {
     return std::find(player.maps.begin(), player.maps.end(), place) != player.maps.end();
 }
 
+// "The way into the great hall" as said within a line.
+std::string in_a_line(std::string words) {
+    if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+    return words;
+}
+
 }  // namespace
 
 nav_beacon beacon;
@@ -38,6 +45,7 @@ void nav_beacon::set_new(const std::string&, Tile at) {
     target_name.clear();
     building.clear();
     doorway.reset();
+    by_ways = false;
     location = current_map_name();
     coords = at;
     target = at;
@@ -62,20 +70,37 @@ void nav_beacon::do_clear() {
     target = {-99, 99};
     building.clear();
     doorway.reset();
+    by_ways = false;
 }
 
 void nav_beacon::lead_on() {
-    if (!active || !doorway || !player.location || location != current_map_name()) return;
-    const bool in = player.coords == *doorway || within_building(*player.location, building, player.coords);
-    const Tile next = in ? target : *doorway;
+    if (!active || !player.location || location != current_map_name()) return;
+    // Only the hero's own steps lead the beacon on: the map's cursor stands where he is not.
+    const Tile hero_at = player.in_map && player.map_coords ? *player.map_coords : player.coords;
+    Tile next = coords;
+    std::string leads_to;
+    if (doorway) {
+        const bool in = hero_at == *doorway || within_building(*player.location, building, hero_at);
+        next = in ? target : *doorway;
+        leads_to = in ? "on to " + target_name : "back to the doorway";
+    } else if (by_ways) {
+        if (hero_at == walked_from) return;
+        walked_from = hero_at;
+        const std::optional<Tile> way = way_toward(*player.location, hero_at, target);
+        next = way.value_or(target);
+        if (way)
+            for (const PartWay& w : part_ways(*player.location))
+                if (std::find(w.tiles.begin(), w.tiles.end(), *way) != w.tiles.end())
+                    leads_to = "on to " + in_a_line(part_way_words(w, player.location->region_at(hero_at)));
+        if (!way) leads_to = "on to " + target_name;
+    } else {
+        return;
+    }
     if (next == coords) return;
     coords = next;
     sound_time = 0;
     if (!setup.blind_nav_cues) return;
-    if (in)
-        talk("The beacon leads on to " + target_name + ".");
-    else
-        talk("The beacon leads back to the doorway.");
+    talk("The beacon leads " + leads_to + ".");
 }
 
 void nav_beacon::do_sound(int) {
@@ -146,7 +171,30 @@ void nav_beacon::beacon_menu() {
     if (!choice) return;
     const NearbyThing& chosen = targets.at(static_cast<std::size_t>(*choice - 1));
     if (!chosen.doorway) {
-        set_new(chosen.name, chosen.coords);
+        // A thing in another part of the place is led to through the ways between its parts.
+        const std::optional<Tile> way = way_toward(*player.location, player.coords, chosen.coords);
+        if (!way) {
+            set_new(chosen.name, chosen.coords);
+            return;
+        }
+        set_new(chosen.name, *way);
+        target_name = chosen.name;
+        target = chosen.coords;
+        by_ways = true;
+        walked_from = player.coords;
+        const std::optional<std::string> here = player.location->region_at(player.coords);
+        for (const PartWay& w : part_ways(*player.location))
+            if (std::find(w.tiles.begin(), w.tiles.end(), *way) != w.tiles.end()) {
+                const long long paces = py::trunc_int(calculate_distance(player.coords, *way));
+                std::string line = chosen.name + " is in " +
+                                   player.location->region_at(chosen.coords).value_or("another part") +
+                                   "; the beacon leads first to " +
+                                   in_a_line(part_way_words(w, here)) + ", " +
+                                   std::to_string(paces) + (paces == 1 ? " pace " : " paces ") + where_is(*way);
+                if (const std::string side = part_way_side(w, here); !side.empty())
+                    line += ", on the " + side + " side";
+                talk(line + ".");
+            }
         return;
     }
     // The ping would lead straight on, walls or not: a target in a building is led to by its door.

@@ -462,6 +462,14 @@ TEST_F(MainLoop, x_pressed_as_the_idle_readout_begins_does_not_say_the_place_aga
     EXPECT_EQ(std::count(said.begin(), said.end(), "You are facing north."), 1) << lines_of(said);
 }
 
+// X pressed while the idle look-around says the way the hero faces: he has not turned since, so the
+// X readout goes on after that line as it does after the place's.
+TEST_F(MainLoop, x_pressed_as_the_idle_readout_says_the_facing_does_not_say_it_again) {
+    const std::vector<std::string> said = x_then_standing_still(
+        [this](const voice::PiperSpeech& e) { return in_transcript("You are facing north.") && e.busy(); });
+    EXPECT_EQ(std::count(said.begin(), said.end(), "You are facing north."), 1) << lines_of(said);
+}
+
 // X pressed before the idle look-around came (at 2 s, the place's name heard out: a key while it is
 // said cuts it short and goes with it) is the readout of this standstill: standing on, the hero
 // does not hear it all again.

@@ -52,10 +52,12 @@ TEST_F(NpcWorld, the_inn_refills_the_whole_roster_and_only_the_living_say_goodni
     player.party = {"Bryn", "Cora"};
     yes();
     place<npc>(tables::npc_dicts[5]).innkeeper();
-    // Bryn says one good-night line and one morning line; Cora, fallen, says neither.
+    // Bryn says one good-night line and one morning line, each led by his name; Cora, fallen, says
+    // neither.
     const auto times_from = [this](const std::vector<std::string>& table) {
         std::size_t n = 0;
-        for (const std::string& l : lines_said()) n += std::count(table.begin(), table.end(), l);
+        for (const std::string& l : lines_said())
+            for (const std::string& t : table) n += l == "Bryn: " + t;
         return n;
     };
     EXPECT_EQ(times_from(INN_NIGHT_LINES), 1u);

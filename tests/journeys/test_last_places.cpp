@@ -1,0 +1,277 @@
+// The last places of the demo world by ear: X names the ways between a place's parts, the beacon
+// leads through them and keeps one order for a place, map mode's cursor moves a cell a press and
+// leaves the beacon as it was, the party's lines at the inn name who says them, each part of the
+// castle says its own room line on coming into it, and R names the ground underfoot.
+#include <algorithm>
+#include <map>
+#include <fstream>
+#include <set>
+#include <tuple>
+
+#include "base/pyrules.h"
+#include "menus/menu_start.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
+#include "tests/journeys/journey_fixture.h"
+
+namespace journeys {
+namespace {
+
+class LastPlaces : public Journey {
+  protected:
+    // The lines said during the step called `name` that begin with `start`.
+    std::vector<std::string> said_in(const std::string& name, const std::string& start) const {
+        const auto [from, to] = range_of(name);
+        std::vector<std::string> out;
+        for (std::size_t i = from; from != npos && i < to && i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
+        return out;
+    }
+    // Begins a step once a line beginning with `start` was the last one said.
+    events::ScriptedSource& step_on_entry(const std::string& name, const std::string& start) {
+        return step(name, [this, start] {
+            return !lines.empty() && py::lower(lines.back()).rfind(py::lower(start), 0) == 0;
+        });
+    }
+    // The beacon's menu, opened by B, on the entry named `target`: the menu's own keys go there.
+    void beacon_on(const std::string& name, const std::string& target) {
+        step(name, [target] {
+            const std::vector<NearbyThing> targets = beacon_targets();
+            for (std::size_t i = 0; i < targets.size(); ++i)
+                if (targets[i].name == target) open_next_menu_at(static_cast<int>(i));
+            return true;
+        }).after(0.3).press(SDLK_b);
+        step_on_entry(name + ", chosen", target).after(0.3).press(SDLK_RETURN);
+    }
+};
+
+// A gap in a wall between two parts of a map, found from its walls and regions: open ground in no
+// part with a part on either side of it and the wall beside it, and where the hero stands two
+// steps before it.
+struct Gap {
+    int map;
+    std::string place;
+    Tile at;
+    std::string near, far;
+    Tile stand;
+    const char* facing;
+    const char* side;
+};
+
+// Read from the world's own maps as the designer wrote them.
+std::vector<Gap> gaps_between_parts() {
+    std::vector<Gap> out;
+    std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/content/world/assets/worlds.json");
+    const Json maps = Json::parse(in);
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        const Json& loc = maps[m];
+        if (!loc.contains("coords") || !loc.contains("regions")) continue;
+        const Json& c = loc["coords"];
+        const int x1 = c[0].get<int>(), x2 = c[1].get<int>(), y1 = c[2].get<int>(), y2 = c[3].get<int>();
+        auto open = [&](Tile t) {
+            if (t[0] < x1 || t[0] > x2 || t[1] < y1 || t[1] > y2) return false;
+            for (const Json& h : loc.value("wall_holes", Json::array()))
+                if (h[0].get<int>() == t[0] && h[1].get<int>() == t[1]) return true;
+            for (const Json& wall : loc.value("walls", Json::array()))
+                if (in_wall(t, wall)) return false;
+            return true;
+        };
+        auto part = [&](Tile t) -> std::optional<std::string> {
+            for (const Json& r : loc["regions"]) {
+                if (r.size() > 2 && r[2].is_object() && r[2].contains("announce") && !r[2]["announce"].get<bool>())
+                    continue;
+                const Json& b = r[1];
+                if (t[0] >= b[0].get<int>() && t[0] <= b[1].get<int>() && t[1] >= b[2].get<int>() &&
+                    t[1] <= b[3].get<int>())
+                    return r[0].get<std::string>();
+            }
+            return std::nullopt;
+        };
+        std::set<std::pair<std::string, std::string>> seen;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) {
+                const Tile t{x, y};
+                if (!open(t) || part(t)) continue;
+                for (const auto& [dx, dy, facing, side] :
+                     {std::tuple{0, 1, "up", "north"}, std::tuple{1, 0, "right", "east"}}) {
+                    const Tile before{x - dx, y - dy}, after{x + dx, y + dy};
+                    if (!open(before) || !open(after)) continue;
+                    if (open({x + dy, y + dx}) && open({x - dy, y - dx})) continue;
+                    const auto near = part(before), far = part(after);
+                    if (!near || !far || near == far || !seen.insert({*near, *far}).second) continue;
+                    out.push_back({static_cast<int>(m), loc["name"].get<std::string>(), t, *near, *far,
+                                   {x - 2 * dx, y - 2 * dy}, facing, side});
+                }
+            }
+    }
+    return out;
+}
+
+TEST_F(LastPlaces, x_names_every_way_between_a_places_parts_with_the_side_of_the_part_it_opens_on) {
+    new_game("aria");
+    const std::vector<Gap> gaps = gaps_between_parts();
+    ASSERT_GE(gaps.size(), 3u) << "the castle, Glimmerdeep and the crypt each have parts walled apart";
+    for (const Gap& g : gaps) {
+        const std::string where = g.place + " " + std::to_string(g.at[0]) + ", " + std::to_string(g.at[1]);
+        place("before the way at " + where, g.map, g.stand[0], g.stand[1], g.facing,
+              [this] { return said_since("Throne room", npos); });
+        keys->after(1.0).press(SDLK_x);
+        step_after("after X at " + where, "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    for (const Gap& g : gaps) {
+        const std::string where = g.place + " " + std::to_string(g.at[0]) + ", " + std::to_string(g.at[1]);
+        expect_said("before the way at " + where,
+                    "The way into " + g.far + " is 2 paces straight ahead, on the " + g.side + " side.");
+    }
+}
+
+TEST_F(LastPlaces, b_leads_to_the_treasury_coffer_through_the_way_into_the_great_hall_and_on_to_it) {
+    new_game("aria");
+    place("in the gatehouse", 1, 15, 2, "up", [this] { return said_since("Throne room", npos); });
+    beacon_on("setting the beacon", "the treasury coffer");
+    place("through the way", 1, 11, 5, "up",
+          [this] { return said_since("Beacon activated.", marks.size() - 1); });
+    step("in the great hall", [this] { return heard_since_last("The beacon leads"); })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    EXPECT_TRUE(heard_in("setting the beacon, chosen",
+                         "reasury coffer is in the great hall; the beacon leads first to the way into the great "
+                         "hall, 4 paces ahead and to the left, on the north side."))
+        << said_in_step(0);
+    expect_said("through the way", "The beacon leads on to the treasury coffer.");
+}
+
+TEST_F(LastPlaces, the_beacons_list_is_in_one_order_wherever_the_hero_stands_in_a_place) {
+    new_game("aria");
+    const std::pair<const char*, Tile> places[] = {{"at the castle gate", {16, 24}}, {"by the tent", {28, 20}}};
+    for (const auto& [where, at] : places) {
+        place(where, 2, at[0], at[1], "down", [this] { return said_since("Throne room", npos); });
+        keys->after(0.5).press(SDLK_b);
+        step_after(std::string("the last target ") + where, "Choose where the beacon should lead you.")
+            .after(0.5)
+            .press(SDLK_END);
+        keys->after(0.5).press(SDLK_5);
+        keys->after(0.5).press(SDLK_ESCAPE);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    const auto entries = [this](const std::string& where) {
+        const auto [from, to] = range_of(std::string("the last target ") + where);
+        std::vector<std::string> out;
+        for (std::size_t i = from; from != npos && i < to && i < lines.size(); ++i)
+            if (lines[i].find(" of ") != std::string::npos && lines[i].back() == ')') out.push_back(lines[i]);
+        return out;
+    };
+    const std::vector<std::string> gate = entries(places[0].first), tent = entries(places[1].first);
+    ASSERT_GE(gate.size(), 2u) << text_of(0, lines.size());
+    EXPECT_EQ(gate, tent) << "End and 5 chose other entries by the tent than at the castle gate";
+}
+
+TEST_F(LastPlaces, map_mode_moves_its_cursor_a_cell_a_press_and_leaves_the_beacon_as_it_was) {
+    new_game("aria");
+    place("by the tent", 2, 28, 20, "up", [this] { return said_since("Throne room", npos); });
+    beacon_on("setting the beacon", "Captain Rowan");
+    step_after("asking the beacon's way", "Beacon activated.").after(1.0).press(SDLK_c);
+    step("opening the map", [this] { return heard_since_last(""); }).after(1.0).press(SDLK_m);
+    step_after("moving the cursor", "You consult the map of Emberwick.").after(1.0).press(SDLK_UP);
+    for (SDL_Keycode k : {SDLK_LEFT, SDLK_LEFT, SDLK_LEFT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT})
+        keys->after(1.0).press(k);
+    keys->after(1.0).press(SDLK_ESCAPE);
+    step_after("asking again", "You close the map.").after(1.0).press(SDLK_c);
+    step("the end", [this] { return heard_since_last(""); }).after(0.5).quit();
+
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(said_in("moving the cursor", "Coordinates: "),
+              (std::vector<std::string>{"Coordinates: 28, 21.", "Coordinates: 27, 21.", "Coordinates: 26, 21.",
+                                        "Coordinates: 25, 21.", "Coordinates: 25, 22.", "Coordinates: 26, 22.",
+                                        "Coordinates: 27, 22."}));
+    EXPECT_EQ(said_in("moving the cursor", "The beacon leads"), std::vector<std::string>{});
+    const auto [from, to] = range_of("asking the beacon's way");
+    const auto [again, end] = range_of("asking again");
+    ASSERT_TRUE(from != npos && again != npos);
+    ASSERT_LT(from, to);
+    ASSERT_LT(again, end);
+    EXPECT_EQ(lines[end - 1], lines[to - 1]) << "C after the map:\n" << text_of(again, end);
+}
+
+TEST_F(LastPlaces, the_party_says_goodnight_and_good_morning_at_the_inn_each_by_name_and_each_its_own_line) {
+    new_game("aria");
+    place("asking Rowan for company", 2, 29, 23, "left", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        bag.gold += 100;
+        return true;
+    });
+    keys->after(0.3).press(SDLK_RETURN);
+    for (const char* nth : {"first", "second"}) {
+        press_after(std::string("recruiting the ") + nth, "Recruit a party member (1 of 5)");
+        press_after(std::string("choosing the ") + nth, "Who would you like to recruit?");
+        press_after(std::string("hiring the ") + nth, "Yes (1 of 2)");
+    }
+    press_after("leaving the tent", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
+    place("asking Marta for a bed", 2, 5, 19, "up", [] { return player.party.size() == 2; });
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("sleeping at the inn", "Will you be needing a bed?");
+    step_after("the morning", "You wake up feeling refreshed and ready for adventure!")
+        .after(3.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(90), 0);
+    ASSERT_EQ(player.party.size(), 2u);
+    for (const auto& [when, table] : {std::pair{"the night", &INN_NIGHT_LINES}, std::pair{"the morning", &INN_MORNING_LINES}}) {
+        std::vector<std::string> said;
+        for (const std::string& name : player.party)
+            for (const std::string& line : lines)
+                for (const std::string& l : *table)
+                    if (line == name + ": " + l) said.push_back(l);
+        ASSERT_EQ(said.size(), 2u) << when << ": each of the party by name; the game said:\n" << text_of(0, lines.size());
+        EXPECT_NE(said[0], said[1]) << when << ": both said the same";
+    }
+}
+
+TEST_F(LastPlaces, each_part_of_the_castle_says_its_own_room_line_on_coming_into_it) {
+    new_game("aria");
+    // In the great hall, facing the gatehouse, with the hall's own line told.
+    place("in the great hall", 1, 10, 6, "down", [this] { return said_since("Throne room", npos); });
+    step("walking into the gatehouse", [this] { return !in_3d() || heard_since_last("The room has"); })
+        .after(3.0)
+        .hold(SDLK_UP, 2.0);
+    step("in the gatehouse", [] { return player.coords[1] <= 3; }).after(3.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    const std::vector<std::string> hall = said_in("in the great hall", "The room has");
+    const std::vector<std::string> walking = said_in("walking into the gatehouse", "The room has");
+    const std::vector<std::string> gatehouse = said_in("in the gatehouse", "The room has");
+    if (!in_3d()) {
+        // The flat window has no room lines.
+        EXPECT_TRUE(hall.empty() && walking.empty() && gatehouse.empty());
+        return;
+    }
+    ASSERT_EQ(hall.size(), 1u) << text_of(0, lines.size());
+    for (const std::string& line : walking) EXPECT_NE(line, hall[0]) << "the hall's line said on leaving it";
+    for (const std::string& line : gatehouse) EXPECT_NE(line, hall[0]) << "the hall's line said in the gatehouse";
+}
+
+TEST_F(LastPlaces, r_names_the_place_its_part_and_the_ground_underfoot) {
+    new_game("aria");
+    place("in the great hall", 1, 10, 8, "up", [this] { return said_since("Throne room", npos); });
+    keys->after(1.0).press(SDLK_r);
+    place("in the Singing Kettle", 2, 6, 18, "up",
+          [this] { return heard_since_last("Location: Brandkeep Castle"); });
+    keys->after(1.0).press(SDLK_r);
+    step("the end", [this] { return heard_since_last("Location: Emberwick"); }).after(1.0).quit();
+
+    EXPECT_EQ(play(), 0);
+    expect_said("in the great hall", "the great hall");
+    expect_said("in the great hall", "stone");
+    expect_said("in the Singing Kettle", "the Singing Kettle");
+    expect_said("in the Singing Kettle", "wood");
+}
+
+}  // namespace
+}  // namespace journeys

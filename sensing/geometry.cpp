@@ -442,6 +442,7 @@ std::vector<PartWay> part_ways(const grid_map& loc) {
         bool walled;
     };
     std::vector<Crossing> found;
+    const std::vector<Doorway> doors = doorways(loc);
     for (int y = b[2]; y <= b[3]; ++y)
         for (int x = b[0]; x <= b[1]; ++x) {
             const Tile t{x, y};
@@ -449,6 +450,11 @@ std::vector<PartWay> part_ways(const grid_map& loc) {
             for (const Tile across : {Tile{0, 1}, Tile{1, 0}}) {
                 const Tile p{x + across[0], y + across[1]}, m{x - across[0], y - across[1]};
                 if (!open_ground(loc, b, p) || !open_ground(loc, b, m)) continue;
+                // A building's doorway is a way in of its own, named by the building.
+                if (std::any_of(doors.begin(), doors.end(), [&](const Doorway& d) {
+                        return d.at == t || d.at == p || d.at == m;
+                    }))
+                    continue;
                 const std::optional<std::string> plus = loc.region_at(p), minus = loc.region_at(m);
                 if (!plus || !minus || *plus == *minus) continue;
                 const Tile s1{x + across[1], y + across[0]}, s2{x - across[1], y - across[0]};

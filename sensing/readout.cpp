@@ -252,10 +252,10 @@ std::vector<NearbyThing> beacon_targets() {
     const std::function<bool(Tile)> reached =
         here ? reached_from(*here, player.coords) : std::function<bool(Tile)>([](Tile) { return true; });
     // One order for a place wherever the hero stands in it, so a number or End chooses the same
-    // target: each kind of thing by its name, then the doorways and the ways between its parts.
+    // target: each kind of thing by its name (in any case), then the doorways and the ways between its parts.
     for (std::vector<Thing>& group : nearby_groups()) {
         std::stable_sort(group.begin(), group.end(), [](const Thing& a, const Thing& b) {
-            return std::make_pair(a.name(), a.coords()) < std::make_pair(b.name(), b.coords());
+            return std::make_pair(py::lower(a.name()), a.coords()) < std::make_pair(py::lower(b.name()), b.coords());
         });
         for (const Thing& t : group) {
             grid_map* loc = t.location();
@@ -279,7 +279,7 @@ std::vector<NearbyThing> beacon_targets() {
     if (here) {
         std::vector<Doorway> doors = doorways_without_exits(*here);
         std::stable_sort(doors.begin(), doors.end(), [](const Doorway& a, const Doorway& b) {
-            return std::make_pair(a.building, a.at) < std::make_pair(b.building, b.at);
+            return std::make_pair(py::lower(a.building), a.at) < std::make_pair(py::lower(b.building), b.at);
         });
         for (const Doorway& d : doors)
             if (reached(d.at)) out.push_back({doorway_words(d.building), here->name(), d.at});

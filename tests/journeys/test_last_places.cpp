@@ -97,6 +97,15 @@ std::vector<Gap> gaps_between_parts() {
                     const Tile before{x - dx, y - dy}, after{x + dx, y + dy};
                     if (!open(before) || !open(after)) continue;
                     if (open({x + dy, y + dx}) && open({x - dy, y - dx})) continue;
+                    // A hole in a building's outline is its doorway, named by the building.
+                    bool doorway = false;
+                    for (const Json& h : loc.value("wall_holes", Json::array()))
+                        for (const Json& wall : loc.value("walls", Json::array()))
+                            for (const Tile near_by : {t, before, after})
+                                doorway = doorway || (h[0].get<int>() == near_by[0] && h[1].get<int>() == near_by[1] &&
+                                                      wall.size() > 2 && wall[2].value("outline", false) &&
+                                                      in_wall(near_by, wall));
+                    if (doorway) continue;
                     const auto near = part(before), far = part(after);
                     if (!near || !far || near == far || !seen.insert({*near, *far}).second) continue;
                     out.push_back({static_cast<int>(m), loc["name"].get<std::string>(), t, *near, *far,

@@ -223,16 +223,18 @@ class Journey : public ::testing::Test {
     }
 
     // Runs the game to its end; the exit status, or a failure naming the step the game was in.
-    // A step that waits longer than `seconds` of the game's own clock is stuck, however fast or
-    // slow the machine draws and runs it; a game whose clock stands still for kHungSeconds of real
-    // time is hung. Either ends the test process, naming the step.
+    // A step that waits longer than `seconds` of the game's own clock after it began, after the
+    // game last said a line and after the reader had read it all, is stuck, however fast or slow
+    // the machine draws and runs it: a step waits on what the game says, and a long opening read
+    // at a reader's pace is still being said. A game whose clock stands still for kHungSeconds of
+    // real time is hung. Either ends the test process, naming the step.
     int play(double seconds = 60) {
         auto over = std::make_shared<std::atomic<bool>>(false);
         struct Done {
             std::shared_ptr<std::atomic<bool>> flag;
             ~Done() { *flag = true; }
         } done{over};
-        std::thread([this, seconds, over, begun = steps_begun_] {
+        std::thread([this, seconds, over, begun = steps_begun_, said_at = said_at_] {
             using Wall = std::chrono::steady_clock;
             std::size_t step_seen = begun->load();
             double step_began = game_clock::now(), clock_seen = step_began;
@@ -249,7 +251,7 @@ class Journey : public ::testing::Test {
                     clock_seen = now;
                     clock_moved = Wall::now();
                 }
-                if (now - step_began > seconds) why = "stuck";
+                if (now - std::max(step_began, said_at->load()) > seconds) why = "stuck";
                 if (Wall::now() - clock_moved > std::chrono::duration<double>(kHungSeconds)) why = "hung";
             }
             if (*over) return;
@@ -381,6 +383,10 @@ class Journey : public ::testing::Test {
     // A loopback device mixes only when asked: it is asked for as much sound as the game's clock
     // has moved on since the last read, so placed sounds play out and end as on a sound card.
     void listen() {
+        if (lines.size() != lines_heard_ || !window::speech_said()) {
+            lines_heard_ = lines.size();
+            *said_at_ = game_clock::now();
+        }
         audio3d::Spatial* sp = audio3d::spatial.get();
         if (!sp || !sp->device() || !sp->device()->loopback()) return;
         const double now = game_clock::now();
@@ -407,6 +413,10 @@ class Journey : public ::testing::Test {
     static constexpr double kHungSeconds = 120;
     // How many steps have begun, for the watchdog of play on its own thread.
     std::shared_ptr<std::atomic<std::size_t>> steps_begun_ = std::make_shared<std::atomic<std::size_t>>(0);
+    // When the game last said a line or the reader was last still reading, on the game's clock,
+    // for the watchdog; and how many lines had been said then.
+    std::shared_ptr<std::atomic<double>> said_at_ = std::make_shared<std::atomic<double>>(0.0);
+    std::size_t lines_heard_ = 0;
     audio3d::Device* device_ = nullptr;
     double heard_to_ = 0;
     bool heard_3d_ = false;

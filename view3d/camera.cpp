@@ -246,6 +246,8 @@ constexpr double CUT_BACK = 2.7, CUT_EYE = 1.3;
 // The degrees kept free above the head and below the knees.
 constexpr double FRAME_MARGIN = 4.5;
 constexpr double FRAME_DOWN = 35.0;
+// How far ahead of the hero someone told as straight ahead is kept in sight past him.
+constexpr double AHEAD_PACES = 4.5;
 // The widest the view opens to keep the hero above the text panel, from top to bottom.
 constexpr double WIDEST_FOVY = 76.0;
 // The field of view from top to bottom when the engine has no camera to ask (the default window's
@@ -624,36 +626,6 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     // Straight behind is the camera's place while it frames the hero; with a wall or a door close
     // behind, the camera rises and turns aside to the nearest way that does, easing round to it.
     // Where none does, it stands straight behind him beyond the wall, the wall cut away.
-    ChaseState& c = s.chase;
-    const bool jumped = c.loc != r.cur_loc || std::hypot(hx - c.hx, hy - c.hy) > 2.5;
-    ChaseWay want;
-    bool cut = false;
-    if (const double straight = reach(want); straight < CHASE_GOOD || !frames(want, straight)) {
-        // The way that frames the hero and reaches furthest, for the least turning and rising; the
-        // way taken last is kept unless another is clearly better.
-        const auto score = [&](const ChaseWay& w) {
-            const double far = reach(w);
-            const double tier = frames(w, far) ? 200.0 : 0.0;
-            return tier + std::min(far, CHASE_DIST) - 0.025 * std::abs(w.turn) - 0.02 * w.rise;
-        };
-        if (!jumped && !c.cut) want = c.aim;
-        double best = jumped || c.cut ? -1e9 : score(c.aim) + 0.3;
-        for (const ChaseWay& w : chase_ways())
-            if (const double v = score(w); v > best + 1e-9) {
-                best = v;
-                want = w;
-            }
-        cut = best < 200.0;
-        if (cut) want = ChaseWay{};
-    }
-    c.aim = want;
-    c.cut = cut;
-    const double k = jumped ? 1.0 : 1 - std::exp(-CHASE_TURN_RATE * dt);
-    c.turn += (want.turn - c.turn) * k;
-    c.rise += (want.rise - c.rise) * k;
-    c.loc = r.cur_loc;
-    c.hx = hx;
-    c.hy = hy;
     // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
     // what the hero faces stays in view with him.
     const auto looking_between = [&](const osg::Vec3d& from) {
@@ -663,6 +635,80 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         const double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
         return to_hero + apart / 2;
     };
+    // Someone a few paces straight ahead of the hero, where the readout tells him, stands behind
+    // the hero's back seen from straight behind: a way from which the hero covers him is second to
+    // one that frames them both with nothing left between.
+    const osg::Vec3d facing_way = view_vec(h, 0);
+    const auto hides_from = [&](const osg::Vec3d& E) {
+        const double to_hero = std::hypot(hx - E.x(), hy - E.y());
+        for (const auto& [key, rec] : r.items) {
+            if (!rec.person.fig || rec.node.is_hidden()) continue;
+            const double ax = rec.pos[0] - hx, ay = rec.pos[1] - hy, apart = std::hypot(ax, ay);
+            if (apart < 0.5 || apart > AHEAD_PACES) continue;
+            if ((ax * facing_way.x() + ay * facing_way.y()) / apart < std::cos(22.5 * deg)) continue;
+            const double to_them = std::hypot(rec.pos[0] - E.x(), rec.pos[1] - E.y());
+            const double a_hero = std::atan2(-(hx - E.x()), hy - E.y());
+            const double a_them = std::atan2(-(rec.pos[0] - E.x()), rec.pos[1] - E.y());
+            const double between = std::abs(std::remainder(a_them - a_hero, 2 * M_PI));
+            // Seen from high enough, his middle stands above the hero's head.
+            const double over = std::atan2(1.2 - E.z(), to_them) - std::atan2(HERO_TOP - E.z(), to_hero);
+            if (between < std::atan2(HERO_HALF_WIDTH, to_hero) + 0.5 * std::atan2(HERO_HALF_WIDTH, to_them) &&
+                over < 0)
+                return true;
+        }
+        return false;
+    };
+    const auto hides_someone = [&](const ChaseWay& w) { return hides_from(eye_at(line(w), reach(w))); };
+    // Nothing left between the camera on the way and the hero once the near plane has cut, and in a
+    // room the near plane still in it.
+    const auto clear_way = [&](const ChaseWay& w) {
+        if (!r.cur || !r.cur->info) return true;
+        const MapInfo& info = *r.cur->info;
+        const osg::Vec3d E = eye_at(line(w), reach(w));
+        const double hd = std::abs(w.turn) > 1e-6 ? looking_between(E) : h;
+        const double tilt = framing_pitch(E, hx, hy, p - w.rise, fovy);
+        const NearCut away = near_cut_for(r, info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
+        if (!away.clear) return false;
+        const std::optional<Room> here = room_of(info, hx, hy);
+        return !here || near_in_room(*here, E, hd, tilt, away.near, fovy, view_aspect(r));
+    };
+
+    ChaseState& c = s.chase;
+    const bool jumped = c.loc != r.cur_loc || std::hypot(hx - c.hx, hy - c.hy) > 2.5;
+    ChaseWay want;
+    bool cut = false;
+    const bool someone_hidden = hides_someone(want);
+    if (const double straight = reach(want); straight < CHASE_GOOD || !frames(want, straight) || someone_hidden) {
+        // The way that frames the hero and reaches furthest, for the least turning and rising, one
+        // that hides no one ahead of him first; the way taken last is kept unless another is clearly
+        // better.
+        const auto score = [&](const ChaseWay& w) {
+            const double far = reach(w);
+            const double tier = !frames(w, far)                     ? 0.0
+                                : !someone_hidden                   ? 200.0
+                                : !hides_someone(w) && clear_way(w) ? 200.0
+                                                                    : 100.0;
+            return tier + std::min(far, CHASE_DIST) - 0.025 * std::abs(w.turn) - 0.02 * w.rise;
+        };
+        if (!jumped && !c.cut) want = c.aim;
+        double best = jumped || c.cut ? -1e9 : score(c.aim) + 0.3;
+        for (const ChaseWay& w : chase_ways())
+            if (const double v = score(w); v > best + 1e-9) {
+                best = v;
+                want = w;
+            }
+        cut = best < 100.0;
+        // Where straight behind frames him and no way shows the one ahead better, he stays there.
+        if (cut || (best < 200.0 && straight >= CHASE_GOOD && frames(ChaseWay{}, straight))) want = ChaseWay{};
+    }
+    c.aim = want;
+    c.cut = cut;
+    const double k = jumped ? 1.0 : 1 - std::exp(-CHASE_TURN_RATE * dt);
+    c.turn += (want.turn - c.turn) * k;
+    c.rise += (want.rise - c.rise) * k;
+    c.loc = r.cur_loc;
+    c.hx = hx;
+    c.hy = hy;
     const ChaseWay now{c.turn, c.rise};
     const osg::Vec3d f = line(now);
     osg::Vec3d eye;

@@ -20,6 +20,7 @@
 #include "view3d/view3d.h"
 #include "view3d/wall_styles.h"
 #include "window/events.h"
+#include "window/window.h"
 
 namespace view3d {
 
@@ -245,6 +246,10 @@ constexpr double CUT_BACK = 2.7, CUT_EYE = 1.3;
 // The degrees kept free above the head and below the knees.
 constexpr double FRAME_MARGIN = 4.5;
 constexpr double FRAME_DOWN = 35.0;
+// How far ahead of the hero someone told as straight ahead is kept in sight past him.
+constexpr double AHEAD_PACES = 4.5;
+// The widest the view opens to keep the hero above the text panel, from top to bottom.
+constexpr double WIDEST_FOVY = 76.0;
 // The field of view from top to bottom when the engine has no camera to ask (the default window's
 // shape).
 constexpr double DEFAULT_FOVY = 44.5;
@@ -353,13 +358,20 @@ struct ChaseRoom {
     }
 };
 
-// The field of view from top to bottom, in degrees.
+// The window's own field of view from top to bottom, in degrees (not as widened last frame).
 double view_fovy(const Renderer3D& r) {
     double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
     if (r.eng.camera() && r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d) &&
-        fovy > 0)
-        return fovy;
+        aspect > 0)
+        return 2.0 * std::atan(std::tan(FOV * deg / 2.0) / aspect) / deg;
     return DEFAULT_FOVY;
+}
+
+// The share of the view's height, up from its lower edge, that the text panel covers while it is up.
+double panel_share() {
+    SDL_Surface* o = overlay.get();
+    if (!window::dialogue_box_rect || !o || o->h <= 0) return 0.0;
+    return std::clamp(double(o->h - window::dialogue_box_rect->y) / o->h, 0.0, 0.8);
 }
 
 // The degrees up (+) or down (-) from the camera at `eye` to the top of the hero's head and to his
@@ -384,6 +396,18 @@ double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, d
     const double half = fovy / 2 - FRAME_MARGIN;
     const double low = top - half, high = knees + half;
     if (low > high) return (top + knees) / 2;
+    return std::clamp(want, low, high);
+}
+
+// The pitch nearest `want` from which head and knees are both in the picture above the text panel
+// covering `share` of it from below, with the margin kept; none where they will not both fit.
+std::optional<double> pitch_above_panel(const osg::Vec3d& eye, double hx, double hy, double want, double fovy,
+                                        double share) {
+    const auto [top, knees] = hero_span(eye, hx, hy);
+    const double up = fovy / 2 - FRAME_MARGIN;
+    const double down = std::atan((1 - 2 * share) * std::tan(fovy / 2 * deg)) / deg - FRAME_MARGIN;
+    const double low = top - up, high = knees + down;
+    if (low > high) return std::nullopt;
     return std::clamp(want, low, high);
 }
 
@@ -485,12 +509,91 @@ NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d&
     return {std::max(NEAR_PLANE, std::min({want, front, ground})), want <= front && want <= ground};
 }
 
+// The room the hero stands in: the floor of a building under its roof, within its walls' inner
+// faces and up to its ceiling, or the whole floor of an indoor map up to its ceiling. What the view
+// begins with, its near plane, lies in it, or the cut that takes away a wall behind him would take
+// a side wall too and show the street, the sky or the next room past it.
+struct Room {
+    const MapInfo* info;
+    double x0, x1, y0, y1, top;
+
+    bool holds(const osg::Vec3d& P) const {
+        constexpr double SKIN = 0.02;
+        if (P.x() < x0 + SKIN || P.x() > x1 - SKIN || P.y() < y0 + SKIN || P.y() > y1 - SKIN) return false;
+        if (P.z() < SKIN || P.z() > top - SKIN) return false;
+        const Tile t = tile_at(P.x(), P.y());
+        return !walled(*info, t) && !info->gates.contains(t);
+    }
+};
+
+std::optional<Room> room_of(const MapInfo& info, double hx, double hy) {
+    const Tile t = tile_at(hx, hy);
+    if (info.indoor)
+        return Room{&info, info.x1 - 0.5, info.x2 + 0.5, info.y1 - 0.5, info.y2 + 0.5, info.ceiling_h};
+    const double* ceiling = info.rooms.find(t);
+    if (!ceiling || !info.loc) return std::nullopt;
+    const auto walls = info.loc->find("walls");
+    if (walls == info.loc->end() || !walls->is_array()) return std::nullopt;
+    std::optional<Room> best;
+    double best_area = 1e18;
+    for (const Json& wall : *walls) {
+        if (!wall.is_array() || wall.size() < 3 || !wall[2].is_object() || !wall[1].is_array() ||
+            wall[1].size() != 4)
+            continue;
+        const auto outline = wall[2].find("outline");
+        if (outline == wall[2].end() || !py::truthy(*outline)) continue;
+        const Json& rect = wall[1];
+        if (!std::all_of(rect.begin(), rect.end(), [](const Json& v) { return v.is_number(); })) continue;
+        const double x1 = rect[0].get<double>(), x2 = rect[1].get<double>(), y1 = rect[2].get<double>(),
+                     y2 = rect[3].get<double>();
+        if (!(x1 < t.x && t.x < x2 && y1 < t.y && t.y < y2)) continue;
+        // The smallest outline round him is his room.
+        if ((x2 - x1) * (y2 - y1) >= best_area) continue;
+        best_area = (x2 - x1) * (y2 - y1);
+        best = Room{&info, x1 + 0.5, x2 - 0.5, y1 + 0.5, y2 - 0.5, *ceiling};
+    }
+    return best;
+}
+
+// The view's width over its height.
+double view_aspect(const Renderer3D& r) {
+    double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
+    if (r.eng.camera() && r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d) &&
+        aspect > 0)
+        return aspect;
+    return 16.0 / 9.0;
+}
+
+// Whether the near plane at `near` of the view from `eye` along heading and pitch lies in the room,
+// tried on a grid of points over it.
+bool near_in_room(const Room& room, const osg::Vec3d& eye, double heading, double pitch, double near,
+                  double fovy, double aspect) {
+    const osg::Vec3d f = view_vec(heading, pitch);
+    const osg::Vec3d right(std::cos(heading * deg), std::sin(heading * deg), 0);
+    const osg::Vec3d up = right ^ f;
+    const double hh = near * std::tan(fovy / 2 * deg), hw = hh * aspect;
+    const osg::Vec3d C = eye + f * near;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 6; ++j)
+            if (!room.holds(C + right * (hw * (i / 4.0 - 1.0)) + up * (hh * (j / 3.0 - 1.0)))) return false;
+    return true;
+}
+
+// The furthest near plane, up to `near`, that lies in the room; none when even the nearest does not.
+std::optional<double> room_near(const Room& room, const osg::Vec3d& eye, double heading, double pitch,
+                                double near, double fovy, double aspect) {
+    for (double n = near; n > NEAR_PLANE; n -= 0.05)
+        if (near_in_room(room, eye, heading, pitch, n, fovy, aspect)) return n;
+    if (near_in_room(room, eye, heading, pitch, NEAR_PLANE, fovy, aspect)) return NEAR_PLANE;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
     ViewState& s = view_state(r);
     const double p = CHASE_PITCH + r.pitch, h = r.cam_h;
-    const double fovy = view_fovy(r);
+    double fovy = view_fovy(r);
     double top = 40.0;
     // Under a roof lower than the head point the camera looks from under the eaves.
     const auto target_z = [&top] { return std::min(CHASE_TARGET, top); };
@@ -523,16 +626,68 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     // Straight behind is the camera's place while it frames the hero; with a wall or a door close
     // behind, the camera rises and turns aside to the nearest way that does, easing round to it.
     // Where none does, it stands straight behind him beyond the wall, the wall cut away.
+    // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
+    // what the hero faces stays in view with him.
+    const auto looking_between = [&](const osg::Vec3d& from) {
+        const osg::Vec3d ahead = view_vec(h, 0) * 2.0;
+        const double to_hero = std::atan2(-(hx - from.x()), hy - from.y()) / deg;
+        const double to_ahead = std::atan2(-(hx + ahead.x() - from.x()), hy + ahead.y() - from.y()) / deg;
+        const double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
+        return to_hero + apart / 2;
+    };
+    // Someone a few paces straight ahead of the hero, where the readout tells him, stands behind
+    // the hero's back seen from straight behind: a way from which the hero covers him is second to
+    // one that frames them both with nothing left between.
+    const osg::Vec3d facing_way = view_vec(h, 0);
+    const auto hides_from = [&](const osg::Vec3d& E) {
+        const double to_hero = std::hypot(hx - E.x(), hy - E.y());
+        for (const auto& [key, rec] : r.items) {
+            if (!rec.person.fig || rec.node.is_hidden()) continue;
+            const double ax = rec.pos[0] - hx, ay = rec.pos[1] - hy, apart = std::hypot(ax, ay);
+            if (apart < 0.5 || apart > AHEAD_PACES) continue;
+            if ((ax * facing_way.x() + ay * facing_way.y()) / apart < std::cos(22.5 * deg)) continue;
+            const double to_them = std::hypot(rec.pos[0] - E.x(), rec.pos[1] - E.y());
+            const double a_hero = std::atan2(-(hx - E.x()), hy - E.y());
+            const double a_them = std::atan2(-(rec.pos[0] - E.x()), rec.pos[1] - E.y());
+            const double between = std::abs(std::remainder(a_them - a_hero, 2 * M_PI));
+            // Seen from high enough, his middle stands above the hero's head.
+            const double over = std::atan2(1.2 - E.z(), to_them) - std::atan2(HERO_TOP - E.z(), to_hero);
+            if (between < std::atan2(HERO_HALF_WIDTH, to_hero) + 0.5 * std::atan2(HERO_HALF_WIDTH, to_them) &&
+                over < 0)
+                return true;
+        }
+        return false;
+    };
+    const auto hides_someone = [&](const ChaseWay& w) { return hides_from(eye_at(line(w), reach(w))); };
+    // Nothing left between the camera on the way and the hero once the near plane has cut, and in a
+    // room the near plane still in it.
+    const auto clear_way = [&](const ChaseWay& w) {
+        if (!r.cur || !r.cur->info) return true;
+        const MapInfo& info = *r.cur->info;
+        const osg::Vec3d E = eye_at(line(w), reach(w));
+        const double hd = std::abs(w.turn) > 1e-6 ? looking_between(E) : h;
+        const double tilt = framing_pitch(E, hx, hy, p - w.rise, fovy);
+        const NearCut away = near_cut_for(r, info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
+        if (!away.clear) return false;
+        const std::optional<Room> here = room_of(info, hx, hy);
+        return !here || near_in_room(*here, E, hd, tilt, away.near, fovy, view_aspect(r));
+    };
+
     ChaseState& c = s.chase;
     const bool jumped = c.loc != r.cur_loc || std::hypot(hx - c.hx, hy - c.hy) > 2.5;
     ChaseWay want;
     bool cut = false;
-    if (const double straight = reach(want); straight < CHASE_GOOD || !frames(want, straight)) {
-        // The way that frames the hero and reaches furthest, for the least turning and rising; the
-        // way taken last is kept unless another is clearly better.
+    const bool someone_hidden = hides_someone(want);
+    if (const double straight = reach(want); straight < CHASE_GOOD || !frames(want, straight) || someone_hidden) {
+        // The way that frames the hero and reaches furthest, for the least turning and rising, one
+        // that hides no one ahead of him first; the way taken last is kept unless another is clearly
+        // better.
         const auto score = [&](const ChaseWay& w) {
             const double far = reach(w);
-            const double tier = frames(w, far) ? 200.0 : 0.0;
+            const double tier = !frames(w, far)                     ? 0.0
+                                : !someone_hidden                   ? 200.0
+                                : !hides_someone(w) && clear_way(w) ? 200.0
+                                                                    : 100.0;
             return tier + std::min(far, CHASE_DIST) - 0.025 * std::abs(w.turn) - 0.02 * w.rise;
         };
         if (!jumped && !c.cut) want = c.aim;
@@ -542,8 +697,9 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 best = v;
                 want = w;
             }
-        cut = best < 200.0;
-        if (cut) want = ChaseWay{};
+        cut = best < 100.0;
+        // Where straight behind frames him and no way shows the one ahead better, he stays there.
+        if (cut || (best < 200.0 && straight >= CHASE_GOOD && frames(ChaseWay{}, straight))) want = ChaseWay{};
     }
     c.aim = want;
     c.cut = cut;
@@ -571,15 +727,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         else
             r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
         eye = eye_at(f, r.chase_d);
-        // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
-        // what the hero faces stays in view with him.
-        if (std::abs(now.turn) > 1e-6) {
-            const osg::Vec3d ahead = view_vec(h, 0) * 2.0;
-            const double to_hero = std::atan2(-(hx - eye.x()), hy - eye.y()) / deg;
-            const double to_ahead = std::atan2(-(hx + ahead.x() - eye.x()), hy + ahead.y() - eye.y()) / deg;
-            const double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
-            heading = to_hero + apart / 2;
-        }
+        if (std::abs(now.turn) > 1e-6) heading = looking_between(eye);
     }
     pitch = framing_pitch(eye, hx, hy, cut ? 0.0 : pitch, fovy);
     if (r.cur && r.cur->info) {
@@ -603,7 +751,67 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 r.chase_d = far;
             }
         }
+        // In a room the picture holds the room only: where the near plane would leave it, the camera
+        // takes a place that keeps it in and frames the hero, with nothing between if it can.
+        if (const std::optional<Room> here = room_of(info, hx, hy)) {
+            const double aspect = view_aspect(r);
+            const std::optional<double> kept = room_near(*here, eye, heading, pitch, near.near, fovy, aspect);
+            if (!kept || *kept < near.near - 1e-9) {
+                struct Placing {
+                    osg::Vec3d eye;
+                    double heading = 0, pitch = 0, near = NEAR_PLANE, back = 0, score = -1e9;
+                } best;
+                const auto consider = [&](const osg::Vec3d& E, double hd, double want, double far, double bonus) {
+                    const double tilt = framing_pitch(E, hx, hy, want, fovy);
+                    const NearCut away = near_cut_for(r, info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
+                    const std::optional<double> n = room_near(*here, E, hd, tilt, away.near, fovy, aspect);
+                    if (!n) return;
+                    const bool framed = far >= CHASE_HIDE && frames_hero(E, hx, hy, fovy);
+                    const bool clear = away.clear && *n >= away.near - 1e-9;
+                    const double score =
+                        (framed ? 200.0 : 0.0) + (clear ? 100.0 : 0.0) + std::min(far, CHASE_DIST) + bonus;
+                    if (score > best.score) best = {E, hd, tilt, *n, far, score};
+                };
+                for (const ChaseWay& w : chase_ways()) {
+                    const double far = reach(w);
+                    consider(eye_at(line(w), far), std::abs(w.turn) > 1e-6 ? looking_between(eye_at(line(w), far)) : h,
+                             p - w.rise, far, -0.025 * std::abs(w.turn) - 0.02 * w.rise);
+                }
+                const osg::Vec3d behind = view_vec(h, 0);
+                for (double far : {1.6, 2.0, 2.4, CUT_BACK, CUT_BACK + 0.8})
+                    for (double z : {CUT_EYE, 2.0, 2.7, 3.4})
+                        if (z <= top - 0.05)
+                            consider(osg::Vec3d(hx - behind.x() * far, hy - behind.y() * far, z), h, 0.0, far, -0.5);
+                // Where no place in the room frames him with nothing between, he stays as the place
+                // above shows him.
+                if (best.score >= 300.0) {
+                    eye = best.eye;
+                    heading = best.heading;
+                    pitch = best.pitch;
+                    near.near = best.near;
+                    r.chase_d = best.back;
+                }
+            }
+        }
+        // While the text panel is up the hero stands above it: where he would not fit there the view
+        // widens till he does.
+        if (const double share = panel_share(); share > 0.01) {
+            // Wider, the near plane spreads further: in a room it still keeps to the room, or the
+            // view stays as it is.
+            const std::optional<Room> here = room_of(info, hx, hy);
+            for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 2.0) {
+                const std::optional<double> tilt = pitch_above_panel(eye, hx, hy, pitch, wide, share);
+                if (!tilt) continue;
+                const NearCut there = near_cut_for(r, info, eye, view_vec(heading, *tilt), hx, hy, *tilt, wide);
+                if (here && !near_in_room(*here, eye, heading, *tilt, there.near, wide, view_aspect(r))) continue;
+                pitch = *tilt;
+                near = there;
+                fovy = wide;
+                break;
+            }
+        }
         r.near_cut = near.near;
+        if (fovy > view_fovy(r) + 1e-9) r.wide_fovy = fovy;
     }
     const double back = r.chase_d;
     cam.set_pos(eye);

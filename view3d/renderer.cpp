@@ -413,6 +413,7 @@ void Renderer3D::update(double now) {
         }
         if (show && battle->active) {
             near_cut = NEAR_PLANE;  // the fight's camera has nothing of the map between it and the party
+            wide_fovy = 0.0;
             battle->update(player, dt, now);
         }
         else if (show)
@@ -699,6 +700,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     const bool third = (g ? g->setup.camera_view : std::string("third")) == "third" && !player.in_map;
     bool third_ok = third;
     near_cut = NEAR_PLANE;
+    wide_fovy = 0.0;
     try {
         view3d::update_hero(*this, player, hx, hy, third, dt, now);
     } catch (const std::exception& e) {
@@ -713,6 +715,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     }
     if (free_on) {
         near_cut = NEAR_PLANE;  // free look moves the camera on, from the hero's own eyes
+        wide_fovy = 0.0;
         try {
             view3d::update_free(*this, player, hx, hy, dt, now, camera);
         } catch (const std::exception& e) {
@@ -727,6 +730,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     }
     if (override_pose) {
         near_cut = NEAR_PLANE;
+        wide_fovy = 0.0;
         const auto& o = *override_pose;
         camera.set_pos({o[0], o[1], o[2]});
         camera.set_hpr(o[3], o[4], 0);
@@ -974,7 +978,7 @@ void Renderer3D::place_camera_view() {
     const double aspect = static_cast<double>(s.first) / s.second;
     // The field of view is given across; the projection wants it from top to bottom.
     const double vfov = 2.0 * std::atan(std::tan(FOV * kRenderDeg / 2.0) / aspect) / kRenderDeg;
-    eng.camera()->setProjectionMatrixAsPerspective(vfov, aspect, near_cut, FAR_PLANE);
+    eng.camera()->setProjectionMatrixAsPerspective(wide_fovy > 0 ? wide_fovy : vfov, aspect, near_cut, FAR_PLANE);
     const osg::Vec3d hpr = camera.hpr();
     eng.camera()->setViewMatrix(view3d::view_matrix(camera.pos(), hpr.x(), hpr.y(), hpr.z()));
 }

@@ -217,6 +217,9 @@ class Renderer3D {
     // Where the view's near plane stands this frame: the chase camera moves it out past a wall or
     // a tree that stands between it and the hero, so what is behind the hero is cut away.
     double near_cut = NEAR_PLANE;
+    // The view's field from top to bottom this frame, in degrees, where the chase camera widens it
+    // to keep the hero above the text panel; 0 for the window's own.
+    double wide_fovy = 0.0;
     std::optional<std::array<double, 2>> cam_pos;
     double cam_h = 0.0;
     double last_frame;

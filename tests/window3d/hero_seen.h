@@ -7,11 +7,13 @@
 #include <osg/ComputeBoundsVisitor>
 #include <osg/Depth>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "base/game_clock.h"
 #include "hero/hero.h"
 #include "view3d/camera.h"
 #include "view3d/renderer.h"
@@ -74,9 +76,41 @@ struct HeroView {
     }
 };
 
+// The eight ways the hero faces, turning right from north.
+inline const std::array<std::string, 8> FACINGS = {"up",   "upright",  "right", "downright",
+                                                   "down", "downleft", "left",  "upleft"};
+
 inline double angle_apart(double a, double b) {
     return std::abs(std::fmod(a - b + 540.0, 360.0) - 180.0);
 }
+
+// Whether the camera has stood still since the last frame it was asked on.
+class Settling {
+  public:
+    void reset() {
+        still_ = 0;
+        seen_ = -1;
+    }
+    // True once the camera has stood still for a few frames.
+    bool settled() {
+        const double now = game_clock::now();
+        if (now == seen_) return still_ >= 4;
+        seen_ = now;
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        const osg::Vec3d eye = r.camera.pos(), hpr = r.camera.hpr();
+        const bool still = (eye - eye_).length() < 0.003 && angle_apart(hpr.x(), hpr_.x()) < 0.2 &&
+                           std::abs(hpr.y() - hpr_.y()) < 0.2;
+        eye_ = eye;
+        hpr_ = hpr;
+        still_ = still ? still_ + 1 : 0;
+        return still_ >= 4;
+    }
+
+  private:
+    int still_ = 0;
+    double seen_ = -1;
+    osg::Vec3d eye_, hpr_;
+};
 
 // The frame as the game draws it, again with the hero left out, and again with him drawn over
 // everything: the first two differ in the hero as seen, the last two in his whole outline.

@@ -29,42 +29,11 @@
 namespace journeys {
 namespace {
 
-const std::array<std::string, 8> FACINGS = {"up",   "upright",  "right", "downright",
-                                            "down", "downleft", "left",  "upleft"};
-
 void save(const HeroView& v) {
     const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(dir);
     IMG_SavePNG(v.picture.get(), (dir / ("hero_in_view_" + v.name + ".png")).c_str());
 }
-
-// Whether the camera has stood still since the last frame it was asked on.
-class Settling {
-  public:
-    void reset() {
-        still_ = 0;
-        seen_ = -1;
-    }
-    // True once the camera has stood still for a few frames.
-    bool settled() {
-        const double now = game_clock::now();
-        if (now == seen_) return still_ >= 4;
-        seen_ = now;
-        view3d::Renderer3D& r = *view3d::engine->renderer;
-        const osg::Vec3d eye = r.camera.pos(), hpr = r.camera.hpr();
-        const bool still = (eye - eye_).length() < 0.003 && angle_apart(hpr.x(), hpr_.x()) < 0.2 &&
-                           std::abs(hpr.y() - hpr_.y()) < 0.2;
-        eye_ = eye;
-        hpr_ = hpr;
-        still_ = still ? still_ + 1 : 0;
-        return still_ >= 4;
-    }
-
-  private:
-    int still_ = 0;
-    double seen_ = -1;
-    osg::Vec3d eye_, hpr_;
-};
 
 class HeroInView : public Journey {
   protected:

@@ -1,0 +1,168 @@
+// Nothing between the hero and the eye, in a game played by keys in the default window (1280 by
+// 720) with the demo world's people in their places: while the text panel shows a line (the
+// queen's reminder at the great doors to empty the chests first) the hero stands above it, head to
+// knees; and whom X tells a pace straight ahead (the queen at her throne) is seen past the hero,
+// not hidden behind his back. The views are written to build/pictures/nothing_between_*.png.
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='NothingBetween.*'
+#include <SDL2/SDL_image.h>
+
+#include <osg/Depth>
+#include <map>
+#include <regex>
+
+#include "base/game_clock.h"
+#include "hero/hero.h"
+#include "tests/journeys/journey_fixture.h"
+#include "tests/support/build_dirs.h"
+#include "tests/window3d/hero_seen.h"
+#include "view3d/camera.h"
+#include "view3d/node.h"
+#include "view3d/renderer.h"
+#include "window/window.h"
+#include "world/world_objects.h"
+
+namespace journeys {
+namespace {
+
+void save(const std::shared_ptr<SDL_Surface>& picture, const std::string& name) {
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+    fs::create_directories(dir);
+    IMG_SavePNG(picture.get(), (dir / ("nothing_between_" + name + ".png")).c_str());
+}
+
+// How high up the picture a point of the world is drawn: -1 at its lower edge, 1 at its top; none
+// when it is outside the picture.
+std::optional<double> height_in_the_picture(view3d::Renderer3D& r, const osg::Vec3d& p) {
+    if (!in_the_picture(r, p)) return std::nullopt;
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Vec4d clip = osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z()) *
+                            r.eng.camera()->getProjectionMatrix();
+    return clip.y() / clip.w();
+}
+
+// The share of a figure's outline that the picture shows: the frame drawn as the game draws it,
+// again with the figure left out, and again with it drawn over everything.
+double share_seen(osg::Node* root) {
+    const std::shared_ptr<SDL_Surface> as_drawn = view3d::engine->grab_frame();
+    const unsigned mask = root->getNodeMask();
+    root->setNodeMask(0);
+    const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
+    root->setNodeMask(mask);
+    const osg::ref_ptr<osg::StateSet> before = root->getStateSet();
+    osg::ref_ptr<osg::StateSet> over =
+        before ? osg::clone(before.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
+    over->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false),
+                               osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    over->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
+    root->setStateSet(over.get());
+    const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
+    root->setStateSet(before.get());
+    const int whole = differ(on_top, without).first;
+    return whole > 0 ? double(differ(as_drawn, without).first) / whole : 0.0;
+}
+
+class NothingBetween : public Journey {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
+            if (const char* was = std::getenv(name)) kept_[name] = was;
+        ::setenv("GRAVINDOR_W", "1280", 1);
+        ::setenv("GRAVINDOR_H", "720", 1);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
+            if (auto it = kept_.find(name); it != kept_.end())
+                ::setenv(name, it->second.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    std::map<std::string, std::string> kept_;
+};
+
+// What one view showed of the hero and the text panel over it.
+struct UnderThePanel {
+    bool panel = false;
+    std::optional<double> head, knees, panel_top;
+};
+
+TEST_F(NothingBetween, at_the_great_doors_the_hero_stands_above_the_text_panel_showing_the_queens_reminder) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    // At the great doors with the chests still full: the queen's reminder is shown on the panel.
+    place("before the great doors", 0, 5, 2, "down");
+    keys->after(1.0).hold(SDLK_UP, 2.0);
+    UnderThePanel reminder;
+    auto since = std::make_shared<double>(-1);
+    auto settling = std::make_shared<Settling>();
+    step("the reminder on the panel", [&reminder, this, since, settling] {
+        if (!window::dialogue_box_rect || !heard_since_last("You should empty all the chests")) return false;
+        if (*since < 0) {
+            *since = game_clock::now();
+            settling->reset();
+        }
+        if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        view3d::ViewState& s = view3d::view_state(r);
+        const std::shared_ptr<SDL_Surface> picture = view3d::engine->grab_frame();
+        save(picture, "reminder");
+        const int h = picture->h;
+        reminder.panel = true;
+        reminder.panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / h;
+        if (s.hero && !s.hero->fig->root.is_hidden()) {
+            reminder.head = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 1.97});
+            reminder.knees = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 0.5});
+        }
+        return true;
+    }).press(SDLK_SPACE);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(120), 0);
+
+
+    ASSERT_TRUE(reminder.panel) << "the reminder was never shown on the panel";
+    ASSERT_TRUE(reminder.head && reminder.knees) << "the hero is not in the picture under the reminder";
+    EXPECT_GT(*reminder.knees, *reminder.panel_top) << "the panel covers the hero's knees";
+    EXPECT_LT(*reminder.head, 1.0);
+}
+
+// Before the throne, X tells the queen a pace straight ahead: she is seen past the hero, not only
+// her crown over his head.
+TEST_F(NothingBetween, whom_x_tells_a_pace_straight_ahead_is_seen_past_the_hero) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    place("before the throne", 0, 5, 9, "up");
+    keys->after(1.5).press(SDLK_x);
+    const std::string who = "Queen Elowen";
+    bool told = false;
+    std::optional<double> seen;
+    auto settling = std::make_shared<Settling>();
+    auto began = std::make_shared<double>(-1);
+    step("looking at the queen", [&, settling, began] {
+        if (*began < 0) {
+            *began = game_clock::now();
+            settling->reset();
+        }
+        if (!settling->settled() && game_clock::now() < *began + 6.0) return false;
+        const std::regex ahead("^" + who + " is [1-4] paces? straight ahead\\.$");
+        for (std::size_t i = marks.back().line; i < lines.size(); ++i)
+            if (std::regex_match(lines[i], ahead)) told = true;
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        for (auto& [key, rec] : r.items)
+            if (rec.person.fig && rec.item && rec.item->name.find(who) != std::string::npos) {
+                save(view3d::engine->grab_frame(), "queen");
+                seen = share_seen(rec.node.osg());
+            }
+        return true;
+    }).press(SDLK_ESCAPE);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+
+    EXPECT_TRUE(told) << "X did not tell the queen a few paces straight ahead";
+    ASSERT_TRUE(seen) << "the queen is not drawn";
+    EXPECT_GE(*seen, 0.6) << "only this share of the queen is seen past the hero";
+}
+
+}  // namespace
+}  // namespace journeys

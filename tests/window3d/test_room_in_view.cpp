@@ -1,0 +1,275 @@
+// The room in view as a player walks the demo world in the default window's shape (16:9): on every
+// floor tile of every building the world has and of every indoor map (the castle's rooms, the
+// crypt, the cave, the vault), facing each of the eight ways, the chase camera settles with all of
+// its picture inside the room the hero stands in: what the picture begins with, the near plane
+// the view is cut at, lies on the room's own floor tiles, above the floor and below its ceiling,
+// so no sky, no street and no other building or room shows past a wall the cut has taken away.
+// Tiles and facings that do not hold are written to build/pictures/room_in_view_*.png. The tiles
+// are played in four hands, each a case of its own, so they run side by side.
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='RoomInView.*'
+#include <SDL2/SDL_image.h>
+
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "base/game_clock.h"
+#include "hero/hero.h"
+#include "sensing/sensing.h"
+#include "tests/journeys/journey_fixture.h"
+#include "tests/support/build_dirs.h"
+#include "tests/window3d/hero_seen.h"
+#include "view3d/camera.h"
+#include "view3d/map_info.h"
+#include "view3d/node.h"
+#include "view3d/renderer.h"
+#include "view3d/wall_styles.h"
+#include "world/world_objects.h"
+
+namespace journeys {
+namespace {
+
+// A floor tile of a room, the place it is told by (a building, or an indoor map), and a facing.
+struct RoomSpot {
+    std::string place;
+    std::string building;  // empty on an indoor map, where the room is the map
+    int map = 0, x = 0, y = 0;
+    std::string facing;
+};
+
+bool solid_wall(const view3d::MapInfo& info, view3d::Tile t) {
+    return info.solid.contains(t) && !info.barrier.contains(t);
+}
+
+// Every floor tile of every building with a doorway on a map open to the sky (from the maps' own
+// outlines and doorways, as the game tells a building), and every open tile of every indoor map,
+// where the hero can stand; for each facing, in an order in which each spot lies more than three
+// tiles from the one before, so the camera takes its place afresh. The tiles are dealt into
+// `quarters` hands and `quarter`'s are taken, so the hands play side by side.
+std::vector<RoomSpot> every_room_spot(int quarter, int quarters) {
+    std::vector<RoomSpot> tiles;
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        grid_map& loc = world_list[m];
+        player.map = static_cast<int>(m);
+        player.location = &loc;
+        const view3d::MapInfo info(*loc.info);
+        const std::string map_name = loc.find("name") ? loc.find("name")->get<std::string>() : "map";
+        if (info.indoor) {
+            for (int x = info.x1; x <= info.x2; ++x)
+                for (int y = info.y1; y <= info.y2; ++y)
+                    if (!info.solid.contains({x, y}) && !info.exit_tiles.contains({x, y}) && player._tile_open(x, y))
+                        tiles.push_back({map_name, "", static_cast<int>(m), x, y, ""});
+            continue;
+        }
+        std::set<std::pair<int, int>> have;
+        const Json* walls = loc.find("walls");
+        for (const gravindor::Doorway& door : doorways(loc)) {
+            if (!walls) break;
+            for (const Json& wall : *walls) {
+                if (wall.at(0) != door.building) continue;
+                const structures::Style& style = view3d::wall_style(structures::wall_key(wall));
+                if (style.top != "roof" && !style.roof) continue;
+                const Json& rect = wall.at(1);
+                const int x1 = rect[0], x2 = rect[1], y1 = rect[2], y2 = rect[3];
+                for (int x = x1; x <= x2; ++x)
+                    for (int y = y1; y <= y2; ++y)
+                        if (within_building(loc, door.building, {x, y}) && player._tile_open(x, y) &&
+                            have.insert({x, y}).second)
+                            tiles.push_back({door.building, door.building, static_cast<int>(m), x, y, ""});
+            }
+        }
+    }
+    std::vector<RoomSpot> hand;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (static_cast<int>(i % static_cast<std::size_t>(quarters)) == quarter) hand.push_back(tiles[i]);
+    std::vector<RoomSpot> out;
+    for (const std::string& facing : FACINGS) {
+        std::vector<RoomSpot> left = hand;
+        while (!left.empty()) {
+            std::size_t pick = 0;
+            if (!out.empty())
+                for (std::size_t i = 0; i < left.size(); ++i)
+                    if (left[i].map != out.back().map ||
+                        std::hypot(left[i].x - out.back().x, left[i].y - out.back().y) > 3.0) {
+                        pick = i;
+                        break;
+                    }
+            out.push_back(left[pick]);
+            out.back().facing = facing;
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+    }
+    return out;
+}
+
+// Whether a point of the world lies in the room of `s`: on one of its floor tiles (a barrier, a
+// counter or a table, is in the room) above the floor and below its ceiling.
+bool in_the_room(const view3d::MapInfo& info, const RoomSpot& s, const osg::Vec3d& p) {
+    const view3d::Tile t{static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+    if (p.z() <= 0.0 || solid_wall(info, t) || info.exit_tiles.contains(t)) return false;
+    if (s.building.empty())
+        return info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2 && p.z() < info.ceiling_h;
+    const double* ceiling = info.rooms.find(t);
+    return ceiling && p.z() < *ceiling && within_building(world_list[static_cast<std::size_t>(s.map)], s.building, {t.x, t.y});
+}
+
+// What one settled view showed of the room: the points of its near plane that lie outside it.
+struct RoomView {
+    std::string name;
+    int outside = 0, tried = 0;
+    osg::Vec3d eye;
+    std::shared_ptr<SDL_Surface> picture;
+    bool holds() const { return tried > 0 && outside == 0; }
+};
+
+// The near plane of the view as the game draws it, sampled on a grid of 9 by 7 points.
+RoomView look_at_the_room(const RoomSpot& s, const std::string& name) {
+    RoomView v{name};
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    if (!r.cur || !r.cur->info) return v;
+    const osg::Vec3d hpr = r.camera.hpr();
+    v.eye = r.camera.pos();
+    const osg::Matrixd to_clip =
+        view3d::view_matrix(v.eye, hpr.x(), hpr.y(), hpr.z()) * r.eng.camera()->getProjectionMatrix();
+    const osg::Matrixd to_world = osg::Matrixd::inverse(to_clip);
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 6; ++j) {
+            const osg::Vec4d w = osg::Vec4d(-1.0 + i / 4.0, -1.0 + j / 3.0, -1.0, 1.0) * to_world;
+            ++v.tried;
+            if (!in_the_room(*r.cur->info, s, osg::Vec3d(w.x(), w.y(), w.z()) / w.w())) ++v.outside;
+        }
+    if (!v.holds()) v.picture = view3d::engine->grab_frame();
+    return v;
+}
+
+class RoomWindow : public Journey {
+  protected:
+    // The default window is 1280 by 720; the pictures are drawn small in that shape.
+    void SetUp() override {
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
+            if (const char* was = std::getenv(name)) kept_[name] = was;
+        ::setenv("GRAVINDOR_W", "320", 1);
+        ::setenv("GRAVINDOR_H", "180", 1);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
+            if (auto it = kept_.find(name); it != kept_.end())
+                ::setenv(name, it->second.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    std::map<std::string, std::string> kept_;
+};
+class RoomInView : public RoomWindow, public ::testing::WithParamInterface<int> {};
+class RoomByKeys : public RoomWindow {};
+
+// The tiles are played in four hands, a case each.
+constexpr int HANDS = 4;
+
+// Not yet held: on a tile against a wall, facing along it with the wall behind him close (a
+// corner, the tent), no place frames the hero whole with nothing between and keeps the near plane
+// in the room; the camera keeps him whole there.
+TEST_P(RoomInView, DISABLED_on_every_floor_tile_of_every_building_and_room_and_each_facing_the_picture_holds_the_room_only) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    std::vector<RoomSpot> spots;
+    std::vector<RoomView> seen;
+    std::size_t at = 0;
+    double placed = 0;
+    Settling settling;
+    const auto place_at = [&](const RoomSpot& s) {
+        player.map = s.map;
+        player.location = &world_list[static_cast<std::size_t>(s.map)];
+        player.coords = {s.x, s.y};
+        player.facing = s.facing;
+        return_to_main();
+        placed = game_clock::now();
+        settling.reset();
+    };
+    step("every spot", [&] {
+        if (spots.empty()) {
+            spots = every_room_spot(GetParam(), HANDS);
+            if (spots.empty()) return true;
+            place_at(spots[0]);
+            return false;
+        }
+        if (window::menu_mode_depth > 0) return false;
+        const bool settled = settling.settled();
+        if (!settled && game_clock::now() < placed + 6.0) return false;
+        const RoomSpot& s = spots[at];
+        seen.push_back(look_at_the_room(s, s.place + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing));
+        if (++at % 500 == 0) std::cout << "[room in view] " << at << " of " << spots.size() << " spots\n" << std::flush;
+        if (at == spots.size()) return true;
+        place_at(spots[at]);
+        return false;
+    }).press(SDLK_UNKNOWN);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(3600), 0);
+
+    ASSERT_FALSE(spots.empty()) << "the world has no room";
+    ASSERT_EQ(seen.size(), spots.size()) << "the sweep did not reach every spot";
+    std::map<std::string, std::pair<int, int>> tally;
+    std::vector<const RoomView*> failed;
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        auto& [held, tried] = tally[spots[i].place];
+        ++tried;
+        if (seen[i].holds())
+            ++held;
+        else
+            failed.push_back(&seen[i]);
+    }
+    for (const auto& [place, t] : tally)
+        std::cout << "[room in view] " << place << ": " << t.first << " of " << t.second
+                  << " tiles and facings hold\n";
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+    fs::create_directories(dir);
+    for (std::size_t i = 0; i < failed.size() && i < 40; ++i)
+        IMG_SavePNG(failed[i]->picture.get(), (dir / ("room_in_view_" + failed[i]->name + ".png")).c_str());
+    for (const RoomView* v : failed)
+        ADD_FAILURE() << v->name << ": " << v->outside << " of " << v->tried
+                      << " points of the near plane lie outside the room, the eye at (" << v->eye.x() << ", "
+                      << v->eye.y() << ", " << v->eye.z() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
+
+// Where a player saw the alley, the inn and the sky past a shop's west wall: in Odo's north west
+// corner facing north.
+TEST_F(RoomByKeys, in_odos_north_west_corner_facing_north_the_picture_holds_the_shop_only) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    const std::vector<RoomSpot> spots = {{"odos", "Odo's Sundries", 2, 14, 19, "up"}};
+    std::vector<RoomView> seen;
+    for (const RoomSpot& s : spots) {
+        place(std::string("in ") + s.place, s.map, s.x, s.y, s.facing);
+        auto since = std::make_shared<double>(-1);
+        auto settling = std::make_shared<Settling>();
+        step("looking in " + s.place, [&seen, s, since, settling] {
+            if (*since < 0) {
+                *since = game_clock::now();
+                settling->reset();
+            }
+            if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+            seen.push_back(look_at_the_room(s, s.place));
+            seen.back().picture = view3d::engine->grab_frame();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+
+    ASSERT_EQ(seen.size(), spots.size()) << "a view was never reached";
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+    fs::create_directories(dir);
+    for (const RoomView& v : seen) {
+        IMG_SavePNG(v.picture.get(), (dir / ("room_by_keys_" + v.name + ".png")).c_str());
+        EXPECT_TRUE(v.holds()) << v.name << ": " << v.outside << " of " << v.tried
+                               << " points of the near plane lie outside the room";
+    }
+}
+
+}  // namespace
+}  // namespace journeys

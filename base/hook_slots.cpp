@@ -62,6 +62,7 @@ bool same_place(const Place& a, const Place& b) {
 }
 
 void Places::filled_at(const Place& at) {
+    ++times_;
     if (same_place(at, latest_)) return;
     const auto known = [&](const Place& p) { return same_place(p, latest_); };
     if (latest_.file && std::none_of(earlier_.begin(), earlier_.end(), known)) earlier_.push_back(latest_);

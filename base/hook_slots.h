@@ -74,8 +74,9 @@ class Places {
     Places() = default;
     explicit Places(Place first) : latest_(first) {}
     const Place& latest() const { return latest_; }
-    // The latest place becomes an earlier one.
-    void filled_at(const Place& at);
+    // The latest place becomes an earlier one; `counted`: a function was given (emptying a slot
+    // is no filling).
+    void filled_at(const Place& at, bool counted = true);
     std::vector<Place> all() const;
     // How many times it was filled, from the same place or not.
     unsigned times() const { return times_; }
@@ -103,13 +104,14 @@ class Hook : public std::function<Sig> {
     Hook& operator=(const Hook& other) {
         if (this != &other) {
             std::function<Sig>::operator=(static_cast<const std::function<Sig>&>(other));
-            places_.filled_at(other.place());
+            places_.filled_at(other.place(), static_cast<bool>(other));
         }
         return *this;
     }
     Hook& operator=(Hook&& other) noexcept {
+        const bool counted = static_cast<bool>(other);
         std::function<Sig>::operator=(std::move(static_cast<std::function<Sig>&>(other)));
-        places_.filled_at(other.place());
+        places_.filled_at(other.place(), counted);
         return *this;
     }
     const Place& place() const { return places_.latest(); }
@@ -133,7 +135,7 @@ class Link {
   public:
     void set(T* to, std::source_location at = std::source_location::current()) {
         to_ = to;
-        places_.filled_at({at.file_name(), at.line()});
+        places_.filled_at({at.file_name(), at.line()}, to != nullptr);
     }
     T* get() const { return to_; }
     const Place& place() const { return places_.latest(); }

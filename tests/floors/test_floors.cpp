@@ -581,8 +581,11 @@ std::vector<std::string> climbing_symbols(const std::vector<Object>& objects, co
         const std::string source = header.substr(0, header.rfind('.')) + ".cpp";
         std::set<std::string> theirs;
         for (const Object& o : objects)
-            if (std::find(o.sources.begin(), o.sources.end(), source) != o.sources.end())
+            if (std::find(o.sources.begin(), o.sources.end(), source) != o.sources.end()) {
                 theirs = defined_in(o.object, source);
+                // A build whose debug information places no symbol (-g0): all its object defines.
+                if (theirs.empty()) theirs = symbols_of(o.object).defined;
+            }
         for (std::size_t i = 0; i < objects.size(); ++i)
             for (const std::string& src : objects[i].sources)
                 if (reached_from(src, includes).contains(kept[k].from))

@@ -61,7 +61,8 @@ bool same_place(const Place& a, const Place& b) {
     return std::strcmp(a.file, b.file) == 0;
 }
 
-void Places::filled_at(const Place& at) {
+void Places::filled_at(const Place& at, bool counted) {
+    if (counted) ++times_;
     if (same_place(at, latest_)) return;
     const auto known = [&](const Place& p) { return same_place(p, latest_); };
     if (latest_.file && std::none_of(earlier_.begin(), earlier_.end(), known)) earlier_.push_back(latest_);

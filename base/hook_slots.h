@@ -74,13 +74,17 @@ class Places {
     Places() = default;
     explicit Places(Place first) : latest_(first) {}
     const Place& latest() const { return latest_; }
-    // The latest place becomes an earlier one.
-    void filled_at(const Place& at);
+    // The latest place becomes an earlier one; `counted`: a function was given (emptying a slot
+    // is no filling).
+    void filled_at(const Place& at, bool counted = true);
     std::vector<Place> all() const;
+    // How many times it was filled, from the same place or not.
+    unsigned times() const { return times_; }
 
   private:
     Place latest_;
     std::vector<Place> earlier_;
+    unsigned times_ = 0;
 };
 
 // A hook slot: a std::function that keeps the places of the assignments that filled it, so a
@@ -100,17 +104,19 @@ class Hook : public std::function<Sig> {
     Hook& operator=(const Hook& other) {
         if (this != &other) {
             std::function<Sig>::operator=(static_cast<const std::function<Sig>&>(other));
-            places_.filled_at(other.place());
+            places_.filled_at(other.place(), static_cast<bool>(other));
         }
         return *this;
     }
     Hook& operator=(Hook&& other) noexcept {
+        const bool counted = static_cast<bool>(other);
         std::function<Sig>::operator=(std::move(static_cast<std::function<Sig>&>(other)));
-        places_.filled_at(other.place());
+        places_.filled_at(other.place(), counted);
         return *this;
     }
     const Place& place() const { return places_.latest(); }
     std::vector<Place> places() const { return places_.all(); }
+    unsigned times_filled() const { return places_.times(); }
     // Back to what `before` held, with its places: the fillings since are forgotten.
     void restore(const Hook& before) {
         // As the function it is, not wrapped in another: an empty slot stays empty.
@@ -129,11 +135,12 @@ class Link {
   public:
     void set(T* to, std::source_location at = std::source_location::current()) {
         to_ = to;
-        places_.filled_at({at.file_name(), at.line()});
+        places_.filled_at({at.file_name(), at.line()}, to != nullptr);
     }
     T* get() const { return to_; }
     const Place& place() const { return places_.latest(); }
     std::vector<Place> places() const { return places_.all(); }
+    unsigned times_filled() const { return places_.times(); }
     void restore(const Link& before) { *this = before; }
 
   private:
@@ -155,6 +162,8 @@ struct Slot {
     // Every place it was filled at since the program started (or since it was put back), the
     // latest last; none for a plain pointer.
     std::function<std::vector<Place>()> fillings;
+    // How many times it was filled since then, from one place or several; 0 for a plain pointer.
+    std::function<unsigned()> times_filled;
     // What the slot held as the program started, put back.
     std::function<void()> put_back;
     // The line that registered it, whose folder is the slot's floor.
@@ -189,12 +198,13 @@ class Register {
     static void enrol(Slot slot);
     template <class T>
     static void keep(std::string name, Place registered, T& slot) {
-        Slot s{std::move(name), {}, {}, {}, {}, {}, registered, {}, std::addressof(slot)};
+        Slot s{std::move(name), {}, {}, {}, {}, {}, {}, registered, {}, std::addressof(slot)};
         if constexpr (std::is_pointer_v<T>) {
             s.filled = [&slot] { return slot != nullptr; };
             s.never_installed = [] { return false; };
             s.place = [] { return std::optional<Place>(); };
             s.fillings = [] { return std::vector<Place>(); };
+            s.times_filled = [] { return 0u; };
             s.put_back = [&slot, first = slot] { slot = first; };
             s.as_started = [&slot, first = slot] { return slot == first; };
         } else {
@@ -212,6 +222,7 @@ class Register {
                     if (!same_place(p, first)) out.push_back(p);
                 return out;
             };
+            s.times_filled = [&slot, first = slot.times_filled()] { return slot.times_filled() - first; };
             s.put_back = [&slot, first = slot] { slot.restore(first); };
             // Every assignment records its line, so a slot given another function has another place.
             s.as_started = [&slot, first = slot.place()] { return same_place(slot.place(), first); };

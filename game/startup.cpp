@@ -206,7 +206,6 @@ void startup(const window::LoadOptions& options) {
         // Under the lock, so a second copy never takes a running copy's write for a leftover.
         clear_unfinished_saves();
         setup = setup_options::from_settings_file();
-        install_narrator_test();
         // The world's own members of the archive (chests, people, scenes) are read here.
         pop_game();
     } catch (const sevenz::Error& e) {

@@ -187,7 +187,7 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
     std::unordered_map<Tile, std::vector<std::shared_ptr<gravindor::wall_hanging>>, view3d::TileHash>
         by_wall;
     for (const auto& h : idx.hang) by_wall[Tile{h->coords[0], h->coords[1]}].push_back(h);
-    static const std::vector<std::shared_ptr<gravindor::wall_hanging>> none;
+    const std::vector<std::shared_ptr<gravindor::wall_hanging>> none;
     auto hangings_at = [&](const Tile& t) -> const std::vector<std::shared_ptr<gravindor::wall_hanging>>& {
         auto it = by_wall.find(t);
         return it == by_wall.end() ? none : it->second;

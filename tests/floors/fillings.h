@@ -2,7 +2,8 @@
 // slot (`slot = f;`, `slot = [..] { .. };`, `link.set(&x)`) in a file, every declaration its right side
 // reaches (the functions it names or calls, the methods and constructors it calls, the globals and
 // members it reads), each by the file that declares it. A filling that reaches nothing above the
-// slot's own floor is a call its floor could make itself. The pass is clang-query over the unit the
+// slot's own floor is a call its floor could make itself; a function the file defines is read through
+// to what its body reaches, so a wrapper that only calls the slot's own floor is such a call. The pass is clang-query over the unit the
 // build compiles (or a fixture's own source), with the standard library's declarations left out.
 #pragma once
 
@@ -40,32 +41,45 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         "memberExpr(member(decl(unless(isExpansionInSystemHeader())).bind(\"fn\"))), "
         "cxxConstructExpr(hasDeclaration(cxxConstructorDecl(unless(isExpansionInSystemHeader())).bind(\"fn\")))))";
     const std::string where = "isExpansionInFileMatching(\"" + files + "\")";
+    // An assignment to a variable of static storage or to a member of one (`speech_hooks.startup`):
+    // a local given a function on the way is no slot.
+    const std::string global = "declRefExpr(to(varDecl(hasGlobalStorage())))";
     const std::string assign = "match cxxOperatorCallExpr(hasOverloadedOperatorName(\"=\"), " + where +
-                               ", hasArgument(1, expr(forEachDescendant(" + reach +
+                               ", hasArgument(0, ignoringImplicit(anyOf(" + global +
+                               ", memberExpr(hasObjectExpression(ignoringImplicit(" + global + ")))))), "
+                               "hasArgument(1, expr(forEachDescendant(" + reach +
                                ")).bind(\"rhs\"))).bind(\"fill\")";
     const std::string set = "match cxxMemberCallExpr(callee(cxxMethodDecl(hasName(\"set\"))), " + where +
                             ", hasArgument(0, expr(forEachDescendant(" + reach + ")).bind(\"rhs\"))).bind(\"fill\")";
+    // Every function the files define, with what its body reaches: a filling naming one of them (a
+    // wrapper of the root's that only calls the rules) reaches what its body reaches.
+    const std::string defines = "match functionDecl(isDefinition(), " + where + ", forEachDescendant(" + reach +
+                            ")).bind(\"def\")";
     std::string command = "clang-query ";
     if (!database.empty()) command += "-p '" + database + "' ";
     command += "'" + source + "' --extra-arg=-include" + clang_pass::source_location_shim() +
-               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "'";
+               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "' -c '" + defines + "'";
     if (!args.empty()) command += " -- " + args;
     command += " 2>&1";
 
     static const std::regex note(R"re(^(/[^:]+):([0-9]+):[0-9]+: note: "(\w+)" binds here$)re");
     Pass pass;
     std::map<std::pair<std::string, int>, Filling> by_place;
+    std::map<std::string, std::set<std::string>> bodies;  // "file:line" of a definition: what it reaches
     Filling current;
-    std::string fn;
+    std::string fn, def;
     const std::string shim = clang_pass::source_location_shim();
     auto end_match = [&] {
         if (current.line > 0) {
             Filling& f = by_place[{current.file, current.line}];
             if (f.line == 0) f = {current.file, current.line, current.rhs_line, {}};
             if (!fn.empty()) f.reaches.insert(fn);
+        } else if (!def.empty() && !fn.empty()) {
+            bodies[def].insert(fn);
         }
         current = {};
         fn.clear();
+        def.clear();
     };
     const std::string out = clang_pass::run(command);
     pass.errors = clang_pass::errors_of(out);
@@ -84,10 +98,25 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
             if (name == "fill") current.file = file, current.line = n;
             if (name == "rhs") current.rhs_line = n;
             if (name == "fn" && file != shim) fn = file + ":" + std::to_string(n);
+            if (name == "def") def = file + ":" + std::to_string(n);
         }
     }
     end_match();
-    for (auto& [place, f] : by_place) pass.fillings.push_back(std::move(f));
+    for (auto& [place, f] : by_place) {
+        // A function the files define is read through to what its body reaches.
+        std::set<std::string> reaches, seen;
+        std::vector<std::string> todo(f.reaches.begin(), f.reaches.end());
+        while (!todo.empty()) {
+            const std::string r = todo.back();
+            todo.pop_back();
+            if (!seen.insert(r).second) continue;
+            const auto body = bodies.find(r);
+            if (body == bodies.end()) reaches.insert(r);
+            else todo.insert(todo.end(), body->second.begin(), body->second.end());
+        }
+        f.reaches = std::move(reaches);
+        pass.fillings.push_back(std::move(f));
+    }
     return pass;
 }
 

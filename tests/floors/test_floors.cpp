@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/floors/clang_pass.h"
 #include "tests/floors/floors_page.h"
 #include "tests/support/build_dirs.h"
@@ -315,7 +317,13 @@ Reading read_floors(const fs::path& root, const floors_page::Page& page,
             for (const Arrow& a : kWithinFloor)
                 if (drawn(a, inc)) out.faults.push_back(at + ": " + a.why);
             const std::optional<std::size_t> there = floors_page::floor_of(page, folder_of(inc.target));
-            if (!there || *there <= *here) continue;
+            if (!there) {
+                // A header at the root or in a folder the table does not place would let any floor
+                // reach any other through it unseen.
+                out.faults.push_back(at + ", a file on no floor of the page");
+                continue;
+            }
+            if (*there <= *here) continue;
             auto kept = kept_seen.find({inc.file, inc.target});
             if (kept != kept_seen.end()) {
                 kept->second = true;
@@ -388,6 +396,8 @@ TEST_F(Floors, every_include_form_the_compiler_resolves_is_read_in_every_file_a_
         "audio/mixer.tcc:2 includes \"view3d/renderer.h\", which climbs",
         "audio/gone.cpp including \"builder/builder.h\" is kept as a climbing include, but it is no longer "
         "there",
+        "world/looks.cpp:4 includes \"shared_looks.h\", a file on no floor",
+        "world/looks.cpp:5 includes \"content/looks/looks.h\", a file on no floor",
     };
     for (const std::string& p : planted)
         EXPECT_TRUE(std::any_of(reading.faults.begin(), reading.faults.end(),
@@ -407,6 +417,370 @@ TEST_F(Floors, the_page_lists_the_climbing_includes_that_are_kept) {
     for (const auto& [file, header] : listed)
         EXPECT_TRUE(kept.contains({file, header})) << "docs/ARCHITECTURE.md lists " << file << " including "
                                                    << header << ", which this test does not keep";
+}
+
+
+// ---- The floors as the compiler and the linker see them ----
+
+// An object the build compiles of the game's sources: the unit it compiles, the sources the unit
+// holds (a unity unit includes several), each from the root down, and the folder they stand in.
+struct Object {
+    std::string object;  // absolute
+    std::string unit;    // absolute
+    std::vector<std::string> sources;
+    std::set<std::string> folders;  // one, unless a unit joins two
+};
+
+// Sources the build generates, which stand in no folder of the tree, each with the folder of the
+// header it defines.
+const std::pair<const char*, const char*> kGenerated[] = {
+    {"generated/build_settings.cpp", "base"},
+};
+
+// The sources a unit holds: its own file, or for a unity unit every file it includes, each from
+// the root down; a generated source by the folder kGenerated gives it (empty: none does).
+std::vector<std::string> sources_of_unit(const fs::path& unit, const fs::path& root, const fs::path& build) {
+    const auto rel = [&](const fs::path& p) -> std::string {
+        const std::string in_build = p.lexically_normal().lexically_relative(build).generic_string();
+        for (const auto& [generated, folder] : kGenerated)
+            if (in_build == generated) return std::string(folder) + "/(" + generated + ")";
+        const std::string r = p.lexically_normal().lexically_relative(root).generic_string();
+        return r.empty() || r.starts_with("..") ? "(outside the tree) " + p.generic_string() : r;
+    };
+    std::vector<std::string> out;
+    if (unit.extension() != ".cxx") return {rel(unit)};
+    std::ifstream in(unit);
+    static const std::regex included(R"re(^#include "([^"]+)")re");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, included)) out.push_back(rel(m[1].str()));
+    }
+    return out;
+}
+
+// The objects of the game's library and of the program's own main, from the build's compile commands.
+std::vector<Object> game_objects() {
+    std::vector<Object> out;
+    std::ifstream in(test_support::binary_dir() + "/compile_commands.json");
+    if (!in) return out;
+    static const std::regex output(R"((?:^|\s)-o\s+(\S+))");
+    const fs::path build = fs::path(test_support::binary_dir()).lexically_normal();
+    for (const nlohmann::json& c : nlohmann::json::parse(in)) {
+        const std::string command = c.at("command").get<std::string>();
+        std::smatch m;
+        if (!std::regex_search(command, m, output)) continue;
+        fs::path object = m[1].str();
+        if (object.is_relative()) object = fs::path(c.at("directory").get<std::string>()) / object;
+        const std::string o = object.lexically_normal().generic_string();
+        if (o.find("/CMakeFiles/gravindor_objects.dir/") == std::string::npos &&
+            o.find("/CMakeFiles/gravindor.dir/") == std::string::npos)
+            continue;
+        Object obj{o, c.at("file").get<std::string>(), {}, {}};
+        obj.sources = sources_of_unit(obj.unit, kRoot, build);
+        for (const std::string& src : obj.sources) obj.folders.insert(folder_of(src));
+        out.push_back(std::move(obj));
+    }
+    return out;
+}
+
+// What one unit joins that it should not: the folders of its sources when they are more than one,
+// and sources on no floor of the page.
+std::vector<std::string> unit_faults(const Object& o, const floors_page::Page& page) {
+    std::vector<std::string> out;
+    std::string list;
+    for (const std::string& src : o.sources) list += (list.empty() ? "" : ", ") + src;
+    if (o.folders.size() > 1)
+        out.push_back(o.unit + " joins " + std::to_string(o.folders.size()) + " folders (" + list +
+                      "): a file there may call another folder without including it");
+    for (const std::string& src : o.sources)
+        if (!floors_page::floor_of(page, folder_of(src)) || src.starts_with("(outside"))
+            out.push_back(src + ", compiled in " + o.unit + ", stands on no floor of the page");
+    return out;
+}
+
+// One symbol of an object, as nm lists it, demangled.
+struct Symbols {
+    std::set<std::string> defined;    // global definitions, strong or weak
+    std::set<std::string> undefined;  // what it needs from another object
+};
+
+Symbols symbols_of(const std::string& object) {
+    Symbols out;
+    static const std::regex line(R"(^([0-9a-f]*)\s+([A-Za-z])\s+(.+)$)");
+    std::istringstream lines(clang_pass::run("nm -C -g '" + object + "' 2>/dev/null"));
+    for (std::string l; std::getline(lines, l);) {
+        std::smatch m;
+        if (!std::regex_match(l, m, line)) continue;
+        const char type = m[2].str()[0];
+        if (type == 'U') out.undefined.insert(m[3]);
+        else if (type != 'w' && type != 'v') out.defined.insert(m[3]);
+    }
+    return out;
+}
+
+// The global symbols defined in one source of an object, by its debug information's lines.
+std::set<std::string> defined_in(const std::string& object, const std::string& source) {
+    std::set<std::string> out;
+    static const std::regex line(R"(^[0-9a-f]+\s+[A-Za-z]\s+(.+)\t(.+):[0-9]+$)");
+    std::istringstream lines(clang_pass::run("nm -C -g -l --defined-only '" + object + "' 2>/dev/null"));
+    for (std::string l; std::getline(lines, l);) {
+        std::smatch m;
+        if (std::regex_match(l, m, line) && fs::path(m[2].str()).lexically_normal().generic_string().ends_with("/" + source))
+            out.insert(m[1]);
+    }
+    return out;
+}
+
+// Each object's symbols, read a few objects at a time.
+std::vector<Symbols> all_symbols(const std::vector<Object>& objects) {
+    std::vector<Symbols> out(objects.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned j = 0; j < std::max(1u, std::thread::hardware_concurrency()); ++j)
+        pool.emplace_back([&] {
+            for (std::size_t i = next++; i < objects.size(); i = next++) out[i] = symbols_of(objects[i].object);
+        });
+    for (std::thread& t : pool) t.join();
+    return out;
+}
+
+// The files a source reaches through the includes its tree spells, itself among them.
+std::set<std::string> reached_from(const std::string& source, const std::map<std::string, std::set<std::string>>& includes) {
+    std::set<std::string> seen = {source};
+    std::vector<std::string> todo = {source};
+    while (!todo.empty()) {
+        const std::string f = todo.back();
+        todo.pop_back();
+        const auto it = includes.find(f);
+        if (it == includes.end()) continue;
+        for (const std::string& t : it->second)
+            if (seen.insert(t).second) todo.push_back(t);
+    }
+    return seen;
+}
+
+// Every symbol an object of the game needs that only objects of higher floors define: a call, a
+// read of a global, a class's vtable or type, whatever spelled it (an include of any form, a
+// declaration by hand). A kept climbing include lets the objects holding its includer (or a file
+// that includes it) need what the header's own source defines, and nothing else of that floor.
+std::vector<std::string> climbing_symbols(const std::vector<Object>& objects, const std::vector<Symbols>& symbols,
+                                          const floors_page::Page& page, const Arrow* kept, std::size_t kept_count,
+                                          const std::map<std::string, std::set<std::string>>& includes) {
+    std::map<std::string, std::set<std::size_t>> floors_defining;
+    std::vector<std::optional<std::size_t>> floor(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].folders.size() != 1) continue;  // told by the unit check
+        floor[i] = floors_page::floor_of(page, *objects[i].folders.begin());
+        if (!floor[i]) continue;
+        for (const std::string& s : symbols[i].defined) floors_defining[s].insert(*floor[i]);
+    }
+    // What each kept include lets each object need.
+    std::vector<std::set<std::string>> allowed(objects.size());
+    for (std::size_t k = 0; k < kept_count; ++k) {
+        const std::string header = kept[k].to;
+        const std::string source = header.substr(0, header.rfind('.')) + ".cpp";
+        std::set<std::string> theirs;
+        for (const Object& o : objects)
+            if (std::find(o.sources.begin(), o.sources.end(), source) != o.sources.end()) {
+                theirs = defined_in(o.object, source);
+                // A build whose debug information places no symbol (-g0): all its object defines.
+                if (theirs.empty()) theirs = symbols_of(o.object).defined;
+            }
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (const std::string& src : objects[i].sources)
+                if (reached_from(src, includes).contains(kept[k].from))
+                    allowed[i].insert(theirs.begin(), theirs.end());
+    }
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!floor[i]) continue;
+        for (const std::string& s : symbols[i].undefined) {
+            const auto it = floors_defining.find(s);
+            if (it == floors_defining.end() || *it->second.begin() <= *floor[i]) continue;
+            if (allowed[i].contains(s)) continue;
+            std::string list;
+            for (const std::string& src : objects[i].sources) list += (list.empty() ? "" : ", ") + src;
+            out.push_back(s + ": needed by " + list + " (" + floors_page::floor_name(page, *floor[i]) +
+                          "), defined only on " + floors_page::floor_name(page, *it->second.begin()) + " and above");
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The spelled includes of the game's folders, file to files, from the root down.
+std::map<std::string, std::set<std::string>> spelled_includes(const std::vector<std::string>& folders) {
+    std::map<std::string, std::set<std::string>> out;
+    const std::vector<fs::path> paths = include_paths(kRoot);
+    for (const std::string& folder : folders)
+        for (const Include& inc : includes_in(kRoot, folder, paths)) out[inc.file].insert(inc.target);
+    return out;
+}
+
+class FloorObjects : public Floors {
+  protected:
+    void SetUp() override {
+        objects = game_objects();
+        ASSERT_GT(objects.size(), 20u) << "no objects of the game in compile_commands.json";
+    }
+    std::vector<Object> objects;
+};
+
+TEST_F(FloorObjects, every_unit_compiles_one_folder_and_every_source_of_the_game_is_in_one) {
+    std::string faults;
+    std::map<std::string, int> compiled;
+    for (const Object& o : objects) {
+        for (const std::string& f : unit_faults(o, page)) faults += "  " + f + "\n";
+        for (const std::string& src : o.sources) ++compiled[src];
+    }
+    EXPECT_EQ(faults, "");
+    // Every source the folders hold, as the build globs them, is compiled once.
+    for (const std::string& folder : folders)
+        for (const fs::directory_entry& e : fs::directory_iterator(kRoot / folder))
+            if (e.path().extension() == ".cpp") {
+                const std::string rel = fs::relative(e.path(), kRoot).generic_string();
+                EXPECT_EQ(compiled[rel], 1) << rel << " is compiled " << compiled[rel] << " times";
+            }
+}
+
+// Planted units: one joining the root's wiring and the options (as a batch of six once did), one
+// holding a source at the root, one a source of a folder the page does not place.
+TEST_F(FloorObjects, a_unit_joining_two_folders_or_holding_a_file_on_no_floor_is_caught) {
+    const fs::path scratch = fs::temp_directory_path() / ("floors_units_" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    const fs::path build = scratch / "build";
+    const auto unit = [&](const std::string& name, const std::vector<std::string>& sources) {
+        std::ofstream out(scratch / name);
+        for (const std::string& s : sources) out << "#include \"" << (kRoot / s).string() << "\"\n";
+        out.close();
+        Object o{"", (scratch / name).string(), sources_of_unit(scratch / name, kRoot, build), {}};
+        for (const std::string& src : o.sources) o.folders.insert(folder_of(src));
+        return unit_faults(o, page);
+    };
+    const auto mixed = unit("mixed.cxx", {"game/wiring.cpp", "options/file.cpp"});
+    ASSERT_EQ(mixed.size(), 1u) << joined(mixed);
+    EXPECT_NE(mixed[0].find("joins 2 folders"), std::string::npos) << mixed[0];
+    const auto root = unit("root.cxx", {"shared_looks.cpp"});
+    ASSERT_EQ(root.size(), 1u) << joined(root);
+    EXPECT_NE(root[0].find("shared_looks.cpp, compiled in"), std::string::npos) << root[0];
+    const auto content = unit("content.cxx", {"content/looks/looks.cpp"});
+    ASSERT_EQ(content.size(), 1u) << joined(content);
+    EXPECT_NE(content[0].find("stands on no floor"), std::string::npos) << content[0];
+    EXPECT_TRUE(unit("one.cxx", {"options/file.cpp", "options/setup_options.cpp"}).empty());
+    fs::remove_all(scratch);
+}
+
+// The unit of the build holding options/file.cpp, compiled from a scratch copy of the file that
+// calls game_exit(1) with no include: it fails, as it would not if the unit put game/wiring.cpp
+// before it (as a batch of six once did).
+TEST_F(FloorObjects, a_call_into_another_folder_with_no_include_fails_to_build) {
+    const auto o = std::find_if(objects.begin(), objects.end(), [](const Object& o) {
+        return std::find(o.sources.begin(), o.sources.end(), "options/file.cpp") != o.sources.end();
+    });
+    ASSERT_NE(o, objects.end());
+    std::string flags;
+    for (const Unit& u : build_units())
+        if (u.source == o->unit) flags = u.flags;
+    ASSERT_FALSE(flags.empty());
+    const fs::path scratch = fs::temp_directory_path() / ("floors_build_" + std::to_string(::getpid()));
+    fs::create_directories(scratch / "options");
+    std::ofstream(scratch / "options/file.cpp")
+        << read_all(kRoot / "options/file.cpp")
+        << "\nnamespace gravindor {\nvoid planted_exit() { game_exit(1); }\n}  // namespace gravindor\n";
+    const auto compile = [&](const std::vector<std::string>& before) {
+        std::ofstream unit(scratch / "unit.cxx");
+        for (const std::string& s : before) unit << "#include \"" << (kRoot / s).string() << "\"\n";
+        for (const std::string& s : o->sources)
+            unit << "#include \""
+                 << (s == "options/file.cpp" ? scratch / "options/file.cpp" : kRoot / s).string() << "\"\n";
+        unit.close();
+        return clang_pass::run("cd '" + test_support::binary_dir() + "' && c++ " + flags +
+                               " -fsyntax-only '" + (scratch / "unit.cxx").string() + "' 2>&1; echo \"rc=$?\"");
+    };
+    const std::string alone = compile({});
+    EXPECT_EQ(alone.find("rc=0"), std::string::npos) << "the planted call built in its folder's unit";
+    EXPECT_NE(alone.find("game_exit"), std::string::npos) << alone.substr(0, 2000);
+    const std::string joined_unit = compile({"game/wiring.cpp"});
+    EXPECT_NE(joined_unit.find("rc=0"), std::string::npos)
+        << "the planted call should build behind the wiring, as it did in a mixed batch:\n"
+        << joined_unit.substr(0, 2000);
+    fs::remove_all(scratch);
+}
+
+TEST_F(FloorObjects, no_object_of_a_floor_needs_a_symbol_only_a_higher_floor_defines) {
+    const std::vector<Symbols> symbols = all_symbols(objects);
+    std::size_t needed = 0;
+    for (const Symbols& s : symbols) needed += s.undefined.size();
+    EXPECT_GT(needed, 5000u) << "nm listed almost nothing: are the objects built?";
+    const std::vector<std::string> faults = climbing_symbols(objects, symbols, page, kClimbingKept,
+                                                             std::size(kClimbingKept), spelled_includes(folders));
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+// Objects planted beside the build's own, each compiled from a few lines in a scratch folder and
+// standing in a folder of the game: a world source declaring the view's forget_map by hand and
+// calling it; a platform source reading a rules-floor global through an extern of its own; the
+// ground asking the root for its table of hooks; the rules calling the root's way out; a world
+// source that no kept include covers including the fixture kinds and calling their reader, which
+// world/fixture_walls.cpp may; and, caught by nothing, the root calling the view.
+TEST_F(FloorObjects, a_symbol_a_planted_object_needs_from_a_higher_floor_is_caught_however_it_was_declared) {
+    const fs::path scratch = fs::temp_directory_path() / ("floors_objects_" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    struct Planted {
+        const char* folder;
+        const char* code;
+        const char* caught;  // the start of its fault; empty: none
+    };
+    const Planted planted[] = {
+        {"world",
+         "namespace gravindor { struct grid_map; }\n"
+         "namespace view3d { void forget_map(const gravindor::grid_map&) noexcept; }\n"
+         "void planted_world(const gravindor::grid_map& m) { view3d::forget_map(m); }\n",
+         "view3d::forget_map(gravindor::grid_map const&): needed by "},
+        {"audio",
+         "namespace gravindor::menu_hooks { extern int game_started; }\n"
+         "int planted_audio() { return gravindor::menu_hooks::game_started; }\n",
+         "gravindor::menu_hooks::game_started: needed by "},
+        {"base",
+         "#include <string>\n"
+         "namespace gravindor { std::string wired_hook_table(); }\n"
+         "std::string planted_base() { return gravindor::wired_hook_table(); }\n",
+         "gravindor::wired_hook_table[abi:cxx11](): needed by "},
+        {"world",
+         "#include \"props/fixtures.h\"\n"
+         "std::string planted_kind(const Json& d) { return fixtures::kind_of(d); }\n",
+         "fixtures::kind_of("},
+        {"story",
+         "namespace gravindor { void game_exit(int); }\n"
+         "void planted_story() { gravindor::game_exit(1); }\n",
+         "gravindor::game_exit(int): needed by "},
+        {"game",
+         "namespace gravindor { struct grid_map; }\n"
+         "namespace view3d { void forget_map(const gravindor::grid_map&) noexcept; }\n"
+         "void planted_game(const gravindor::grid_map& m) { view3d::forget_map(m); }\n",
+         ""},
+    };
+    std::vector<Object> all = objects;
+    std::size_t i = 0;
+    for (const Planted& p : planted) {
+        const fs::path src = scratch / (std::string(p.folder) + "_planted_" + std::to_string(i++) + ".cpp");
+        std::ofstream(src) << p.code;
+        const fs::path obj = fs::path(src).replace_extension(".o");
+        const std::string out = clang_pass::run("c++ -std=c++20 -I'" + kRoot.string() + "' -c -o '" + obj.string() + "' '" + src.string() + "' 2>&1");
+        ASSERT_TRUE(fs::exists(obj)) << out;
+        all.push_back({obj.string(), src.string(), {std::string(p.folder) + "/" + src.filename().string()}, {p.folder}});
+    }
+    const std::vector<std::string> faults = climbing_symbols(all, all_symbols(all), page, kClimbingKept,
+                                                             std::size(kClimbingKept), spelled_includes(folders));
+    std::size_t expected = 0;
+    for (const Planted& p : planted) {
+        if (!*p.caught) continue;
+        ++expected;
+        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.starts_with(p.caught); }))
+            << "not caught: " << p.caught << "\nfound:\n" << joined(faults);
+    }
+    EXPECT_EQ(faults.size(), expected) << joined(faults);
+    fs::remove_all(scratch);
 }
 
 }  // namespace

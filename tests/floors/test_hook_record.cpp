@@ -23,7 +23,9 @@
 
 #include "base/hook_slots.h"
 #include "base/state_record.h"
+#include "core/game_reset.h"
 #include "game/game.h"
+#include "npcs/greetings.h"
 #include "tests/floors/fillings.h"
 #include "tests/floors/floors_page.h"
 #include "tests/support/build_dirs.h"
@@ -135,6 +137,8 @@ struct SlotSeen {
     bool never_filled = false;  // the never-installed stand-in, or nothing
     bool as_started = false;    // still its initialiser's function
     std::vector<Filled> fillings;
+    unsigned times = 0;            // how many times the wiring filled it, from one place or several
+    std::vector<Filled> refilled;  // each filling after the wiring (a new game's clears among them)
 };
 
 // What is wrong with one slot, one line a fault; `root` is the folder the files stand under.
@@ -143,6 +147,16 @@ std::vector<std::string> faults_of(const SlotSeen& slot, const std::string& root
     if (slot.as_started) return {"never filled by the start-up, only its initialiser at " + slot.declared};
     if (slot.fillings.empty()) return {"filled where the record cannot tell"};
     std::vector<std::string> out;
+    const auto at_of = [](const Filled& f) { return f.file + ":" + std::to_string(f.line); };
+    // One filling, from one place, once: a second hides the first, and whichever runs last wins.
+    if (slot.fillings.size() > 1) {
+        std::string places;
+        for (const Filled& f : slot.fillings) places += (places.empty() ? "" : ", ") + at_of(f);
+        out.push_back("filled in " + std::to_string(slot.fillings.size()) + " places: " + places);
+    } else if (slot.times > 1) {
+        out.push_back("filled " + std::to_string(slot.times) + " times at " + at_of(slot.fillings.front()));
+    }
+    for (const Filled& f : slot.refilled) out.push_back("filled again after the wiring, at " + at_of(f));
     const int own = floor_of(folder_of(slot.declared));
     for (const Filled& f : slot.fillings) {
         const std::string at = f.file + ":" + std::to_string(f.line);
@@ -167,19 +181,37 @@ std::vector<std::string> faults_of(const SlotSeen& slot, const std::string& root
 }
 
 // A slot of the record as the check reads it, each filling joined to what the pass read there.
-SlotSeen seen(const hook_slots::Slot& slot, const fillings::Pass& pass) {
+Filled filled_of(const hook_slots::Place& p, const fillings::Pass& pass) {
+    if (!p.file) return {};
+    return {::state_record::source_file(p.file), static_cast<int>(p.line),
+            fillings::filling_at(pass, p.file, static_cast<int>(p.line))};
+}
+
+// What the record held of a slot right after the wiring: its places and how many times it was filled.
+struct AfterWiring {
+    std::vector<hook_slots::Place> places;
+    unsigned times = 0;
+};
+
+// A slot of the record as the check reads it, each filling joined to what the pass read there: as
+// the wiring left it (`wired`), and what filled it since.
+SlotSeen seen(const hook_slots::Slot& slot, const AfterWiring& wired, const fillings::Pass& pass) {
     SlotSeen out{::state_record::source_file(slot.registered.file),
                  slot.never_installed() || !slot.filled(),
                  slot.as_started(),
+                 {},
+                 wired.times,
                  {}};
-    for (const hook_slots::Place& p : slot.fillings()) {
-        if (!p.file) {
-            out.fillings.push_back({});
-            continue;
-        }
-        out.fillings.push_back({::state_record::source_file(p.file), static_cast<int>(p.line),
-                                fillings::filling_at(pass, p.file, static_cast<int>(p.line))});
-    }
+    for (const hook_slots::Place& p : wired.places) out.fillings.push_back(filled_of(p, pass));
+    // Filled again since: each new place, or the latest one again when only the count grew.
+    std::vector<hook_slots::Place> since;
+    for (const hook_slots::Place& p : slot.fillings())
+        if (std::none_of(wired.places.begin(), wired.places.end(),
+                         [&](const hook_slots::Place& w) { return hook_slots::same_place(p, w); }))
+            since.push_back(p);
+    if (since.empty() && slot.times_filled() > wired.times)
+        if (const std::optional<hook_slots::Place> latest = slot.place()) since.push_back(*latest);
+    for (const hook_slots::Place& p : since) out.refilled.push_back(filled_of(p, pass));
     return out;
 }
 
@@ -264,6 +296,12 @@ TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_tha
         GTEST_SKIP() << "clang-query is not installed";
     }
     const std::string table = gravindor::wired_hook_table();
+    std::map<std::string, AfterWiring> wired;
+    for (const hook_slots::Slot& slot : hook_slots::slots())
+        wired[slot.name] = {slot.fillings(), slot.times_filled()};
+    // The start-up begins the first game after the wiring, as every new game and restore does: its
+    // clears must leave the slots as the wiring filled them.
+    gravindor::game_reset::new_game();
     std::set<std::string> listed, files;
     for (const hook_slots::Slot& slot : hook_slots::slots()) {
         listed.insert(slot.name);
@@ -278,7 +316,7 @@ TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_tha
     std::set<std::string> passing;
     std::string faults;
     for (const hook_slots::Slot& slot : hook_slots::slots()) {
-        const std::vector<std::string> found = faults_of(seen(slot, pass), GRAVINDOR_SOURCE_DIR);
+        const std::vector<std::string> found = faults_of(seen(slot, wired[slot.name], pass), GRAVINDOR_SOURCE_DIR);
         if (found.empty()) passing.insert(slot.name);
         if (std::any_of(kKept.begin(), kKept.end(), [&](const Kept& k) { return slot.name == k.name; }))
             continue;
@@ -303,7 +341,9 @@ int line_of(const std::string& file, const std::string& text) {
 // the check: filled in game/ with a function of the rules' own floor, with a lambda that only calls
 // one, and with the game's own function; filled in its own file; filled from its own floor and then
 // again from above, as the ghosts once were; filled from a folder on no floor; never filled; kept at
-// its initialiser; filled where the record cannot tell. The fillings are read by the same clang pass
+// its initialiser; filled where the record cannot tell; filled from above in two places, twice from
+// one place, again by a new game's clear after the wiring, and with a wrapper of the root's that
+// only calls the rules' talk(). The fillings are read by the same clang pass
 // and judged by the same function as the game's; and a kept list names a slot gone and a slot that
 // needs no keeping.
 TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caught) {
@@ -352,7 +392,23 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
           false,
           false,
           {filled("npcs/npc.cpp", "ghosts"), filled("holiday/holiday_hooks.cpp", "ghosts")}},
-         {"declared in " + own + ", filled at npcs/npc.cpp:"}},
+         {"filled in 2 places: npcs/npc.cpp:", "declared in " + own + ", filled at npcs/npc.cpp:"}},
+        {"from above, then again from above",
+         {declared,
+          false,
+          false,
+          {filled("game/wiring.cpp", "ghosts"), filled("holiday/holiday_hooks.cpp", "ghosts")}},
+         {"filled in 2 places: game/wiring.cpp:"}},
+        {"from above twice from one place",
+         {declared, false, false, {filled("game/wiring.cpp", "game_exit")}, 2},
+         {"filled 2 times at game/wiring.cpp:"}},
+        {"from above, then from its own floor by a new game's clear",
+         {declared, false, false, {filled("game/wiring.cpp", "ghosts")}, 1, {filled("npcs/npc.cpp", "ghosts")}},
+         {"filled again after the wiring, at npcs/npc.cpp:"}},
+        {"with a wrapper of the root's that only says a line",
+         {declared, false, false, {filled("game/wiring.cpp", "greet")}},
+         {"at game/wiring.cpp:" + std::to_string(filled("game/wiring.cpp", "greet").line) +
+          ", filled with what its own floor (" + std::to_string(floor_of("npcs")) + ") may call itself: it reaches core/speaking.h"}},
         {"from a folder on no floor",
          {declared, false, false, {filled("fuzz/fuzz_greetings.cpp", "portrait")}},
          {"declared in npcs/npc_slots.cpp, filled at fuzz/fuzz_greetings.cpp:"}},
@@ -376,6 +432,35 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
     EXPECT_EQ(stale_kept(kept, {"npc_hooks::game_exit", "npc_hooks::pump"}, {"npc_hooks::game_exit"}),
               (std::vector<std::string>{"npc_hooks::save_all is kept but no longer a slot",
                                         "npc_hooks::game_exit is kept but needs no keeping"}));
+}
+
+
+// The game's own record after its wiring, with the seasons' ghosts filled again the way a new game's
+// clear in npcs/ would: once from a new place, then twice more from one place. The check reads each
+// refill, and a slot the wiring filled once is filled once.
+TEST(HookRecord, a_slot_filled_again_after_the_wiring_is_seen_by_the_record) {
+    gravindor::wired_hook_table();
+    const auto ghosts = std::find_if(hook_slots::slots().begin(), hook_slots::slots().end(),
+                                     [](const hook_slots::Slot& s) { return s.name == "greet_hooks::ghosts"; });
+    ASSERT_NE(ghosts, hook_slots::slots().end());
+    const AfterWiring wired{ghosts->fillings(), ghosts->times_filled()};
+    EXPECT_EQ(wired.times, 1u) << "the wiring fills the ghosts once";
+    const fillings::Pass none;
+    EXPECT_TRUE(seen(*ghosts, wired, none).refilled.empty());
+    const auto refill = [] { gravindor::greet_hooks::ghosts = [] { return std::vector<gravindor::GhostView>(); }; };
+    refill();
+    const int line = __LINE__ - 2;
+    const SlotSeen once = seen(*ghosts, wired, none);
+    ASSERT_EQ(once.refilled.size(), 1u);
+    EXPECT_EQ(once.refilled[0].file, "tests/floors/test_hook_record.cpp");
+    EXPECT_EQ(once.refilled[0].line, line);
+    const AfterWiring refilled{ghosts->fillings(), ghosts->times_filled()};
+    refill();
+    refill();
+    const SlotSeen again = seen(*ghosts, refilled, none);
+    ASSERT_EQ(again.refilled.size(), 1u) << "the same place, filled again, is still a refill";
+    EXPECT_EQ(again.refilled[0].line, line);
+    EXPECT_EQ(ghosts->times_filled(), refilled.times + 2);
 }
 
 }  // namespace

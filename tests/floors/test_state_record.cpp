@@ -6,6 +6,7 @@
 // it; an entry registered in another file than the variable's, or under another name than the
 // variable's own, is named too.
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <link.h>
 
@@ -17,12 +18,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,9 +95,24 @@ std::string from_root(const std::string& path, const std::string& from = GRAVIND
 struct Unit {
     std::string source;  // the unit the build compiles (six sources to one)
     std::string object;  // what it compiles into
+    std::string extra;   // clang-query's extra arguments: another configuration's definitions
+    std::string flags;   // the command's flags, for a unit the compile commands do not hold
 };
 
-// The game's own units, as the build compiles them.
+// The configurations the project builds besides the plain one, each as the definitions that make
+// it: the developer build (map builder, quick save).
+const std::pair<const char*, const char*> kConfigurations[] = {
+    {"the developer build", " --extra-arg=-UGRAVINDOR_DEVELOPER_MODE --extra-arg=-DGRAVINDOR_DEVELOPER_MODE=1"},
+};
+
+// Whether a file's preprocessor asks which configuration it is in (an #if on the developer mode),
+// so that another configuration compiles other code of it.
+bool asks_configuration(const std::string& text) {
+    static const std::regex conditional(R"((^|\n)\s*#\s*(if|ifdef|ifndef|elif)\b[^\n]*GRAVINDOR_DEVELOPER_MODE)");
+    return std::regex_search(text, conditional);
+}
+
+// The game's own units, as the build compiles them: the library's and the program's own main.
 std::vector<Unit> game_units() {
     std::ifstream in(test_support::binary_dir() + "/compile_commands.json");
     std::vector<Unit> out;
@@ -103,13 +121,53 @@ std::vector<Unit> game_units() {
     const nlohmann::json commands = nlohmann::json::parse(in);
     for (const nlohmann::json& c : commands) {
         const std::string file = c.at("file").get<std::string>();
-        if (file.find("/gravindor_objects.dir/") == std::string::npos) continue;
+        std::smatch o;
+        const std::string cmd = c.at("command").get<std::string>();
+        if (file.find("/gravindor_objects.dir/") == std::string::npos &&
+            !(std::regex_search(cmd, o, output) && o[1].str().find("CMakeFiles/gravindor.dir/") != std::string::npos))
+            continue;
         std::smatch m;
         const std::string command = c.at("command").get<std::string>();
         if (!std::regex_search(command, m, output)) continue;
         std::string object = m[1];
         if (!object.starts_with("/")) object = c.at("directory").get<std::string>() + "/" + object;
-        out.push_back({file, object});
+        out.push_back({file, object, "", ""});
+    }
+    return out;
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The units read again as each other configuration compiles them: those whose sources ask which
+// one they are in, every unit when a header of the game's asks (it may be read anywhere).
+std::vector<Unit> units_of_other_configurations(const std::vector<Unit>& units) {
+    const std::string root = std::string(GRAVINDOR_SOURCE_DIR) + "/";
+    bool a_header_asks = false;
+    for (const char* folder : {"base", "core", "game", "options", "hero", "party", "npcs", "monsters", "combat",
+                               "story", "sensing", "world", "world_sound", "menus", "window", "speech", "audio",
+                               "audio3d", "sevenz", "tables", "update", "art2d", "view3d", "props", "figures",
+                               "holiday", "builder"}) {
+        if (!std::filesystem::is_directory(root + folder)) continue;
+        for (const auto& e : std::filesystem::directory_iterator(root + folder))
+            if (e.path().extension() != ".cpp" && asks_configuration(text_of(e.path())))
+                a_header_asks = true;
+    }
+    static const std::regex included(R"re(^#include "([^"]+)")re");
+    std::vector<Unit> out;
+    for (const Unit& u : units) {
+        bool asks = a_header_asks;
+        const std::string text = text_of(u.source);
+        asks = asks || asks_configuration(text);
+        std::istringstream lines(text);
+        for (std::string line; !asks && std::getline(lines, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, included)) asks = asks_configuration(text_of(m[1]));
+        }
+        if (!asks) continue;
+        for (const auto& [name, extra] : kConfigurations) out.push_back({u.source, u.object, extra, u.flags});
     }
     return out;
 }
@@ -131,7 +189,17 @@ const std::string kMatchers =
     "isDefinition(), unless(isExpansionInSystemHeader()), hasType(hasUnqualifiedDesugaredType(recordType("
     "hasDeclaration(cxxRecordDecl(eachOf(forEachDescendant(fieldDecl().bind(\"field\")), "
     "forEach(fieldDecl(optionally(hasType(hasUnqualifiedDesugaredType(recordType(hasDeclaration(cxxRecordDecl("
-    "unless(isExpansionInSystemHeader()), forEach(fieldDecl().bind(\"inner\"))))))))).bind(\"member\")))))))))'";
+    "unless(isExpansionInSystemHeader()), forEach(fieldDecl().bind(\"inner\"))))))))).bind(\"member\")))))))))'"
+    // A const variable holding a lambda that keeps state (`mutable`): a std::function calls what it
+    // holds as it is, so its state changes though the variable is const.
+    " -c 'match varDecl(hasGlobalStorage(), unless(isConstexpr()), hasType(isConstQualified()), "
+    "isDefinition(), unless(isExpansionInSystemHeader()), hasInitializer(hasDescendant(cxxMethodDecl("
+    "hasName(\"operator()\"), unless(isConst())))))'"
+    // A variable with static storage given such a lambda later (a slot filled with a counting lambda):
+    // the lambda's state outlives a new game, which puts nothing of it back.
+    " -c 'match cxxOperatorCallExpr(hasOverloadedOperatorName(\"=\"), unless(isExpansionInSystemHeader()), "
+    "hasArgument(0, ignoringImplicit(declRefExpr(to(varDecl(hasGlobalStorage()))))), "
+    "hasArgument(1, hasDescendant(cxxMethodDecl(hasName(\"operator()\"), unless(isConst())))))'";
 
 // A type as clang's dump gives it: 'as written' or 'as written':'canonical'; the canonical one.
 std::string canonical(const std::string& written, const std::string& canonical_type) {
@@ -140,18 +208,34 @@ std::string canonical(const std::string& written, const std::string& canonical_t
 
 // A const variable's type that still lets its holder change what it holds: a unique_ptr or
 // shared_ptr to what is not const, or a const pointer to what is not const.
+bool holds_mutable_data(const std::string& type);
+
+// A type that owns, anywhere among its template arguments, a smart pointer or a pointer to what is
+// not const: a container of them, a pair, an optional (a function's pointer is no data).
+bool owns_pointers_to_mutable_data(std::string type) {
+    // A function's parameters are no data it holds: `std::function<void (Foo *)>` points at nothing.
+    static const std::regex parameters(R"(\([^()]*\))");
+    for (std::string before; before != type;) before = type, type = std::regex_replace(type, parameters, "()");
+    static const std::regex smart(R"((unique_ptr|shared_ptr|weak_ptr)<(?!const ))");
+    static const std::regex element(R"([<,]\s*(?!const\b)[A-Za-z_][\w:]*(<[^<>]*>)?\s*\*)");
+    return std::regex_search(type, smart) || std::regex_search(type, element);
+}
+
 bool holds_mutable_data(const std::string& type) {
-    static const std::regex smart(R"(^const std::(unique_ptr|shared_ptr)<(?!const ))");
     static const std::regex pointer(R"(^(?!const )[^']*\*\s*const$)");
-    return std::regex_search(type, smart) || std::regex_search(type, pointer);
+    return owns_pointers_to_mutable_data(type) || std::regex_search(type, pointer);
 }
 
 // A field through which a const object's holder changes data: a pointer or a reference to what is
-// not const (a function's pointer is no data).
+// not const (a function's pointer is no data), or a smart pointer or a container of pointers that
+// owns such data.
 bool points_at_mutable_data(const std::string& type) {
     static const std::regex pointer(R"(^(?!const )[^()]*[*&]( const)?$)");
-    return std::regex_search(type, pointer);
+    return std::regex_search(type, pointer) || owns_pointers_to_mutable_data(type);
 }
+
+// The name the pass gives a lambda keeping state that fills a variable of static storage.
+const std::string kKeepingLambda = "(a lambda keeping state, given to a variable of static storage)";
 
 // The definitions clang's answer to kMatchers names, from `root` down, leaving out what lies
 // outside it or in the build folder `binary`.
@@ -204,9 +288,18 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
                  points_at_mutable_data(canonical(m[2], m[3]))))
                 block_mutable = true;
         }
+        if (query == 4 && line.starts_with("CXXOperatorCallExpr ")) {
+            static const std::regex assignment(R"(^CXXOperatorCallExpr 0x[0-9a-f]+ <([^:,>]+):([0-9]+):)");
+            if (std::regex_search(line, m, assignment)) {
+                const std::string rel = from_root(m[1], root);
+                if (!rel.starts_with("/") && !rel.starts_with("..") && !(root + "/" + rel).starts_with(binary + "/"))
+                    out.push_back({rel, std::stoi(m[2]), kKeepingLambda, ""});
+            }
+            continue;
+        }
         if (!line.starts_with("VarDecl") || !std::regex_search(line, m, decl)) continue;
         if (query == 0 || (query == 1 && holds_mutable_data(canonical(m[6], m[7]))) ||
-            (query == 2 && block_mutable))
+            (query == 2 && block_mutable) || query == 3)
             take(m);
     }
     return out;
@@ -216,11 +309,12 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
 // outside the system's headers and the build's own generated files, each joined to the unit's
 // symbol of it: by the place its debug line gives, or, where the build keeps no line for it, by its
 // bare name when one symbol has it. The errors clang gives on the unit go to `errors`.
-std::vector<Definition> definitions_of(const Unit& unit, std::vector<std::string>& errors) {
+std::vector<Definition> definitions_of(const Unit& unit, std::vector<std::string>& errors,
+                                       const std::string& root = GRAVINDOR_SOURCE_DIR) {
     const std::string command = "clang-query -p '" + test_support::binary_dir() + "' '" + unit.source +
                                 "' --extra-arg=-include" + clang_pass::source_location_shim() +
-                                " --extra-arg=-ferror-limit=0" + kMatchers + " 2>&1";
-    const std::string root = std::string(GRAVINDOR_SOURCE_DIR);
+                                " --extra-arg=-ferror-limit=0" + unit.extra + kMatchers +
+                                (unit.flags.empty() ? "" : " -- " + unit.flags) + " 2>&1";
     const std::string output = run(command);
     for (const std::string& e : clang_pass::errors_of(output)) errors.push_back(unit.source + ": " + e);
     std::vector<Definition> out = parse_definitions(output, root, test_support::binary_dir());
@@ -253,6 +347,45 @@ std::vector<Definition> definitions_of(const Unit& unit, std::vector<std::string
         if (named.size() == 1) d.qualified = named.front();
     }
     return out;
+}
+
+// Whether a file's text registers a variable by name: a GRAVINDOR_STATE, GRAVINDOR_STATE_KEPT or
+// GRAVINDOR_HOOK_SLOTS whose arguments name it.
+bool registered_in_text(const std::string& text, const std::string& name) {
+    static const std::regex call(R"(GRAVINDOR_(STATE|STATE_KEPT|HOOK_SLOTS)\s*\(([^;]*)\))");
+    const std::regex word("\\b" + name + "\\b");
+    for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
+        if (std::regex_search((*it)[2].str(), word)) return true;
+    return false;
+}
+
+// The definitions another configuration makes that this one does not (`found`), whose own file
+// (under `root`) registers them nowhere: no symbol of this build names them.
+std::vector<std::string> unregistered_elsewhere(const std::set<Definition>& found, const std::set<Definition>& other,
+                                                const std::string& root) {
+    std::vector<std::string> out;
+    for (const Definition& d : other) {
+        if (found.contains(d)) continue;
+        if (d.name == kKeepingLambda || !registered_in_text(text_of(root + "/" + d.file), d.name))
+            out.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.name +
+                          " (defined only in another configuration, and its file registers it nowhere)");
+    }
+    return out;
+}
+
+// A compile command's flags but its compiler, its output and its -c.
+std::string flags_of(const std::string& source) {
+    std::ifstream in(test_support::binary_dir() + "/compile_commands.json");
+    if (!in) return "";
+    static const std::regex output(R"((^|\s)-o\s+\S+)"), compile(R"((^|\s)-c\s+\S+)"), compiler(R"(^\S+(\s+/\S*c\+\+)?)");
+    for (const nlohmann::json& c : nlohmann::json::parse(in)) {
+        if (c.at("file").get<std::string>() != source) continue;
+        std::string flags = c.at("command").get<std::string>();
+        flags = std::regex_replace(flags, output, " ");
+        flags = std::regex_replace(flags, compile, " ");
+        return std::regex_replace(flags, compiler, "");
+    }
+    return "";
 }
 
 // Whether the build's debug information gives most variables their lines, as far as the first units'
@@ -403,6 +536,11 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
                                 << " errors where clang read the units, so the pass may miss "
                                    "what they define:\n"
                                 << errors_text;
+    // What another configuration defines that this one does not: no symbol of this build names it,
+    // so its own file must register it in its text.
+    const std::vector<Unit> others = units_of_other_configurations(units);
+    std::vector<std::string> unrecorded =
+        unregistered_elsewhere(found, game_definitions(others, errors), GRAVINDOR_SOURCE_DIR);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     ASSERT_GT(found.size(), 100u) << "the pass found almost nothing: did clang-query read the units?";
 
@@ -447,8 +585,12 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
             wrong.push_back(slot.name + ": a hook slot that is no variable of the game's library");
     }
 
-    std::vector<std::string> unrecorded;
     for (const Definition& d : found) {
+        if (d.name == kKeepingLambda) {
+            unrecorded.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.name +
+                                 ", whose state no new game puts back");
+            continue;
+        }
         if (d.qualified.empty()) {
             // No symbol: the compiler dropped it, as nothing takes its address or reads it.
             unrecorded.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.name +
@@ -468,14 +610,16 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
                                     << unrecorded_text;
     EXPECT_TRUE(wrong.empty()) << "entries that do not name their own variable where it is defined:\n"
                                << wrong_text;
-    std::printf("[state record] %zu variables over %zu units in %.1f s\n", found.size(), units.size(),
-                seconds);
+    std::printf("[state record] %zu variables over %zu units (%zu read again in another configuration) in %.1f s\n",
+                found.size(), units.size(), others.size(), seconds);
 }
 
 // A source with one planted miss of each kind the pass must find (a reference held for the process,
 // const holders of mutable data, one spelled through an alias, a const object with a mutable member,
 // with a member that points at mutable data and with a member whose class has a mutable field, a
-// static member defined outside its class, a plain variable and a function's static) and the
+// static member defined outside its class, a plain variable and a function's static, a const
+// container of shared pointers, a const object owning a unique_ptr or a vector of them, a const
+// std::function holding a counting lambda, a slot given one later) and the
 // const-all-the-way-down variables it must leave alone, read by the same matchers and the same reading of
 // clang's answer as the game's units.
 TEST(StateRecord, the_pass_finds_references_and_const_holders_of_mutable_data_and_leaves_const_data_alone) {
@@ -496,7 +640,56 @@ TEST(StateRecord, the_pass_finds_references_and_const_holders_of_mutable_data_an
         found.insert(d.name);
     }
     EXPECT_EQ(found, (std::set<std::string>{"programs", "held", "shared", "through", "counted", "count",
-                                            "pointing", "aliased", "holding", "turns", "last"}));
+                                            "pointing", "aliased", "holding", "turns", "last", "pointers",
+                                            "owner", "boxes", "counter", "slot", kKeepingLambda}));
+}
+
+
+// The units the pass reads are every unit the project builds: the program's own main among them, and
+// a unit whose file asks for the developer build read again as that build compiles it. A scratch
+// copy of game/main.cpp holding a counter of its own is read with the program's own flags, and a
+// global defined only under the developer build's #if is found in that configuration and named as
+// registered nowhere (one its file registers is not).
+TEST(StateRecord, the_pass_reads_the_programs_main_and_the_developer_build) {
+    if (std::system("command -v clang-query >/dev/null 2>&1") != 0) {
+        if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the state record's pass";
+        GTEST_SKIP() << "clang-query is not installed";
+    }
+    const std::string main_cpp = std::string(GRAVINDOR_SOURCE_DIR) + "/game/main.cpp";
+    const std::vector<Unit> units = game_units();
+    ASSERT_TRUE(std::any_of(units.begin(), units.end(), [&](const Unit& u) { return u.source == main_cpp; }))
+        << "the program's own main is no unit the pass reads";
+    const std::string flags = flags_of(main_cpp);
+    ASSERT_FALSE(flags.empty());
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("state_main_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch / "game");
+    std::ofstream(scratch / "game/main.cpp") << text_of(main_cpp) << "\nint launches = 0;\n";
+    std::vector<std::string> errors;
+    const std::vector<Definition> in_main = definitions_of(
+        {(scratch / "game/main.cpp").string(), "/dev/null", "", flags + " -I'" + GRAVINDOR_SOURCE_DIR + "'"}, errors,
+        scratch.string());
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    std::set<std::string> names;
+    for (const Definition& d : in_main) names.insert(d.name);
+    EXPECT_TRUE(names.contains("launches")) << testing::PrintToString(names);
+
+    const std::string tree = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/state";
+    EXPECT_TRUE(asks_configuration(text_of(tree + "/developer.cpp")));
+    EXPECT_FALSE(asks_configuration(text_of(tree + "/holders.cpp")));
+    const auto read = [&](const std::string& mode) {
+        const std::string out = run("clang-query '" + tree + "/developer.cpp' --extra-arg=-ferror-limit=0" + kMatchers +
+                                    " -- -std=c++20 -DGRAVINDOR_DEVELOPER_MODE=" + mode + " 2>&1");
+        EXPECT_EQ(clang_pass::errors_of(out), std::vector<std::string>{});
+        const std::vector<Definition> defs = parse_definitions(out, tree, test_support::binary_dir());
+        return std::set<Definition>(defs.begin(), defs.end());
+    };
+    const std::set<Definition> plain = read("0"), developer = read("1");
+    const std::vector<std::string> misses = unregistered_elsewhere(plain, developer, tree);
+    ASSERT_EQ(misses.size(), 1u) << testing::PrintToString(misses);
+    EXPECT_TRUE(misses[0].starts_with("developer.cpp:")) << misses[0];
+    EXPECT_NE(misses[0].find(": builder_clicks (defined only in another configuration"), std::string::npos) << misses[0];
+    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -318,28 +319,46 @@ std::vector<std::string> manual_key_cells() {
     return out;
 }
 
-// The player's guide and the in-game manual name the keys of the map as the game's own table of
-// them: every key they name is a row of it (with the Shift the name says) or a key the event source
-// and the window shell answer before the table; every row a player has (not the developer's) is
-// named there.
-TEST_F(KeyTable, the_players_guide_and_the_manual_name_the_keys_of_the_table_the_game_reads) {
-    const std::vector<std::string> readme = key_names(readme_key_cells());
-    ASSERT_GT(readme.size(), 20u) << "no table under \"### Keys on the map\" in README.md";
-    EXPECT_EQ(key_names(manual_key_cells()), readme) << "the manual's keys are not the README's";
+// The keys a name of the README spells: "T" is T, "1 to 9" is 1 up to 9; none for a name that is no key.
+std::pair<SDL_Keycode, SDL_Keycode> keys_named(const std::string& key_name) {
+    const std::size_t to = key_name.find(" to ");
+    if (to == std::string::npos) {
+        const SDL_Keycode k = SDL_GetKeyFromName(key_name.c_str());
+        return {k, k};
+    }
+    return {SDL_GetKeyFromName(key_name.substr(0, to).c_str()), SDL_GetKeyFromName(key_name.substr(to + 4).c_str())};
+}
 
-    window::use_3d = true;
-    window_3d.set_fullscreen = [](bool) {};
+bool is_developers(const MapKey& k) {
+    return k.when == KeyWhen::developer || k.when == KeyWhen::builder_door;
+}
+
+// What the README's keys (`readme`) and a table of keys (`rows`) disagree on: a key the README
+// names that no row of a player binds to that key (by its name, its key and its Shift) and that the
+// event source and the window shell do not answer; a key it names that the table keeps for the
+// developer; and a player's row it does not name.
+std::vector<std::string> readme_faults(const std::vector<std::string>& readme, const std::vector<MapKey>& rows) {
+    std::vector<std::string> out;
     for (const std::string& name : readme) {
         const bool shift = name.starts_with("Shift+"), alt = name.starts_with("Alt+");
         const std::string key_name = name.substr(name.find('+') + 1);
-        const auto row = std::find_if(map_keys().begin(), map_keys().end(), [&](const MapKey& k) {
-            return k.name == name || (k.name == key_name && (k.shift == KeyShift::held) == shift && !alt);
-        });
-        if (row != map_keys().end()) continue;
+        const auto [first, last] = keys_named(key_name);
+        const auto bound = [&](const MapKey& k) {
+            const bool named = k.name == name || (k.name == key_name && (k.shift == KeyShift::held) == shift && !alt);
+            return named && k.key == first && k.last == last;
+        };
+        const auto row = std::find_if(rows.begin(), rows.end(), bound);
+        if (row != rows.end()) {
+            if (std::all_of(rows.begin(), rows.end(), [&](const MapKey& k) { return !bound(k) || is_developers(k); }))
+                out.push_back(name + ": the README names it for the player, but the table keeps it for the developer");
+            continue;
+        }
         // Not the table's: the event source and the window shell must answer it.
-        const SDL_Keycode key = SDL_GetKeyFromName(key_name.c_str());
-        ASSERT_NE(key, SDLK_UNKNOWN) << name << " names no key";
-        events::use_scripted_source().press(key, alt ? KMOD_LALT : shift ? KMOD_LSHIFT : KMOD_NONE);
+        if (first == SDLK_UNKNOWN) {
+            out.push_back(name + " names no key");
+            continue;
+        }
+        events::use_scripted_source().press(first, alt ? KMOD_LALT : shift ? KMOD_LSHIFT : KMOD_NONE);
         bool answered = false;
         for (const events::Event& e : events::get()) {
             if (e.type == events::Type::quit) answered = true;  // a close request, which ends the game
@@ -348,12 +367,78 @@ TEST_F(KeyTable, the_players_guide_and_the_manual_name_the_keys_of_the_table_the
             window_shell(e);
             answered = answered || window::fullscreen_active != before;
         }
-        EXPECT_TRUE(answered) << name << ": the README names it, but neither the key table nor the shell answers it";
+        if (!answered) out.push_back(name + ": the README names it, but neither the key table nor the shell answers it");
     }
-    for (const MapKey& k : map_keys()) {
-        if (k.when == KeyWhen::developer || k.when == KeyWhen::builder_door) continue;
-        EXPECT_NE(std::find(readme.begin(), readme.end(), k.name), readme.end())
-            << k.name << " is a key of the map the README's table does not name";
+    for (const MapKey& k : rows) {
+        if (is_developers(k)) continue;
+        if (std::find(readme.begin(), readme.end(), k.name) == readme.end())
+            out.push_back(std::string(k.name) + " is a key of the map the README's table does not name");
+    }
+    return out;
+}
+
+// The player's guide and the in-game manual name the keys of the map as the game's own table of
+// them: every key they name is a row of a player's with that key (and the Shift the name says) or a
+// key the event source and the window shell answer before the table; every row a player has (not
+// the developer's) is named there.
+TEST_F(KeyTable, the_players_guide_and_the_manual_name_the_keys_of_the_table_the_game_reads) {
+    const std::vector<std::string> readme = key_names(readme_key_cells());
+    ASSERT_GT(readme.size(), 20u) << "no table under \"### Keys on the map\" in README.md";
+    EXPECT_EQ(key_names(manual_key_cells()), readme) << "the manual's keys are not the README's";
+
+    window::use_3d = true;
+    window_3d.set_fullscreen = [](bool) {};
+    EXPECT_EQ(readme_faults(readme, map_keys()), std::vector<std::string>{});
+}
+
+// The game's table with one row changed at a time, against the README as it is: the time of day's
+// row bound to another key, the health's kept for the developer, the beacon's two rows on another
+// key, the quick items' range cut short, and the developer's quick save named by the README.
+TEST_F(KeyTable, a_row_changed_against_the_readme_is_caught_by_its_key_and_its_player) {
+    const std::vector<std::string> readme = key_names(readme_key_cells());
+    window::use_3d = true;
+    window_3d.set_fullscreen = [](bool) {};
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<MapKey>&, std::vector<std::string>&)> change;
+        const char* fault;
+    };
+    const auto each = [](std::vector<MapKey>& rows, const std::string& name, auto change) {
+        for (MapKey& k : rows)
+            if (name == k.name) change(k);
+    };
+    const std::vector<Case> cases = {
+        {"T bound to Y",
+         [&](std::vector<MapKey>& rows, std::vector<std::string>&) {
+             each(rows, "T", [](MapKey& k) { k.key = k.last = SDLK_y; });
+         },
+         "T: the README names it, but neither the key table nor the shell answers it"},
+        {"H kept for the developer",
+         [&](std::vector<MapKey>& rows, std::vector<std::string>&) {
+             each(rows, "H", [](MapKey& k) { k.when = KeyWhen::developer; });
+         },
+         "H: the README names it for the player, but the table keeps it for the developer"},
+        {"B bound to N",
+         [&](std::vector<MapKey>& rows, std::vector<std::string>&) {
+             each(rows, "B", [](MapKey& k) { k.key = k.last = SDLK_n; });
+         },
+         "B: the README names it, but neither the key table nor the shell answers it"},
+        {"1 to 9 ending at 8",
+         [&](std::vector<MapKey>& rows, std::vector<std::string>&) {
+             each(rows, "1 to 9", [](MapKey& k) { k.last = k.key == SDLK_1 ? SDLK_8 : SDLK_KP_8; });
+         },
+         "1 to 9: the README names it, but neither"},
+        {"the README naming F8",
+         [&](std::vector<MapKey>&, std::vector<std::string>& names) { names.push_back("F8"); },
+         "F8: the README names it for the player, but the table keeps it for the developer"},
+    };
+    for (const Case& c : cases) {
+        std::vector<MapKey> rows = map_keys();
+        std::vector<std::string> names = readme;
+        c.change(rows, names);
+        const std::vector<std::string> faults = readme_faults(names, rows);
+        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.starts_with(c.fault); }))
+            << c.what << ": " << testing::PrintToString(faults);
     }
 }
 

@@ -1,6 +1,7 @@
+#include <map>
 #include <regex>
-#include <source_location>
 #include <set>
+#include <source_location>
 
 #include "base/hook_slots.h"
 #include "builder/builder.h"
@@ -118,6 +119,9 @@ TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_vie
     };
     keys->at(22).press(SDLK_SPACE);
     keys->when([] { return window::menu_mode_depth > 0; }).after(0.5).quit();
+    // The fixture's own doubles were given before the start-up.
+    std::map<std::string, unsigned> doubles;
+    for (const hook_slots::Slot& slot : hook_slots::slots()) doubles[slot.name] = slot.times_filled();
     ASSERT_EQ(run({.lock_port = 0}), 0);
 
     std::set<std::string> listed;
@@ -127,6 +131,17 @@ TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_vie
         if (!slot.filled() && !waiting.contains(slot.name)) unfilled.push_back(slot.name);
     }
     EXPECT_EQ(unfilled, std::vector<std::string>{}) << "slots the game leaves at their stand-ins";
+    // The start-up fills a slot once: a second filling, from the same line or another, is a call
+    // made twice or a filling that hides another.
+    std::vector<std::string> refilled;
+    for (const hook_slots::Slot& slot : hook_slots::slots())
+        if (const unsigned times = slot.times_filled() - doubles[slot.name]; times > 1) {
+            std::string places;
+            for (const hook_slots::Place& p : slot.fillings())
+                places += std::string(" ") + ::state_record::source_file(p.file) + ":" + std::to_string(p.line);
+            refilled.push_back(slot.name + " (" + std::to_string(times) + " times, at" + places + ")");
+        }
+    EXPECT_EQ(refilled, std::vector<std::string>{}) << "slots the start-up fills more than once";
     for (const std::string& name : waiting) EXPECT_TRUE(listed.contains(name)) << name;
     // A slot added to a header but not to the list would escape this check.
     const std::set<std::string> declared = declared_hook_slots();

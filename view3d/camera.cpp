@@ -181,7 +181,9 @@ const ViewWorld& view_world(Renderer3D& r) {
                                    view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
             if (eye.z() >= 0) return false;
             const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
-            return clip.w() > 0 && std::abs(clip.x() / clip.w()) < 1 && std::abs(clip.y() / clip.w()) < 1;
+            // Nearer than the near plane it is cut away.
+            return clip.w() > 0 && std::abs(clip.x() / clip.w()) < 1 && std::abs(clip.y() / clip.w()) < 1 &&
+                   std::abs(clip.z() / clip.w()) < 1;
         };
     }
     w.g = r.g;

@@ -47,7 +47,7 @@ bool names(const std::string& line, const std::string& name) {
     return !bare.empty() && lower(line).find(bare) != std::string::npos;
 }
 
-// Whether the picture's upper edge, somewhere across it, meets the ceiling over the room the hero
+// Whether the picture's upper half, somewhere across it, meets the ceiling over the room the hero
 // is in (the map's, under a roof the building's) past what the near plane cuts away.
 bool ceiling_in_the_picture(view3d::Renderer3D& r) {
     const view3d::MapInfo& info = *r.cur->info;
@@ -64,8 +64,9 @@ bool ceiling_in_the_picture(view3d::Renderer3D& r) {
     double fovy = 0, aspect = 1, near_d = 0, far_d = 0;
     r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d);
     const double half_across = std::atan(std::tan(fovy / 2 * M_PI / 180) * aspect) * 180 / M_PI;
-    const double pitch = hpr.y() + fovy / 2 - 3.0;
+    for (double up : {0.9, 0.6, 0.3})
     for (double across : {0.0, -0.4, 0.4, -0.8, 0.8}) {
+        const double pitch = hpr.y() + up * fovy / 2;
         const double yaw = hpr.x() + across * half_across;
         const double hr = yaw * M_PI / 180, pr = pitch * M_PI / 180;
         const osg::Vec3d dir(-std::sin(hr) * std::cos(pr), std::cos(hr) * std::cos(pr), std::sin(pr));
@@ -98,20 +99,23 @@ std::string named_but_not_seen(const std::string& line) {
             if (!seen(px + 2 * s[0], py_ + 2 * s[1], 0.0) && !seen(px + 4 * s[0], py_ + 4 * s[1], 0.0))
                 out += " the ground ahead";
         }
+        // A name said once may stand for several things of that name ("two candles", one of the
+        // map's candles): one of them in the picture is enough. The one stood on is underfoot.
+        std::map<std::string, bool> lying;
         for (const auto& f : g.fixtures_of(w.loc)) {
-            if (f->solid || fixtures::is_ceiling(f->dict) || gravindor::in_rect({px, py_}, f->rect)) continue;
+            if (f->solid || fixtures::is_ceiling(f->dict) || !names(line, f->name)) continue;
             const gravindor::Tile c = f->coords();
-            if (names(line, f->name) && !seen(c[0], c[1], 0.05)) out += " " + f->name;
+            lying[f->name] = lying[f->name] || gravindor::in_rect({px, py_}, f->rect) || seen(c[0], c[1], 0.05);
         }
         for (gravindor::item* t : g.workout_items()) {
             if (!t || !g.is_chest(*t) || t->location != w.loc || !names(line, t->name)) continue;
             const gravindor::Tile c = t->coords();
-            if (!seen(c[0], c[1], 0.4)) out += " " + t->name;
+            lying[t->name] = lying[t->name] || seen(c[0], c[1], 0.4);
         }
+        for (const auto& [name, shown] : lying)
+            if (!shown) out += " " + name;
         return out;
     }
-    // A name said once may stand for several things of that name ("two windows"): one of them is
-    // enough.
     std::map<std::string, bool> hung;
     for (const auto& h : g.hangings_of(w.loc)) {
         if (!names(line, h->name)) continue;
@@ -123,11 +127,14 @@ std::string named_but_not_seen(const std::string& line) {
     }
     for (const auto& [name, shown] : hung)
         if (!shown) out += " " + name;
+    std::map<std::string, bool> overhead;
     for (const auto& f : g.fixtures_of(w.loc)) {
         if (!fixtures::is_ceiling(f->dict) || !names(line, f->name)) continue;
         const gravindor::Tile c = f->coords();
-        if (!seen(c[0], c[1], 3.1)) out += " " + f->name;
+        overhead[f->name] = overhead[f->name] || seen(c[0], c[1], 3.1);
     }
+    for (const auto& [name, shown] : overhead)
+        if (!shown) out += " " + name;
     std::string ceiling = w.info->ceiling_words;
     while (!ceiling.empty() && ceiling.back() == '.') ceiling.pop_back();
     if (!ceiling.empty() && line.find(ceiling) != std::string::npos && !ceiling_in_the_picture(r))

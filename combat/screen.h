@@ -36,9 +36,10 @@ void refresh_combat_hud();
 // The one the acting combatant's blow goes at, named by its line: the 3D scene sends the striker
 // at it. Nothing in the flat window.
 void aim_at(const fighter& target);
-// At the end of a turn over the 3D scene: waits while the act is still being shown (the doer on
-// its way to the one it is for, and its blow), so that an act whose lines are said at once, as a
-// screen reader says them, is seen before the next one begins. Nothing in the flat window.
+// At the end of a turn over the 3D scene, and before the last enemy leaves the fight: waits while
+// the act is still being shown (the doer on its way to the one it is for, its blow, and the fall of
+// one it felled), so that an act whose lines are said at once, as a screen reader says them, is
+// seen before the next one begins or the victory is shown. Nothing in the flat window.
 void let_the_act_be_seen();
 // One row of the flat screen, left to right across `area`: portraits, names and, for the hero's
 // side, hit and magic points.
@@ -53,7 +54,8 @@ class CombatScene3D {
     virtual void set_act(const fighter& active) = 0;
     // The one the acting combatant's blow goes at.
     virtual void set_target(const fighter& target) = 0;
-    // Seconds the act of the combatant shown as acting is still being shown; 0 when it is over.
+    // Seconds the act of the combatant shown as acting is still being shown, the fall of one it
+    // felled included; 0 when it is over.
     virtual double act_still_showing() const = 0;
     // Where the combatant's figure stands across the window (0 left, 1 right), or nothing: for an
     // enemy, nothing when it is out of view; a member of the hero's side just past a side of the

@@ -90,12 +90,10 @@ void FX::update(view3d::hero& player, double, double now) {
     const view3d::MapInfo* info = r.cur ? r.cur->info.get() : nullptr;
     roofed = info && look::under_a_roof(*info, here);
     // Under a roof nothing falls or drifts, though the map around it is open to the sky. The snow
-    // and the mist stand round the camera, so from a building's door, or with the camera inside,
-    // they would be drawn over the room's floor.
-    const bool weather =
-        out && !(info && (roofed || in_a_roofeddoor(*info, here) ||
-                          look::under_a_roof(*info, view3d::Tile{int(std::lround(cam.x())),
-                                                                 int(std::lround(cam.y()))})));
+    // and the mist stand round the camera, so from a building's door they would be drawn over the
+    // room's floor. Out in the open they fall wherever the camera stands: one standing beyond a
+    // building's wall behind the hero cuts the wall away, and the weather with it, up to him.
+    const bool weather = out && !(info && (roofed || in_a_roofeddoor(*info, here)));
     const double tt = now - t0;
 
     if (m == "christmas" && weather) {

@@ -3,6 +3,7 @@
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "combat/combatant.h"
+#include "combat/screen.h"
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "monsters/fighter_detail.h"
@@ -109,6 +110,8 @@ void monster::take_damage(int amt, const std::optional<std::string>& type, const
 
         auto it = std::find(player.enemies.begin(), player.enemies.end(), keep);
         if (it != player.enemies.end()) {
+            // The last one is seen to fall before the fight is over and its victory shown.
+            if (player.enemies.size() == 1) let_the_act_be_seen();
             player.enemies.erase(it);
             if (player.enemies.empty()) battle_won();
         }

@@ -301,11 +301,20 @@ void Battle3D::set_target(const fighter& t) {
 }
 
 double Battle3D::act_still_showing() const {
-    if (!active || !act) return 0.0;
+    if (!active) return 0.0;
+    const double now = game_clock::now();
+    double left = 0.0;
     // The doer sets out when the one its act is for is named, or when its turn begins, and its blow
     // is over a second later.
-    const double start = target ? std::max(act_since, target_since) : act_since;
-    return std::max(0.0, start + 1.0 - game_clock::now());
+    if (act) left = (target ? std::max(act_since, target_since) : act_since) + 1.0 - now;
+    // One the act felled is seen to fall: from the frame that finds it felled, for FALL_SEEN.
+    for (const auto& [who, a] : actors) {
+        if (a->dying)
+            left = std::max(left, *a->dying + FALL_SEEN - now);
+        else if (a->c.hp()[0] <= 0)
+            left = std::max(left, FALL_SEEN);
+    }
+    return std::max(0.0, left);
 }
 
 std::optional<Aim> Battle3D::aim_of(const fighter& striker, const std::string& side) const {

@@ -44,6 +44,8 @@ inline constexpr double HERO_BACK = 3.2;  // how far behind the centre the chase
 // and tipped down so far that the enemies stand clear above the fight's lines and party panels.
 inline constexpr double CHASE_Z = 4.2;
 inline constexpr double CHASE_PITCH = -17.0;
+// How long a felled combatant takes to fall to the ground.
+inline constexpr double FALL_SEEN = 0.75;
 // The hero's eyes look down enough for the same.
 inline constexpr double EYES_PITCH = -8.0;
 extern const std::map<int, std::vector<Slot>> ENEMY_SLOTS;

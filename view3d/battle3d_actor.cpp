@@ -218,7 +218,7 @@ void Actor::update(double now, double dt, const fighter& active, bool still_ther
     const double g = std::min(1.0, (now - born) / 0.5);
     const double s = 0.25 + 0.75 * (1.0 - (1.0 - g) * (1.0 - g));
     if (dying) {
-        const double e = now - *dying, d = std::min(1.0, e / 0.7);
+        const double e = now - *dying, d = std::min(1.0, e / (FALL_SEEN - 0.05));
         const osg::Vec3d hpr = root.hpr();
         osg::Vec3d p = root.pos();
         if (thing->person()) {

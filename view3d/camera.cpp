@@ -175,6 +175,17 @@ const ViewWorld& view_world(Renderer3D& r) {
         w.entry_line = [](gravindor::grid_map& loc) {
             return loc.info ? holiday::entry_line(*loc.info) : std::string();
         };
+        w.in_picture = [&r](const std::array<double, 3>& at) {
+            if (!r.eng.camera()) return true;  // nothing drawn: nothing is out of the picture
+            const osg::Vec3d hpr = r.camera.hpr();
+            const osg::Vec4d eye = osg::Vec4d(at[0], at[1], at[2], 1.0) *
+                                   view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+            if (eye.z() >= 0) return false;
+            const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+            // Nearer than the near plane it is cut away.
+            return clip.w() > 0 && std::abs(clip.x() / clip.w()) < 1 && std::abs(clip.y() / clip.w()) < 1 &&
+                   std::abs(clip.z() / clip.w()) < 1;
+        };
     }
     w.g = r.g;
     w.loc = r.cur_loc;
@@ -480,20 +491,25 @@ struct NearCut {
     double near = NEAR_PLANE;
     bool clear = true;
 };
+// `over`: heights above the hero up to which the lines are cut clear too (a view tilted up shows
+// what stands above him).
 NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d& eye, const osg::Vec3d& view,
-                     double hx, double hy, double pitch, double fovy) {
+                     double hx, double hy, double pitch, double fovy, const std::vector<double>& over = {}) {
     const Between between(r, info, hx, hy, eye);
     osg::Vec3d side(eye.y() - hy, hx - eye.x(), 0);
     if (side.length2() < 1e-12) return {};
     side.normalize();
     double cut = NEAR_PLANE, front = 1e9;
     constexpr double STEP = 0.05, BODY = 0.25;
-    for (double z : {HERO_TOP - 0.05, 1.45, 0.95, HERO_KNEES}) {
+    std::vector<double> heights{HERO_TOP - 0.05, 1.45, 0.95, HERO_KNEES};
+    heights.insert(heights.end(), over.begin(), over.end());
+    for (double z : heights) {
+        const bool his = z <= HERO_TOP;
         for (double across : {-HERO_HALF_WIDTH, 0.0, HERO_HALF_WIDTH}) {
             const osg::Vec3d Q = osg::Vec3d(hx, hy, z) + side * across;
             const osg::Vec3d to = Q - eye;
             const double len = to.length();
-            front = std::min(front, (to * view) - BODY);
+            if (his) front = std::min(front, (to * view) - BODY);
             for (double t = STEP; t < len - BODY; t += STEP) {
                 const osg::Vec3d P = eye + to * (t / len);
                 if (between.at(P)) cut = std::max(cut, (P - eye) * view + STEP);
@@ -588,11 +604,19 @@ std::optional<double> room_near(const Room& room, const osg::Vec3d& eye, double 
     return std::nullopt;
 }
 
+// The level view's pitch turned by the tilt, short of straight up or down.
+double tilted(double level, double tilt) {
+    return std::clamp(level + tilt, -85.0, 85.0);
+}
+
 }  // namespace
 
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
     ViewState& s = view_state(r);
-    const double p = CHASE_PITCH + r.pitch, h = r.cam_h;
+    // The camera stands where it stands for the level view and a tilt (Page Up, Page Down) turns it
+    // there: raised or lowered round the hero it would meet the ceiling or the floor beside a wall
+    // and be pulled back to framing him, and the picture would not tilt as the words say it does.
+    const double p = CHASE_PITCH, h = r.cam_h;
     double fovy = view_fovy(r);
     double top = 40.0;
     // Under a roof lower than the head point the camera looks from under the eaves.
@@ -810,8 +834,23 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 break;
             }
         }
+        if (r.pitch != 0.0) {
+            pitch = tilted(pitch, r.pitch);
+            std::vector<double> over;
+            if (r.pitch > 0)
+                for (double z : {2.6, 3.2})
+                    if (z < top - 0.3) over.push_back(z);
+            near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy, over);
+            // Tilted, the near plane still keeps to the room where it can.
+            if (const std::optional<Room> here = room_of(info, hx, hy))
+                if (const std::optional<double> kept =
+                        room_near(*here, eye, heading, pitch, near.near, fovy, view_aspect(r)))
+                    near.near = *kept;
+        }
         r.near_cut = near.near;
         if (fovy > view_fovy(r) + 1e-9) r.wide_fovy = fovy;
+    } else {
+        pitch = tilted(pitch, r.pitch);
     }
     const double back = r.chase_d;
     cam.set_pos(eye);

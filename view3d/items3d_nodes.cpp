@@ -303,6 +303,22 @@ props::Builder placeholder_exit(const TileView& x, int seed) {
         for (double z : {0.5, 1.3, 2.0}) b.box("plain", -0.46, 0.46, 0.3, 0.34, z, z + 0.1, {0.18, 0.18, 0.2}, no_sides);
         b.box("stone", -0.5, -0.4, -0.5, 0.5, 0, 2.7, stone);
         b.box("stone", 0.4, 0.5, -0.5, 0.5, 0, 2.7, stone);
+    } else if (has(name, "iron")) {
+        // A door its name calls iron is iron: dark plates between bands of rivets, a ring to pull
+        // it by, in a frame of stone.
+        const Colour iron = props::vary({0.3, 0.31, 0.33}, rng, 0.03);
+        b.box("metal", -0.4, 0.4, 0.3, 0.42, 0, 2.3, iron, no_sides);
+        b.box("metal", -0.02, 0.02, 0.27, 0.3, 0, 2.3, shade(iron, 0.6), no_sides);
+        for (double z : {0.35, 1.15, 1.95})
+            b.box("metal", -0.4, 0.4, 0.26, 0.3, z, z + 0.1, shade(iron, 0.75), no_sides);
+        const Colour black_iron = shade(iron, 0.5);
+        b.blob("metal", 0.24, 0.27, 1.12, 0.04, 0.02, 0.04, black_iron, {.rough = 0, .segs = 6, .rings = 4});
+        b.box("metal", 0.17, 0.31, 0.24, 0.26, 0.92, 0.94, black_iron, no_sides);
+        b.box("metal", 0.17, 0.19, 0.24, 0.26, 0.92, 1.08, black_iron, no_sides);
+        b.box("metal", 0.29, 0.31, 0.24, 0.26, 0.92, 1.08, black_iron, no_sides);
+        b.box("stone", -0.5, -0.4, -0.5, 0.5, 0, 2.6, stone);
+        b.box("stone", 0.4, 0.5, -0.5, 0.5, 0, 2.6, stone);
+        b.box("stone", -0.5, 0.5, -0.5, 0.5, 2.3, 2.6, stone);
     } else {
         const Colour wood = props::vary({0.52, 0.32, 0.16}, rng, 0.06);
         const Colour frame{0.4, 0.26, 0.14};

@@ -17,6 +17,7 @@
 #include "props/sky_parts.h"
 #include "tables/string_utilities.h"
 #include "view3d/map_build.h"
+#include "view3d/probe.h"
 
 namespace look {
 
@@ -71,6 +72,14 @@ bool season_mark(const Json& d) {
     auto it = d.find("season");
     return it != d.end() && py::truthy(*it);
 }
+
+// The tilted view tells what its picture shows: a thing out of the picture (behind the hero, off to
+// the side, above its top edge) is left out. Where nothing is drawn everything counts as shown.
+bool shown(const ViewWorld& w, double x, double y, double z) {
+    return !w.in_picture || w.in_picture({x, y, z});
+}
+// The height at which a thing hung from the ceiling is looked for.
+constexpr double CEILING_THING = 3.1;
 
 std::string strip_stops(std::string text) {
     while (!text.empty() && text.back() == '.') text.pop_back();
@@ -146,6 +155,9 @@ std::string seasonal_sky(const ViewWorld& w) {
         if (w.sky_targets) {
             const auto& c = w.camera;
             for (const view3d::SkyTarget& t : w.sky_targets()) {
+                // The look up tells the fly-past it shows; one out of the picture has been told
+                // by its bells or its cackle.
+                if (!shown(w, t.pos[0], t.pos[1], t.pos[2])) continue;
                 const std::string way = game(w).bearing_words(t.pos[0] - c[0], t.pos[1] - c[1]);
                 if (t.name.find("sleigh") != std::string::npos)
                     bits.push_back(
@@ -222,10 +234,28 @@ std::string upper_first(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Whether the name begins by whose the thing is: "Corwin's banner", "Odo's counter".
+bool whose(std::string_view name) {
+    const std::string_view first = name.substr(0, name.find(' '));
+    return first.size() > 2 && (first.ends_with("'s") || first.ends_with("\xE2\x80\x99s"));
+}
+
+// The name with its first word in small letters, unless it says whose the thing is.
+std::string in_a_sentence(std::string_view name) {
+    const std::string text = py::strip(name);
+    if (whose(text)) return text;
+    const std::size_t space = text.find(' ');
+    return py::lower(text.substr(0, space)) + (space == std::string::npos ? "" : text.substr(space));
+}
+
+}  // namespace
+
 std::string with_article(std::string_view name) {
-    const std::string low = py::lower(name);
-    if (low.empty()) return low;
-    return string_utilities::a_or_an(low);
+    const std::string said = in_a_sentence(name);
+    if (said.empty() || whose(said)) return said;
+    return string_utilities::a_or_an(said);
 }
 
 namespace {
@@ -235,14 +265,15 @@ namespace {
 // ahead". `verb` is the singular verb between name and bearing ("hangs"), or none.
 std::vector<std::string> counted(const std::vector<std::pair<std::string, std::string>>& seen,
                                  std::string_view verb) {
+    // Each group is said by the name its first thing has.
     std::vector<std::pair<std::pair<std::string, std::string>, long>> groups;
     for (const auto& [name, where] : seen) {
         const std::string low = py::lower(name);
         auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) {
-            return g.first.first == low && g.first.second == where;
+            return py::lower(g.first.first) == low && g.first.second == where;
         });
         if (it == groups.end())
-            groups.push_back({{low, where}, 1});
+            groups.push_back({{name, where}, 1});
         else
             ++it->second;
     }
@@ -252,7 +283,7 @@ std::vector<std::string> counted(const std::vector<std::pair<std::string, std::s
             verb.empty() ? std::string()
                          : " " + (n == 1 ? std::string(verb) : string_utilities::plural_verb(verb));
         out.push_back((n == 1 ? with_article(key.first)
-                              : _plural(n, string_utilities::remove_a_or_an_or_the(key.first))) +
+                              : _plural(n, string_utilities::remove_a_or_an_or_the(in_a_sentence(key.first)))) +
                       said_verb + " " + key.second);
     }
     return out;
@@ -285,7 +316,7 @@ std::string ceiling_report(const ViewWorld& w, const MapInfo& info) {
         if (!fixtures::is_ceiling(f->dict)) continue;
         const gravindor::Tile c = f->coords();
         const double dx = c[0] - g.player.coords[0], dy = c[1] - g.player.coords[1];
-        if (dx * dx + dy * dy > 100) continue;
+        if (dx * dx + dy * dy > 100 || !shown(w, c[0], c[1], CEILING_THING)) continue;
         hanging.emplace_back(f->name, _where(g, c[0], c[1]));
     }
     const std::vector<std::string> parts = counted(hanging, "hangs");
@@ -305,6 +336,10 @@ std::string wall_report(const ViewWorld& w, const MapInfo&) {
         const double d2 = dx * dx + dy * dy;
         if (d2 > 144 || std::abs(_rel(g, dx, dy)) >= 55) continue;
         if (!gravindor::can_see(gravindor::Thing(h))) continue;
+        // Its face, on the side of the wall it hangs from, at its height.
+        if (!shown(w, h->coords[0] + (h->front[0] - h->coords[0]) * 0.5,
+                   h->coords[1] + (h->front[1] - h->coords[1]) * 0.5, probe::hang_height(*h)))
+            continue;
         seen.push_back({d2, h.get()});
     }
     if (seen.empty()) return {};
@@ -353,7 +388,7 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
         }
         const gravindor::Tile c = f->coords();
         const double dx = c[0] - px, dy = c[1] - py_;
-        if (dx * dx + dy * dy <= 16 && std::abs(_rel(g, dx, dy)) < 70)
+        if (dx * dx + dy * dy <= 16 && std::abs(_rel(g, dx, dy)) < 70 && shown(w, c[0], c[1], 0.05))
             lying.emplace_back(f->name, _where(g, c[0], c[1]));
     }
     if (stood_on) parts.push_back("you are standing on " + with_article(stood_on->name));
@@ -365,7 +400,7 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
         if (!t || !g.is_chest(*t) || t->location != w.loc) continue;
         const gravindor::Tile c = t->coords();
         const double dx = c[0] - px, dy = c[1] - py_;
-        if (dx * dx + dy * dy <= 12 && std::abs(_rel(g, dx, dy)) < 60)
+        if (dx * dx + dy * dy <= 12 && std::abs(_rel(g, dx, dy)) < 60 && shown(w, c[0], c[1], 0.4))
             sitting.emplace_back(t->name, _where(g, c[0], c[1]));
     }
     for (std::string& part : counted(sitting, "sits")) parts.push_back(std::move(part));

@@ -49,7 +49,10 @@ std::string _plural(long n, std::string_view word);
 std::string _list_sentence(const std::vector<std::string>& bits);
 // The text with its first letter in upper case and the rest as it is.
 std::string upper_first(std::string_view text);
-// A thing's name lower-cased with "a" or "an" as it is spoken ("a red rug", "an iron gate").
+// A thing's name as a sentence says it: its first word in small letters and the rest as written,
+// so a person's or a place's name keeps its capital ("the tapestry of Corwin"), with "a" or "an"
+// before it unless it has an article already ("a red rug", "an iron gate"); a name that begins by
+// whose the thing is ("Corwin's banner") is said as it is written.
 std::string with_article(std::string_view name);
 
 // ---- The tilted view and the room

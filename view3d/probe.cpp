@@ -13,7 +13,6 @@
 #include "world_sound/world_sound.h"
 #include "props/fixtures.h"
 #include "props/props.h"
-#include "tables/string_utilities.h"
 #include "view3d/look.h"
 #include "view3d/view3d.h"
 
@@ -313,11 +312,5 @@ std::string describe(const GameContext& g, const std::optional<Hit>& hit) {
     return line;
 }
 
-std::string _a(std::string_view name) {
-    const std::string low = py::lower(name);
-    for (std::string_view art : {"a ", "an ", "the "})
-        if (low.starts_with(art)) return low;
-    return low.empty() ? low : string_utilities::a_or_an(low);
-}
 
 }  // namespace probe

@@ -96,8 +96,6 @@ std::string sky_name(const ViewWorld& w, double yaw, double pitch);
 std::string words(const gravindor::GameContext& g, const std::optional<Hit>& hit);
 // The fuller line said on Enter; "Nothing there." for no hit.
 std::string describe(const gravindor::GameContext& g, const std::optional<Hit>& hit);
-// The name lower-cased with "a" or "an" before it, unless it has an article already.
-std::string _a(std::string_view name);
 // A wall key as it is said: a building style's wall has its marker taken off.
 std::string wall_words(std::string_view key);
 

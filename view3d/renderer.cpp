@@ -668,6 +668,10 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     if (!cam_pos || switched || std::abs(t[0] - (*cam_pos)[0]) + std::abs(t[1] - (*cam_pos)[1]) > 2.5) {
         cam_pos = t;
         cam_h = h;
+        // Come to another place (another map, a jump), the view looks level: a tilt turns the
+        // camera where it stands and would leave the new place's first picture looking at its
+        // floor or its sky.
+        pitch = 0.0;
     } else {
         const double k = 1 - std::exp(-dt * MOVE_RATE);
         (*cam_pos)[0] += (t[0] - (*cam_pos)[0]) * k;

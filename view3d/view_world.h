@@ -54,6 +54,9 @@ struct ViewWorld {
         std::array<double, 2> pos{0, 0};
     };
     std::vector<Companion> companions;
+    // Whether a point of the world lies inside the picture the view shows now; none, or true for
+    // every point, where nothing is drawn.
+    std::function<bool(const std::array<double, 3>& at)> in_picture;
 
     double hour() const { return test_hour ? *test_hour : (game_hour ? game_hour() : 12.0); }
 };

@@ -33,6 +33,11 @@ MenuFonts menu_fonts(int w, int h) {
                      get_font(scaled_font_size(18, w, h))};
 }
 
+// The band of a fight's lines while a fight is shown in the 3D view; nothing otherwise.
+std::optional<SDL_Rect> fight_band(int w, int h) {
+    return use_3d && combat_area_provider ? combat_area_provider(w, h) : std::nullopt;
+}
+
 // A row that is too wide loses characters from its end until it fits with "...", but always
 // keeps its prefix and one character.
 std::string cut_row(TTF_Font* font, std::string full, const std::string& prefix, int max_px) {
@@ -66,6 +71,12 @@ MenuLayout layout_menu_screen(const std::vector<std::string>& items, int counter
 
     MenuLayout m{};
     m.border = SDL_Rect{20, 20, win_w - 40, win_h - 40};
+    if (const std::optional<SDL_Rect> band = fight_band(win_w, win_h)) {
+        // Over a fight in the 3D view the menu stands at the view's right side, down to the top of
+        // the party's panels, and the fight goes on being seen beside it.
+        const int box_w = std::min(win_w - 20, std::max(240, win_w * 2 / 5));
+        m.border = SDL_Rect{win_w - box_w - 10, 10, box_w, std::max(120, band->y + band->h - 10)};
+    }
     m.content_top = m.border.y + 30;
     m.content_bottom = m.border.y + m.border.h - 50;
     m.content_left = m.border.x + 40;
@@ -129,7 +140,10 @@ void render_menu_screen(const std::vector<std::string>& items, int counter,
     MenuFonts fonts = menu_fonts(win->w, win->h);
     MenuLayout m = layout_menu_screen(items, counter, msg, portrait);
 
-    raster::fill(win, color_mirthwick);
+    if (fight_band(win->w, win->h))
+        raster::rect(win, color_mirthwick, m.border);
+    else
+        raster::fill(win, color_mirthwick);
     raster::rect(win, menu_white, m.border, 4);
     if (portrait) raster::blit(win, portrait, m.portrait->x, m.portrait->y);
 

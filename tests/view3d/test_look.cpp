@@ -128,7 +128,16 @@ TEST_F(Look, the_wording_helpers_join_count_and_turn_as_spoken_english_does) {
     EXPECT_DOUBLE_EQ(look::_rel(ctx, 0, -1), -180);
     player.facing = "sideways";
     EXPECT_DOUBLE_EQ(look::_rel(ctx, 1, 0), 90) << "an unknown facing counts as north";
-    EXPECT_EQ(look::with_article("Orange rug"), "an orange rug");
+    // A name keeps its capitals but for its first word; one that says whose the thing is takes
+    // no article.
+    for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Orange rug", "an orange rug"},
+             {"Iron gate", "an iron gate"},
+             {"a red rug", "a red rug"},
+             {"The Brandkeep throne", "the Brandkeep throne"},
+             {"the sarcophagus of Corwin", "the sarcophagus of Corwin"},
+             {"Corwin's banner", "Corwin's banner"}})
+        EXPECT_EQ(look::with_article(name), said);
 }
 
 TEST_F(Look, the_ceiling_by_the_maps_own_words_its_kind_and_name_with_what_hangs_from_it) {

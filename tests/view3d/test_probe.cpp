@@ -307,9 +307,6 @@ TEST_F(Probe, the_fuller_line_adds_what_a_thing_is_and_the_sky_becomes_a_sentenc
     ASSERT_EQ(hangs.size(), 1u);
     Hit painting{"hanging", "Painting", 8, 4, 18, 1.7, Thing(hangs[0])};
     EXPECT_EQ(probe::describe(ctx, painting), probe::words(ctx, painting) + " " + hangs[0]->text());
-    EXPECT_EQ(probe::_a("Iron gate"), "an iron gate");
-    EXPECT_EQ(probe::_a("The Brandkeep throne"), "the brandkeep throne");
-    EXPECT_EQ(probe::_a("a red rug"), "a red rug");
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+// What the game says against what the 3D view draws, played by keys with the world's people in
+// place. In the Vault of the Emerald free look names the iron door on a door drawn in iron, and a
+// look up and down names Corwin's banner and the sarcophagus of Corwin with Corwin's capital. In
+// fights in the Hollowmere Crypt and Glimmerdeep Cave the command menu stands beside the fight,
+// which goes on being drawn, and the last foe is seen to fall before the victory's card covers the
+// view. Pictures go to build/pictures/said_drawn_*.png.
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='SaidAndDrawn.*'
+#include <SDL2/SDL_image.h>
+
+#include <osg/Geometry>
+#include <osg/NodeVisitor>
+
+#include "combat/screen.h"
+#include "speech/idlehooks.h"
+#include "tables/tables.h"
+#include "tests/journeys/journey_fixture.h"
+#include "tests/support/build_dirs.h"
+#include "view3d/battle3d.h"
+#include "view3d/renderer.h"
+#include "window/raster.h"
+
+namespace journeys {
+namespace said_and_drawn {
+namespace {
+
+void save(const std::string& name, const std::shared_ptr<SDL_Surface>& picture) {
+    if (!picture) return;
+    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+    fs::create_directories(dir);
+    IMG_SavePNG(picture.get(), (dir / ("said_drawn_" + name + ".png")).c_str());
+}
+
+// The mean colour of every vertex a node draws.
+class MeanColour : public osg::NodeVisitor {
+  public:
+    MeanColour() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+    void apply(osg::Geode& geode) override {
+        for (unsigned i = 0; i < geode.getNumDrawables(); ++i)
+            if (const osg::Geometry* g = geode.getDrawable(i)->asGeometry())
+                if (const auto* c = dynamic_cast<const osg::Vec4Array*>(g->getColorArray()))
+                    for (const osg::Vec4& v : *c) sum += v, ++n;
+        traverse(geode);
+    }
+    osg::Vec4 mean() const { return n ? sum / static_cast<float>(n) : osg::Vec4(); }
+    osg::Vec4 sum;
+    int n = 0;
+};
+
+class SaidAndDrawn : public Journey {
+  protected:
+    void SetUp() override {
+        ::setenv("GRAVINDOR_W", "640", 1);
+        ::setenv("GRAVINDOR_H", "360", 1);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        ::unsetenv("GRAVINDOR_W");
+        ::unsetenv("GRAVINDOR_H");
+    }
+    void to_the_throne_room() {
+        new_game("aria");
+        step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    }
+    bool heard_in_step(const std::string& head) const {
+        for (std::size_t i = marks.back().line; i < lines.size(); ++i)
+            if (lines[i].rfind(head, 0) == 0) return true;
+        return false;
+    }
+};
+
+TEST_F(SaidAndDrawn, in_the_vault_the_iron_door_is_drawn_iron_and_corwin_is_written_with_his_capital) {
+    to_the_throne_room();
+    place("at the vault's door", 6, 5, 1, "down");
+    keys->after(1.5).press(SDLK_v);
+    std::optional<osg::Vec4> door;
+    step("the door in free look", [this, &door] {
+        if (!heard_in_step("The iron door, 1 pace, straight ahead.")) return false;
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        for (auto& [key, rec] : r.items)
+            if (rec.item && rec.item->name == "the iron door") {
+                MeanColour colour;
+                rec.node.osg()->accept(colour);
+                door = colour.mean();
+            }
+        save("vault_iron_door", view3d::engine->grab_frame());
+        return true;
+    }).press(SDLK_v);
+    place("before the sarcophagus", 6, 5, 6, "up");
+    keys->after(1.5).press(SDLK_PAGEUP);
+    step("looked up", [this] { return heard_in_step("You look up"); }).press(SDLK_PAGEDOWN).after(0.2).press(SDLK_PAGEDOWN);
+    step("looked down", [this] { return heard_in_step("You look down."); }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+
+    ASSERT_TRUE(door) << "the iron door is not drawn";
+    EXPECT_LT(door->r(), 1.25 * door->b()) << "the iron door is drawn in the browns of wood: " << door->r() << ", "
+                                          << door->g() << ", " << door->b();
+    const auto said = [this](const std::string& part) {
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said("You look up the wall. Corwin's banner straight ahead.")) << said_in_step(0);
+    EXPECT_TRUE(said("the sarcophagus of Corwin sits straight ahead")) << said_in_step(0);
+    EXPECT_FALSE(said("corwin")) << "a name written in small letters";
+}
+
+// One fight as it was watched: whether its command menu let the fight be seen, and when the last
+// foe began to fall against when the victory's card came up.
+struct FightWatched {
+    std::string where;
+    bool menu_seen = false;    // the command menu was open on a frame watched
+    bool covered = false;      // the view under it was covered
+    int foes_hidden = 0;       // foes whose place in the view the menu painted over
+    std::optional<double> fell;  // when the last one to fall began to
+    std::optional<double> card;  // when the victory's card first showed
+};
+
+TEST_F(SaidAndDrawn, in_the_crypt_and_the_cave_a_fight_is_seen_beside_its_menu_and_the_last_foe_falls_before_victory) {
+    to_the_throne_room();
+    attack_every_round();
+    std::vector<FightWatched> fights;
+    idlehooks::add_idle_hook(this, [&fights] {
+        if (fights.empty()) return;
+        FightWatched& f = fights.back();
+        auto* b = dynamic_cast<battle3d::Battle3D*>(gravindor::combat_hooks::battle_scene());
+        SDL_Surface* o = view3d::overlay.get();
+        if (!o) return;
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        // The victory's card: the whole window navy.
+        const SDL_Color corner = raster::get_pixel(o, 2, 2);
+        if (!f.card && corner.r == 10 && corner.g == 10 && corner.b == 40 && corner.a == 255)
+            f.card = game_clock::now();
+        if (!b || !b->active) return;
+        for (const auto& [who, actor] : b->actors)
+            if (actor->side == "enemy" && actor->dying && (!f.fell || *actor->dying > *f.fell)) f.fell = *actor->dying;
+        if (window::menu_mode_depth > 0 && !player.enemies.empty() && !f.menu_seen) {
+            f.menu_seen = true;
+            f.covered = r.overlay_covers();
+            const osg::Vec3d hpr = r.camera.hpr();
+            const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+            for (const auto& [who, actor] : b->actors) {
+                if (actor->side != "enemy") continue;
+                const osg::Vec3d p = actor->root.pos();
+                const osg::Vec4d eye = osg::Vec4d(p.x(), p.y(), 0.6, 1.0) * view;
+                const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+                if (eye.z() >= 0 || clip.w() <= 0) continue;
+                const int x = static_cast<int>((clip.x() / clip.w() + 1) / 2 * o->w);
+                const int y = static_cast<int>((1 - clip.y() / clip.w()) / 2 * o->h);
+                if (x >= 0 && y >= 0 && x < o->w && y < o->h && raster::get_pixel(o, x, y).a >= 250) ++f.foes_hidden;
+            }
+            save("menu_" + f.where, view3d::engine->grab_frame());
+        }
+    });
+    struct Where {
+        const char* name;
+        int map, x, y;
+    };
+    for (const Where& w : {Where{"crypt", 4, 11, 1}, Where{"cave", 5, 12, 1}}) {
+        step(std::string("into a fight in the ") + w.name, [&fights, w] {
+            if (!player.enemies.empty() || window::menu_mode_depth > 0) return false;
+            // Green Slimes spring out at every step, and fall to the first blow.
+            std::vector<std::string> ids;
+            for (const auto& [id, rec] : tables::monsters_by_id)
+                if (rec && rec->at("name") == "Green Slime") {
+                    ids.push_back(id);
+                    (*rec)["hp"] = 1;
+                    (*rec)["ap"] = 0;
+                }
+            Json& map = *world_list[static_cast<std::size_t>(w.map)].info;
+            map["monsters"] = ids;
+            map["monster_chance"] = 0;
+            player.map = w.map;
+            player.location = &world_list[static_cast<std::size_t>(w.map)];
+            player.coords = {w.x, w.y};
+            player.facing = "up";
+            player.strength = 500;
+            player.hp = {900, 900};
+            fights.push_back({w.name});
+            return_to_main();
+            return true;
+        }).after(1.5).hold(SDLK_UP, 0.4);
+        step(std::string("the fight in the ") + w.name + " is over",
+             [] { return player.enemies.empty() && window::menu_mode_depth == 0; })
+            .after(1.0)
+            .press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(120), 0);
+
+    ASSERT_EQ(fights.size(), 2u);
+    for (const FightWatched& f : fights) {
+        SCOPED_TRACE(f.where);
+        EXPECT_TRUE(f.menu_seen) << "no command menu was watched";
+        EXPECT_FALSE(f.covered) << "the command menu covers the whole view";
+        EXPECT_EQ(f.foes_hidden, 0) << "the menu is painted over foes";
+        ASSERT_TRUE(f.fell) << "no foe was seen to fall";
+        ASSERT_TRUE(f.card) << "no victory card";
+        EXPECT_GE(*f.card - *f.fell, 0.7) << "the victory's card came up while the last foe was falling";
+    }
+}
+
+}  // namespace
+}  // namespace said_and_drawn
+}  // namespace journeys

@@ -1,0 +1,424 @@
+// Tilting the view as a player does, in the default window's shape, with the demo world's people in
+// their places: a tap of Page Down turns the picture down and says "You look down. ...", a tap of
+// Page Up turns it up and says what is overhead, within a moment of the tap, and what the line
+// names (the ground underfoot, the ground ahead, a thing on the floor, a hanging, the ceiling and
+// what hangs from it, the snow, a fly-past) is in the picture. By keys at the places players met
+// it, and on every floor tile of every building, castle room, dungeon and cave, one facing a tile
+// in turn. The views by keys, and the sweep's views that do not hold, are written to
+// build/pictures/tilt_*.png.
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='TiltSeen.*'
+// (the sweep: --gtest_also_run_disabled_tests --gtest_filter='TiltSeen.*every*')
+#include <SDL2/SDL_image.h>
+
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "base/game_clock.h"
+#include "base/pyrules.h"
+#include "hero/hero.h"
+#include "holiday/holiday_fx.h"
+#include "props/fixtures.h"
+#include "sensing/sensing.h"
+#include "tables/string_utilities.h"
+#include "tests/journeys/journey_fixture.h"
+#include "tests/support/build_dirs.h"
+#include "tests/window3d/hero_seen.h"
+#include "view3d/camera.h"
+#include "view3d/map_info.h"
+#include "view3d/probe.h"
+#include "view3d/renderer.h"
+#include "world/world_objects.h"
+
+namespace journeys {
+namespace tilt_seen {
+namespace {
+
+const std::array<std::string, 8> FACINGS = {"up",   "upright",  "right", "downright",
+                                            "down", "downleft", "left",  "upleft"};
+
+std::string lower(std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
+// Whether the line names the thing called `name`, with or without its article, one or more.
+bool names(const std::string& line, const std::string& name) {
+    const std::string bare = lower(string_utilities::remove_a_or_an_or_the(name));
+    return !bare.empty() && lower(line).find(bare) != std::string::npos;
+}
+
+// Whether the picture's upper half, somewhere across it, meets the ceiling over the room the hero
+// is in (the map's, under a roof the building's) past what the near plane cuts away.
+bool ceiling_in_the_picture(view3d::Renderer3D& r) {
+    const view3d::MapInfo& info = *r.cur->info;
+    const view3d::Tile here{player.coords[0], player.coords[1]};
+    const double* room = info.rooms.find(here);
+    if (!info.indoor && !room) return false;
+    const double ceiling = info.indoor ? info.ceiling_h : *room;
+    const auto under = [&](const view3d::Tile& t) {
+        return info.indoor ? info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2 &&
+                                 !info.solid.contains(t)
+                           : info.rooms.contains(t);
+    };
+    const osg::Vec3d hpr = r.camera.hpr();
+    double fovy = 0, aspect = 1, near_d = 0, far_d = 0;
+    r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d);
+    const double half_across = std::atan(std::tan(fovy / 2 * M_PI / 180) * aspect) * 180 / M_PI;
+    for (double up : {0.9, 0.6, 0.3})
+    for (double across : {0.0, -0.4, 0.4, -0.8, 0.8}) {
+        const double pitch = hpr.y() + up * fovy / 2;
+        const double yaw = hpr.x() + across * half_across;
+        const double hr = yaw * M_PI / 180, pr = pitch * M_PI / 180;
+        const osg::Vec3d dir(-std::sin(hr) * std::cos(pr), std::cos(hr) * std::cos(pr), std::sin(pr));
+        if (dir.z() <= 0.01) continue;
+        const osg::Vec3d eye = r.camera.pos();
+        const double t = (ceiling - eye.z()) / dir.z();
+        if (t < r.near_cut) continue;
+        const osg::Vec3d P = eye + dir * t;
+        if (under({static_cast<int>(std::lround(P.x())), static_cast<int>(std::lround(P.y()))})) return true;
+    }
+    return false;
+}
+
+// What the tilt line names that the picture does not show, one " name" each; "" when all of it is.
+std::string named_but_not_seen(const std::string& line) {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    const view3d::ViewWorld& w = view3d::view_world(r);
+    if (!w.loc || !w.info || !w.g) return " no map";
+    gravindor::GameContext& g = *w.g;
+    const auto seen = [&r](double x, double y, double z) { return in_the_picture(r, {x, y, z}); };
+    const int px = player.coords[0], py_ = player.coords[1];
+    std::string out;
+    if (line.rfind("You look down.", 0) == 0) {
+        if (!seen(px, py_, 0.0)) out += " the ground underfoot";
+        if (line.find("ahead it turns to") != std::string::npos) {
+            static const std::map<std::string, std::array<int, 2>> STEPS = {
+                {"up", {0, 1}},      {"down", {0, -1}},   {"left", {-1, 0}},      {"right", {1, 0}},
+                {"upleft", {-1, 1}}, {"upright", {1, 1}}, {"downleft", {-1, -1}}, {"downright", {1, -1}}};
+            const auto s = STEPS.at(player.facing);
+            if (!seen(px + 2 * s[0], py_ + 2 * s[1], 0.0) && !seen(px + 4 * s[0], py_ + 4 * s[1], 0.0))
+                out += " the ground ahead";
+        }
+        // A name said once may stand for several things of that name ("two candles", one of the
+        // map's candles): one of them in the picture is enough. The one stood on is underfoot.
+        std::map<std::string, bool> lying;
+        for (const auto& f : g.fixtures_of(w.loc)) {
+            if (f->solid || fixtures::is_ceiling(f->dict) || !names(line, f->name)) continue;
+            const gravindor::Tile c = f->coords();
+            lying[f->name] = lying[f->name] || gravindor::in_rect({px, py_}, f->rect) || seen(c[0], c[1], 0.05);
+        }
+        for (gravindor::item* t : g.workout_items()) {
+            if (!t || !g.is_chest(*t) || t->location != w.loc || !names(line, t->name)) continue;
+            const gravindor::Tile c = t->coords();
+            lying[t->name] = lying[t->name] || seen(c[0], c[1], 0.4);
+        }
+        for (const auto& [name, shown] : lying)
+            if (!shown) out += " " + name;
+        return out;
+    }
+    std::map<std::string, bool> hung;
+    for (const auto& h : g.hangings_of(w.loc)) {
+        if (!names(line, h->name)) continue;
+        const double dx = h->coords[0] - px, dy = h->coords[1] - py_;
+        if (dx * dx + dy * dy > 144) continue;
+        // The face of the wall it hangs on, at its height.
+        const double fx = (h->front[0] - h->coords[0]) * 0.5, fy = (h->front[1] - h->coords[1]) * 0.5;
+        hung[h->name] = hung[h->name] || seen(h->coords[0] + fx, h->coords[1] + fy, probe::hang_height(*h));
+    }
+    for (const auto& [name, shown] : hung)
+        if (!shown) out += " " + name;
+    std::map<std::string, bool> overhead;
+    for (const auto& f : g.fixtures_of(w.loc)) {
+        if (!fixtures::is_ceiling(f->dict) || !names(line, f->name)) continue;
+        const gravindor::Tile c = f->coords();
+        overhead[f->name] = overhead[f->name] || seen(c[0], c[1], 3.1);
+    }
+    for (const auto& [name, shown] : overhead)
+        if (!shown) out += " " + name;
+    std::string ceiling = w.info->ceiling_words;
+    while (!ceiling.empty() && ceiling.back() == '.') ceiling.pop_back();
+    if (!ceiling.empty() && line.find(ceiling) != std::string::npos && !ceiling_in_the_picture(r))
+        out += " the ceiling";
+    const auto* fx = dynamic_cast<const holiday_fx::FX*>(r.fx.get());
+    if (line.find("Snowflakes") != std::string::npos && (!fx || fx->snow.is_empty() || fx->snow.is_hidden()))
+        out += " the snow";
+    if (r.fx)
+        for (const auto& [name, p] : r.fx->sky_targets())
+            if (line.find(name.find("sleigh") != std::string::npos ? "Santa Claus" : "witch") != std::string::npos &&
+                !seen(p[0], p[1], p[2]))
+                out += " " + name;
+    return out;
+}
+
+// One tilt of the view at a spot: the camera's pitch before and after, the line said and what it
+// named that was not drawn.
+struct Tilt {
+    std::string band;  // "down" or "up"
+    double level = 0, tilted = 0;
+    std::string line;  // "" when nothing was said within the wait
+    std::string unseen;
+    std::shared_ptr<SDL_Surface> picture;
+    bool turned() const { return band == "down" ? tilted <= level - 15.0 : tilted >= level + 15.0; }
+    bool holds() const { return turned() && !line.empty() && unseen.empty(); }
+    std::string why() const {
+        std::string w;
+        if (!turned())
+            w += " the picture turned " + std::to_string(tilted - level) + " degrees looking " + band;
+        if (line.empty()) w += " nothing said within 3.5 s";
+        if (!unseen.empty()) w += " named but not in the picture:" + unseen;
+        return w;
+    }
+};
+
+struct Spot {
+    std::string place;
+    int map = 0, x = 0, y = 0;
+    std::string facing;
+    std::string name() const {
+        std::string n = place + "_" + std::to_string(x) + "_" + std::to_string(y) + "_" + facing;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    }
+};
+
+// Whether the camera has stood still over the last few frames asked.
+class Settling {
+  public:
+    void reset() { still_ = 0, seen_ = -1; }
+    bool settled() {
+        const double now = game_clock::now();
+        if (now == seen_) return still_ >= 4;
+        seen_ = now;
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        const osg::Vec3d eye = r.camera.pos(), hpr = r.camera.hpr();
+        const bool still = (eye - eye_).length() < 0.003 && angle_apart(hpr.x(), hpr_.x()) < 0.2 &&
+                           std::abs(hpr.y() - hpr_.y()) < 0.2;
+        eye_ = eye, hpr_ = hpr;
+        still_ = still ? still_ + 1 : 0;
+        return still_ >= 4;
+    }
+
+  private:
+    int still_ = 0;
+    double seen_ = -1;
+    osg::Vec3d eye_, hpr_;
+};
+
+class TiltSeen : public Journey {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
+            if (const char* was = std::getenv(name)) kept_[name] = was;
+        ::setenv("GRAVINDOR_W", "320", 1);
+        ::setenv("GRAVINDOR_H", "180", 1);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        game_clock::set_local_date(std::nullopt);
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
+            if (auto it = kept_.find(name); it != kept_.end())
+                ::setenv(name, it->second.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    void to_the_throne_room() {
+        new_game("aria");
+        step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    }
+    static void save(const std::string& name, const std::shared_ptr<SDL_Surface>& picture) {
+        if (!picture) return;
+        const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+        fs::create_directories(dir);
+        IMG_SavePNG(picture.get(), (dir / ("tilt_" + name + ".png")).c_str());
+    }
+
+    // The keys of one spot: set down there, the view looked at level once the camera has settled,
+    // Page Down, the view looked at once "You look down." is said (or 3.5 s have gone by), Page Up
+    // twice, the same for the look up, and Page Down back to level. `spot` is asked when the hero
+    // is set down: null when there is no spot left (the keys then go to the last one). `ready`
+    // holds the spot back.
+    void tilt_at(std::function<const Spot*()> spot, bool pictures, std::function<bool()> ready = nullptr) {
+        auto at = std::make_shared<const Spot*>(nullptr);
+        auto settling = std::make_shared<Settling>();
+        auto since = std::make_shared<double>(0);
+        auto level = std::make_shared<double>(0);
+        auto level_picture = std::make_shared<std::shared_ptr<SDL_Surface>>();
+        step("a spot", [this, spot, at, settling, since, ready] {
+            if (ready && !ready()) return false;
+            *at = spot();
+            if (*at) {
+                player.map = (*at)->map;
+                player.location = &world_list[static_cast<std::size_t>((*at)->map)];
+                player.coords = {(*at)->x, (*at)->y};
+                player.facing = (*at)->facing;
+                return_to_main();
+            }
+            settling->reset();
+            *since = game_clock::now();
+            return true;
+        }).press(SDLK_UNKNOWN);
+        step("level", [at, settling, since, level, level_picture, pictures] {
+            if (!*at) return true;
+            if (window::menu_mode_depth > 0) return false;
+            if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+            view3d::Renderer3D& r = *view3d::engine->renderer;
+            *level = r.camera.hpr().y();
+            if (pictures) *level_picture = view3d::engine->grab_frame();
+            *since = game_clock::now();
+            return true;
+        }).press(SDLK_PAGEDOWN);
+        const auto look = [this, at, since, level, pictures](const std::string& band) {
+            return [this, at, since, level, pictures, band] {
+                if (!*at) return true;
+                const std::string head = band == "down" ? "You look down." : "You look up";
+                std::string said;
+                for (std::size_t i = marks.back().line; i < lines.size() && said.empty(); ++i)
+                    if (lines[i].rfind(head, 0) == 0) said = lines[i];
+                if (said.empty() && game_clock::now() < *since + 3.5) return false;
+                view3d::Renderer3D& r = *view3d::engine->renderer;
+                Tilt t{band, *level, r.camera.hpr().y(), said, said.empty() ? "" : named_but_not_seen(said)};
+                if (pictures || !t.holds()) t.picture = view3d::engine->grab_frame();
+                tilts.emplace_back(**at, std::move(t));
+                *since = game_clock::now();
+                return true;
+            };
+        };
+        step("looked down", look("down")).press(SDLK_PAGEUP).press(SDLK_PAGEUP);
+        step("looked up", look("up")).press(SDLK_PAGEDOWN);
+        if (pictures)
+            step("pictured", [at, level_picture] {
+                if (*at) save((*at)->name() + "_level", *level_picture);
+                return true;
+            }).press(SDLK_UNKNOWN);
+    }
+
+    // Each look's picture written out, and what did not hold told.
+    void expect_every_tilt_holds(bool all_pictures) {
+        for (const auto& [spot, t] : tilts) {
+            if (all_pictures || !t.holds()) save(spot.name() + "_" + t.band, t.picture);
+            EXPECT_TRUE(t.holds()) << spot.name() << " looking " << t.band << ":" << t.why() << "\n  said: " << t.line;
+        }
+    }
+
+    std::vector<std::pair<Spot, Tilt>> tilts;
+    std::map<std::string, std::string> kept_;
+};
+
+TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as_the_line_says) {
+    game_clock::set_local_date(game_clock::LocalDate{2026, 12, 20});
+    to_the_throne_room();
+    static const std::vector<Spot> places = {
+        {"crypt_stair", 4, 11, 1, "down"},  {"cave_mouth", 5, 12, 1, "down"},  {"vault_door", 6, 5, 1, "down"},
+        {"vault", 6, 1, 6, "up"},           {"odos", 2, 16, 15, "up"},         {"alley", 2, 20, 17, "down"},
+    };
+    for (const Spot& s : places) tilt_at([&s] { return &s; }, true);
+    // The market at Christmas, once a fly-past is under way over the town.
+    static const Spot market{"market", 2, 18, 13, "down"};
+    place("at the market", 2, 18, 13, "down");
+    tilt_at([] { return &market; }, true, [] {
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        return r.fx && !r.fx->sky_targets().empty();
+    });
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(120), 0);
+
+    EXPECT_EQ(tilts.size(), 2 * (places.size() + 1)) << "a spot was never reached";
+    expect_every_tilt_holds(true);
+    // At Christmas the look up at the market tells the snow, which is falling in the picture.
+    bool snow = false;
+    for (const auto& [spot, t] : tilts)
+        if (spot.place == "market" && t.band == "up") snow = t.line.find("Snowflakes drift down") != std::string::npos;
+    EXPECT_TRUE(snow) << "no snow told looking up at the market";
+}
+
+// Every floor tile of every building on a map open to the sky and of every map under a roof (the
+// castle's rooms, the dungeons and the cave), from the maps themselves; one facing a tile, turning
+// on by one from each tile to the next, in an order in which each spot lies more than three tiles
+// from the one before.
+std::vector<Spot> every_spot() {
+    std::vector<Spot> tiles;
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        grid_map& loc = world_list[m];
+        player.map = static_cast<int>(m);
+        player.location = &loc;
+        const view3d::MapInfo info(*loc.info);
+        for (int x = info.x1; x <= info.x2; ++x)
+            for (int y = info.y1; y <= info.y2; ++y) {
+                if (!player._tile_open(x, y)) continue;
+                std::string place;
+                if (info.indoor)
+                    place = loc.name();
+                else if (info.rooms.contains({x, y}))
+                    place = gravindor::building_around(loc, {x, y}).value_or(loc.name() + " room");
+                else
+                    continue;
+                tiles.push_back({place, static_cast<int>(m), x, y, ""});
+            }
+    }
+    std::vector<Spot> out;
+    std::vector<Spot> left = tiles;
+    while (!left.empty()) {
+        std::size_t pick = 0;
+        if (!out.empty())
+            for (std::size_t i = 0; i < left.size(); ++i)
+                if (left[i].map != out.back().map || std::hypot(left[i].x - out.back().x, left[i].y - out.back().y) > 3.0) {
+                    pick = i;
+                    break;
+                }
+        out.push_back(left[pick]);
+        out.back().facing = FACINGS[out.size() % FACINGS.size()];
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+    return out;
+}
+
+// Left off while the chase camera still stands outside some of the rooms the hero is in (over a
+// building's walls, beyond a room's edge, or steeply over a table), where the look up says the
+// ceiling and the picture shows the sky, the dark past the room or a wall: run it by name.
+TEST_F(TiltSeen, DISABLED_on_every_floor_tile_of_every_building_room_dungeon_and_cave_a_tap_turns_the_picture_as_said) {
+    to_the_throne_room();
+    // The demo world has fewer floor tiles under a roof than this; the keys are scripted for as many.
+    constexpr std::size_t kMostSpots = 1700;
+    auto spots = std::make_shared<std::vector<Spot>>();
+    auto next = std::make_shared<std::size_t>(0);
+    for (std::size_t i = 0; i < kMostSpots; ++i)
+        tilt_at(
+            [spots, next]() -> const Spot* {
+                if (spots->empty() && *next == 0) *spots = every_spot();
+                if (*next >= spots->size()) return nullptr;
+                if (++*next % 100 == 0)
+                    std::cout << "[tilt] " << *next << " of " << spots->size() << " spots\n" << std::flush;
+                return &(*spots)[*next - 1];
+            },
+            false);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(600), 0);
+
+    ASSERT_FALSE(spots->empty());
+    ASSERT_LE(spots->size(), kMostSpots) << "more spots than keys scripted";
+    EXPECT_EQ(tilts.size(), 2 * spots->size()) << "the sweep did not reach every spot";
+    std::map<std::string, std::array<int, 4>> tally;  // down held, down tried, up held, up tried
+    for (const auto& [spot, t] : tilts) {
+        auto& n = tally[spot.place];
+        const int k = t.band == "down" ? 0 : 2;
+        n[k] += t.holds();
+        n[k + 1] += 1;
+    }
+    for (const auto& [place, n] : tally)
+        std::cout << "[tilt] " << place << ": down " << n[0] << " of " << n[1] << ", up " << n[2] << " of " << n[3]
+                  << " tiles x facings hold\n";
+    int saved = 0;
+    for (const auto& [spot, t] : tilts) {
+        if (t.holds()) continue;
+        if (saved++ < 40) save(spot.name() + "_" + t.band, t.picture);
+        ADD_FAILURE() << spot.name() << " looking " << t.band << ":" << t.why() << "\n  said: " << t.line;
+    }
+}
+
+}  // namespace
+}  // namespace tilt_seen
+}  // namespace journeys

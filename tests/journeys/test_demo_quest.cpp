@@ -692,6 +692,44 @@ TEST_F(QuestFights, the_creatures_grow_with_the_quests_steps_and_a_party_as_the_
     }
 }
 
+// The world's notes of what roams hold for every fight the world starts of itself, not only for the
+// roaming lists: what each map and zone sends by day and by night, a step's trigger on the road and a
+// scene's battle. None brings a creature of the third kind, a dire wolf or one that prays its kin
+// whole; the quest's one creature of the third kind is the guardian it is sent to.
+TEST_F(DemoQuest, no_fight_the_world_starts_of_itself_brings_a_creature_the_notes_leave_out_of_the_road) {
+    std::vector<std::string> found;
+    new_game("aria");
+    step("the world as the game loaded it", [this, &found] {
+        if (!said_since("Throne room", npos)) return false;
+        // Every list of creatures a map's records or a scene's steps hold, wherever it sits.
+        std::function<void(const Json&, const std::string&)> look = [&](const Json& j, const std::string& where) {
+            if (j.is_object()) {
+                for (const char* key : {"monsters", "night_monsters"})
+                    if (j.contains(key) && j[key].is_array())
+                        for (const Json& id : j[key]) {
+                            const std::string name = id.is_string() ? id.get<std::string>() : id.dump();
+                            auto it = tables::monsters_by_id.find(name);
+                            const Json& m = it != tables::monsters_by_id.end() && it->second ? *it->second : Json();
+                            const Json spells = m.value("spells", Json::array());
+                            const bool prays = std::find(spells.begin(), spells.end(), Json("pray")) != spells.end();
+                            if (m.is_null() || m.value("tier", 0.0) >= 3 || m.value("name", "") == "Dire Wolf" || prays)
+                                found.push_back(where + ": " + name + " (" + m.value("name", "?") + ")");
+                        }
+                for (const auto& [key, value] : j.items())
+                    look(value, where + (value.is_object() && value.contains("id") ? " " + value.value("id", "") : ""));
+            } else if (j.is_array()) {
+                for (const Json& value : j) look(value, where);
+            }
+        };
+        for (std::size_t m = 0; m < world_list.size(); ++m) look(*world_list[m].info, world_list[m].name());
+        for (const Record& scene : tables::scenes_list) look(*scene, "scene");
+        return true;
+    }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(found, std::vector<std::string>{});
+}
+
 TEST_F(DemoQuest, the_lantern_keeper_at_the_crossroads_keeps_the_game_on_the_way_to_the_barrow_and_it_restores_there) {
     new_game("aria");
     place("before the lantern-keeper", 3, 28, 30, "up", [this] { return said_since("Throne room", npos); });

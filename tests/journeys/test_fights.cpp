@@ -25,7 +25,7 @@ TEST_F(Journey, a_new_hero_falls_to_the_wolf_pack_and_the_game_over_restores_the
     expect_said("walking into the wolf pack",
                 "Yellow eyes glint between the trees on both sides of the road. The pack has found you!");
     expect_said("walking into the wolf pack",
-                "A hungry Grey Wolf, a lean Grey Wolf and a huge Dire Wolf draw near!");
+                "A hungry Grey Wolf, a lean Grey Wolf and a snarling Grey Wolf draw near!");
     expect_said("choosing a target", "Game Over!");
     expect_said("loading the save",
                 "Restoring Aria's adventure. Location: Throne room. Time: morning 6:00 A.M.");

@@ -841,8 +841,9 @@ TEST_F(DemoQuest, no_fight_the_world_starts_of_itself_brings_a_creature_the_note
     step("the world as the game loaded it", [this, &found] {
         if (!said_since("Throne room", npos)) return false;
         // Every list of creatures a map's records or a scene's steps hold, wherever it sits.
-        std::function<void(const Json&, const std::string&)> look = [&](const Json& j, const std::string& where) {
+        std::function<void(const Json&, const std::string&)> look = [&](const Json& j, const std::string& at) {
             if (j.is_object()) {
+                const std::string where = at + (j.contains("id") && j["id"].is_string() ? " " + j.value("id", "") : "");
                 for (const char* key : {"monsters", "night_monsters"})
                     if (j.contains(key) && j[key].is_array())
                         for (const Json& id : j[key]) {
@@ -854,10 +855,9 @@ TEST_F(DemoQuest, no_fight_the_world_starts_of_itself_brings_a_creature_the_note
                             if (m.is_null() || m.value("tier", 0.0) >= 3 || m.value("name", "") == "Dire Wolf" || prays)
                                 found.push_back(where + ": " + name + " (" + m.value("name", "?") + ")");
                         }
-                for (const auto& [key, value] : j.items())
-                    look(value, where + (value.is_object() && value.contains("id") ? " " + value.value("id", "") : ""));
+                for (const auto& [key, value] : j.items()) look(value, where);
             } else if (j.is_array()) {
-                for (const Json& value : j) look(value, where);
+                for (const Json& value : j) look(value, at);
             }
         };
         for (std::size_t m = 0; m < world_list.size(); ++m) look(*world_list[m].info, world_list[m].name());

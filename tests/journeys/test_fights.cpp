@@ -1,9 +1,12 @@
 // Fights on the King's road: the wolf pack that a new hero cannot yet beat, and the game over's way
 // back to the last save; with companions hired at Rowan's tent, who strikes first in the pack's fight
-// and a guard that sleeps.
+// and a guard that sleeps, and Escape in the lists of the hero's turn.
 #include <cctype>
+#include <deque>
+#include <fstream>
 
 #include "combat/combatant.h"
+#include "hero/bag.h"
 #include "story/flags.h"
 #include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
@@ -209,6 +212,113 @@ TEST_P(Guards, a_companion_asleep_does_not_step_in_to_protect_the_one_it_guards)
 
 INSTANTIATE_TEST_SUITE_P(Companions, Guards, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "asleep" : "awake"; });
+
+
+// Escape in the lists of the hero's turn, each reached by the keys in the pack's fight with the hero
+// the slowest of it, so the turn's end is heard as the next fighter's blow: the bag's list goes back
+// to the turn's menu; the target of a blow, the spells and the one a spell is to help end the turn,
+// nothing done and nothing spent. The README says so of each.
+struct FightList {
+    const char* what;
+    std::vector<std::string> picks;  // the entries chosen to reach it
+    const char* prompt;
+    bool turn_goes_on;
+};
+void PrintTo(const FightList& c, std::ostream* out) { *out << c.what; }
+
+class FightLists : public Companions, public ::testing::WithParamInterface<FightList> {};
+
+TEST_P(FightLists, escape_in_a_list_of_the_heros_turn_does_what_the_readme_says) {
+    const FightList c = GetParam();
+    auto picks = std::make_shared<std::deque<std::string>>(c.picks.begin(), c.picks.end());
+    auto escaped_at = std::make_shared<std::size_t>(npos);
+    auto answered = std::make_shared<std::size_t>(0);
+    int mp = -1, potions = -1;
+    events::add_read_wrapper([this, picks, escaped_at, answered, c](const events::Read& read,
+                                                                     const events::Reader& previous) {
+        if (fighters.empty() && !player.enemies.empty() && !player.allies.empty()) note_the_fighters();
+        if (player.enemies.empty() || lines.size() == *answered || *escaped_at != npos || lines.empty())
+            return previous(read);
+        const std::string& last = lines.back();
+        auto press = [&](SDL_Keycode key) {
+            *answered = lines.size();
+            events::post(events::Event::key_down(key, KMOD_NONE, ""));
+            events::post(events::Event::key_up(key));
+        };
+        const bool entry = last.ends_with(")") && last.find(" of ") != std::string::npos;
+        if (picks->empty() && entry && lines.size() >= 2 && lines[lines.size() - 2] == c.prompt) {
+            *escaped_at = lines.size();
+            press(SDLK_ESCAPE);
+        } else if (!picks->empty() && entry) {
+            if (lower(last).rfind(lower(picks->front()), 0) == 0) {
+                picks->pop_front();
+                press(SDLK_RETURN);
+            } else {
+                press(SDLK_DOWN);
+            }
+        }
+        return previous(read);
+    });
+    hire_and_meet_the_pack(1, [&] {
+        for (const auto& [id, record] : tables::monsters_by_id)
+            if (record && id.starts_with("wolf")) {
+                (*record)["ap"] = 0;
+                (*record)["hp"] = 100000;
+            }
+        player.agility = 1;
+        player.roster.find(player.party.front())->max_as = Number(5);
+        player.spells = {"heal"};
+        player.mp = {10, 10};
+        bag.items.push_back("a red potion");
+        mp = player.mp[0];
+        potions = static_cast<int>(std::count(bag.items.begin(), bag.items.end(), "a red potion"));
+    });
+    step("after the Escape", [this, escaped_at] {
+        if (*escaped_at == npos) return false;
+        for (std::size_t i = *escaped_at; i < lines.size(); ++i) {
+            if (lines[i].starts_with("Health: ")) return true;
+            if (!acting(lines[i]).empty() && acting(lines[i]) != player.name) return true;
+        }
+        return false;
+    })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    ASSERT_NE(*escaped_at, npos) << "the list was never reached";
+    std::string next;
+    for (std::size_t i = *escaped_at; i < lines.size() && next.empty(); ++i)
+        next = lines[i].starts_with("Health: ") ? "the turn's menu" : acting(lines[i]);
+    EXPECT_EQ(next == "the turn's menu", c.turn_goes_on) << next << ":\n" << text_of(*escaped_at - 2, lines.size());
+    EXPECT_EQ(player.mp[0], mp) << "no magic spent";
+    EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), potions) << "no potion used";
+
+    // The README's line on a fight's lists names this list in the clause that says what Escape does.
+    std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t begins = readme.find("In a fight, ");
+    ASSERT_NE(begins, std::string::npos) << "the README has no paragraph on Escape in a fight's lists";
+    std::string said = readme.substr(begins, readme.find("\n\n", begins) - begins);
+    std::replace(said.begin(), said.end(), '\n', ' ');
+    std::string clause;
+    for (std::size_t from = 0; from < said.size() && clause.empty();) {
+        const std::size_t to = std::min(said.find(';', from), said.size());
+        if (said.substr(from, to - from).find(std::string("\"") + c.prompt + "\"") != std::string::npos)
+            clause = said.substr(from, to - from);
+        from = to + 1;
+    }
+    ASSERT_FALSE(clause.empty()) << "the README's line does not name \"" << c.prompt << "\": " << said;
+    EXPECT_NE(clause.find(c.turn_goes_on ? "goes back to your turn's menu" : "ends your turn"), std::string::npos)
+        << clause;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Companions, FightLists,
+    ::testing::Values(FightList{"the_bag", {"Use an item"}, "Select an item.", true},
+                      FightList{"a_blows_target", {"Attack"}, "Choose a target", false},
+                      FightList{"the_spells", {"Cast a spell"}, "Select a spell.", false},
+                      FightList{"whom_a_heal_helps", {"Cast a spell", "heal"}, "Who should this help?", false}),
+    [](const ::testing::TestParamInfo<FightList>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace journeys

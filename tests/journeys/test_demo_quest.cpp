@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "hero/bag.h"
 #include "base/game_clock.h"
@@ -698,14 +699,14 @@ TEST_F(QuestFights, the_creatures_grow_with_the_quests_steps_and_a_party_as_the_
 }
 
 // The road from Emberwick's south gate to the Hollowmere barrow's door as a newcomer takes it from a
-// new game: the throne room's chests and sword, two of Captain Rowan's companions at level 1, out
-// by the south gate, down the King's road to Brother Arbourne in Glimmerdeep and on through the
+// new game: the throne room's chests and sword, one or two of Captain Rowan's companions at level 1,
+// out by the south gate, down the King's road to Brother Arbourne in Glimmerdeep and on through the
 // Ashen hills to the barrow. Every fight is fought by the keys, and every key in a menu or a fight
 // waits until the lines before it have been read at a screen reader's pace, as a player's ear takes
 // them, so the game's clock holds the time each line takes. Each seed tells its fights, the minutes
 // spent in them and the whole time; the road brings about five, none lost and none with a creature
 // the world's notes keep off the road.
-class TheRoad : public DemoQuest, public ::testing::WithParamInterface<int> {
+class TheRoad : public DemoQuest, public ::testing::WithParamInterface<std::tuple<int, int>> {
   protected:
     struct Fight {
         double began = 0, ended = -1;
@@ -717,7 +718,7 @@ class TheRoad : public DemoQuest, public ::testing::WithParamInterface<int> {
         DemoQuest::SetUp();
         window::reader_pace = window::kReaderCharactersPerSecond;
         by_ear = true;
-        rng::seed(static_cast<std::uint64_t>(GetParam()));
+        rng::seed(static_cast<std::uint64_t>(std::get<0>(GetParam())));
         events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
             watch();
             return previous(read);
@@ -769,7 +770,8 @@ class TheRoad : public DemoQuest, public ::testing::WithParamInterface<int> {
     int quit_at = -1;
 };
 
-TEST_P(TheRoad, a_newcomer_with_two_companions_meets_about_five_fights_from_the_south_gate_to_the_barrow) {
+TEST_P(TheRoad, a_newcomer_with_one_or_two_companions_meets_about_five_fights_from_the_south_gate_to_the_barrow) {
+    const auto [seed, hires] = GetParam();
     new_game("aria");
     read_on();
     walk("the oak chest", 0, {3, 9});
@@ -784,8 +786,10 @@ TEST_P(TheRoad, a_newcomer_with_two_companions_meets_about_five_fights_from_the_
     walk_through("out through the great doors", 0, {5, 0}, 1);
     walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
     walk("to Captain Rowan", 2, {{20, 25}, {20, 24}, {25, 24}, {25, 23}, {27, 23}});
-    enter("hiring two companions", {"Recruit a party member", " fighter (", "Yes", "Recruit a party member",
-                                    " healer (", "Yes", "Cancel"});
+    std::vector<std::string> hiring = {"Recruit a party member", " fighter (", "Yes"};
+    if (hires == 2) hiring.insert(hiring.end(), {"Recruit a party member", " healer (", "Yes"});
+    hiring.push_back("Cancel");
+    enter("hiring companions", hiring);
     walk("to the south gate", 2, {{25, 23}, {25, 24}, {20, 24}, {20, 13}, {12, 13}, {12, 4}, {16, 4}});
     walk_through("out into the Vale", 2, {16, 0}, 3);
     walk("down the King's road", 3, {30, 30});
@@ -814,7 +818,8 @@ TEST_P(TheRoad, a_newcomer_with_two_companions_meets_about_five_fights_from_the_
         told << "  " << std::fixed << std::setprecision(1) << took / 60 << " min, " << how << ": " << f.foes << "\n";
     }
     std::ostringstream figures;
-    figures << std::fixed << std::setprecision(1) << "seed " << GetParam() << ": " << fights.size()
+    figures << std::fixed << std::setprecision(1) << "seed " << seed << ", " << hires
+            << (hires == 1 ? " companion: " : " companions: ") << fights.size()
             << " fights, " << in_fights / 60 << " min in fights; the south gate at " << gate_at / 60
             << " min, the barrow's door at " << barrow_at / 60 << " min of the game's clock";
     std::cout << figures.str() << "\n" << told.str();
@@ -826,10 +831,17 @@ TEST_P(TheRoad, a_newcomer_with_two_companions_meets_about_five_fights_from_the_
     EXPECT_GE(fights.size(), 3u) << told.str();
     EXPECT_LE(fights.size(), 7u) << told.str();
     EXPECT_EQ(left_out, std::vector<std::string>{}) << "creatures the world's notes keep off the road";
-    if (HasFailure()) std::cout << "from the south gate on, the game said:\n" << text_of(range_of("out into the Vale").first, lines.size());
+    if (HasFailure())
+        std::cout << "from the south gate on, the game said:\n"
+                  << text_of(range_of("out into the Vale").first, lines.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(FiveSeeds, TheRoad, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(FiveSeeds, TheRoad,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4, 5), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
+                             return "seed_" + std::to_string(std::get<0>(i.param)) + "_with_" +
+                                    std::to_string(std::get<1>(i.param));
+                         });
 
 // The world's notes of what roams hold for every fight the world starts of itself, not only for the
 // roaming lists: what each map and zone sends by day and by night, a step's trigger on the road and a

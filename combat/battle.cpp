@@ -71,11 +71,13 @@ bool is_enemy(const fighter& f) {
                             [m](const monster_ptr& e) { return e.get() == m; });
 }
 
+// The enemies whose turns come before anyone of the party's: they are the ones that strike first,
+// so a companion quicker than the hero is not heard striking after the line.
 void announce_first_strike(const std::vector<fighter>& order) {
     std::vector<std::string> faster;
     for (const fighter& f : order) {
-        if (f.is_hero()) break;
-        if (is_enemy(f)) faster.push_back(f.name());
+        if (!is_enemy(f)) break;
+        faster.push_back(f.name());
     }
     if (faster.size() == 1) talk(faster[0] + " is faster, and strikes first!");
     if (faster.size() > 1) talk(join_names(faster) + " are all faster, and strike first!");

@@ -180,7 +180,8 @@ void monster::do_attack() {
 
     for (const fighter& f : opposing) {
         monster* m = f.as_monster();
-        if (!m || !(m->guarding == target)) continue;
+        // A guard asleep keeps its watch for when it wakes, but steps in for no one.
+        if (!m || !(m->guarding == target) || m->sleeping != 0) continue;
         m->guarding = fighter_ref();
         talk(m->name + " steps in to protect " + target.name() + "!");
         target = f;

@@ -124,10 +124,12 @@ void npc::innkeeper() {
         const Json* music = player.location->find("bg_music");
         if (music && music->is_string()) hooks::background_music(music->get<std::string>(), -1);
     }
-    chat(
-        "Good %tod %p, we trust you had a restful stay. Come back again any time, we'll always have a bed "
-        "for you "
-        "here at %l Inn!");
+    // The inn is the part of the place its keeper stands in (the Singing Kettle, the Thornwood
+    // crossroads); a keeper in no named part keeps the place's inn.
+    const std::optional<std::string> inn = location ? location->region_at(coords()) : std::nullopt;
+    chat("Good %tod %p, we trust you had a restful stay. Come back again any time, we'll always have a bed "
+         "for you here at " +
+         (inn ? *inn : std::string("%l Inn")) + "!");
 }
 
 void npc::recruiter_menu() {

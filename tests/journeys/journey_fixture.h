@@ -172,8 +172,14 @@ class Journey : public ::testing::Test {
         }).press(SDLK_UNKNOWN);
     }
     // The hero set down in the fields south of Emberwick, trained as given, where the fields' own
-    // creatures are met by walking.
+    // creatures are met by walking: there a step brings a fight one time in twenty (one in ten by
+    // night), so a walk of some seconds meets one; the road itself brings them far more seldom.
     void in_the_fields(int strength, int agility, int hp, const std::string& facing = "right") {
+        for (Json& zone : (*world_list[3].info)["zone_dicts"])
+            if (zone.value("name", "") == "Emberwick fields") {
+                zone["monster_chance"] = 95;
+                zone["night_monster_chance"] = 90;
+            }
         player.map = 3;
         player.location = &world_list[3];
         player.coords = {34, 52};

@@ -11,10 +11,12 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <iomanip>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "hero/bag.h"
 #include "base/game_clock.h"
@@ -142,6 +144,8 @@ class DemoQuest : public Journey {
 
     std::map<std::string, std::pair<int, int>> journal;
     int key_presses = 0;
+    // Whether each key in menus and fights waits until the lines before it are heard.
+    bool by_ear = false;
     int purse_at_the_gate = -1;
 
     static bool settled() { return window::menu_mode_depth == 0 && !player.in_cutscene && player.enemies.empty(); }
@@ -266,6 +270,8 @@ class DemoQuest : public Journey {
 
     void answer() {
         if (lines.empty() || lines.size() == answered_at_) return;
+        // By ear, a key waits until what came before it has been heard.
+        if (by_ear && !window::speech_said()) return;
         answered_at_ = lines.size();
         const std::string& last = lines.back();
         if (last == "Press any key to continue." && (continue_all_ || !player.enemies.empty() || fought_)) {
@@ -690,6 +696,189 @@ TEST_F(QuestFights, the_creatures_grow_with_the_quests_steps_and_a_party_as_the_
             EXPECT_TRUE(stood_in.contains(std::to_string(m))) << info.value("name", "") << " is on no step of the way";
         }
     }
+}
+
+// The road from Emberwick's south gate to the Hollowmere barrow's door as a newcomer takes it from a
+// new game: the throne room's chests and sword, one or two of Captain Rowan's companions at level 1,
+// out by the south gate, down the King's road to Brother Arbourne in Glimmerdeep and on through the
+// Ashen hills to the barrow. Every fight is fought by the keys, and every key in a menu or a fight
+// waits until the lines before it have been read at a screen reader's pace, as a player's ear takes
+// them, so the game's clock holds the time each line takes. Each seed tells its fights, the minutes
+// spent in them and the whole time; the road brings about five, none lost and none with a creature
+// the world's notes keep off the road.
+class TheRoad : public DemoQuest, public ::testing::WithParamInterface<std::tuple<int, int>> {
+  protected:
+    struct Fight {
+        double began = 0, ended = -1;
+        std::string foes;  // the line that says who draws near
+        bool won = false;
+    };
+
+    void SetUp() override {
+        DemoQuest::SetUp();
+        window::reader_pace = window::kReaderCharactersPerSecond;
+        by_ear = true;
+        rng::seed(static_cast<std::uint64_t>(std::get<0>(GetParam())));
+        events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
+            watch();
+            return previous(read);
+        });
+    }
+
+    // Each fight from the line that says who draws near (a fight may be over before the game next
+    // reads a key) to the key that answers its last line, pressed once its lines have been heard.
+    void watch() {
+        if (player.map == 3 && gate_at < 0) gate_at = game_clock::now();
+        for (; heard < lines.size(); ++heard) {
+            const std::string& line = lines[heard];
+            if (gate_at < 0 || !(line.ends_with(" draws near!") || line.ends_with(" draw near!"))) continue;
+            if (!fights.empty() && fights.back().ended < 0) fights.back().ended = game_clock::now();
+            fights.push_back({game_clock::now(), -1, line, false});
+            for (const auto& [id, record] : tables::monsters_by_id) {
+                if (!record || line.find(record->value("name", "?")) == std::string::npos) continue;
+                const Json spells = record->value("spells", Json::array());
+                const bool prays = std::find(spells.begin(), spells.end(), Json("pray")) != spells.end();
+                if (record->value("tier", 0.0) >= 3 || record->value("name", "") == "Dire Wolf" || prays)
+                    left_out.push_back(record->value("name", ""));
+            }
+        }
+        if (!fights.empty() && fights.back().ended < 0 && player.enemies.empty() && settled() &&
+            lines.back() != "Press any key to continue.") {
+            fights.back().ended = game_clock::now();
+            fights.back().won = player.last_battle_won;
+        }
+        for (; scanned < lines.size(); ++scanned)
+            if (lines[scanned] == "Game Over!") fell = true;
+        if (fell && window::menu_mode_depth > 0 && quit_at < 0 &&
+            std::find(lines.begin(), lines.end(), "What do you want to do?") != lines.end()) {
+            quit_at = 0;
+            events::post(events::Event::key_down(SDLK_END, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_END));
+        } else if (quit_at >= 0 && ++quit_at == 3) {
+            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_RETURN));
+        }
+    }
+
+    std::vector<Fight> fights;
+    std::vector<std::string> left_out;
+    double gate_at = -1, barrow_at = -1;
+    bool fell = false;
+
+  private:
+    std::size_t scanned = 0, heard = 0;
+    int quit_at = -1;
+};
+
+TEST_P(TheRoad, a_newcomer_with_one_or_two_companions_meets_about_five_fights_from_the_south_gate_to_the_barrow) {
+    const auto [seed, hires] = GetParam();
+    new_game("aria");
+    read_on();
+    walk("the oak chest", 0, {3, 9});
+    keys->after(0.3).press(SDLK_RETURN);
+    walk("the painted chest", 0, {7, 9});
+    keys->after(0.3).press(SDLK_RETURN);
+    walk("the iron-bound chest", 0, {3, 8});
+    then_walk(0, {3, 2});
+    keys->after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RETURN);
+    press_and_choose("taking up the sword", SDLK_e, {"Weapons", "a short sword", "Equip"});
+    walk("to the great doors", 0, {5, 2});
+    walk_through("out through the great doors", 0, {5, 0}, 1);
+    walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
+    walk("to Captain Rowan", 2, {{20, 25}, {20, 24}, {25, 24}, {25, 23}, {27, 23}});
+    std::vector<std::string> hiring = {"Recruit a party member", " fighter (", "Yes"};
+    if (hires == 2) hiring.insert(hiring.end(), {"Recruit a party member", " healer (", "Yes"});
+    hiring.push_back("Cancel");
+    enter("hiring companions", hiring);
+    walk("to the south gate", 2, {{25, 23}, {25, 24}, {20, 24}, {20, 13}, {12, 13}, {12, 4}, {16, 4}});
+    walk_through("out into the Vale", 2, {16, 0}, 3);
+    walk("down the King's road", 3, {30, 30});
+    walk_through("west to Glimmerdeep", 3, {6, 30}, 5);
+    walk("to Brother Arbourne", 5, {{5, 1}, {5, 3}});
+    enter("the letter for Arbourne");
+    walk("back to the cave mouth", 5, {{5, 1}, {12, 1}});
+    walk_through("out of the cave", 5, {12, 0}, 3);
+    walk("to the Ashen hills", 3, {{30, 30}, {30, 8}});
+    walk_through("to the barrow door", 3, {45, 8}, 4);
+    step("at the barrow's door", [this] {
+        if (!settled() || !window::speech_said()) return false;
+        barrow_at = game_clock::now();
+        return true;
+    })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    play(3600);
+    double in_fights = 0;
+    std::ostringstream told;
+    for (const Fight& f : fights) {
+        const double took = (f.ended < 0 ? game_clock::now() : f.ended) - f.began;
+        in_fights += took;
+        const char* how = f.won ? "won" : fell && &f == &fights.back() ? "lost" : "fled";
+        told << "  " << std::fixed << std::setprecision(1) << took / 60 << " min, " << how << ": " << f.foes << "\n";
+    }
+    std::ostringstream figures;
+    figures << std::fixed << std::setprecision(1) << "seed " << seed << ", " << hires
+            << (hires == 1 ? " companion: " : " companions: ") << fights.size()
+            << " fights, " << in_fights / 60 << " min in fights; the south gate at " << gate_at / 60
+            << " min, the barrow's door at " << barrow_at / 60 << " min of the game's clock";
+    std::cout << figures.str() << "\n" << told.str();
+    RecordProperty("figures", figures.str());
+    RecordProperty("fights", told.str());
+
+    EXPECT_GT(barrow_at, 0) << "the barrow's door was never reached";
+    EXPECT_FALSE(fell) << "a fight was lost:\n" << told.str();
+    EXPECT_GE(fights.size(), 3u) << told.str();
+    EXPECT_LE(fights.size(), 7u) << told.str();
+    EXPECT_EQ(left_out, std::vector<std::string>{}) << "creatures the world's notes keep off the road";
+    if (HasFailure())
+        std::cout << "from the south gate on, the game said:\n"
+                  << text_of(range_of("out into the Vale").first, lines.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveSeeds, TheRoad,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4, 5), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
+                             return "seed_" + std::to_string(std::get<0>(i.param)) + "_with_" +
+                                    std::to_string(std::get<1>(i.param));
+                         });
+
+// The world's notes of what roams hold for every fight the world starts of itself, not only for the
+// roaming lists: what each map and zone sends by day and by night, a step's trigger on the road and a
+// scene's battle. None brings a creature of the third kind, a dire wolf or one that prays its kin
+// whole; the quest's one creature of the third kind is the guardian it is sent to.
+TEST_F(DemoQuest, no_fight_the_world_starts_of_itself_brings_a_creature_the_notes_leave_out_of_the_road) {
+    std::vector<std::string> found;
+    new_game("aria");
+    step("the world as the game loaded it", [this, &found] {
+        if (!said_since("Throne room", npos)) return false;
+        // Every list of creatures a map's records or a scene's steps hold, wherever it sits.
+        std::function<void(const Json&, const std::string&)> look = [&](const Json& j, const std::string& at) {
+            if (j.is_object()) {
+                const std::string where = at + (j.contains("id") && j["id"].is_string() ? " " + j.value("id", "") : "");
+                for (const char* key : {"monsters", "night_monsters"})
+                    if (j.contains(key) && j[key].is_array())
+                        for (const Json& id : j[key]) {
+                            const std::string name = id.is_string() ? id.get<std::string>() : id.dump();
+                            auto it = tables::monsters_by_id.find(name);
+                            const Json& m = it != tables::monsters_by_id.end() && it->second ? *it->second : Json();
+                            const Json spells = m.value("spells", Json::array());
+                            const bool prays = std::find(spells.begin(), spells.end(), Json("pray")) != spells.end();
+                            if (m.is_null() || m.value("tier", 0.0) >= 3 || m.value("name", "") == "Dire Wolf" || prays)
+                                found.push_back(where + ": " + name + " (" + m.value("name", "?") + ")");
+                        }
+                for (const auto& [key, value] : j.items()) look(value, where);
+            } else if (j.is_array()) {
+                for (const Json& value : j) look(value, at);
+            }
+        };
+        for (std::size_t m = 0; m < world_list.size(); ++m) look(*world_list[m].info, world_list[m].name());
+        for (const Record& scene : tables::scenes_list) look(*scene, "scene");
+        return true;
+    }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    EXPECT_EQ(found, std::vector<std::string>{});
 }
 
 TEST_F(DemoQuest, the_lantern_keeper_at_the_crossroads_keeps_the_game_on_the_way_to_the_barrow_and_it_restores_there) {

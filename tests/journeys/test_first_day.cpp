@@ -1,7 +1,7 @@
 // A new hero's first day: named at the title menu, out of the throne room with the three chests
 // opened, then through Emberwick by ear (the X readout, the beacon), shopping, a night at the inn, a
 // hired companion and a save with the chronicler; then the game is started again and the save
-// restored, as a player does the next day.
+// restored, as a player does the next day. Beside it, a night at each inn.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -146,6 +146,46 @@ TEST_F(Journey, DISABLED_next_day) {
     EXPECT_EQ(player.party.size(), 1u);
     EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 5);
 }
+
+
+// A night at each of the demo world's inns: in the morning the keeper names the inn the hero slept
+// in, the Singing Kettle in Emberwick and the lantern-keeper's at the Thornwood crossroads, which
+// asks first whether to keep the game.
+struct Inn {
+    const char* keeper;
+    int map, x, y;
+    bool keeps_the_game;
+    const char* morning;
+};
+void PrintTo(const Inn& inn, std::ostream* out) { *out << inn.keeper; }
+
+class Inns : public Journey, public ::testing::WithParamInterface<Inn> {};
+
+TEST_P(Inns, the_keeper_names_the_inn_in_the_morning) {
+    const Inn inn = GetParam();
+    new_game("aria");
+    place("before the keeper", inn.map, inn.x, inn.y, "up", [this] { return said_since("Throne room", npos); });
+    keys->after(1.0).press(SDLK_RETURN);
+    if (inn.keeps_the_game) {
+        press_after("not keeping the game", "Save your game?", SDLK_ESCAPE);
+        press_after("going on", "Continue?");
+    }
+    press_after("a bed", "Will you be needing a bed?");
+    step("the morning", [this] { return heard_since_last("we'll always have a bed for you here at "); })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    EXPECT_TRUE(heard_in("a bed", "You wake up feeling refreshed and ready for adventure!"));
+    EXPECT_TRUE(heard_in("a bed", inn.morning)) << said_in_step(marks.size() - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoWorld, Inns,
+    ::testing::Values(Inn{"Marta", 2, 5, 19, false, "we'll always have a bed for you here at the Singing Kettle!"},
+                      Inn{"Ysolde", 3, 28, 30, true,
+                          "we'll always have a bed for you here at the Thornwood crossroads!"}),
+    [](const ::testing::TestParamInfo<Inn>& i) { return std::string(i.param.keeper); });
 
 }  // namespace
 }  // namespace journeys

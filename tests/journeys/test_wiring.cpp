@@ -137,7 +137,7 @@ TEST_F(Journey, a_new_game_after_a_game_over_finds_the_world_as_the_data_has_it)
     });
     keys->after(0.5).hold(SDLK_UP, 12.0);
     press_after("attacking", "Attack (1 of 5)");
-    press_after("choosing a target", "a hungry Grey Wolf (1 of 3)");
+    press_after("choosing a target", "a hungry Grey Wolf (1 of 2)");
     press_after("the game over", "Press any key to continue.", SDLK_SPACE);
     press_after("choosing a new game", "Load a saved game (1 of 3)", SDLK_DOWN);
     press_after("starting it", "Start a new game (2 of 3)");

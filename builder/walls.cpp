@@ -79,10 +79,14 @@ const Json& walls_of(const grid_map& loc) {
 
 // ---- Regions
 
-std::optional<std::string> pick_surface(const std::string& prompt) {
+std::optional<std::string> pick_surface(const std::string& prompt, const std::optional<std::string>& current) {
     std::vector<std::string> labels;
-    for (const Surface& s : foot_dict()) labels.push_back(s.label);
-    const std::optional<std::size_t> chosen = menu(labels, prompt);
+    std::size_t at = 0;
+    for (const Surface& s : foot_dict()) {
+        if (current && s.key == *current) at = labels.size();
+        labels.push_back(s.label);
+    }
+    const std::optional<std::size_t> chosen = menu(labels, prompt, at);
     if (!chosen) return std::nullopt;
     return foot_dict()[*chosen].key;
 }
@@ -192,7 +196,7 @@ std::vector<std::string> wall_name_presets(const grid_map& loc) {
 
 std::optional<std::string> pick_shape_name(const std::string& kind, const grid_map& loc,
                                            const std::optional<std::string>& current) {
-    if (kind == "wall") return pick_name("What is the wall called?", wall_name_presets(loc));
+    if (kind == "wall") return pick_name("What is the wall called?", wall_name_presets(loc), "Type a different name", current);
     return ask_name("What is the region called?", current);
 }
 
@@ -645,19 +649,31 @@ Json& shape_list(grid_map& loc, const std::string& kind) {
 bool add_shape(const std::string& kind, grid_map& loc) {
     grid_map* where = &loc;
     return start_corners(kind, [where, kind](Rect b) {
-        const std::optional<std::string> name = pick_shape_name(kind, *where);
-        if (!name || name->empty()) {
-            say("Cancelled. Nothing was added.");
+        // The corners walked are the answers before the name: Escape at the name keeps them, and
+        // Escape at the wall's shape goes back to its name.
+        std::optional<std::string> name;
+        std::optional<std::size_t> shape;
+        const bool has_inside = b[1] - b[0] >= 2 && b[3] - b[2] >= 2;
+        const bool answered = dialog({
+            [&](bool) { return step_from(pick_shape_name(kind, *where, name), name); },
+            [&](bool) {
+                if (kind != "wall" || !has_inside) return Step::skipped;
+                return step_from(menu({"Solid, filling the whole rectangle", "Outline only, with the inside left open"},
+                                      "How is the wall shaped?", shape.value_or(0)),
+                                 shape);
+            },
+        });
+        if (!answered) {
+            keep_the_corners();
+            say("Nothing was added yet.");
             return false;
         }
         Json& list = shape_list(*where, kind);
         list.push_back(Json::array({*name, {b[0], b[1], b[2], b[3]}}));
         Json& entry = list.back();
         if (kind == "wall") {
-            if (b[1] - b[0] >= 2 && b[3] - b[2] >= 2) {
-                if (menu({"Solid, filling the whole rectangle", "Outline only, with the inside left open"},
-                         "How is the wall shaped?") == 1u)
-                    entry.push_back({{"outline", true}});
+            if (has_inside) {
+                if (shape == 1u) entry.push_back({{"outline", true}});
             } else {
                 say("It is too small to have an inside, so it is solid.");
             }

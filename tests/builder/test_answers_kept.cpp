@@ -226,17 +226,21 @@ TEST_F(AnswersKept, a_message_of_digits_is_taken) {
 }
 
 TEST_F(AnswersKept, escape_at_a_custom_map_size_or_a_new_quests_title_says_cancelled) {
+    // Each Escape goes back to the question before, the menus among them left by Escape too, until
+    // the first is left: only then is it cancelled, once.
     struct Case {
         const char* what;
         Picks picks;
-        std::vector<std::string> typed;  // before the Escape
+        std::vector<std::string> typed;  // before the Escapes
+        int escapes;                     // at the typed questions
         std::function<bool()> run;       // whether anything was made
     };
     Json mira = villager();
     const Case cases[] = {
-        {"the custom map's east", {"A town", "A custom size"}, {"Hollow"}, [] { return builder::new_world(); }},
-        {"the custom map's north", {"A town", "A custom size"}, {"Hollow", "30"}, [] { return builder::new_world(); }},
-        {"the quest's title", {"A fetch quest"}, {}, [&] {
+        {"the custom map's east", {"A town", "A custom size", esc, esc}, {"Hollow"}, 2, [] { return builder::new_world(); }},
+        {"the custom map's north", {"A town", "A custom size", esc, esc}, {"Hollow", "30"}, 3,
+         [] { return builder::new_world(); }},
+        {"the quest's title", {"A fetch quest", esc}, {}, 1, [&] {
              builder::edit_quest(mira);
              return mira.contains("quest");
          }},
@@ -245,7 +249,7 @@ TEST_F(AnswersKept, escape_at_a_custom_map_size_or_a_new_quests_title_says_cance
         lines.clear();
         pick(c.picks);
         for (const std::string& t : c.typed) type(t);
-        keys->press(SDLK_ESCAPE);
+        for (int i = 0; i < c.escapes; ++i) keys->press(SDLK_ESCAPE);
         EXPECT_FALSE(c.run()) << c.what;
         EXPECT_EQ(times_heard("Cancelled."), 1) << c.what << ": " << ::testing::PrintToString(lines);
         EXPECT_TRUE(keys->finished()) << c.what;

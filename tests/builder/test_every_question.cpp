@@ -206,7 +206,7 @@ const std::vector<Question>& page_questions() {
          .bad = "-1", .good = "9", .back = 1},
         {.what = "a new map's name", .page = "map", .reach = {}, .leave = 0},
         {.what = "a new map's name after a name taken", .page = "map", .reach = {"Fernhollow"}, .bad = "Fernhollow",
-         .good = "Hollow", .then = {"^"}, .made = false, .leave = 0,
+         .good = "Hollow", .then = {"^", "^"}, .made = false, .leave = 0,
          .refusal = "There is already a map called Fernhollow. Give the new one a name of its own."},
         {.what = "a new custom map's east", .page = "map", .reach = {"Hollow", ">A town", ">A custom size"},
          .bad = "0", .good = "30", .then = {"^", "^", "^", "^", "^"}, .made = false, .leave = 0, .back = 3},
@@ -217,6 +217,8 @@ const std::vector<Question>& page_questions() {
          .bad = "abc", .good = "5", .then = {"6"}},
         {.what = "the chest's gold, typed as a fraction", .page = "chest",
          .reach = {">Contents", ">Gold", ">Another amount"}, .field = "/type", .bad = "2.5", .good = "75"},
+        {.what = "a new map's name, asked again once its kind was left", .page = "map", .reach = {"Hollow", "^"},
+         .leave = 0},
         {.what = "a new map's name, too long", .page = "map", .reach = {}, .bad = kTooLong, .good = "Hollow",
          .then = {"^", "^"}, .made = false, .leave = 0, .refusal = kTooLongRefusal},
         {.what = "the chest's typed name, too long", .page = "chest", .reach = {">Name", ">Type a different name"},
@@ -589,7 +591,7 @@ const std::vector<Dialog>& every_dialog() {
          .reach = {">Cutscenes", ">Dawn", ">Trigger", ">When the player steps in an area", ">Type the area"},
          .answers = {"2", "4", "3", "5"}, .holds = {"\"coords\":[2,4,3,5]"}},
         {.what = "a new invisible trigger's size", .page = "trigger", .reach = {">Place a new invisible trigger"},
-         .answers = {">2", ">3"}, .holds = {"x 10 to 11, y 13 to 15"},
+         .answers = {">2", ">3"}, .holds = {"At 10, 13 to 11, 15."},
          .then = {">Actions", ">Add an action", ">Say something", "Hello.", "^", ">Done"}},
     };
     return all;
@@ -760,6 +762,8 @@ class EveryQuestion : public Builder {
         walked.clear();
         leaving = false;
         closed_at_escape.reset();
+        // A walk a question before left half done is no walk of this one.
+        builder::new_game();
         furnish();
         if (q.a_script_written)
             triggers::script("ring_bell", [](const gravindor::TriggerApi&) { return false; });

@@ -163,13 +163,19 @@ int merge_patches(grid_map& loc) {
 
 // ---- Wall names, descriptions and the outline flag
 
+namespace {
+
+// A wall furniture stands up for itself, the season's figures among it; it carries the
+// furniture's name ("Bed") and belongs to the furniture, not to the walls the designer drew.
+bool is_furniture(const Json& w) {
+    const Json* o = opts_of(w);
+    return o && o->contains("fixture") && py::truthy(o->at("fixture"));
+}
+
+}  // namespace
+
 std::vector<std::string> wall_name_presets(const grid_map& loc) {
-    // The walls that furniture stands up for itself carry the furniture's name ("Bed"); a designer
-    // naming a wall wants the names walls and regions were given.
-    const auto is_furniture = [](const Json& w) {
-        const Json* o = opts_of(w);
-        return o && o->contains("fixture") && py::truthy(o->at("fixture"));
-    };
+    // A designer naming a wall wants the names walls and regions were given.
     std::vector<std::string> out;
     for (const Json& w : walls_of(loc))
         if (!is_furniture(w)) out.push_back(name_of(w));
@@ -787,9 +793,22 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
     }
 }
 
+namespace {
+
+// The places in the list of the walls and regions the designer drew; furniture's walls are not
+// listed.
+std::vector<std::size_t> own_shapes(const Json& list) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!is_furniture(list[i])) out.push_back(i);
+    return out;
+}
+
+}  // namespace
+
 bool shapes_menu(grid_map& loc) {
     for (;;) {
-        const std::vector<std::string> kinds = {"Walls (" + std::to_string(shape_list(loc, "wall").size()) + ")",
+        const std::vector<std::string> kinds = {"Walls (" + std::to_string(own_shapes(shape_list(loc, "wall")).size()) + ")",
                                                 "Regions (" + std::to_string(shape_list(loc, "region").size()) + ")",
                                                 "Back"};
         const std::optional<std::size_t> which = menu(kinds, "Walls and regions on " + loc.name() + ".");
@@ -797,8 +816,9 @@ bool shapes_menu(grid_map& loc) {
         const std::string kind = *which == 0 ? "wall" : "region";
         for (;;) {
             Json& list = shape_list(loc, kind);
+            const std::vector<std::size_t> own = own_shapes(list);
             std::vector<std::string> shapes;
-            for (const Json& e : list) shapes.push_back(kind == "wall" ? wall_text(e) : region_text(e));
+            for (const std::size_t i : own) shapes.push_back(kind == "wall" ? wall_text(list[i]) : region_text(list[i]));
             enum class Extra { merge, remove_maze };
             KeyedLines<Extra> extras;
             if (kind == "wall") {
@@ -810,7 +830,7 @@ bool shapes_menu(grid_map& loc) {
                           shapes, extras);
             if (chosen.back()) break;
             if (chosen.thing) {
-                if (shape_actions(loc, kind, list[*chosen.thing])) return true;
+                if (shape_actions(loc, kind, list[own[*chosen.thing]])) return true;
             } else if (*chosen.extra == Extra::merge) {
                 merge_outlines(loc);
             } else {

@@ -374,14 +374,13 @@ std::string next_maze_label(const grid_map& loc) {
 std::optional<std::pair<Tile, Tile>> maze_ends(const grid_map& loc, const Rect& b, std::size_t how) {
     if (how == 0) return std::make_pair(Tile{b[0], b[2]}, Tile{b[1], b[3]});
     if (how == 1) return std::make_pair(Tile{b[0], b[3]}, Tile{b[1], b[2]});
-    const std::optional<int> sx = ask_coordinate("Start, which x?", &loc, 'x');
-    if (!sx) return std::nullopt;
-    const std::optional<int> sy = ask_coordinate("Start, which y?", &loc, 'y');
-    if (!sy) return std::nullopt;
-    const std::optional<int> ex = ask_coordinate("End, which x?", &loc, 'x');
-    if (!ex) return std::nullopt;
-    const std::optional<int> ey = ask_coordinate("End, which y?", &loc, 'y');
-    if (!ey) return std::nullopt;
+    // A dialog of four: Escape at one goes back to the one before it, which keeps its number.
+    std::optional<int> sx, sy, ex, ey;
+    if (!dialog({[&](bool) { return step_from(ask_coordinate("Start, which x?", &loc, 'x', 0, sx), sx); },
+                 [&](bool) { return step_from(ask_coordinate("Start, which y?", &loc, 'y', 0, sy), sy); },
+                 [&](bool) { return step_from(ask_coordinate("End, which x?", &loc, 'x', 0, ex), ex); },
+                 [&](bool) { return step_from(ask_coordinate("End, which y?", &loc, 'y', 0, ey), ey); }}))
+        return std::nullopt;
     return std::make_pair(Tile{*sx, *sy}, Tile{*ex, *ey});
 }
 

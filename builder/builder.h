@@ -372,9 +372,10 @@ Typed ask_name(const std::string& prompt, const std::optional<std::string>& curr
 inline constexpr std::size_t MAX_NAME_LENGTH = 60;
 // ask_name asked again while `refused` finds something against the name typed (a name another of
 // its kind already has): what it answers is said first. Nothing when the designer leaves.
+// With `kept`, the current name is an answer asked again, which an empty entry keeps.
 Typed ask_name_until(const std::string& prompt,
                      const std::function<std::optional<std::string>(const std::string&)>& refused,
-                     const std::optional<std::string>& current = std::nullopt,
+                     const std::optional<std::string>& current = std::nullopt, bool kept = false,
                      std::source_location asked_at = std::source_location::current());
 // ask_name and ask_text for a question asked again with the answer it had, as a dialog's step is
 // when a later question was left: Enter on an empty entry keeps `kept`, read after "Currently:".

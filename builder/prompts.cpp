@@ -153,10 +153,10 @@ std::optional<std::string> ask_name(const std::string& prompt, const std::option
 }
 
 Typed ask_name_until(const std::string& prompt, const std::function<std::optional<std::string>(const std::string&)>& refused,
-                     const std::optional<std::string>& current, std::source_location asked_at) {
+                     const std::optional<std::string>& current, bool kept, std::source_location asked_at) {
     tell_asked(asked_at, prompt);
-    for (;;) {
-        const Typed typed = ask_name(prompt, current);
+    for (bool again = kept && current;; again = false) {
+        const Typed typed = again ? ask_name_again(prompt, *current) : ask_name(prompt, current);
         if (!typed) return typed;
         const std::optional<std::string> why = refused(*typed);
         if (!why) return typed;

@@ -92,13 +92,15 @@ bool new_world() {
     // refused as taken is asked again.
     const bool answered = dialog({
         [&](bool again) {
-            for (;;) {
-                Typed typed = again ? ask_name_again("What is the new map called?", *name)
-                                    : ask_name("What is the new map called?");
-                if (!typed || !name_in_use(*typed)) return step_from(std::move(typed), name);
-                say("There is already a map called " + *typed + ". Give the new one a name of its own.");
-                again = false;
-            }
+            return step_from(ask_name_until(
+                                 "What is the new map called?",
+                                 [](const std::string& typed) -> std::optional<std::string> {
+                                     if (!name_in_use(typed)) return std::nullopt;
+                                     return "There is already a map called " + typed +
+                                            ". Give the new one a name of its own.";
+                                 },
+                                 again ? name : std::nullopt, again),
+                             name);
         },
         [&](bool) { return step_from(menu({"A town", "A dungeon"}, "What kind of map is it?", kind.value_or(0)), kind); },
         [&](bool) { return step_from(menu(sizes, "How big is it?", size.value_or(0)), size); },

@@ -273,16 +273,29 @@ bool mark_corner() {
         say("All the corners have to be on " + scratch.corners->loc->name() + ".");
         return false;
     }
-    scratch.corners->points.push_back(hero_tile());
+    // A walk whose four corners were kept when its first question was left is finished again.
+    if (scratch.corners->points.size() < 4) scratch.corners->points.push_back(hero_tile());
     const std::size_t n = scratch.corners->points.size();
     if (n < 4) {
         say("Corner " + std::to_string(n) + " marked. Walk to the next one.");
         return true;
     }
-    const CornerWalk walk = std::move(*scratch.corners);
+    CornerWalk walk = std::move(*scratch.corners);
     scratch.corners.reset();
+    scratch.keep_corners = false;
     // The page that finishes the walk may move the hero, which closes the manager.
-    return walk.finish && walk.finish(get_bounds(walk.points));
+    const bool closes = walk.finish && walk.finish(get_bounds(walk.points));
+    if (scratch.keep_corners) {
+        say("The four corners of the " + walk.what + " are kept. Choose Finish the " + walk.what +
+            " in the building manager to go on, or Cancel the " + walk.what + ".");
+        scratch.corners = std::move(walk);
+        scratch.keep_corners = false;
+    }
+    return closes;
+}
+
+void keep_the_corners() {
+    scratch.keep_corners = true;
 }
 
 bool cancel_corners() {

@@ -104,6 +104,8 @@ struct Scratch {
     std::optional<CornerWalk> corners;
     std::optional<ExitWalk> pending_exit;
     std::optional<TeleportWalk> pending_teleport;
+    // The page finishing the corner walk was left at its first question: its corners stay marked.
+    bool keep_corners = false;
 };
 extern Scratch scratch;
 
@@ -362,10 +364,50 @@ Typed ask_text_or_blank(const std::string& prompt, const std::optional<std::stri
                         std::source_location asked_at = std::source_location::current());
 
 // A typed name: any text, digits and words such as "Nan" as well, but not blanks alone, which would
-// be silent in every list; that is said and asked again. " Currently: " and `current` follow the
+// be silent in every list, nor longer than MAX_NAME_LENGTH; that is said and asked again. " Currently: " and `current` follow the
 // prompt as for ask_text.
 Typed ask_name(const std::string& prompt, const std::optional<std::string>& current = std::nullopt,
                std::source_location asked_at = std::source_location::current());
+// The longest name of any kind the builder takes, in letters: a list reads its entries whole.
+inline constexpr std::size_t MAX_NAME_LENGTH = 60;
+// ask_name asked again while `refused` finds something against the name typed (a name another of
+// its kind already has): what it answers is said first. Nothing when the designer leaves.
+// With `kept`, the current name is an answer asked again, which an empty entry keeps.
+Typed ask_name_until(const std::string& prompt,
+                     const std::function<std::optional<std::string>(const std::string&)>& refused,
+                     const std::optional<std::string>& current = std::nullopt, bool kept = false,
+                     std::source_location asked_at = std::source_location::current());
+// ask_name and ask_text for a question asked again with the answer it had, as a dialog's step is
+// when a later question was left: Enter on an empty entry keeps `kept`, read after "Currently:".
+Typed ask_name_again(const std::string& prompt, const std::string& kept,
+                     std::source_location asked_at = std::source_location::current());
+Typed ask_text_again(const std::string& prompt, const std::string& kept,
+                     std::source_location asked_at = std::source_location::current());
+
+// ---- A dialog of several questions
+// What a step of a dialog did: answered, so the next is asked; left by Escape; or nothing asked,
+// for a question the answers before it leave out (a custom size's extents after a preset size).
+enum class Step { answered, left, skipped };
+// Several questions in a row, each step asking one and holding its answer where its caller keeps
+// it. A step is told whether it is asked again, after a later question was left: it then offers
+// its kept answer (a menu opens on it, a typed question keeps it on an empty Enter). Escape at a
+// later question goes back to the one before it, over the skipped ones; Escape at the first leaves
+// the dialog, which answers false.
+using DialogStep = std::function<Step(bool again)>;
+bool dialog(const std::vector<DialogStep>& steps, std::source_location from = std::source_location::current());
+// Told as each step of a dialog is asked: where the dialog is in the builder's code, the step's
+// number from 0, how many steps it has and whether the step is asked again. Nothing listens in the
+// game; the tests follow the dialogs by it.
+extern std::function<void(const std::source_location& dialog, std::size_t step, std::size_t steps, bool again)>
+    dialog_step;
+// A step's answer taken from its question: `answer` holds it when there was one.
+template <class T>
+Step step_from(std::optional<T>&& asked, std::optional<T>& answer) {
+    if (!asked) return Step::left;
+    answer = std::move(asked);
+    return Step::answered;
+}
+
 // Whether `name` is a word the game uses for "no item", which a catalog's item can't be called.
 bool means_no_item(const std::string& name);
 
@@ -395,13 +437,20 @@ std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Jso
 NumberOptions price_rule(NumberOptions options = {});
 // A typed price under that rule; outside its bounds the reason is said and the price asked again.
 std::optional<std::int64_t> ask_price(const std::string& prompt, std::source_location asked_at = std::source_location::current());
-// A typed whole number from lo to hi; outside them it says `refusal`, or words naming the bounds,
-// followed by "<typed> won't do.", and asks again. Nothing when the designer leaves by Escape.
+// A typed whole number from lo to hi; outside them, or not a whole number, it says `refusal`, or
+// words naming the bounds, followed by "<typed> won't do.", and asks again. A current number is
+// read after "Currently:", and Enter on an empty entry keeps it. Nothing when the designer leaves
+// by Escape.
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
-                                             const std::string& refusal = "", std::source_location asked_at = std::source_location::current());
-// A name from the presets (repeats dropped) or typed; nothing when backed out of.
+                                             const std::string& refusal = "",
+                                             std::optional<std::int64_t> current = std::nullopt,
+                                             std::source_location asked_at = std::source_location::current());
+// A name from the presets (repeats dropped) or typed; nothing when backed out of. A current name
+// is read after "Currently:", heads the list and is where it opens.
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
-                                     const std::string& other = "Type a different name", std::source_location asked_at = std::source_location::current());
+                                     const std::string& other = "Type a different name",
+                                     const std::optional<std::string>& current = std::nullopt,
+                                     std::source_location asked_at = std::source_location::current());
 
 // The title a sound or music path is heard by: "Castle" for "sfx/music/castle.ogg", "Boss battle 1" for
 // "sfx/music/boss battle1.ogg", "none" for none. Stored files keep the path.
@@ -504,6 +553,9 @@ std::size_t hidden_count(const grid_map* loc);
 // manager closes so the developer can walk), false when the developer keeps a walk under way.
 // `finish` answers whether it moved the hero, which mark_corner passes on.
 bool start_corners(const std::string& what, std::function<bool(Rect)> finish);
+// Called by a walk's finishing page left at its first question: the four corners stay marked, and
+// the manager offers to finish the walk again.
+void keep_the_corners();
 bool mark_corner();
 bool cancel_corners();
 // "Hall, x 2 to 5, y 3 to 9".
@@ -538,6 +590,10 @@ std::string describe(const item& obj);
 std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on = nullptr, char axis = 'x',
                                   int past_edge = 0, std::optional<int> current = std::nullopt,
                                   std::source_location asked_at = std::source_location::current());
+// A tile's x and then its y by ask_coordinate, a dialog: Escape at the y goes back to the x, which
+// keeps what was typed. `current` is read after "Currently:" until another is given.
+std::optional<Tile> ask_tile(const grid_map* on, int past_edge = 0, const std::optional<Tile>& current = std::nullopt,
+                             const std::string& x_prompt = "Which x?", const std::string& y_prompt = "Which y?");
 // "4, 9", with ", outside the map" when the tile lies outside its map.
 std::string position_text(const Json& d);
 bool outside_warning(const grid_map& loc, int x, int y);
@@ -585,12 +641,13 @@ bool cancel_exit_destination();
 
 // ---- The obstacle page
 
+// A blocker a magic stone clears is labelled with the name of its stone in the world's treasures.
 using ObstacleKind = Labelled;
 inline constexpr std::array<ObstacleKind, 8> OBSTACLE_KINDS = {{
-    {"Cave blockage, cleared by the Earth emerald", "cave"},
-    {"Wall of ice, melted by the Sun ruby", "ice"},
-    {"Unnatural fog, blown away by the Star Diamond", "fog"},
-    {"Flooded passage, drained by the Moon Sapphire", "flood"},
+    {"Cave blockage, cleared by", "cave"},
+    {"Wall of ice, melted by", "ice"},
+    {"Unnatural fog, blown away by", "fog"},
+    {"Flooded passage, drained by", "flood"},
     {"Sign", "sign"},
     {"Disguised as an NPC", "npc"},
     {"Fountain or other decoration", "fountain"},

@@ -104,12 +104,6 @@ bool is_nothing(const Record& r) {
     return r && r->is_object() && r->value("name", Json()) == "nothing";
 }
 
-const std::string kNeedsName = "Cancelled. It needs a name nothing else of this kind has.";
-// Every gear slot and bag list holds "nothing" for an empty place, so an item of that name would be
-// taken for none and hidden.
-const std::string kNoItemWord =
-    "Nothing is the word the game uses for no item, so an item cannot be called that. Cancelled.";
-
 }  // namespace
 
 // ---- The catalogs
@@ -255,6 +249,16 @@ bool name_taken(const Catalog& cat, const std::string& name, const Json* item) {
     return std::any_of(cat.items->begin(), cat.items->end(), [&](const Record& r) {
         return r && r.get() != item && r->is_object() && py::lower(name_of(*r)) == wanted;
     });
+}
+
+std::optional<std::string> name_refused(const Catalog& cat, const std::string& name, const Json* item) {
+    // Every gear slot and bag list holds "nothing" for an empty place, so an item of that name
+    // would be taken for none and hidden.
+    if (means_no_item(name))
+        return std::string("Nothing is the word the game uses for no item, so an item cannot be called that.");
+    if (name_taken(cat, name, item))
+        return "Another " + cat.one + " is already called " + name + ". Give it a name of its own.";
+    return std::nullopt;
 }
 
 void sync_copies(const Catalog& cat, const std::string& old_name, const Json& item) {
@@ -517,20 +521,13 @@ bool catalog_page(const Catalog& cat) {
             continue;
         }
         const Typed typed =
-            ask_name("What is the new " + cat.one + " called? Include the \"a\" or \"an\", like the others.");
+            ask_name_until("What is the new " + cat.one + " called? Include the \"a\" or \"an\", like the others.",
+                           [&cat](const std::string& n) { return name_refused(cat, n, nullptr); });
         if (!typed) {
             say("Cancelled.");
             continue;
         }
         const std::string& answer = *typed;
-        if (means_no_item(answer)) {
-            say(kNoItemWord);
-            continue;
-        }
-        if (name_taken(cat, answer)) {
-            say(kNeedsName);
-            continue;
-        }
         const Record made = cat.make(answer);
         cat.items->push_back(made);
         say(answer + " added with starting numbers. Adjust them next.");
@@ -572,20 +569,14 @@ bool item_page(const Catalog& cat, const Record& item) {
             continue;
         }
         if (*chosen == fields.size()) {
-            const Typed typed = ask_name("What is the copy called?");
+            const Typed typed = ask_name_until("What is the copy called?", [&cat](const std::string& n) {
+                return name_refused(cat, n, nullptr);
+            });
             if (!typed) {
                 say("Cancelled.");
                 continue;
             }
             const std::string& answer = *typed;
-            if (means_no_item(answer)) {
-                say(kNoItemWord);
-                continue;
-            }
-            if (name_taken(cat, answer)) {
-                say(kNeedsName);
-                continue;
-            }
             Json copy = *item;
             copy["name"] = answer;
             copy.erase("starter");
@@ -600,19 +591,12 @@ bool item_page(const Catalog& cat, const Record& item) {
 
 std::optional<bool> rename_item(const Catalog& cat, Json& item) {
     const std::string old_name = name_of(item);
-    const Typed typed = ask_name(
-        "What is the " + cat.one + " called? Include the \"a\" or \"an\", like the others.", old_name);
+    const Typed typed = ask_name_until(
+        "What is the " + cat.one + " called? Include the \"a\" or \"an\", like the others.",
+        [&cat, &item](const std::string& n) { return name_refused(cat, n, &item); }, old_name);
     if (!typed) return std::nullopt;
     const std::string& answer = *typed;
     if (answer == old_name) return false;
-    if (means_no_item(answer)) {
-        say(kNoItemWord);
-        return false;
-    }
-    if (name_taken(cat, answer, &item)) {
-        say("Another " + cat.one + " already has that name.");
-        return false;
-    }
     if (!yes("Rename it? Games already saved with " + old_name +
              " in a bag or equipped will no longer know it. Chests, shops and cutscenes here are updated."))
         return false;

@@ -62,6 +62,8 @@ struct ItemUses {
 ItemUses item_uses(const Catalog& cat, const std::string& name);
 // Another record of the catalog than `item` has the name, in any letter case.
 bool name_taken(const Catalog& cat, const std::string& name, const Json* item = nullptr);
+// What is said of a name the catalog's items can't take (another's, or "nothing"); none when it may.
+std::optional<std::string> name_refused(const Catalog& cat, const std::string& name, const Json* item);
 // Every copy filed under old_name becomes equal to the item again.
 void sync_copies(const Catalog& cat, const std::string& old_name, const Json& item);
 // Replaces the name in every record outside the catalogs that names it; how many texts changed.

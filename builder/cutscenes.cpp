@@ -35,6 +35,16 @@ std::string scene_map_name(const Json& number) {
 
 std::string new_scene_id() { return "scene_" + handed().rand_code(6); }
 
+// What is said of a name another cutscene than `self` has: two scenes of one name could not be
+// told apart in the list or where a trigger plays one.
+std::optional<std::string> scene_name_taken(const std::string& name, const Json* self) {
+    const std::string wanted = py::lower(py::strip(name));
+    for (const Record& r : tables::scenes_list)
+        if (r && r.get() != self && py::lower(py::strip(text_field(*r, "name"))) == wanted)
+            return "There is already a cutscene called " + name + ". Give it a name of its own.";
+    return std::nullopt;
+}
+
 void finish_area_trigger(Json& scene, gravindor::grid_map& loc, Rect bounds) {
     scene["trigger"] = {{"on", "step"}, {"map", loc.number()}, {"coords", {bounds[0], bounds[1], bounds[2], bounds[3]}}};
     say("The cutscene now plays when the player steps in that area.");
@@ -186,9 +196,7 @@ bool edit_teleport(Json& s, Json& scene) {
         } else if (*where == Spot::here) {
             set_to(player.coords[0], player.coords[1]);
         } else if (*where == Spot::typed) {
-            const std::optional<int> x = ask_coordinate("Which x?", &g, 'x');
-            const std::optional<int> y = x ? ask_coordinate("Which y?", &g, 'y') : std::nullopt;
-            if (y) set_to(*x, *y);
+            if (const std::optional<Tile> t = ask_tile(&g)) set_to((*t)[0], (*t)[1]);
         } else {
             Record held;
             for (const Record& r : tables::scenes_list)
@@ -653,10 +661,9 @@ bool trigger_page(Json& scene) {
             } else {
                 const gravindor::grid_map& on =
                     gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
-                const std::optional<int> x = ask_coordinate("Which x?", &on, 'x');
-                const std::optional<int> y = x ? ask_coordinate("Which y?", &on, 'y') : std::nullopt;
-                if (!y) break;
-                coords = {*x, *y};
+                const std::optional<Tile> t = ask_tile(&on);
+                if (!t) break;
+                coords = {(*t)[0], (*t)[1]};
             }
             scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
             break;
@@ -688,16 +695,18 @@ bool trigger_page(Json& scene) {
             }
             const gravindor::grid_map& on =
                 gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
-            Json coords = Json::array();
+            // A dialog of four: Escape at one goes back to the one before it, which keeps its number.
+            std::array<std::optional<int>, 4> typed;
+            std::vector<DialogStep> sides;
             for (const auto& [p, axis] : {std::pair{"Smallest x?", 'x'},
                                           {"Largest x?", 'x'},
                                           {"Smallest y?", 'y'},
                                           {"Largest y?", 'y'}}) {
-                const std::optional<int> c = ask_coordinate(p, &on, axis);
-                if (!c) break;
-                coords.push_back(*c);
+                std::optional<int>& c = typed[sides.size()];
+                sides.emplace_back([&c, &on, p, axis](bool) { return step_from(ask_coordinate(p, &on, axis, 0, c), c); });
             }
-            if (coords.size() < 4) break;
+            if (!dialog(sides)) break;
+            const Json coords = {*typed[0], *typed[1], *typed[2], *typed[3]};
             if (coords[0] > coords[1] || coords[2] > coords[3]) {
                 say("The smallest can't be past the largest. The area is as it was.");
                 break;
@@ -816,7 +825,8 @@ bool cutscenes_menu() {
         if (pick.back()) return false;
         Record chosen;
         if (pick.extra) {
-            const Typed name = ask_name("What is the cutscene called?");
+            const Typed name = ask_name_until("What is the cutscene called?",
+                                              [](const std::string& n) { return scene_name_taken(n, nullptr); });
             if (!name) {
                 say("Cancelled.");
                 continue;
@@ -866,7 +876,9 @@ bool scene_page(Json& scene) {
             else
                 handed().play_scene(scene);
         } else if (*chosen == Line::rename) {
-            if (const Typed name = ask_name("What is the cutscene called?", text_field(scene, "name")))
+            if (const Typed name = ask_name_until(
+                    "What is the cutscene called?",
+                    [&scene](const std::string& n) { return scene_name_taken(n, &scene); }, text_field(scene, "name")))
                 scene["name"] = *name;
         } else if (*chosen == Line::duplicate) {
             duplicate_scene(scene);
@@ -906,7 +918,10 @@ bool scene_page(Json& scene) {
 void duplicate_scene(const Json& scene) {
     Json copy = scene;
     copy["id"] = new_scene_id();
-    copy["name"] = text_field(scene, "name") + " copy";
+    // A second copy of one scene takes a name of its own too.
+    std::string name = text_field(scene, "name") + " copy";
+    for (int n = 2; scene_name_taken(name, nullptr); ++n) name = text_field(scene, "name") + " copy " + std::to_string(n);
+    copy["name"] = name;
     copy["trigger"] = nullptr;
     tables::scenes_list.push_back(make_record(std::move(copy)));
     say("Copied. The copy has no trigger, so it can't play twice at once.");

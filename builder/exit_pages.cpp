@@ -139,10 +139,11 @@ void type_exit_destination(Json& d) {
         if (!v) return std::nullopt;
         return static_cast<int>(*v);
     };
-    const std::optional<int> x = ask_coordinate("Which x does the player arrive at?", &to, 'x', 0, now("dx"));
-    if (!x) return;
-    const std::optional<int> y = ask_coordinate("Which y does the player arrive at?", &to, 'y', 0, now("dy"));
-    if (!y) return;
+    const std::optional<Tile> typed =
+        ask_tile(&to, 0, now("dx") && now("dy") ? std::optional<Tile>(Tile{*now("dx"), *now("dy")}) : std::nullopt,
+                 "Which x does the player arrive at?", "Which y does the player arrive at?");
+    if (!typed) return;
+    const std::optional<int> x = (*typed)[0], y = (*typed)[1];
     d["dest"] = *chosen;
     d["dx"] = *x;
     d["dy"] = *y;

@@ -67,10 +67,23 @@ std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on,
         lo -= past_edge;
         hi += past_edge;
     }
-    const std::string asked = current ? prompt + " Currently: " + std::to_string(*current) : prompt;
-    const std::optional<std::int64_t> typed = ask_whole_number(asked, lo, hi, refusal);
+    const std::optional<std::int64_t> typed =
+        ask_whole_number(prompt, lo, hi, refusal,
+                         current ? std::optional<std::int64_t>(*current) : std::nullopt);
     if (!typed) return std::nullopt;
     return static_cast<int>(*typed);
+}
+
+std::optional<Tile> ask_tile(const grid_map* on, int past_edge, const std::optional<Tile>& current,
+                             const std::string& x_prompt, const std::string& y_prompt) {
+    std::optional<int> x, y;
+    const auto now = [&](const std::optional<int>& given, int i) {
+        return given ? given : current ? std::optional<int>((*current)[i]) : std::nullopt;
+    };
+    if (!dialog({[&](bool) { return step_from(ask_coordinate(x_prompt, on, 'x', past_edge, now(x, 0)), x); },
+                 [&](bool) { return step_from(ask_coordinate(y_prompt, on, 'y', past_edge, now(y, 1)), y); }}))
+        return std::nullopt;
+    return Tile{*x, *y};
 }
 
 bool outside_warning(const grid_map& loc, int x, int y) {
@@ -96,20 +109,39 @@ void edit_size(Json& d) {
     const std::vector<Json> presets = {1, 2, 3, 4, 5, 6, 8};
     const grid_map& loc = map_of(d);
     const auto b = bounds_of(loc);
-    const auto within = [&](int most, int now) {
-        return NumberOptions{.current = now,
-                             .range = std::array<std::int64_t, 2>{1, std::max(most, 1)},
-                             .refusal = loc.name() + " runs " + std::to_string(b[1] - b[0] + 1) +
-                                        " tiles east and " + std::to_string(b[3] - b[2] + 1) +
-                                        " tiles north, so that way it can be from 1 to " +
-                                        std::to_string(std::max(most, 1)) + "."};
+    // Held from where it stands: east and north of its position to the map's edge.
+    const Json& c = d.at("coords");
+    const int x = c.at(0).get<int>(), y = c.at(1).get<int>();
+    // The presets past the edge are not offered.
+    const auto listed = [&](int most) {
+        std::vector<Json> out;
+        for (const Json& p : presets)
+            if (p.get<int>() <= std::max(most, 1)) out.push_back(p);
+        return out;
     };
-    const std::optional<Json> width =
-        pick_number("How many tiles wide, running east?", presets, within(b[1] - b[0] + 1, w));
-    if (!width) return;
-    const std::optional<Json> depth =
-        pick_number("How many tiles deep, running north?", presets, within(b[3] - b[2] + 1, h));
-    if (!depth) return;
+    const auto within = [&](int most, int now, const char* way) {
+        most = std::max(most, 1);
+        return NumberOptions{.current = now,
+                             .range = std::array<std::int64_t, 2>{1, most},
+                             .refusal = loc.name() + " runs x " + std::to_string(b[0]) + " to " + std::to_string(b[1]) +
+                                        ", y " + std::to_string(b[2]) + " to " + std::to_string(b[3]) + ", so from " +
+                                        xy(x, y) + " it can be from 1 to " + std::to_string(most) + " tiles " + way +
+                                        "."};
+    };
+    std::optional<Json> width, depth;
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(pick_number("How many tiles wide, running east?", listed(b[1] - x + 1),
+                                         within(b[1] - x + 1, width ? width->get<int>() : w, "wide")),
+                             width);
+        },
+        [&](bool) {
+            return step_from(pick_number("How many tiles deep, running north?", listed(b[3] - y + 1),
+                                         within(b[3] - y + 1, depth ? depth->get<int>() : h, "deep")),
+                             depth);
+        },
+    });
+    if (!answered) return;
     if (*width == 1 && *depth == 1)
         d.erase("size");
     else
@@ -124,10 +156,9 @@ void edit_position(Json& d, const item* replace) {
     // A thing stands on its map; an exit may stand one tile past the edge, where walking off the
     // edge reaches it.
     const int past_edge = d.contains("dest") ? 1 : 0;
-    const std::optional<int> x = ask_coordinate("Which x?", &loc, 'x', past_edge);
-    if (!x) return;
-    const std::optional<int> y = ask_coordinate("Which y?", &loc, 'y', past_edge);
-    if (!y) return;
+    const std::optional<Tile> typed = ask_tile(&loc, past_edge);
+    if (!typed) return;
+    const std::optional<int> x = (*typed)[0], y = (*typed)[1];
     if (outside_warning(loc, *x, *y) &&
         !yes(xy(*x, *y) + " is outside " + loc.name() +
              ". An exit there still works when the player walks toward it from the edge, but nothing else can be "
@@ -333,7 +364,9 @@ EditResult edit_chest(const Json& d, item* replace) {
         if (!line) return {"cancel", copy};
         if (*line == AssetLine::name) {
             const std::vector<std::string> presets(CHEST_NAMES.begin(), CHEST_NAMES.end());
-            if (const std::optional<std::string> name = pick_name("What is the chest called?", presets)) copy["name"] = *name;
+            if (const std::optional<std::string> name = pick_name("What is the chest called?", presets,
+                                                                  "Type a different name", text_field(copy, "name")))
+                copy["name"] = *name;
         } else if (*line == AssetLine::container) {
             pick_container_kind(copy);
         } else if (*line == AssetLine::contents) {

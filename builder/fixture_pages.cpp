@@ -157,10 +157,21 @@ std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const 
                             .range = std::array<std::int64_t, 2>{1, most},
                             .refusal = reach + std::to_string(most) + " tiles " + way + "."});
     };
-    const std::optional<Json> w = ask("How many tiles wide, across the way you are facing?", widest, start.first, "wide");
-    if (!w) return std::nullopt;
-    const std::optional<Json> d = ask("How many tiles deep, away from you?", deepest, start.second, "deep");
-    if (!d) return std::nullopt;
+    // Escape at the depth goes back to the width, which keeps what was given.
+    std::optional<Json> w, d;
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(ask("How many tiles wide, across the way you are facing?", widest,
+                                 w ? at_least_one(*w) : start.first, "wide"),
+                             w);
+        },
+        [&](bool) {
+            return step_from(ask("How many tiles deep, away from you?", deepest, d ? at_least_one(*d) : start.second,
+                                 "deep"),
+                             d);
+        },
+    });
+    if (!answered) return std::nullopt;
     return std::pair{at_least_one(*w), at_least_one(*d)};
 }
 

@@ -142,10 +142,9 @@ EditResult edit_hidden(const Json& find, const Record& replace) {
         if (*chosen == 0) {
             copy["reward"] = pick_hidden_reward(copy.value("reward", Json::object()));
         } else if (*chosen == 1) {
-            const std::optional<int> x = ask_coordinate("Which x?", loc, 'x');
-            if (!x) continue;
-            const std::optional<int> y = ask_coordinate("Which y?", loc, 'y');
-            if (!y) continue;
+            const std::optional<Tile> typed = ask_tile(loc);
+            if (!typed) continue;
+            const std::optional<int> x = (*typed)[0], y = (*typed)[1];
             if (!loc || outside_warning(*loc, *x, *y)) {
                 say(find_xy(*x, *y) + " is outside " + name + ", so the player could never stand there to search.");
                 continue;

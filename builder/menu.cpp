@@ -44,8 +44,9 @@ std::vector<Entry> manager_entries() {
     }
     if (scratch.corners) {
         const std::string& what = scratch.corners->what;
-        entries.push_back({"Mark this corner, number " + std::to_string(scratch.corners->points.size() + 1) +
-                               " of 4, for the " + what,
+        const std::size_t marked = scratch.corners->points.size();
+        entries.push_back({marked < 4 ? "Mark this corner, number " + std::to_string(marked + 1) + " of 4, for the " + what
+                                      : "Finish the " + what + ", its four corners marked",
                            mark_corner});
         entries.push_back({"Cancel the " + what, cancel_corners});
     }

@@ -53,18 +53,19 @@ Typed ask_monster_name(const std::string& family, const std::string& prompt,
                        const std::optional<std::string>& current = std::nullopt, const Record& self = nullptr,
                        std::source_location asked_at = std::source_location::current()) {
     tell_asked(asked_at, prompt);
-    for (;;) {
-        const Typed typed = ask_name(prompt, current);
-        if (!typed) return typed;
-        const tables::MonsterFamily* f = family_of(family);
-        const std::string wanted = py::lower(py::strip(*typed));
-        const bool taken = f && std::any_of(f->monsters.begin(), f->monsters.end(), [&](const Record& m) {
-                               return m != self && py::lower(py::strip(field_text(m->value("name", Json())))) == wanted;
-                           });
-        if (!taken) return typed;
-        say("There is already a monster called " + *typed + " in the " + family + " family. Give " +
-            (self ? "it" : "the new one") + " a name of its own.");
-    }
+    return ask_name_until(
+        prompt,
+        [&](const std::string& typed) -> std::optional<std::string> {
+            const tables::MonsterFamily* f = family_of(family);
+            const std::string wanted = py::lower(py::strip(typed));
+            const bool taken = f && std::any_of(f->monsters.begin(), f->monsters.end(), [&](const Record& m) {
+                                   return m != self && py::lower(py::strip(field_text(m->value("name", Json())))) == wanted;
+                               });
+            if (!taken) return std::nullopt;
+            return "There is already a monster called " + typed + " in the " + family + " family. Give " +
+                   std::string(self ? "it" : "the new one") + " a name of its own.";
+        },
+        current);
 }
 
 }  // namespace
@@ -361,21 +362,21 @@ bool monsters_manager() {
             family_page(keys[*chosen.thing]);
             continue;
         }
-        const Typed typed =
-            ask_text("What is the new family called? One lowercase word or two, like goblin.");
+        const Typed typed = ask_name_until(
+            "What is the new family called? One lowercase word or two, like goblin.",
+            [](const std::string& n) -> std::optional<std::string> {
+                const std::string key = py::lower(py::strip(n));
+                if (family_of(key))
+                    return "There is already a family called " + key + ". Give the new one a name of its own.";
+                // A monster's id is its family's name followed by its number, so a name ending in a
+                // digit would let two monsters share one id.
+                if (std::isdigit(static_cast<unsigned char>(key.back())))
+                    return "A family's name can't end in a digit, since a monster's id is the family's name "
+                           "followed by its number.";
+                return std::nullopt;
+            });
         if (!typed) continue;
         const std::string key = py::lower(py::strip(*typed));
-        if (key.empty() || family_of(key)) {
-            say("Cancelled. It needs a name no other family has.");
-            continue;
-        }
-        // A monster's id is its family's name followed by its number, so a name ending in a digit
-        // would let two monsters share one id.
-        if (std::isdigit(static_cast<unsigned char>(key.back()))) {
-            say("Cancelled. A family's name can't end in a digit, since a monster's id is the family's name "
-                "followed by its number.");
-            continue;
-        }
         tables::beastuary.push_back({key, {}});
         const Typed typed_name = ask_name("What is the first monster in it called?");
         if (!typed_name) {

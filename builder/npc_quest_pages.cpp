@@ -178,31 +178,50 @@ void edit_quest_item(Json& q) {
     say("Price set. " + worth);
 }
 
-// A new quest through its questions; false, said to be cancelled, when the developer left one of
-// them before it was made.
+// A new quest through its questions, a dialog: Escape at a later one goes back to the one before
+// it; false, said to be cancelled, when the developer left the first before it was made.
 bool make_quest(Json& d) {
-    const std::optional<std::size_t> kind =
-        menu({"A fetch quest: bring back an item", "A kill quest: defeat some monsters"}, "What kind of quest?");
-    if (!kind) return false;
-    const auto cancelled = [] {
-        say("Cancelled.");
+    std::optional<std::size_t> kind;
+    Typed title, item;
+    std::optional<Json> monster, price;
+    const auto fetch = [&] { return *kind == 0; };
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(menu({"A fetch quest: bring back an item", "A kill quest: defeat some monsters"},
+                                  "What kind of quest?", kind.value_or(0)),
+                             kind);
+        },
+        [&](bool again) {
+            const std::string prompt = "What is the quest called? This is the title in the journal.";
+            return step_from(again ? ask_name_again(prompt, *title) : ask_name(prompt), title);
+        },
+        [&](bool) {
+            if (fetch()) return Step::skipped;
+            // Nothing is picked when the menus are left.
+            const Json picked = pick_quest_monster(Json());
+            return step_from(picked.is_null() ? std::nullopt : std::optional<Json>(picked), monster);
+        },
+        [&](bool again) {
+            if (!fetch()) return Step::skipped;
+            const std::string prompt = "What is the item called? For example, a rusty locket.";
+            return step_from(again ? ask_name_again(prompt, *item) : ask_name(prompt), item);
+        },
+        [&](bool) {
+            if (!fetch()) return Step::skipped;
+            return step_from(ask_quest_item_price(quest_item_entry(*item)), price);
+        },
+    });
+    if (!answered) {
+        say("Cancelled. No quest was made.");
         return false;
-    };
-    const Typed title = ask_name("What is the quest called? This is the title in the journal.");
-    if (!title) return cancelled();
-    Json q = {{"name", *title}, {"kind", *kind == 0 ? "fetch" : "kill"},
+    }
+    Json q = {{"name", *title}, {"kind", fetch() ? "fetch" : "kill"},
               {"offer", ""},    {"reminder", ""},
               {"thanks", ""},   {"reward", Json::object()}};
-    if (*kind == 1) {
-        const Json monster = pick_quest_monster(Json());
-        if (monster.is_null()) return cancelled();
-        q["monster"] = monster;
+    if (!fetch()) {
+        q["monster"] = *monster;
         q["count"] = 5;
     } else {
-        const Typed item = ask_name("What is the item called? For example, a rusty locket.");
-        if (!item) return cancelled();
-        const std::optional<Json> price = ask_quest_item_price(quest_item_entry(*item));
-        if (!price) return cancelled();
         set_quest_item(q, *item, *price);
     }
     d["quest"] = std::move(q);

@@ -20,10 +20,36 @@ std::string text_of(const Json& d, const char* key) {
     return v.is_string() ? v.get<std::string>() : "";
 }
 
+// The treasure whose name holds the stone's word, of the world's treasures; none when there is none.
+Record stone_treasure(std::string_view kind) {
+    for (const StoneObstacle& stone : STONE_OBSTACLES) {
+        if (stone.kind != kind) continue;
+        for (const Record& t : tables::treasures_dicts) {
+            const Json name = t->value("name", Json(""));
+            if (name.is_string() && py::lower(name.get<std::string>()).find(stone.stone) != std::string::npos)
+                return t;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::string kind_label(std::string_view key) {
+    for (const ObstacleKind& k : OBSTACLE_KINDS) {
+        if (key != k.key) continue;
+        std::string label(k.label);
+        for (const StoneObstacle& stone : STONE_OBSTACLES)
+            if (stone.kind == key) {
+                const Record t = stone_treasure(key);
+                label += " " + (t ? text_of(*t, "name") : "the " + std::string(stone.stone));
+            }
+        return label;
+    }
+    return std::string(key);
+}
+
 std::string kind_label(const Json& type) {
-    for (const ObstacleKind& k : OBSTACLE_KINDS)
-        if (type == k.key) return std::string(k.label);
-    return type.is_string() ? type.get<std::string>() : type.dump();
+    return type.is_string() ? kind_label(std::string_view(type.get_ref<const std::string&>())) : type.dump();
 }
 
 std::string monsters_text(const Json& d) {
@@ -40,7 +66,7 @@ std::string monsters_text(const Json& d) {
 void change_kind(Json& d) {
     std::vector<std::string> labels;
     for (const ObstacleKind& k : OBSTACLE_KINDS)
-        labels.push_back(std::string(k.label) + (d.value("type", Json()) == k.key ? ", current" : ""));
+        labels.push_back(kind_label(k.key) + (d.value("type", Json()) == k.key ? ", current" : ""));
     const std::optional<std::size_t> chosen = menu(labels, "What kind of obstacle is it?");
     if (!chosen) return;
     const std::string_view key = OBSTACLE_KINDS[*chosen].key;
@@ -52,13 +78,7 @@ void change_kind(Json& d) {
         d["msg"] = stone.msg;
         d["destroy_msg"] = stone.destroy_msg;
         d["passable"] = 0;
-        for (const Record& t : tables::treasures_dicts) {
-            const Json name = t->value("name", Json(""));
-            if (name.is_string() && py::lower(name.get<std::string>()).find(stone.stone) != std::string::npos) {
-                d["destroy_key"] = *t;
-                break;
-            }
-        }
+        if (const Record t = stone_treasure(key)) d["destroy_key"] = *t;
         return;
     }
 }

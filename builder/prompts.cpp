@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "builder/builder.h"
 #include "core/speaking.h"
 #include "menus/menu_start.h"
+#include "menus/menus.h"
 #include "base/pyrules.h"
 #include "base/pyvalue.h"
 #include "base/state_record.h"
@@ -16,9 +18,15 @@
 namespace builder {
 
 std::function<void(const std::source_location&, const std::string&)> question_asked;
+std::function<void(const std::source_location&, std::size_t, std::size_t, bool)> dialog_step;
 namespace {
 const state_record::Register question_asked_state = GRAVINDOR_STATE(
-    "builder::", Lasts::process, Stage::slots, [] { question_asked = nullptr; }, question_asked);
+    "builder::", Lasts::process, Stage::slots,
+    [] {
+        question_asked = nullptr;
+        dialog_step = nullptr;
+    },
+    question_asked, dialog_step);
 }  // namespace
 
 void tell_asked(const std::source_location& from, const std::string& prompt) {
@@ -68,6 +76,14 @@ void say(const std::string& msg) {
 
 namespace {
 
+// A name longer than a line can say is refused with its length, nothing when it is short enough.
+std::optional<std::string> too_long(const std::string& name) {
+    const std::size_t n = py::length(name);
+    if (n <= MAX_NAME_LENGTH) return std::nullopt;
+    return "A name is at most " + std::to_string(MAX_NAME_LENGTH) + " letters long, so that a list can say it; " +
+           "that one has " + std::to_string(n) + ". Type a shorter one.";
+}
+
 // What was typed; nothing when the designer left the question by Escape on an empty entry.
 std::optional<std::string> typed_or_back(const std::string& mode, const std::string& prompt,
                                          const std::optional<std::string>& current) {
@@ -75,6 +91,18 @@ std::optional<std::string> typed_or_back(const std::string& mode, const std::str
     const PyValue v = handed().text_box(question, mode + "+back");
     if (!v.is_text()) return std::nullopt;
     return v.as_text();
+}
+
+// The same, asked again with the answer it had: an empty entry keeps it.
+std::optional<std::string> typed_again(const std::string& prompt, const std::string& kept, bool a_name) {
+    for (;;) {
+        const std::optional<std::string> typed = typed_or_back("kept", prompt, kept);
+        if (!typed) return typed;
+        if (py::strip(*typed).empty()) return kept;
+        const std::optional<std::string> why = a_name ? too_long(*typed) : std::nullopt;
+        if (!why) return typed;
+        say(*why);
+    }
 }
 
 }  // namespace
@@ -87,13 +115,21 @@ std::optional<std::string> ask_text_or_blank(const std::string& prompt, const st
 
 namespace {
 
-// The entry refuses only an empty answer and a single blank; more blanks alone are refused here.
+// The entry refuses only an empty answer and a single blank; more blanks alone are refused here,
+// and, for a name, one too long.
 std::optional<std::string> typed_words(const std::string& mode, const std::string& prompt,
-                                       const std::optional<std::string>& current, const std::string& when_blank) {
+                                       const std::optional<std::string>& current, const std::string& when_blank,
+                                       bool a_name = false) {
     for (;;) {
         const std::optional<std::string> typed = typed_or_back(mode, prompt, current);
-        if (!typed || !py::strip(*typed).empty()) return typed;
-        say(when_blank);
+        if (!typed) return typed;
+        if (py::strip(*typed).empty()) {
+            say(when_blank);
+            continue;
+        }
+        const std::optional<std::string> why = a_name ? too_long(*typed) : std::nullopt;
+        if (!why) return typed;
+        say(*why);
     }
 }
 
@@ -113,9 +149,57 @@ std::optional<std::string> ask_name(const std::string& prompt, const std::option
     tell_asked(asked_at, prompt);
     // Any mode but the letters and number ones takes the text as typed, digits too.
     return typed_words("text", prompt, current,
-                       "A name of blanks only would be silent in every list. Type some words.");
+                       "A name of blanks only would be silent in every list. Type some words.", true);
 }
 
+Typed ask_name_until(const std::string& prompt, const std::function<std::optional<std::string>(const std::string&)>& refused,
+                     const std::optional<std::string>& current, bool kept, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
+    for (bool again = kept && current;; again = false) {
+        const Typed typed = again ? ask_name_again(prompt, *current) : ask_name(prompt, current);
+        if (!typed) return typed;
+        const std::optional<std::string> why = refused(*typed);
+        if (!why) return typed;
+        say(*why);
+    }
+}
+
+Typed ask_name_again(const std::string& prompt, const std::string& kept, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
+    return typed_again(prompt, kept, true);
+}
+
+Typed ask_text_again(const std::string& prompt, const std::string& kept, std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
+    return typed_again(prompt, kept, false);
+}
+
+bool dialog(const std::vector<DialogStep>& steps, std::source_location from) {
+    // Which steps were asked, so a walk back passes over those that were not.
+    std::vector<bool> asked(steps.size(), false), answered_once(steps.size(), false);
+    std::size_t i = 0;
+    while (i < steps.size()) {
+        if (dialog_step) dialog_step(from, i, steps.size(), answered_once[i]);
+        const Step s = steps[i](answered_once[i]);
+        if (s == Step::answered) {
+            asked[i] = answered_once[i] = true;
+            ++i;
+            continue;
+        }
+        if (s == Step::skipped) {
+            asked[i] = false;
+            ++i;
+            continue;
+        }
+        // Left: back to the question asked before this one; from the first, out of the dialog.
+        asked[i] = false;
+        std::size_t back = i;
+        while (back > 0 && !asked[back - 1]) --back;
+        if (back == 0) return false;
+        i = back - 1;
+    }
+    return true;
+}
 
 bool means_no_item(const std::string& name) {
     return py::lower(py::strip(name)) == "nothing";
@@ -134,12 +218,24 @@ std::optional<Json> pick_number(const std::string& prompt, const std::vector<Jso
     }
     const bool typing = options.other && !options.other->empty();
     if (typing) entries.push_back(*options.other);
-    const std::optional<std::size_t> chosen = menu(entries, prompt);
+    // The list opens on the current value, so Enter at once keeps it: a preset, or a number typed
+    // before, which the typed question then keeps.
+    const auto current = std::find(presets.begin(), presets.end(), options.current);
+    const std::optional<std::int64_t> typed_before =
+        typing && current == presets.end() && options.current.is_number_integer()
+            ? std::optional<std::int64_t>(options.current.get<std::int64_t>())
+            : std::nullopt;
+    const std::size_t at = options.current.is_null()  ? 0
+                           : current != presets.end() ? static_cast<std::size_t>(current - presets.begin())
+                           : typed_before             ? presets.size()
+                                                      : 0;
+    const std::optional<std::size_t> chosen = menu(entries, prompt, at);
     if (!chosen) return std::nullopt;
     if (*chosen < presets.size()) return presets[*chosen];
     const std::array<std::int64_t, 2> range = options.range.value_or(
         std::array<std::int64_t, 2>{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
-    const std::optional<std::int64_t> typed = ask_whole_number(prompt, range[0], range[1], options.refusal);
+    const std::optional<std::int64_t> typed =
+        ask_whole_number(prompt, range[0], range[1], options.refusal, typed_before);
     if (!typed) return std::nullopt;
     return Json(*typed);
 }
@@ -166,47 +262,56 @@ std::optional<std::int64_t> ask_price(const std::string& prompt, std::source_loc
 }
 
 std::optional<std::int64_t> ask_whole_number(const std::string& prompt, std::int64_t lo, std::int64_t hi,
-                                             const std::string& refusal, std::source_location asked_at) {
+                                             const std::string& refusal, std::optional<std::int64_t> current,
+                                             std::source_location asked_at) {
     tell_asked(asked_at, prompt);
     const std::string why = refusal.empty() ? "That has to be a whole number from " + std::to_string(lo) +
                                                   " to " + std::to_string(hi) + "."
                                             : refusal;
+    // A current number outside the bounds is not offered to keep.
+    const std::optional<std::int64_t> kept = current && *current >= lo && *current <= hi ? current : std::nullopt;
     // A number refused is asked for again, so the answers given before it on the page stand;
-    // Escape leaves the question.
+    // Escape leaves the question. Letters or a fraction are refused saying what is wanted, as a
+    // number out of reach is.
     for (;;) {
-        const PyValue v = handed().text_box(prompt, "int+back");
-        if (v.is_none()) return std::nullopt;
-        std::optional<std::int64_t> typed;
-        if (v.is_int()) {
-            typed = v.as_int();
-        } else if (v.is_float() && std::floor(v.as_float()) == v.as_float()) {
-            // Past the 64-bit range a whole float is far outside any bounds the pages give.
-            if (std::fabs(v.as_float()) < 9.0e18)
-                typed = static_cast<std::int64_t>(v.as_float());
-            else
-                typed = v.as_float() < 0 ? std::numeric_limits<std::int64_t>::min()
-                                         : std::numeric_limits<std::int64_t>::max();
-        } else {
-            say("Whole numbers only.");
-            continue;
+        const PyValue v = kept ? handed().text_box(prompt + " Currently: " + std::to_string(*kept), "kept+back")
+                               : handed().text_box(prompt, "text+back");
+        if (!v.is_text()) return std::nullopt;
+        const std::string field = py::strip(v.as_text());
+        if (kept && field.empty()) return kept;
+        std::optional<std::int64_t> typed = py::int_of_text(field);
+        if (!typed && gravindor::is_number(field)) {
+            std::string digits;
+            for (const char c : field)
+                if (c != '_') digits += c;
+            const double f = std::strtod(digits.c_str(), nullptr);
+            // Past the 64-bit range a whole number is far outside any bounds the pages give.
+            if (std::floor(f) == f)
+                typed = std::fabs(f) < 9.0e18 ? static_cast<std::int64_t>(f)
+                        : f < 0               ? std::numeric_limits<std::int64_t>::min()
+                                              : std::numeric_limits<std::int64_t>::max();
         }
-        if (*typed >= lo && *typed <= hi) return typed;
-        say(why + " " + std::to_string(*typed) + " won't do.");
+        if (typed && *typed >= lo && *typed <= hi) return typed;
+        say(why + " " + field + " won't do.");
     }
 }
 
 std::optional<std::string> pick_name(const std::string& prompt, const std::vector<std::string>& presets,
-                                     const std::string& other, std::source_location asked_at) {
+                                     const std::string& other, const std::optional<std::string>& current,
+                                     std::source_location asked_at) {
     tell_asked(asked_at, prompt);
+    // The current name is among the names, and the list opens on it.
     std::vector<std::string> names;
+    if (current && !current->empty()) names.push_back(*current);
     for (const std::string& p : presets)
         if (std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);
     std::vector<std::string> entries = names;
     entries.push_back(other);
-    const std::optional<std::size_t> chosen = menu(entries, prompt);
+    const std::optional<std::size_t> chosen =
+        menu(entries, current && !current->empty() ? prompt + " Currently: " + *current : prompt);
     if (!chosen) return std::nullopt;
     if (*chosen < names.size()) return names[*chosen];
-    return ask_name(prompt);
+    return ask_name(prompt, current);
 }
 
 std::string track_name(std::string_view path) {

@@ -70,13 +70,15 @@ bool rename(Json& q) {
         say("The game itself refers to " + old + " by name, so it keeps it.");
         return false;
     }
-    const Typed typed = ask_name("What is the quest called?", old);
+    const Typed typed = ask_name_until(
+        "What is the quest called?",
+        [&q](const std::string& n) -> std::optional<std::string> {
+            if (!name_taken(n, &q)) return std::nullopt;
+            return "Another quest already has that name. Give it a name of its own.";
+        },
+        old);
     if (!typed || *typed == old) return false;
     const std::string& answer = *typed;
-    if (name_taken(answer, &q)) {
-        say("Another quest already has that name.");
-        return false;
-    }
     if (!yes("Rename it? Games already saved with this quest in their journal will no longer find it. Cutscenes "
              "that set it are updated."))
         return false;
@@ -146,22 +148,32 @@ bool quests_menu() {
             quest_page(*q);
             continue;
         }
-        const Typed typed = ask_name("What is the new quest called?");
-        if (!typed) {
-            say("Cancelled.");
+        // Its name and first journal entry, a dialog: Escape at the entry goes back to the name,
+        // which keeps what was typed.
+        Typed typed, first;
+        const bool answered = dialog({
+            [&](bool again) {
+                const std::string prompt = "What is the new quest called?";
+                return step_from(
+                    ask_name_until(
+                        prompt,
+                        [](const std::string& n) -> std::optional<std::string> {
+                            if (!name_taken(n, nullptr)) return std::nullopt;
+                            return "There is already a quest called " + n + ". Give the new one a name of its own.";
+                        },
+                        again ? typed : std::nullopt, again),
+                    typed);
+            },
+            [&](bool) {
+                return step_from(
+                    ask_text("What does the journal say when the quest begins? Write it as the hero would."), first);
+            },
+        });
+        if (!answered) {
+            say("Cancelled. No quest was made.");
             continue;
         }
         const std::string& name = *typed;
-        if (name_taken(name, nullptr)) {
-            say("Cancelled. It needs a name no other quest has.");
-            continue;
-        }
-        const Typed first =
-            ask_text("What does the journal say when the quest begins? Write it as the hero would.");
-        if (!first) {
-            say("Cancelled. It needs a first journal entry.");
-            continue;
-        }
         const Record q = make_record({{"name", name}, {"1", *first}});
         tables::all_quests.push_back(q);
         say(name + " added. Cutscenes can now start it, from \"Advance a quest\".");

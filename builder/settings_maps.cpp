@@ -2,7 +2,6 @@
 // maps from the blank template, and the hour of the game clock.
 
 #include <algorithm>
-#include <limits>
 
 #include "audio/assets.h"
 #include "audio/sounds.h"
@@ -24,26 +23,19 @@ std::vector<std::string> map_names() {
     return names;
 }
 
-Rect bounds_of(const grid_map& loc) {
-    Rect r{0, 0, 0, 0};
-    const Json* c = loc.find("coords");
-    if (c && c->is_array() && c->size() == 4)
-        for (std::size_t i = 0; i < 4; ++i)
-            if ((*c)[i].is_number()) r[i] = (*c)[i].get<int>();
-    return r;
-}
-
 bool name_in_use(const std::string& name) {
     const std::vector<std::string> names = map_names();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // A largest coordinate the game can build a map with; nothing when the designer leaves the question.
-std::optional<int> ask_extent(const std::string& prompt, std::source_location asked_at = std::source_location::current()) {
+std::optional<int> ask_extent(const std::string& prompt, std::optional<int> current,
+                              std::source_location asked_at = std::source_location::current()) {
     tell_asked(asked_at, prompt);
     const std::optional<std::int64_t> v = ask_whole_number(
         prompt, 1, MAX_MAP_COORD,
-        "A map runs from 1 to " + std::to_string(MAX_MAP_COORD) + " east and north of its corner.");
+        "A map runs from 1 to " + std::to_string(MAX_MAP_COORD) + " east and north of its corner.",
+        current ? std::optional<std::int64_t>(*current) : std::nullopt);
     if (!v) return std::nullopt;
     return static_cast<int>(*v);
 }
@@ -63,67 +55,75 @@ bool jump_to_map(grid_map& loc) {
 
 bool go_to_coordinates() {
     grid_map* loc = handed().player->location;
-    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min(),
-                           most = std::numeric_limits<std::int64_t>::max();
-    const std::optional<std::int64_t> typed_x = ask_whole_number("Which x?", least, most);
-    if (!typed_x) return false;
-    const std::optional<std::int64_t> typed_y = ask_whole_number("Which y?", least, most);
-    if (!typed_y) return false;
-    const std::int64_t x = *typed_x, y = *typed_y;
-    const Rect b = bounds_of(*loc);
-    if (b[0] <= x && x <= b[1] && b[2] <= y && y <= b[3]) {
-        // A hero put inside a wall or on a thing could not walk or be reached.
-        if (const std::optional<std::string> why = jump_refusal(*loc, {static_cast<int>(x), static_cast<int>(y)})) {
-            say(*why);
-            return false;
-        }
-        place_player(*loc, {static_cast<int>(x), static_cast<int>(y)});
-        say("At " + py::str(x) + ", " + py::str(y) + ".");
-        return true;
-    }
-    say("That's outside " + loc->name() + ", which runs x " + std::to_string(b[0]) + " to " + std::to_string(b[1]) +
-        ", y " + std::to_string(b[2]) + " to " + std::to_string(b[3]) + ".");
-    return false;
+    // Each number outside the map is refused as it is typed and asked again; a tile nobody can
+    // stand on is refused with its y asked again.
+    std::optional<int> x, y;
+    const bool answered = dialog({
+        [&](bool) { return step_from(ask_coordinate("Which x?", loc, 'x', 0, x), x); },
+        [&](bool) {
+            for (;;) {
+                std::optional<int> typed = ask_coordinate("Which y?", loc, 'y', 0, y);
+                // A hero put inside a wall or on a thing could not walk or be reached.
+                const std::optional<std::string> why = typed ? jump_refusal(*loc, {*x, *typed}) : std::nullopt;
+                if (!why) return step_from(std::move(typed), y);
+                say(*why);
+            }
+        },
+    });
+    if (!answered) return false;
+    place_player(*loc, {*x, *y});
+    say("At " + std::to_string(*x) + ", " + std::to_string(*y) + ".");
+    return true;
 }
 
 bool new_world() {
     Json record = assets::load_json("blank_map.json");
-    // Escape on the name leaves, whatever name was refused before it.
-    Typed typed = ask_name("What is the new map called?");
-    while (typed && name_in_use(*typed)) {
-        say("There is already a map called " + *typed + ". Give the new one a name of its own.");
-        typed = ask_name("What is the new map called?");
-    }
-    if (!typed) return false;
-    const std::string name = *typed;
-    const std::optional<std::size_t> kind = menu({"A town", "A dungeon"}, "What kind of map is it?");
-    if (!kind) return false;
     std::vector<std::string> sizes;
     for (const MapSize& s : SIZES) sizes.emplace_back(s.label);
     sizes.emplace_back("A custom size");
-    const std::optional<std::size_t> size = menu(sizes, "How big is it?");
-    if (!size) return false;
-    int largest_x = 0, largest_y = 0;
-    if (*size < SIZES.size()) {
-        largest_x = largest_y = SIZES[*size].largest;
-    } else {
-        const std::optional<int> east = ask_extent("How far east does it go? The largest x.");
-        const std::optional<int> north = east ? ask_extent("How far north does it go? The largest y.") : std::nullopt;
-        if (!north) {
-            say("Cancelled.");
-            return false;
-        }
-        largest_x = *east;
-        largest_y = *north;
-    }
-    const std::optional<std::string> ground = pick_surface("What does the ground sound like?");
     std::vector<std::string> tracks;
     for (const std::string& t : sounds::all_music) tracks.push_back(track_name(t));
-    const std::optional<std::size_t> music = menu(tracks, "Which background music?");
-    if (!ground || !music) return false;
+    Typed name;
+    std::optional<std::size_t> kind, size, music;
+    std::optional<int> east, north;
+    std::optional<std::string> ground;
+    const auto custom = [&] { return *size == SIZES.size(); };
+    // Escape at a later question goes back to the one before it with its answer kept; the name
+    // refused as taken is asked again.
+    const bool answered = dialog({
+        [&](bool again) {
+            return step_from(ask_name_until(
+                                 "What is the new map called?",
+                                 [](const std::string& typed) -> std::optional<std::string> {
+                                     if (!name_in_use(typed)) return std::nullopt;
+                                     return "There is already a map called " + typed +
+                                            ". Give the new one a name of its own.";
+                                 },
+                                 again ? name : std::nullopt, again),
+                             name);
+        },
+        [&](bool) { return step_from(menu({"A town", "A dungeon"}, "What kind of map is it?", kind.value_or(0)), kind); },
+        [&](bool) { return step_from(menu(sizes, "How big is it?", size.value_or(0)), size); },
+        [&](bool) {
+            if (!custom()) return Step::skipped;
+            return step_from(ask_extent("How far east does it go? The largest x.", east), east);
+        },
+        [&](bool) {
+            if (!custom()) return Step::skipped;
+            return step_from(ask_extent("How far north does it go? The largest y.", north), north);
+        },
+        [&](bool) { return step_from(pick_surface("What does the ground sound like?", ground), ground); },
+        [&](bool) { return step_from(menu(tracks, "Which background music?", music.value_or(0)), music); },
+    });
+    if (!answered) {
+        say("Cancelled. No map was made.");
+        return false;
+    }
+    const int largest_x = custom() ? *east : SIZES[*size].largest;
+    const int largest_y = custom() ? *north : SIZES[*size].largest;
 
     const bool town = *kind == 0;
-    record["name"] = name;
+    record["name"] = *name;
     record["coords"] = Json::array({0, largest_x, 0, largest_y});
     record["town"] = town ? 1 : 0;
     record["dungeon"] = town ? 0 : 1;
@@ -135,7 +135,7 @@ bool new_world() {
     border_page(made);
     // The template's corner may be wall, so the hero goes to the first safe tile.
     place_player(made, start_tile(made, Tile{0, 0}));
-    say("Created " + name + " and moved you into it. Its settings are under This map.");
+    say("Created " + *name + " and moved you into it. Its settings are under This map.");
     return true;
 }
 

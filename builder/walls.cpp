@@ -79,10 +79,14 @@ const Json& walls_of(const grid_map& loc) {
 
 // ---- Regions
 
-std::optional<std::string> pick_surface(const std::string& prompt) {
+std::optional<std::string> pick_surface(const std::string& prompt, const std::optional<std::string>& current) {
     std::vector<std::string> labels;
-    for (const Surface& s : foot_dict()) labels.push_back(s.label);
-    const std::optional<std::size_t> chosen = menu(labels, prompt);
+    std::size_t at = 0;
+    for (const Surface& s : foot_dict()) {
+        if (current && s.key == *current) at = labels.size();
+        labels.push_back(s.label);
+    }
+    const std::optional<std::size_t> chosen = menu(labels, prompt, at);
     if (!chosen) return std::nullopt;
     return foot_dict()[*chosen].key;
 }
@@ -159,13 +163,19 @@ int merge_patches(grid_map& loc) {
 
 // ---- Wall names, descriptions and the outline flag
 
+namespace {
+
+// A wall furniture stands up for itself, the season's figures among it; it carries the
+// furniture's name ("Bed") and belongs to the furniture, not to the walls the designer drew.
+bool is_furniture(const Json& w) {
+    const Json* o = opts_of(w);
+    return o && o->contains("fixture") && py::truthy(o->at("fixture"));
+}
+
+}  // namespace
+
 std::vector<std::string> wall_name_presets(const grid_map& loc) {
-    // The walls that furniture stands up for itself carry the furniture's name ("Bed"); a designer
-    // naming a wall wants the names walls and regions were given.
-    const auto is_furniture = [](const Json& w) {
-        const Json* o = opts_of(w);
-        return o && o->contains("fixture") && py::truthy(o->at("fixture"));
-    };
+    // A designer naming a wall wants the names walls and regions were given.
     std::vector<std::string> out;
     for (const Json& w : walls_of(loc))
         if (!is_furniture(w)) out.push_back(name_of(w));
@@ -192,7 +202,7 @@ std::vector<std::string> wall_name_presets(const grid_map& loc) {
 
 std::optional<std::string> pick_shape_name(const std::string& kind, const grid_map& loc,
                                            const std::optional<std::string>& current) {
-    if (kind == "wall") return pick_name("What is the wall called?", wall_name_presets(loc));
+    if (kind == "wall") return pick_name("What is the wall called?", wall_name_presets(loc), "Type a different name", current);
     return ask_name("What is the region called?", current);
 }
 
@@ -364,14 +374,13 @@ std::string next_maze_label(const grid_map& loc) {
 std::optional<std::pair<Tile, Tile>> maze_ends(const grid_map& loc, const Rect& b, std::size_t how) {
     if (how == 0) return std::make_pair(Tile{b[0], b[2]}, Tile{b[1], b[3]});
     if (how == 1) return std::make_pair(Tile{b[0], b[3]}, Tile{b[1], b[2]});
-    const std::optional<int> sx = ask_coordinate("Start, which x?", &loc, 'x');
-    if (!sx) return std::nullopt;
-    const std::optional<int> sy = ask_coordinate("Start, which y?", &loc, 'y');
-    if (!sy) return std::nullopt;
-    const std::optional<int> ex = ask_coordinate("End, which x?", &loc, 'x');
-    if (!ex) return std::nullopt;
-    const std::optional<int> ey = ask_coordinate("End, which y?", &loc, 'y');
-    if (!ey) return std::nullopt;
+    // A dialog of four: Escape at one goes back to the one before it, which keeps its number.
+    std::optional<int> sx, sy, ex, ey;
+    if (!dialog({[&](bool) { return step_from(ask_coordinate("Start, which x?", &loc, 'x', 0, sx), sx); },
+                 [&](bool) { return step_from(ask_coordinate("Start, which y?", &loc, 'y', 0, sy), sy); },
+                 [&](bool) { return step_from(ask_coordinate("End, which x?", &loc, 'x', 0, ex), ex); },
+                 [&](bool) { return step_from(ask_coordinate("End, which y?", &loc, 'y', 0, ey), ey); }}))
+        return std::nullopt;
     return std::make_pair(Tile{*sx, *sy}, Tile{*ex, *ey});
 }
 
@@ -645,19 +654,31 @@ Json& shape_list(grid_map& loc, const std::string& kind) {
 bool add_shape(const std::string& kind, grid_map& loc) {
     grid_map* where = &loc;
     return start_corners(kind, [where, kind](Rect b) {
-        const std::optional<std::string> name = pick_shape_name(kind, *where);
-        if (!name || name->empty()) {
-            say("Cancelled. Nothing was added.");
+        // The corners walked are the answers before the name: Escape at the name keeps them, and
+        // Escape at the wall's shape goes back to its name.
+        std::optional<std::string> name;
+        std::optional<std::size_t> shape;
+        const bool has_inside = b[1] - b[0] >= 2 && b[3] - b[2] >= 2;
+        const bool answered = dialog({
+            [&](bool) { return step_from(pick_shape_name(kind, *where, name), name); },
+            [&](bool) {
+                if (kind != "wall" || !has_inside) return Step::skipped;
+                return step_from(menu({"Solid, filling the whole rectangle", "Outline only, with the inside left open"},
+                                      "How is the wall shaped?", shape.value_or(0)),
+                                 shape);
+            },
+        });
+        if (!answered) {
+            keep_the_corners();
+            say("Nothing was added yet.");
             return false;
         }
         Json& list = shape_list(*where, kind);
         list.push_back(Json::array({*name, {b[0], b[1], b[2], b[3]}}));
         Json& entry = list.back();
         if (kind == "wall") {
-            if (b[1] - b[0] >= 2 && b[3] - b[2] >= 2) {
-                if (menu({"Solid, filling the whole rectangle", "Outline only, with the inside left open"},
-                         "How is the wall shaped?") == 1u)
-                    entry.push_back({{"outline", true}});
+            if (has_inside) {
+                if (shape == 1u) entry.push_back({{"outline", true}});
             } else {
                 say("It is too small to have an inside, so it is solid.");
             }
@@ -771,9 +792,22 @@ bool shape_actions(grid_map& loc, const std::string& kind, Json& entry) {
     }
 }
 
+namespace {
+
+// The places in the list of the walls and regions the designer drew; furniture's walls are not
+// listed.
+std::vector<std::size_t> own_shapes(const Json& list) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!is_furniture(list[i])) out.push_back(i);
+    return out;
+}
+
+}  // namespace
+
 bool shapes_menu(grid_map& loc) {
     for (;;) {
-        const std::vector<std::string> kinds = {"Walls (" + std::to_string(shape_list(loc, "wall").size()) + ")",
+        const std::vector<std::string> kinds = {"Walls (" + std::to_string(own_shapes(shape_list(loc, "wall")).size()) + ")",
                                                 "Regions (" + std::to_string(shape_list(loc, "region").size()) + ")",
                                                 "Back"};
         const std::optional<std::size_t> which = menu(kinds, "Walls and regions on " + loc.name() + ".");
@@ -781,8 +815,9 @@ bool shapes_menu(grid_map& loc) {
         const std::string kind = *which == 0 ? "wall" : "region";
         for (;;) {
             Json& list = shape_list(loc, kind);
+            const std::vector<std::size_t> own = own_shapes(list);
             std::vector<std::string> shapes;
-            for (const Json& e : list) shapes.push_back(kind == "wall" ? wall_text(e) : region_text(e));
+            for (const std::size_t i : own) shapes.push_back(kind == "wall" ? wall_text(list[i]) : region_text(list[i]));
             enum class Extra { merge, remove_maze };
             KeyedLines<Extra> extras;
             if (kind == "wall") {
@@ -794,7 +829,7 @@ bool shapes_menu(grid_map& loc) {
                           shapes, extras);
             if (chosen.back()) break;
             if (chosen.thing) {
-                if (shape_actions(loc, kind, list[*chosen.thing])) return true;
+                if (shape_actions(loc, kind, list[own[*chosen.thing]])) return true;
             } else if (*chosen.extra == Extra::merge) {
                 merge_outlines(loc);
             } else {

@@ -19,7 +19,8 @@ namespace builder {
 // ---- Regions
 
 // A surface key of the footstep table, or nothing when backed out of.
-std::optional<std::string> pick_surface(const std::string& prompt);
+std::optional<std::string> pick_surface(const std::string& prompt,
+                                        const std::optional<std::string>& current = std::nullopt);
 // The entry's options record, added empty when it has none.
 Json& region_opts(Json& region);
 std::string region_text(const Json& region);

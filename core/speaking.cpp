@@ -35,9 +35,10 @@ bool types_a_character(const events::Event& e) {
     return !e.unicode.empty() && static_cast<unsigned char>(e.unicode[0]) >= 0x20 && e.unicode != "\x7f";
 }
 
-// The keys that begin a typed answer: a character, and Escape, which leaves the question.
+// The keys that begin a typed answer: a character, Escape, which leaves the question, and Enter,
+// which gives the answer (the one kept, or none, which is refused).
 bool begins_an_answer(const events::Event& e) {
-    return types_a_character(e) || e.key == SDLK_ESCAPE;
+    return types_a_character(e) || e.key == SDLK_ESCAPE || e.key == SDLK_RETURN || e.key == SDLK_KP_ENTER;
 }
 
 int hush_depth = 0;

@@ -75,8 +75,10 @@ PyValue text_box(const std::string& msg, const std::string& given_mode) {
     // A mode ending in "+back" is a question that may be left: Escape on an empty entry answers None.
     const bool leavable = given_mode.ends_with("+back");
     const std::string asked = leavable ? given_mode.substr(0, given_mode.size() - 5) : given_mode;
-    const bool may_be_empty = asked == "optional";
-    const std::string mode = asked == "str" || may_be_empty ? "alpha" : asked;
+    // "kept" is "text" that also takes an empty entry, for a question whose answer is kept unless
+    // another is typed.
+    const bool may_be_empty = asked == "optional" || asked == "kept";
+    const std::string mode = asked == "str" || asked == "optional" ? "alpha" : asked;
     // A key typed while a refusal is heard is the first of the next entry, as one typed while the
     // question is heard is: none is lost to the line.
     const auto refuse = [](const std::string& why) {

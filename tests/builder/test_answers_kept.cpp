@@ -187,6 +187,37 @@ TEST_F(AnswersKept, escape_pressed_while_the_builder_still_speaks_leaves_the_que
     EXPECT_TRUE(keys->finished());
 }
 
+// The key that cuts a line is the first of the answer after it, Enter as well as a letter: Enter
+// pressed while a refusal is heard answers the question asked again, which refuses it as empty.
+TEST_F(AnswersKept, enter_pressed_while_a_refusal_is_heard_is_the_first_key_of_the_answer_after_it) {
+    speak_through_the_fake_engine();
+    const std::string refusal =
+        "Fernhollow runs x 0 to 20, and an exit may stand one tile past its edge. -3 won't do.";
+    voice_test::cache_line(*engine, narrator_case(refusal), 1.0);
+    for (const char* q : {"Which x?", "Which y?", "Exit.", "You must enter something."})
+        voice_test::cache_line(*engine, q, 0.2);
+    pick({"Position", esc});
+    double enter_at = 0;
+    keys->after(0.3).type("-3").press(SDLK_RETURN).after(0.4).when([&] {
+        enter_at = game_clock::now();
+        return true;
+    }).press(SDLK_RETURN);
+    keys->after(0.5).type("5").press(SDLK_RETURN).after(0.3).type("6").press(SDLK_RETURN);
+    Json gate = exit_record();
+    gate["coords"] = {10, 10};
+    const Json left = builder::edit_exit(gate).record;
+    const std::optional<mixer::Action> play = mixer::last_play_of(narrator_case(refusal));
+    ASSERT_TRUE(play) << "the refusal was not heard through the voice";
+    EXPECT_TRUE(play->time < enter_at && enter_at < play->time + 1.0) << "Enter came after the refusal";
+    const std::vector<std::string> voiced = voice_test::speech_channel_plays();
+    const auto refused = std::find(voiced.begin(), voiced.end(), narrator_case(refusal));
+    ASSERT_NE(refused, voiced.end()) << ::testing::PrintToString(voiced);
+    EXPECT_NE(std::find(refused, voiced.end(), "You must enter something."), voiced.end())
+        << "the Enter was dropped: " << ::testing::PrintToString(voiced);
+    EXPECT_EQ(left.value("coords", Json()), Json({5, 6}));
+    EXPECT_TRUE(keys->finished());
+}
+
 TEST_F(AnswersKept, a_new_triggers_depth_is_held_to_the_map_from_its_first_tile) {
     // From 10, 12 facing up the trigger starts at 10, 13: y runs to 20, so 8 tiles deep at most.
     grid_map& loc = world_list[0];
@@ -226,17 +257,21 @@ TEST_F(AnswersKept, a_message_of_digits_is_taken) {
 }
 
 TEST_F(AnswersKept, escape_at_a_custom_map_size_or_a_new_quests_title_says_cancelled) {
+    // Each Escape goes back to the question before, the menus among them left by Escape too, until
+    // the first is left: only then is it cancelled, once.
     struct Case {
         const char* what;
         Picks picks;
-        std::vector<std::string> typed;  // before the Escape
+        std::vector<std::string> typed;  // before the Escapes
+        int escapes;                     // at the typed questions
         std::function<bool()> run;       // whether anything was made
     };
     Json mira = villager();
     const Case cases[] = {
-        {"the custom map's east", {"A town", "A custom size"}, {"Hollow"}, [] { return builder::new_world(); }},
-        {"the custom map's north", {"A town", "A custom size"}, {"Hollow", "30"}, [] { return builder::new_world(); }},
-        {"the quest's title", {"A fetch quest"}, {}, [&] {
+        {"the custom map's east", {"A town", "A custom size", esc, esc}, {"Hollow"}, 2, [] { return builder::new_world(); }},
+        {"the custom map's north", {"A town", "A custom size", esc, esc}, {"Hollow", "30"}, 3,
+         [] { return builder::new_world(); }},
+        {"the quest's title", {"A fetch quest", esc}, {}, 1, [&] {
              builder::edit_quest(mira);
              return mira.contains("quest");
          }},
@@ -245,7 +280,7 @@ TEST_F(AnswersKept, escape_at_a_custom_map_size_or_a_new_quests_title_says_cance
         lines.clear();
         pick(c.picks);
         for (const std::string& t : c.typed) type(t);
-        keys->press(SDLK_ESCAPE);
+        for (int i = 0; i < c.escapes; ++i) keys->press(SDLK_ESCAPE);
         EXPECT_FALSE(c.run()) << c.what;
         EXPECT_EQ(times_heard("Cancelled."), 1) << c.what << ": " << ::testing::PrintToString(lines);
         EXPECT_TRUE(keys->finished()) << c.what;

@@ -88,11 +88,14 @@ TEST_F(Catalogs, a_weapon_added_stocked_chested_edited_and_renamed_is_found_unde
     EXPECT_EQ(builder::catalog_exports().at("weapons.json")[2], axe);
     EXPECT_TRUE(builder::other_uses("a war axe").empty());
 
-    // A rename to a name the catalog has, in other letter case, is refused; to itself, nothing.
+    // A rename to a name the catalog has, in other letter case, is refused and asked again; left
+    // then, the name stays.
     answer({});
     type("A Dagger");
-    EXPECT_EQ(builder::rename_item(weapons(), *tables::weapon_list[2]), std::optional<bool>(false));
-    EXPECT_TRUE(said("Another weapon already has that name."));
+    keys->press(SDLK_ESCAPE);
+    EXPECT_EQ(builder::rename_item(weapons(), *tables::weapon_list[2]), std::nullopt);
+    EXPECT_TRUE(said("Another weapon is already called A Dagger. Give it a name of its own."));
+    EXPECT_EQ(tables::weapon_list[2]->at("name"), "a battle axe");
 }
 
 TEST_F(Catalogs, an_item_still_named_somewhere_stays_and_one_only_held_goes_with_its_copies) {

@@ -127,8 +127,10 @@ TEST_F(ChestPage,
         if (c.reply) answer_yes({*c.reply});
         keys->type(c.x).press(SDLK_RETURN);
         if (c.y) keys->type(c.y).press(SDLK_RETURN);
-        // A coordinate refused is asked again; Escape leaves the position as it was.
+        // A coordinate refused is asked again; Escape leaves the position as it was, at the y by
+        // way of the x, which it goes back to.
         if (c.said && std::string(c.said).ends_with("won't do.")) keys->press(SDLK_ESCAPE);
+        if (c.said && c.y && std::string(c.said).ends_with("won't do.")) keys->press(SDLK_ESCAPE);
         const std::size_t asked = questions.size();
         builder::edit_position(*c.thing, c.thing == &d ? &self : nullptr);
         const std::string typed = std::string(c.x) + ", " + (c.y ? c.y : "not asked");
@@ -143,15 +145,20 @@ TEST_F(ChestPage,
 }
 
 TEST_F(ChestPage, the_size_line_stores_only_what_is_not_one_tile) {
+    // At 3, 4 on a hall of x 0 to 9 a chest can be 7 wide at most: 8 is not offered.
     Json d = chest_record();
-    answer({7, 1});
+    answer({6, 1});
     builder::edit_size(d);
-    EXPECT_EQ(d.at("size"), Json({8, 1}));
-    EXPECT_EQ(builder::size_text(d), "8 wide by 1 deep");
-    answer({2, std::nullopt});
+    EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"1, current", "2", "3", "4", "5", "6", "Another amount"}));
+    EXPECT_EQ(d.at("size"), Json({6, 1}));
+    EXPECT_EQ(builder::size_text(d), "6 wide by 1 deep");
+    // Escape at the depth goes back to the width, which keeps the 2 just given; Escape there
+    // keeps the old size.
+    answer({2, std::nullopt, std::nullopt});
     builder::edit_size(d);
-    EXPECT_EQ(d.at("size"), Json({8, 1})) << "backing out of the depth keeps the old size";
-    EXPECT_EQ(shown.back().entries[0], "1, current");
+    EXPECT_EQ(d.at("size"), Json({6, 1})) << "backing out of the depth keeps the old size";
+    EXPECT_EQ(shown[shown.size() - 2].entries[0], "1, current");
+    EXPECT_EQ(shown.back().entries[1], "2, current");
     answer({1, 1});
     builder::edit_size(d);
     EXPECT_FALSE(d.contains("size"));

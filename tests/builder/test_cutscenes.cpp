@@ -156,7 +156,8 @@ TEST_F(Cutscenes, a_teleport_keeps_its_destination_until_a_new_one_is_whole) {
     Json& steps = scene["steps"];
     // The step, Change it; each time Destination and Cellar, then: Escape at "Where in Cellar?";
     // Type the coordinates, an x far off; Type the coordinates, Escape on the x; Type the
-    // coordinates, an x and Escape on the y. Then Done, Back.
+    // coordinates, an x and Escape on the y, which goes back to the x, then Escape there. Then
+    // Done, Back.
     answer({1, 1,
             1, 2, std::nullopt,
             1, 2, 3,
@@ -165,7 +166,7 @@ TEST_F(Cutscenes, a_teleport_keeps_its_destination_until_a_new_one_is_whole) {
             2, -1});
     // The far x is asked again and left by Escape.
     keys->type("999").press(SDLK_RETURN).press(SDLK_ESCAPE).press(SDLK_ESCAPE).type("3").press(SDLK_RETURN).press(
-        SDLK_ESCAPE);
+        SDLK_ESCAPE).press(SDLK_ESCAPE);
     EXPECT_FALSE(builder::steps_page(steps, scene, "Away"));
     EXPECT_EQ(steps[0], before);
     EXPECT_TRUE(said("Cellar runs x 0 to 20. 999 won't do."));

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "audio/sounds.h"
 #include "builder/monsters.h"
 #include "builder/place_settings.h"
 #include "builder/triggers.h"
@@ -72,7 +73,8 @@ std::map<std::string, std::string> questions_in_the_code() {
 }
 
 // One question and the keys that reach it from its page. A step that begins with ">" chooses the
-// menu entry that begins with the rest, by ear; "^" is Escape; any other is typed and entered.
+// menu entry that begins with the rest, by ear; "^" is Escape; "=" is Enter alone, which takes the
+// entry a menu opens on or the answer a typed question keeps; any other is typed and entered.
 struct Question {
     std::string what;
     const char* page;
@@ -99,12 +101,20 @@ struct Question {
     int opens = 1;
     // The row is played with a script written for triggers to run.
     bool a_script_written = false;
+    // The earlier questions of its dialog an Escape at the question goes back through, each then
+    // left by an Escape of its own.
+    int back = 0;
 };
 
 // The manager as a designer opens it with the builder's key, on Fernhollow at 10, 12 facing north.
 const char* const kManager = "manager";
 // How many reads of the keys a step waits for what it waits for.
 constexpr int kPatience = 3000;
+
+// A name one letter longer than any name the builder takes.
+const char* const kTooLong = "The long and winding road that leads from the hills to the se";
+const char* const kTooLongRefusal =
+    "A name is at most 60 letters long, so that a list can say it; that one has 61. Type a shorter one.";
 
 const std::vector<Question>& page_questions() {
     static const std::vector<Question> all = {
@@ -113,11 +123,11 @@ const std::vector<Question>& page_questions() {
         {.what = "the exit's x", .page = "exit", .reach = {">Position"}, .field = "/coords", .bad = "22", .good = "5",
          .then = {"6"}},
         {.what = "the exit's y", .page = "exit", .reach = {">Position", "5"}, .field = "/coords", .bad = "-2",
-         .good = "6"},
+         .good = "6", .back = 1},
         {.what = "the exit's width", .page = "exit", .reach = {">Size", ">Another amount"}, .field = "/size",
          .bad = "30", .good = "2", .then = {">Another amount", "3"}},
         {.what = "the exit's depth", .page = "exit", .reach = {">Size", ">2", ">Another amount"}, .field = "/size",
-         .bad = "0", .good = "3"},
+         .bad = "0", .good = "3", .back = 1},
         {.what = "the exit's opening hour", .page = "exit", .reach = {">Opening hours", ">Choose the hours"},
          .field = "/open_time", .menu_only = true},
         {.what = "the exit's closing hour", .page = "exit", .reach = {">Opening hours", ">Choose the hours", ">7 AM"},
@@ -127,7 +137,8 @@ const std::vector<Question>& page_questions() {
         {.what = "the exit's arrival x", .page = "exit", .reach = {">Destination", ">Type the map", ">Fernhollow"},
          .field = "/dx", .bad = "21", .good = "7", .then = {"8"}},
         {.what = "the exit's arrival y", .page = "exit",
-         .reach = {">Destination", ">Type the map", ">Fernhollow", "7"}, .field = "/dy", .bad = "40", .good = "8"},
+         .reach = {">Destination", ">Type the map", ">Fernhollow", "7"}, .field = "/dy", .bad = "40", .good = "8",
+         .back = 1},
         {.what = "the NPC's name", .page = "npc", .reach = {">Name"}, .field = "/name"},
         {.what = "a new line of the NPC's", .page = "npc", .reach = {">What they say", ">Add a line"},
          .field = "/talk", .leave = 2},
@@ -141,12 +152,13 @@ const std::vector<Question>& page_questions() {
          .menu_only = true},
         {.what = "how far the NPC wanders", .page = "npc",
          .reach = {">Wandering", ">Wanders around", ">Another amount"}, .field = "/wander"},
-        {.what = "a new quest's title", .page = "npc", .reach = {">Quest", ">A fetch quest"}, .field = "/quest"},
+        {.what = "a new quest's title", .page = "npc", .reach = {">Quest", ">A fetch quest"}, .field = "/quest",
+         .back = 1},
         {.what = "a new quest's item", .page = "npc", .reach = {">Quest", ">A fetch quest", "Moss for the well"},
-         .field = "/quest"},
+         .field = "/quest", .back = 2},
         {.what = "a new quest's price", .page = "npc",
          .reach = {">Quest", ">A fetch quest", "Moss for the well", "a well moss", ">Another amount"},
-         .field = "/quest", .bad = "99999", .good = "40", .then = {"^"}},
+         .field = "/quest", .bad = "99999", .good = "40", .then = {"^"}, .back = 3},
         {.what = "a quest's title", .page = "quest giver", .reach = {">Quest", ">Title"}, .field = "/quest/name",
          .leave = 2},
         {.what = "what a quest giver asks", .page = "quest giver", .reach = {">Quest", ">What they ask"},
@@ -191,19 +203,31 @@ const std::vector<Question>& page_questions() {
         {.what = "a hidden find's x", .page = "hidden find", .reach = {">Position"}, .field = "/coords", .bad = "25",
          .good = "7", .then = {"9"}},
         {.what = "a hidden find's y", .page = "hidden find", .reach = {">Position", "7"}, .field = "/coords",
-         .bad = "-1", .good = "9"},
+         .bad = "-1", .good = "9", .back = 1},
         {.what = "a new map's name", .page = "map", .reach = {}, .leave = 0},
         {.what = "a new map's name after a name taken", .page = "map", .reach = {"Fernhollow"}, .bad = "Fernhollow",
-         .good = "Hollow", .then = {"^"}, .made = false, .leave = 0,
+         .good = "Hollow", .then = {"^", "^"}, .made = false, .leave = 0,
          .refusal = "There is already a map called Fernhollow. Give the new one a name of its own."},
         {.what = "a new custom map's east", .page = "map", .reach = {"Hollow", ">A town", ">A custom size"},
-         .bad = "0", .good = "30", .then = {"^"}, .made = false, .leave = 0},
+         .bad = "0", .good = "30", .then = {"^", "^", "^", "^", "^"}, .made = false, .leave = 0, .back = 3},
         {.what = "a new custom map's north", .page = "map", .reach = {"Hollow", ">A town", ">A custom size", "30"},
-         .bad = "500", .good = "30", .then = {"^"}, .made = false, .leave = 0},
+         .bad = "500", .good = "30", .then = {"^", "^", "^", "^", "^", "^"}, .made = false, .leave = 0, .back = 4},
         {.what = "a new monster's name", .page = "family", .reach = {">Add another to this family"}},
+        {.what = "the exit's x, typed in letters", .page = "exit", .reach = {">Position"}, .field = "/coords",
+         .bad = "abc", .good = "5", .then = {"6"}},
+        {.what = "the chest's gold, typed as a fraction", .page = "chest",
+         .reach = {">Contents", ">Gold", ">Another amount"}, .field = "/type", .bad = "2.5", .good = "75"},
+        {.what = "a new map's name, asked again once its kind was left", .page = "map", .reach = {"Hollow", "^"},
+         .leave = 0},
+        {.what = "a new map's name, too long", .page = "map", .reach = {}, .bad = kTooLong, .good = "Hollow",
+         .then = {"^", "^"}, .made = false, .leave = 0, .refusal = kTooLongRefusal},
+        {.what = "the chest's typed name, too long", .page = "chest", .reach = {">Name", ">Type a different name"},
+         .field = "/name", .bad = kTooLong, .good = "Reed basket", .refusal = kTooLongRefusal},
+        {.what = "the NPC's name, too long", .page = "npc", .reach = {">Name"}, .field = "/name", .bad = kTooLong,
+         .good = "Mirabel", .refusal = kTooLongRefusal},
         {.what = "a new trigger's depth", .page = "trigger",
          .reach = {">Place a new invisible trigger", ">1", ">Another amount"}, .bad = "21", .good = "8",
-         .then = {">Done"}, .made = false},
+         .then = {">Done"}, .made = false, .back = 1},
 
         {.what = "a monster's hit points, at its menu", .page = kManager,
          .reach = {">Monsters", ">Slime", ">Green Slime", ">Hit points"}, .field = "/monsters/slime/0",
@@ -229,11 +253,11 @@ const std::vector<Question>& page_questions() {
          .reach = {">Items and gear", ">Bag items", ">a moss tonic", ">Name"}, .field = "/bag"},
         {.what = "a new bag item's name", .page = kManager, .reach = {">Items and gear", ">Bag items", ">Add a new"},
          .field = "/bag", .bad = "a moss tonic", .good = "a reed flute", .then = {"^"},
-         .refusal = "Cancelled. It needs a name nothing else of this kind has.", .again = false},
+         .refusal = "Another bag item is already called a moss tonic. Give it a name of its own."},
         {.what = "a copy of a bag item's name", .page = kManager,
          .reach = {">Items and gear", ">Bag items", ">a moss tonic", ">Make a copy"}, .field = "/bag",
          .bad = "a moss tonic", .good = "a moss draught",
-         .refusal = "Cancelled. It needs a name nothing else of this kind has.", .again = false},
+         .refusal = "Another bag item is already called a moss tonic. Give it a name of its own."},
         {.what = "a weapon's attack bonus", .page = kManager,
          .reach = {">Items and gear", ">Weapons", ">a rusty sword", ">Attack bonus", ">Another number"},
          .field = "/weapons/0/str"},
@@ -269,7 +293,7 @@ const std::vector<Question>& page_questions() {
         {.what = "a cutscene teleport's y", .page = kManager,
          .reach = {">Cutscenes", ">Dawn", ">Steps", ">5:", ">Change it", ">Destination", ">Fernhollow",
                    ">Type the coordinates", "6"},
-         .field = "/scenes/0/steps/4", .bad = "-3", .good = "7"},
+         .field = "/scenes/0/steps/4", .bad = "-3", .good = "7", .back = 1},
         {.what = "a typed rank", .page = kManager,
          .reach = {">Cutscenes", ">Dawn", ">Steps", ">6:", ">Change it", ">Type a rank"},
          .field = "/scenes/0/steps/5"},
@@ -294,12 +318,26 @@ const std::vector<Question>& page_questions() {
         {.what = "a cutscene's tile y", .page = kManager,
          .reach = {">Cutscenes", ">Dawn", ">Trigger", ">When the player steps on a tile", ">Type the coordinates",
                    "4"},
-         .field = "/scenes/0/trigger", .bad = "21", .good = "5"},
+         .field = "/scenes/0/trigger", .bad = "21", .good = "5", .back = 1},
         {.what = "a cutscene's area", .page = kManager,
          .reach = {">Cutscenes", ">Dawn", ">Trigger", ">When the player steps in an area", ">Type the area"},
          .field = "/scenes/0/trigger", .bad = "-1", .good = "2", .then = {"4", "2", "4"}},
         {.what = "a new cutscene's name", .page = kManager, .reach = {">Cutscenes", ">A new cutscene"},
          .field = "/scenes"},
+        {.what = "a new cutscene's name, taken", .page = kManager, .reach = {">Cutscenes", ">A new cutscene"},
+         .field = "/scenes", .bad = "dawn", .good = "Dusk",
+         .refusal = "There is already a cutscene called dawn. Give it a name of its own."},
+        {.what = "a cutscene's name, too long", .page = kManager, .reach = {">Cutscenes", ">Dawn", ">Rename it"},
+         .field = "/scenes/0/name", .bad = kTooLong, .good = "Dusk", .refusal = kTooLongRefusal},
+        {.what = "a bag item's name, too long", .page = kManager,
+         .reach = {">Items and gear", ">Bag items", ">a moss tonic", ">Name"}, .field = "/bag", .bad = kTooLong,
+         .good = "a moss draught", .then = {">Yes"}, .refusal = kTooLongRefusal},
+        {.what = "a monster's name, too long", .page = kManager,
+         .reach = {">Monsters", ">Slime", ">Green Slime", ">Name"}, .field = "/monsters/slime", .bad = kTooLong,
+         .good = "Pale Slime", .refusal = kTooLongRefusal},
+        {.what = "a journal quest's name, too long", .page = kManager, .reach = {">Quests", ">The lost ring", ">Name"},
+         .field = "/quests/1/name", .bad = kTooLong, .good = "The found ring", .then = {">Yes"},
+         .refusal = kTooLongRefusal},
         {.what = "a cutscene's name", .page = kManager, .reach = {">Cutscenes", ">Dawn", ">Rename it"},
          .field = "/scenes/0/name"},
 
@@ -354,17 +392,17 @@ const std::vector<Question>& page_questions() {
                     "its own."},
         {.what = "a new family's name", .page = kManager, .reach = {">Monsters", ">Add a new family"},
          .field = "/monsters", .bad = "slime", .good = "goblin", .then = {"^"}, .made = false,
-         .refusal = "Cancelled. It needs a name no other family has.", .again = false},
+         .refusal = "There is already a family called slime. Give the new one a name of its own."},
         {.what = "a new family's first monster", .page = kManager,
          .reach = {">Monsters", ">Add a new family", "goblin"}, .field = "/monsters"},
 
         {.what = "a journal quest's name", .page = kManager, .reach = {">Quests", ">The lost ring", ">Name"},
          .field = "/quests/1/name"},
         {.what = "a new journal quest's name", .page = kManager, .reach = {">Quests", ">Add a new quest"},
-         .field = "/quests", .bad = "The lost ring", .good = "A new task", .then = {"^"}, .made = false,
-         .refusal = "Cancelled. It needs a name no other quest has.", .again = false},
+         .field = "/quests", .bad = "The lost ring", .good = "A new task", .then = {"^", "^"}, .made = false,
+         .refusal = "There is already a quest called The lost ring. Give the new one a name of its own."},
         {.what = "a new journal quest's first entry", .page = kManager,
-         .reach = {">Quests", ">Add a new quest", "A new task"}, .field = "/quests"},
+         .reach = {">Quests", ">Add a new quest", "A new task"}, .field = "/quests", .back = 1},
         {.what = "a new stage's journal entry", .page = kManager,
          .reach = {">Quests", ">The lost ring", ">Add a stage"}, .field = "/quests/1"},
         {.what = "a stage's journal entry", .page = kManager,
@@ -377,7 +415,7 @@ const std::vector<Question>& page_questions() {
         {.what = "where to go on this map, x", .page = kManager, .reach = {">Maps and travel", ">Go to coordinates"},
          .field = "/hero"},
         {.what = "where to go on this map, y", .page = kManager,
-         .reach = {">Maps and travel", ">Go to coordinates", "5"}, .field = "/hero"},
+         .reach = {">Maps and travel", ">Go to coordinates", "5"}, .field = "/hero", .back = 1},
         {.what = "the hour of the game clock", .page = kManager,
          .reach = {">Maps and travel", ">Set the time of day", ">A specific hour"}, .field = "/hero",
          .menu_only = true},
@@ -444,15 +482,15 @@ const std::vector<Question>& page_questions() {
         {.what = "a maze's start y", .page = kManager,
          .reach = {">Place something new", ">A maze", ">Mark this corner", ">Mark this corner", ">Maps and travel",
                    ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner", ">Type the start", "10"},
-         .field = "/maps/0/walls", .opens = 6},
+         .field = "/maps/0/walls", .opens = 6, .back = 1},
         {.what = "a maze's end x", .page = kManager,
          .reach = {">Place something new", ">A maze", ">Mark this corner", ">Mark this corner", ">Maps and travel",
                    ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner", ">Type the start", "10", "12"},
-         .field = "/maps/0/walls", .opens = 6},
+         .field = "/maps/0/walls", .opens = 6, .back = 2},
         {.what = "a maze's end y", .page = kManager,
          .reach = {">Place something new", ">A maze", ">Mark this corner", ">Mark this corner", ">Maps and travel",
                    ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner", ">Type the start", "10", "12", "14"},
-         .field = "/maps/0/walls", .bad = "21", .good = "16", .then = {"^"}, .made = false, .opens = 6},
+         .field = "/maps/0/walls", .bad = "21", .good = "16", .then = {"^"}, .made = false, .opens = 6, .back = 3},
         {.what = "a maze's walls' name", .page = kManager,
          .reach = {">Place something new", ">A maze", ">Mark this corner", ">Mark this corner", ">Maps and travel",
                    ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner", ">From the bottom left"},
@@ -489,6 +527,84 @@ const std::vector<Question>& every_question() {
     return all;
 }
 
+// Where the builder's code asks a dialog of several questions: every call of `dialog`.
+std::set<std::string> dialogs_in_the_code() {
+    std::set<std::string> out;
+    const std::regex call(R"(\bdialog\()");
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(GRAVINDOR_SOURCE_DIR) / "builder")) {
+        if (e.path().extension() != ".cpp") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        unsigned n = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++n;
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first == 0 || first == std::string::npos || line.compare(first, 2, "//") == 0) continue;
+            if (std::regex_search(line, call)) out.insert(site(e.path().filename().string(), n));
+        }
+    }
+    return out;
+}
+
+// A dialog of several questions reached from its page, with a designer's answer to each question
+// in the order they are asked, and what the page leaves (or the lines heard) holding once every
+// answer was kept. "%n" in an answer is the number of the run, so a map made by one run leaves
+// the next its name.
+struct Dialog {
+    std::string what;
+    const char* page;
+    std::vector<std::string> reach;
+    std::vector<std::string> answers;
+    std::vector<std::string> holds;
+    // After the last answer, until the page is back.
+    std::vector<std::string> then = {};
+    int leave = 1;
+    int opens = 1;
+    // The page closes by itself after the last answer, as the manager does once the hero is moved.
+    bool closes = false;
+};
+
+const std::vector<Dialog>& every_dialog() {
+    static const std::vector<Dialog> all = {
+        {.what = "a new map of a size typed", .page = "map", .reach = {},
+         .answers = {"Ashford%n", ">A dungeon", ">A custom size", "30", "25", ">Shallow water", "="},
+         .holds = {"\"name\":\"Ashford%n\"", "\"coords\":[0,30,0,25]", "\"dungeon\":1", "water 1.ogg"},
+         .then = {">No border"}, .leave = 0},
+        {.what = "a new map of a size listed", .page = "map", .reach = {},
+         .answers = {"Ashford%n", ">A town", ">Medium", ">Shallow water", "="},
+         .holds = {"\"name\":\"Ashford%n\"", "\"coords\":[0,30,0,30]", "\"town\":1", "water 1.ogg"},
+         .then = {">No border"}, .leave = 0},
+        {.what = "a new wall after its four corners", .page = kManager,
+         .reach = {">Place something new", ">A wall", ">Mark this corner", ">Mark this corner", ">Maps and travel",
+                   ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner"},
+         .answers = {">Old wall", ">Outline only"}, .holds = {"[\"Old wall\",[10,14,12,16],{\"outline\":true}]"},
+         .opens = 6},
+        {.what = "where to go on this map", .page = kManager, .reach = {">Maps and travel", ">Go to coordinates"},
+         .answers = {"5", "7"}, .holds = {"\"coords\":[5,7]"}, .closes = true},
+        {.what = "an exit's position", .page = "exit", .reach = {">Position"}, .answers = {"5", "6"},
+         .holds = {"\"coords\":[5,6]"}},
+        {.what = "an exit's size", .page = "exit", .reach = {">Size"}, .answers = {">2", ">3"},
+         .holds = {"\"size\":[2,3]"}},
+        {.what = "a new fetch quest", .page = "npc", .reach = {">Quest"},
+         .answers = {">A fetch quest", "Moss for the well", "a well moss", ">50"},
+         .holds = {"\"name\":\"Moss for the well\"", "\"item\":\"a well moss\""}, .then = {"^"}},
+        {.what = "a cutscene's area, typed", .page = kManager,
+         .reach = {">Cutscenes", ">Dawn", ">Trigger", ">When the player steps in an area", ">Type the area"},
+         .answers = {"2", "4", "3", "5"}, .holds = {"\"coords\":[2,4,3,5]"}},
+        {.what = "a maze's ends, typed", .page = kManager,
+         .reach = {">Place something new", ">A maze", ">Mark this corner", ">Mark this corner", ">Maps and travel",
+                   ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner", ">Type the start"},
+         .answers = {"10", "12", "14", "16"}, .holds = {"It starts at 10, 12 and ends at 14, 16."},
+         .then = {">hedge", ">One route only", ">No", ">A new random maze", ">Cancel"}, .opens = 6},
+        {.what = "a new journal quest", .page = kManager, .reach = {">Quests", ">Add a new quest"},
+         .answers = {"A new task", "I must find the task."},
+         .holds = {"{\"name\":\"A new task\",\"1\":\"I must find the task.\"}"}, .then = {"^"}},
+        {.what = "a new invisible trigger's size", .page = "trigger", .reach = {">Place a new invisible trigger"},
+         .answers = {">2", ">3"}, .holds = {"At 10, 13 to 11, 15."},
+         .then = {">Actions", ">Add an action", ">Say something", "Hello.", "^", ">Done"}},
+    };
+    return all;
+}
+
 class EveryQuestion : public Builder {
   protected:
     void SetUp() override {
@@ -499,6 +615,10 @@ class EveryQuestion : public Builder {
         add_map("The wilds", {{"coords", {0, 20, 0, 20}}, {"overworld", 1}});
         builder::question_asked = [this](const std::source_location& at, const std::string& prompt) {
             asked.push_back({site(at.file_name(), at.line()), prompt, lines.size(), keys->delivered_steps()});
+        };
+        builder::dialog_step = [this](const std::source_location& at, std::size_t step, std::size_t count,
+                                      bool again) {
+            walked.push_back({site(at.file_name(), at.line()), step, count, again, keys->delivered_steps()});
         };
     }
     void TearDown() override {
@@ -520,6 +640,7 @@ class EveryQuestion : public Builder {
     // maps and in the game's lists one of each thing the pages edit.
     static void furnish() {
         stand(0, {10, 12});
+        sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
         player.time = {6, 0};
         grid_map& here = world_list[0];
         here.field("walls") = Json::array({Json::array({"Old wall", {2, 6, 18, 18}})});
@@ -646,8 +767,11 @@ class EveryQuestion : public Builder {
         keys->fail_when_exhausted_after(2000);
         lines.clear();
         asked.clear();
+        walked.clear();
         leaving = false;
         closed_at_escape.reset();
+        // A walk a question before left half done is no walk of this one.
+        builder::new_game();
         furnish();
         if (q.a_script_written)
             triggers::script("ring_bell", [](const gravindor::TriggerApi&) { return false; });
@@ -679,6 +803,8 @@ class EveryQuestion : public Builder {
                 test_support::pick_by_ear(*keys, lines, s.substr(1), pressing);
             } else if (s == "^") {
                 keys->after(0.5).when(ready).press(SDLK_ESCAPE);
+            } else if (s == "=") {
+                keys->after(0.5).when(ready).press(SDLK_RETURN);
             } else {
                 keys->after(0.5).type(s);
                 keys->after(0.2).when(ready).press(SDLK_RETURN);
@@ -762,6 +888,7 @@ class EveryQuestion : public Builder {
             keys->after_reads(1).when(escape).press(SDLK_ESCAPE);
         else
             keys->after(0.5).when(escape).press(SDLK_ESCAPE);
+        for (int i = 0; i < q.back; ++i) keys->after(0.5).press(SDLK_ESCAPE);
         leave(q);
         std::string why;
         const std::optional<Json> ran = run_on_keys(q, why);
@@ -837,6 +964,78 @@ class EveryQuestion : public Builder {
         return ::testing::AssertionSuccess();
     }
 
+    // The dialog answered up to its question `later`, Escape pressed there (after its line, or
+    // while the builder still speaks), then Enter at the question it goes back to, and the rest
+    // answered: the question before it is asked again, and what the page leaves holds every answer.
+    ::testing::AssertionResult escape_goes_back(const Dialog& d, std::size_t later, bool while_speaking) {
+        const Question q{.what = d.what, .page = d.page, .reach = d.reach, .leave = d.leave, .opens = d.opens};
+        static int runs = 0;
+        const std::string run_number = std::to_string(++runs);
+        const auto numbered = [&](std::vector<std::string> v) {
+            for (std::string& a : v)
+                if (const std::size_t at = a.find("%n"); at != std::string::npos) a.replace(at, 2, run_number);
+            return v;
+        };
+        const std::vector<std::string> answers = numbered(d.answers), holds = numbered(d.holds);
+        fresh_keys(q);
+        window::speech = nullptr;
+        steps(d.reach);
+        const std::vector<std::string> before(answers.begin(), answers.begin() + static_cast<long>(later));
+        if (while_speaking && before.empty()) voice_on();
+        steps(before, [this, while_speaking] {
+            if (while_speaking) voice_on();
+        });
+        escaped_at.reset();
+        auto reads = std::make_shared<int>(0);
+        const auto escape = [this, while_speaking, reads] {
+            if (++*reads > kPatience) throw events::ScriptExhausted{"the builder said nothing after the key"};
+            if (while_speaking && !(window::speech && window::speech->busy())) return false;
+            escaped_at = keys->delivered_steps();
+            return true;
+        };
+        if (while_speaking)
+            keys->after_reads(1).when(escape).press(SDLK_ESCAPE);
+        else
+            keys->after(0.5).when(escape).press(SDLK_ESCAPE);
+        keys->after(0.5).when([this] {
+            window::speech = nullptr;
+            return true;
+        }).press(SDLK_RETURN);
+        steps(std::vector<std::string>(answers.begin() + static_cast<long>(later), answers.end()));
+        steps(d.then);
+        if (!d.closes) leave(q);
+        std::string why;
+        const std::optional<Json> ran = run_on_keys(q, why);
+        window::speech = nullptr;
+        if (!ran) return ::testing::AssertionFailure() << why;
+        if (!(d.closes ? keys->finished() : all_keys_read(q)))
+            return ::testing::AssertionFailure() << "keys left over: " << heard_lines();
+        // The step asked after the Escape: the one before, again.
+        const auto after_escape = std::find_if(walked.begin(), walked.end(), [&](const Walked& w) {
+            return escaped_at && w.steps > *escaped_at;
+        });
+        if (after_escape == walked.end() || !after_escape->again)
+            return ::testing::AssertionFailure() << "the question before was not asked again: " << heard_lines();
+        const std::string dump = ran->dump();
+        for (const std::string& h : holds) {
+            const bool heard = std::any_of(lines.begin(), lines.end(),
+                                           [&](const std::string& l) { return l.find(h) != std::string::npos; });
+            if (dump.find(h) == std::string::npos && !heard)
+                return ::testing::AssertionFailure() << h << " lost: " << dump << heard_lines();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Each step of a dialog as it was asked: the dialog's site, the step, how many it has, whether
+    // it was asked again, and how many steps of the script had been read.
+    struct Walked {
+        std::string where;
+        std::size_t step, count;
+        bool again;
+        std::size_t steps;
+    };
+    std::vector<Walked> walked;
+
     // Each question as it was asked: its site, its words and how many lines had been said before.
     struct Asked {
         std::string where;
@@ -874,6 +1073,45 @@ TEST_F(EveryQuestion, a_bad_answer_is_refused_with_its_reach_and_what_was_typed_
             EXPECT_TRUE(refuses_and_keeps(q)) << q.what;
         }
     }
+}
+
+TEST_F(EveryQuestion, escape_at_a_later_question_of_a_dialog_goes_back_to_the_one_before_keeping_every_answer) {
+    make_the_fake_voice();
+    // Each dialog in the builder's code, its sites reached; at each later question, after its line
+    // and while the builder still speaks, Escape keeps every answer before it.
+    std::set<std::string> reached, kept;
+    std::map<std::string, std::size_t> questions;
+    for (const Dialog& d : every_dialog()) {
+        bool all_kept = true;
+        for (std::size_t later = 1; later < d.answers.size(); ++later)
+            for (const bool while_speaking : {false, true}) {
+                const ::testing::AssertionResult r = escape_goes_back(d, later, while_speaking);
+                EXPECT_TRUE(r) << d.what << ", Escape at question " << later + 1
+                               << (while_speaking ? ", while the builder speaks" : ", after its line");
+                all_kept = all_kept && r;
+                for (const Walked& w : walked) {
+                    reached.insert(w.where);
+                    questions[w.where] = std::max(questions[w.where], w.count);
+                }
+            }
+        if (!all_kept) continue;
+        for (const Walked& w : walked) kept.insert(w.where);
+    }
+    const std::set<std::string> in_code = dialogs_in_the_code();
+    std::string missed;
+    for (const std::string& where : in_code)
+        if (!reached.count(where)) missed += "\n  " + where;
+    for (const std::string& where : reached)
+        EXPECT_TRUE(in_code.count(where)) << where << " runs a dialog the search of the code does not find";
+    EXPECT_TRUE(missed.empty()) << "dialogs no keys reach:" << missed;
+    std::size_t kept_in_code = 0;
+    for (const std::string& where : in_code) kept_in_code += kept.count(where);
+    RecordProperty("dialogs", static_cast<int>(in_code.size()));
+    RecordProperty("dialogs_reached", static_cast<int>(reached.size()));
+    RecordProperty("dialogs_keeping_every_answer", static_cast<int>(kept_in_code));
+    std::cout << "dialogs " << in_code.size() << " / reached by keys " << reached.size()
+              << " / keeping every earlier answer on Escape during and after each later question " << kept_in_code
+              << "\n";
 }
 
 TEST_F(EveryQuestion, every_question_in_the_builders_code_is_reached_by_a_designers_keys) {

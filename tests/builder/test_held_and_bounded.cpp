@@ -153,8 +153,10 @@ TEST_F(HeldAndBounded, an_exits_arrival_outside_its_map_is_refused_with_the_maps
         answer({1});
         type(c.x);
         if (std::string(c.refusal).find(" y ") != std::string::npos || !*c.refusal) type(c.y);
-        // A coordinate refused is asked again; Escape leaves the arrival as it was.
+        // A coordinate refused is asked again; Escape leaves the arrival as it was, at the y by way
+        // of the x, which it goes back to.
         if (*c.refusal) keys->press(SDLK_ESCAPE);
+        if (std::string(c.refusal).find(" y ") != std::string::npos) keys->press(SDLK_ESCAPE);
         builder::type_exit_destination(d);
         if (*c.refusal) {
             EXPECT_TRUE(said(c.refusal)) << c.x << ", " << c.y;
@@ -186,8 +188,8 @@ TEST_F(HeldAndBounded, a_solid_wall_walked_to_its_corners_leaves_the_hero_on_the
 TEST_F(HeldAndBounded, blanks_alone_are_no_chests_name_and_no_journal_line) {
     const std::string name_refusal = "A name of blanks only would be silent in every list. Type some words.";
     chest& box = make_chest("Oak box", 0, {3, 4});
-    // Name, "Type a different name" after the four presets; then the page left.
-    answer({1, 5, std::nullopt});
+    // Name, "Type a different name" after the current name and the four presets; then the page left.
+    answer({1, 6, std::nullopt});
     type("   ");
     type("Reed basket");
     const builder::EditResult named = builder::edit_chest(*box.dict, &box);
@@ -269,6 +271,8 @@ TEST_F(HeldAndBounded, escape_on_an_empty_entry_leaves_every_typed_question_back
         const std::function<void()>& page;
         const std::function<Json()>& state;
         const char* back_on;
+        // The question left at last, after the questions of its dialog it goes back to.
+        int escapes = 1;
     };
     const Case cases[] = {
         {"Type the new line.", {}, {14, 2, esc, esc}, 2, monster_page, the_goblin, "Attack messages, 1."},
@@ -295,15 +299,23 @@ TEST_F(HeldAndBounded, escape_on_an_empty_entry_leaves_every_typed_question_back
          "Monsters and encounters for"},
         {"Type what should be said at the edge of the map", {}, {3, -1, esc}, 2, map_page, the_yard, "Yard."},
         {"Which x?", {}, {2, esc}, 1, maps_menu, the_world, "Maps and travel."},
-        {"Which y?", {"3"}, {2, esc}, 1, maps_menu, the_world, "Maps and travel."},
-        {"How far east does it go?", {"Fen"}, {4, 1, 5, esc}, 3, maps_menu, the_world, "Maps and travel."},
-        {"How far north does it go?",
-         {"Fen", "12"},
-         {4, 1, 5, esc},
-         3,
+        {"Which y?", {"3"}, {2, esc}, 1, maps_menu, the_world, "Maps and travel.", 2},
+        {"How far east does it go?",
+         {"Fen"},
+         {4, 1, 5, esc, esc, esc},
+         5,
          maps_menu,
          the_world,
-         "Maps and travel."},
+         "Maps and travel.",
+         2},
+        {"How far north does it go?",
+         {"Fen", "12"},
+         {4, 1, 5, esc, esc, esc},
+         5,
+         maps_menu,
+         the_world,
+         "Maps and travel.",
+         3},
         {"Attack bonus?", {}, {2, other, esc}, 2, club_page, the_club, "a club."},
     };
     for (const Case& c : cases) {
@@ -313,7 +325,7 @@ TEST_F(HeldAndBounded, escape_on_an_empty_entry_leaves_every_typed_question_back
         const std::size_t first = shown.size();
         answer(c.menus);
         for (const std::string& t : c.typed) type(t);
-        keys->press(SDLK_ESCAPE);
+        for (int i = 0; i < c.escapes; ++i) keys->press(SDLK_ESCAPE);
         try {
             c.page();
         } catch (const events::ScriptExhausted&) {

@@ -348,7 +348,9 @@ TEST_F(LeftByEscape, a_new_item_or_quest_left_unnamed_is_only_said_to_be_cancell
     pick({"Add a new quest", esc});
     keys->press(SDLK_ESCAPE);
     builder::quests_menu();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cancelled."), 2) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cancelled."), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cancelled. No quest was made."), 1)
+        << ::testing::PrintToString(lines);
     EXPECT_FALSE(heard("It needs a name"));
     EXPECT_EQ(tables::bag_items_list.size(), 1u);
 }

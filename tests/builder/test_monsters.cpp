@@ -26,14 +26,15 @@ class Monsters : public Builder {
 };
 
 TEST_F(Monsters, a_new_family_is_named_with_its_first_monster_and_a_clashing_name_is_refused) {
-    // Two refusals, then Cave Bats with its first monster; the record page left at once.
-    answer({3, 3, 3, std::nullopt, std::nullopt});
+    // Two refusals, each asked again, then Cave Bats with its first monster; the record page left
+    // at once.
+    answer({3, std::nullopt, std::nullopt});
     keys->type(" Goblin ").press(SDLK_RETURN).type("orc2").press(SDLK_RETURN);
     keys->type("  Cave Bats ").press(SDLK_RETURN).type("Cave Bat").press(SDLK_RETURN);
     EXPECT_FALSE(builder::monsters_manager());
     EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"Goblin, 3", "Ghost, 1", "Add a new family of monsters", "Back"}));
-    EXPECT_TRUE(said("Cancelled. It needs a name no other family has."));
-    EXPECT_TRUE(said("Cancelled. A family's name can't end in a digit, since a monster's id is the family's name followed by its number."));
+    EXPECT_TRUE(said("There is already a family called goblin. Give the new one a name of its own."));
+    EXPECT_TRUE(said("A family's name can't end in a digit, since a monster's id is the family's name followed by its number."));
     ASSERT_EQ(tables::beastuary.size(), 3u);
     EXPECT_EQ(tables::beastuary[2].key, "cave bats");
     EXPECT_TRUE(said("Cave Bat added as cave bats0. It will use a plain gray portrait until you add a picture named "

@@ -104,12 +104,16 @@ TEST_F(NpcQuest, a_fetch_quest_keeps_its_item_among_the_bag_items_priced_as_chos
               0)
         << "a new item has no price yet";
 
-    // Backing out of the price makes no quest and adds nothing.
+    // Backing out of the price goes back to the item, the title and the kind; leaving from there
+    // makes no quest and adds nothing.
     Json d = villager();
-    answer({1, std::nullopt});
+    answer({1, std::nullopt, std::nullopt});
     keys->type("Lost things").press(SDLK_RETURN).type("a ring").press(SDLK_RETURN);
+    keys->press(SDLK_ESCAPE).press(SDLK_ESCAPE);
     builder::edit_quest(d);
     EXPECT_FALSE(d.contains("quest"));
+    EXPECT_TRUE(said("Cancelled. No quest was made."));
+    EXPECT_TRUE(keys->finished());
     EXPECT_EQ(tables::bag_items_list.size(), 2u);
 }
 

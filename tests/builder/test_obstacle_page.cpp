@@ -1,6 +1,7 @@
 // The obstacle page, its kinds with their usual wording, and a guardian's fight.
 #include "builder_fixture.h"
 #include "tables/tables.h"
+#include "tests/support/demo_world.h"
 
 namespace builder_test {
 namespace {
@@ -46,6 +47,26 @@ TEST_F(ObstaclePage, a_stone_blocker_takes_its_usual_wording_and_the_stone_that_
     EXPECT_EQ(r.record.at("destroy_key"), Json({{"name", "The Earth EMERALD"}}));
     EXPECT_EQ(shown[1].entries[4], "Sign, current");
     EXPECT_EQ(shown[2].entries[8], "Destroyed by: The Earth EMERALD");
+}
+
+TEST_F(ObstaclePage, each_stone_blocker_names_in_its_kind_the_world_treasure_that_clears_it) {
+    // With the world's own treasures: each kind a stone clears, its usual wording taken; the kind's
+    // line and the "Destroyed by" line name one stone, the one of the world's table.
+    tables::treasures_dicts.clear();
+    for (const Json& t : demo_world::file("treasures.json")) tables::treasures_dicts.push_back(make_record(t));
+    for (int kind = 1; kind <= 4; ++kind) {
+        shown.clear();
+        answer({4, kind, std::nullopt});
+        answer_yes({true});
+        builder::edit_obstacle(sign());
+        ASSERT_EQ(shown.size(), 3u);
+        const std::string kind_line = shown[2].entries[3], destroyed_by = shown[2].entries[8];
+        ASSERT_TRUE(destroyed_by.starts_with("Destroyed by: the ")) << destroyed_by;
+        const std::string stone = destroyed_by.substr(std::string("Destroyed by: ").size());
+        EXPECT_TRUE(kind_line.ends_with(" by " + stone)) << kind_line << " / " << destroyed_by;
+        EXPECT_TRUE(shown[1].entries[static_cast<std::size_t>(kind - 1)].ends_with(" by " + stone))
+            << shown[1].entries[static_cast<std::size_t>(kind - 1)];
+    }
 }
 
 TEST_F(ObstaclePage, a_guardian_has_its_fight_lines_and_keeps_them_as_another_kind) {

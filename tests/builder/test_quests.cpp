@@ -52,18 +52,19 @@ TEST_F(Quests, the_cutscenes_setting_a_quest_are_found_at_any_depth_and_named_on
 }
 
 TEST_F(Quests, a_new_quest_needs_its_own_name_and_takes_stages_numbered_past_the_highest) {
-    // Refused (a name in other letter case), then Sea Voyage; on its page: add a stage, Back.
-    answer({3, 3, 3, std::nullopt, std::nullopt});
+    // Refused (a name in other letter case) and asked again: Sea Voyage; on its page: add a
+    // stage, Back.
+    answer({3, 3, std::nullopt, std::nullopt});
     keys->type("lost CAT").press(SDLK_RETURN);
     keys->type("Sea Voyage").press(SDLK_RETURN).type("Find a ship.").press(SDLK_RETURN);
     keys->type("Sail west.").press(SDLK_RETURN);
     EXPECT_FALSE(builder::quests_menu());
     EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"Chaos Rising, 2 stages", "Lost Cat, 2 stages", "Add a new quest", "Back"}));
-    EXPECT_TRUE(said("Cancelled. It needs a name no other quest has."));
+    EXPECT_TRUE(said("There is already a quest called lost CAT. Give the new one a name of its own."));
     EXPECT_TRUE(said("Sea Voyage added. Cutscenes can now start it, from \"Advance a quest\"."));
     ASSERT_EQ(tables::all_quests.size(), 3u);
-    EXPECT_EQ(shown[2].prompt, "Sea Voyage, 1 stage.");
-    EXPECT_EQ(shown[2].entries[1], "Stage 1: Find a ship.");
+    EXPECT_EQ(shown[1].prompt, "Sea Voyage, 1 stage.");
+    EXPECT_EQ(shown[1].entries[1], "Stage 1: Find a ship.");
     EXPECT_TRUE(said("Stage 2 added."));
     EXPECT_EQ(tables::all_quests[2]->dump(), R"({"name":"Sea Voyage","1":"Find a ship.","2":"Sail west."})");
 

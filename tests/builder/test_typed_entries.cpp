@@ -157,12 +157,14 @@ TEST_F(TypedEntries, a_name_is_any_text_but_blanks_or_the_word_for_no_item) {
     EXPECT_TRUE(said("A name of blanks only would be silent in every list. Type some words."));
     EXPECT_EQ(world_list[world_list.size() - 1].name(), "Crypt");
 
-    // A bag item called nothing is refused; the catalog keeps its one potion.
+    // A bag item called nothing is refused and asked again; left then, the catalog keeps its one
+    // potion.
     answer({5, 2, std::nullopt, std::nullopt});
     type("Nothing");
+    keys->press(SDLK_ESCAPE);
     builder::items_menu();
-    EXPECT_TRUE(
-        said("Nothing is the word the game uses for no item, so an item cannot be called that. Cancelled."));
+    EXPECT_TRUE(said("Nothing is the word the game uses for no item, so an item cannot be called that."));
+    EXPECT_TRUE(keys->finished());
     EXPECT_EQ(tables::bag_items_list.size(), 1u);
 }
 

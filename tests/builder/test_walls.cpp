@@ -38,6 +38,22 @@ class Walls : public Builder {
     }
 };
 
+TEST_F(Walls, the_walls_page_lists_only_the_walls_drawn_not_those_furniture_or_the_season_stands_up) {
+    // A snow woman the season stood on the yard and a bed: their walls are the furniture's, made
+    // as the game makes them; the page counts and lists the hedge and the fence alone, and the
+    // second entry chosen is the fence.
+    walls().push_back(Json::parse(R"(["Snow woman", [14, 14, 8, 8], {"fixture": true}])"));
+    walls().push_back(Json::parse(R"(["Bed", [3, 4, 6, 6], {"fixture": true}])"));
+    answer({1, 2, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_FALSE(builder::shapes_menu(yard()));
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0].entries[0], "Walls (2)");
+    EXPECT_EQ(shown[1].entries[0], "hedge, x 0 to 0, y 0 to 3");
+    EXPECT_EQ(shown[1].entries[1], "fence, x 5 to 5, y 0 to 0");
+    EXPECT_EQ(shown[1].entries[2], "Merge flat walls into outlines");
+    EXPECT_TRUE(shown[2].prompt.starts_with("fence")) << shown[2].prompt;
+}
+
 TEST_F(Walls, a_regions_options_are_kept_only_while_they_say_something) {
     Json region = Json::parse(R"(["Cellar", [2, 9, 4, 12]])");
     // No special footsteps: the record that choice adds is dropped again.

@@ -134,8 +134,9 @@ class WholeWorld : public builder_journey::Journey {
             .press(SDLK_l);
         pick_all({"Monsters", "Slime", "Add another"});
         type_line("Bog Slime");
-        // Weak enough for a hero fresh from the throne room.
-        pick_all({"Hit points", "1", "Attack power", "1", "Back", "Back", "Back"});
+        // Weak enough for a hero fresh from the throne room. A list opens on its current number,
+        // so "1 (" and not "1": "10, current" begins with a 1 too.
+        pick_all({"Hit points", "1 (", "Attack power", "1 (", "Back", "Back", "Back"});
 
         // A new bag item.
         step_after("a new item", "Bog Slime added as slime3. Set its numbers next.").press(SDLK_UNKNOWN);
@@ -194,7 +195,8 @@ class WholeWorld : public builder_journey::Journey {
         type_line("Welcome to the bog garden, %p.");
         pick_all({"Back", "Quest", "A kill quest"});
         type_line("The bog slime");
-        pick_all({"Slime", "Bog Slime", "How many", "1", "Reward", "Gold", "100", "Done", "Done", "Done", "Close the manager"});
+        pick_all({"Slime", "Bog Slime", "How many", "1 (", "Reward", "Gold", "100 (", "Done", "Done", "Done",
+                  "Close the manager"});
 
         // Tam, who sells the new item.
         open_builder_at("Tam", kGarden, kTam);

@@ -121,17 +121,23 @@ class Maps : public Zones {};
 
 TEST_F(Maps, travel_to_coordinates_takes_the_bounds_inclusively_and_refuses_walls_and_things) {
     make_chest("box", 1, {3, 3});
+    // Each number outside the map is refused as it is typed and asked again, and so is a y that
+    // would put the hero in a wall or on a thing; Escape at the y goes back to the x, and at the x
+    // leaves.
     for (const auto& [x, y, inside] : std::vector<std::tuple<std::string, std::string, bool>>{
              {"20", "20", true}, {"21", "3", false}, {"0", "-1", false}, {"0", "0", false}, {"3", "3", false},
              {"0", "1", true}}) {
         answer({});
         stand(1, {5, 5});
         keys->type(x).press(SDLK_RETURN).type(y).press(SDLK_RETURN);
+        if (!inside) keys->press(SDLK_ESCAPE).press(SDLK_ESCAPE);
         EXPECT_EQ(builder::go_to_coordinates(), inside) << x << "," << y;
         const Tile expected = inside ? Tile{std::stoi(x), std::stoi(y)} : Tile{5, 5};
         EXPECT_EQ(player.coords, expected);
+        EXPECT_TRUE(keys->finished()) << x << "," << y;
     }
-    EXPECT_TRUE(said("That's outside Cellar, which runs x 0 to 20, y 0 to 20."));
+    EXPECT_TRUE(said("Cellar runs x 0 to 20. 21 won't do."));
+    EXPECT_TRUE(said("Cellar runs y 0 to 20. -1 won't do."));
     EXPECT_TRUE(said("0, 0 is inside a wall, so you stay where you are."));
     EXPECT_TRUE(said("box stands at 3, 3, so you stay where you are."));
     // Any map, the first safe tile: the wall row of the cellar is passed over.
@@ -158,11 +164,16 @@ TEST_F(Maps, a_new_map_refuses_a_taken_name_and_a_size_it_cannot_build) {
     fs::copy_file(fs::path(test_support::game_dir()) / "data" / "assets.7z", "data/assets.7z",
                   fs::copy_options::overwrite_existing);
     sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
-    // Backing out of the ground still asks for the music, and no map is made.
-    answer({2, 1, std::nullopt, 1});
-    keys->type("Crypt").press(SDLK_RETURN);
+    // Escape at the ground goes back to the size, and so on back to the name, which keeps what
+    // was typed; Escape there leaves, and no map is made.
+    answer({2, 1, std::nullopt, std::nullopt, std::nullopt});
+    keys->type("Crypt").press(SDLK_RETURN).press(SDLK_ESCAPE);
     EXPECT_FALSE(builder::new_world());
-    EXPECT_EQ(shown[3].prompt, "Which background music?");
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[3].prompt, "How big is it?");
+    EXPECT_EQ(shown[4].prompt, "What kind of map is it?");
+    EXPECT_TRUE(said("What is the new map called? Currently: Crypt"));
+    EXPECT_TRUE(said("Cancelled. No map was made."));
     EXPECT_EQ(world_list.size(), 2u);
 
     // A dungeon of a custom size: the taken name and a size of 0 are refused with a reason.

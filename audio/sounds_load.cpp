@@ -166,13 +166,25 @@ SoundMembers read_sound_members(sevenz::Reader& archive, std::vector<std::string
     // Music is only listed: its bytes are read again whenever a track starts, so they are not
     // read here at all.
     std::vector<std::string> sounds;
-    for (const auto& entry : archive.entries()) {
-        if (entry.is_dir || is_concert_stem(entry.name) || !is_audio(entry.name)) continue;
-        if (starts_with(entry.name, "sfx/music/"))
+    // What is not read here (the music, the concerts' stems) is checked all the same, so damage in
+    // it is told at start as damage anywhere in the archives is, not met silently in play. The
+    // check passes each member through a small buffer: about 5 ms for the whole archive.
+    std::vector<std::size_t> unread;
+    for (std::size_t i = 0; i < archive.entries().size(); ++i) {
+        const auto& entry = archive.entries()[i];
+        if (entry.is_dir) continue;
+        if (is_concert_stem(entry.name) || !is_audio(entry.name)) {
+            unread.push_back(i);
+            continue;
+        }
+        if (starts_with(entry.name, "sfx/music/")) {
             music.push_back(entry.name);
-        else
+            unread.push_back(i);
+        } else {
             sounds.push_back(entry.name);
+        }
     }
+    archive.test(unread);
     std::vector<std::size_t> indices;
     for (const std::string& name : sounds) indices.push_back(*archive.find(name));
     SoundMembers out;

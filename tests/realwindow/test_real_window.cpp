@@ -737,6 +737,11 @@ TEST_F(RealWindow, a_missing_or_damaged_archive_is_named_for_reinstalling_and_en
         // In a member the world's loading reads after the tables (chests.json, in today's archive).
         {"a flipped byte in a member the world reads", "assets.7z", flip_at(5974), "damaged",
          "compressed data is damaged"},
+        // In the middle of the sounds, in a member only played later (a dungeon's music, in today's
+        // archive): the start-up checks what it does not read.
+        {"a flipped byte in the middle of the sound archive", "sfx.7z",
+         [&](const fs::path& f) { flip_at(static_cast<std::streamoff>(fs::file_size(f) / 2))(f); }, "damaged",
+         "CRC mismatch"},
     };
     const fs::path staged = test_support::game_dir();
     for (const Case& c : cases) {

@@ -80,7 +80,8 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
     std::atomic<bool> failed{false};
     auto work = [&] {
         // A TERM signal stops the decoding: the game is ending, and no one will hear these.
-        for (std::size_t k; !failed && threads::term_signals() == 0 && (k = next.fetch_add(1)) < jobs.size();) {
+        for (std::size_t k;
+             !failed && threads::term_signals() == 0 && (k = next.fetch_add(1)) < jobs.size();) {
             const Job& job = jobs[k];
             const std::size_t i = job.member;
             try {
@@ -107,7 +108,8 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
     for (auto& thread : pool) thread.join();
     for (auto& failure : failures)
         if (failure) std::rethrow_exception(failure);
-    if (threads::term_signals() > 0) throw mixer::Error("the decoding of the sounds was stopped by a TERM signal");
+    if (threads::term_signals() > 0)
+        throw mixer::Error("the decoding of the sounds was stopped by a TERM signal");
 
     std::vector<std::vector<std::int16_t>> decoded(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {

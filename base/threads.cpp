@@ -29,9 +29,9 @@ const state_record::Register fatal_hook_state = GRAVINDOR_STATE_KEPT(
 
 // Lock-free, so the handler may count on it.
 std::atomic<int> term_count{0};
-const state_record::Register term_state = GRAVINDOR_STATE_KEPT(
-    "threads::(anonymous namespace)::", "a TERM signal asks the whole process to end, whichever game it plays",
-    term_count);
+const state_record::Register term_state =
+    GRAVINDOR_STATE_KEPT("threads::(anonymous namespace)::",
+                         "a TERM signal asks the whole process to end, whichever game it plays", term_count);
 
 void count_term(int) {
     term_count.fetch_add(1, std::memory_order_relaxed);

@@ -8,10 +8,10 @@
 #include <tuple>
 
 #include "audio/mixer.h"
-#include "combat/cheats.h"
 #include "base/errlog.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
+#include "combat/cheats.h"
 #include "core/game_reset.h"
 #include "core/game_state.h"
 #include "core/speaking.h"
@@ -455,8 +455,8 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
             },
             [](const MapPoint& p) {
                 if (!map_numbered(p.map)) return "the map " + std::to_string(p.map);
-                return "the tile " + std::to_string(p.coords[0]) + ", " + std::to_string(p.coords[1]) + " of the map " +
-                       std::to_string(p.map);
+                return "the tile " + std::to_string(p.coords[0]) + ", " + std::to_string(p.coords[1]) +
+                       " of the map " + std::to_string(p.map);
             });
         const auto tile_on = [](const MapPoint& p) {
             return map_numbered(p.map) && on_map(world_list[p.map], p.coords[0], p.coords[1]);
@@ -483,19 +483,22 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
                                           key->contains("name") && key->at("name") == Json(x));
             };
         };
-        for (auto [key, list, table] :
-             {std::tuple{"bag_weapons", &b.weapons, &tables::weapon_list}, {"bag_armor", &b.armor, &tables::armor_list},
-              {"bag_shields", &b.shields, &tables::shield_list}, {"items", &b.items, &tables::bag_items_list},
-              {"treasures", &b.treasures, &tables::treasures_dicts}, {"trinkets", &b.trinkets, &tables::trinkets_list},
-              {"party_weapons", &b.party_weapons, &tables::party_weapons_list},
-              {"party_armor", &b.party_armor, &tables::party_armor_list},
-              {"party_shields", &b.party_shields, &tables::party_shields_list},
-              {"party_trinkets", &b.party_trinkets, &tables::party_trinkets_list}})
+        for (auto [key, list, table] : {std::tuple{"bag_weapons", &b.weapons, &tables::weapon_list},
+                                        {"bag_armor", &b.armor, &tables::armor_list},
+                                        {"bag_shields", &b.shields, &tables::shield_list},
+                                        {"items", &b.items, &tables::bag_items_list},
+                                        {"treasures", &b.treasures, &tables::treasures_dicts},
+                                        {"trinkets", &b.trinkets, &tables::trinkets_list},
+                                        {"party_weapons", &b.party_weapons, &tables::party_weapons_list},
+                                        {"party_armor", &b.party_armor, &tables::party_armor_list},
+                                        {"party_shields", &b.party_shields, &tables::party_shields_list},
+                                        {"party_trinkets", &b.party_trinkets, &tables::party_trinkets_list}})
             drop_unknown(key, *list, key_or_in(*table), quoted);
         // Each treasure of the world is one of a kind: it is found once.
         std::set<std::string> found;
-        drop_unknown("treasures", b.treasures, [&](const std::string& x) { return found.insert(x).second; },
-                     [](const std::string& x) { return py::repr_text(x) + " once more"; });
+        drop_unknown(
+            "treasures", b.treasures, [&](const std::string& x) { return found.insert(x).second; },
+            [](const std::string& x) { return py::repr_text(x) + " once more"; });
         for (auto [key, slot, table] : {std::tuple{"weapon", &h.weapon, &tables::weapon_list},
                                         {"shield", &h.shield, &tables::shield_list},
                                         {"armor", &h.armor, &tables::armor_list},
@@ -508,9 +511,10 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
     if (!tables::spell_list.empty()) {
         // A spell is learned once, from a level reached or from the spell cheat.
         std::vector<std::string> taught = spells_the_cheat_teaches();
-        for (int reached = 2; reached <= h.level && static_cast<std::size_t>(reached - 2) < tables::xp_chart.size();
-             ++reached)
-            if (const auto& spell = tables::xp_chart[static_cast<std::size_t>(reached - 2)].spell) taught.push_back(*spell);
+        for (int reached = 2;
+             reached <= h.level && static_cast<std::size_t>(reached - 2) < tables::xp_chart.size(); ++reached)
+            if (const auto& spell = tables::xp_chart[static_cast<std::size_t>(reached - 2)].spell)
+                taught.push_back(*spell);
         std::set<std::string> known;
         drop_unknown(
             "spells", h.spells,
@@ -520,8 +524,9 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
             },
             [&](const std::string& x) {
                 if (known.count(x)) return quoted(x) + " once more";
-                return named_in(tables::spell_list, x) ? quoted(x) + " at the level " + std::to_string(h.level)
-                                                       : quoted(x);
+                return named_in(tables::spell_list, x)
+                           ? quoted(x) + " at the level " + std::to_string(h.level)
+                           : quoted(x);
             });
     }
     drop_unknown(
@@ -564,7 +569,8 @@ struct WorldReach {
     std::set<std::string> flags, scenes, chests, monsters, quests, ranks, zones, removable;
     std::set<std::pair<std::string, std::string>> stages;  // quest, canonical stage
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> needs;  // items a stage needs
-    std::map<std::string, std::vector<std::pair<std::string, Json>>> rank_needs;  // the quest's stage a rank is given at
+    std::map<std::string, std::vector<std::pair<std::string, Json>>>
+        rank_needs;  // the quest's stage a rank is given at
     std::set<std::string> quest_givers;
     std::map<std::string, std::string> kill_monster;  // the giver of a kill task, and its monster
 };
@@ -718,8 +724,9 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
             if (staged.count(q.name) && w.stages.count({q.name, stage_key(q.stage)}))
                 left_out("quests", py::repr_text(q.name) + " once more, at the stage " + short_repr(q.stage));
             else
-                left_out("quests", (w.quests.count(q.name) ? py::repr_text(q.name) + " at the stage " + short_repr(q.stage)
-                                                           : sized(q.name)));
+                left_out("quests", (w.quests.count(q.name)
+                                        ? py::repr_text(q.name) + " at the stage " + short_repr(q.stage)
+                                        : sized(q.name)));
             return true;
         });
         // A rank the story gives as a quest reaches a stage is held only from that stage on.
@@ -854,10 +861,12 @@ std::string tile_text(const Tile& t) {
 // The open tile nearest `from` on the map, ring by ring; `from` itself when the map has none.
 Tile nearest_standable(const grid_map& map, Tile from) {
     const Json* rect = map.find("coords");
-    const int reach = rect && rect->is_array() && rect->size() == 4 && (*rect)[1].is_number() && (*rect)[3].is_number()
-                          ? static_cast<int>(std::max((*rect)[1].get<double>() - (*rect)[0].get<double>(),
-                                                      (*rect)[3].get<double>() - (*rect)[2].get<double>())) + 1
-                          : 64;
+    const int reach =
+        rect && rect->is_array() && rect->size() == 4 && (*rect)[1].is_number() && (*rect)[3].is_number()
+            ? static_cast<int>(std::max((*rect)[1].get<double>() - (*rect)[0].get<double>(),
+                                        (*rect)[3].get<double>() - (*rect)[2].get<double>())) +
+                  1
+            : 64;
     for (int ring = 1; ring <= reach; ++ring)
         for (int dy = -ring; dy <= ring; ++dy)
             for (int dx = -ring; dx <= ring; ++dx) {
@@ -879,8 +888,8 @@ void hold_hero_to_open_ground(const hero& fresh, std::vector<std::string>& notes
     }
     const MapPoint& back = player.last_exit;
     if (map_numbered(back.map) && !standable(world_list[back.map], back.coords)) {
-        notes.push_back("\"last_exit\" held " + tile_text(back.coords) + " of the map " + std::to_string(back.map) +
-                        ", where no one can stand; it is now a new hero's");
+        notes.push_back("\"last_exit\" held " + tile_text(back.coords) + " of the map " +
+                        std::to_string(back.map) + ", where no one can stand; it is now a new hero's");
         player.last_exit = fresh.last_exit;
     }
 }

@@ -365,13 +365,13 @@ void clear_unfinished_saves() {
         // is never made this save.
         const std::optional<std::string> hero = hero_of(*left);
         if (!hero || save_file_stem(*hero) != save.stem().string()) {
-            const std::string holds =
-                hero ? "holds the hero " + py::repr_text(*hero) + ", whose saves are " + save_file_stem(*hero) + ".mbs"
-                     : std::string("names no hero");
+            const std::string holds = hero ? "holds the hero " + py::repr_text(*hero) + ", whose saves are " +
+                                                 save_file_stem(*hero) + ".mbs"
+                                           : std::string("names no hero");
             if (const std::optional<fs::path> kept = keep_whole_copy(temp, save))
                 errlog::log("save", temp.string() + " is a whole save, but it " + holds + ", not " +
-                                        save.filename().string() + "; it is kept as " + kept->filename().string() +
-                                        ", which the restore menu offers");
+                                        save.filename().string() + "; it is kept as " +
+                                        kept->filename().string() + ", which the restore menu offers");
             else
                 errlog::log("save", temp.string() + " is a whole save, but it " + holds + ", not " +
                                         save.filename().string() + "; it is left as it is");

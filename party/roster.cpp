@@ -4,15 +4,15 @@
 
 #include "art2d/portraits.h"
 #include "base/errlog.h"
-#include "core/game_state.h"
-#include "party/party.h"
-#include "party/party_detail.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "core/game_state.h"
 #include "core/speaking.h"
-#include "world/world_objects.h"
+#include "party/party.h"
+#include "party/party_detail.h"
 #include "story/lines.h"
 #include "tables/tables.h"
+#include "world/world_objects.h"
 
 namespace gravindor {
 
@@ -197,8 +197,9 @@ bool hold_ally_to_play(const std::string& name, ally_entry& e, std::vector<std::
         return py::length(t) > 60 ? std::to_string(py::length(t)) + " characters" : py::repr_text(t);
     };
     const auto number = [](double v) {
-        return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<long long>(v))
-                                                                             : py::repr(v);
+        return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15
+                   ? std::to_string(static_cast<long long>(v))
+                   : py::repr(v);
     };
     const auto held = [&](const std::string& what, const std::string& now) {
         notes.push_back(who + " held " + what + "; it is now " + now);
@@ -224,8 +225,9 @@ bool hold_ally_to_play(const std::string& name, ally_entry& e, std::vector<std::
     for (const GearSlot& slot : PARTY_GEAR_SLOTS()) {
         const std::string worn = e.slot(slot.slot);
         if (worn == "nothing") continue;
-        if (std::any_of(slot.catalog->begin(), slot.catalog->end(),
-                        [&](const Record& r) { return r && r->is_object() && r->value("name", Json()) == worn; }))
+        if (std::any_of(slot.catalog->begin(), slot.catalog->end(), [&](const Record& r) {
+                return r && r->is_object() && r->value("name", Json()) == worn;
+            }))
             continue;
         held("the " + slot.slot + " " + shown(worn) + ", which no catalogue has", "'nothing'");
         e.set_slot(slot.slot, "nothing");
@@ -261,7 +263,8 @@ bool hold_ally_to_play(const std::string& name, ally_entry& e, std::vector<std::
     const Number top = grown(num(growth, "hp", 0), level - 1, num(growth, "hp_growth", 0));
     const double most = e.max_hp ? e.max_hp->value() : top.value();
     if (!std::isfinite(most) || most < 1 || most > top.value()) {
-        held("the most health " + number(most) + " at the level " + std::to_string(level), number(top.value()));
+        held("the most health " + number(most) + " at the level " + std::to_string(level),
+             number(top.value()));
         e.max_hp = top;
     }
     const double hp = e.hp ? e.hp->value() : e.max_hp->value();

@@ -51,7 +51,8 @@ int terms_read = 0;
 void pump_source() {
     std::deque<Event> fresh;
     source().pump(fresh);
-    for (const int arrived = threads::term_signals(); terms_read < arrived; ++terms_read) fresh.push_back(Event::quit());
+    for (const int arrived = threads::term_signals(); terms_read < arrived; ++terms_read)
+        fresh.push_back(Event::quit());
     if (fresh.empty()) return;
     std::lock_guard lock(queue_mutex);
     for (auto& e : fresh) queue.push_back(std::move(e));
@@ -781,7 +782,7 @@ const state_record::Register events_process_state = GRAVINDOR_STATE(
 const state_record::Register events_kept_state =
     GRAVINDOR_STATE_KEPT("events::(anonymous namespace)::", "a lock over the queue, which the event thread shares", queue_mutex);
 const state_record::Register events_term_state = GRAVINDOR_STATE_KEPT(
-    "events::(anonymous namespace)::", "the TERM signals already made close requests, as the process counts them",
-    terms_read);
+    "events::(anonymous namespace)::",
+    "the TERM signals already made close requests, as the process counts them", terms_read);
 }  // namespace
 }  // namespace events

@@ -322,9 +322,10 @@ TEST_F(FilesInTheWay, a_saves_folder_the_game_may_not_write_to_still_offers_its_
     ::chmod(saves.c_str(), 0755);
 
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(said_since("Your adventures cannot be saved: the game may not write to the folder saves. You can "
-                           "play, but nothing will be kept.",
-                           npos))
+    EXPECT_TRUE(
+        said_since("Your adventures cannot be saved: the game may not write to the folder saves. You can "
+                   "play, but nothing will be kept.",
+                   npos))
         << said_in_step(0);
     EXPECT_TRUE(said_since("Continue a saved adventure (1 of 6)", npos)) << said_in_step(0);
     EXPECT_TRUE(heard_in("continuing", "Restoring Tess's adventure.")) << said_in_step(1);

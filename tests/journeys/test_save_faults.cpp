@@ -362,20 +362,22 @@ TEST_F(SaveFaults, a_leftover_that_holds_another_hero_or_none_is_kept_aside_and_
     const std::string odd = "Fen/Gale";
     const std::string odd_stem = save_file_stem(odd);
     struct Case {
-        std::string hero;       // the file's hero: "<hero>.mbs.tmp", and "<hero>.mbs" when it has a save
-        int saved_gold;         // the save's gold; 0: no save
+        std::string hero;  // the file's hero: "<hero>.mbs.tmp", and "<hero>.mbs" when it has a save
+        int saved_gold;    // the save's gold; 0: no save
         std::function<void(const fs::path&)> make;  // the leftover
-        bool promoted;          // made the save
+        bool promoted;                              // made the save
         std::string logged;
     };
     const std::vector<Case> cases = {
         {"Tess", 3, [](const fs::path& p) { pickle::write_file(p, save_of("Bob", 50)); }, false,
-         "Tess.mbs.tmp is a whole save, but it holds the hero 'Bob', whose saves are Bob.mbs, not Tess.mbs; it is "
+         "Tess.mbs.tmp is a whole save, but it holds the hero 'Bob', whose saves are Bob.mbs, not Tess.mbs; "
+         "it is "
          "kept as Tess (whole copy).mbs, which the restore menu offers"},
         {"Cara", 0, [&](const fs::path& p) { fs::create_hard_link(saves / "Bob.mbs", p); }, false,
          "Cara.mbs.tmp is a whole save, but it holds the hero 'Bob', whose saves are Bob.mbs, not Cara.mbs"},
         {"Dell", 4, [&](const fs::path& p) { pickle::write_file(p, nameless); }, false,
-         "Dell.mbs.tmp is a whole save, but it names no hero, not Dell.mbs; it is kept as Dell (whole copy).mbs"},
+         "Dell.mbs.tmp is a whole save, but it names no hero, not Dell.mbs; it is kept as Dell (whole "
+         "copy).mbs"},
         {"Erin", 0, [&](const fs::path& p) { pickle::write_file(p, numbered); }, false,
          "Erin.mbs.tmp is a whole save, but it names no hero"},
         {odd_stem, 6, [&](const fs::path& p) { pickle::write_file(p, save_of(odd, 66)); }, true,
@@ -452,9 +454,10 @@ TEST_F(SaveFaults, settings_out_of_range_fall_back_one_by_one_and_the_rest_of_th
     EXPECT_EQ(setup.sound_3d, defaults.sound_3d);
     EXPECT_EQ(setup.narrator_voice, defaults.narrator_voice) << "the narrator took a voice the game has not";
     const std::string log = errors_log();
-    EXPECT_NE(log.find("settings.mbs: narrator_voice = ['/etc/passwd', 'x', 0, 'label'] is no voice the game has; "
-                       "the narrator keeps its voice"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("settings.mbs: narrator_voice = ['/etc/passwd', 'x', 0, 'label'] is no voice the game has; "
+                 "the narrator keeps its voice"),
+        std::string::npos)
         << log;
     for (const char* named : {"narrator_speed = 1e+308", "tts = [0, 285, -0.5]", "blind_nav_cues = -9",
                               "readout_off = 5", "sound_3d = 'under water'"})
@@ -1067,12 +1070,13 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
 // or on a person, gear in another slot's place, spells no level or cheat teaches, companions past
 // their roster and catalogues, the story at two stages at once, and lists grown past their maps.
 // Each is held to the world's own tables and maps, and logged.
-TEST_F(SaveFaults, saves_a_game_never_writes_are_held_to_the_worlds_maps_and_tables_and_each_change_is_logged) {
+TEST_F(SaveFaults,
+       saves_a_game_never_writes_are_held_to_the_worlds_maps_and_tables_and_each_change_is_logged) {
     struct Row {
-        std::string name;                                   // the hero, and the save's file
-        std::function<void(PyValue::Dict&)> make;           // from the real save
-        std::function<std::string()> wrong;                 // after the restore: what still stands, or ""
-        std::function<std::string()> logged;  // read once the world is up
+        std::string name;                          // the hero, and the save's file
+        std::function<void(PyValue::Dict&)> make;  // from the real save
+        std::function<std::string()> wrong;        // after the restore: what still stands, or ""
+        std::function<std::string()> logged;       // read once the world is up
     };
     const auto first_named = [](const tables::Table& t) {
         for (const Record& r : t)
@@ -1124,7 +1128,8 @@ TEST_F(SaveFaults, saves_a_game_never_writes_are_held_to_the_worlds_maps_and_tab
     const auto hero_stands = [&] {
         return player.location && open_ground(*player.location, player.coords)
                    ? std::string()
-                   : "the hero stands at " + std::to_string(player.coords[0]) + ", " + std::to_string(player.coords[1]);
+                   : "the hero stands at " + std::to_string(player.coords[0]) + ", " +
+                         std::to_string(player.coords[1]);
     };
     // A companion as play hires one, and the roster and party that hold it.
     const auto with_mira = [&](const std::function<void(PyValue::Dict&)>& change, int count = 1) {
@@ -1147,104 +1152,194 @@ TEST_F(SaveFaults, saves_a_game_never_writes_are_held_to_the_worlds_maps_and_tab
         return [&, ok, what] { return mira() && ok(*mira()) ? std::string() : what; };
     };
     const std::vector<Row> rows = {
-        {"Walled", [&](PyValue::Dict& d) { in_town(d, w.walls.at(w.walls.size() / 2)); }, hero_stands, [&] { return std::string("\"player_coords\" held " + std::to_string(w.walls.at(w.walls.size() / 2)[0]) + ", " +
-             std::to_string(w.walls.at(w.walls.size() / 2)[1]) + ", where no one can stand on Emberwick; it is now"); }},
-        {"Palisade", [&](PyValue::Dict& d) { in_town(d, w.walls.front()); }, hero_stands, [&] { return std::string("where no one can stand on Emberwick"); }},
-        {"Welled", [&](PyValue::Dict& d) { in_town(d, w.well); }, hero_stands, [&] { return std::string("where no one can stand on Emberwick"); }},
-        {"Onwend", [&](PyValue::Dict& d) { in_town(d, w.wend); }, hero_stands, [&] { return std::string("where no one can stand on Emberwick"); }},
+        {"Walled", [&](PyValue::Dict& d) { in_town(d, w.walls.at(w.walls.size() / 2)); }, hero_stands,
+         [&] {
+             return std::string("\"player_coords\" held " +
+                                std::to_string(w.walls.at(w.walls.size() / 2)[0]) + ", " +
+                                std::to_string(w.walls.at(w.walls.size() / 2)[1]) +
+                                ", where no one can stand on Emberwick; it is now");
+         }},
+        {"Palisade", [&](PyValue::Dict& d) { in_town(d, w.walls.front()); }, hero_stands,
+         [&] { return std::string("where no one can stand on Emberwick"); }},
+        {"Welled", [&](PyValue::Dict& d) { in_town(d, w.well); }, hero_stands,
+         [&] { return std::string("where no one can stand on Emberwick"); }},
+        {"Onwend", [&](PyValue::Dict& d) { in_town(d, w.wend); }, hero_stands,
+         [&] { return std::string("where no one can stand on Emberwick"); }},
         {"Crowded",
          [&](PyValue::Dict& d) {
              in_town(d, {w.wend[0], w.wend[1] + 2});
              PyValue records = d.find("restore_items") ? *d.find("restore_items") : PyValue::list();
              for (PyValue& r : records.as_list())
-                 if (r.items()[0] == PyValue("chronicler")) r.as_list()[1] = PyValue::list({w.wend[0], w.wend[1] + 2});
+                 if (r.items()[0] == PyValue("chronicler"))
+                     r.as_list()[1] = PyValue::list({w.wend[0], w.wend[1] + 2});
              d.set("restore_items", records);
          },
          [&] {
              for (npc* n : all_npcs)
-                 if (n->id == "chronicler" && n->coords() == player.coords) return std::string("Wend stands on the hero");
+                 if (n->id == "chronicler" && n->coords() == player.coords)
+                     return std::string("Wend stands on the hero");
              return std::string();
-         }, [&] { return std::string("where no one can stand, for 'chronicler'"); }},
+         },
+         [&] { return std::string("where no one can stand, for 'chronicler'"); }},
         {"Exited",
-         [&](PyValue::Dict& d) { d.set("last_exit", PyValue::list({2, PyValue::list({w.walls.front()[0], w.walls.front()[1]})})); },
-         [&] { return player.last_exit.map == 2 && player.last_exit.coords == w.walls.front() ? "the last exit is a wall" : ""; }, [&] { return std::string("\"last_exit\" held " + std::to_string(w.walls.front()[0]) + ", " + std::to_string(w.walls.front()[1]) +
-             " of the map 2, where no one can stand"); }},
+         [&](PyValue::Dict& d) {
+             d.set("last_exit", PyValue::list({2, PyValue::list({w.walls.front()[0], w.walls.front()[1]})}));
+         },
+         [&] {
+             return player.last_exit.map == 2 && player.last_exit.coords == w.walls.front()
+                        ? "the last exit is a wall"
+                        : "";
+         },
+         [&] {
+             return std::string("\"last_exit\" held " + std::to_string(w.walls.front()[0]) + ", " +
+                                std::to_string(w.walls.front()[1]) + " of the map 2, where no one can stand");
+         }},
         {"Mirrored", [&](PyValue::Dict& d) { d.set("weapon", first_named(tables::shield_list)); },
-         [] { return player.weapon == "nothing" ? "" : "the weapon is " + player.weapon; }, [&] { return std::string("\"weapon\" held"); }},
+         [] { return player.weapon == "nothing" ? "" : "the weapon is " + player.weapon; },
+         [&] { return std::string("\"weapon\" held"); }},
         {"Swordsuit", [&](PyValue::Dict& d) { d.set("armor", first_named(tables::weapon_list)); },
-         [] { return player.armor == "nothing" ? "" : "the armour is " + player.armor; }, [&] { return std::string("\"armor\" held"); }},
+         [] { return player.armor == "nothing" ? "" : "the armour is " + player.armor; },
+         [&] { return std::string("\"armor\" held"); }},
         {"Potted", [&](PyValue::Dict& d) { d.set("shield", first_named(tables::bag_items_list)); },
-         [] { return player.shield == "nothing" ? "" : "the shield is " + player.shield; }, [&] { return std::string("\"shield\" held"); }},
+         [] { return player.shield == "nothing" ? "" : "the shield is " + player.shield; },
+         [&] { return std::string("\"shield\" held"); }},
         {"Borrowed", [&](PyValue::Dict& d) { d.set("weapon", first_named(tables::party_weapons_list)); },
-         [] { return player.weapon == "nothing" ? "" : "the weapon is " + player.weapon; }, [&] { return std::string("\"weapon\" held"); }},
+         [] { return player.weapon == "nothing" ? "" : "the weapon is " + player.weapon; },
+         [&] { return std::string("\"weapon\" held"); }},
         {"Gemmed", [&](PyValue::Dict& d) { d.set("bag_weapons", texts({w.treasure})); },
-         [] { return bag.weapons.empty() ? "" : "the bag's weapons hold " + bag.weapons.front(); }, [&] { return std::string("\"bag_weapons\" held " + py::repr_text(w.treasure) + ", which no game holds"); }},
-        {"Twinned", [&](PyValue::Dict& d) { d.set("treasures", texts({w.treasure, w.treasure})); },
-         [] { return bag.treasures.size() == 1 ? "" : std::to_string(bag.treasures.size()) + " treasures"; }, [&] { return std::string("\"treasures\" held " + py::repr_text(w.treasure) + " once more"); }},
+         [] { return bag.weapons.empty() ? "" : "the bag's weapons hold " + bag.weapons.front(); },
+         [&] {
+             return std::string("\"bag_weapons\" held " + py::repr_text(w.treasure) +
+                                ", which no game holds");
+         }},
+        {"Twinned",
+         [&](PyValue::Dict& d) {
+             d.set("treasures", texts({w.treasure, w.treasure}));
+         },
+         [] { return bag.treasures.size() == 1 ? "" : std::to_string(bag.treasures.size()) + " treasures"; },
+         [&] { return std::string("\"treasures\" held " + py::repr_text(w.treasure) + " once more"); }},
         {"Scholar", [&](PyValue::Dict& d) { d.set("spells", texts(w.every_spell)); },
          [] {
              return std::find(player.spells.begin(), player.spells.end(), "firebreath") == player.spells.end()
                         ? ""
                         : "firebreath is known";
-         }, [&] { return std::string("\"spells\" held 'firebreath' at the level 1, which no game holds"); }},
-        {"Thrice", [&](PyValue::Dict& d) { d.set("spells", texts({"heal", "heal", "heal"})); },
-         [] { return player.spells == std::vector<std::string>{"heal"} ? "" : "the spells are not heal once"; }, [&] { return std::string("\"spells\" held 'heal' once more"); }},
+         },
+         [&] { return std::string("\"spells\" held 'firebreath' at the level 1, which no game holds"); }},
+        {"Thrice",
+         [&](PyValue::Dict& d) {
+             d.set("spells", texts({"heal", "heal", "heal"}));
+         },
+         [] {
+             return player.spells == std::vector<std::string>{"heal"} ? "" : "the spells are not heal once";
+         },
+         [&] { return std::string("\"spells\" held 'heal' once more"); }},
         {"Hale", with_mira([](PyValue::Dict& e) { e.set("hp", 999999); }),
-         about_mira([](const ally_entry& e) { return e.hp->value() <= e.max_hp->value(); }, "Mira's health"), [&] { return std::string("\"roster\" 'Mira' held the health 999999"); }},
+         about_mira([](const ally_entry& e) { return e.hp->value() <= e.max_hp->value(); }, "Mira's health"),
+         [&] { return std::string("\"roster\" 'Mira' held the health 999999"); }},
         {"Wounded", with_mira([](PyValue::Dict& e) { e.set("hp", -50); }),
-         about_mira([](const ally_entry& e) { return e.hp->value() == 0; }, "Mira's health"), [&] { return std::string("\"roster\" 'Mira' held the health -50; it is now 0"); }},
+         about_mira([](const ally_entry& e) { return e.hp->value() == 0; }, "Mira's health"),
+         [&] { return std::string("\"roster\" 'Mira' held the health -50; it is now 0"); }},
         {"Learned", with_mira([](PyValue::Dict& e) { e.set("xp", INT32_MAX); }),
-         about_mira([](const ally_entry& e) { return e.xp->value() < tables::xp_chart[0].xp; }, "Mira's experience"), [&] { return std::string("\"roster\" 'Mira' held the experience 2147483647 at the level 1"); }},
+         about_mira([](const ally_entry& e) { return e.xp->value() < tables::xp_chart[0].xp; },
+                    "Mira's experience"),
+         [&] { return std::string("\"roster\" 'Mira' held the experience 2147483647 at the level 1"); }},
         {"Bladed", with_mira([](PyValue::Dict& e) { e.set("weapon", "the Moon Lance"); }),
-         about_mira([](const ally_entry& e) { return e.slot("weapon") == "nothing"; }, "Mira's weapon"), [&] { return std::string("\"roster\" 'Mira' held the weapon 'the Moon Lance', which no catalogue has"); }},
+         about_mira([](const ally_entry& e) { return e.slot("weapon") == "nothing"; }, "Mira's weapon"),
+         [&] {
+             return std::string("\"roster\" 'Mira' held the weapon 'the Moon Lance', which no catalogue has");
+         }},
         {"Plated", with_mira([](PyValue::Dict& e) { e.set("armor", std::string(5000, 'a')); }),
-         about_mira([](const ally_entry& e) { return e.slot("armor") == "nothing"; }, "Mira's armour"), [&] { return std::string("\"roster\" 'Mira' held the armor 5000 characters"); }},
-        {"Voiced", with_mira([](PyValue::Dict& e) { e.set("piper", PyValue::list({"/etc/passwd", "x", 0, "label"})); }),
-         about_mira([](const ally_entry& e) { return !e.piper || e.piper->is_none(); }, "Mira's voice"), [&] { return std::string("\"roster\" 'Mira' held the voice ['/etc/passwd', 'x', 0, 'label'], which no one of the cast has"); }},
+         about_mira([](const ally_entry& e) { return e.slot("armor") == "nothing"; }, "Mira's armour"),
+         [&] { return std::string("\"roster\" 'Mira' held the armor 5000 characters"); }},
+        {"Voiced", with_mira([](PyValue::Dict& e) {
+             e.set("piper", PyValue::list({"/etc/passwd", "x", 0, "label"}));
+         }),
+         about_mira([](const ally_entry& e) { return !e.piper || e.piper->is_none(); }, "Mira's voice"),
+         [&] {
+             return std::string(
+                 "\"roster\" 'Mira' held the voice ['/etc/passwd', 'x', 0, 'label'], which no one of the "
+                 "cast has");
+         }},
         {"Dragon", with_mira([](PyValue::Dict& e) { e.set("class", "dragon"); }),
-         [&] { return mira() || !player.party.empty() ? "Mira the dragon travels" : ""; }, [&] { return std::string("\"roster\" 'Mira' held the class 'dragon', which no companion has"); }},
+         [&] { return mira() || !player.party.empty() ? "Mira the dragon travels" : ""; },
+         [&] { return std::string("\"roster\" 'Mira' held the class 'dragon', which no companion has"); }},
         {"Crowd", with_mira([](PyValue::Dict&) {}, 6),
-         [] { return player.party.size() == MAX_REGULAR_PARTY ? "" : std::to_string(player.party.size()) + " travel"; }, [&] { return std::string("\"party\" held 'Mirad', one more than a party takes"); }},
+         [] {
+             return player.party.size() == MAX_REGULAR_PARTY
+                        ? ""
+                        : std::to_string(player.party.size()) + " travel";
+         },
+         [&] { return std::string("\"party\" held 'Mirad', one more than a party takes"); }},
         {"Doubled",
          [&](PyValue::Dict& d) {
              with_mira([](PyValue::Dict&) {})(d);
              d.set("party", texts({"Mira", "Mira"}));
          },
-         [] { return player.party == std::vector<std::string>{"Mira"} ? "" : "Mira travels twice"; }, [&] { return std::string("\"party\" held 'Mira' once more"); }},
+         [] { return player.party == std::vector<std::string>{"Mira"} ? "" : "Mira travels twice"; },
+         [&] { return std::string("\"party\" held 'Mira' once more"); }},
         {"Staged",
          [](PyValue::Dict& d) {
-             d.set("quests", PyValue::list({PyValue::list({"Chaos Rising", 1}), PyValue::list({"Chaos Rising", 3})}));
+             d.set("quests",
+                   PyValue::list({PyValue::list({"Chaos Rising", 1}), PyValue::list({"Chaos Rising", 3})}));
          },
-         [] { return player.quests.size() == 1 ? "" : std::to_string(player.quests.size()) + " stages"; }, [&] { return std::string("\"quests\" held 'Chaos Rising' once more, at the stage 3"); }},
+         [] { return player.quests.size() == 1 ? "" : std::to_string(player.quests.size()) + " stages"; },
+         [&] { return std::string("\"quests\" held 'Chaos Rising' once more, at the stage 3"); }},
         {"Knighted",
          [](PyValue::Dict& d) {
              d.set("quests", PyValue::list({PyValue::list({"Chaos Rising", 1})}));
              d.set("rank", "Knight");
          },
-         [] { return player.rank != std::optional<std::string>("Knight") ? "" : "a knight at the first stage"; }, [&] { return std::string("\"rank\" held 'Knight', which the story gives only at 'Chaos Rising''s stage 3"); }},
+         [] {
+             return player.rank != std::optional<std::string>("Knight") ? "" : "a knight at the first stage";
+         },
+         [&] {
+             return std::string(
+                 "\"rank\" held 'Knight', which the story gives only at 'Chaos Rising''s stage 3");
+         }},
         {"Summit",
          [](PyValue::Dict& d) {
              d.set("level", 30);
              d.set("xp", 0);
          },
-         [] { return player.xp >= tables::xp_chart[28].xp ? "" : "level 30 with " + std::to_string(player.xp); }, [&] { return std::string("\"xp\" held 0; it is now"); }},
-        {"Faraway", [](PyValue::Dict& d) { d.set("searchables", PyValue::list({PyValue::list({2, PyValue::list({500, -500})})})); },
-         [] { return player.searchables.empty() ? "" : "a searchable off its map"; }, [&] { return std::string("\"searchables\" held the tile 500, -500 of the map 2, which no game holds"); }},
+         [] {
+             return player.xp >= tables::xp_chart[28].xp ? "" : "level 30 with " + std::to_string(player.xp);
+         },
+         [&] { return std::string("\"xp\" held 0; it is now"); }},
+        {"Faraway",
+         [](PyValue::Dict& d) {
+             d.set("searchables", PyValue::list({PyValue::list({2, PyValue::list({500, -500})})}));
+         },
+         [] { return player.searchables.empty() ? "" : "a searchable off its map"; },
+         [&] {
+             return std::string("\"searchables\" held the tile 500, -500 of the map 2, which no game holds");
+         }},
         {"Marker",
          [](PyValue::Dict& d) {
              PyValue marks = PyValue::list();
-             for (int i = 0; i < 20000; ++i) marks.as_list().push_back(PyValue::list({"Throne room", 5, 9, "x"}));
+             for (int i = 0; i < 20000; ++i)
+                 marks.as_list().push_back(PyValue::list({"Throne room", 5, 9, "x"}));
              d.set("map_marks", marks);
          },
-         [] { return player.map_marks.size() == 1 ? "" : std::to_string(player.map_marks.size()) + " marks"; }, [&] { return std::string("\"map_marks\" held the mark 'x' at 5, 9 of 'Throne room'"); }},
+         [] {
+             return player.map_marks.size() == 1 ? "" : std::to_string(player.map_marks.size()) + " marks";
+         },
+         [&] { return std::string("\"map_marks\" held the mark 'x' at 5, 9 of 'Throne room'"); }},
         {"Wanderer",
          [](PyValue::Dict& d) {
              PyValue tiles = PyValue::list();
-             for (int i = 0; i < 200000; ++i) tiles.as_list().push_back(PyValue::list({"Throne room", 5 + i % 3, 9}));
+             for (int i = 0; i < 200000; ++i)
+                 tiles.as_list().push_back(PyValue::list({"Throne room", 5 + i % 3, 9}));
              d.set("visited_coords", tiles);
          },
-         [] { return player.visited_coords.size() <= 4 ? "" : std::to_string(player.visited_coords.size()) + " tiles"; }, [&] { return std::string("\"visited_coords\" held the tile 5, 9 of 'Throne room'"); }},
-        {"Stranger", [](PyValue::Dict& d) { d.set("cheats", PyValue::list({"max_gold"})); }, [] { return std::string(); }, [&] { return std::string("'cheats' is no field a game writes; it is left out"); }},
+         [] {
+             return player.visited_coords.size() <= 4
+                        ? ""
+                        : std::to_string(player.visited_coords.size()) + " tiles";
+         },
+         [&] { return std::string("\"visited_coords\" held the tile 5, 9 of 'Throne room'"); }},
+        {"Stranger", [](PyValue::Dict& d) { d.set("cheats", PyValue::list({"max_gold"})); },
+         [] { return std::string(); },
+         [&] { return std::string("'cheats' is no field a game writes; it is left out"); }},
     };
 
     const fs::path saves = game_path("/saves");
@@ -1252,7 +1347,8 @@ TEST_F(SaveFaults, saves_a_game_never_writes_are_held_to_the_worlds_maps_and_tab
     for (const Row& r : rows) listed.push_back(r.name + ".mbs");
     std::sort(listed.begin(), listed.end());
     const auto position = [&](const Row& r) {
-        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), r.name + ".mbs") - listed.begin());
+        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), r.name + ".mbs") -
+                                        listed.begin());
     };
     std::vector<std::string> still(rows.size(), "not restored");
     new_game("aria");
@@ -1261,31 +1357,27 @@ TEST_F(SaveFaults, saves_a_game_never_writes_are_held_to_the_worlds_maps_and_tab
     keys->after(1.0).press(SDLK_RETURN);
     press_after("saving", "Save your game?");
     press_after("going on after saving", "Continue?");
-    step("making the saves from Aria's",
-         [&] {
-             if (window::menu_mode_depth != 0 || !heard_since_last("Go now and may fortune smile upon you."))
-                 return false;
-             look_up_the_world();
-             for (const Row& r : rows) {
-                 // Read afresh for each: a value shares what it holds with its copies.
-                 PyValue save = pickle::read_file(saves / "Aria.mbs");
-                 save.as_dict().set("name", r.name);
-                 r.make(save.as_dict());
-                 pickle::write_file(saves / (r.name + ".mbs"), save);
-             }
-             return true;
-         })
-        .press(SDLK_UNKNOWN);
+    step("making the saves from Aria's", [&] {
+        if (window::menu_mode_depth != 0 || !heard_since_last("Go now and may fortune smile upon you."))
+            return false;
+        look_up_the_world();
+        for (const Row& r : rows) {
+            // Read afresh for each: a value shares what it holds with its copies.
+            PyValue save = pickle::read_file(saves / "Aria.mbs");
+            save.as_dict().set("name", r.name);
+            r.make(save.as_dict());
+            pickle::write_file(saves / (r.name + ".mbs"), save);
+        }
+        return true;
+    }).press(SDLK_UNKNOWN);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         load_from_pause(r.name, position(r), "");
-        step("back in play after " + r.name,
-             [this, &still, &r, i] {
-                 if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
-                 still[i] = r.wrong();
-                 return true;
-             })
-            .press(SDLK_UNKNOWN);
+        step("back in play after " + r.name, [this, &still, &r, i] {
+            if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+            still[i] = r.wrong();
+            return true;
+        }).press(SDLK_UNKNOWN);
     }
     step("leaving", [this] { return window::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
 

@@ -783,9 +783,12 @@ TEST_F(RealWindow, a_term_signal_at_any_moment_of_the_start_ends_the_game_within
     const Moment moments[] = {
         {"as the window opens", seconds_after_start(0.5)},
         {"while the loading line is said",
-         [this] { wait_line("loading", " is loading. One moment please.", 0, 60, [](const std::string& said, const std::string& want) {
-                      return said.find(want) != std::string::npos;
-                  }); }},
+         [this] {
+             wait_line("loading", " is loading. One moment please.", 0, 60,
+                       [](const std::string& said, const std::string& want) {
+                           return said.find(want) != std::string::npos;
+                       });
+         }},
         {"three seconds into the loading", seconds_after_start(3.0)},
         {"during the greeting's cards",
          [this] { wait_line("the cards", "Mirthwick blue Software is proud to bring you...", 0, 90); }},

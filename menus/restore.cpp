@@ -352,12 +352,14 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     in_reach("gametime", h.time[1], 0, 59);
     in_reach("level", h.level, 1, kTopLevel);
     // No more than the level-ups to this level add at their highest rolls to a new hero's highest,
-    // and never less than a new hero's lowest: none of these goes down in play.
-    const tables::XpRow most = tables::most_gained_by(h.level);
-    in_reach("hp", h.hp[1], kStartHealth + 1, kStartHealth + kStartDie + most.hp);
-    in_reach("mp", h.mp[1], 0, most.mp);
-    in_reach("strength", h.strength, kStartStat + 1, kStartStat + kStartDie + most.str);
-    in_reach("agility", h.agility, kStartStat + 1, kStartStat + kStartDie + most.agi);
+    // and no less than they add at their lowest to a new hero's lowest: none of these goes down in
+    // play.
+    const tables::XpRow most = tables::gained_by(h.level, tables::Rolls::highest);
+    const tables::XpRow least = tables::gained_by(h.level, tables::Rolls::lowest);
+    in_reach("hp", h.hp[1], kStartHealth + 1 + least.hp, kStartHealth + kStartDie + most.hp);
+    in_reach("mp", h.mp[1], least.mp, most.mp);
+    in_reach("strength", h.strength, kStartStat + 1 + least.str, kStartStat + kStartDie + most.str);
+    in_reach("agility", h.agility, kStartStat + 1 + least.agi, kStartStat + kStartDie + most.agi);
     // Health and magic left are never below nothing, and are brought down to their most.
     in_reach("hp", h.hp[0], 0, INT32_MAX);
     in_reach("mp", h.mp[0], 0, INT32_MAX);

@@ -799,6 +799,9 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
         {"Bell", "name", "Te\x07ss", Outcome::refused, none, "\"name\" holds 'Te\\x07ss', with a character"},
         {"Mirror", "name", "\u202eTess", Outcome::refused, none, "\"name\" holds '\\u202eTess', with a character"},
         {"Magic", "mp", PyValue::list({0, 999}), Outcome::refused, none, "\"mp\" holds 999, which no game reaches"},
+        // Level 30 with a new hero's health: the level-ups to it give more at their lowest rolls.
+        {"Frail", "hp", PyValue::list({14, 14}), Outcome::refused, none, "\"hp\" holds 14, which no game reaches",
+         {{"level", 30}, {"xp", 70000}}},
         {"Repel", "repelling", 51, Outcome::refused, none, "\"repelling\" holds 51, which no game reaches"},
         {"Scroll", "auto_scroll", 5, Outcome::refused, none, "\"auto_scroll\" holds 5, which no game reaches"},
         {"Cues", "blind_nav_cues", 7, Outcome::refused, none, "\"blind_nav_cues\" holds 7, which no game"},
@@ -1300,6 +1303,13 @@ TEST_F(SaveFaults,
          [](PyValue::Dict& d) {
              d.set("level", 30);
              d.set("xp", 0);
+             // What the level-ups to level 30 give at their lowest rolls.
+             const tables::XpRow least = tables::gained_by(30, tables::Rolls::lowest);
+             const int hp = kStartHealth + 1 + least.hp;
+             d.set("hp", PyValue::list({hp, hp}));
+             d.set("mp", PyValue::list({least.mp, least.mp}));
+             d.set("strength", kStartStat + 1 + least.str);
+             d.set("agility", kStartStat + 1 + least.agi);
          },
          [] {
              return player.xp >= tables::xp_chart[28].xp ? "" : "level 30 with " + std::to_string(player.xp);

@@ -352,14 +352,14 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     in_reach("gametime", h.time[1], 0, 59);
     in_reach("level", h.level, 1, kTopLevel);
     // No more than the level-ups to this level add at their highest rolls to a new hero's highest,
-    // and no less than they add at their lowest to a new hero's lowest: none of these goes down in
-    // play.
+    // and never less than a new hero's lowest (health: than they add at their lowest rolls to it):
+    // none of these goes down in play.
     const tables::XpRow most = tables::gained_by(h.level, tables::Rolls::highest);
     const tables::XpRow least = tables::gained_by(h.level, tables::Rolls::lowest);
     in_reach("hp", h.hp[1], kStartHealth + 1 + least.hp, kStartHealth + kStartDie + most.hp);
-    in_reach("mp", h.mp[1], least.mp, most.mp);
-    in_reach("strength", h.strength, kStartStat + 1 + least.str, kStartStat + kStartDie + most.str);
-    in_reach("agility", h.agility, kStartStat + 1 + least.agi, kStartStat + kStartDie + most.agi);
+    in_reach("mp", h.mp[1], 0, most.mp);
+    in_reach("strength", h.strength, kStartStat + 1, kStartStat + kStartDie + most.str);
+    in_reach("agility", h.agility, kStartStat + 1, kStartStat + kStartDie + most.agi);
     // Health and magic left are never below nothing, and are brought down to their most.
     in_reach("hp", h.hp[0], 0, INT32_MAX);
     in_reach("mp", h.mp[0], 0, INT32_MAX);
@@ -819,7 +819,9 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
         entry->level = Number(now);
     }
     // Each companion as play makes one; the party only of the roster's, each once, as many as travel.
-    for (const std::string& name : h.roster.names()) {
+    // A world whose tables are not loaded (a tool, a test) has no classes to hold companions to.
+    const bool classes = tables::party_classes.is_object() && !tables::party_classes.empty();
+    for (const std::string& name : classes ? h.roster.names() : std::vector<std::string>{}) {
         std::vector<std::string> held_ally;
         const bool kept = hold_ally_to_play(name, *h.roster.find(name), held_ally);
         for (const std::string& note : held_ally) notes.push_back("\"roster\" " + note);

@@ -244,7 +244,8 @@ std::vector<std::string> find_restore_files() {
     std::error_code ec;
     std::vector<std::string> out;
     // A folder the game may not write to still holds saves to go on with; one it may not list
-    // holds none it can find.
+    // holds none it can find. A missing one is made.
+    (void)saves_folder_fault();
     if (!fs::is_directory(folder, ec) || ::faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0)
         return out;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {

@@ -79,7 +79,9 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     auto work = [&] {
-        for (std::size_t k; !failed && (k = next.fetch_add(1)) < jobs.size();) {
+        // A TERM signal stops the decoding: the game is ending, and no one will hear these.
+        for (std::size_t k;
+             !failed && threads::term_signals() == 0 && (k = next.fetch_add(1)) < jobs.size();) {
             const Job& job = jobs[k];
             const std::size_t i = job.member;
             try {
@@ -106,6 +108,8 @@ std::vector<std::vector<std::int16_t>> decode_in_parallel(std::vector<assets::Me
     for (auto& thread : pool) thread.join();
     for (auto& failure : failures)
         if (failure) std::rethrow_exception(failure);
+    if (threads::term_signals() > 0)
+        throw mixer::Error("the decoding of the sounds was stopped by a TERM signal");
 
     std::vector<std::vector<std::int16_t>> decoded(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -164,13 +168,25 @@ SoundMembers read_sound_members(sevenz::Reader& archive, std::vector<std::string
     // Music is only listed: its bytes are read again whenever a track starts, so they are not
     // read here at all.
     std::vector<std::string> sounds;
-    for (const auto& entry : archive.entries()) {
-        if (entry.is_dir || is_concert_stem(entry.name) || !is_audio(entry.name)) continue;
-        if (starts_with(entry.name, "sfx/music/"))
+    // What is not read here (the music, the concerts' stems) is checked all the same, so damage in
+    // it is told at start as damage anywhere in the archives is, not met silently in play. The
+    // check passes each member through a small buffer: about 5 ms for the whole archive.
+    std::vector<std::size_t> unread;
+    for (std::size_t i = 0; i < archive.entries().size(); ++i) {
+        const auto& entry = archive.entries()[i];
+        if (entry.is_dir) continue;
+        if (is_concert_stem(entry.name) || !is_audio(entry.name)) {
+            unread.push_back(i);
+            continue;
+        }
+        if (starts_with(entry.name, "sfx/music/")) {
             music.push_back(entry.name);
-        else
+            unread.push_back(i);
+        } else {
             sounds.push_back(entry.name);
+        }
     }
+    archive.test(unread);
     std::vector<std::size_t> indices;
     for (const std::string& name : sounds) indices.push_back(*archive.find(name));
     SoundMembers out;

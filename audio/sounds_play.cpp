@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "audio/sounds.h"
-#include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/game_clock.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "base/threads.h"
 #include "window/events.h"
 #include "window/window.h"
 
@@ -140,7 +141,10 @@ void do_logo() {
     const mixer::Sound logo = soundzip(rng::choice(logos));
     sound_play(logo, logo_volume, logo_volume);
     const std::int64_t end = game_clock::ticks_ms() + length_ms(logo) + logo_after_wait_ms;
-    while (game_clock::ticks_ms() < end) window::do_wait(logo_wait_slice_ms);
+    // A TERM signal cuts the logo short, so the game ends as soon as it is asked to.
+    const int terms = threads::term_signals();
+    while (game_clock::ticks_ms() < end && threads::term_signals() == terms)
+        window::do_wait(logo_wait_slice_ms);
 }
 
 void forget_busy_report() {

@@ -1,8 +1,10 @@
 #include "base/threads.h"
 
 #include <cxxabi.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -25,6 +27,16 @@ FatalHook fatal_hook = default_hook;
 const state_record::Register fatal_hook_state = GRAVINDOR_STATE_KEPT(
     "threads::(anonymous namespace)::", "what a thread's failure runs: the program's start-up sets it once", fatal_hook);
 
+// Lock-free, so the handler may count on it.
+std::atomic<int> term_count{0};
+const state_record::Register term_state =
+    GRAVINDOR_STATE_KEPT("threads::(anonymous namespace)::",
+                         "a TERM signal asks the whole process to end, whichever game it plays", term_count);
+
+void count_term(int) {
+    term_count.fetch_add(1, std::memory_order_relaxed);
+}
+
 FatalHook& hook_slot() {
     return fatal_hook;
 }
@@ -40,6 +52,19 @@ std::string demangled_current_type() {
 }
 
 }  // namespace
+
+void take_term_signals() {
+    struct sigaction action {};
+    action.sa_handler = count_term;
+    sigemptyset(&action.sa_mask);
+    // No call is cut short by it; the game reads the count where it is safe.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+int term_signals() {
+    return term_count.load(std::memory_order_relaxed);
+}
 
 void set_fatal_hook(FatalHook hook) {
     std::lock_guard lock(hook_mutex);

@@ -26,6 +26,13 @@ std::thread start(std::string name, std::function<void()> body);
 // The description used in failure reports: "kind: message".
 std::string describe_current_exception();
 
+// A TERM signal (a log-out, a shutdown, `kill`) asks the game to end. The handler only counts it:
+// the game acts on it where it is safe to, at its next read of events (as the window's close
+// button) or between the steps of its start-up, so a save being written is written whole.
+void take_term_signals();
+// TERM signals that have arrived since the process began.
+int term_signals();
+
 // A fixed number of worker threads taking jobs in the order given, for background work that must
 // not grow a thread per request. A job that fails is reported through the fatal hook under the
 // pool's name and the worker goes on with the next. Destruction drops the jobs not yet begun and

@@ -105,10 +105,7 @@ void bring_story_ally(const std::string& name) {
 }
 
 void teach_every_spell() {
-    for (const Record& r : tables::spell_list) {
-        if (!r || !r->contains("name") || !(*r)["name"].is_string()) continue;
-        std::string name = (*r)["name"].get<std::string>();
-        if (name == "firebreath") continue;
+    for (const std::string& name : spells_the_cheat_teaches()) {
         if (std::find(player.spells.begin(), player.spells.end(), name) != player.spells.end()) continue;
         player.spells.push_back(name);
         sounds::sound_play(sounds::special_item_sound, 0.25, 0.25);
@@ -118,6 +115,16 @@ void teach_every_spell() {
 }
 
 }  // namespace
+
+std::vector<std::string> spells_the_cheat_teaches() {
+    std::vector<std::string> out;
+    for (const Record& r : tables::spell_list) {
+        if (!r || !r->contains("name") || !(*r)["name"].is_string()) continue;
+        std::string name = (*r)["name"].get<std::string>();
+        if (name != "firebreath") out.push_back(std::move(name));
+    }
+    return out;
+}
 
 void cheat_menu() {
     std::string word =

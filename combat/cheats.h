@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/hook_slots.h"
 
@@ -15,6 +16,9 @@ namespace gravindor {
 void cheat_menu();
 // Applies player.cheats: the effects that stay on again, the once-only ones once.
 void do_cheat();
+
+// The spells the spell cheat teaches: every spell of the spell table but firebreath.
+std::vector<std::string> spells_the_cheat_teaches();
 
 // The gear cheat: one of every catalogue item the bag lacks (quest items and "nothing" left out),
 // and the best priced gear of their class onto the hired companions.

@@ -149,6 +149,12 @@ void tell_unkept_files() {
     }
 }
 
+// A TERM signal during the start-up ends it between two of its steps, with status 0: no game is
+// in play yet, so nothing is lost.
+void end_if_told_to() {
+    if (threads::term_signals() > 0) throw window::ProgramExit{0};
+}
+
 }  // namespace
 
 void shutdown_speech() {
@@ -186,38 +192,49 @@ void startup(const window::LoadOptions& options) {
         throw window::ProgramExit{1};
     }
     if (loaded == window::LoadResult::already_running) throw window::ProgramExit{0};
+    end_if_told_to();
     mixer::set_num_channels(mixer::CHANNELS_OF_THE_GAME);
     install_fatal_hooks();
     tell_unkept_files();
 
     try {
         sounds::load();
+        end_if_told_to();
         tables::load();
         build_spell_tables();
         install_game_wiring();
         hook_slots::check_installed();
         sort_spell_lists(tables::spell_list);
+        end_if_told_to();
 
         load_maps(assets::load_json("worlds.json"));
         // A world without a map cannot be played.
         (void)world_list.at(0);
         // The first game starts as every later one does, from one reset; its world is placed here.
         game_reset::new_game();
+        end_if_told_to();
         // Under the lock, so a second copy never takes a running copy's write for a leftover.
         clear_unfinished_saves();
         setup = setup_options::from_settings_file();
         // The world's own members of the archive (chests, people, scenes) are read here.
         pop_game();
+        end_if_told_to();
     } catch (const sevenz::Error& e) {
+        end_if_told_to();
         refuse_broken_archive(e.what());
     } catch (const assets::ArchiveNotFound& e) {
         refuse_broken_archive(e.what());
     } catch (const tables::LoadError& e) {
         refuse_broken_archive(e.what());
+    } catch (const std::exception&) {
+        // The sound decoding stops at a TERM signal rather than finish work no one will hear.
+        end_if_told_to();
+        throw;
     }
 
     hand_over();
     prewarm_menu_lines(title_entries(), options_list());
+    end_if_told_to();
     if (setup.update_check) updates->start();
     if (!window::devmode) sounds::do_logo();
     welcome();
@@ -268,6 +285,7 @@ void outer_loop() {
 }
 
 int run(const window::LoadOptions& options) {
+    threads::take_term_signals();
     try {
         startup(options);
         outer_loop();

@@ -86,22 +86,36 @@ void background_music(const std::optional<std::string>& sound, int loop) {
     mixer::music::set_volume(setup.music_volume);
 }
 
+namespace {
+
+// A wait of the cards that a close request (the close button, Alt+F4, a TERM signal) ends at once,
+// as it ends the game everywhere else; keys wait for the prompt.
+void card_wait(double ms) {
+    constexpr double kSlice = 50;
+    for (double left = ms; left > 0; left -= kSlice) {
+        window::do_wait(std::min(left, kSlice));
+        for (const events::Event& e : events::get(events::Type::quit)) window_shell(e);
+    }
+}
+
+}  // namespace
+
 void welcome() {
     if (window::devmode) return;
     const double oldy = setup.music_volume;
-    window::do_wait(1000);
+    card_wait(1000);
     // The music stream keeps the volume it started with, so the intro plays at full volume while
     // the player's setting stays as it was.
     setup.music_volume = 1.0;
     background_music(sounds::intro_music, -1);
     setup.music_volume = oldy;
     window::render_title_card("studio");
-    window::do_wait(3000);
+    card_wait(3000);
     screen_reader_talk("Mirthwick blue Software is proud to bring you...");
-    window::do_wait(11000);
+    card_wait(11000);
     window::render_title_card("title");
     screen_reader_talk(window::title);
-    window::do_wait(6000);
+    card_wait(6000);
     // Keys pressed while the cards were up do not start the game.
     events::clear();
     screen_reader_talk("Press any key to start.");

@@ -5,16 +5,20 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "audio/mixer.h"
 #include "base/errlog.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
+#include "combat/cheats.h"
 #include "core/game_reset.h"
 #include "core/game_state.h"
 #include "core/speaking.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
+#include "party/party.h"
+#include "sensing/sensing.h"
 #include "speech/piper.h"
 #include "story/flags.h"
 #include "story/presence.h"
@@ -119,15 +123,6 @@ std::string short_repr(const Json& v) {
     return short_repr(PyValue::from_json(v));
 }
 
-bool installed_voice(const Json& voice) {
-    try {
-        for (const Json& entry : piper::compile_data())
-            if (entry == voice) return true;
-    } catch (const std::exception&) {
-    }
-    return false;
-}
-
 struct Staged {
     setup_options options;
     hero who;
@@ -165,7 +160,7 @@ void take_options(const PyValue::Dict& save, setup_options& o, std::vector<std::
         if (!v->is_none() && !v->is_list()) bad("narrator_voice", "a voice entry", *v);
         Json voice = v->is_none() ? Json(nullptr) : plain("narrator_voice", *v, false);
         // The voice menu offers only the voices installed with the game.
-        if (!voice.is_null() && !installed_voice(voice))
+        if (!voice.is_null() && !piper::installed(voice))
             notes.push_back("\"narrator_voice\" held " + short_repr(*v) +
                                      ", which is no voice the game has; the narrator keeps its voice");
         else
@@ -357,9 +352,11 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     in_reach("gametime", h.time[1], 0, 59);
     in_reach("level", h.level, 1, kTopLevel);
     // No more than the level-ups to this level add at their highest rolls to a new hero's highest,
-    // and never less than a new hero's lowest: none of these goes down in play.
-    const tables::XpRow most = tables::most_gained_by(h.level);
-    in_reach("hp", h.hp[1], kStartHealth + 1, kStartHealth + kStartDie + most.hp);
+    // and never less than a new hero's lowest (health: than they add at their lowest rolls to it):
+    // none of these goes down in play.
+    const tables::XpRow most = tables::gained_by(h.level, tables::Rolls::highest);
+    const tables::XpRow least = tables::gained_by(h.level, tables::Rolls::lowest);
+    in_reach("hp", h.hp[1], kStartHealth + 1 + least.hp, kStartHealth + kStartDie + most.hp);
     in_reach("mp", h.mp[1], 0, most.mp);
     in_reach("strength", h.strength, kStartStat + 1, kStartStat + kStartDie + most.str);
     in_reach("agility", h.agility, kStartStat + 1, kStartStat + kStartDie + most.agi);
@@ -385,6 +382,8 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     const auto& chart = tables::xp_chart;
     if (h.level < kTopLevel && static_cast<std::size_t>(h.level) <= chart.size())
         held("xp", h.xp, h.level >= 2 ? chart[h.level - 2].xp : 0, chart[h.level - 1].xp - 1, notes);
+    else if (h.level >= 2 && static_cast<std::size_t>(h.level - 2) < chart.size())
+        held("xp", h.xp, chart[h.level - 2].xp, INT32_MAX, notes);
     // The voice menu sets the neural voice (0) or the screen reader (none).
     if (s.options.tts.engine && *s.options.tts.engine != 0) {
         notes.push_back("\"tts\" held the voice engine " + std::to_string(*s.options.tts.engine) +
@@ -449,9 +448,18 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
         drop_unknown(
             "map_marks", h.map_marks, [&](const MapMark& m) { return named(m.map); },
             [&](const MapMark& m) { return "the map " + quoted(m.map); });
+        std::set<std::tuple<int, int, int>> searched;
         drop_unknown(
-            "searchables", h.searchables, [](const MapPoint& p) { return map_numbered(p.map); },
-            [](const MapPoint& p) { return "the map " + std::to_string(p.map); });
+            "searchables", h.searchables,
+            [&](const MapPoint& p) {
+                return map_numbered(p.map) && on_map(world_list[p.map], p.coords[0], p.coords[1]) &&
+                       searched.insert({p.map, p.coords[0], p.coords[1]}).second;
+            },
+            [](const MapPoint& p) {
+                if (!map_numbered(p.map)) return "the map " + std::to_string(p.map);
+                return "the tile " + std::to_string(p.coords[0]) + ", " + std::to_string(p.coords[1]) +
+                       " of the map " + std::to_string(p.map);
+            });
         const auto tile_on = [](const MapPoint& p) {
             return map_numbered(p.map) && on_map(world_list[p.map], p.coords[0], p.coords[1]);
         };
@@ -468,22 +476,61 @@ void hold_to_the_world(Staged& s, const hero& fresh, std::vector<std::string>& n
     }
     const bool catalogued = !tables::weapon_list.empty() || !tables::bag_items_list.empty();
     if (catalogued) {
-        for (auto [key, list] : {std::pair{"bag_weapons", &b.weapons}, {"bag_armor", &b.armor},
-                                 {"bag_shields", &b.shields}, {"items", &b.items},
-                                 {"treasures", &b.treasures}, {"trinkets", &b.trinkets},
-                                 {"party_weapons", &b.party_weapons}, {"party_armor", &b.party_armor},
-                                 {"party_shields", &b.party_shields}, {"party_trinkets", &b.party_trinkets}})
-            drop_unknown(key, *list, item_known, quoted);
-        for (auto [key, slot] : {std::pair{"weapon", &h.weapon}, {"shield", &h.shield}, {"armor", &h.armor},
-                                 {"trinket", &h.trinket}}) {
-            if (*slot == "nothing" || item_known(*slot)) continue;
+        // Each list and worn slot holds only what its own catalogue has: a shield is never a weapon,
+        // an ally's weapon never the hero's, a treasure never in the bag's weapons.
+        const auto key_or_in = [](const tables::Table& t) {
+            return [&t](const std::string& x) {
+                const Record& key = tables::enchanted_key_dict;
+                return named_in(t, x) || (&t == &tables::bag_items_list && key && key->is_object() &&
+                                          key->contains("name") && key->at("name") == Json(x));
+            };
+        };
+        for (auto [key, list, table] : {std::tuple{"bag_weapons", &b.weapons, &tables::weapon_list},
+                                        {"bag_armor", &b.armor, &tables::armor_list},
+                                        {"bag_shields", &b.shields, &tables::shield_list},
+                                        {"items", &b.items, &tables::bag_items_list},
+                                        {"treasures", &b.treasures, &tables::treasures_dicts},
+                                        {"trinkets", &b.trinkets, &tables::trinkets_list},
+                                        {"party_weapons", &b.party_weapons, &tables::party_weapons_list},
+                                        {"party_armor", &b.party_armor, &tables::party_armor_list},
+                                        {"party_shields", &b.party_shields, &tables::party_shields_list},
+                                        {"party_trinkets", &b.party_trinkets, &tables::party_trinkets_list}})
+            drop_unknown(key, *list, key_or_in(*table), quoted);
+        // Each treasure of the world is one of a kind: it is found once.
+        std::set<std::string> found;
+        drop_unknown(
+            "treasures", b.treasures, [&](const std::string& x) { return found.insert(x).second; },
+            [](const std::string& x) { return py::repr_text(x) + " once more"; });
+        for (auto [key, slot, table] : {std::tuple{"weapon", &h.weapon, &tables::weapon_list},
+                                        {"shield", &h.shield, &tables::shield_list},
+                                        {"armor", &h.armor, &tables::armor_list},
+                                        {"trinket", &h.trinket, &tables::trinkets_list}}) {
+            if (*slot == "nothing" || named_in(*table, *slot)) continue;
             notes.push_back("\"" + std::string(key) + "\" held " + quoted(*slot) + "; it is now 'nothing'");
             *slot = "nothing";
         }
     }
-    if (!tables::spell_list.empty())
+    if (!tables::spell_list.empty()) {
+        // A spell is learned once, from a level reached or from the spell cheat.
+        std::vector<std::string> taught = spells_the_cheat_teaches();
+        for (int reached = 2;
+             reached <= h.level && static_cast<std::size_t>(reached - 2) < tables::xp_chart.size(); ++reached)
+            if (const auto& spell = tables::xp_chart[static_cast<std::size_t>(reached - 2)].spell)
+                taught.push_back(*spell);
+        std::set<std::string> known;
         drop_unknown(
-            "spells", h.spells, [](const std::string& x) { return named_in(tables::spell_list, x); }, quoted);
+            "spells", h.spells,
+            [&](const std::string& x) {
+                return named_in(tables::spell_list, x) &&
+                       std::find(taught.begin(), taught.end(), x) != taught.end() && known.insert(x).second;
+            },
+            [&](const std::string& x) {
+                if (known.count(x)) return quoted(x) + " once more";
+                return named_in(tables::spell_list, x)
+                           ? quoted(x) + " at the level " + std::to_string(h.level)
+                           : quoted(x);
+            });
+    }
     drop_unknown(
         "party", h.party, [&](const std::string& x) { return h.roster.contains(x); }, quoted);
     // Nothing but a new hero's set-up names the class.
@@ -524,6 +571,8 @@ struct WorldReach {
     std::set<std::string> flags, scenes, chests, monsters, quests, ranks, zones, removable;
     std::set<std::pair<std::string, std::string>> stages;  // quest, canonical stage
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> needs;  // items a stage needs
+    std::map<std::string, std::vector<std::pair<std::string, Json>>>
+        rank_needs;  // the quest's stage a rank is given at
     std::set<std::string> quest_givers;
     std::map<std::string, std::string> kill_monster;  // the giver of a kill task, and its monster
 };
@@ -564,19 +613,29 @@ WorldReach world_reach() {
         if (o.contains("zone_dicts") && o["zone_dicts"].is_array())
             for (const Json& z : o["zone_dicts"])
                 if (z.is_object() && z.contains("name")) w.zones.insert(text_in(z, "name"));
-        if (o.contains("steps") && o["steps"].is_array()) {
+        // A scene's steps, and the steps of its branches.
+        for (const char* list : {"steps", "then", "else"}) {
+            if (!o.contains(list) || !o[list].is_array()) continue;
             // An item given in the same steps that set a quest's stage is what that stage needs.
-            std::vector<std::string> given;
+            std::vector<std::string> given, ranked;
             std::vector<std::pair<std::string, std::string>> set;
-            for (const Json& step : o["steps"]) {
+            std::vector<std::pair<std::string, Json>> stages;
+            for (const Json& step : o[list]) {
                 if (!step.is_object()) continue;
                 if (text_in(step, "type") == "give" && text_in(step, "what") == "item")
                     given.push_back(text_in(step, "item"));
-                if (text_in(step, "type") == "quest" && step.contains("stage"))
+                if (text_in(step, "type") == "rank" && step.contains("rank") && py::truthy(step["rank"]))
+                    ranked.push_back(text_in(step, "rank"));
+                if (text_in(step, "type") == "quest" && step.contains("stage")) {
                     set.push_back({text_in(step, "quest"), stage_key(step["stage"])});
+                    stages.push_back({text_in(step, "quest"), step["stage"]});
+                }
             }
             for (const auto& at : set)
                 for (const std::string& item : given) w.needs[at].push_back(item);
+            // A rank given in the same steps that set a quest's stage is a rank of that stage on.
+            for (const std::string& rank : ranked)
+                for (const auto& at : stages) w.rank_needs[rank].push_back(at);
         }
     });
     auto unlockable = [&](const std::string& id) {
@@ -621,13 +680,16 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
     };
     const bool world = !world_list.empty();
     if (world) {
+        // Each tile is visited, and marked, once: neither list outgrows its maps.
+        std::set<std::tuple<std::string, int, int>> walked, marked;
         std::erase_if(h.visited_coords, [&](const MapTile& t) {
-            if (on_named_map(t.map, t.x, t.y)) return false;
+            if (on_named_map(t.map, t.x, t.y) && walked.insert({t.map, t.x, t.y}).second) return false;
             left_out("visited_coords", "the tile " + std::to_string(t.x) + ", " + std::to_string(t.y) + " of " + py::repr_text(t.map));
             return true;
         });
         std::erase_if(h.map_marks, [&](const MapMark& m) {
-            if (on_named_map(m.map, m.x, m.y) && !m.text.empty() && py::length(m.text) <= kLongestName * 2)
+            if (on_named_map(m.map, m.x, m.y) && !m.text.empty() && py::length(m.text) <= kLongestName * 2 &&
+                marked.insert({m.map, m.x, m.y}).second)
                 return false;
             left_out("map_marks", "the mark " + sized(m.text) + " at " + std::to_string(m.x) + ", " + std::to_string(m.y) +
                                       " of " + py::repr_text(m.map));
@@ -657,13 +719,37 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
             h.rank.reset();
         }
     }
-    if (!tables::all_quests.empty())
+    if (!tables::all_quests.empty()) {
+        std::set<std::string> staged;
         std::erase_if(h.quests, [&](const QuestStage& q) {
-            if (w.stages.count({q.name, stage_key(q.stage)})) return false;
-            left_out("quests", (w.quests.count(q.name) ? py::repr_text(q.name) + " at the stage " + short_repr(q.stage)
-                                                       : sized(q.name)));
+            if (w.stages.count({q.name, stage_key(q.stage)}) && staged.insert(q.name).second) return false;
+            if (staged.count(q.name) && w.stages.count({q.name, stage_key(q.stage)}))
+                left_out("quests", py::repr_text(q.name) + " once more, at the stage " + short_repr(q.stage));
+            else
+                left_out("quests", (w.quests.count(q.name)
+                                        ? py::repr_text(q.name) + " at the stage " + short_repr(q.stage)
+                                        : sized(q.name)));
             return true;
         });
+        // A rank the story gives as a quest reaches a stage is held only from that stage on.
+        const auto need = h.rank ? w.rank_needs.find(*h.rank) : w.rank_needs.end();
+        if (need != w.rank_needs.end()) {
+            const auto reached = [&](const std::pair<std::string, Json>& at) {
+                return std::any_of(h.quests.begin(), h.quests.end(), [&](const QuestStage& q) {
+                    if (q.name != at.first) return false;
+                    if (q.stage.is_number() && at.second.is_number())
+                        return q.stage.get<double>() >= at.second.get<double>();
+                    return q.stage == at.second;
+                });
+            };
+            if (!std::any_of(need->second.begin(), need->second.end(), reached)) {
+                notes.push_back("\"rank\" held " + sized(*h.rank) + ", which the story gives only at " +
+                                py::repr_text(need->second.front().first) + "'s stage " +
+                                short_repr(need->second.front().second) + "; it is now None");
+                h.rank.reset();
+            }
+        }
+    }
     if (world) {
         std::erase_if(h.open_chests, [&](const std::string& id) {
             if (w.chests.count(id)) return false;
@@ -732,9 +818,83 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
                         std::to_string(now));
         entry->level = Number(now);
     }
+    // Each companion as play makes one; the party only of the roster's, each once, as many as travel.
+    // A world whose tables are not loaded (a tool, a test) has no classes to hold companions to.
+    const bool classes = tables::party_classes.is_object() && !tables::party_classes.empty();
+    for (const std::string& name : classes ? h.roster.names() : std::vector<std::string>{}) {
+        std::vector<std::string> held_ally;
+        const bool kept = hold_ally_to_play(name, *h.roster.find(name), held_ally);
+        for (const std::string& note : held_ally) notes.push_back("\"roster\" " + note);
+        if (!kept) h.roster.erase(name);
+    }
+    std::set<std::string> travelling;
+    int regular = 0, special = 0;
+    std::erase_if(h.party, [&](const std::string& name) {
+        const ally_entry* e = h.roster.find(name);
+        std::string why;
+        if (!e)
+            why = ", who is not on the roster";
+        else if (!travelling.insert(name).second)
+            why = " once more";
+        else if (e->is_special() ? ++special > MAX_SPECIAL_PARTY : ++regular > MAX_REGULAR_PARTY)
+            why = ", one more than a party takes";
+        if (why.empty()) return false;
+        notes.push_back("\"party\" held " + sized(name) + why + "; it is left out");
+        return true;
+    });
     if (!code_of_a_hero(h.id_code)) {
         notes.push_back("\"id_code\" held " + sized(h.id_code) + ", which is no hero's code; it is now a new one");
         h.id_code = fresh.id_code;
+    }
+}
+
+// A tile of the map a walker can stand on: on the map, in no wall (a hole in one is open), and under
+// nothing that stops a step (a person, a well, a fixture), `self` apart.
+bool standable(const grid_map& map, Tile t, const item* self = nullptr) {
+    if (!on_map(map, t[0], t[1])) return false;
+    if (tile_is_wall(map, t) && !is_wall_hole(map, t)) return false;
+    for (item* x : item_list)
+        if (x != self && x->location == &map && x->passable == 0 && x->covers(t[0], t[1])) return false;
+    return true;
+}
+
+std::string tile_text(const Tile& t) {
+    return std::to_string(t[0]) + ", " + std::to_string(t[1]);
+}
+
+// The open tile nearest `from` on the map, ring by ring; `from` itself when the map has none.
+Tile nearest_standable(const grid_map& map, Tile from) {
+    const Json* rect = map.find("coords");
+    const int reach =
+        rect && rect->is_array() && rect->size() == 4 && (*rect)[1].is_number() && (*rect)[3].is_number()
+            ? static_cast<int>(std::max((*rect)[1].get<double>() - (*rect)[0].get<double>(),
+                                        (*rect)[3].get<double>() - (*rect)[2].get<double>())) +
+                  1
+            : 64;
+    for (int ring = 1; ring <= reach; ++ring)
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                const Tile t{from[0] + dx, from[1] + dy};
+                if (standable(map, t)) return t;
+            }
+    return from;
+}
+
+// Once the world's things stand where the save has them: the hero, and the place a fall or a
+// return takes the hero back to, on a tile a hero can stand on.
+void hold_hero_to_open_ground(const hero& fresh, std::vector<std::string>& notes) {
+    if (player.location && !standable(*player.location, player.coords)) {
+        const Tile was = player.coords;
+        player.coords = nearest_standable(*player.location, was);
+        notes.push_back("\"player_coords\" held " + tile_text(was) + ", where no one can stand on " +
+                        player.location->name() + "; it is now " + tile_text(player.coords));
+    }
+    const MapPoint& back = player.last_exit;
+    if (map_numbered(back.map) && !standable(world_list[back.map], back.coords)) {
+        notes.push_back("\"last_exit\" held " + tile_text(back.coords) + " of the map " +
+                        std::to_string(back.map) + ", where no one can stand; it is now a new hero's");
+        player.last_exit = fresh.last_exit;
     }
 }
 
@@ -780,6 +940,14 @@ void hold_records(Json& records, const WorldReach& w, std::vector<std::string>& 
                         static_cast<int>(std::clamp<std::int64_t>(e[1][1].get<std::int64_t>(), INT32_MIN, INT32_MAX)))) {
                 note(id, "the place " + short_repr(e[1]));
                 e[1] = Json::array({home[0], home[1]});
+            } else {
+                // Never in a wall or a thing, nor on another person's tile or the hero's.
+                const Tile at{e[1][0].get<int>(), e[1][1].get<int>()};
+                if (!standable(*person->location, at, person) ||
+                    (person->location == player.location && at == player.coords)) {
+                    note(id, "the place " + short_repr(e[1]) + ", where no one can stand,");
+                    e[1] = Json::array({home[0], home[1]});
+                }
             }
             bool lines_ok = e[2].is_array() && std::all_of(e[2].begin(), e[2].end(), [](const Json& l) { return l.is_string(); });
             if (lines_ok) {
@@ -914,6 +1082,13 @@ bool restore_game(const std::string& path) {
         const PyValue written = save_dict();
         for (const auto& entry : written.as_dict())
             if (!d.find(entry.key)) missing.push_back(entry.key.as_text());
+        // A field no game writes (the save's own, the options copied into it, an older save's
+        // switches) is left out, and said.
+        const PyValue options = setup.settings_dict();
+        for (const auto& entry : d)
+            if (!written.as_dict().find(entry.key) && !options.as_dict().find(entry.key) &&
+                entry.key.as_text() != "nav_assist" && entry.key.as_text() != "speak_walls")
+                notes.push_back(short_repr(entry.key) + " is no field a game writes; it is left out");
     } catch (const BadSave& e) {
         errlog::log("save", path + " was refused: " + e.message);
         PyValue::collect_cycles();
@@ -949,6 +1124,9 @@ bool restore_game(const std::string& path) {
     for (item* x : item_list) x->do_restore();
     apply_unlock_flags();
     sync_npc_presence();
+    std::vector<std::string> held_places;
+    hold_hero_to_open_ground(fresh, held_places);
+    for (const std::string& note : held_places) errlog::log("save", path + ": " + note);
     const std::string place = static_cast<std::size_t>(player.map) < world_list.size() && player.map >= 0
                                   ? world_list[player.map].name()
                                   : (player.location ? player.location->name() : std::string("Throne room"));

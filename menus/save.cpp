@@ -243,7 +243,11 @@ std::vector<std::string> find_restore_files() {
     const fs::path folder = window::rel_path("/saves");
     std::error_code ec;
     std::vector<std::string> out;
-    if (saves_folder_fault()) return out;
+    // A folder the game may not write to still holds saves to go on with; one it may not list
+    // holds none it can find. A missing one is made.
+    (void)saves_folder_fault();
+    if (!fs::is_directory(folder, ec) || ::faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0)
+        return out;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
         if (name.find(".mbs") == std::string::npos || name == "settings.mbs") continue;
@@ -284,13 +288,23 @@ void save_settings(const setup_options& options) {
 
 namespace {
 
-bool whole_save_at(const std::filesystem::path& path) {
+// The save at `path` read whole, when it is one: a dictionary no larger than any save the game writes.
+std::optional<PyValue> whole_save_at(const std::filesystem::path& path) {
     std::error_code ec;
     try {
-        return std::filesystem::file_size(path, ec) <= kLargestSave && !ec && pickle::read_file(path).is_dict();
+        if (std::filesystem::file_size(path, ec) > kLargestSave || ec) return std::nullopt;
+        PyValue save = pickle::read_file(path);
+        if (save.is_dict()) return save;
     } catch (const std::exception&) {
-        return false;
     }
+    return std::nullopt;
+}
+
+// The hero a whole save holds, as its "name" says; nothing when it names none.
+std::optional<std::string> hero_of(const PyValue& save) {
+    const PyValue* name = save.as_dict().find("name");
+    if (!name || !name->is_text()) return std::nullopt;
+    return name->as_text();
 }
 
 // The only whole copy of a hero's save, moved out of the way of its save under a name of its own
@@ -340,10 +354,28 @@ void clear_unfinished_saves() {
             continue;
         }
         const fs::path save = temp.parent_path() / temp.stem();
-        if (!whole_save_at(temp)) {
+        const std::optional<PyValue> left = whole_save_at(temp);
+        if (!left) {
             fs::remove(temp, ec);
             errlog::log("save", temp.string() + " was left by a write cut short and was removed" +
                                     (ec ? " (it could not be: " + ec.message() + ")" : std::string()));
+            continue;
+        }
+        // A save is only ever written to the file its hero's name makes: a whole one of another hero
+        // (a copy put there, a hard link to another save) is no write of this save cut short, and
+        // is never made this save.
+        const std::optional<std::string> hero = hero_of(*left);
+        if (!hero || save_file_stem(*hero) != save.stem().string()) {
+            const std::string holds = hero ? "holds the hero " + py::repr_text(*hero) + ", whose saves are " +
+                                                 save_file_stem(*hero) + ".mbs"
+                                           : std::string("names no hero");
+            if (const std::optional<fs::path> kept = keep_whole_copy(temp, save))
+                errlog::log("save", temp.string() + " is a whole save, but it " + holds + ", not " +
+                                        save.filename().string() + "; it is kept as " +
+                                        kept->filename().string() + ", which the restore menu offers");
+            else
+                errlog::log("save", temp.string() + " is a whole save, but it " + holds + ", not " +
+                                        save.filename().string() + "; it is left as it is");
             continue;
         }
         const std::string save_kind = plain_file::kind_at(save);

@@ -8,6 +8,7 @@
 #include "base/pyrules.h"
 #include "base/threads.h"
 #include "options/setup_options.h"
+#include "speech/piper.h"
 #include "window/window.h"
 
 namespace gravindor {
@@ -177,7 +178,17 @@ void setup_options::read_settings_file() {
         const PyValue::Dict& d = stored.as_dict();
 
         take(d, "tts", tts, tts_of);
-        take(d, "narrator_voice", narrator_voice, voice_entry_of);
+        // The voice menu offers only the voices installed with the game, as a save's voice is held.
+        Json voice = narrator_voice;
+        take(d, "narrator_voice", voice, voice_entry_of);
+        if (!voice.is_null() && !piper::installed(voice)) {
+            std::string shown = d.find("narrator_voice")->repr();
+            if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
+            errlog::log("settings", window::rel_path(kSettingsFile) + ": narrator_voice = " + shown +
+                                        " is no voice the game has; the narrator keeps its voice");
+        } else {
+            narrator_voice = std::move(voice);
+        }
         // The speech menu sets 50 to 250 percent: a length scale of 2 to 0.4.
         take(d, "narrator_speed", narrator_speed,
              number_within(window::kFastestNarrator, window::kSlowestNarrator));

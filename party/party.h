@@ -63,6 +63,13 @@ inline const std::vector<std::string> PERSONALITIES = {"polite",    "bold",  "ti
 inline const std::vector<std::string> ELEMENTS = {"fire", "ice", "lightning"};
 
 // A new candidate; nothing is stored. Arguments left out are drawn.
+// A companion of the roster held to what play can make of one: a class of the party's classes (a
+// story ally of the allies' table has none), gear of each slot's own catalogue, a voice of the
+// voice cast, experience within its level's reach and health within what its level grows to. Each
+// change goes to `notes` ("'Mira' held ...; it is now ..."); false for a companion no play makes (a
+// class no companion has, a story ally the story has not), who is to be left out.
+bool hold_ally_to_play(const std::string& name, ally_entry& entry, std::vector<std::string>& notes);
+
 ally_entry generate_recruit(std::optional<int> target_level = std::nullopt,
                             std::optional<std::string> cls = std::nullopt,
                             std::optional<std::string> gender = std::nullopt,

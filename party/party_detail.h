@@ -13,6 +13,9 @@
 
 namespace gravindor::party_detail {
 
+// The highest level a companion reaches.
+inline constexpr int ALLY_MAX_LEVEL = 30;
+
 // The value under `key` of a JSON object, or null.
 const Json* json_at(const Json& table, const std::string& key);
 // A number of a record, `fallback` when the record or the number is missing.

@@ -18,7 +18,6 @@ using namespace party_detail;
 
 namespace {
 
-constexpr int ALLY_MAX_LEVEL = 30;
 constexpr int HEALMORE_AMOUNT = 75;
 constexpr int HEAL_AMOUNT = 20;
 constexpr int RED_POTION_AMOUNT = 20;

@@ -1,17 +1,18 @@
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "art2d/portraits.h"
 #include "base/errlog.h"
-#include "core/game_state.h"
-#include "party/party.h"
-#include "party/party_detail.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
+#include "core/game_state.h"
 #include "core/speaking.h"
-#include "world/world_objects.h"
+#include "party/party.h"
+#include "party/party_detail.h"
 #include "story/lines.h"
 #include "tables/tables.h"
+#include "world/world_objects.h"
 
 namespace gravindor {
 
@@ -188,6 +189,91 @@ std::pair<std::string, std::optional<std::string>> roll_personality_and_backstor
         by_class ? texts(json_at(*by_class, personality)) : std::vector<std::string>{};
     if (lines.empty()) return {personality, std::nullopt};
     return {personality, rng::choice(lines)};
+}
+
+bool hold_ally_to_play(const std::string& name, ally_entry& e, std::vector<std::string>& notes) {
+    const std::string who = py::repr_text(name);
+    const auto shown = [](const std::string& t) {
+        return py::length(t) > 60 ? std::to_string(py::length(t)) + " characters" : py::repr_text(t);
+    };
+    const auto number = [](double v) {
+        return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15
+                   ? std::to_string(static_cast<long long>(v))
+                   : py::repr(v);
+    };
+    const auto held = [&](const std::string& what, const std::string& now) {
+        notes.push_back(who + " held " + what + "; it is now " + now);
+    };
+    Record story;
+    const Json* growth = nullptr;
+    if (e.is_special()) {
+        story = story_record(name);
+        growth = story.get();
+        if (!growth) {
+            notes.push_back(who + " is no story ally of the game; the companion is left out");
+            return false;
+        }
+    } else {
+        growth = class_record(e);
+        if (!growth || !growth->is_object()) {
+            const std::optional<std::string> cls = e.class_name();
+            notes.push_back(who + " held the class " + (cls ? shown(*cls) : std::string("None")) +
+                            ", which no companion has; the companion is left out");
+            return false;
+        }
+    }
+    for (const GearSlot& slot : PARTY_GEAR_SLOTS()) {
+        const std::string worn = e.slot(slot.slot);
+        if (worn == "nothing") continue;
+        if (std::any_of(slot.catalog->begin(), slot.catalog->end(), [&](const Record& r) {
+                return r && r->is_object() && r->value("name", Json()) == worn;
+            }))
+            continue;
+        held("the " + slot.slot + " " + shown(worn) + ", which no catalogue has", "'nothing'");
+        e.set_slot(slot.slot, "nothing");
+    }
+    if (e.piper && !e.piper->is_none()) {
+        bool cast = false;
+        try {
+            const Json voice = e.piper->to_json();
+            if (tables::piper_npc_voices.is_object())
+                for (const auto& [pool, voices] : tables::piper_npc_voices.items())
+                    if (voices.is_array())
+                        for (const Json& v : voices) cast = cast || v == voice;
+        } catch (const std::exception&) {
+        }
+        if (!cast) {
+            std::string was = e.piper->repr();
+            if (py::length(was) > 60) was = was.substr(0, 57) + "...";
+            // A companion without a voice is given one of the cast's when next heard.
+            held("the voice " + was + ", which no one of the cast has", "None");
+            e.piper = PyValue();
+        }
+    }
+    const int level = std::clamp(e.level_or_1(), 1, ALLY_MAX_LEVEL);
+    const std::int64_t low = xp_at_level(level);
+    const std::int64_t high = level >= ALLY_MAX_LEVEL ? std::int64_t{INT32_MAX} : xp_at_level(level + 1) - 1;
+    const double xp = e.xp ? e.xp->value() : 0.0;
+    if (!std::isfinite(xp) || xp < static_cast<double>(low) || xp > static_cast<double>(high)) {
+        const std::int64_t now = std::isfinite(xp) && xp > static_cast<double>(high) ? high : low;
+        held("the experience " + number(xp) + " at the level " + std::to_string(level), std::to_string(now));
+        e.xp = Number::whole(now);
+    }
+    // Only a level gained raises the most health, by its class's or story's growth.
+    const Number top = grown(num(growth, "hp", 0), level - 1, num(growth, "hp_growth", 0));
+    const double most = e.max_hp ? e.max_hp->value() : top.value();
+    if (!std::isfinite(most) || most < 1 || most > top.value()) {
+        held("the most health " + number(most) + " at the level " + std::to_string(level),
+             number(top.value()));
+        e.max_hp = top;
+    }
+    const double hp = e.hp ? e.hp->value() : e.max_hp->value();
+    if (!std::isfinite(hp) || hp < 0 || hp > e.max_hp->value()) {
+        const Number now = std::isfinite(hp) && hp < 0 ? Number::whole(0) : *e.max_hp;
+        held("the health " + number(hp), number(now.value()));
+        e.hp = now;
+    }
+    return true;
 }
 
 ally_entry generate_recruit(std::optional<int> target_level, std::optional<std::string> cls,

@@ -325,6 +325,15 @@ Json compile_data() {
     return entries;
 }
 
+bool installed(const Json& voice) {
+    try {
+        for (const Json& entry : compile_data())
+            if (entry == voice) return true;
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
 Json get_model_by_name(const std::string& name) {
     for (const Json& entry : compile_data()) {
         if (entry[3] == name) return Json::array({entry[0], entry[1], entry[2]});

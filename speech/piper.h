@@ -85,6 +85,8 @@ fs::path default_voices_dir();
 VoiceList get_piper_voices(const fs::path& directory = default_voices_dir());
 // Every installed speaker as a voices.json entry [model path, speaker name, speaker number, description].
 Json compile_data();
+// Whether `voice` is one of compile_data's entries, the only voices the voice menu offers.
+bool installed(const Json& voice);
 // The first entry whose description is `name`, without its description; null when none matches.
 Json get_model_by_name(const std::string& name);
 

@@ -188,16 +188,17 @@ void roll_xp_chart() {
     }
 }
 
-XpRow most_gained_by(int level) {
-    XpRow most{0, 0, 0, 0, 0, std::nullopt};
+XpRow gained_by(int level, Rolls rolls) {
+    const auto gain = [rolls](Gain g) { return g.add + (g.die > 0 ? (rolls == Rolls::highest ? g.die : 1) : 0); };
+    XpRow sum{0, 0, 0, 0, 0, std::nullopt};
     for (int row = 0; row + 1 < level && row < static_cast<int>(kXpPlan.size()); ++row) {
         const XpRowPlan& plan = kXpPlan[static_cast<std::size_t>(row)];
-        most.str += plan.str.add + plan.str.die;
-        most.agi += plan.agi.add + plan.agi.die;
-        most.hp += plan.hp.add + plan.hp.die;
-        most.mp += plan.mp.add + plan.mp.die;
+        sum.str += gain(plan.str);
+        sum.agi += gain(plan.agi);
+        sum.hp += gain(plan.hp);
+        sum.mp += gain(plan.mp);
     }
-    return most;
+    return sum;
 }
 
 }  // namespace tables

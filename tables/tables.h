@@ -174,9 +174,11 @@ struct XpRow {
     std::optional<std::string> spell;
 };
 extern std::vector<XpRow> xp_chart;
-// The most the level-ups from level 1 to `level` (1 to 30) add to each of strength, agility,
-// health and magic, whatever their dice roll; xp and spell are left empty.
-XpRow most_gained_by(int level);
+// What the level-ups from level 1 to `level` (1 to 30) add to each of strength, agility, health and
+// magic at their dice's highest rolls, or their lowest, whatever the rolls of this run; xp and spell
+// are left empty.
+enum class Rolls { lowest, highest };
+XpRow gained_by(int level, Rolls rolls);
 
 // ---- Lookups ----
 

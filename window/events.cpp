@@ -6,6 +6,7 @@
 #include "base/game_clock.h"
 #include "base/hook_slots.h"
 #include "base/state_record.h"
+#include "base/threads.h"
 
 namespace events {
 
@@ -44,9 +45,14 @@ void note_read(const Event& e) {
     }
 }
 
+// The TERM signals read so far: each one that arrives is one close request.
+int terms_read = 0;
+
 void pump_source() {
     std::deque<Event> fresh;
     source().pump(fresh);
+    for (const int arrived = threads::term_signals(); terms_read < arrived; ++terms_read)
+        fresh.push_back(Event::quit());
     if (fresh.empty()) return;
     std::lock_guard lock(queue_mutex);
     for (auto& e : fresh) queue.push_back(std::move(e));
@@ -775,5 +781,8 @@ const state_record::Register events_process_state = GRAVINDOR_STATE(
     pump_slot, wait_slot, key_state_slot, mods_slot, drop_slot);
 const state_record::Register events_kept_state =
     GRAVINDOR_STATE_KEPT("events::(anonymous namespace)::", "a lock over the queue, which the event thread shares", queue_mutex);
+const state_record::Register events_term_state = GRAVINDOR_STATE_KEPT(
+    "events::(anonymous namespace)::",
+    "the TERM signals already made close requests, as the process counts them", terms_read);
 }  // namespace
 }  // namespace events

@@ -302,6 +302,36 @@ TEST_F(FilesInTheWay, a_copy_restored_then_saved_asks_before_it_replaces_the_sav
     EXPECT_EQ(gold_in(saves / "TessCopy.mbs"), 999);
 }
 
+// A saves folder the game may not write to (mode 555, another account's) still holds saves to go
+// on with: the start-up warns that nothing will be kept, and the title offers the save it holds.
+TEST_F(FilesInTheWay, a_saves_folder_the_game_may_not_write_to_still_offers_its_saves_with_the_warning) {
+    const fs::path saves = window::rel_path("/saves");
+    fs::create_directories(saves);
+    pickle::write_file(saves / "Tess.mbs", save_of("Tess", 42));
+    ::chmod(saves.c_str(), 0555);
+    if (!test_support::give_up_override()) {
+        ::chmod(saves.c_str(), 0755);
+        GTEST_SKIP() << "the machine gives no right to be held to file modes here";
+    }
+    step("the greeting").at(22).press(SDLK_SPACE);
+    step_after("continuing", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+    step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+    const int status = play(60);
+    ::chmod(saves.c_str(), 0755);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(
+        said_since("Your adventures cannot be saved: the game may not write to the folder saves. You can "
+                   "play, but nothing will be kept.",
+                   npos))
+        << said_in_step(0);
+    EXPECT_TRUE(said_since("Continue a saved adventure (1 of 6)", npos)) << said_in_step(0);
+    EXPECT_TRUE(heard_in("continuing", "Restoring Tess's adventure.")) << said_in_step(1);
+    EXPECT_EQ(bag.gold, 42);
+}
+
 // A start-up that cannot keep its errors log, its transcript or the saves says so at once, spoken
 // and on the terminal, in plain words, and play goes on to the title menu.
 struct StartFault {

@@ -10,12 +10,17 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "base/pickle.h"
 #include "hero/bag.h"
 #include "npcs/npc.h"
+#include "party/party.h"
+#include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -341,6 +346,83 @@ TEST_F(SaveFaults, leftovers_of_a_save_cut_short_are_cleared_at_start_up_and_a_w
     EXPECT_NE(log.find("Bryn.mbs.tmp was a whole save left by a write cut short"), std::string::npos) << log;
 }
 
+// A leftover is this save's write cut short only when it holds the hero whose name makes its file:
+// one of another hero (a copy written there, a hard link to another hero's save) or of no hero is
+// never made the save, however new it is. It is kept whole under a name of its own, and logged.
+TEST_F(SaveFaults, a_leftover_that_holds_another_hero_or_none_is_kept_aside_and_never_replaces_the_save) {
+    const fs::path saves = game_path("/saves");
+    fs::create_directories(saves);
+    using Clock = fs::file_time_type::clock;
+    const auto earlier = Clock::now() - std::chrono::hours(2), later = Clock::now() - std::chrono::hours(1);
+    PyValue nameless = save_of("Dell", 9);
+    nameless.as_dict().erase("name");
+    PyValue numbered = save_of("Erin", 9);
+    numbered.as_dict().set("name", 12);
+    // A name a file cannot hold as it is: its save's file is made from it.
+    const std::string odd = "Fen/Gale";
+    const std::string odd_stem = save_file_stem(odd);
+    struct Case {
+        std::string hero;  // the file's hero: "<hero>.mbs.tmp", and "<hero>.mbs" when it has a save
+        int saved_gold;    // the save's gold; 0: no save
+        std::function<void(const fs::path&)> make;  // the leftover
+        bool promoted;                              // made the save
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"Tess", 3, [](const fs::path& p) { pickle::write_file(p, save_of("Bob", 50)); }, false,
+         "Tess.mbs.tmp is a whole save, but it holds the hero 'Bob', whose saves are Bob.mbs, not Tess.mbs; "
+         "it is "
+         "kept as Tess (whole copy).mbs, which the restore menu offers"},
+        {"Cara", 0, [&](const fs::path& p) { fs::create_hard_link(saves / "Bob.mbs", p); }, false,
+         "Cara.mbs.tmp is a whole save, but it holds the hero 'Bob', whose saves are Bob.mbs, not Cara.mbs"},
+        {"Dell", 4, [&](const fs::path& p) { pickle::write_file(p, nameless); }, false,
+         "Dell.mbs.tmp is a whole save, but it names no hero, not Dell.mbs; it is kept as Dell (whole "
+         "copy).mbs"},
+        {"Erin", 0, [&](const fs::path& p) { pickle::write_file(p, numbered); }, false,
+         "Erin.mbs.tmp is a whole save, but it names no hero"},
+        {odd_stem, 6, [&](const fs::path& p) { pickle::write_file(p, save_of(odd, 66)); }, true,
+         odd_stem + ".mbs.tmp was a whole save left by a write cut short; it is now " + odd_stem + ".mbs"},
+    };
+    pickle::write_file(saves / "Bob.mbs", save_of("Bob", 7));
+    fs::last_write_time(saves / "Bob.mbs", earlier);
+    const std::string bob = bytes_of(saves / "Bob.mbs");
+    std::map<std::string, std::string> saved;
+    for (const Case& c : cases) {
+        const fs::path save = saves / (c.hero + ".mbs");
+        if (c.saved_gold) {
+            pickle::write_file(save, save_of(c.hero == odd_stem ? odd : c.hero, c.saved_gold));
+            fs::last_write_time(save, earlier);
+            saved[c.hero] = bytes_of(save);
+        }
+        const fs::path temp = saves / (c.hero + ".mbs.tmp");
+        c.make(temp);
+        fs::last_write_time(temp, later);
+    }
+    step("the greeting").at(22).press(SDLK_SPACE);
+    step_after("quitting", "Please choose an option.").after(0.3).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(60), 0);
+    const std::string log = errors_log();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hero);
+        const fs::path save = saves / (c.hero + ".mbs"), copy = saves / (c.hero + " (whole copy).mbs");
+        EXPECT_FALSE(fs::exists(saves / (c.hero + ".mbs.tmp"))) << "the leftover is still in the save's way";
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (c.promoted) {
+            EXPECT_EQ(window::unpack(save_path_for(odd)).as_dict().at("gold"), PyValue(66));
+            continue;
+        }
+        if (c.saved_gold)
+            EXPECT_EQ(bytes_of(save), saved[c.hero]) << "the hero's own save was replaced";
+        else
+            EXPECT_FALSE(fs::exists(save)) << "another hero's save was made this hero's";
+        EXPECT_TRUE(fs::is_regular_file(copy)) << "the whole leftover was not kept";
+    }
+    EXPECT_EQ(bytes_of(saves / "Bob.mbs"), bob) << "the hard link's save was changed";
+    EXPECT_EQ(bytes_of(saves / "Cara (whole copy).mbs"), bob);
+    EXPECT_EQ(window::unpack("/saves/Tess (whole copy).mbs").as_dict().at("gold"), PyValue(50));
+}
+
 TEST_F(SaveFaults, settings_out_of_range_fall_back_one_by_one_and_the_rest_of_the_file_stands) {
     PyValue settings = PyValue::dict();
     auto& d = settings.as_dict();
@@ -354,6 +436,7 @@ TEST_F(SaveFaults, settings_out_of_range_fall_back_one_by_one_and_the_rest_of_th
     d.set("camera_view", "first");
     d.set("sound_3d", "under water");
     d.set("idle_look", false);
+    d.set("narrator_voice", PyValue::list({"/etc/passwd", "x", 0, "label"}));
     window::pack(settings, "/data/settings.mbs");
     step("the greeting").at(22).press(SDLK_SPACE);
     step_after("quitting", "Please choose an option.").after(0.3).chord(SDLK_LALT, SDLK_F4);
@@ -369,7 +452,13 @@ TEST_F(SaveFaults, settings_out_of_range_fall_back_one_by_one_and_the_rest_of_th
     EXPECT_EQ(setup.blind_nav_cues, defaults.blind_nav_cues);
     EXPECT_EQ(setup.readout_off, defaults.readout_off);
     EXPECT_EQ(setup.sound_3d, defaults.sound_3d);
+    EXPECT_EQ(setup.narrator_voice, defaults.narrator_voice) << "the narrator took a voice the game has not";
     const std::string log = errors_log();
+    EXPECT_NE(
+        log.find("settings.mbs: narrator_voice = ['/etc/passwd', 'x', 0, 'label'] is no voice the game has; "
+                 "the narrator keeps its voice"),
+        std::string::npos)
+        << log;
     for (const char* named : {"narrator_speed = 1e+308", "tts = [0, 285, -0.5]", "blind_nav_cues = -9",
                               "readout_off = 5", "sound_3d = 'under water'"})
         EXPECT_NE(log.find(std::string("settings.mbs: ") + named + " is not a value the options take"),
@@ -710,6 +799,9 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
         {"Bell", "name", "Te\x07ss", Outcome::refused, none, "\"name\" holds 'Te\\x07ss', with a character"},
         {"Mirror", "name", "\u202eTess", Outcome::refused, none, "\"name\" holds '\\u202eTess', with a character"},
         {"Magic", "mp", PyValue::list({0, 999}), Outcome::refused, none, "\"mp\" holds 999, which no game reaches"},
+        // Level 30 with a new hero's health: the level-ups to it give more at their lowest rolls.
+        {"Frail", "hp", PyValue::list({14, 14}), Outcome::refused, none, "\"hp\" holds 14, which no game reaches",
+         {{"level", 30}, {"xp", 70000}}},
         {"Repel", "repelling", 51, Outcome::refused, none, "\"repelling\" holds 51, which no game reaches"},
         {"Scroll", "auto_scroll", 5, Outcome::refused, none, "\"auto_scroll\" holds 5, which no game reaches"},
         {"Cues", "blind_nav_cues", 7, Outcome::refused, none, "\"blind_nav_cues\" holds 7, which no game"},
@@ -974,6 +1066,349 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
     }
     for (const std::string& kind : record_kinds)
         EXPECT_TRUE(rows_kinds.count(kind)) << kind << " writes a record no row reaches inside";
+}
+
+// Saves that pass every check of kind and range and still hold what no play makes, each made from
+// the save a real game wrote at Wend and loaded from the pause menu: the hero in a wall, in a thing
+// or on a person, gear in another slot's place, spells no level or cheat teaches, companions past
+// their roster and catalogues, the story at two stages at once, and lists grown past their maps.
+// Each is held to the world's own tables and maps, and logged.
+TEST_F(SaveFaults,
+       saves_a_game_never_writes_are_held_to_the_worlds_maps_and_tables_and_each_change_is_logged) {
+    struct Row {
+        std::string name;                          // the hero, and the save's file
+        std::function<void(PyValue::Dict&)> make;  // from the real save
+        std::function<std::string()> wrong;        // after the restore: what still stands, or ""
+        std::function<std::string()> logged;       // read once the world is up
+    };
+    const auto first_named = [](const tables::Table& t) {
+        for (const Record& r : t)
+            if (r && r->is_object() && r->value("name", std::string()) != "nothing")
+                return r->value("name", std::string());
+        return std::string();
+    };
+    // A walker's tile as the maps and the world's things have it.
+    const auto open_ground = [](const grid_map& m, Tile t) {
+        if (tile_is_wall(m, t) && !is_wall_hole(m, t)) return false;
+        for (item* x : item_list)
+            if (x->location == &m && x->passable == 0 && x->covers(t[0], t[1])) return false;
+        return true;
+    };
+    // What the world has, looked up once it is loaded: the town's wall tiles (from its own walls), the
+    // well's and Wend's tiles, a treasure, every spell and a companion as play hires one.
+    struct World {
+        std::vector<Tile> walls;
+        Tile well{}, wend{};
+        std::string treasure;
+        std::vector<std::string> every_spell;
+        std::optional<ally_entry> hired;
+    } w;
+    const auto look_up_the_world = [&] {
+        const grid_map& town = world_list[2];
+        const Json& c = *town.find("coords");
+        for (int y = c[2].get<int>(); y <= c[3].get<int>(); ++y)
+            for (int x = c[0].get<int>(); x <= c[1].get<int>(); ++x)
+                if (tile_is_wall(town, {x, y}) && !is_wall_hole(town, {x, y})) w.walls.push_back({x, y});
+        for (item* x : item_list) {
+            if (auto* o = dynamic_cast<obstacle*>(x); o && o->id == "town_well") w.well = o->coords();
+            if (auto* n = dynamic_cast<npc*>(x); n && n->id == "chronicler") w.wend = n->home;
+        }
+        w.treasure = first_named(tables::treasures_dicts);
+        for (const Record& r : tables::spell_list) w.every_spell.push_back(r->value("name", std::string()));
+        w.hired = generate_recruit(1, std::string("fighter"), std::string("female"));
+        w.hired->name = "Mira";
+    };
+    const auto in_town = [](PyValue::Dict& d, Tile at) {
+        d.set("location", "Emberwick");
+        d.set("map", 2);
+        d.set("player_coords", PyValue::list({at[0], at[1]}));
+    };
+    const auto texts = [](const std::vector<std::string>& v) {
+        PyValue out = PyValue::list();
+        for (const std::string& x : v) out.as_list().push_back(x);
+        return out;
+    };
+    const auto hero_stands = [&] {
+        return player.location && open_ground(*player.location, player.coords)
+                   ? std::string()
+                   : "the hero stands at " + std::to_string(player.coords[0]) + ", " +
+                         std::to_string(player.coords[1]);
+    };
+    // A companion as play hires one, and the roster and party that hold it.
+    const auto with_mira = [&](const std::function<void(PyValue::Dict&)>& change, int count = 1) {
+        return [&, change, count](PyValue::Dict& d) {
+            PyValue roster = PyValue::dict(), party = PyValue::list();
+            for (int i = 0; i < count; ++i) {
+                ally_entry e = *w.hired;
+                if (i) e.name += std::string(1, static_cast<char>('a' + i));
+                PyValue v = e.to_pyvalue();
+                if (!i) change(v.as_dict());
+                roster.as_dict().set(e.name, v);
+                party.as_list().push_back(e.name);
+            }
+            d.set("roster", roster);
+            d.set("party", party);
+        };
+    };
+    const auto mira = [] { return player.roster.find("Mira"); };
+    const auto about_mira = [&](const std::function<bool(const ally_entry&)> ok, const std::string& what) {
+        return [&, ok, what] { return mira() && ok(*mira()) ? std::string() : what; };
+    };
+    const std::vector<Row> rows = {
+        {"Walled", [&](PyValue::Dict& d) { in_town(d, w.walls.at(w.walls.size() / 2)); }, hero_stands,
+         [&] {
+             return std::string("\"player_coords\" held " +
+                                std::to_string(w.walls.at(w.walls.size() / 2)[0]) + ", " +
+                                std::to_string(w.walls.at(w.walls.size() / 2)[1]) +
+                                ", where no one can stand on Emberwick; it is now");
+         }},
+        {"Palisade", [&](PyValue::Dict& d) { in_town(d, w.walls.front()); }, hero_stands,
+         [&] { return std::string("where no one can stand on Emberwick"); }},
+        {"Welled", [&](PyValue::Dict& d) { in_town(d, w.well); }, hero_stands,
+         [&] { return std::string("where no one can stand on Emberwick"); }},
+        {"Onwend", [&](PyValue::Dict& d) { in_town(d, w.wend); }, hero_stands,
+         [&] { return std::string("where no one can stand on Emberwick"); }},
+        {"Crowded",
+         [&](PyValue::Dict& d) {
+             in_town(d, {w.wend[0], w.wend[1] + 2});
+             PyValue records = d.find("restore_items") ? *d.find("restore_items") : PyValue::list();
+             for (PyValue& r : records.as_list())
+                 if (r.items()[0] == PyValue("chronicler"))
+                     r.as_list()[1] = PyValue::list({w.wend[0], w.wend[1] + 2});
+             d.set("restore_items", records);
+         },
+         [&] {
+             for (npc* n : all_npcs)
+                 if (n->id == "chronicler" && n->coords() == player.coords)
+                     return std::string("Wend stands on the hero");
+             return std::string();
+         },
+         [&] { return std::string("where no one can stand, for 'chronicler'"); }},
+        {"Exited",
+         [&](PyValue::Dict& d) {
+             d.set("last_exit", PyValue::list({2, PyValue::list({w.walls.front()[0], w.walls.front()[1]})}));
+         },
+         [&] {
+             return player.last_exit.map == 2 && player.last_exit.coords == w.walls.front()
+                        ? "the last exit is a wall"
+                        : "";
+         },
+         [&] {
+             return std::string("\"last_exit\" held " + std::to_string(w.walls.front()[0]) + ", " +
+                                std::to_string(w.walls.front()[1]) + " of the map 2, where no one can stand");
+         }},
+        {"Mirrored", [&](PyValue::Dict& d) { d.set("weapon", first_named(tables::shield_list)); },
+         [] { return player.weapon == "nothing" ? "" : "the weapon is " + player.weapon; },
+         [&] { return std::string("\"weapon\" held"); }},
+        {"Swordsuit", [&](PyValue::Dict& d) { d.set("armor", first_named(tables::weapon_list)); },
+         [] { return player.armor == "nothing" ? "" : "the armour is " + player.armor; },
+         [&] { return std::string("\"armor\" held"); }},
+        {"Potted", [&](PyValue::Dict& d) { d.set("shield", first_named(tables::bag_items_list)); },
+         [] { return player.shield == "nothing" ? "" : "the shield is " + player.shield; },
+         [&] { return std::string("\"shield\" held"); }},
+        {"Borrowed", [&](PyValue::Dict& d) { d.set("weapon", first_named(tables::party_weapons_list)); },
+         [] { return player.weapon == "nothing" ? "" : "the weapon is " + player.weapon; },
+         [&] { return std::string("\"weapon\" held"); }},
+        {"Gemmed", [&](PyValue::Dict& d) { d.set("bag_weapons", texts({w.treasure})); },
+         [] { return bag.weapons.empty() ? "" : "the bag's weapons hold " + bag.weapons.front(); },
+         [&] {
+             return std::string("\"bag_weapons\" held " + py::repr_text(w.treasure) +
+                                ", which no game holds");
+         }},
+        {"Twinned",
+         [&](PyValue::Dict& d) {
+             d.set("treasures", texts({w.treasure, w.treasure}));
+         },
+         [] { return bag.treasures.size() == 1 ? "" : std::to_string(bag.treasures.size()) + " treasures"; },
+         [&] { return std::string("\"treasures\" held " + py::repr_text(w.treasure) + " once more"); }},
+        {"Scholar", [&](PyValue::Dict& d) { d.set("spells", texts(w.every_spell)); },
+         [] {
+             return std::find(player.spells.begin(), player.spells.end(), "firebreath") == player.spells.end()
+                        ? ""
+                        : "firebreath is known";
+         },
+         [&] { return std::string("\"spells\" held 'firebreath' at the level 1, which no game holds"); }},
+        {"Thrice",
+         [&](PyValue::Dict& d) {
+             d.set("spells", texts({"heal", "heal", "heal"}));
+         },
+         [] {
+             return player.spells == std::vector<std::string>{"heal"} ? "" : "the spells are not heal once";
+         },
+         [&] { return std::string("\"spells\" held 'heal' once more"); }},
+        {"Hale", with_mira([](PyValue::Dict& e) { e.set("hp", 999999); }),
+         about_mira([](const ally_entry& e) { return e.hp->value() <= e.max_hp->value(); }, "Mira's health"),
+         [&] { return std::string("\"roster\" 'Mira' held the health 999999"); }},
+        {"Wounded", with_mira([](PyValue::Dict& e) { e.set("hp", -50); }),
+         about_mira([](const ally_entry& e) { return e.hp->value() == 0; }, "Mira's health"),
+         [&] { return std::string("\"roster\" 'Mira' held the health -50; it is now 0"); }},
+        {"Learned", with_mira([](PyValue::Dict& e) { e.set("xp", INT32_MAX); }),
+         about_mira([](const ally_entry& e) { return e.xp->value() < tables::xp_chart[0].xp; },
+                    "Mira's experience"),
+         [&] { return std::string("\"roster\" 'Mira' held the experience 2147483647 at the level 1"); }},
+        {"Bladed", with_mira([](PyValue::Dict& e) { e.set("weapon", "the Moon Lance"); }),
+         about_mira([](const ally_entry& e) { return e.slot("weapon") == "nothing"; }, "Mira's weapon"),
+         [&] {
+             return std::string("\"roster\" 'Mira' held the weapon 'the Moon Lance', which no catalogue has");
+         }},
+        {"Plated", with_mira([](PyValue::Dict& e) { e.set("armor", std::string(5000, 'a')); }),
+         about_mira([](const ally_entry& e) { return e.slot("armor") == "nothing"; }, "Mira's armour"),
+         [&] { return std::string("\"roster\" 'Mira' held the armor 5000 characters"); }},
+        {"Voiced", with_mira([](PyValue::Dict& e) {
+             e.set("piper", PyValue::list({"/etc/passwd", "x", 0, "label"}));
+         }),
+         about_mira([](const ally_entry& e) { return !e.piper || e.piper->is_none(); }, "Mira's voice"),
+         [&] {
+             return std::string(
+                 "\"roster\" 'Mira' held the voice ['/etc/passwd', 'x', 0, 'label'], which no one of the "
+                 "cast has");
+         }},
+        {"Dragon", with_mira([](PyValue::Dict& e) { e.set("class", "dragon"); }),
+         [&] { return mira() || !player.party.empty() ? "Mira the dragon travels" : ""; },
+         [&] { return std::string("\"roster\" 'Mira' held the class 'dragon', which no companion has"); }},
+        {"Crowd", with_mira([](PyValue::Dict&) {}, 6),
+         [] {
+             return player.party.size() == MAX_REGULAR_PARTY
+                        ? ""
+                        : std::to_string(player.party.size()) + " travel";
+         },
+         [&] { return std::string("\"party\" held 'Mirad', one more than a party takes"); }},
+        {"Doubled",
+         [&](PyValue::Dict& d) {
+             with_mira([](PyValue::Dict&) {})(d);
+             d.set("party", texts({"Mira", "Mira"}));
+         },
+         [] { return player.party == std::vector<std::string>{"Mira"} ? "" : "Mira travels twice"; },
+         [&] { return std::string("\"party\" held 'Mira' once more"); }},
+        {"Staged",
+         [](PyValue::Dict& d) {
+             d.set("quests",
+                   PyValue::list({PyValue::list({"Chaos Rising", 1}), PyValue::list({"Chaos Rising", 3})}));
+         },
+         [] { return player.quests.size() == 1 ? "" : std::to_string(player.quests.size()) + " stages"; },
+         [&] { return std::string("\"quests\" held 'Chaos Rising' once more, at the stage 3"); }},
+        {"Knighted",
+         [](PyValue::Dict& d) {
+             d.set("quests", PyValue::list({PyValue::list({"Chaos Rising", 1})}));
+             d.set("rank", "Knight");
+         },
+         [] {
+             return player.rank != std::optional<std::string>("Knight") ? "" : "a knight at the first stage";
+         },
+         [&] {
+             return std::string(
+                 "\"rank\" held 'Knight', which the story gives only at 'Chaos Rising''s stage 3");
+         }},
+        {"Summit",
+         [](PyValue::Dict& d) {
+             d.set("level", 30);
+             d.set("xp", 0);
+             // What the level-ups to level 30 give at their lowest rolls.
+             const tables::XpRow least = tables::gained_by(30, tables::Rolls::lowest);
+             const int hp = kStartHealth + 1 + least.hp;
+             d.set("hp", PyValue::list({hp, hp}));
+             d.set("mp", PyValue::list({least.mp, least.mp}));
+             d.set("strength", kStartStat + 1 + least.str);
+             d.set("agility", kStartStat + 1 + least.agi);
+         },
+         [] {
+             return player.xp >= tables::xp_chart[28].xp ? "" : "level 30 with " + std::to_string(player.xp);
+         },
+         [&] { return std::string("\"xp\" held 0; it is now"); }},
+        {"Faraway",
+         [](PyValue::Dict& d) {
+             d.set("searchables", PyValue::list({PyValue::list({2, PyValue::list({500, -500})})}));
+         },
+         [] { return player.searchables.empty() ? "" : "a searchable off its map"; },
+         [&] {
+             return std::string("\"searchables\" held the tile 500, -500 of the map 2, which no game holds");
+         }},
+        {"Marker",
+         [](PyValue::Dict& d) {
+             PyValue marks = PyValue::list();
+             for (int i = 0; i < 20000; ++i)
+                 marks.as_list().push_back(PyValue::list({"Throne room", 5, 9, "x"}));
+             d.set("map_marks", marks);
+         },
+         [] {
+             return player.map_marks.size() == 1 ? "" : std::to_string(player.map_marks.size()) + " marks";
+         },
+         [&] { return std::string("\"map_marks\" held the mark 'x' at 5, 9 of 'Throne room'"); }},
+        {"Wanderer",
+         [](PyValue::Dict& d) {
+             PyValue tiles = PyValue::list();
+             for (int i = 0; i < 200000; ++i)
+                 tiles.as_list().push_back(PyValue::list({"Throne room", 5 + i % 3, 9}));
+             d.set("visited_coords", tiles);
+         },
+         [] {
+             return player.visited_coords.size() <= 4
+                        ? ""
+                        : std::to_string(player.visited_coords.size()) + " tiles";
+         },
+         [&] { return std::string("\"visited_coords\" held the tile 5, 9 of 'Throne room'"); }},
+        {"Stranger", [](PyValue::Dict& d) { d.set("cheats", PyValue::list({"max_gold"})); },
+         [] { return std::string(); },
+         [&] { return std::string("'cheats' is no field a game writes; it is left out"); }},
+    };
+
+    const fs::path saves = game_path("/saves");
+    std::vector<std::string> listed = {"Aria.mbs"};
+    for (const Row& r : rows) listed.push_back(r.name + ".mbs");
+    std::sort(listed.begin(), listed.end());
+    const auto position = [&](const Row& r) {
+        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), r.name + ".mbs") -
+                                        listed.begin());
+    };
+    std::vector<std::string> still(rows.size(), "not restored");
+    new_game("aria");
+    place("facing Wend", 2, 19, 11, "up",
+          [this] { return window::menu_mode_depth == 0 && said_since("Throne room", marks.size() - 1); });
+    keys->after(1.0).press(SDLK_RETURN);
+    press_after("saving", "Save your game?");
+    press_after("going on after saving", "Continue?");
+    step("making the saves from Aria's", [&] {
+        if (window::menu_mode_depth != 0 || !heard_since_last("Go now and may fortune smile upon you."))
+            return false;
+        look_up_the_world();
+        for (const Row& r : rows) {
+            // Read afresh for each: a value shares what it holds with its copies.
+            PyValue save = pickle::read_file(saves / "Aria.mbs");
+            save.as_dict().set("name", r.name);
+            r.make(save.as_dict());
+            pickle::write_file(saves / (r.name + ".mbs"), save);
+        }
+        return true;
+    }).press(SDLK_UNKNOWN);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        load_from_pause(r.name, position(r), "");
+        step("back in play after " + r.name, [this, &still, &r, i] {
+            if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+            still[i] = r.wrong();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    step("leaving", [this] { return window::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(600), 0);
+    const std::string log = errors_log();
+    std::size_t held = 0, taken = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        bool logged = false;
+        std::istringstream lines_of_log(log);
+        for (std::string line; std::getline(lines_of_log, line);)
+            logged = logged || (line.find("/saves/" + r.name + ".mbs: ") != std::string::npos &&
+                                line.find(r.logged()) != std::string::npos);
+        EXPECT_EQ(still[i], "") << "taken as it stands";
+        EXPECT_TRUE(logged) << r.logged() << "\n" << log;
+        (still[i].empty() && logged ? held : taken) += 1;
+    }
+    std::cout << "saves made from a real game's tried " << rows.size() << ": held or left out " << held
+              << ", taken as they stand " << taken << "\n";
+    EXPECT_EQ(log.find("has run into a problem"), std::string::npos) << log;
 }
 
 TEST_F(SaveFaults, quit_in_the_start_or_load_menu_asks_first_and_no_goes_back_to_play) {

@@ -737,6 +737,11 @@ TEST_F(RealWindow, a_missing_or_damaged_archive_is_named_for_reinstalling_and_en
         // In a member the world's loading reads after the tables (chests.json, in today's archive).
         {"a flipped byte in a member the world reads", "assets.7z", flip_at(5974), "damaged",
          "compressed data is damaged"},
+        // In the middle of the sounds, in a member only played later (a dungeon's music, in today's
+        // archive): the start-up checks what it does not read.
+        {"a flipped byte in the middle of the sound archive", "sfx.7z",
+         [&](const fs::path& f) { flip_at(static_cast<std::streamoff>(fs::file_size(f) / 2))(f); }, "damaged",
+         "CRC mismatch"},
     };
     const fs::path staged = test_support::game_dir();
     for (const Case& c : cases) {
@@ -761,6 +766,63 @@ TEST_F(RealWindow, a_missing_or_damaged_archive_is_named_for_reinstalling_and_en
         EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
         EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
         EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+    }
+}
+
+// A TERM signal (a log-out, a shutdown, `kill`) at any moment of the start, the loading among them,
+// ends the game within a few seconds with status 0, as the close button does, and leaves nothing
+// running.
+TEST_F(RealWindow, a_term_signal_at_any_moment_of_the_start_ends_the_game_within_seconds_with_status_0) {
+    struct Moment {
+        const char* what;
+        std::function<void()> reach;  // returns once the moment is there
+    };
+    const auto seconds_after_start = [](double s) {
+        return [s] { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
+    };
+    const Moment moments[] = {
+        {"as the window opens", seconds_after_start(0.5)},
+        {"while the loading line is said",
+         [this] {
+             wait_line("loading", " is loading. One moment please.", 0, 60,
+                       [](const std::string& said, const std::string& want) {
+                           return said.find(want) != std::string::npos;
+                       });
+         }},
+        {"three seconds into the loading", seconds_after_start(3.0)},
+        {"during the greeting's cards",
+         [this] { wait_line("the cards", "Mirthwick blue Software is proud to bring you...", 0, 90); }},
+        {"at the title menu",
+         [this] {
+             const std::size_t at = meet_greeting(90);
+             keys("space");
+             wait_line("the title menu", "Start a new adventure (1 of 5)", at, 60);
+         }},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        start_game();
+        try {
+            m.reach();
+        } catch (const std::runtime_error&) {
+            return;
+        }
+        ASSERT_TRUE(game_.running()) << "the game ended before the signal";
+        const auto sent = Clock::now();
+        ::kill(game_.pid(), SIGTERM);
+        const std::optional<int> status = game_.wait_for(20);
+        const double took = std::chrono::duration<double>(Clock::now() - sent).count();
+        std::cout << "a TERM signal " << m.what << " ended the game in " << took << " s\n";
+        ASSERT_TRUE(status) << "the game still ran 20 s after the signal";
+        EXPECT_EQ(*status, 0) << "game output:\n" << joined(read_lines(scratch_ / "game-output.log"));
+        EXPECT_LT(took, 6.0);
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (!processes_under(game_dir_).empty() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(processes_under(game_dir_), std::vector<std::string>{}) << "processes left behind";
+        const std::string log = joined(game_errors());
+        EXPECT_EQ(log.find("Traceback"), std::string::npos) << log;
+        EXPECT_EQ(log.find("terminate called"), std::string::npos) << log;
     }
 }
 

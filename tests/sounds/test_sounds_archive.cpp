@@ -209,14 +209,17 @@ void flip_byte(const fs::path& archive, std::uint64_t at) {
 
 }  // namespace
 
-// One flipped byte deep in the sound archive: the member it lies in fails its CRC when it is read,
-// at the start-up's load, when its music starts or when it is first asked for, and is told in the
-// errors log and left silent; the game goes on with every other sound.
+// One flipped byte deep in the sound archive: the member it lies in fails its CRC when it is read.
+// A sound of the start-up's load is told in the errors log and left silent, and the game goes on
+// with every other sound; a member the load does not read (a music track, a sound left to be asked
+// for) is checked all the same as the load runs, and its damage is the archive's, thrown at start
+// with the member named, as damage anywhere in the archives is, rather than met silently in play.
 TEST_F(SoundArchive, a_member_that_fails_its_crc_is_logged_and_left_silent_while_the_rest_play) {
     struct Case {
         const char* what;
         std::string damaged;
         std::function<void()> read;
+        bool at_start = false;  // the load throws, naming the member
     };
     const Case cases[] = {
         {"a sound of the start-up's load", "sfx/attack.ogg", [] { sounds::load(); }},
@@ -225,17 +228,9 @@ TEST_F(SoundArchive, a_member_that_fails_its_crc_is_logged_and_left_silent_while
              sounds::begin_load(3);
              sounds::load();
          }},
-        {"music, when its track starts", "sfx/music/intro.ogg",
-         [] {
-             sounds::load();
-             sounds::music_play("sfx/music/intro.ogg");
-         }},
-        {"a sound the load leaves to be asked for", "sfx/LATER.OGG",
-         [] {
-             sounds::load();
-             for (int i = 0; i < 2; ++i)
-                 EXPECT_FALSE(sounds::soundzip(std::string("sfx/LATER.OGG")).get_length() > 0);
-         }},
+        {"music, checked at the load", "sfx/music/intro.ogg", [] { sounds::load(); }, true},
+        {"a sound the load leaves to be asked for, checked at the load", "sfx/LATER.OGG", [] { sounds::load(); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +249,17 @@ TEST_F(SoundArchive, a_member_that_fails_its_crc_is_logged_and_left_silent_while
         flip_byte(sounds::archive_location(), offset_of(members, c.damaged) + it->bytes.size() / 2);
         fs::remove(root() / "data/Errors.log");
         ASSERT_TRUE(errlog::redirect_stderr("data/Errors.log"));
+        if (c.at_start) {
+            try {
+                c.read();
+                ADD_FAILURE() << "the load went on over the damage";
+            } catch (const sevenz::Error& e) {
+                EXPECT_NE(std::string(e.what()).find("'" + c.damaged + "': CRC mismatch"), std::string::npos)
+                    << e.what();
+            }
+            errlog::restore_stderr();
+            continue;
+        }
         ASSERT_NO_THROW(c.read());
         errlog::restore_stderr();
 

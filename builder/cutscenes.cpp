@@ -698,10 +698,12 @@ bool trigger_page(Json& scene) {
             // A dialog of four: Escape at one goes back to the one before it, which keeps its number.
             std::array<std::optional<int>, 4> typed;
             std::vector<DialogStep> sides;
-            for (const auto& [p, axis] : {std::pair{"Smallest x?", 'x'},
-                                          {"Largest x?", 'x'},
-                                          {"Smallest y?", 'y'},
-                                          {"Largest y?", 'y'}}) {
+            for (const auto& side : {std::pair{"Smallest x?", 'x'},
+                                     {"Largest x?", 'x'},
+                                     {"Smallest y?", 'y'},
+                                     {"Largest y?", 'y'}}) {
+                const char* p = side.first;
+                const char axis = side.second;
                 std::optional<int>& c = typed[sides.size()];
                 sides.emplace_back([&c, &on, p, axis](bool) { return step_from(ask_coordinate(p, &on, axis, 0, c), c); });
             }

@@ -8,6 +8,8 @@
 
 #include "menus/menus.h"
 #include "options/setup_options.h"
+#include "speech/piper.h"
+#include "tests/support/voice_engine.h"
 #include "tests/game/game_fixture.h"
 
 extern char** environ;
@@ -165,7 +167,12 @@ TEST_F(SettingsFile, what_is_written_reads_back_into_the_same_options) {
     o.readout_off = {"signs"};
     o.sound_3d = "speakers";
     o.audio_latency = "relaxed";
-    o.narrator_voice = Json::array({"piper/voices/a.onnx", "0", "0", "A voice"});
+    // A voice installed with the game: the settings keep no other.
+    voice_test::add_voice(piper::default_voices_dir(), "en_US-amy-medium",
+                          voice_test::listed_voice_description("en_US-amy-medium", 1));
+    const Json installed = piper::compile_data();
+    ASSERT_EQ(installed.size(), 1u);
+    o.narrator_voice = installed[0];
     o.narrator_speed = 0.67;
     o.tts = {std::nullopt, 280, 0.35};
     gravindor::save_settings(o);

@@ -3,10 +3,12 @@
 
 #include <fstream>
 
+#include "hero/hero.h"
 #include "menus/menus.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/holiday/holiday_fixture.h"
 
 namespace holiday_test {
@@ -154,8 +156,15 @@ TEST_F(SavedPresent, a_present_opened_and_saved_cannot_be_opened_again_after_a_r
     }
     auto t = tree();
     ASSERT_TRUE(t) << "the throne room has a tree at Christmas";
-    // A present's bonus experience levels nobody up at the top level, so no level-up waits for a key.
+    // A present's bonus experience levels nobody up at the top level, so no level-up waits for a key;
+    // the hero is one play makes of level 30, or the restore would refuse the save.
     player.level = 30;
+    player.xp = tables::xp_chart[28].xp;
+    const tables::XpRow least = tables::gained_by(30, tables::Rolls::lowest);
+    player.hp = {kStartHealth + 1 + least.hp, kStartHealth + 1 + least.hp};
+    player.mp = {least.mp, least.mp};
+    player.strength = kStartStat + 1 + least.str;
+    player.agility = kStartStat + 1 + least.agi;
     ASSERT_TRUE(holiday::use_fixture(*t));
     ASSERT_GT(bag.gold, 0);
     save_game();

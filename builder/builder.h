@@ -362,6 +362,14 @@ Typed ask_text(const std::string& prompt, const std::optional<std::string>& curr
 // The same for a question that offers leaving it empty: Enter on an empty or blank entry answers "".
 Typed ask_text_or_blank(const std::string& prompt, const std::optional<std::string>& current = std::nullopt,
                         std::source_location asked_at = std::source_location::current());
+// The same for a name that may be left empty for the usual one: a name typed is held to
+// MAX_NAME_LENGTH, refused and asked again when longer.
+Typed ask_name_or_blank(const std::string& prompt, const std::optional<std::string>& current = std::nullopt,
+                        std::source_location asked_at = std::source_location::current());
+// Either, asked again in a dialog with the answer it had: an empty entry keeps `kept` (the usual one
+// when that was left empty).
+Typed ask_or_blank_again(const std::string& prompt, const std::string& kept, bool a_name,
+                         std::source_location asked_at = std::source_location::current());
 
 // A typed name: any text, digits and words such as "Nan" as well, but not blanks alone, which would
 // be silent in every list, nor longer than MAX_NAME_LENGTH; that is said and asked again. " Currently: " and `current` follow the
@@ -612,8 +620,12 @@ void edit_sound_slot(Json& d, std::string_view key);
 // Runs the shared editor of a Position, Size, Below sound or Above sound line; false for any other.
 bool handle_common(AssetLine line, Json& d, const item* replace);
 
-// An item of the game's catalogs (the catalog's own entry), or nothing when backed out of.
+// An item of the game's catalogs (the catalog's own entry), or nothing when backed out of: its
+// kind and then the item, a dialog.
 Json pick_item_for_builder();
+// An item and how many of it: its kind, the item and the count, a dialog, Escape at one going back
+// to the one before, which opens on its answer. Nothing when the kind's question is left.
+std::optional<std::pair<Json, Json>> pick_item_and_count();
 // The allies' starter gear a shop with this stock offers them: each starter list whose kind of gear
 // the stock sells (weapons, armour, shields, trinkets, in that order), whole and at most once.
 Json ally_inventory_for(const Json& inv);
@@ -836,10 +848,12 @@ void fix_apply(grid_map& loc);
 std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d);
 // (width across, depth away), or nothing when backed out of; each held to the map from the tile it
 // starts on: the one the hero faces, or with `corner` the south-west corner of a thing resized east
-// and north.
+// and north. `then` are the questions of the dialog asked after the depth, which Escape at goes
+// back to it.
 std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind,
                                                  const std::optional<std::pair<int, int>>& current = std::nullopt,
                                                  const std::optional<Tile>& corner = std::nullopt,
+                                                 const std::vector<DialogStep>& then = {},
                                                  std::source_location asked_at = std::source_location::current());
 std::string glow_text(const Json& fixture);
 std::string lift_text(const Json& fixture);

@@ -589,11 +589,11 @@ bool item_page(const Catalog& cat, const Record& item) {
     }
 }
 
-std::optional<bool> rename_item(const Catalog& cat, Json& item) {
+std::optional<bool> rename_item(const Catalog& cat, Json& item, bool again) {
     const std::string old_name = name_of(item);
     const Typed typed = ask_name_until(
         "What is the " + cat.one + " called? Include the \"a\" or \"an\", like the others.",
-        [&cat, &item](const std::string& n) { return name_refused(cat, n, &item); }, old_name);
+        [&cat, &item](const std::string& n) { return name_refused(cat, n, &item); }, old_name, again);
     if (!typed) return std::nullopt;
     const std::string& answer = *typed;
     if (answer == old_name) return false;

@@ -106,8 +106,9 @@ bool catalog_page(const Catalog& cat);
 std::string item_summary(const Catalog& cat, const Json& item);
 bool item_page(const Catalog& cat, const Record& item);
 // The item's rename, asked by its own question: true when renamed, false when the name was kept or
-// refused, nothing when the designer left the question.
-std::optional<bool> rename_item(const Catalog& cat, Json& item);
+// refused, nothing when the designer left the question. `again`: asked again in a dialog, where an
+// empty entry keeps the name it has.
+std::optional<bool> rename_item(const Catalog& cat, Json& item, bool again = false);
 // The one rename of an item, with every copy and every record that names it; also the quest page's.
 void rename_in_place(const Catalog& cat, Json& item, const std::string& new_name);
 bool delete_item(const Catalog& cat, const Record& item);

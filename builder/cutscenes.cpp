@@ -119,10 +119,8 @@ void edit_give(Json& s, Json&) {
             if (n) s = {{"type", "give"}, {"what", "gold"}, {"amount", *n}};
             continue;
         }
-        const Json item = pick_item_for_builder();
-        if (!item.is_object()) continue;
-        const auto n = pick_amount("How many?", {1, 2, 3, 5, 10});
-        if (n) s = {{"type", "give"}, {"what", "item"}, {"item", field(item, "name")}, {"amount", *n}};
+        if (const auto picked = pick_item_and_count())
+            s = {{"type", "give"}, {"what", "item"}, {"item", field(picked->first, "name")}, {"amount", picked->second}};
     }
 }
 

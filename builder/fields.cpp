@@ -254,20 +254,49 @@ bool handle_common(AssetLine line, Json& d, const item* replace) {
 
 // ---- The item picker
 
-Json pick_item_for_builder() {
+namespace {
+
+// The item's kind, the item and, when `counted`, how many: a dialog, each question opening on the
+// answer it had when a later one was left.
+std::optional<std::pair<Json, Json>> pick_item(bool counted) {
     const std::pair<const char*, const tables::Table*> catalogs[] = {
         {"Weapon", &tables::weapon_list}, {"Armor", &tables::armor_list},         {"Shield", &tables::shield_list},
         {"Trinket", &tables::trinkets_list}, {"Bag item", &tables::bag_items_list}, {"Treasure", &tables::treasures_dicts}};
     std::vector<std::string> kinds;
     for (const auto& [label, table] : catalogs) kinds.emplace_back(label);
-    const std::optional<std::size_t> kind = menu(kinds, "What kind of item?");
-    if (!kind) return nullptr;
-    const tables::Table& table = *catalogs[*kind].second;
-    std::vector<std::string> names;
-    for (const Record& r : table) names.push_back(r->value("name", Json("")).get<std::string>());
-    const std::optional<std::size_t> which = menu(names, "Which item?");
-    if (!which) return nullptr;
-    return *table[*which];
+    std::optional<std::size_t> kind, which;
+    std::optional<Json> count;
+    std::vector<DialogStep> steps = {
+        [&](bool) {
+            const std::optional<std::size_t> was = kind;
+            if (step_from(menu(kinds, "What kind of item?", kind.value_or(0)), kind) != Step::answered)
+                return Step::left;
+            if (kind != was) which.reset();
+            return Step::answered;
+        },
+        [&](bool) {
+            std::vector<std::string> names;
+            for (const Record& r : *catalogs[*kind].second) names.push_back(r->value("name", Json("")).get<std::string>());
+            return step_from(menu(names, "Which item?", which.value_or(0)), which);
+        },
+    };
+    if (counted)
+        steps.push_back([&](bool) {
+            return step_from(pick_amount("How many?", {1, 2, 3, 5, 10}, {.current = count.value_or(Json())}), count);
+        });
+    if (!dialog(steps)) return std::nullopt;
+    return std::pair{*(*catalogs[*kind].second)[*which], count.value_or(Json())};
+}
+
+}  // namespace
+
+Json pick_item_for_builder() {
+    const std::optional<std::pair<Json, Json>> picked = pick_item(false);
+    return picked ? picked->first : Json();
+}
+
+std::optional<std::pair<Json, Json>> pick_item_and_count() {
+    return pick_item(true);
 }
 
 Json ally_inventory_for(const Json& inv) {
@@ -316,11 +345,9 @@ Json pick_chest_contents(const Json& current) {
         if (!amount) return current;
         return Json::array({"gold", *amount});
     }
-    const Json item = pick_item_for_builder();
-    if (item.is_null()) return current;
-    const std::optional<Json> count = pick_amount("How many?", {1, 2, 3, 5, 10});
-    if (!count) return current;
-    return Json::array({item, *count});
+    const std::optional<std::pair<Json, Json>> picked = pick_item_and_count();
+    if (!picked) return current;
+    return Json::array({picked->first, picked->second});
 }
 
 void pick_container_kind(Json& d) {

@@ -121,7 +121,8 @@ std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d) {
 }
 
 std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const std::optional<std::pair<int, int>>& current,
-                                                 const std::optional<Tile>& corner, std::source_location asked_at) {
+                                                 const std::optional<Tile>& corner, const std::vector<DialogStep>& then,
+                                                 std::source_location asked_at) {
     tell_asked(asked_at, "The size of " + kind + ".");
     const std::pair<int, int> start = current.value_or(fixtures::kind_entry(kind).size);
     // Nothing runs past the map's edge from the tile it starts on: a new thing away from the hero
@@ -159,7 +160,7 @@ std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const 
     };
     // Escape at the depth goes back to the width, which keeps what was given.
     std::optional<Json> w, d;
-    const bool answered = dialog({
+    std::vector<DialogStep> steps = {
         [&](bool) {
             return step_from(ask("How many tiles wide, across the way you are facing?", widest,
                                  w ? at_least_one(*w) : start.first, "wide"),
@@ -170,8 +171,9 @@ std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const 
                                  "deep"),
                              d);
         },
-    });
-    if (!answered) return std::nullopt;
+    };
+    steps.insert(steps.end(), then.begin(), then.end());
+    if (!dialog(steps)) return std::nullopt;
     return std::pair{at_least_one(*w), at_least_one(*d)};
 }
 
@@ -275,7 +277,7 @@ bool edit_fixture(grid_map& loc, Json& d) {
         if (!line || *line == Line::back) return false;
         if (*line == Line::name) {
             set_or_clear(d, "name",
-                         ask_text_or_blank("What is it called? Leave it empty for the usual name.",
+                         ask_name_or_blank("What is it called? Leave it empty for the usual name.",
                                            current_text(d, "name")));
         } else if (*line == Line::description) {
             set_or_clear(
@@ -359,26 +361,28 @@ void add_fixture_here(grid_map& loc) {
         menu(labels, "What is being placed? It starts at the tile in front of you and runs away from you.");
     if (!chosen) return;
     const std::string kind = fixtures::ORDER[*chosen];
-    const std::optional<std::pair<int, int>> size = pick_fix_size(kind);
-    if (!size) return;
+    // Its size, name and description: Escape at one goes back to the one before, keeping it; at
+    // the width, nothing is placed.
+    const std::string name_prompt = "What is it called? Leave it empty for the usual name, " + fixtures::LABEL.at(kind) + ".";
+    const std::string text_prompt = "Describe it for the player. Leave it empty for the usual description.";
+    Typed name, text;
+    const std::optional<std::pair<int, int>> size = pick_fix_size(
+        kind, std::nullopt, std::nullopt,
+        {[&](bool again) {
+             return step_from(again ? ask_or_blank_again(name_prompt, *name, true) : ask_name_or_blank(name_prompt), name);
+         },
+         [&](bool again) {
+             return step_from(again ? ask_or_blank_again(text_prompt, *text, false) : ask_text_or_blank(text_prompt), text);
+         }});
+    if (!size) {
+        say("Cancelled. Nothing placed.");
+        return;
+    }
     const std::optional<std::pair<Rect, std::string>> here = fix_rect_here(size->first, size->second);
     if (!here) return;
     const Rect& r = here->first;
     Json d = {{"kind", kind}, {"coords", {r[0], r[1], r[2], r[3]}}, {"facing", here->second}};
-    // Escape on either question places nothing.
-    const Typed name = ask_text_or_blank("What is it called? Leave it empty for the usual name, " +
-                                         fixtures::LABEL.at(kind) + ".");
-    if (!name) {
-        say("Cancelled. Nothing placed.");
-        return;
-    }
     set_or_clear(d, "name", name);
-    const Typed text =
-        ask_text_or_blank("Describe it for the player. Leave it empty for the usual description.");
-    if (!text) {
-        say("Cancelled. Nothing placed.");
-        return;
-    }
     set_or_clear(d, "description", text);
     fix_list(loc).push_back(d);
     fix_apply(loc);
@@ -461,11 +465,18 @@ void add_hanging_here(grid_map& loc) {
     const auto& [kind, label] = hangings::KINDS[*chosen];
     Json d = {{"type", kind}, {"coords", tile}};
     if (face) d["face"] = *face;
-    // Escape on either question hangs nothing.
-    const Typed name =
-        ask_text_or_blank("What is it called? Leave it empty for the usual name, " + label + ".");
-    const Typed description = name ? ask_description(kind) : std::nullopt;
-    if (!description) {
+    // Its name and description: Escape at the description goes back to the name, keeping it; at
+    // the name, nothing is hung.
+    const std::string name_prompt = "What is it called? Leave it empty for the usual name, " + label + ".";
+    Typed name, description;
+    const bool answered = dialog({
+        [&](bool again) {
+            return step_from(again ? ask_or_blank_again(name_prompt, *name, true) : ask_name_or_blank(name_prompt), name);
+        },
+        // The last question: nothing after it goes back to it.
+        [&](bool) { return step_from(ask_description(kind), description); },
+    });
+    if (!answered) {
         say("Cancelled. Nothing hung.");
         return;
     }

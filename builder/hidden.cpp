@@ -105,11 +105,9 @@ Json pick_hidden_reward(const Json& current) {
         return {{"kind", "key"}, {"amount", *n}};
     }
     if (*what == 2) {
-        const Json item = pick_item_for_builder();
-        if (item.is_null()) return current;
-        const std::optional<Json> n = pick_amount("How many?", {1, 2, 3, 5, 10});
-        if (!n) return current;
-        return {{"kind", "item"}, {"name", item.value("name", Json(""))}, {"amount", *n}};
+        const std::optional<std::pair<Json, Json>> picked = pick_item_and_count();
+        if (!picked) return current;
+        return {{"kind", "item"}, {"name", picked->first.value("name", Json(""))}, {"amount", picked->second}};
     }
     std::vector<std::string> families;
     for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));

@@ -362,27 +362,40 @@ bool monsters_manager() {
             family_page(keys[*chosen.thing]);
             continue;
         }
-        const Typed typed = ask_name_until(
-            "What is the new family called? One lowercase word or two, like goblin.",
-            [](const std::string& n) -> std::optional<std::string> {
-                const std::string key = py::lower(py::strip(n));
-                if (family_of(key))
-                    return "There is already a family called " + key + ". Give the new one a name of its own.";
-                // A monster's id is its family's name followed by its number, so a name ending in a
-                // digit would let two monsters share one id.
-                if (std::isdigit(static_cast<unsigned char>(key.back())))
-                    return "A family's name can't end in a digit, since a monster's id is the family's name "
-                           "followed by its number.";
-                return std::nullopt;
-            });
-        if (!typed) continue;
-        const std::string key = py::lower(py::strip(*typed));
-        tables::beastuary.push_back({key, {}});
-        const Typed typed_name = ask_name("What is the first monster in it called?");
-        if (!typed_name) {
-            std::erase_if(tables::beastuary, [&](const tables::MonsterFamily& x) { return x.key == key; });
+        // The family's name and its first monster's: Escape at the monster's goes back to the
+        // family's, keeping it; at the family's, nothing is added.
+        Typed typed, typed_name;
+        const bool answered = dialog({
+            [&](bool again) {
+                return step_from(
+                    ask_name_until(
+                        "What is the new family called? One lowercase word or two, like goblin.",
+                        [](const std::string& n) -> std::optional<std::string> {
+                            const std::string key = py::lower(py::strip(n));
+                            if (family_of(key))
+                                return "There is already a family called " + key +
+                                       ". Give the new one a name of its own.";
+                            // A monster's id is its family's name followed by its number, so a name
+                            // ending in a digit would let two monsters share one id.
+                            if (std::isdigit(static_cast<unsigned char>(key.back())))
+                                return "A family's name can't end in a digit, since a monster's id is the "
+                                       "family's name followed by its number.";
+                            return std::nullopt;
+                        },
+                        typed, again),
+                    typed);
+            },
+            [&](bool again) {
+                const std::string prompt = "What is the first monster in it called?";
+                return step_from(again ? ask_name_again(prompt, *typed_name) : ask_name(prompt), typed_name);
+            },
+        });
+        if (!answered) {
+            say("Cancelled. No family was added.");
             continue;
         }
+        const std::string key = py::lower(py::strip(*typed));
+        tables::beastuary.push_back({key, {}});
         const std::string& name = *typed_name;
         const Record m = new_monster(key, name);
         add_monster_tier(key, m);

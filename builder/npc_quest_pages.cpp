@@ -159,17 +159,29 @@ void edit_quest_item(Json& q) {
     const std::vector<Catalog> all = catalogs();
     const auto bag = std::find_if(all.begin(), all.end(),
                                   [](const Catalog& c) { return c.items == &tables::bag_items_list; });
+    // Its name and then its price, a dialog: Escape at the price goes back to the name, which keeps
+    // what was typed.
+    std::optional<Json> price;
+    const auto priced = [&](const Record& of) { return step_from(ask_quest_item_price(of), price); };
     if (!entry || bag == all.end()) {
-        const Typed name = ask_name("What is the item called?", present_text(q, "item"));
-        if (!name) return;
-        const std::optional<Json> price = ask_quest_item_price(quest_item_entry(*name));
-        if (price) set_quest_item(q, *name, *price);
+        const std::string prompt = "What is the item called?";
+        Typed name;
+        if (dialog({[&](bool again) {
+                        return step_from(again ? ask_name_again(prompt, *name) : ask_name(prompt, present_text(q, "item")),
+                                         name);
+                    },
+                    [&](bool) { return priced(quest_item_entry(*name)); }}))
+            set_quest_item(q, *name, *price);
         return;
     }
-    if (!rename_item(*bag, *entry)) return;
-    q["item"] = entry->value("name", Json(""));
-    const std::optional<Json> price = ask_quest_item_price(entry);
-    if (!price || price_of(*price) == price_of(entry->value("price", Json()))) return;
+    if (!dialog({[&](bool again) {
+                     if (!rename_item(*bag, *entry, again)) return Step::left;
+                     q["item"] = entry->value("name", Json(""));
+                     return Step::answered;
+                 },
+                 [&](bool) { return priced(entry); }}))
+        return;
+    if (price_of(*price) == price_of(entry->value("price", Json()))) return;
     set_quest_item(q, text_field(q, "item"), *price);
     const std::string worth =
         price_of(*price).is_null()
@@ -410,12 +422,10 @@ void edit_quest_reward(Json& q) {
                 r.erase("item");
                 r.erase("amount");
             } else if (how == 0u) {
-                const Json picked = pick_item_for_builder();
-                if (picked.is_null()) continue;
-                const std::optional<Json> amount = pick_amount("How many?", {1, 2, 3, 5, 10});
-                if (!amount) continue;
-                r["item"] = picked.value("name", Json(""));
-                r["amount"] = *amount;
+                const std::optional<std::pair<Json, Json>> picked = pick_item_and_count();
+                if (!picked) continue;
+                r["item"] = picked->first.value("name", Json(""));
+                r["amount"] = picked->second;
             }
         }
     }

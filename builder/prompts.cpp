@@ -113,6 +113,24 @@ std::optional<std::string> ask_text_or_blank(const std::string& prompt, const st
     return typed_or_back("optional", prompt, current);
 }
 
+Typed ask_name_or_blank(const std::string& prompt, const std::optional<std::string>& current,
+                        std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
+    for (;;) {
+        const Typed typed = typed_or_back("optional", prompt, current);
+        if (!typed) return typed;
+        const std::optional<std::string> why = too_long(*typed);
+        if (!why) return typed;
+        say(*why);
+    }
+}
+
+Typed ask_or_blank_again(const std::string& prompt, const std::string& kept, bool a_name,
+                         std::source_location asked_at) {
+    tell_asked(asked_at, prompt);
+    return typed_again(prompt, kept, a_name);
+}
+
 namespace {
 
 // The entry refuses only an empty answer and a single blank; more blanks alone are refused here,

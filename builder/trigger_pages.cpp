@@ -235,10 +235,16 @@ Json new_action(const std::string& kind) {
                                  .refusal = to.name() + " runs " + (axis == 0 ? "x " : "y ") +
                                             std::to_string(lo) + " to " + std::to_string(hi) + "."};
         };
-        const std::optional<Json> x = pick_number("Which x, across?", presets, on_map(0));
-        if (!x) return nullptr;
-        const std::optional<Json> y = pick_number("Which y, up?", presets, on_map(1));
-        if (!y) return nullptr;
+        // Escape at the y goes back to the x, which keeps what was given.
+        std::optional<Json> x, y;
+        const auto ask = [&](const char* prompt, int axis, std::optional<Json>& answer) {
+            NumberOptions options = on_map(axis);
+            if (answer) options.current = *answer;
+            return step_from(pick_number(prompt, presets, options), answer);
+        };
+        if (!dialog({[&](bool) { return ask("Which x, across?", 0, x); },
+                     [&](bool) { return ask("Which y, up?", 1, y); }}))
+            return nullptr;
         a["x"] = *x;
         a["y"] = *y;
     } else if (kind == "monster") {

@@ -190,8 +190,12 @@ void exit::auto_move() {
     sounds::sound_play(exit_sound, 1.0, 1.0);
     prewarm_screen();
     hooks::return_to_main();
-    // The way through says where the hero has come out, before any scene of the new map.
-    if (enter_msg && !enter_msg->empty()) talk(*enter_msg);
+    // The way through says where the hero has come out, before any scene of the new map and the
+    // season's line: the map's name, unless the way's own words already name it.
+    std::string arrived = enter_msg.value_or("");
+    if (arrival != location && py::lower(arrived).find(py::lower(arrival->name())) == std::string::npos)
+        arrived = arrival->name() + "." + (arrived.empty() ? "" : " " + arrived);
+    if (!arrived.empty()) talk(arrived);
     fire_scenes("map", {{"map", player.map}});
 }
 

@@ -41,8 +41,8 @@ TEST_F(ChestPage, every_line_edits_the_copy_and_done_hands_it_back_leaving_the_r
                                         "Done"}));
     EXPECT_EQ(shown.back().entries[6], "A thief can pick the lock: no");
 
-    // An item, then the count backed out of: the gold stays.
-    answer({5, 2, 1, 2, std::nullopt, std::nullopt});
+    // An item, then the count backed out of, and the item and its kind after it: the gold stays.
+    answer({5, 2, 1, 2, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     const builder::EditResult cancelled = builder::edit_chest(r.record, nullptr);
     EXPECT_EQ(cancelled.outcome, "cancel");
     EXPECT_EQ(cancelled.record.at("type"), Json({"gold", 50}));
@@ -238,7 +238,7 @@ TEST_F(ChestPage, a_shops_ally_stock_is_each_starter_list_its_gear_kinds_call_fo
     }
 }
 
-TEST_F(ChestPage, the_item_picker_reads_the_catalogs_afresh_and_escape_on_either_menu_gives_nothing) {
+TEST_F(ChestPage, the_item_picker_reads_the_catalogs_afresh_and_escape_on_the_items_goes_back_to_the_kinds) {
     tables::shield_list = {make_record({{"name", "a buckler"}}), make_record({{"name", "a buckler"}, {"ac", 2}})};
     answer({3, 2});
     EXPECT_EQ(builder::pick_item_for_builder(), Json({{"name", "a buckler"}, {"ac", 2}}));
@@ -246,12 +246,14 @@ TEST_F(ChestPage, the_item_picker_reads_the_catalogs_afresh_and_escape_on_either
               (std::vector<std::string>{"Weapon", "Armor", "Shield", "Trinket", "Bag item", "Treasure"}));
     EXPECT_EQ(shown[1].entries, (std::vector<std::string>{"a buckler", "a buckler"}));
     tables::shield_list.insert(tables::shield_list.begin(), make_record({{"name", "a kite shield"}}));
-    answer({3, 1, std::nullopt, 3, std::nullopt});
+    answer({3, 1, 3, std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(builder::pick_item_for_builder(), Json({{"name", "a kite shield"}}));
     EXPECT_TRUE(builder::pick_item_for_builder().is_null());
     EXPECT_TRUE(builder::pick_item_for_builder().is_null());
-    EXPECT_EQ(shown.size(), 7u) << "escape on the items does not go back to the kinds";
-    EXPECT_EQ(shown.back().prompt, "Which item?");
+    ASSERT_EQ(shown.size(), 8u) << "escape on the items goes back to the kinds, and only there leaves";
+    EXPECT_EQ(shown[5].prompt, "Which item?");
+    EXPECT_EQ(shown[6].prompt, "What kind of item?");
+    EXPECT_EQ(shown[7].prompt, "What kind of item?");
 }
 
 TEST_F(ChestPage, a_treasure_changed_in_its_catalog_still_clears_the_obstacles_keyed_to_it) {

@@ -369,10 +369,11 @@ TEST_F(LeftByEscape, the_map_name_question_lets_go_after_a_taken_name) {
 }
 
 TEST_F(LeftByEscape, a_wall_hanging_left_without_a_description_is_not_hung) {
-    // A wall to the north of the hero, a painting, no name, then Escape on the description.
+    // A wall to the north of the hero, a painting, no name, then Escape on the description, which
+    // goes back to the name, and Escape there.
     builder::shape_list(world_list[0], "wall").push_back(Json::array({"Stone wall", {0, 20, 11, 11}}));
     pick({"Painting"});
-    keys->press(SDLK_RETURN).press(SDLK_ESCAPE);
+    keys->press(SDLK_RETURN).press(SDLK_ESCAPE).press(SDLK_ESCAPE);
     builder::add_hanging_here(world_list[0]);
     EXPECT_TRUE(builder::hang_list(world_list[0]).empty());
     EXPECT_TRUE(heard("Cancelled. Nothing hung."));

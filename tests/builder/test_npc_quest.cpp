@@ -127,12 +127,12 @@ TEST_F(NpcQuest, the_quest_item_takes_over_a_bag_item_of_its_name_and_is_renamed
     EXPECT_EQ(entry->at("price"), 25);
 
     // Item: renamed by the item's own question and its "Rename it?", the price backed out of: the
-    // name is the new one, the price as it was. Renamed again at price 0, then its own name typed
-    // and the price looked at.
+    // name is the new one, the price as it was, and Escape at the name asked again leaves. Renamed
+    // again at price 0, then its own name typed and the price looked at.
     answer({2, std::nullopt, 2, 1, 2, std::nullopt, std::nullopt});
     answer_yes({true, true});
-    keys->type("a ring").press(SDLK_RETURN).type("a silver ring").press(SDLK_RETURN);
-    keys->type("a silver ring").press(SDLK_RETURN);
+    keys->type("a ring").press(SDLK_RETURN).press(SDLK_ESCAPE).type("a silver ring").press(SDLK_RETURN);
+    keys->type("a silver ring").press(SDLK_RETURN).press(SDLK_ESCAPE);
     builder::edit_quest(d);
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_TRUE(questions.back().starts_with("Rename it?"));
@@ -256,8 +256,9 @@ TEST_F(NpcQuest, a_reward_is_worded_and_edited_in_place_its_zeros_dropped_on_lea
     EXPECT_EQ(shown[0].prompt, "Reward. Now: no reward.");
     EXPECT_EQ(shown[0].entries, (Lines{"Gold: 0", "Experience points: 0", "Item: none", "Done"}));
 
-    // Gold 100, then 0; experience 25; an item, a sword, 2; an item again but the count backed out of.
-    answer({1, 4, 1, 1, 2, 3, 3, 1, 1, 1, 2, 3, 1, 1, 1, std::nullopt, 4});
+    // Gold 100, then 0; experience 25; an item, a sword, 2; an item again but the count backed out
+    // of, and the item and its kind after it.
+    answer({1, 4, 1, 1, 2, 3, 3, 1, 1, 1, 2, 3, 1, 1, 1, std::nullopt, std::nullopt, std::nullopt, 4});
     builder::edit_quest_reward(q);
     EXPECT_EQ(q.at("reward"), Json({{"xp", 25}, {"item", "a sword"}, {"amount", 2}}));
     EXPECT_EQ(shown[3].entries[0], "Gold: 100");

@@ -84,16 +84,33 @@ TEST_F(Exits, a_door_carries_the_hero_there_and_back_with_its_sound) {
     EXPECT_EQ(mixer_story(), (std::vector<std::string>{"stop all", "sfx/Exit stairs up.ogg"}));
 }
 
-TEST_F(Exits, arriving_through_a_door_speaks_its_message_and_a_door_without_one_says_nothing) {
-    exit& out = make<exit>(door("hall_door", 0, {5, 0}, 1, {30, 55}, {{"msg", "You come out into the vale."}}));
-    exit& back = make<exit>(door("vale_door", 1, {30, 56}, 0, {5, 1}, {{"msg", ""}}));
-    out.press_enter();
-    EXPECT_EQ(player.map, 1);
-    EXPECT_TRUE(said("You come out into the vale."));
-    lines.clear();
-    back.press_enter();
-    EXPECT_EQ(player.map, 0);
-    EXPECT_EQ(lines, std::vector<std::string>{});
+TEST_F(Exits, arriving_through_a_door_says_the_map_it_comes_out_on_unless_its_own_words_name_it) {
+    // A designer's way gives words of its own or none: the map's name is said first, as the season's
+    // line and the scenes follow it; a way within one map names none.
+    struct Case {
+        const char* id;
+        int from;
+        int to;
+        const char* msg;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"into_the_vale", 0, 1, "You come out into the vale.", {"You come out into the vale."}},
+        {"fen_road", 0, 1, "You take the fen road east.", {"Vale. You take the fen road east."}},
+        {"no_words", 1, 0, "", {"Hall."}},
+        {"round_the_hall", 0, 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        stand(c.from, {5, 1});
+        exit& door_there = make<exit>(door(c.id, c.from, {5, 0}, c.to, {3, 3}, {{"msg", c.msg}}));
+        lines.clear();
+        door_there.press_enter();
+        EXPECT_EQ(player.map, c.to) << c.id;
+        std::vector<std::string> heard;
+        for (const std::string& l : lines)
+            if (!l.starts_with("Scene ")) heard.push_back(l);
+        EXPECT_EQ(heard, c.heard) << c.id;
+    }
 }
 
 TEST_F(Exits, each_kind_has_its_ground_and_passing_sounds) {

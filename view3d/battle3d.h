@@ -39,11 +39,12 @@ using Slot = std::pair<double, double>;
 inline constexpr std::pair<double, double> ARENA{3000.0, 3000.0};
 inline constexpr double HERO_Y = 1.4;     // the hero's own figure, ahead of the centre...
 inline constexpr double HERO_X = -1.5;    // ...and left of the centre line
-inline constexpr double HERO_BACK = 3.2;  // how far behind the centre the chase camera stands
-// The chase camera's height and pitch: high enough that the party below it never hides an enemy,
-// and tipped down so far that the enemies stand clear above the fight's lines and party panels.
-inline constexpr double CHASE_Z = 4.2;
-inline constexpr double CHASE_PITCH = -17.0;
+inline constexpr double HERO_BACK = 8.8;  // how far behind the centre the chase camera stands
+// The chase camera's height and pitch: far enough back and tipped down so far that the whole party
+// stands above the fight's lines and the party panels, feet and all, with the enemies clear below
+// their plates, and high enough to look down on a flier's spread wings.
+inline constexpr double CHASE_Z = 5.4;
+inline constexpr double CHASE_PITCH = -26.0;
 // How long a felled combatant takes to fall to the ground.
 inline constexpr double FALL_SEEN = 0.75;
 // The hero's eyes look down enough for the same.

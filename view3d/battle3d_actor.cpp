@@ -18,9 +18,9 @@ const std::map<int, std::vector<Slot>> ENEMY_SLOTS = {
     {4, {{-4.2, 8.8}, {-1.5, 7.2}, {1.5, 7.2}, {4.2, 8.8}}},
 };
 // The allies stand close in, where the chase camera looks down past their heads at the enemies'
-// feet, and so far to the sides (the fifth right beside the camera) that from the hero's eyes none of
-// them stands between the hero and an enemy.
-const std::array<Slot, 5> ALLY_SLOTS = {{{-2.7, 2.0}, {2.7, 2.0}, {-4.4, 3.6}, {4.4, 3.6}, {1.2, 0.4}}};
+// feet and sees them whole above the fight's lines, and so far to the sides that from the hero's eyes
+// none of them stands between the hero and an enemy, nor from the chase camera before one.
+const std::array<Slot, 5> ALLY_SLOTS = {{{-4.4, 2.0}, {4.4, 2.0}, {-6.4, 3.6}, {6.4, 3.6}, {2.0, 1.2}}};
 
 std::vector<Slot> enemy_slots(int n) {
     if (auto it = ENEMY_SLOTS.find(n); it != ENEMY_SLOTS.end()) return it->second;

@@ -19,7 +19,9 @@ namespace battle3d {
 namespace {
 
 constexpr int ROOM_W = 9, ROOM_D = 17;
-constexpr double ROOM_H = 4.6;
+constexpr double ROOM_H = 6.2;  // over the chase camera
+// How far the room reaches behind the centre: past where the chase camera stands.
+constexpr int ROOM_BACK = 10;
 
 std::pair<int, int> centre() {
     return {static_cast<int>(ARENA.first), static_cast<int>(ARENA.second)};
@@ -146,15 +148,15 @@ view3d::Node Battle3D::build_arena(const ArenaKey& key) {
     if (key.indoor) {
         const auto [wtex, vs] = key.info ? view3d::interior_style(*key.info)
                                          : std::pair<std::string, double>{"interior", 1.0 / 4.2};
-        flat("floor", cx - ROOM_W, cx + ROOM_W, cy - 4, cy + ROOM_D, 0.0, true, key.tex);
-        flat("ceiling", cx - ROOM_W, cx + ROOM_W, cy - 4, cy + ROOM_D, ROOM_H, false,
+        flat("floor", cx - ROOM_W, cx + ROOM_W, cy - ROOM_BACK, cy + ROOM_D, 0.0, true, key.tex);
+        flat("ceiling", cx - ROOM_W, cx + ROOM_W, cy - ROOM_BACK, cy + ROOM_D, ROOM_H, false,
              key.cave ? "cave ceiling" : "ceiling");
         view3d::Mesh walls("walls");
         for (int x = cx - ROOM_W; x <= cx + ROOM_W; ++x) {
             view3d::wall_face(walls, "s", x, cy + ROOM_D + 1, 0, ROOM_H, 0.5, vs);
-            view3d::wall_face(walls, "n", x, cy - 5, 0, ROOM_H, 0.5, vs);
+            view3d::wall_face(walls, "n", x, cy - ROOM_BACK - 1, 0, ROOM_H, 0.5, vs);
         }
-        for (int y = cy - 4; y <= cy + ROOM_D; ++y) {
+        for (int y = cy - ROOM_BACK; y <= cy + ROOM_D; ++y) {
             view3d::wall_face(walls, "w", cx + ROOM_W + 1, y, 0, ROOM_H, 0.5, vs);
             view3d::wall_face(walls, "e", cx - ROOM_W - 1, y, 0, ROOM_H, 0.5, vs);
         }

@@ -137,7 +137,7 @@ TEST_F(BattleTest, ADemoFightFromTheTransitionToTheMapView) {
     EXPECT_TRUE(r->item_root.is_hidden());
     ASSERT_EQ(b.actors.size(), 4u);
     const std::vector<std::pair<gravindor::monster_ptr, Slot>> places = {
-        {wolf, {-3.8, 8.0}}, {goblin, {0.0, 7.0}}, {slime, {3.8, 8.0}}, {mage, {-2.7, 2.0}}};
+        {wolf, {-3.8, 8.0}}, {goblin, {0.0, 7.0}}, {slime, {3.8, 8.0}}, {mage, battle3d::ALLY_SLOTS[0]}};
     for (const auto& [m, slot] : places) {
         battle3d::Actor* a = actor_of(m);
         ASSERT_NE(a, nullptr) << m->name;
@@ -266,7 +266,7 @@ TEST_F(BattleTest, LateComersTakeTheNextPlacesOfTheGrownLayout) {
     std::vector<gravindor::monster_ptr> party;
     for (int i = 0; i < 6; ++i) party.push_back(add_party_member("Friend " + std::to_string(i), "fighter"));
     run(1.0 / 60);
-    EXPECT_NEAR(stage_pos(*actor_of(party[5])).first, -2.7, 1e-6);
+    EXPECT_NEAR(stage_pos(*actor_of(party[5])).first, battle3d::ALLY_SLOTS[0].first, 1e-6);
     EXPECT_NEAR(stage_pos(*actor_of(party[5])).second, 2.0, 1e-6);
     EXPECT_EQ(b.slots_used["ally"], 6);
 }
@@ -281,7 +281,7 @@ TEST_F(BattleTest, TheHerosHurtTheCameraSettingAndWhereLabelsGo) {
     // Third person by default: the hero's own figure stands left of the centre line.
     ASSERT_TRUE(b.hero.has_value());
     EXPECT_NEAR(b.hero->fig->root.pos().x(), battle3d::ARENA.first - 1.5, 1e-6);
-    EXPECT_NEAR(r->camera.pos().y(), battle3d::ARENA.second - 3.2, 1e-6);
+    EXPECT_NEAR(r->camera.pos().y(), battle3d::ARENA.second - battle3d::HERO_BACK, 1e-6);
 
     // Labels follow the figures across the view and stay on it.
     const auto xl = b.screen_x(gravindor::fighter(left)), xm = b.screen_x(gravindor::fighter(middle)),

@@ -5,7 +5,8 @@
 // the frame. Pictures go to build/pictures/fight_seen_*.png for people to look at.
 // And in three fights with wolves that intimidate, goblins that feint and a shaman who heals, every
 // act is watched: each doer goes at the one its line names (a heal at the one it heals, or in place
-// on itself), an enemy coming at the party stays in sight above the fight's lines, every plate
+// on itself), everyone on the stage, the party too, stands whole above the fight's lines, an enemy
+// coming at the party stays in sight above them, every plate
 // stands in the row in the order of the figures, and the hero's sword arm rises once its line is
 // said. The view at each act goes to build/pictures/acts_seen_*.png, the lines and the acts to
 // build/pictures/acts_seen_lines.txt.
@@ -475,6 +476,13 @@ class ActsSeen : public FightSeen {
                     grab_name = "acts_seen_" + std::to_string(++pictures) + "_" + name + ".png";
                 }
             }
+            // Everyone on the stage stands above the fight's lines, feet and all: the party as much
+            // as the enemies, so that whom a line names is seen whole, not just a head over the text.
+            // (A figure just made stands nowhere on the stage till its first frame.)
+            if (const auto feet = on_screen(*b, f.at->first, f.at->second);
+                std::hypot(f.at->first, f.at->second) < 60 &&
+                (!feet || feet->second > gravindor::combat_dialogue_area(o->w, o->h).y / double(o->h)))
+                under_the_lines[f.f.name()] = std::max(under_the_lines[f.f.name()], feet ? feet->second : 9.0);
             // An enemy on its way to the party is seen above the fight's lines (or no lower than it
             // stood, where its place is lower already), inside the frame.
             if (f.side == "enemy" && gone > 0.3) {
@@ -612,6 +620,7 @@ class ActsSeen : public FightSeen {
     battle3d::Slot farthest_at{0, 0};
     std::vector<ActSeen> acts;
     std::set<std::string> out_of_sight;
+    std::map<std::string, double> under_the_lines;  // who stood in the band the lines cover, how low
     int plates_checked = 0;                // frames on which every plate was told by its name
     std::set<std::string> plates_astray;   // the orders, left to right, where they differed
     double hero_raise = -1e9;          // this turn of the hero's, once its line was said
@@ -692,6 +701,9 @@ TEST_F(ActsSeen, in_three_fights_every_act_goes_at_whom_its_line_names_and_each_
     EXPECT_GT(acts.size(), 10u);
     for (const char* kind : {"intimidates", "feints"}) EXPECT_GT(kinds[kind], 0) << "no act that " << kind;
     EXPECT_TRUE(out_of_sight.empty()) << "an enemy went out of sight: " << testing::PrintToString(out_of_sight);
+    EXPECT_TRUE(under_the_lines.empty()) << "feet under the top of the fight's lines (as a share of the "
+                                            "window's height, down): "
+                                         << testing::PrintToString(under_the_lines);
 
     // "You lunge at ..., a short sword leading the way": the sword in hand, the arm raised to strike.
     EXPECT_TRUE(hero_holds) << "the hero's figure holds no weapon";

@@ -9,11 +9,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "base/game_clock.h"
+#include "tests/journeys/journey_fixture.h"
 #include "hero/hero.h"
 #include "view3d/camera.h"
 #include "view3d/renderer.h"
@@ -47,6 +50,32 @@ inline std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const 
         }
     return {n, edge};
 }
+
+// A journey in a window of its own size, the size before put back after it. The default window is
+// 1280 by 720; the sweeps draw their many pictures small in that shape.
+template <int W, int H>
+class JourneyInWindow : public Journey {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
+            if (const char* was = std::getenv(name)) kept_[name] = was;
+        ::setenv("GRAVINDOR_W", std::to_string(W).c_str(), 1);
+        ::setenv("GRAVINDOR_H", std::to_string(H).c_str(), 1);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
+            if (auto it = kept_.find(name); it != kept_.end())
+                ::setenv(name, it->second.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+
+  private:
+    std::map<std::string, std::string> kept_;
+};
 
 // What one settled view showed of the hero.
 struct HeroView {

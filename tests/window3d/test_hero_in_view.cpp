@@ -35,25 +35,8 @@ void save(const HeroView& v) {
     IMG_SavePNG(v.picture.get(), (dir / ("hero_in_view_" + v.name + ".png")).c_str());
 }
 
-class HeroInView : public Journey {
+class HeroInView : public JourneyInWindow<320, 180> {
   protected:
-    // The default window is 1280 by 720; the pictures are drawn small in that shape.
-    void SetUp() override {
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
-            if (const char* was = std::getenv(name)) kept_[name] = was;
-        ::setenv("GRAVINDOR_W", "320", 1);
-        ::setenv("GRAVINDOR_H", "180", 1);
-        Journey::SetUp();
-    }
-    void TearDown() override {
-        Journey::TearDown();
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
-            if (auto it = kept_.find(name); it != kept_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-    }
     void to_the_town() {
         new_game("aria");
         step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
@@ -87,7 +70,6 @@ class HeroInView : public Journey {
         }).press(SDLK_UNKNOWN);
     }
     std::vector<HeroView> views;
-    std::map<std::string, std::string> kept_;
 };
 
 // A tile of a building and a way to face on it.

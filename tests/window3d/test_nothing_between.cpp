@@ -61,25 +61,8 @@ double share_seen(osg::Node* root) {
     return whole > 0 ? double(differ(as_drawn, without).first) / whole : 0.0;
 }
 
-class NothingBetween : public Journey {
+class NothingBetween : public JourneyInWindow<1280, 720> {
   protected:
-    void SetUp() override {
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
-            if (const char* was = std::getenv(name)) kept_[name] = was;
-        ::setenv("GRAVINDOR_W", "1280", 1);
-        ::setenv("GRAVINDOR_H", "720", 1);
-        Journey::SetUp();
-    }
-    void TearDown() override {
-        Journey::TearDown();
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
-            if (auto it = kept_.find(name); it != kept_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-    }
-    std::map<std::string, std::string> kept_;
 };
 
 // What one view showed of the hero and the text panel over it.

@@ -142,26 +142,8 @@ RoomView look_at_the_room(const RoomSpot& s, const std::string& name) {
     return v;
 }
 
-class RoomWindow : public Journey {
+class RoomWindow : public JourneyInWindow<320, 180> {
   protected:
-    // The default window is 1280 by 720; the pictures are drawn small in that shape.
-    void SetUp() override {
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
-            if (const char* was = std::getenv(name)) kept_[name] = was;
-        ::setenv("GRAVINDOR_W", "320", 1);
-        ::setenv("GRAVINDOR_H", "180", 1);
-        Journey::SetUp();
-    }
-    void TearDown() override {
-        Journey::TearDown();
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
-            if (auto it = kept_.find(name); it != kept_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-    }
-    std::map<std::string, std::string> kept_;
 };
 class RoomInView : public RoomWindow, public ::testing::WithParamInterface<int> {};
 class RoomByKeys : public RoomWindow {};

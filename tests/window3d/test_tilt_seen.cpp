@@ -206,24 +206,11 @@ class Settling {
     osg::Vec3d eye_, hpr_;
 };
 
-class TiltSeen : public Journey {
+class TiltSeen : public JourneyInWindow<320, 180> {
   protected:
-    void SetUp() override {
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
-            if (const char* was = std::getenv(name)) kept_[name] = was;
-        ::setenv("GRAVINDOR_W", "320", 1);
-        ::setenv("GRAVINDOR_H", "180", 1);
-        Journey::SetUp();
-    }
     void TearDown() override {
-        Journey::TearDown();
+        JourneyInWindow<320, 180>::TearDown();
         game_clock::set_local_date(std::nullopt);
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
-            if (auto it = kept_.find(name); it != kept_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
     }
     void to_the_throne_room() {
         new_game("aria");
@@ -305,7 +292,6 @@ class TiltSeen : public Journey {
     }
 
     std::vector<std::pair<Spot, Tilt>> tilts;
-    std::map<std::string, std::string> kept_;
 };
 
 TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as_the_line_says) {

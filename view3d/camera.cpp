@@ -50,27 +50,39 @@ bool walled(const MapInfo& info, const Tile& t) {
            (info.holes.contains(t) && info.walls.contains(t) && !info.bays.contains(t));
 }
 
-// Under the roof of a building the map draws (a tent, a house on a town map) the chase camera stays
-// below the roof's eaves, the top of its walls; elsewhere `open` stands.
-double roof_over(const MapInfo& info, const Tile& t, double open) {
-    if (!info.loc) return open;
+// Each building the map draws round its walls' outline (a tent, a house on a town map), with the
+// rectangle the outline runs along: x1, x2, y1, y2.
+struct Outline {
+    const Json& wall;
+    double x1, x2, y1, y2;
+    bool round(const Tile& t) const { return x1 < t.x && t.x < x2 && y1 < t.y && t.y < y2; }
+};
+template <class Visit>
+void each_outline(const MapInfo& info, Visit&& visit) {
+    if (!info.loc) return;
     const auto walls = info.loc->find("walls");
-    if (walls == info.loc->end() || !walls->is_array()) return open;
-    double top = open;
+    if (walls == info.loc->end() || !walls->is_array()) return;
     for (const Json& wall : *walls) {
         if (!wall.is_array() || wall.size() < 3 || !wall[2].is_object() || !wall[1].is_array() ||
             wall[1].size() != 4)
             continue;
         const auto outline = wall[2].find("outline");
         if (outline == wall[2].end() || !py::truthy(*outline)) continue;
-        const structures::Style& style = wall_style(structures::wall_key(wall));
-        if (style.top != "roof" && !style.roof) continue;
         const Json& rect = wall[1];
         if (!std::all_of(rect.begin(), rect.end(), [](const Json& v) { return v.is_number(); })) continue;
-        if (rect[0].get<double>() < t.x && t.x < rect[1].get<double>() && rect[2].get<double>() < t.y &&
-            t.y < rect[3].get<double>())
-            top = std::min(top, style.h - 0.3);
+        visit(Outline{wall, rect[0].get<double>(), rect[1].get<double>(), rect[2].get<double>(),
+                      rect[3].get<double>()});
     }
+}
+
+// Under the roof of a building the map draws the chase camera stays below the roof's eaves, the
+// top of its walls; elsewhere `open` stands.
+double roof_over(const MapInfo& info, const Tile& t, double open) {
+    double top = open;
+    each_outline(info, [&](const Outline& o) {
+        const structures::Style& style = wall_style(structures::wall_key(o.wall));
+        if ((style.top == "roof" || style.roof) && o.round(t)) top = std::min(top, style.h - 0.3);
+    });
     return top;
 }
 
@@ -547,27 +559,16 @@ std::optional<Room> room_of(const MapInfo& info, double hx, double hy) {
     if (info.indoor)
         return Room{&info, info.x1 - 0.5, info.x2 + 0.5, info.y1 - 0.5, info.y2 + 0.5, info.ceiling_h};
     const double* ceiling = info.rooms.find(t);
-    if (!ceiling || !info.loc) return std::nullopt;
-    const auto walls = info.loc->find("walls");
-    if (walls == info.loc->end() || !walls->is_array()) return std::nullopt;
+    if (!ceiling) return std::nullopt;
     std::optional<Room> best;
     double best_area = 1e18;
-    for (const Json& wall : *walls) {
-        if (!wall.is_array() || wall.size() < 3 || !wall[2].is_object() || !wall[1].is_array() ||
-            wall[1].size() != 4)
-            continue;
-        const auto outline = wall[2].find("outline");
-        if (outline == wall[2].end() || !py::truthy(*outline)) continue;
-        const Json& rect = wall[1];
-        if (!std::all_of(rect.begin(), rect.end(), [](const Json& v) { return v.is_number(); })) continue;
-        const double x1 = rect[0].get<double>(), x2 = rect[1].get<double>(), y1 = rect[2].get<double>(),
-                     y2 = rect[3].get<double>();
-        if (!(x1 < t.x && t.x < x2 && y1 < t.y && t.y < y2)) continue;
+    each_outline(info, [&](const Outline& o) {
         // The smallest outline round him is his room.
-        if ((x2 - x1) * (y2 - y1) >= best_area) continue;
-        best_area = (x2 - x1) * (y2 - y1);
-        best = Room{&info, x1 + 0.5, x2 - 0.5, y1 + 0.5, y2 - 0.5, *ceiling};
-    }
+        const double area = (o.x2 - o.x1) * (o.y2 - o.y1);
+        if (!o.round(t) || area >= best_area) return;
+        best_area = area;
+        best = Room{&info, o.x1 + 0.5, o.x2 - 0.5, o.y1 + 0.5, o.y2 - 0.5, *ceiling};
+    });
     return best;
 }
 

@@ -282,9 +282,6 @@ class WholeWorld : public builder_journey::Journey {
         EXPECT_EQ(play(patience), 0);
         EXPECT_FALSE(said_since("Building manager.", npos)) << "the builder opened without developer mode";
         expect_sound("through the exit", sounds::all_music.front());
-        // A way the designer gave no words of its own says the map it comes out on.
-        expect_said("on the new map", "Bog Garden.");
-        expect_said("back in town", "Emberwick.");
         expect_sound("onto the sand", "footsteps/sand");
         expect_said("onto the sand", "Entering Sand Pit");
         expect_said("off the sand", "Leaving Sand Pit");

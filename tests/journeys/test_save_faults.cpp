@@ -542,7 +542,9 @@ TEST_F(SaveFaults,
     const std::string refused = "That saved game could not be loaded. It may be damaged.";
     EXPECT_TRUE(said_since("Huge, damaged (" + std::to_string(position("Huge.mbs") + 1) + of, npos));
     expect_said("choosing the huge file", refused);
-    EXPECT_GE(peak_growth_kb, 0);
+    // The kernel counts each thread's resident pages in batches, so the two readings can part by a
+    // few hundred kB either way; a reading it never made is -1 and below.
+    EXPECT_GE(peak_growth_kb, -1024);
     EXPECT_LT(peak_growth_kb, 6 * 1024) << "listing the saves took memory for what the list does not say";
     std::cout << "listing " << listed.size() << " saves, a " << fs::file_size(saves / "Long.mbs") / 1024
               << " kB one and a 50 MB file among them, took the peak memory up by " << peak_growth_kb

@@ -504,7 +504,8 @@ TEST_F(SaveFaults,
     };
     const std::string of = " of " + std::to_string(listed.size()) + ")";
 
-    long peak_growth_kb = -1, resident_kb = 0;
+    // Far below any reading, so a reading never made fails.
+    long peak_growth_kb = -(1L << 40), resident_kb = 0;
     auto status_kb = [](const char* field) {
         std::ifstream in("/proc/self/status");
         for (std::string line; std::getline(in, line);)
@@ -543,7 +544,7 @@ TEST_F(SaveFaults,
     EXPECT_TRUE(said_since("Huge, damaged (" + std::to_string(position("Huge.mbs") + 1) + of, npos));
     expect_said("choosing the huge file", refused);
     // The kernel counts each thread's resident pages in batches, so the two readings can part by a
-    // few hundred kB either way; a reading it never made is -1 and below.
+    // few hundred kB either way.
     EXPECT_GE(peak_growth_kb, -1024);
     EXPECT_LT(peak_growth_kb, 6 * 1024) << "listing the saves took memory for what the list does not say";
     std::cout << "listing " << listed.size() << " saves, a " << fs::file_size(saves / "Long.mbs") / 1024

@@ -4,11 +4,13 @@
 // refused with its reach and asked again, and a name already taken is refused, so what was typed
 // before it stands. Which questions there are is read from the builder's own code at test time:
 // every call of a function that tells `question_asked`, so a new question nobody reaches is named.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -108,8 +110,18 @@ struct Question {
 
 // The manager as a designer opens it with the builder's key, on Fernhollow at 10, 12 facing north.
 const char* const kManager = "manager";
-// How many reads of the keys a step waits for what it waits for.
-constexpr int kPatience = 3000;
+// How long a step waits for what it waits for, on the machine's own clock: the fake voice makes each
+// line in a process of its own and holds it for its length, so on a busy machine the game may read
+// its keys many thousand times while one line is made and said.
+struct Patience {
+    std::optional<std::chrono::steady_clock::time_point> since;
+    // Whether the wait, begun at the first call, has gone on too long.
+    bool over() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!since) since = now;
+        return now - *since > std::chrono::seconds(60);
+    }
+};
 
 // A name one letter longer than any name the builder takes.
 const char* const kTooLong = "The long and winding road that leads from the hills to the se";
@@ -849,10 +861,10 @@ class EveryQuestion : public Builder {
     // takes the keys meant for the menus, which then never come.
     void leave(const Question& q) {
         const auto escape_a_menu = [this](bool first) {
-            auto reads = std::make_shared<int>(0);
+            auto patience = std::make_shared<Patience>();
             keys->after_reads(3)
-                .when([this, first, reads] {
-                    if (++*reads > kPatience) throw events::ScriptExhausted{"no menu came back to leave"};
+                .when([this, first, patience] {
+                    if (patience->over()) throw events::ScriptExhausted{"no menu came back to leave"};
                     if (!menu_to_leave()) return false;
                     if (first) leaving = true;
                     return true;
@@ -907,9 +919,9 @@ class EveryQuestion : public Builder {
         });
         escaped_at.reset();
         // While speaking: once the voice says a line after the key that reached the question.
-        auto reads = std::make_shared<int>(0);
-        const auto escape = [this, &q, while_speaking, reads] {
-            if (++*reads > kPatience) throw events::ScriptExhausted{"the builder said nothing after the key"};
+        auto patience = std::make_shared<Patience>();
+        const auto escape = [this, &q, while_speaking, patience] {
+            if (patience->over()) throw events::ScriptExhausted{"the builder said nothing after the key"};
             if (while_speaking && !(window::speech && window::speech->busy())) return false;
             if (q.menu_only && !menu_to_leave()) return false;
             escaped_at = keys->delivered_steps();
@@ -1019,9 +1031,9 @@ class EveryQuestion : public Builder {
             if (while_speaking) voice_on();
         });
         escaped_at.reset();
-        auto reads = std::make_shared<int>(0);
-        const auto escape = [this, while_speaking, reads] {
-            if (++*reads > kPatience) throw events::ScriptExhausted{"the builder said nothing after the key"};
+        auto patience = std::make_shared<Patience>();
+        const auto escape = [this, while_speaking, patience] {
+            if (patience->over()) throw events::ScriptExhausted{"the builder said nothing after the key"};
             if (while_speaking && !(window::speech && window::speech->busy())) return false;
             escaped_at = keys->delivered_steps();
             return true;

@@ -27,6 +27,7 @@
 #include "audio3d/concert.h"
 #include "audio/mixer.h"
 #include "game/game.h"
+#include "holiday/holiday.h"
 #include "world/maps.h"
 #include "menus/menus.h"
 #include "base/pyvalue.h"
@@ -157,6 +158,16 @@ class Journey : public ::testing::Test {
     // Presses `key` once the game has said `prompt`, as the first key of a new step.
     void press_after(const std::string& name, const std::string& prompt, SDL_Keycode key = SDLK_RETURN) {
         step_after(name, prompt).after(0.3).press(key);
+    }
+    // The 3D view hands the game to the seasons at start-up and asks them for the date on its first
+    // frame; a flat journey does both in a step of its own once the throne room is reached.
+    void start_the_season() {
+        step("the season starts", [this] {
+            if (!said_since("Throne room", npos)) return false;
+            holiday::install(game_context());
+            holiday::poll();
+            return true;
+        }).press(SDLK_UNKNOWN);
     }
     // The 3D view would start the positional audio and the concerts at start-up; a flat journey
     // that hears a concert starts them in a step of its own, once the throne room is reached.
@@ -322,6 +333,14 @@ class Journey : public ::testing::Test {
             if (marks[i].step == name)
                 return {marks[i].line, i + 1 < marks.size() ? marks[i + 1].line : lines.size()};
         return {npos, npos};
+    }
+    // The lines said during the step called `name` that begin with `start`.
+    std::vector<std::string> said_in(const std::string& name, const std::string& start) const {
+        const auto [from, to] = range_of(name);
+        std::vector<std::string> out;
+        for (std::size_t i = from; from != npos && i < to && i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
+        return out;
     }
     std::string said_in_step(std::size_t index) const {
         return text_of(index < marks.size() ? marks[index].line : 0, lines.size());

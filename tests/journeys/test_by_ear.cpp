@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "base/game_clock.h"
-#include "holiday/holiday.h"
 #include "npcs/npc.h"
 #include "tests/journeys/journey_fixture.h"
 #include "world_sound/world_sound.h"
@@ -47,10 +46,7 @@ class ByEar : public Journey {
             .press(SDLK_m);
     }
     long times_said_in(const std::string& step, const std::string& start) const {
-        const auto [from, to] = range_of(step);
-        long n = 0;
-        for (std::size_t i = from; i < to && i < lines.size(); ++i) n += lines[i].rfind(start, 0) == 0;
-        return n;
+        return static_cast<long>(said_in(step, start).size());
     }
 };
 
@@ -189,12 +185,7 @@ TEST_F(ByEar, a_wandering_page_boy_walked_into_steps_out_of_the_way_before_the_n
 TEST_F(ByEar, at_christmas_each_tree_of_a_hall_stands_apart_and_is_named_with_its_capital_and_article) {
     game_clock::set_local_date(game_clock::LocalDate{2026, 12, 25});
     new_game("aria");
-    step("the season starts", [this] {
-        if (!said_since("Throne room", npos)) return false;
-        holiday::install(game_context());
-        holiday::poll();
-        return true;
-    }).press(SDLK_UNKNOWN);
+    start_the_season();
     // The throne room is grand, with a grand tree and a plain one, both heard from its middle; the
     // castle's hall is large enough for two plain ones, one each side of its inner wall.
     const std::vector<Stop> halls = {{"in the throne room", 0, 5, 3, "up"},

@@ -62,6 +62,21 @@ class DemoQuest : public Journey {
         for (const auto& tile : tiles) then_walk(map, tile);
     }
 
+    // The throne room as a new hero leaves it: the three chests opened, the sword taken up from the
+    // last, and out through the great doors into the great hall.
+    void out_of_the_throne_room() {
+    walk("the oak chest", 0, {3, 9});
+    keys->after(0.3).press(SDLK_RETURN);
+    walk("the painted chest", 0, {7, 9});
+    keys->after(0.3).press(SDLK_RETURN);
+    walk("the iron-bound chest", 0, {3, 8});
+    then_walk(0, {3, 2});
+    keys->after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RETURN);
+    press_and_choose("taking up the sword", SDLK_e, {"Weapons", "a short sword", "Equip"});
+    walk("to the great doors", 0, {5, 2});
+    walk_through("out through the great doors", 0, {5, 0}, 1);
+    }
+
     // Walks into the exit on `tile` until the hero has arrived on `to_map`.
     void walk_through(const std::string& name, int map, std::array<int, 2> tile, int to_map) {
         step(name).press(SDLK_UNKNOWN);
@@ -328,16 +343,7 @@ int journal_stage(const std::string& quest) {
 TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_room_to_the_queens_last_scene) {
     new_game("aria");
     // Walking there leaves the hero facing each of the first two chests.
-    walk("the oak chest", 0, {3, 9});
-    keys->after(0.3).press(SDLK_RETURN);
-    walk("the painted chest", 0, {7, 9});
-    keys->after(0.3).press(SDLK_RETURN);
-    walk("the iron-bound chest", 0, {3, 8});
-    then_walk(0, {3, 2});
-    keys->after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RETURN);
-    press_and_choose("taking up the sword", SDLK_e, {"Weapons", "a short sword", "Equip"});
-    walk("to the great doors", 0, {5, 2});
-    walk_through("out through the great doors", 0, {5, 0}, 1);
+    out_of_the_throne_room();
 
     step("Oswin's letter in the journal").after(0.5).press(SDLK_j);
     press_after("the quests", "Quest information (1 of 3)");
@@ -774,16 +780,7 @@ TEST_P(TheRoad, a_newcomer_with_one_or_two_companions_meets_about_five_fights_fr
     const auto [seed, hires] = GetParam();
     new_game("aria");
     read_on();
-    walk("the oak chest", 0, {3, 9});
-    keys->after(0.3).press(SDLK_RETURN);
-    walk("the painted chest", 0, {7, 9});
-    keys->after(0.3).press(SDLK_RETURN);
-    walk("the iron-bound chest", 0, {3, 8});
-    then_walk(0, {3, 2});
-    keys->after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RIGHT).after(0.3).press(SDLK_RETURN);
-    press_and_choose("taking up the sword", SDLK_e, {"Weapons", "a short sword", "Equip"});
-    walk("to the great doors", 0, {5, 2});
-    walk_through("out through the great doors", 0, {5, 0}, 1);
+    out_of_the_throne_room();
     walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
     walk("to Captain Rowan", 2, {{20, 25}, {20, 24}, {25, 24}, {25, 23}, {27, 23}});
     std::vector<std::string> hiring = {"Recruit a party member", " fighter (", "Yes"};

@@ -19,14 +19,6 @@ namespace {
 
 class LastPlaces : public Journey {
   protected:
-    // The lines said during the step called `name` that begin with `start`.
-    std::vector<std::string> said_in(const std::string& name, const std::string& start) const {
-        const auto [from, to] = range_of(name);
-        std::vector<std::string> out;
-        for (std::size_t i = from; from != npos && i < to && i < lines.size(); ++i)
-            if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
-        return out;
-    }
     // Begins a step once a line beginning with `start` was the last one said.
     events::ScriptedSource& step_on_entry(const std::string& name, const std::string& start) {
         return step(name, [this, start] {

@@ -15,14 +15,6 @@ namespace {
 class Newcomer : public Journey {
   protected:
     std::size_t answered_ = 0;
-    // The lines said during the step called `name` that begin with `start`.
-    std::vector<std::string> said_in(const std::string& name, const std::string& start) const {
-        const auto [from, to] = range_of(name);
-        std::vector<std::string> out;
-        for (std::size_t i = from; from != npos && i < to && i < lines.size(); ++i)
-            if (lines[i].rfind(start, 0) == 0) out.push_back(lines[i]);
-        return out;
-    }
     // A new game, then the hero set down on the King's road with Up held, into the wolf pack that
     // strikes first there.
     void walk_into_the_wolf_pack() {

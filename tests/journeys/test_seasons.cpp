@@ -4,7 +4,6 @@
 // game on, and the cheat dresses it out of season.
 #include <algorithm>
 
-#include "holiday/holiday.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -15,16 +14,6 @@ class Seasons : public Journey {
     void TearDown() override {
         Journey::TearDown();
         game_clock::set_local_date(std::nullopt);
-    }
-    // The 3D view hands the game to the seasons at start-up and asks them for the date on its first
-    // frame; a flat journey does both in a step of its own once the throne room is reached.
-    void start_the_season() {
-        step("the season starts", [this] {
-            if (!said_since("Throne room", npos)) return false;
-            holiday::install(game_context());
-            holiday::poll();
-            return true;
-        }).press(SDLK_UNKNOWN);
     }
     // A line said during the step called `name` that begins with `start`, or nothing.
     std::optional<std::string> said_starting(const std::string& name, const std::string& start) const {

@@ -77,6 +77,20 @@ class DemoQuest : public Journey {
     walk_through("out through the great doors", 0, {5, 0}, 1);
     }
 
+    // Once the party has fallen and the game asks what to do, End and Return choose to quit, so
+    // that the journey ends where it fell.
+    void quit_when_fallen(bool fallen) {
+        if (fallen && window::menu_mode_depth > 0 && quit_at_ < 0 &&
+            std::find(lines.begin(), lines.end(), "What do you want to do?") != lines.end()) {
+            quit_at_ = 0;
+            events::post(events::Event::key_down(SDLK_END, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_END));
+        } else if (quit_at_ >= 0 && ++quit_at_ == 3) {
+            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_RETURN));
+        }
+    }
+
     // Walks into the exit on `tile` until the hero has arrived on `to_map`.
     void walk_through(const std::string& name, int map, std::array<int, 2> tile, int to_map) {
         step(name).press(SDLK_UNKNOWN);
@@ -325,6 +339,8 @@ class DemoQuest : public Journey {
     std::optional<Goal> goal_;
     std::optional<std::string> facing_;
     std::deque<std::string> picks_;
+    // Counts the reads after End was pressed at the fallen party's question; -1 before it.
+    int quit_at_ = -1;
     std::deque<std::string> plan_;
     bool up_held_ = false;
     bool fought_ = false;
@@ -630,22 +646,13 @@ class QuestFights : public DemoQuest {
 
         for (; scanned < lines.size(); ++scanned)
             if (lines[scanned] == "Game Over!" && fell_in.empty()) fell_in = fights.empty() ? "?" : fights.back().step;
-        if (!fell_in.empty() && window::menu_mode_depth > 0 && quit_at < 0 &&
-            std::find(lines.begin(), lines.end(), "What do you want to do?") != lines.end()) {
-            quit_at = 0;
-            events::post(events::Event::key_down(SDLK_END, KMOD_NONE, ""));
-            events::post(events::Event::key_up(SDLK_END));
-        } else if (quit_at >= 0 && ++quit_at == 3) {
-            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
-            events::post(events::Event::key_up(SDLK_RETURN));
-        }
+        quit_when_fallen(!fell_in.empty());
     }
 
     Json worlds_own;
     bool training = false;
     bool in_fight = false;
     std::size_t fight_from = 0, scanned = 0;
-    int quit_at = -1;
 };
 
 TEST_F(QuestFights, the_creatures_grow_with_the_quests_steps_and_a_party_as_the_quest_makes_it_wins_there) {
@@ -755,15 +762,7 @@ class TheRoad : public DemoQuest, public ::testing::WithParamInterface<std::tupl
         }
         for (; scanned < lines.size(); ++scanned)
             if (lines[scanned] == "Game Over!") fell = true;
-        if (fell && window::menu_mode_depth > 0 && quit_at < 0 &&
-            std::find(lines.begin(), lines.end(), "What do you want to do?") != lines.end()) {
-            quit_at = 0;
-            events::post(events::Event::key_down(SDLK_END, KMOD_NONE, ""));
-            events::post(events::Event::key_up(SDLK_END));
-        } else if (quit_at >= 0 && ++quit_at == 3) {
-            events::post(events::Event::key_down(SDLK_RETURN, KMOD_NONE, ""));
-            events::post(events::Event::key_up(SDLK_RETURN));
-        }
+        quit_when_fallen(fell);
     }
 
     std::vector<Fight> fights;
@@ -773,7 +772,6 @@ class TheRoad : public DemoQuest, public ::testing::WithParamInterface<std::tupl
 
   private:
     std::size_t scanned = 0, heard = 0;
-    int quit_at = -1;
 };
 
 TEST_P(TheRoad, a_newcomer_with_one_or_two_companions_meets_about_five_fights_from_the_south_gate_to_the_barrow) {

@@ -587,7 +587,9 @@ void ScriptedSource::pump(std::deque<Event>& out) {
         last_delivery_ = t;
         pumps_since_delivery_ = 0;
     }
-    if (finished() && exhaustion_limit_) {
+    // A game waiting for its voice to finish a line is not stuck waiting for a key: the voice may
+    // take its time on the machine's clock while the game reads its keys thousands of times.
+    if (finished() && exhaustion_limit_ && !in_spoken_wait()) {
         if (pumps_since_finished_++ > *exhaustion_limit_) {
             throw ScriptExhausted{"the key script ran out and the game is still reading keys"};
         }

@@ -137,12 +137,15 @@ void hero::text_map(bool automatic) {
                                     name_ + " is " + doorway_place(*location, door) + "."});
                 }
                 // So is the way between two parts of a place, a gap in the wall between them,
-                // named with the side of the part the hero is in that it opens on.
+                // named with the side of the part the hero is in that it opens on. A way out of
+                // the part the hero stands in is named from anywhere in it, however wide the part:
+                // it is the way on from wherever the hero is in there.
                 const std::optional<std::string> here = location->region_at(coords);
                 for (const PartWay& way : part_ways(*location)) {
                     const Tile at = part_way_tile(way, coords);
                     const double distance = calculate_distance(at, coords);
-                    if (distance > range) continue;
+                    const bool way_out_of_here = here && (*here == way.minus || *here == way.plus);
+                    if (distance > range && !way_out_of_here) continue;
                     const std::string name_ = part_way_words(way, here);
                     const long long paces = py::trunc_int(distance);
                     std::string place = paces == 0 ? "right here"

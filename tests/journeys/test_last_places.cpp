@@ -137,6 +137,26 @@ TEST_F(LastPlaces, x_names_every_way_between_a_places_parts_with_the_side_of_the
     }
 }
 
+// The crypt's lever, pulled as a player reaches it: walked up to along the entrance hall's south
+// wall and turned to. Its lock clanks open somewhere to the north, and X, asked at the lever, names
+// the way north out of the hall, though the hall is wider than the readout's range.
+TEST_F(LastPlaces, the_crypts_lever_pulls_at_one_return_and_x_names_the_way_on_out_of_the_entrance_hall) {
+    new_game("aria");
+    place("in the entrance hall", 4, 16, 1, "right", [this] { return said_since("Throne room", npos); });
+    for (SDL_Keycode k : {SDLK_UP, SDLK_UP, SDLK_LEFT, SDLK_LEFT}) keys->after(1.0).press(k);
+    step("at the lever", [this] { return heard_since_last("a rusted lever"); }).after(1.0).press(SDLK_RETURN);
+    step("the lever pulled", [this] { return heard_since_last("a lock clanks open"); })
+        .after(1.0)
+        .press(SDLK_x);
+    step_after("after X", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    expect_said("at the lever", "You heave the lever down. Somewhere to the north, a lock clanks open.");
+    expect_said("the lever pulled",
+                "The way into the hall of names is 10 paces ahead and to the left, on the north side.");
+}
+
 TEST_F(LastPlaces, b_leads_to_the_treasury_coffer_through_the_way_into_the_great_hall_and_on_to_it) {
     new_game("aria");
     place("in the gatehouse", 1, 15, 2, "up", [this] { return said_since("Throne room", npos); });

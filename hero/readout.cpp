@@ -7,6 +7,7 @@
 
 #include "audio/mixer.h"
 #include "base/pyrules.h"
+#include "base/game_clock.h"
 #include "base/state_record.h"
 #include "core/speaking.h"
 #include "hero/hero.h"
@@ -14,6 +15,7 @@
 #include "sensing/sensing.h"
 #include "tables/string_utilities.h"
 #include "world/maps.h"
+#include "window/speech_routing.h"
 #include "world_sound/world_sound.h"
 
 namespace gravindor {
@@ -28,12 +30,41 @@ struct PausedChannels {
     PausedChannels& operator=(const PausedChannels&) = delete;
 };
 
-// How many lines the idle readout had said when X cut it: the X readout that follows goes on
-// from there rather than saying them again. The lines heard in full count, and the place's and the
-// facing's lines however little of them was heard, since the hero has neither moved nor turned.
+// How many lines the idle readout had begun when X cut it: the X readout that follows goes on
+// after them rather than saying them again, the line X cut among them, since the hero has neither
+// moved nor turned.
 std::size_t idle_lines_heard = 0;
+
+// The idle readout as a screen reader reads it: every line is handed over at once and read at
+// the reader's pace, so X pressed while it is still being read cuts the line the reader is on.
+// Where the hero stood and faced, and when each line's reading begins, on the game's clock.
+struct ReaderReadout {
+    const grid_map* location = nullptr;
+    Tile coords{0, 0};
+    std::string facing;
+    std::vector<double> begins;
+    double ends = 0;
+};
+ReaderReadout idle_read;
+
 const state_record::Register idle_heard_state = GRAVINDOR_STATE(
-    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { idle_lines_heard = 0; }, idle_lines_heard);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people,
+    [] {
+        idle_lines_heard = 0;
+        idle_read = ReaderReadout{};
+    },
+    idle_lines_heard, idle_read);
+
+// The lines of the idle readout the screen reader has begun by now, when the hero still stands
+// and faces as it was said and the reader has not read all of it; else none.
+std::size_t idle_lines_begun_by_reader(const hero& h) {
+    const double now = game_clock::now();
+    if (idle_read.location != h.location || idle_read.coords != h.coords || idle_read.facing != h.facing ||
+        now >= idle_read.ends)
+        return 0;
+    return static_cast<std::size_t>(
+        std::count_if(idle_read.begins.begin(), idle_read.begins.end(), [now](double at) { return at <= now; }));
+}
 
 }  // namespace
 
@@ -41,14 +72,24 @@ void hero::text_map(bool automatic) {
     PausedChannels paused;
     // A key pressed while the readout speaks ends all of it and is then acted on.
     ReadoutScope readout;
-    const std::size_t heard_already = automatic ? 0 : idle_lines_heard;
+    const std::size_t heard_already =
+        automatic ? 0 : std::max(idle_lines_heard, idle_lines_begun_by_reader(*this));
+    // What a screen reader still has of the idle readout is cut by the first line of this one.
+    bool cut_the_reader = heard_already > 0 && !window::speech_said();
     idle_lines_heard = 0;
+    idle_read = ReaderReadout{};
+    if (automatic) idle_read = {location, coords, facing, {}, 0};
     std::size_t lines_told = 0;
-    // A line is heard in full when no key cut it; a line of where the hero stands and faces, once
-    // begun.
-    auto talk = [&](const std::string& line, bool begun_is_heard = false) {
-        if (lines_told >= heard_already) gravindor::talk(line);
-        if (!readout.cut() || begun_is_heard) ++lines_told;
+    // A line begun is heard: one that a key cut is not said again by the readout the key asks for.
+    auto talk = [&](const std::string& line) {
+        if (lines_told >= heard_already) {
+            if (automatic) idle_read.begins.push_back(std::max(game_clock::now(), window::reader_reads_until()));
+            gravindor::talk(line, {.interrupt = cut_the_reader,
+                                   .wait = cut_the_reader ? std::optional<bool>(true) : std::nullopt});
+            cut_the_reader = false;
+            if (automatic) idle_read.ends = window::reader_reads_until();
+        }
+        ++lines_told;
     };
     struct RememberHeard {
         const ReadoutScope& readout;
@@ -83,9 +124,9 @@ void hero::text_map(bool automatic) {
     for (const std::string& key : readout_plan()) {
         if (readout.cut()) return;
         if (key == "location") {
-            talk("Location: " + (location ? location->name() : std::string()) + ".", true);
+            talk("Location: " + (location ? location->name() : std::string()) + ".");
         } else if (key == "facing") {
-            if (!in_map) talk("You are facing " + std::string(head_name(facing).value_or("north")) + ".", true);
+            if (!in_map) talk("You are facing " + std::string(head_name(facing).value_or("north")) + ".");
         } else if (key == "room") {
             if (in_map || !hero_hooks::room_summary) continue;
             // The room line leans on the 3D view; whatever goes wrong there, the readout goes on.
@@ -137,12 +178,15 @@ void hero::text_map(bool automatic) {
                                     name_ + " is " + doorway_place(*location, door) + "."});
                 }
                 // So is the way between two parts of a place, a gap in the wall between them,
-                // named with the side of the part the hero is in that it opens on.
+                // named with the side of the part the hero is in that it opens on. A way out of
+                // the part the hero stands in is named from anywhere in it, however wide the part:
+                // it is the way on from wherever the hero is in there.
                 const std::optional<std::string> here = location->region_at(coords);
                 for (const PartWay& way : part_ways(*location)) {
                     const Tile at = part_way_tile(way, coords);
                     const double distance = calculate_distance(at, coords);
-                    if (distance > range) continue;
+                    const bool way_out_of_here = here && (*here == way.minus || *here == way.plus);
+                    if (distance > range && !way_out_of_here) continue;
                     const std::string name_ = part_way_words(way, here);
                     const long long paces = py::trunc_int(distance);
                     std::string place = paces == 0 ? "right here"

@@ -198,6 +198,10 @@ bool speech_said() {
     return game_clock::now() >= reader_done_at;
 }
 
+double reader_reads_until() {
+    return reader_done_at;
+}
+
 void narrator_settings_changed(const Json& entry, std::optional<double> speed) {
     if (!speech) return;
     auto it = speech->cast.find("narrator");

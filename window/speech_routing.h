@@ -40,6 +40,8 @@ void screen_reader_say(const std::string& x, bool interrupt = false);
 inline constexpr double kReaderCharactersPerSecond = 15.0;
 extern double reader_pace;
 bool speech_said();
+// When, on the game's clock, the screen reader will have read every line handed to it so far.
+double reader_reads_until();
 // The screen-reader output, made on first use.
 screen_reader::Output& get_screen_reader();
 // Puts an output of the caller's in place of the automatic one (tests). Such an output has read a

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/game_clock.h"
 #include "base/pyrules.h"
 #include "menus/menu_start.h"
 #include "npcs/npc.h"
@@ -127,6 +128,57 @@ TEST_F(LastPlaces, x_names_every_way_between_a_places_parts_with_the_side_of_the
         expect_said("before the way at " + where,
                     "The way into " + g.far + " is 2 paces straight ahead, on the " + g.side + " side.");
     }
+}
+
+// The crypt's lever, pulled as a player reaches it: walked up to along the entrance hall's south
+// wall and turned to. One Return pulls it, the pull told first; its lock clanks open somewhere to
+// the north, and X, asked at the lever, names the way north out of the hall, though the hall is
+// wider than the readout's range.
+TEST_F(LastPlaces, the_crypts_lever_pulls_at_one_return_and_x_names_the_way_on_out_of_the_entrance_hall) {
+    new_game("aria");
+    place("in the entrance hall", 4, 16, 1, "right", [this] { return said_since("Throne room", npos); });
+    for (SDL_Keycode k : {SDLK_UP, SDLK_UP, SDLK_LEFT, SDLK_LEFT}) keys->after(1.0).press(k);
+    step("at the lever", [this] { return heard_since_last("a rusted lever"); }).after(1.0).press(SDLK_RETURN);
+    step("the lever pulled", [this] { return heard_since_last("a lock clanks open"); })
+        .after(1.0)
+        .press(SDLK_x);
+    step_after("after X", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    // The press's answer is the pull, the lever's description after it.
+    EXPECT_EQ(said_in("at the lever", ""),
+              (std::vector<std::string>{"You heave the lever down. Somewhere to the north, a lock clanks open.",
+                                        "A rusted iron lever, set in the wall near an old ossuary chute."}));
+    expect_said("the lever pulled",
+                "The way into the hall of names is 10 paces ahead and to the left, on the north side.");
+}
+
+// The idle readout as a screen reader reads it, at a reader's pace: X pressed while the reader is
+// on the facing's line cuts it there, and the X readout goes on after it, saying neither the place
+// nor the facing again.
+TEST_F(LastPlaces, x_pressed_while_the_reader_reads_the_idle_readout_goes_on_after_the_line_it_cut) {
+    new_game("aria");
+    place("standing still", 4, 10, 1, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        window::reader_pace = window::kReaderCharactersPerSecond;
+        return true;
+    });
+    // "Location: Hollowmere Crypt." takes the reader 1.8 seconds, the facing's line 1.4 more.
+    double handed = 0;
+    step("the idle readout", [this, &handed] {
+        if (!heard_since_last("You are facing north.")) return false;
+        handed = game_clock::now();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    keys->when([&handed] { return game_clock::now() >= handed + 2.5; }).press(SDLK_x);
+    step_after("after X", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    for (const char* line : {"Location: Hollowmere Crypt.", "You are facing north."})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line << "\n" << text_of(0, lines.size());
+    expect_said("the idle readout", "The barrow stair is 1 pace directly behind you.");
 }
 
 TEST_F(LastPlaces, b_leads_to_the_treasury_coffer_through_the_way_into_the_great_hall_and_on_to_it) {

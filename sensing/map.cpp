@@ -81,26 +81,17 @@ void map_enter() {
         return;
     }
     if (auto fx = fixture_in_front()) {
-        auto t = fx->dict.is_object() ? fx->dict.find("trigger") : fx->dict.end();
-        const bool used = fx->dict.is_object() && t != fx->dict.end() && py::truthy(*t) && t->is_object() &&
-                          t->contains("when") && (*t)["when"] == "interact";
-        // The story's own place text ("Cellar[3, 4, 10, 10]"), so using the fixture and stepping
-        // on it make the same key of a one-time trigger.
-        const std::string where = fixture_trigger_place(*player.location, fx->rect);
-        // A lever ready to pull is pulled by the press, and what the pull does is its answer: told
-        // after the lever's description, the pull would wait behind it, and a player who heard the
-        // description and took Return for a look would press again to pull, only cutting it. The
-        // description follows, while the hero still faces the lever.
-        if (used && fx->kind == "lever" && trigger_ready(*t, where)) {
-            const Json trigger = *t;  // an action may rebuild the fixture list it lives in
-            const grid_map* here = player.location;
-            fire_trigger(trigger, where);
-            if (player.location == here && fixture_in_front() == fx && !in_combat()) talk(fx->text());
-            return;
-        }
         talk(fx->text());
         if (sensing_hooks::use_fixture(*fx)) return;
-        if (used) fire_trigger(*t, where);
+        auto t = fx->dict.is_object() ? fx->dict.find("trigger") : fx->dict.end();
+        if (fx->dict.is_object() && t != fx->dict.end() && py::truthy(*t) && t->is_object()) {
+            auto when = t->find("when");
+            if (when != t->end() && *when == "interact") {
+                // The story's own place text ("Cellar[3, 4, 10, 10]"), so using the fixture and
+                // stepping on it make the same key of a one-time trigger.
+                fire_trigger(*t, fixture_trigger_place(*player.location, fx->rect));
+            }
+        }
         return;
     }
     if (auto h = hanging_in_front()) talk(h->text());

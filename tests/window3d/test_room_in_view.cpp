@@ -157,55 +157,21 @@ constexpr int HANDS = 4;
 TEST_P(RoomInView, DISABLED_on_every_floor_tile_of_every_building_and_room_and_each_facing_the_picture_holds_the_room_only) {
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-    std::vector<RoomSpot> spots;
-    std::vector<RoomView> seen;
-    std::size_t at = 0;
-    double placed = 0;
-    Settling settling;
-    const auto place_at = [&](const RoomSpot& s) {
-        player.map = s.map;
-        player.location = &world_list[static_cast<std::size_t>(s.map)];
-        player.coords = {s.x, s.y};
-        player.facing = s.facing;
-        return_to_main();
-        placed = game_clock::now();
-        settling.reset();
-    };
-    step("every spot", [&] {
-        if (spots.empty()) {
-            spots = every_room_spot(GetParam(), HANDS);
-            if (spots.empty()) return true;
-            place_at(spots[0]);
-            return false;
-        }
-        if (window::menu_mode_depth > 0) return false;
-        const bool settled = settling.settled();
-        if (!settled && game_clock::now() < placed + 6.0) return false;
-        const RoomSpot& s = spots[at];
-        seen.push_back(look_at_the_room(s, s.place + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing));
-        if (++at % 500 == 0) std::cout << "[room in view] " << at << " of " << spots.size() << " spots\n" << std::flush;
-        if (at == spots.size()) return true;
-        place_at(spots[at]);
-        return false;
-    }).press(SDLK_UNKNOWN);
+    Sweep<RoomSpot, RoomView> run;
+    const int hand = GetParam();
+    walk_every_spot<RoomSpot, RoomView>(
+        run, [hand] { return every_room_spot(hand, HANDS); },
+        [](const RoomSpot& s) {
+            return look_at_the_room(s, s.place + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing);
+        },
+        "room in view");
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(3600), 0);
 
-    ASSERT_FALSE(spots.empty()) << "the world has no room";
-    ASSERT_EQ(seen.size(), spots.size()) << "the sweep did not reach every spot";
-    std::map<std::string, std::pair<int, int>> tally;
-    std::vector<const RoomView*> failed;
-    for (std::size_t i = 0; i < spots.size(); ++i) {
-        auto& [held, tried] = tally[spots[i].place];
-        ++tried;
-        if (seen[i].holds())
-            ++held;
-        else
-            failed.push_back(&seen[i]);
-    }
-    for (const auto& [place, t] : tally)
-        std::cout << "[room in view] " << place << ": " << t.first << " of " << t.second
-                  << " tiles and facings hold\n";
+    ASSERT_FALSE(run.spots.empty()) << "the world has no room";
+    ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
+    const std::vector<const RoomView*> failed =
+        tally<RoomSpot, RoomView>(run, "room in view", [](const RoomSpot& s) { return s.place; });
     const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(dir);
     for (std::size_t i = 0; i < failed.size() && i < 40; ++i)

@@ -444,9 +444,10 @@ struct Between {
     static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
     static constexpr double HUNG = 0.35;    // how far a hanging stands out from its wall
 
-    Between(const Renderer3D& rr, const MapInfo& i, double hx, double hy, const osg::Vec3d& eye)
+    // What stands nearer the camera at `eye` than the hero is by `room` or less.
+    Between(const Renderer3D& rr, const MapInfo& i, double hx, double hy, const osg::Vec3d& eye, double room = 3.0)
         : r(rr), info(i), own(tile_at(hx, hy)) {
-        const double reach = std::hypot(hx - eye.x(), hy - eye.y()) + 3.0;
+        const double reach = std::hypot(hx - eye.x(), hy - eye.y()) + room;
         // A person between is cut away as a wall is: drawn faint he would still cover the hero.
         const auto person = [&](const std::array<double, 2>& at) {
             if (std::hypot(at[0] - hx, at[1] - hy) < 0.5) return;
@@ -505,9 +506,8 @@ struct NearCut {
 };
 // `over`: heights above the hero up to which the lines are cut clear too (a view tilted up shows
 // what stands above him).
-NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d& eye, const osg::Vec3d& view,
-                     double hx, double hy, double pitch, double fovy, const std::vector<double>& over = {}) {
-    const Between between(r, info, hx, hy, eye);
+NearCut near_cut_for(const Between& between, const osg::Vec3d& eye, const osg::Vec3d& view, double hx, double hy,
+                     double pitch, double fovy, const std::vector<double>& over = {}) {
     osg::Vec3d side(eye.y() - hy, hx - eye.x(), 0);
     if (side.length2() < 1e-12) return {};
     side.normalize();
@@ -535,6 +535,10 @@ NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d&
     if (down > 0.01 && eye.z() > 0) ground = eye.z() / std::sin(down) * std::cos(fovy / 2 * deg) - 0.05;
     const double want = cut + 0.05;
     return {std::max(NEAR_PLANE, std::min({want, front, ground})), want <= front && want <= ground};
+}
+NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d& eye, const osg::Vec3d& view,
+                     double hx, double hy, double pitch, double fovy, const std::vector<double>& over = {}) {
+    return near_cut_for(Between(r, info, hx, hy, eye), eye, view, hx, hy, pitch, fovy, over);
 }
 
 // The room the hero stands in: the floor of a building under its roof, within its walls' inner
@@ -603,6 +607,121 @@ std::optional<double> room_near(const Room& room, const osg::Vec3d& eye, double 
         if (near_in_room(room, eye, heading, pitch, n, fovy, aspect)) return n;
     if (near_in_room(room, eye, heading, pitch, NEAR_PLANE, fovy, aspect)) return NEAR_PLANE;
     return std::nullopt;
+}
+
+// The rays of the view through its corners, edges and middle, 9 across by 7 up, each a step of
+// one along the view.
+std::array<osg::Vec3d, 63> view_rays(double heading, double pitch, double fovy, double aspect) {
+    const osg::Vec3d f = view_vec(heading, pitch);
+    const osg::Vec3d right(std::cos(heading * deg), std::sin(heading * deg), 0);
+    const osg::Vec3d up = right ^ f;
+    const double hh = std::tan(fovy / 2 * deg), hw = hh * aspect;
+    std::array<osg::Vec3d, 63> out;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 6; ++j) out[i * 7 + j] = f + right * (hw * (i / 4.0 - 1.0)) + up * (hh * (j / 3.0 - 1.0));
+    return out;
+}
+
+// How far inside the room from a wall's face the view is cut along it: just inside, or past what the
+// wall holds out into the room (a window's sill), short of the hero standing a tile's half from it.
+constexpr std::array<double, 2> FACE_SKINS{0.04, 0.17};
+// The room the view reaches into past the cut: the far end of a view cut along a wall tilts with
+// the wall, and must stand past the furthest wall of the largest room.
+constexpr double ROOM_REACH = 40.0;
+
+double side_of(const osg::Vec4d& wall, const osg::Vec3d& P) {
+    return wall.x() * P.x() + wall.y() * P.y() + wall.z() * P.z() + wall.w();
+}
+
+// The inner faces of the walls between the camera at `eye` and the hero at (hx, hy) that a view
+// may be cut along, as planes whose side drawn holds the hero: the faces of the tiles' edges the
+// line from him to the camera crosses, the one nearest the camera first.
+std::vector<osg::Vec4d> faces_between(const osg::Vec3d& eye, double hx, double hy) {
+    std::vector<std::pair<double, osg::Vec4d>> found;
+    const auto across = [&](double from, double to, bool on_x) {
+        const double lo = std::min(from, to), hi = std::max(from, to);
+        for (double k = std::floor(lo - 0.5) + 0.5; k < hi; k += 1.0) {
+            if (k <= lo + 0.1 || k >= hi - 0.1) continue;
+            // Toward the hero from the camera's side.
+            const double sign = from > to ? 1.0 : -1.0;  // the hero at `to`
+            const double from_him = std::abs(k - to) / std::max(1e-9, hi - lo);
+            for (double skin : FACE_SKINS) {
+                const double at = k - sign * skin;
+                found.push_back({-from_him, on_x ? osg::Vec4d(-sign, 0, 0, sign * at) : osg::Vec4d(0, -sign, 0, sign * at)});
+            }
+        }
+    };
+    across(eye.x(), hx, true);
+    across(eye.y(), hy, false);
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<osg::Vec4d> out;
+    for (const auto& [key, plane] : found) out.push_back(plane);
+    return out;
+}
+
+// Whether the view from `eye` cut along `wall` begins in the room: the wall stands before every ray
+// of it, where the ray meets it lies in the room, and the view's far end, tilted with the cut,
+// still stands past the room's furthest wall.
+bool wall_in_room(const Room& room, const osg::Vec3d& eye, double heading, double pitch, const osg::Vec4d& wall,
+                  double fovy, double aspect) {
+    if (side_of(wall, eye) > -0.05) return false;
+    const osg::Vec3d n(wall.x(), wall.y(), wall.z());
+    for (const osg::Vec3d& ray : view_rays(heading, pitch, fovy, aspect)) {
+        const double along = n * ray;
+        if (along <= 1e-6) return false;
+        const double t = -side_of(wall, eye) / along;
+        if (t < NEAR_PLANE || !room.holds(eye + ray * t)) return false;
+    }
+    const osg::Matrixd view = view_matrix(eye, heading, pitch, 0);
+    const osg::Matrixd proj = cut_along(osg::Matrixd::perspective(fovy, aspect, NEAR_PLANE, FAR_PLANE), view, wall);
+    for (const osg::Vec3d& ray : view_rays(heading, pitch, fovy, aspect)) {
+        const osg::Vec4d clip = osg::Vec4d(eye + ray * ROOM_REACH, 1.0) * view * proj;
+        if (clip.w() <= 0 || clip.z() / clip.w() >= 1.0) return false;
+    }
+    return true;
+}
+
+// Whether the view from `eye` cut along `wall` takes away all that stands between the camera and
+// the hero (walls, doors, barriers, fixtures, things and people, as the near plane's cut reads
+// them, and what the walls hold out into the room) and leaves the hero whole before it.
+bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, double hy, const osg::Vec4d& wall) {
+    osg::Vec3d side(eye.y() - hy, hx - eye.x(), 0);
+    if (side.length2() < 1e-12) return false;
+    side.normalize();
+    constexpr double STEP = 0.05, BODY = 0.25, PAD = 0.05;
+    // The whole of him, his arms and what he holds with it, from his head to his feet.
+    for (double z : {HERO_TOP - 0.05, 1.7, 1.45, 1.2, 0.95, 0.7, HERO_KNEES, 0.25})
+        for (double across : {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5}) {
+            const osg::Vec3d Q = osg::Vec3d(hx, hy, z) + side * (across * HERO_HALF_WIDTH);
+            if (std::abs(across) <= 1.0 && side_of(wall, Q) < BODY) return false;
+            const osg::Vec3d to = Q - eye;
+            const double len = to.length();
+            for (double t = STEP; t < len - BODY; t += STEP) {
+                const osg::Vec3d P = eye + to * (t / len);
+                if (side_of(wall, P) <= 0) continue;
+                if (between.at(P)) return false;
+                // What the walls hold out into the room, a window's frame and sill and what hangs
+                // there, stands between as it is drawn.
+                if (between.r.cur)
+                    for (const OnWall& w : between.r.cur->on_walls)
+                        for (const std::optional<SolidBox>& b : {std::optional<SolidBox>(w.box), w.sill})
+                            if (b && SolidBox{b->x0 - PAD, b->x1 + PAD, b->y0 - PAD, b->y1 + PAD, b->z0 - PAD,
+                                              b->z1 + PAD}
+                                         .holds(P.x(), P.y(), P.z()))
+                                return false;
+            }
+        }
+    return true;
+}
+
+// Whether the hero, his width and a margin kept, stands within the picture's width seen from `eye`
+// looking along `heading`.
+bool across_frames_hero(const osg::Vec3d& eye, double heading, double hx, double hy, double fovy, double aspect) {
+    const double half = std::atan(std::tan(fovy / 2 * deg) * aspect) / deg;
+    const double to_hero = std::atan2(-(hx - eye.x()), hy - eye.y()) / deg;
+    const double off = std::abs(std::remainder(to_hero - heading, 360.0));
+    const double width = std::atan2(HERO_HALF_WIDTH + 0.1, std::hypot(hx - eye.x(), hy - eye.y())) / deg;
+    return off + width <= half - FRAME_MARGIN / 2;
 }
 
 // The level view's pitch turned by the tilt, short of straight up or down.
@@ -782,39 +901,77 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             const double aspect = view_aspect(r);
             const std::optional<double> kept = room_near(*here, eye, heading, pitch, near.near, fovy, aspect);
             if (!kept || *kept < near.near - 1e-9) {
-                struct Placing {
+                // The places the camera may take that frame him: the ways round him, straight behind
+                // him, and behind him slid aside and turned (within the turn the ways keep), looking
+                // along the way turned; the one that stands back furthest for the least turning,
+                // rising and sliding first. A place beyond a wall of the room cuts the view along
+                // the wall's inner face where a cut square to the view would leave the room.
+                struct Place {
                     osg::Vec3d eye;
-                    double heading = 0, pitch = 0, near = NEAR_PLANE, back = 0, score = -1e9;
-                } best;
-                const auto consider = [&](const osg::Vec3d& E, double hd, double want, double far, double bonus) {
-                    const double tilt = framing_pitch(E, hx, hy, want, fovy);
-                    const NearCut away = near_cut_for(r, info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
-                    const std::optional<double> n = room_near(*here, E, hd, tilt, away.near, fovy, aspect);
-                    if (!n) return;
-                    const bool framed = far >= CHASE_HIDE && frames_hero(E, hx, hy, fovy);
-                    const bool clear = away.clear && *n >= away.near - 1e-9;
-                    const double score =
-                        (framed ? 200.0 : 0.0) + (clear ? 100.0 : 0.0) + std::min(far, CHASE_DIST) + bonus;
-                    if (score > best.score) best = {E, hd, tilt, *n, far, score};
+                    double heading = 0, want = 0, back = 0, rank = 0;
+                    bool aside = false;  // slid aside: only a cut along a wall is tried from there
+                };
+                std::vector<Place> places;
+                const auto add = [&](const osg::Vec3d& E, double hd, double want, double far, double bonus,
+                                     bool aside) {
+                    if (far < CHASE_HIDE || !frames_hero(E, hx, hy, fovy)) return;
+                    if (aside && !across_frames_hero(E, hd, hx, hy, fovy, aspect)) return;
+                    places.push_back({E, hd, want, far, std::min(far, CHASE_DIST) + bonus, aside});
                 };
                 for (const ChaseWay& w : chase_ways()) {
                     const double far = reach(w);
-                    consider(eye_at(line(w), far), std::abs(w.turn) > 1e-6 ? looking_between(eye_at(line(w), far)) : h,
-                             p - w.rise, far, -0.025 * std::abs(w.turn) - 0.02 * w.rise);
+                    const osg::Vec3d E = eye_at(line(w), far);
+                    add(E, std::abs(w.turn) > 1e-6 ? looking_between(E) : h, p - w.rise, far,
+                        -0.025 * std::abs(w.turn) - 0.02 * w.rise, false);
                 }
                 const osg::Vec3d behind = view_vec(h, 0);
                 for (double far : {1.6, 2.0, 2.4, CUT_BACK, CUT_BACK + 0.8})
                     for (double z : {CUT_EYE, 2.0, 2.7, 3.4})
                         if (z <= top - 0.05)
-                            consider(osg::Vec3d(hx - behind.x() * far, hy - behind.y() * far, z), h, 0.0, far, -0.5);
+                            add(osg::Vec3d(hx - behind.x() * far, hy - behind.y() * far, z), h, 0.0, far, -0.5, false);
+                for (double turn : {0.0, 10.0, -10.0, 20.0, -20.0, 30.0, -30.0, CHASE_TURN_MAX, -CHASE_TURN_MAX}) {
+                    const osg::Vec3d way = view_vec(h + turn, 0), aside(way.y(), -way.x(), 0);
+                    for (double far : {1.8, 2.1, 2.4, 2.7, 3.1})
+                        for (int slide = -6; slide <= 6; ++slide)
+                            for (double z : {CUT_EYE, 2.0, 2.7})
+                                if (z <= top - 0.05 && (slide != 0 || turn != 0.0))
+                                    add(osg::Vec3d(hx - way.x() * far + aside.x() * slide * 0.25,
+                                                   hy - way.y() * far + aside.y() * slide * 0.25, z),
+                                        h + turn, 0.0, std::hypot(far, slide * 0.25),
+                                        -0.5 - 0.025 * std::abs(turn) - 0.3 * std::abs(slide * 0.25), true);
+                }
+                std::stable_sort(places.begin(), places.end(),
+                                 [](const Place& a, const Place& b) { return a.rank > b.rank; });
                 // Where no place in the room frames him with nothing between, he stays as the place
                 // above shows him.
-                if (best.score >= 300.0) {
-                    eye = best.eye;
-                    heading = best.heading;
-                    pitch = best.pitch;
-                    near.near = best.near;
-                    r.chase_d = best.back;
+                const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+                for (const Place& at : places) {
+                    const double tilt = framing_pitch(at.eye, hx, hy, at.want, fovy);
+                    std::optional<osg::Vec4d> wall;
+                    std::optional<double> n;
+                    if (!at.aside) {
+                        const NearCut away =
+                            near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
+                        n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
+                        if (!away.clear || (n && *n < away.near - 1e-9)) n.reset();
+                    }
+                    if (!n) {
+                        for (const osg::Vec4d& face : faces_between(at.eye, hx, hy))
+                            if (wall_in_room(*here, at.eye, at.heading, tilt, face, fovy, aspect) &&
+                                wall_clears(between, at.eye, hx, hy, face)) {
+                                wall = face;
+                                break;
+                            }
+                        if (!wall) continue;
+                    }
+                    eye = at.eye;
+                    heading = at.heading;
+                    pitch = tilt;
+                    near.near = wall ? NEAR_PLANE : *n;
+                    near.clear = true;
+                    r.near_wall = wall;
+                    r.chase_d = at.back;
+                    break;
                 }
             }
         }
@@ -828,7 +985,9 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 const std::optional<double> tilt = pitch_above_panel(eye, hx, hy, pitch, wide, share);
                 if (!tilt) continue;
                 const NearCut there = near_cut_for(r, info, eye, view_vec(heading, *tilt), hx, hy, *tilt, wide);
-                if (here && !near_in_room(*here, eye, heading, *tilt, there.near, wide, view_aspect(r))) continue;
+                if (here && !(r.near_wall ? wall_in_room(*here, eye, heading, *tilt, *r.near_wall, wide, view_aspect(r))
+                                          : near_in_room(*here, eye, heading, *tilt, there.near, wide, view_aspect(r))))
+                    continue;
                 pitch = *tilt;
                 near = there;
                 fovy = wide;
@@ -842,11 +1001,16 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 for (double z : {2.6, 3.2})
                     if (z < top - 0.3) over.push_back(z);
             near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy, over);
-            // Tilted, the near plane still keeps to the room where it can.
-            if (const std::optional<Room> here = room_of(info, hx, hy))
+            // Tilted, the near plane still keeps to the room where it can: cut along the wall while
+            // that still begins the view in the room.
+            if (const std::optional<Room> here = room_of(info, hx, hy)) {
+                if (r.near_wall && !wall_in_room(*here, eye, heading, pitch, *r.near_wall, fovy, view_aspect(r)))
+                    r.near_wall.reset();
                 if (const std::optional<double> kept =
-                        room_near(*here, eye, heading, pitch, near.near, fovy, view_aspect(r)))
+                        room_near(*here, eye, heading, pitch, near.near, fovy, view_aspect(r));
+                    kept && !r.near_wall)
                     near.near = *kept;
+            }
         }
         r.near_cut = near.near;
         if (fovy > view_fovy(r) + 1e-9) r.wide_fovy = fovy;

@@ -414,6 +414,7 @@ void Renderer3D::update(double now) {
         if (show && battle->active) {
             near_cut = NEAR_PLANE;  // the fight's camera has nothing of the map between it and the party
             wide_fovy = 0.0;
+            near_wall.reset();
             battle->update(player, dt, now);
         }
         else if (show)
@@ -705,6 +706,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     bool third_ok = third;
     near_cut = NEAR_PLANE;
     wide_fovy = 0.0;
+    near_wall.reset();
     try {
         view3d::update_hero(*this, player, hx, hy, third, dt, now);
     } catch (const std::exception& e) {
@@ -720,6 +722,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     if (free_on) {
         near_cut = NEAR_PLANE;  // free look moves the camera on, from the hero's own eyes
         wide_fovy = 0.0;
+        near_wall.reset();
         try {
             view3d::update_free(*this, player, hx, hy, dt, now, camera);
         } catch (const std::exception& e) {
@@ -735,6 +738,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     if (override_pose) {
         near_cut = NEAR_PLANE;
         wide_fovy = 0.0;
+        near_wall.reset();
         const auto& o = *override_pose;
         camera.set_pos({o[0], o[1], o[2]});
         camera.set_hpr(o[3], o[4], 0);
@@ -977,14 +981,37 @@ void Renderer3D::update_fire_lights(const MapRecord& rec, double now) {
 
 // ---- The shader's state and the camera
 
+osg::Matrixd cut_along(const osg::Matrixd& proj, const osg::Matrixd& view, const osg::Vec4d& plane) {
+    // The plane in the eye's frame: a point of the world is the eye's point times the view's inverse.
+    const osg::Matrixd inv = osg::Matrixd::inverse(view);
+    osg::Vec4d c;
+    for (int i = 0; i < 4; ++i)
+        c[i] = inv(i, 0) * plane[0] + inv(i, 1) * plane[1] + inv(i, 2) * plane[2] + inv(i, 3) * plane[3];
+    // The corner of the frustum's far end furthest along the plane's side drawn keeps its depth;
+    // the depth row is remade so that the plane's points lie at the near end.
+    const auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
+    osg::Matrixd m = proj;
+    const osg::Vec4d q((sign(c.x()) + m(2, 0)) / m(0, 0), (sign(c.y()) + m(2, 1)) / m(1, 1), -1.0,
+                       (1.0 + m(2, 2)) / m(3, 2));
+    const double s = 2.0 / (c * q);
+    m(0, 2) = c.x() * s;
+    m(1, 2) = c.y() * s;
+    m(2, 2) = c.z() * s + 1.0;
+    m(3, 2) = c.w() * s;
+    return m;
+}
+
 void Renderer3D::place_camera_view() {
     const view3d::Size s = eng.size();
     const double aspect = static_cast<double>(s.first) / s.second;
     // The field of view is given across; the projection wants it from top to bottom.
     const double vfov = 2.0 * std::atan(std::tan(FOV * kRenderDeg / 2.0) / aspect) / kRenderDeg;
-    eng.camera()->setProjectionMatrixAsPerspective(wide_fovy > 0 ? wide_fovy : vfov, aspect, near_cut, FAR_PLANE);
     const osg::Vec3d hpr = camera.hpr();
-    eng.camera()->setViewMatrix(view3d::view_matrix(camera.pos(), hpr.x(), hpr.y(), hpr.z()));
+    const osg::Matrixd view = view3d::view_matrix(camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Matrixd proj =
+        osg::Matrixd::perspective(wide_fovy > 0 ? wide_fovy : vfov, aspect, near_cut, FAR_PLANE);
+    eng.camera()->setProjectionMatrix(near_wall ? view3d::cut_along(proj, view, *near_wall) : proj);
+    eng.camera()->setViewMatrix(view);
 }
 
 void Renderer3D::push_state() {

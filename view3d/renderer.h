@@ -58,6 +58,11 @@ inline constexpr double CAM_BACK = 0.4;
 inline constexpr double FOV = 72;  // degrees across
 inline constexpr double NEAR_PLANE = 0.05;
 inline constexpr double FAR_PLANE = 160;
+
+// The projection `proj` of the view `view` with its near plane laid along a plane of the world
+// (a, b, c, d: a x + b y + c z + d >= 0 on the side drawn, the eye on the other): what stands
+// behind the plane is not drawn, whatever its slant to the view. Its far plane tilts with it.
+osg::Matrixd cut_along(const osg::Matrixd& proj, const osg::Matrixd& view, const osg::Vec4d& plane);
 inline constexpr double MOVE_RATE = 11.0;
 inline constexpr double TURN_RATE = 9.0;
 inline constexpr int VIEW_RANGE = 8;
@@ -220,6 +225,10 @@ class Renderer3D {
     // The view's field from top to bottom this frame, in degrees, where the chase camera widens it
     // to keep the hero above the text panel; 0 for the window's own.
     double wide_fovy = 0.0;
+    // Where the chase camera stands beyond a wall of the room the hero is in, the view begins at
+    // that wall's inner face instead of at a plane square to the view: a, b, c, d with
+    // a x + b y + c z + d >= 0 on the side drawn (`cut_along`); none for the near plane alone.
+    std::optional<osg::Vec4d> near_wall;
     std::optional<std::array<double, 2>> cam_pos;
     double cam_h = 0.0;
     double last_frame;

@@ -10,10 +10,13 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/game_clock.h"
 #include "tests/journeys/journey_fixture.h"
@@ -21,6 +24,7 @@
 #include "view3d/camera.h"
 #include "view3d/renderer.h"
 #include "view3d/view3d.h"
+#include "window/window.h"
 #include "world/world_objects.h"
 
 namespace journeys {
@@ -50,32 +54,6 @@ inline std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const 
         }
     return {n, edge};
 }
-
-// A journey in a window of its own size, the size before put back after it. The default window is
-// 1280 by 720; the sweeps draw their many pictures small in that shape.
-template <int W, int H>
-class JourneyInWindow : public Journey {
-  protected:
-    void SetUp() override {
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
-            if (const char* was = std::getenv(name)) kept_[name] = was;
-        ::setenv("GRAVINDOR_W", std::to_string(W).c_str(), 1);
-        ::setenv("GRAVINDOR_H", std::to_string(H).c_str(), 1);
-        Journey::SetUp();
-    }
-    void TearDown() override {
-        Journey::TearDown();
-        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
-            if (auto it = kept_.find(name); it != kept_.end())
-                ::setenv(name, it->second.c_str(), 1);
-            else
-                ::unsetenv(name);
-        }
-    }
-
-  private:
-    std::map<std::string, std::string> kept_;
-};
 
 // What one settled view showed of the hero.
 struct HeroView {
@@ -175,6 +153,102 @@ inline HeroView look_at_the_hero(const std::string& name) {
     v.whole = whole / area;
     v.cut = edge;
     return v;
+}
+
+// A sweep's spots and what was seen on each, in order.
+template <class Spot, class View>
+struct Sweep {
+    std::vector<Spot> spots;
+    std::vector<View> seen;
+};
+
+// A journey in a window of its own size, the size before put back after it. The default window is
+// 1280 by 720; the sweeps draw their many pictures small in that shape.
+template <int W, int H>
+class JourneyInWindow : public Journey {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"})
+            if (const char* was = std::getenv(name)) kept_[name] = was;
+        ::setenv("GRAVINDOR_W", std::to_string(W).c_str(), 1);
+        ::setenv("GRAVINDOR_H", std::to_string(H).c_str(), 1);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        for (const char* name : {"GRAVINDOR_W", "GRAVINDOR_H"}) {
+            if (auto it = kept_.find(name); it != kept_.end())
+                ::setenv(name, it->second.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+
+    // The step that walks a sweep: the hero set down on every spot `make` gives (asked once the step
+    // begins), turned its way, and each view looked at by `look` once the camera has settled, or six
+    // seconds on; the picture of a view that holds is let go. `tag` heads its progress lines.
+    template <class Spot, class View>
+    void walk_every_spot(Sweep<Spot, View>& run, std::function<std::vector<Spot>()> make,
+                         std::function<View(const Spot&)> look, const std::string& tag) {
+        struct Walk {
+            std::size_t at = 0;
+            double placed = 0;
+            bool made = false;
+            Settling settling;
+        };
+        auto walk = std::make_shared<Walk>();
+        const auto place_at = [walk](const Spot& s) {
+            gravindor::player.map = s.map;
+            gravindor::player.location = &gravindor::world_list[static_cast<std::size_t>(s.map)];
+            gravindor::player.coords = {s.x, s.y};
+            gravindor::player.facing = s.facing;
+            return_to_main();
+            walk->placed = game_clock::now();
+            walk->settling.reset();
+        };
+        this->step("every spot", [&run, make, look, tag, walk, place_at] {
+            if (!walk->made) {
+                walk->made = true;
+                run.spots = make();
+                if (run.spots.empty()) return true;
+                place_at(run.spots[0]);
+                return false;
+            }
+            if (window::menu_mode_depth > 0) return false;
+            const bool settled = walk->settling.settled();
+            if (!settled && game_clock::now() < walk->placed + 6.0) return false;
+            run.seen.push_back(look(run.spots[walk->at]));
+            if (run.seen.back().holds()) run.seen.back().picture.reset();
+            if (++walk->at % 500 == 0)
+                std::cout << "[" << tag << "] " << walk->at << " of " << run.spots.size() << " spots\n" << std::flush;
+            if (walk->at == run.spots.size()) return true;
+            place_at(run.spots[walk->at]);
+            return false;
+        }).press(SDLK_UNKNOWN);
+    }
+
+  private:
+    std::map<std::string, std::string> kept_;
+};
+
+// The tiles and facings that hold and those tried, by the place `place_of` tells each spot by,
+// printed under `tag`; and the views that do not hold, in the sweep's order.
+template <class Spot, class View>
+std::vector<const View*> tally(const Sweep<Spot, View>& run, const std::string& tag,
+                               std::function<std::string(const Spot&)> place_of) {
+    std::map<std::string, std::pair<int, int>> by_place;
+    std::vector<const View*> failed;
+    for (std::size_t i = 0; i < run.spots.size() && i < run.seen.size(); ++i) {
+        auto& [held, tried] = by_place[place_of(run.spots[i])];
+        ++tried;
+        if (run.seen[i].holds())
+            ++held;
+        else
+            failed.push_back(&run.seen[i]);
+    }
+    for (const auto& [place, t] : by_place)
+        std::cout << "[" << tag << "] " << place << ": " << t.first << " of " << t.second << " tiles and facings hold\n";
+    return failed;
 }
 
 }  // namespace journeys

@@ -139,57 +139,20 @@ std::vector<Spot> every_spot() {
 
 TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
     to_the_town();
-    std::vector<Spot> spots;
-    std::vector<HeroView> seen;
-    std::size_t at = 0;
-    double placed = 0;
-    Settling settling;
-    const auto place_at = [&](const Spot& s) {
-        player.map = s.map;
-        player.location = &world_list[static_cast<std::size_t>(s.map)];
-        player.coords = {s.x, s.y};
-        player.facing = s.facing;
-        return_to_main();
-        placed = game_clock::now();
-        settling.reset();
-    };
-    step("every spot", [&] {
-        if (spots.empty()) {
-            spots = every_spot();
-            if (spots.empty()) return true;
-            place_at(spots[0]);
-            return false;
-        }
-        if (window::menu_mode_depth > 0) return false;
-        const bool settled = settling.settled();
-        if (!settled && game_clock::now() < placed + 6.0) return false;
-        const Spot& s = spots[at];
-        seen.push_back(look_at_the_hero(s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) +
-                                        "_" + s.facing));
-        if (seen.back().holds()) seen.back().picture.reset();
-        if (++at % 200 == 0) std::cout << "[hero in view] " << at << " of " << spots.size() << " spots\n" << std::flush;
-        if (at == spots.size()) return true;
-        place_at(spots[at]);
-        return false;
-    }).press(SDLK_UNKNOWN);
+    Sweep<Spot, HeroView> run;
+    walk_every_spot<Spot, HeroView>(
+        run, every_spot,
+        [](const Spot& s) {
+            return look_at_the_hero(s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing);
+        },
+        "hero in view");
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
-    ASSERT_FALSE(spots.empty()) << "the world has no building with a doorway";
-    ASSERT_EQ(seen.size(), spots.size()) << "the sweep did not reach every spot";
-    std::map<std::string, std::pair<int, int>> tally;
-    std::vector<const HeroView*> failed;
-    for (std::size_t i = 0; i < spots.size(); ++i) {
-        auto& [held, tried] = tally[spots[i].building];
-        ++tried;
-        if (seen[i].holds())
-            ++held;
-        else
-            failed.push_back(&seen[i]);
-    }
-    for (const auto& [building, t] : tally)
-        std::cout << "[hero in view] " << building << ": " << t.first << " of " << t.second
-                  << " tiles and facings hold\n";
+    ASSERT_FALSE(run.spots.empty()) << "the world has no building with a doorway";
+    ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
+    std::vector<const HeroView*> failed =
+        tally<Spot, HeroView>(run, "hero in view", [](const Spot& s) { return s.building; });
     std::stable_sort(failed.begin(), failed.end(), [](const HeroView* a, const HeroView* b) {
         return a->share / std::max(a->whole, 1e-9) < b->share / std::max(b->whole, 1e-9);
     });

@@ -738,6 +738,9 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     const osg::Vec3d f = line(now);
     osg::Vec3d eye;
     double heading = h, pitch = p - now.rise;
+    // How far back the camera stands this frame where that is nearer than the place it eases from
+    // (`chase_d`), which the next frame starts from again.
+    std::optional<double> nearer;
     if (cut) {
         // Level, at the hero's middle, straight behind him.
         const osg::Vec3d back = view_vec(h, 0);
@@ -863,7 +866,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             c.fore += (want_fore - c.fore) * k;
             if (std::abs(c.side) > 1e-3) {
                 eye += across * c.side + ahead * c.fore;
-                r.chase_d = std::max(0.0, r.chase_d - c.fore);
+                if (c.fore > 1e-3) nearer = std::max(0.0, r.chase_d - c.fore);
                 pitch = framing_pitch(eye, hx, hy, pitch, fovy);
                 near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
                 if (here)
@@ -903,7 +906,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 if (tile_at(P.x(), P.y()) == tile_at(hx, hy) || !room->wall_at(P.x(), P.y())) continue;
                 const double in = std::max(0.3, u - 0.4);
                 eye = T + back * (in / len);
-                r.chase_d = std::min(r.chase_d, in);
+                nearer = std::min(nearer.value_or(r.chase_d), in);
                 break;
             }
         }
@@ -925,7 +928,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     } else {
         pitch = tilted(pitch, r.pitch);
     }
-    const double back = r.chase_d;
+    const double back = nearer.value_or(r.chase_d);
     cam.set_pos(eye);
     cam.set_hpr(heading, pitch, 0);
     clear_the_line(r, eye, hx, hy);

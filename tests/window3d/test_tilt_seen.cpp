@@ -210,6 +210,9 @@ class TiltSeen : public JourneyInWindow<320, 180> {
         auto level_picture = std::make_shared<std::shared_ptr<SDL_Surface>>();
         step("a spot", [this, spot, at, settling, since, ready] {
             if (ready && !ready()) return false;
+            // The last spot's tap back to level is taken first: taken with the jump, it would undo
+            // the jump's levelling and leave the next spot's views a tap off.
+            if (std::abs(view3d::engine->renderer->pitch) > 0.5) return false;
             *at = spot();
             if (*at) {
                 player.map = (*at)->map;
@@ -370,9 +373,9 @@ std::vector<Spot> every_spot() {
     return out;
 }
 
-// Left off while the chase camera still stands outside some of the rooms the hero is in (over a
-// building's walls, beyond a room's edge, or steeply over a table), where the look up says the
-// ceiling and the picture shows the sky, the dark past the room or a wall: run it by name.
+// Left off while the look up beside a wall (in the crypt, the cave, the forge) still says the
+// ceiling overhead where the picture shows the wall, and a few castle tiles beside a table still
+// barely turn looking down: run it by name.
 TEST_F(TiltSeen, DISABLED_on_every_floor_tile_of_every_building_room_dungeon_and_cave_a_tap_turns_the_picture_as_said) {
     to_the_throne_room();
     // The demo world has fewer floor tiles under a roof than this; the keys are scripted for as many.

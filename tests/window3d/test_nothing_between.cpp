@@ -1,8 +1,9 @@
 // Nothing between the hero and the eye, in a game played by keys in the default window (1280 by
 // 720) with the demo world's people in their places: while the text panel shows a line (the
 // queen's reminder at the great doors to empty the chests first) the hero stands above it, head to
-// knees; and whom X tells a pace straight ahead (the queen at her throne) is seen past the hero,
-// not hidden behind his back. The views are written to build/pictures/nothing_between_*.png.
+// knees; and whom X tells a few paces straight ahead (the queen at her throne, Odo behind his
+// counter) is seen past the hero, not hidden behind his back. The views are written to
+// build/pictures/nothing_between_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='NothingBetween.*'
 #include <SDL2/SDL_image.h>
 

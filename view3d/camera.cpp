@@ -605,9 +605,12 @@ std::optional<double> room_near(const Room& room, const osg::Vec3d& eye, double 
     return std::nullopt;
 }
 
-// The level view's pitch turned by the tilt, short of straight up or down.
+// The level view's pitch turned by the tilt, short of straight up or down. Turned up, it looks at
+// least as far up as the hero's own eyes would: from the chase camera's look down at him, a tap
+// alone would leave a wall close ahead filling the picture and the ceiling the words tell above it.
 double tilted(double level, double tilt) {
-    return std::clamp(level + tilt, -85.0, 85.0);
+    const double up = tilt > 0 ? std::max(level + tilt, tilt - 2.0) : level + tilt;
+    return std::clamp(up, -85.0, 85.0);
 }
 
 }  // namespace

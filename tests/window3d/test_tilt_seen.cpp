@@ -373,9 +373,8 @@ std::vector<Spot> every_spot() {
     return out;
 }
 
-// Left off while the look up beside a wall (in the crypt, the cave, the forge) still says the
-// ceiling overhead where the picture shows the wall, and a few castle tiles beside a table still
-// barely turn looking down: run it by name.
+// Left off while at three tiles of the great hall beside its tables the look down still turns the
+// picture less than a tap: run it by name.
 TEST_F(TiltSeen, DISABLED_on_every_floor_tile_of_every_building_room_dungeon_and_cave_a_tap_turns_the_picture_as_said) {
     to_the_throne_room();
     // The demo world has fewer floor tiles under a roof than this; the keys are scripted for as many.

@@ -277,6 +277,8 @@ TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as
     static const std::vector<Spot> places = {
         {"crypt_stair", 4, 11, 1, "down"},  {"cave_mouth", 5, 12, 1, "down"},  {"vault_door", 6, 5, 1, "down"},
         {"vault", 6, 1, 6, "up"},           {"odos", 2, 16, 15, "up"},         {"alley", 2, 20, 17, "down"},
+        // A wall close ahead, the ceiling told above it.
+        {"crypt_wall", 4, 2, 11, "up"},     {"forge", 2, 24, 15, "upright"},
     };
     for (const Spot& s : places) tilt_at([&s] { return &s; }, true);
     // The market at Christmas, once a fly-past is under way over the town.

@@ -724,9 +724,12 @@ bool across_frames_hero(const osg::Vec3d& eye, double heading, double hx, double
     return off + width <= half - FRAME_MARGIN / 2;
 }
 
-// The level view's pitch turned by the tilt, short of straight up or down.
+// The level view's pitch turned by the tilt, short of straight up or down. Turned up, it looks at
+// least as far up as the hero's own eyes would: from the chase camera's look down at him, a tap
+// alone would leave a wall close ahead filling the picture and the ceiling the words tell above it.
 double tilted(double level, double tilt) {
-    return std::clamp(level + tilt, -85.0, 85.0);
+    const double up = tilt > 0 ? std::max(level + tilt, tilt - 2.0) : level + tilt;
+    return std::clamp(up, -85.0, 85.0);
 }
 
 }  // namespace
@@ -857,6 +860,9 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     const osg::Vec3d f = line(now);
     osg::Vec3d eye;
     double heading = h, pitch = p - now.rise;
+    // How far back the camera stands this frame where that is nearer than the place it eases from
+    // (`chase_d`), which the next frame starts from again.
+    std::optional<double> nearer;
     if (cut) {
         // Level, at the hero's middle, straight behind him.
         const osg::Vec3d back = view_vec(h, 0);
@@ -975,6 +981,62 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 }
             }
         }
+        // Someone a few paces straight ahead whom the hero still hides from where the camera stands
+        // (the merchant behind his counter, the hero's back to the shop's door): the camera steps
+        // aside, still looking the way it looked, till both are seen, the hero to one side of the
+        // picture. Turned round him instead, it would look away from where he faces.
+        {
+            const osg::Vec3d across(std::cos(heading * deg), std::sin(heading * deg), 0);
+            const osg::Vec3d ahead = view_vec(heading, 0);
+            const double half_across = std::atan(std::tan(fovy / 2 * deg) * view_aspect(r)) / deg;
+            const std::optional<Room> here = room_of(info, hx, hy);
+            const bool eye_walled = room && room->wall_at(eye.x(), eye.y());
+            const auto sees_both = [&](const osg::Vec3d& E) {
+                if (hides_from(E)) return false;
+                if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM)))
+                    return false;
+                const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
+                const double fwd = to * ahead;
+                if (fwd < CHASE_HIDE ||
+                    std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
+                    return false;
+                if (!frames_hero(E, hx, hy, fovy)) return false;
+                const double tilt = framing_pitch(E, hx, hy, pitch, fovy);
+                const NearCut away = near_cut_for(r, info, E, view_vec(heading, tilt), hx, hy, tilt, fovy);
+                if (!away.clear) return false;
+                if (!here) return true;
+                const std::optional<double> n = room_near(*here, E, heading, tilt, away.near, fovy, view_aspect(r));
+                return n && *n >= away.near - 1e-9;
+            };
+            double want_side = 0, want_fore = 0;
+            if (hides_from(eye)) {
+                const double first = c.side < 0 ? -1.0 : 1.0;
+                bool found = false;
+                for (double fore : {0.0, 0.25, 0.5})
+                    for (double step : {0.6, 0.9, 1.2}) {
+                        for (double sign : {first, -first}) {
+                            if (found || !sees_both(eye + ahead * fore + across * (sign * step))) continue;
+                            want_side = sign * step;
+                            want_fore = fore;
+                            found = true;
+                        }
+                    }
+            }
+            c.side += (want_side - c.side) * k;
+            c.fore += (want_fore - c.fore) * k;
+            if (std::abs(c.side) > 1e-3) {
+                eye += across * c.side + ahead * c.fore;
+                if (c.fore > 1e-3) nearer = std::max(0.0, r.chase_d - c.fore);
+                pitch = framing_pitch(eye, hx, hy, pitch, fovy);
+                near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
+                if (here)
+                    if (const std::optional<double> kept =
+                            room_near(*here, eye, heading, pitch, near.near, fovy, view_aspect(r)))
+                        near.near = *kept;
+            } else {
+                c.side = c.fore = 0;
+            }
+        }
         // While the text panel is up the hero stands above it: where he would not fit there the view
         // widens till he does.
         if (const double share = panel_share(); share > 0.01) {
@@ -991,6 +1053,22 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 pitch = *tilt;
                 near = there;
                 fovy = wide;
+                break;
+            }
+        }
+        if (r.pitch > 0.0 && room) {
+            // Tilted up, a camera beyond the wall at his back (in the shop behind him in the street)
+            // would show that wall's upper part and its windows over the picture: the near plane
+            // that cuts the wall away before his back cannot reach up its height. It comes in to
+            // his side of the wall.
+            const osg::Vec3d back = eye - T;
+            const double len = back.length();
+            for (double u = 0.3; u < len; u += CHASE_STEP / 4) {
+                const osg::Vec3d P = T + back * (u / len);
+                if (tile_at(P.x(), P.y()) == tile_at(hx, hy) || !room->wall_at(P.x(), P.y())) continue;
+                const double in = std::max(0.3, u - 0.4);
+                eye = T + back * (in / len);
+                nearer = std::min(nearer.value_or(r.chase_d), in);
                 break;
             }
         }
@@ -1017,7 +1095,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     } else {
         pitch = tilted(pitch, r.pitch);
     }
-    const double back = r.chase_d;
+    const double back = nearer.value_or(r.chase_d);
     cam.set_pos(eye);
     cam.set_hpr(heading, pitch, 0);
     clear_the_line(r, eye, hx, hy);

@@ -75,13 +75,15 @@ struct FreeLook {
 
 // Where the chase camera stands round the hero: the way it eases toward (degrees turned aside from
 // straight behind, degrees risen), where it is on the way, whether it stands beyond a wall with the
-// wall cut away, and the map and place of the last frame.
+// wall cut away, how far it has stepped aside (to the right, +) and forward to show someone ahead
+// of the hero past him, and the map and place of the last frame.
 struct ChaseState {
     struct Way {
         double turn = 0, rise = 0;
     } aim;
     double turn = 0, rise = 0;
     bool cut = false;
+    double side = 0, fore = 0;
     const void* loc = nullptr;
     double hx = 0, hy = 0;
 };

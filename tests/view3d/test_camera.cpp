@@ -137,15 +137,16 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     r->chase_d = CHASE_DIST;
     chase(10, 10);
     EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9) << "a level view stays under the ceiling at 4.2";
-    // A tilt turns the camera where the level view stands it, by the tilt: neither the ceiling
-    // nor the floor pulls it in.
+    // A tilt turns the camera where the level view stands it, by the tilt, and up at least as far
+    // as the hero's own eyes would look: neither the ceiling nor the floor pulls it in.
     const osg::Vec3d level_eye = r->camera.pos();
     const double level_pitch = r->camera.hpr().y();
     for (double tilt : {-20.0, -40.0, 20.0, 40.0, 60.0}) {
         r->pitch = tilt;
         chase(10, 10);
         EXPECT_NEAR((r->camera.pos() - level_eye).length(), 0.0, 1e-6) << tilt;
-        EXPECT_NEAR(r->camera.hpr().y(), level_pitch + tilt, 1e-6) << tilt;
+        EXPECT_NEAR(r->camera.hpr().y(), tilt > 0 ? std::max(level_pitch + tilt, tilt - 2.0) : level_pitch + tilt, 1e-6)
+            << tilt;
     }
     r->pitch = 0;
     r->chase_d = CHASE_DIST;

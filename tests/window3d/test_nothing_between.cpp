@@ -1,8 +1,9 @@
 // Nothing between the hero and the eye, in a game played by keys in the default window (1280 by
 // 720) with the demo world's people in their places: while the text panel shows a line (the
 // queen's reminder at the great doors to empty the chests first) the hero stands above it, head to
-// knees; and whom X tells a pace straight ahead (the queen at her throne) is seen past the hero,
-// not hidden behind his back. The views are written to build/pictures/nothing_between_*.png.
+// knees; and whom X tells a few paces straight ahead (the queen at her throne, Odo behind his
+// counter) is seen past the hero, not hidden behind his back. The views are written to
+// build/pictures/nothing_between_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='NothingBetween.*'
 #include <SDL2/SDL_image.h>
 
@@ -110,41 +111,54 @@ TEST_F(NothingBetween, at_the_great_doors_the_hero_stands_above_the_text_panel_s
     EXPECT_LT(*reminder.head, 1.0);
 }
 
-// Before the throne, X tells the queen a pace straight ahead: she is seen past the hero, not only
-// her crown over his head.
-TEST_F(NothingBetween, whom_x_tells_a_pace_straight_ahead_is_seen_past_the_hero) {
+// Where players met someone X tells a few paces straight ahead, he is seen past the hero, not
+// hidden behind his back: the queen a pace before her throne, and Odo behind his counter with the
+// hero's back to the shop's door.
+TEST_F(NothingBetween, whom_x_tells_a_few_paces_straight_ahead_is_seen_past_the_hero) {
+    struct Ahead {
+        std::string who;
+        int map, x, y;
+        std::string facing;
+    };
+    static const std::vector<Ahead> cases = {{"Queen Elowen", 0, 5, 9, "up"}, {"Odo", 2, 16, 15, "up"}};
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-    place("before the throne", 0, 5, 9, "up");
-    keys->after(1.5).press(SDLK_x);
-    const std::string who = "Queen Elowen";
-    bool told = false;
-    std::optional<double> seen;
-    auto settling = std::make_shared<Settling>();
-    auto began = std::make_shared<double>(-1);
-    step("looking at the queen", [&, settling, began] {
-        if (*began < 0) {
-            *began = game_clock::now();
-            settling->reset();
-        }
-        if (!settling->settled() && game_clock::now() < *began + 6.0) return false;
-        const std::regex ahead("^" + who + " is [1-4] paces? straight ahead\\.$");
-        for (std::size_t i = marks.back().line; i < lines.size(); ++i)
-            if (std::regex_match(lines[i], ahead)) told = true;
-        view3d::Renderer3D& r = *view3d::engine->renderer;
-        for (auto& [key, rec] : r.items)
-            if (rec.person.fig && rec.item && rec.item->name.find(who) != std::string::npos) {
-                save(view3d::engine->grab_frame(), "queen");
-                seen = share_seen(rec.node.osg());
+    std::map<std::string, bool> told;
+    std::map<std::string, double> seen;
+    for (const Ahead& a : cases) {
+        place("before " + a.who, a.map, a.x, a.y, a.facing);
+        keys->after(1.5).press(SDLK_x);
+        auto settling = std::make_shared<Settling>();
+        auto began = std::make_shared<double>(-1);
+        step("looking at " + a.who, [&, a, settling, began] {
+            if (*began < 0) {
+                *began = game_clock::now();
+                settling->reset();
             }
-        return true;
-    }).press(SDLK_ESCAPE);
+            if (!settling->settled() && game_clock::now() < *began + 6.0) return false;
+            const std::regex ahead("^" + a.who + "[^.]* is [1-4] paces? straight ahead\\.$");
+            for (std::size_t i = marks.back().line; i < lines.size(); ++i)
+                if (std::regex_match(lines[i], ahead)) told[a.who] = true;
+            view3d::Renderer3D& r = *view3d::engine->renderer;
+            for (auto& [key, rec] : r.items)
+                if (rec.person.fig && rec.item && rec.item->name.find(a.who) != std::string::npos) {
+                    std::string name = a.who;
+                    for (char& c : name)
+                        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                    save(view3d::engine->grab_frame(), "ahead_" + name);
+                    seen[a.who] = share_seen(rec.node.osg());
+                }
+            return true;
+        }).press(SDLK_ESCAPE);
+    }
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(60), 0);
 
-    EXPECT_TRUE(told) << "X did not tell the queen a few paces straight ahead";
-    ASSERT_TRUE(seen) << "the queen is not drawn";
-    EXPECT_GE(*seen, 0.6) << "only this share of the queen is seen past the hero";
+    for (const Ahead& a : cases) {
+        EXPECT_TRUE(told[a.who]) << "X did not tell " << a.who << " a few paces straight ahead";
+        ASSERT_TRUE(seen.contains(a.who)) << a.who << " is not drawn";
+        EXPECT_GE(seen[a.who], 0.6) << "only this share of " << a.who << " is seen past the hero";
+    }
 }
 
 }  // namespace

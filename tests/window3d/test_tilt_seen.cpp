@@ -34,9 +34,6 @@ namespace journeys {
 namespace tilt_seen {
 namespace {
 
-const std::array<std::string, 8> FACINGS = {"up",   "upright",  "right", "downright",
-                                            "down", "downleft", "left",  "upleft"};
-
 std::string lower(std::string t) {
     for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return t;
@@ -183,29 +180,6 @@ struct Spot {
     }
 };
 
-// Whether the camera has stood still over the last few frames asked.
-class Settling {
-  public:
-    void reset() { still_ = 0, seen_ = -1; }
-    bool settled() {
-        const double now = game_clock::now();
-        if (now == seen_) return still_ >= 4;
-        seen_ = now;
-        view3d::Renderer3D& r = *view3d::engine->renderer;
-        const osg::Vec3d eye = r.camera.pos(), hpr = r.camera.hpr();
-        const bool still = (eye - eye_).length() < 0.003 && angle_apart(hpr.x(), hpr_.x()) < 0.2 &&
-                           std::abs(hpr.y() - hpr_.y()) < 0.2;
-        eye_ = eye, hpr_ = hpr;
-        still_ = still ? still_ + 1 : 0;
-        return still_ >= 4;
-    }
-
-  private:
-    int still_ = 0;
-    double seen_ = -1;
-    osg::Vec3d eye_, hpr_;
-};
-
 class TiltSeen : public JourneyInWindow<320, 180> {
   protected:
     void TearDown() override {
@@ -236,6 +210,9 @@ class TiltSeen : public JourneyInWindow<320, 180> {
         auto level_picture = std::make_shared<std::shared_ptr<SDL_Surface>>();
         step("a spot", [this, spot, at, settling, since, ready] {
             if (ready && !ready()) return false;
+            // The last spot's tap back to level is taken first: taken with the jump, it would undo
+            // the jump's levelling and leave the next spot's views a tap off.
+            if (std::abs(view3d::engine->renderer->pitch) > 0.5) return false;
             *at = spot();
             if (*at) {
                 player.map = (*at)->map;
@@ -300,6 +277,8 @@ TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as
     static const std::vector<Spot> places = {
         {"crypt_stair", 4, 11, 1, "down"},  {"cave_mouth", 5, 12, 1, "down"},  {"vault_door", 6, 5, 1, "down"},
         {"vault", 6, 1, 6, "up"},           {"odos", 2, 16, 15, "up"},         {"alley", 2, 20, 17, "down"},
+        // A wall close ahead, the ceiling told above it.
+        {"crypt_wall", 4, 2, 11, "up"},     {"forge", 2, 24, 15, "upright"},
     };
     for (const Spot& s : places) tilt_at([&s] { return &s; }, true);
     // The market at Christmas, once a fly-past is under way over the town.
@@ -319,6 +298,40 @@ TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as
     for (const auto& [spot, t] : tilts)
         if (spot.place == "market" && t.band == "up") snow = t.line.find("Snowflakes drift down") != std::string::npos;
     EXPECT_TRUE(snow) << "no snow told looking up at the market";
+}
+
+// At the market with Odo's Sundries at his back, the look up is taken from the street he stands
+// in: from inside the shop, the shop's wall and its windows would stand over the sky.
+TEST_F(TiltSeen, looking_up_with_a_shop_at_his_back_the_picture_is_taken_from_the_street) {
+    to_the_throne_room();
+    place("at the market", 2, 18, 13, "down");
+    auto settling = std::make_shared<Settling>();
+    auto since = std::make_shared<double>(-1);
+    step("settled", [settling, since] {
+        if (*since < 0) {
+            *since = game_clock::now();
+            settling->reset();
+        }
+        return settling->settled() || game_clock::now() > *since + 6.0;
+    }).press(SDLK_PAGEUP);
+    std::optional<osg::Vec3d> eye;
+    bool under_a_roof = true;
+    step("looked up", [this, &eye, &under_a_roof] {
+        bool said = false;
+        for (std::size_t i = marks.back().line; i < lines.size(); ++i) said = said || lines[i].rfind("You look up", 0) == 0;
+        if (!said) return false;
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        eye = r.camera.pos();
+        under_a_roof = r.cur->info->rooms.contains(
+            {static_cast<int>(std::lround(eye->x())), static_cast<int>(std::lround(eye->y()))});
+        save("market_from_the_street", view3d::engine->grab_frame());
+        return true;
+    }).press(SDLK_PAGEDOWN);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+
+    ASSERT_TRUE(eye) << "the look up was never said";
+    EXPECT_FALSE(under_a_roof) << "the camera stands in a building, at " << eye->x() << ", " << eye->y();
 }
 
 // Every floor tile of every building on a map open to the sky and of every map under a roof (the
@@ -362,9 +375,8 @@ std::vector<Spot> every_spot() {
     return out;
 }
 
-// Left off while the chase camera still stands outside some of the rooms the hero is in (over a
-// building's walls, beyond a room's edge, or steeply over a table), where the look up says the
-// ceiling and the picture shows the sky, the dark past the room or a wall: run it by name.
+// Left off while at three tiles of the great hall beside its tables the look down still turns the
+// picture less than a tap: run it by name.
 TEST_F(TiltSeen, DISABLED_on_every_floor_tile_of_every_building_room_dungeon_and_cave_a_tap_turns_the_picture_as_said) {
     to_the_throne_room();
     // The demo world has fewer floor tiles under a roof than this; the keys are scripted for as many.

@@ -212,6 +212,51 @@ TEST_F(WorldJourney,
     EXPECT_EQ(footsteps_in("walking off the deck"), std::set<std::string>{"stone"});
 }
 
+// An exit walked to by the exit page's keys: a new map made by keys, the exit's spot on it walked
+// to and confirmed, then the exit walked into from two steps off by two quick presses, as a player
+// taps his way to a door. The second press was for the way there: the hero comes out on the tile
+// the exit names and C says so.
+TEST_F(WorldJourney, an_exit_walked_into_by_two_quick_presses_comes_out_on_the_tile_it_names) {
+    new_game("aria");
+    step_after("a new map", "Throne room").after(0.5).press(SDLK_l);
+    pick_all({"Maps and travel", "Create a new map"});
+    type_line("Ashford");
+    pick_all({"A town", "Small", "Grass"});
+    in_menu(*keys, SDLK_RETURN);  // the first track
+    in_menu(*keys, SDLK_RETURN);  // no border
+    const auto ashford = [] { return static_cast<int>(world_list.size()) - 1; };
+
+    // On Emberwick's main street, an exit whose spot on Ashford is walked to.
+    place("placing the exit", 2, 20, 15, "up",
+          [this] { return said_since("Created Ashford and moved you into it. Its settings are under This map.", npos) &&
+                          window::menu_mode_depth == 0; });
+    keys->after(0.5).press(SDLK_l);
+    pick_all({"Place something new", "An exit here", "Destination", "Walk there and confirm the spot", "Ashford"});
+    step("walking to the spot", [this, ashford] {
+        if (!heard_since_last("Now walk to the exact spot in Ashford") || window::menu_mode_depth != 0 ||
+            player.map != ashford())
+            return false;
+        // Most of the way there set down by hand; the last two steps walked.
+        player.coords = {12, 10};
+        player.facing = "left";
+        return true;
+    }).after(0.5).press(SDLK_UP).after(0.8).press(SDLK_UP);
+    step("at the spot", [] { return player.coords == Tile{10, 10}; }).after(0.8).press(SDLK_c).after(0.5).press(SDLK_l);
+    pick("Confirm the exit destination here");
+
+    // Two steps off the exit, facing it: two presses of Up in quick succession.
+    place("walking into the exit", 2, 20, 13, "up",
+          [this] { return said_since("Exit placed. It leads to Ashford at 10, 10.", npos) && window::menu_mode_depth == 0; });
+    keys->after(0.5).press(SDLK_UP).after(0.05).press(SDLK_UP);
+    step("come out", [ashford] { return player.map == ashford(); }).after(1.5).press(SDLK_c).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    expect_said("at the spot", "10, 10");
+    expect_said("come out", "10, 10");
+    EXPECT_EQ(player.map, ashford());
+    EXPECT_EQ(player.coords, (Tile{10, 10}));
+}
+
 // Only run by the journey above, which names the new archive.
 TEST_F(WorldJourney, DISABLED_next_start) {
     ASSERT_TRUE(take_archive(kArchive));

@@ -215,10 +215,10 @@ TEST_F(WorldJourney,
 }
 
 // An exit walked to by the exit page's keys: a new map made by keys, the exit's spot on it walked
-// to and confirmed, then the exit walked into from two steps off by two quick presses, as a player
-// taps his way to a door. The second press was for the way there: the hero comes out on the tile
+// to and confirmed, then the exit walked into by quick presses, as a player taps his way to a door.
+// The presses after the one that reached it were for the way there: the hero comes out on the tile
 // the exit names and C says so.
-TEST_F(WorldJourney, an_exit_walked_into_by_two_quick_presses_comes_out_on_the_tile_it_names) {
+TEST_F(WorldJourney, an_exit_walked_into_by_quick_presses_comes_out_on_the_tile_it_names) {
     new_game("aria");
     step_after("a new map", "Throne room").after(0.5).press(SDLK_l);
     pick_all({"Maps and travel", "Create a new map"});
@@ -246,17 +246,24 @@ TEST_F(WorldJourney, an_exit_walked_into_by_two_quick_presses_comes_out_on_the_t
     step("at the spot", [] { return player.coords == Tile{10, 10}; }).after(0.8).press(SDLK_c).after(0.5).press(SDLK_l);
     pick("Confirm the exit destination here");
 
-    // Two steps off the exit, facing it: two presses of Up in quick succession.
-    place("walking into the exit", 2, 20, 13, "up",
-          [this] { return said_since("Exit placed. It leads to Ashford at 10, 10.", npos) && window::menu_mode_depth == 0; });
-    keys->after(0.5).press(SDLK_UP).after(0.05).press(SDLK_UP);
-    step("come out", [ashford] { return player.map == ashford(); }).after(1.5).press(SDLK_c).after(1.0).chord(SDLK_LALT, SDLK_F4);
+    // Two and three steps off the exit, facing it, as many presses of Up 50 ms apart: those after the
+    // first come while the step before is still under way, the last owed or pressed as the hero is
+    // carried off.
+    const int walks[] = {2, 3};
+    const auto come_out = [](int presses) { return "come out after " + std::to_string(presses) + " presses"; };
+    for (const int presses : walks) {
+        place("walking into the exit by " + std::to_string(presses), 2, 20, 15 - presses, "up", [this] {
+            return said_since("Exit placed. It leads to Ashford at 10, 10.", npos) && window::menu_mode_depth == 0;
+        });
+        keys->after(0.5).press(SDLK_UP);
+        for (int i = 1; i < presses; ++i) keys->after(0.05).press(SDLK_UP);
+        step(come_out(presses), [ashford] { return player.map == ashford(); }).after(1.5).press(SDLK_c);
+    }
+    keys->after(1.0).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(120), 0);
     expect_said("at the spot", "10, 10");
-    expect_said("come out", "10, 10");
-    EXPECT_EQ(player.map, ashford());
-    EXPECT_EQ(player.coords, (Tile{10, 10}));
+    for (const int presses : walks) expect_said(come_out(presses), "10, 10");
 }
 
 // December: the season stands its snow figures on every town, a new one made by keys too. With the

@@ -115,12 +115,15 @@ class Axis {
 // come: a press let go before the frame got to its step (a tap, a slow frame, the pace of the step
 // before) still takes it. turning is the turn key whose own press was handled and is still held:
 // only that repeats. A turn key found held with its press still to come (handed back by a readout
-// that it ended, or pressed as a menu closed) is turned by that press alone, once.
+// that it ended, or pressed as a menu closed) is turned by that press alone, once. carried_until is
+// the wall-clock end of the pace of a step that carried the hero off (an exit, a teleport): the
+// presses owed then, and those made before it, were for the way there and take no step.
 struct MoveState {
     Axis axis;
     int rate = 0;
     double turn_next = 0;
     int steps_owed = 0;
+    double carried_until = 0;
     SDL_Keycode turning = 0;
 };
 

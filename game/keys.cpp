@@ -46,6 +46,8 @@ void turn_about(const KeyPress&, MoveState& move) {
 }
 
 void walk_press(const KeyPress& press, MoveState& move) {
+    // A press within the pace of the step that carried the hero off was made on the way there.
+    if (game_clock::wall_time() < move.carried_until) return;
     // A press in the other direction starts its own count.
     if (move.axis != Axis::walk || move.rate != walk_rate(press.key)) move.steps_owed = 0;
     ++move.steps_owed;

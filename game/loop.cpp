@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <set>
 #include <tuple>
@@ -196,7 +197,20 @@ void walk_step(MoveState& move) {
     // The step is taken (or refused with its bump) when the pace of the one before has passed;
     // then the press is paid.
     const bool step_due = game_clock::wall_time() >= player._previous_update;
+    const grid_map* const was_on = player.location;
+    const auto was_at = player.coords;
     player.update(move.axis.name(), move.rate);
+    // A step that carried the hero off (an exit walked into or met ahead, a trigger's teleport) has
+    // arrived: the presses still owed, and those made within its pace, were for the way there, not
+    // for the place he came out on. A key still held walks on.
+    const bool carried = player.location != was_on || std::abs(player.coords[0] - was_at[0]) > 1 ||
+                         std::abs(player.coords[1] - was_at[1]) > 1;
+    if (carried) move.carried_until = player._previous_update;
+    if (carried && move.steps_owed > 0) {
+        move.steps_owed = 0;
+        if (!player.in_map && move.axis == Axis::walk) end_walk_let_go(move);
+        return;
+    }
     if (move.steps_owed == 0 || !step_due) return;
     --move.steps_owed;
     if (move.steps_owed > 0 || player.in_map || move.axis != Axis::walk) return;

@@ -4,6 +4,7 @@
 
 #include "base/pyrules.h"
 #include "props/fixtures.h"
+#include "world/world_objects.h"
 
 namespace gravindor {
 
@@ -29,6 +30,9 @@ void sync_walls(Json& loc) {
     for (const Json* f : fixtures::data_of(loc)) {
         try {
             if (!fixtures::solid_of(*f)) continue;
+            // With the builder's door open the season's figures stand, are heard and are named, but
+            // keep out of the designer's way as he walks his maps to build them; played, they block.
+            if (builder_door_open && f->contains("season") && py::truthy(f->at("season"))) continue;
             Json options = {{"fixture", true}};
             if (Json barrier = fixtures::barrier_of(*f); !barrier.is_null()) options["barrier"] = barrier;
             fixtures::Rect r = fixtures::rect_of(*f);

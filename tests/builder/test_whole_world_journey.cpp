@@ -282,6 +282,11 @@ class WholeWorld : public builder_journey::Journey {
         EXPECT_EQ(play(patience), 0);
         EXPECT_FALSE(said_since("Building manager.", npos)) << "the builder opened without developer mode";
         expect_sound("through the exit", sounds::all_music.front());
+        // A way the designer gave no words of its own says the map it comes out on. It is said in the
+        // frame of the step that walks through, so it falls in that step: the one after begins only
+        // once the hero stands on the new map.
+        expect_said("through the exit", "Bog Garden.");
+        expect_said("through the way back", "Emberwick.");
         expect_sound("onto the sand", "footsteps/sand");
         expect_said("onto the sand", "Entering Sand Pit");
         expect_said("off the sand", "Leaving Sand Pit");

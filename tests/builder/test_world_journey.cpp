@@ -6,6 +6,8 @@
 #include <set>
 
 #include "builder/builder.h"
+#include "holiday/holiday.h"
+#include "props/fixtures.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "story/flags.h"
@@ -210,6 +212,174 @@ TEST_F(WorldJourney,
     expect_said("walking off the deck", "Leaving Deck");
     EXPECT_EQ(footsteps_in("walking onto the deck"), std::set<std::string>{"wood"});
     EXPECT_EQ(footsteps_in("walking off the deck"), std::set<std::string>{"stone"});
+}
+
+// An exit walked to by the exit page's keys: a new map made by keys, the exit's spot on it walked
+// to and confirmed, then the exit walked into by quick presses, as a player taps his way to a door.
+// The presses after the one that reached it were for the way there: the hero comes out on the tile
+// the exit names and C says so.
+TEST_F(WorldJourney, an_exit_walked_into_by_quick_presses_comes_out_on_the_tile_it_names) {
+    new_game("aria");
+    step_after("a new map", "Throne room").after(0.5).press(SDLK_l);
+    pick_all({"Maps and travel", "Create a new map"});
+    type_line("Ashford");
+    pick_all({"A town", "Small", "Grass"});
+    in_menu(*keys, SDLK_RETURN);  // the first track
+    in_menu(*keys, SDLK_RETURN);  // no border
+    const auto ashford = [] { return static_cast<int>(world_list.size()) - 1; };
+
+    // On Emberwick's main street, an exit whose spot on Ashford is walked to.
+    place("placing the exit", 2, 20, 15, "up", [this] {
+        return said_since("Created Ashford and moved you into it. Its settings are under This map.", npos) &&
+               window::menu_mode_depth == 0;
+    });
+    keys->after(0.5).press(SDLK_l);
+    pick_all(
+        {"Place something new", "An exit here", "Destination", "Walk there and confirm the spot", "Ashford"});
+    step("walking to the spot",
+         [this, ashford] {
+             if (!heard_since_last("Now walk to the exact spot in Ashford") || window::menu_mode_depth != 0 ||
+                 player.map != ashford())
+                 return false;
+             // Most of the way there set down by hand; the last two steps walked.
+             player.coords = {12, 10};
+             player.facing = "left";
+             return true;
+         })
+        .after(0.5)
+        .press(SDLK_UP)
+        .after(0.8)
+        .press(SDLK_UP);
+    step("at the spot",
+         [] {
+             return player.coords == Tile{10, 10};
+         })
+        .after(0.8)
+        .press(SDLK_c)
+        .after(0.5)
+        .press(SDLK_l);
+    pick("Confirm the exit destination here");
+
+    // Two and three steps off the exit, facing it, as many presses of Up 50 ms apart: those after the
+    // first come while the step before is still under way, the last owed or pressed as the hero is
+    // carried off.
+    const int walks[] = {2, 3};
+    const auto come_out = [](int presses) {
+        return "come out after " + std::to_string(presses) + " presses";
+    };
+    for (const int presses : walks) {
+        place("walking into the exit by " + std::to_string(presses), 2, 20, 15 - presses, "up", [this] {
+            return said_since("Exit placed. It leads to Ashford at 10, 10.", npos) &&
+                   window::menu_mode_depth == 0;
+        });
+        keys->after(0.5).press(SDLK_UP);
+        for (int i = 1; i < presses; ++i) keys->after(0.05).press(SDLK_UP);
+        step(come_out(presses), [ashford] { return player.map == ashford(); }).after(1.5).press(SDLK_c);
+    }
+    keys->after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    expect_said("at the spot", "10, 10");
+    for (const int presses : walks) expect_said(come_out(presses), "10, 10");
+}
+
+// December: the season stands its snow figures on every town, a new one made by keys too. With the
+// builder's door open the designer walks his map through them; played without it, they stand in the
+// hero's way. Each case walks into the first solid figure the season planned on its map, from a tile
+// beside it.
+class SnowFigures : public WorldJourney {
+  protected:
+    void TearDown() override {
+        WorldJourney::TearDown();
+        game_clock::set_local_date(std::nullopt);
+    }
+    void SetUp() override {
+        WorldJourney::SetUp();
+        game_clock::set_local_date(game_clock::LocalDate{2026, 12, 20});
+    }
+    // The flat window hands the game to the seasons and asks them for the date once the throne room
+    // is reached.
+    void start_the_season() {
+        step("the season starts", [this] {
+            if (!said_since("Throne room", npos)) return false;
+            holiday::install(game_context());
+            holiday::poll();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    // On `map`, beside the first solid figure of the season's and facing it, one press of Up; where
+    // the hero then stands and the figure's tile.
+    void walk_into_a_figure(std::function<int()> map, std::function<bool()> ready) {
+        step("beside a figure",
+             [this, map, ready] {
+                 if (!ready()) return false;
+                 const grid_map& loc = world_list[static_cast<std::size_t>(map())];
+                 for (const Json* f : holiday::extra_fixtures(*loc.info)) {
+                     if (!fixtures::solid_of(*f)) continue;
+                     const fixtures::Rect r = fixtures::rect_of(*f);
+                     for (const char* facing : {"up", "down", "left", "right"}) {
+                         const Tile v = *head_vec(facing);
+                         const Tile from{r[0] - v[0], r[2] - v[1]};
+                         if (from[0] >= r[0] && from[0] <= r[1] && from[1] >= r[2] && from[1] <= r[3])
+                             continue;
+                         if (!builder::is_standable(loc, from[0], from[1])) continue;
+                         figure = Tile{r[0], r[2]};
+                         player.map = map();
+                         player.location = &world_list[static_cast<std::size_t>(map())];
+                         player.coords = from;
+                         player.facing = facing;
+                         return_to_main();
+                         return true;
+                     }
+                 }
+                 ADD_FAILURE() << "the season stood no solid figure with a way to it on " << loc.name();
+                 return true;
+             })
+            .after(0.8)
+            .press(SDLK_UP);
+        step("walked", [] { return true; }).after(1.0).press(SDLK_UNKNOWN);
+        step("stood",
+             [this] {
+                 stood = player.coords;
+                 return true;
+             })
+            .after(0.3)
+            .chord(SDLK_LALT, SDLK_F4);
+    }
+    Tile figure{-1, -1};
+    Tile stood{-1, -1};
+};
+
+TEST_F(SnowFigures, a_designer_walks_through_them_on_the_new_map_he_builds) {
+    new_game("aria");
+    start_the_season();
+    step("a new map", out_of_menus()).after(0.5).press(SDLK_l);
+    pick_all({"Maps and travel", "Create a new map"});
+    type_line("Ashford");
+    pick_all({"A town", "Small", "Grass"});
+    in_menu(*keys, SDLK_RETURN);  // the first track
+    in_menu(*keys, SDLK_RETURN);  // no border
+    walk_into_a_figure(
+        [] { return static_cast<int>(world_list.size()) - 1; },
+        [this] {
+            return said_since("Created Ashford and moved you into it. Its settings are under This map.",
+                              npos) &&
+                   window::menu_mode_depth == 0;
+        });
+    EXPECT_EQ(play(120), 0);
+    EXPECT_EQ(world_list[world_list.size() - 1].name(), "Ashford");
+    EXPECT_EQ(stood, figure) << "a snow figure stood in the designer's way";
+}
+
+TEST_F(SnowFigures, played_without_the_builder_they_stand_in_the_way) {
+    builder_door_open = false;
+    new_game("aria");
+    start_the_season();
+    walk_into_a_figure([] { return 2; },
+                       [this] { return said_since("Throne room", npos) && window::menu_mode_depth == 0; });
+    EXPECT_EQ(play(120), 0);
+    EXPECT_NE(figure, (Tile{-1, -1}));
+    EXPECT_NE(stood, figure) << "the hero walked through a snow figure";
 }
 
 // Only run by the journey above, which names the new archive.

@@ -83,6 +83,16 @@ class Journey : public journeys::Journey {
         for (const char* label : labels) pick(label);
     }
 
+    // The builder's "Create a new map", picked by ear from the manager just opened: a small town on
+    // grass called `name`, with the first track and no border.
+    void new_town_by_ear(const std::string& name) {
+        pick_all({"Maps and travel", "Create a new map"});
+        type_line(name);
+        pick_all({"A town", "Small", "Grass"});
+        test_support::in_menu(*keys, SDLK_RETURN);  // the first track
+        test_support::in_menu(*keys, SDLK_RETURN);  // no border
+    }
+
     // The disabled case's start: the archive the first run exported becomes the game's.
     static ::testing::AssertionResult take_archive(const char* variable) {
         const char* archive = std::getenv(variable);

@@ -122,11 +122,7 @@ class WholeWorld : public builder_journey::Journey {
 
         // A new map, Bog Garden: a small town on grass.
         step_after("a new map", "Throne room").after(0.5).press(SDLK_l);
-        pick_all({"Maps and travel", "Create a new map"});
-        type_line("Bog Garden");
-        pick_all({"A town", "Small", "Grass"});
-        in_menu(*keys, SDLK_RETURN);  // the first track
-        in_menu(*keys, SDLK_RETURN);  // no border
+        new_town_by_ear("Bog Garden");
 
         // A new monster of the slime family.
         step_after("a new monster", "Created Bog Garden and moved you into it. Its settings are under This map.")

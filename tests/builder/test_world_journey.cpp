@@ -221,11 +221,7 @@ TEST_F(WorldJourney,
 TEST_F(WorldJourney, an_exit_walked_into_by_quick_presses_comes_out_on_the_tile_it_names) {
     new_game("aria");
     step_after("a new map", "Throne room").after(0.5).press(SDLK_l);
-    pick_all({"Maps and travel", "Create a new map"});
-    type_line("Ashford");
-    pick_all({"A town", "Small", "Grass"});
-    in_menu(*keys, SDLK_RETURN);  // the first track
-    in_menu(*keys, SDLK_RETURN);  // no border
+    new_town_by_ear("Ashford");
     const auto ashford = [] { return static_cast<int>(world_list.size()) - 1; };
 
     // On Emberwick's main street, an exit whose spot on Ashford is walked to.
@@ -297,16 +293,6 @@ class SnowFigures : public WorldJourney {
         WorldJourney::SetUp();
         game_clock::set_local_date(game_clock::LocalDate{2026, 12, 20});
     }
-    // The flat window hands the game to the seasons and asks them for the date once the throne room
-    // is reached.
-    void start_the_season() {
-        step("the season starts", [this] {
-            if (!said_since("Throne room", npos)) return false;
-            holiday::install(game_context());
-            holiday::poll();
-            return true;
-        }).press(SDLK_UNKNOWN);
-    }
     // On `map`, beside the first solid figure of the season's and facing it, one press of Up; where
     // the hero then stands and the figure's tile.
     void walk_into_a_figure(std::function<int()> map, std::function<bool()> ready) {
@@ -354,11 +340,7 @@ TEST_F(SnowFigures, a_designer_walks_through_them_on_the_new_map_he_builds) {
     new_game("aria");
     start_the_season();
     step("a new map", out_of_menus()).after(0.5).press(SDLK_l);
-    pick_all({"Maps and travel", "Create a new map"});
-    type_line("Ashford");
-    pick_all({"A town", "Small", "Grass"});
-    in_menu(*keys, SDLK_RETURN);  // the first track
-    in_menu(*keys, SDLK_RETURN);  // no border
+    new_town_by_ear("Ashford");
     walk_into_a_figure(
         [] { return static_cast<int>(world_list.size()) - 1; },
         [this] {

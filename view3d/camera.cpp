@@ -884,7 +884,10 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         const MapInfo& info = *r.cur->info;
         NearCut near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
         // Where the cut cannot clear the way (a table or a counter close behind him), the camera
-        // stands straight behind him, further back and higher, till one can.
+        // stands straight behind him, further back and higher, till one can. It stands there for
+        // this frame only: the place it eases out to is kept. Eased out again from here, it would
+        // have the way clear for a frame or two, meet the table again and come back here, and the
+        // picture would flick between the two places without end.
         const osg::Vec3d behind = view_vec(h, 0);
         for (double far : {CUT_BACK, CUT_BACK + 0.8}) {
             for (double z : {CUT_EYE, 2.0, 2.7, 3.4}) {
@@ -898,7 +901,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 eye = E;
                 heading = h;
                 pitch = tilt;
-                r.chase_d = far;
+                nearer = far;
             }
         }
         // In a room the picture holds the room only: where the near plane would leave it, the camera
@@ -976,7 +979,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     near.near = wall ? NEAR_PLANE : *n;
                     near.clear = true;
                     r.near_wall = wall;
-                    r.chase_d = at.back;
+                    // For this frame only, as the place clear of the table above.
+                    nearer = at.back;
                     break;
                 }
             }
@@ -1026,7 +1030,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             c.fore += (want_fore - c.fore) * k;
             if (std::abs(c.side) > 1e-3) {
                 eye += across * c.side + ahead * c.fore;
-                if (c.fore > 1e-3) nearer = std::max(0.0, r.chase_d - c.fore);
+                if (c.fore > 1e-3) nearer = std::max(0.0, nearer.value_or(r.chase_d) - c.fore);
                 pitch = framing_pitch(eye, hx, hy, pitch, fovy);
                 near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
                 if (here)

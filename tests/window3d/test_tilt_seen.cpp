@@ -4,10 +4,10 @@
 // names (the ground underfoot, the ground ahead, a thing on the floor, a hanging, the ceiling and
 // what hangs from it, the snow, a fly-past) is in the picture. By keys at the places players met
 // it, and on every floor tile of every building, castle room, dungeon and cave, one facing a tile
-// in turn. The views by keys, and the sweep's views that do not hold, are written to
+// in turn; before each tap the level view has come to stand still. The views by keys, and the sweep's views that do not hold, are written to
 // build/pictures/tilt_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='TiltSeen.*'
-// (the sweep: --gtest_also_run_disabled_tests --gtest_filter='TiltSeen.*every*')
+// (the sweep, in four hands: --gtest_filter='Hands/TiltEverywhere.*')
 #include <SDL2/SDL_image.h>
 
 #include <iostream>
@@ -155,11 +155,13 @@ struct Tilt {
     double level = 0, tilted = 0;
     std::string line;  // "" when nothing was said within the wait
     std::string unseen;
+    bool still = true;  // the level view stood still before the tap
     std::shared_ptr<SDL_Surface> picture;
     bool turned() const { return band == "down" ? tilted <= level - 15.0 : tilted >= level + 15.0; }
-    bool holds() const { return turned() && !line.empty() && unseen.empty(); }
+    bool holds() const { return still && turned() && !line.empty() && unseen.empty(); }
     std::string why() const {
         std::string w;
+        if (!still) w += " the level view never stood still";
         if (!turned())
             w += " the picture turned " + std::to_string(tilted - level) + " degrees looking " + band;
         if (line.empty()) w += " nothing said within 3.5 s";
@@ -208,6 +210,7 @@ class TiltSeen : public JourneyInWindow<320, 180> {
         auto since = std::make_shared<double>(0);
         auto level = std::make_shared<double>(0);
         auto level_picture = std::make_shared<std::shared_ptr<SDL_Surface>>();
+        auto still = std::make_shared<bool>(true);
         step("a spot", [this, spot, at, settling, since, ready] {
             if (ready && !ready()) return false;
             // The last spot's tap back to level is taken first: taken with the jump, it would undo
@@ -225,18 +228,19 @@ class TiltSeen : public JourneyInWindow<320, 180> {
             *since = game_clock::now();
             return true;
         }).press(SDLK_UNKNOWN);
-        step("level", [at, settling, since, level, level_picture, pictures] {
+        step("level", [at, settling, since, level, level_picture, still, pictures] {
             if (!*at) return true;
             if (window::menu_mode_depth > 0) return false;
-            if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+            *still = settling->settled();
+            if (!*still && game_clock::now() < *since + 6.0) return false;
             view3d::Renderer3D& r = *view3d::engine->renderer;
             *level = r.camera.hpr().y();
             if (pictures) *level_picture = view3d::engine->grab_frame();
             *since = game_clock::now();
             return true;
         }).press(SDLK_PAGEDOWN);
-        const auto look = [this, at, since, level, pictures](const std::string& band) {
-            return [this, at, since, level, pictures, band] {
+        const auto look = [this, at, since, level, still, pictures](const std::string& band) {
+            return [this, at, since, level, still, pictures, band] {
                 if (!*at) return true;
                 const std::string head = band == "down" ? "You look down." : "You look up";
                 std::string said;
@@ -244,7 +248,7 @@ class TiltSeen : public JourneyInWindow<320, 180> {
                     if (lines[i].rfind(head, 0) == 0) said = lines[i];
                 if (said.empty() && game_clock::now() < *since + 3.5) return false;
                 view3d::Renderer3D& r = *view3d::engine->renderer;
-                Tilt t{band, *level, r.camera.hpr().y(), said, said.empty() ? "" : named_but_not_seen(said)};
+                Tilt t{band, *level, r.camera.hpr().y(), said, said.empty() ? "" : named_but_not_seen(said), *still};
                 if (pictures || !t.holds()) t.picture = view3d::engine->grab_frame();
                 tilts.emplace_back(**at, std::move(t));
                 *since = game_clock::now();
@@ -279,6 +283,8 @@ TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as
         {"vault", 6, 1, 6, "up"},           {"odos", 2, 16, 15, "up"},         {"alley", 2, 20, 17, "down"},
         // A wall close ahead, the ceiling told above it.
         {"crypt_wall", 4, 2, 11, "up"},     {"forge", 2, 24, 15, "upright"},
+        // Beside the great hall's tables, one close behind him.
+        {"great_hall", 1, 12, 10, "upleft"}, {"great_hall", 1, 13, 9, "downleft"}, {"great_hall", 1, 14, 11, "upleft"},
     };
     for (const Spot& s : places) tilt_at([&s] { return &s; }, true);
     // The market at Christmas, once a fly-past is under way over the town.

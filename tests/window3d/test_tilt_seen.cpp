@@ -341,10 +341,10 @@ TEST_F(TiltSeen, looking_up_with_a_shop_at_his_back_the_picture_is_taken_from_th
 }
 
 // Every floor tile of every building on a map open to the sky and of every map under a roof (the
-// castle's rooms, the dungeons and the cave), from the maps themselves; one facing a tile, turning
-// on by one from each tile to the next, in an order in which each spot lies more than three tiles
-// from the one before.
-std::vector<Spot> every_spot() {
+// castle's rooms, the dungeons and the cave), from the maps themselves, dealt into `hands` hands of
+// which `hand`'s are taken; one facing a tile, turning on by one from each tile to the next, in an
+// order in which each spot lies more than three tiles from the one before.
+std::vector<Spot> every_spot(int hand, int hands) {
     std::vector<Spot> tiles;
     for (std::size_t m = 0; m < world_list.size(); ++m) {
         grid_map& loc = world_list[m];
@@ -364,8 +364,10 @@ std::vector<Spot> every_spot() {
                 tiles.push_back({place, static_cast<int>(m), x, y, ""});
             }
     }
+    std::vector<Spot> left;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (static_cast<int>(i % static_cast<std::size_t>(hands)) == hand) left.push_back(tiles[i]);
     std::vector<Spot> out;
-    std::vector<Spot> left = tiles;
     while (!left.empty()) {
         std::size_t pick = 0;
         if (!out.empty())
@@ -381,18 +383,22 @@ std::vector<Spot> every_spot() {
     return out;
 }
 
-// Left off while at three tiles of the great hall beside its tables the look down still turns the
-// picture less than a tap: run it by name.
-TEST_F(TiltSeen, DISABLED_on_every_floor_tile_of_every_building_room_dungeon_and_cave_a_tap_turns_the_picture_as_said) {
+// The sweep's tiles are played in four hands, a case each, so they run side by side.
+constexpr int HANDS = 4;
+class TiltEverywhere : public TiltSeen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TiltEverywhere, on_every_floor_tile_of_every_building_room_dungeon_and_cave_a_tap_turns_the_picture_as_said) {
     to_the_throne_room();
-    // The demo world has fewer floor tiles under a roof than this; the keys are scripted for as many.
-    constexpr std::size_t kMostSpots = 1700;
+    // The demo world has fewer floor tiles under a roof than this in a hand; the keys are scripted
+    // for as many.
+    constexpr std::size_t kMostSpots = 500;
     auto spots = std::make_shared<std::vector<Spot>>();
     auto next = std::make_shared<std::size_t>(0);
+    const int hand = GetParam();
     for (std::size_t i = 0; i < kMostSpots; ++i)
         tilt_at(
-            [spots, next]() -> const Spot* {
-                if (spots->empty() && *next == 0) *spots = every_spot();
+            [spots, next, hand]() -> const Spot* {
+                if (spots->empty() && *next == 0) *spots = every_spot(hand, HANDS);
                 if (*next >= spots->size()) return nullptr;
                 if (++*next % 100 == 0)
                     std::cout << "[tilt] " << *next << " of " << spots->size() << " spots\n" << std::flush;
@@ -423,6 +429,9 @@ TEST_F(TiltSeen, DISABLED_on_every_floor_tile_of_every_building_room_dungeon_and
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Hands, TiltEverywhere, ::testing::Range(0, HANDS));
+
 }  // namespace
 }  // namespace tilt_seen
 }  // namespace journeys
+

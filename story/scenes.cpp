@@ -119,6 +119,7 @@ void teleport(const Json& step) {
     player.location = &world_list[number];
     player.coords = {static_cast<int>(*x), static_cast<int>(*y)};
     if (auto* outside = dynamic_cast<overworld*>(player.location)) outside->zone_arrived();
+    player.face_into_the_place();
     return_to_main();
 }
 

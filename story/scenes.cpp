@@ -270,8 +270,6 @@ void run_scene_choice(const Json& step, Json& chosen, int depth) {
     }
     const Json& prompt = get(step, "prompt");
     const std::optional<std::string> msg = prompt.is_null() ? std::nullopt : std::optional(text_of(prompt));
-    // Keys pressed while the scene's lines went by were meant for them, not for this choice.
-    events::clear();
     while (true) {
         std::optional<int> pick;
         {

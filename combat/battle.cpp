@@ -194,13 +194,12 @@ void battle(const std::vector<Json>& enemies) {
         for (const fighter& f : order) {
             if (player.enemies.empty()) break;
             if (f.hp()[0] <= 0) continue;
-            // Keys pressed while the fight opened (the announcements, the first strikes) were
-            // meant for the walk or the lines, not for the hero's first menu.
-            // The hero's first menu opens of itself, while the player may still be walking.
+            // The hero's first menu opens of itself, while the player may still be walking: keys
+            // pressed while the fight opened (the announcements, the first strikes) were meant for
+            // the walk or the lines.
             std::optional<GameAsks> asks;
             if (f.is_hero() && !hero_has_chosen) {
                 hero_has_chosen = true;
-                events::clear();
                 asks.emplace();
             }
             play_turn(f);

@@ -72,19 +72,35 @@ void hero::nav_assist(const std::string& dir) {
     sounds::sound_play(*tones[std::max(0, *nearest)], 1, 1);
 }
 
+namespace {
+
+// An exit of the hero's map in front of him and within reach: the next step, or a bump, goes
+// through it.
+bool exit_within_a_step(const hero& h, const exit& e) {
+    return e.location == h.location && e.get_facing(h) && calculate_distance(e.coords(), h.coords) <= reach_limit();
+}
+
+}  // namespace
+
 void hero::find_exit() {
     // Taken once: a journey that stays on this map may meet a later exit of the list.
     const std::vector<item*> things = workout_items();
     for (item* thing : things) {
         auto* e = dynamic_cast<exit*>(thing);
         if (!e || e->location != location) continue;
-        const Tile at = e->coords();
-        const bool on_it = at == coords;
-        const bool in_front = e->get_facing(*this) && calculate_distance(at, coords) <= reach_limit();
-        if (!on_it && !in_front) continue;
+        if (e->coords() != coords && !exit_within_a_step(*this, *e)) continue;
         // Walked into: a locked door's question is the game's own, not an answer to a key.
         GameAsks asks;
         e->auto_move();
+    }
+}
+
+void hero::face_into_the_place() {
+    for (item* thing : workout_items()) {
+        auto* e = dynamic_cast<exit*>(thing);
+        if (!e || e->coords() == coords || !exit_within_a_step(*this, *e)) continue;
+        turn(4);
+        return;
     }
 }
 

@@ -173,6 +173,9 @@ class hero {
     void nav_exits();
     void nav_assist(const std::string& dir);
     void find_exit();
+    // Set down by a way in (an exit, a teleport) facing a way out within reach, the hero turns about:
+    // he faces into the place he came to, and the next step or bump does not carry him out again.
+    void face_into_the_place();
 
     // ---- Gear (hero/gear.cpp)
 

@@ -52,6 +52,11 @@ bool is_key(const events::Event& e, std::initializer_list<SDL_Keycode> keys) {
     return std::find(keys.begin(), keys.end(), e.key) != keys.end();
 }
 
+// The keys a player walks and turns by.
+bool is_arrow(SDL_Keycode key) {
+    return key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT;
+}
+
 // Modifiers and function keys do their own work and leave the current entry unspoken.
 bool speaks_again(SDL_Keycode key) {
     if (key >= SDLK_F1 && key <= SDLK_F12) return false;
@@ -81,6 +86,9 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
     // A menu opened inside another gives the outer one its flag back when it closes, so the outer
     // menu's lines keep not waiting for speech.
     const bool unasked = std::exchange(next_menu_unasked, false);
+    // Keys pressed before a menu the game opens by itself asked were meant for what came before it
+    // (the walk, the lines), not for it.
+    if (unasked) events::clear();
     const bool outer_in_menu = player.in_menu;
     player.in_menu = true;
     ViewHush hush;
@@ -104,6 +112,11 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
     bool heard = !unasked;
     show();
     double dropped_at = -1;  // when the last key was dropped; -1 for none since it last asked
+    // A walk's run of arrow presses still going on as it asked is dropped as a run begun in its first
+    // moment is: it asks again once the presses stop.
+    if (const events::KeyDown last = events::last_key_down();
+        unasked && is_arrow(last.key) && asked_at - last.at < kQuietBeforeAskingAgain)
+        dropped_at = last.at;
     game_clock::FrameClock clock;
     int timer = 0;
     for (;;) {

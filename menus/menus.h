@@ -44,6 +44,8 @@ std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
 // entry begins is never kept waiting. A key pressed meanwhile is dropped (it still cuts the voice,
 // as every key does), and so is every later key of a run that began then, so a walk's keys never
 // answer it; once the keys have stopped for kQuietBeforeAskingAgain seconds the menu asks again.
+// Keys queued before it opened are dropped, and an arrow pressed less than kQuietBeforeAskingAgain
+// before it asked counts as one dropped in its first moment.
 class GameAsks {
   public:
     GameAsks();

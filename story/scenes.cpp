@@ -119,6 +119,7 @@ void teleport(const Json& step) {
     player.location = &world_list[number];
     player.coords = {static_cast<int>(*x), static_cast<int>(*y)};
     if (auto* outside = dynamic_cast<overworld*>(player.location)) outside->zone_arrived();
+    player.face_into_the_place();
     return_to_main();
 }
 
@@ -269,8 +270,6 @@ void run_scene_choice(const Json& step, Json& chosen, int depth) {
     }
     const Json& prompt = get(step, "prompt");
     const std::optional<std::string> msg = prompt.is_null() ? std::nullopt : std::optional(text_of(prompt));
-    // Keys pressed while the scene's lines went by were meant for them, not for this choice.
-    events::clear();
     while (true) {
         std::optional<int> pick;
         {

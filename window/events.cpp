@@ -29,12 +29,14 @@ double spoken_wait_done = 0.0;
 
 std::set<SDL_Keycode> held_keys;
 std::uint16_t lock_flags = KMOD_NONE;
+KeyDown last_down;
 
 constexpr std::uint16_t lock_mask = KMOD_NUM | KMOD_CAPS | KMOD_SCROLL;
 
 void note_read(const Event& e) {
     if (e.type == Type::key_down) {
         held_keys.insert(e.key);
+        last_down = {e.key, game_clock::now()};
         lock_flags = e.mod & lock_mask;
     } else if (e.type == Type::key_up) {
         held_keys.erase(e.key);
@@ -710,6 +712,10 @@ KeyState key_state() {
     return key_state_slot();
 }
 
+KeyDown last_key_down() {
+    return last_down;
+}
+
 bool key_pressed(SDL_Keycode key) {
     return key_state()[key];
 }
@@ -766,6 +772,7 @@ void reset() {
     spoken_wait_done = 0.0;
     held_keys.clear();
     lock_flags = KMOD_NONE;
+    last_down = {};
     pump_slot = pump_source;
     wait_slot = default_wait;
     key_state_slot = default_key_state;

@@ -214,6 +214,13 @@ class KeyState {
 
 // The keys held as far as the events read tell, through the key-state slot below.
 KeyState key_state();
+// The last key pressed that a read met or a clearing dropped, and when on the game clock; key 0
+// before any.
+struct KeyDown {
+    SDL_Keycode key = 0;
+    double at = 0;
+};
+KeyDown last_key_down();
 bool key_pressed(SDL_Keycode key);
 // The modifier flags of the held modifier keys, with the Num Lock and Caps Lock flags of the
 // latest key event read.

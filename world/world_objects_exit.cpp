@@ -185,6 +185,7 @@ void exit::auto_move() {
         if (facing == "right") player.coords = {0, 30};
         if (facing == "down") player.coords = {30, 60};
     }
+    player.face_into_the_place();
 
     mixer::stop();
     sounds::sound_play(exit_sound, 1.0, 1.0);

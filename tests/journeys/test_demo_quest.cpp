@@ -499,6 +499,67 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     EXPECT_EQ(player.map, 0);
 }
 
+// A hero the Hollow Warden curses: the fight's end tells him that the curse stays and who lifts it,
+// the castle gate turns him away as its guard does, Sister Ilse lifts it in the chapel, and the gate
+// then lets him through to the queen. The Warden here casts its curse and nothing else, and the hero
+// is strong enough to outlast it alone.
+TEST_F(DemoQuest, a_hero_the_warden_curses_hears_who_lifts_it_has_it_lifted_at_the_chapel_and_reaches_the_queen) {
+    new_game("aria");
+    read_on();
+    bool cursed_after_the_fight = false;
+    place("before the Hollow Warden", 4, 10, 15, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        Json& warden = *tables::monsters_by_id.at("unholy2");
+        warden["spells"] = Json::array({"curse"});
+        warden["abilities"] = Json::array();
+        warden["ap"] = 4;
+        player.strength = 14;
+        player.agility = 12;
+        player.hp = {400, 400};
+        player.weapon = "a short sword";
+        bag.keys = 1;  // Arbourne's key to the iron door
+        return true;
+    });
+    enter("the Hollow Warden");
+    step("after the fight", [&cursed_after_the_fight] {
+        if (!has_flag("warden_defeated") || !settled()) return false;
+        cursed_after_the_fight = is_cursed(fighter(player)) != 0;
+        return true;
+    }).press(SDLK_UNKNOWN);
+    walk_through("through the iron door", 4, {10, 21}, 6);
+    walk("to the sarcophagus", 6, {5, 6});
+    enter("the sarcophagus");
+    walk_and_choose("into the emerald's light", 6, {5, 3}, {"Let the light"});
+    place("before the castle gate", 2, 16, 25, "up", [] { return settled(); });
+    step("turned away at the castle gate", [] { return settled(); }).after(1.0).press(SDLK_UP);
+    place("in the chapel yard", 2, 5, 4, "up", [this] {
+        return said_since("Press any key to continue.", marks.size() - 1) && settled();
+    });
+    walk("to Sister Ilse", 2, {5, 8});
+    face("up");
+    enter("Sister Ilse");
+    place("before the castle gate again", 2, 16, 25, "up", [] { return settled(); });
+    walk_through("up to the castle", 2, {16, 26}, 1);
+    walk_through("up the stair to the throne room", 1, {10, 14}, 0);
+    step("quitting in the throne room", [] { return has_flag("emerald_returned") && settled(); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(600), 0);
+    EXPECT_TRUE(cursed_after_the_fight) << "the Warden's curse held after the fight";
+    expect_said("the Hollow Warden",
+                "And heed me: the Warden's curse outlives the Warden. If it lies on you, the castle guards will turn "
+                "you from the gate. Holy water, Sister Ilse at the chapel in Emberwick, or Brother Arbourne will "
+                "lift it.");
+    expect_said("turned away at the castle gate",
+                "A town guard: \"Begone with you Aria and take that wretched curse  with you!\"");
+    expect_said("Sister Ilse", "By the divine! I sense a curse among you. Let me pray for your souls.");
+    EXPECT_EQ(is_cursed(fighter(player)), 0);
+    expect_said("up the stair to the throne room", "You have found it. The Earth Emerald, after three hundred years.");
+    EXPECT_TRUE(has_flag("emerald_returned"));
+    EXPECT_EQ(player.map, 0);
+}
+
 // A step of the quest's way, where the party is met by what roams there: a party as the quest makes
 // it (the hero with the throne room's sword and three red potions, Greta's jerkin, the fighter and
 // the healer Captain Rowan hires) grown to the level the steps before give, walking three tiles. The

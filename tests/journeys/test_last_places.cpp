@@ -1,7 +1,8 @@
 // The last places of the demo world by ear: X names the ways between a place's parts, the beacon
 // leads through them and keeps one order for a place, map mode's cursor moves a cell a press and
 // leaves the beacon as it was, the party's lines at the inn name who says them, each part of the
-// castle says its own room line on coming into it, and R names the ground underfoot.
+// castle says its own room line on coming into it, R names the ground underfoot, and one Up too
+// many just inside a place walks on into it.
 #include <algorithm>
 #include <map>
 #include <fstream>
@@ -10,10 +11,13 @@
 
 #include "base/game_clock.h"
 #include "base/pyrules.h"
+#include "hero/hero_detail.h"
 #include "menus/menu_start.h"
 #include "npcs/npc.h"
 #include "sensing/sensing.h"
+#include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
+#include "world/world_objects.h"
 
 namespace journeys {
 namespace {
@@ -320,6 +324,127 @@ TEST_F(LastPlaces, r_names_the_place_its_part_and_the_ground_underfoot) {
     expect_said("in the great hall", "stone");
     expect_said("in the Singing Kettle", "the Singing Kettle");
     expect_said("in the Singing Kettle", "wood");
+}
+
+// Every way into a place whose way back out lies beside the tile it sets the hero down on, walked
+// into from the side that leaves the way out straight ahead of him on arrival: by three quick
+// presses of Up, the last ones still coming as he is carried in, and one more press made just after
+// the line that names where he came out, as a player presses on into the place. He stays in the place he walked into. The ways are the
+// world's own exits, as the game built them; the scenes of going through a way or arriving (the
+// first descent's ambush among them) are taken as seen, and nothing roams, so only the walking is tried.
+TEST_F(LastPlaces, one_up_too_many_just_inside_a_place_does_not_walk_straight_out_again) {
+    struct Case {
+        gravindor::exit* way = nullptr;
+        const grid_map* to = nullptr;
+        Tile from{};
+        std::string facing;
+        std::string ended;  // where the hero stood once the last press was walked
+    };
+    enum class Phase { off, set_down, walk_in, arrived, heard, pressed, done };
+    struct Driver {
+        Phase phase = Phase::off;
+        std::vector<Case> cases;
+        std::size_t at = 0, lines_at = 0;
+        double wait_until = 0;
+    };
+    auto d = std::make_shared<Driver>();
+    static const std::pair<Tile, const char*> kSides[] = {{{0, 1}, "up"}, {{0, -1}, "down"}, {{1, 0}, "right"},
+                                                          {{-1, 0}, "left"}};
+    auto cases_of_the_world = [] {
+        std::vector<Case> out;
+        for (gravindor::exit* way : all_exits) {
+            const grid_map* to = way->dest ? item::workout_map(*way->dest) : nullptr;
+            if (!to) continue;
+            const Tile in = {way->dx, way->dy};
+            for (gravindor::exit* back : all_exits) {
+                if (back->location != to) continue;
+                for (const auto& [v, facing] : kSides) {
+                    if (back->coords() != Tile{in[0] + v[0], in[1] + v[1]}) continue;
+                    // The hero walks into the way along the side the way back lies on.
+                    const Tile at = way->coords();
+                    const Tile from = {at[0] - v[0], at[1] - v[1]};
+                    const std::optional<Rect> r = hero_detail::map_rect(way->location);
+                    const bool on_the_map =
+                        !r || (from[0] >= (*r)[0] && from[0] <= (*r)[1] && from[1] >= (*r)[2] && from[1] <= (*r)[3]);
+                    const bool open = !hero_detail::wall_at(way->location, from) || hero_detail::is_hole(way->location, from);
+                    if (on_the_map && open) out.push_back({way, to, from, facing, ""});
+                }
+            }
+        }
+        return out;
+    };
+    events::add_read_wrapper([this, d, cases_of_the_world](const events::Read& read, const events::Reader& previous) {
+        const double now = game_clock::now();
+        if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
+            d->cases = cases_of_the_world();
+            for (const Record& scene : tables::scenes_list)
+                if (scene && scene->contains("trigger") && (*scene)["trigger"].is_object() &&
+                    ((*scene)["trigger"].value("on", "") == "map" || (*scene)["trigger"].value("on", "") == "exit"))
+                    player.seen_scenes.push_back(scene->value("id", ""));
+            for (std::size_t m = 0; m < world_list.size(); ++m) {
+                Json& info = *world_list[m].info;
+                info["monsters"] = info["night_monsters"] = Json::array();
+                if (info.contains("zone_dicts"))
+                    for (Json& zone : info["zone_dicts"]) zone["monsters"] = zone["night_monsters"] = Json::array();
+            }
+            d->phase = d->cases.empty() ? Phase::done : Phase::set_down;
+            d->wait_until = now + 0.5;
+        }
+        if (d->phase == Phase::off || d->phase == Phase::done || now < d->wait_until ||
+            window::menu_mode_depth > 0 || events::in_spoken_wait())
+            return previous(read);
+        Case& c = d->cases[d->at];
+        if (d->phase == Phase::set_down) {
+            player.map = c.way->location->number();
+            player.location = const_cast<grid_map*>(c.way->location);
+            player.coords = c.from;
+            player.facing = c.facing;
+            return_to_main();
+            d->phase = Phase::walk_in;
+            d->wait_until = now + 1.0;
+        } else if (d->phase == Phase::walk_in) {
+            // Three quick presses: the first walks into the way.
+            for (int i = 0; i < 3; ++i) {
+                events::post(events::Event::key_down(SDLK_UP, KMOD_NONE, ""));
+                events::post(events::Event::key_up(SDLK_UP));
+            }
+            d->lines_at = lines.size();
+            d->phase = Phase::arrived;
+        } else if (d->phase == Phase::arrived) {
+            // Just after the line that names where he came out, as a player presses on: once the
+            // pace of the step that carried him in has gone by.
+            if (player.location != c.to || lines.size() == d->lines_at || !window::speech_said()) return previous(read);
+            d->phase = Phase::heard;
+            d->wait_until = now + 0.6;
+        } else if (d->phase == Phase::heard) {
+            events::post(events::Event::key_down(SDLK_UP, KMOD_NONE, ""));
+            events::post(events::Event::key_up(SDLK_UP));
+            d->phase = Phase::pressed;
+            d->wait_until = now + 1.5;
+        } else if (d->phase == Phase::pressed && !player.moving) {
+            c.ended = player.location->name() + " " + std::to_string(player.coords[0]) + ", " +
+                      std::to_string(player.coords[1]);
+            d->phase = ++d->at < d->cases.size() ? Phase::set_down : Phase::done;
+        }
+        return previous(read);
+    });
+    new_game("aria");
+    step("every way walked", [d] { return d->phase == Phase::done; }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    EXPECT_FALSE(d->cases.empty());
+    for (const Case& c : d->cases)
+        std::cout << c.way->id << " walked into " << c.facing << ": ended on " << c.ended << "\n";
+    for (const Case& c : d->cases) {
+        SCOPED_TRACE(c.way->id + " walked into " + c.facing + " from " + std::to_string(c.from[0]) + ", " +
+                     std::to_string(c.from[1]));
+        EXPECT_TRUE(c.ended.starts_with(c.to->name() + " ")) << "the hero ended on " << c.ended;
+    }
+    // The ways the tries walked straight back out of are among them.
+    std::vector<std::string> ids;
+    for (const Case& c : d->cases) ids.push_back(c.way->id);
+    for (const char* id : {"vale_glimmerdeep", "crypt_entrance"})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
 }  // namespace

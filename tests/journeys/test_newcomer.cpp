@@ -2,6 +2,7 @@
 // the crypt, map mode's cursor, Escape out of the journal, and the first fight on the King's road.
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 #include "base/pyrules.h"
 #include "menus/menus.h"
@@ -288,12 +289,13 @@ class OpenedOfItself : public Newcomer {
         Newcomer::SetUp();
         window::reader_pace = window::kReaderCharactersPerSecond;
     }
-    // Eleven walking presses from the moment `opened` holds, then `answer` once the menu's first
-    // entry has been heard again; `answered` is a piece of what the answer says.
+    // Eleven walking presses `apart` seconds apart from the moment `opened` holds, then `answer`
+    // once the menu's first entry has been heard again; `answered` is a piece of what the answer
+    // says.
     void walk_into(const std::function<bool()>& opened, const std::string& first, SDL_Keycode answer,
-                   const std::string& answered) {
+                   const std::string& answered, double apart = 0.2) {
         step("walking on", opened).press(SDLK_UP);
-        for (int i = 0; i < 10; ++i) keys->after(0.2).press(SDLK_UP);
+        for (int i = 0; i < 10; ++i) keys->after(apart).press(SDLK_UP);
         step("heard", [this, first] {
             return window::menu_mode_depth > 0 && window::speech_said() && !lines.empty() &&
                    lines.back() == first;
@@ -312,8 +314,10 @@ class OpenedOfItself : public Newcomer {
         EXPECT_EQ(play(), 0);
         const auto [from, to] = range_of("walking on");
         ASSERT_NE(from, npos);
+        // A menu's entry line ends "(n of m)".
+        static const std::regex entry(R"(.* \(\d+ of \d+\)$)");
         for (std::size_t i = from; i < to; ++i)
-            EXPECT_TRUE(lines[i].find(" of ") == std::string::npos || lines[i] == first)
+            EXPECT_TRUE(!std::regex_match(lines[i], entry) || lines[i] == first)
                 << "a walking key moved in the menu: " << lines[i];
         EXPECT_GT(std::count(lines.begin() + static_cast<std::ptrdiff_t>(from),
                              lines.begin() + static_cast<std::ptrdiff_t>(to), first),
@@ -337,6 +341,19 @@ TEST_F(OpenedOfItself, the_queens_question_after_a_save) {
         .press(SDLK_RETURN);
     walk_into([this] { return window::menu_mode_depth > 0 && said_since("Continue?", npos); }, "Yes (1 of 2)",
               SDLK_RETURN, "Of course, of course, the life of the adventurer calls you.");
+}
+
+// The emerald's light asks of itself as the hero walks onto its row of the vault, his presses at a
+// walker's pace begun before it asked and going on while its line and the question are said.
+TEST_F(OpenedOfItself, the_emeralds_light_asked_while_the_hero_walks_onto_its_row) {
+    new_game("aria");
+    place("in the vault with the emerald", 6, 5, 5, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        bag.treasures.push_back("the Earth Emerald");
+        return true;
+    });
+    walk_into([] { return true; }, "Let the light carry me out of the barrow. (1 of 2)", SDLK_DOWN,
+              "Not yet. (2 of 2)", 0.7);
 }
 
 // However long the lines before it, the question takes a key a moment after it asked: a reader's

@@ -786,7 +786,7 @@ namespace events {
 namespace {
 const state_record::Register events_process_state = GRAVINDOR_STATE(
     "events::(anonymous namespace)::", Lasts::process, Stage::slots, [] { events::reset(); }, installed_source, text_input_on, queue,
-    wrappers, handed_back, spoken_wait_depth, spoken_wait_since, spoken_wait_done, held_keys, lock_flags,
+    wrappers, handed_back, spoken_wait_depth, spoken_wait_since, spoken_wait_done, held_keys, lock_flags, last_down,
     pump_slot, wait_slot, key_state_slot, mods_slot, drop_slot);
 const state_record::Register events_kept_state =
     GRAVINDOR_STATE_KEPT("events::(anonymous namespace)::", "a lock over the queue, which the event thread shares", queue_mutex);

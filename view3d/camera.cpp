@@ -391,9 +391,11 @@ double view_fovy(const Renderer3D& r) {
 }
 
 // The share of the view's height, up from its lower edge, that the text panel covers while it is up.
+// The map's frame wipes the overlay, the panel with it, once the line is said; the rectangle last
+// drawn is still kept then, but no panel shows.
 double panel_share() {
     SDL_Surface* o = overlay.get();
-    if (!window::dialogue_box_rect || !o || o->h <= 0) return 0.0;
+    if (!window::dialogue_box_rect || !o || o->h <= 0 || overlay_blank) return 0.0;
     return std::clamp(double(o->h - window::dialogue_box_rect->y) / o->h, 0.0, 0.8);
 }
 

@@ -1,9 +1,9 @@
 // Nothing between the hero and the eye, in a game played by keys in the default window (1280 by
 // 720) with the demo world's people in their places: while the text panel shows a line (the
 // queen's reminder at the great doors to empty the chests first) the hero stands above it, head to
-// knees; and whom X tells a few paces straight ahead (the queen at her throne, Odo behind his
-// counter) is seen past the hero, not hidden behind his back. The views are written to
-// build/pictures/nothing_between_*.png.
+// knees, and once it is said and the panel gone the view no longer makes room for it; and whom X
+// tells a few paces straight ahead (the queen at her throne, Odo behind his counter) is seen past
+// the hero, not hidden behind his back. The views are written to build/pictures/nothing_between_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='NothingBetween.*'
 #include <SDL2/SDL_image.h>
 
@@ -13,6 +13,7 @@
 
 #include "base/game_clock.h"
 #include "hero/hero.h"
+#include "speech/idlehooks.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
@@ -76,39 +77,52 @@ TEST_F(NothingBetween, at_the_great_doors_the_hero_stands_above_the_text_panel_s
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
     // At the great doors with the chests still full: the queen's reminder is shown on the panel.
-    place("before the great doors", 0, 5, 2, "down");
-    keys->after(1.0).hold(SDLK_UP, 2.0);
+    // The view is looked at while the panel shows it, as it is being said: once it is said, the
+    // map's next frame wipes the panel away.
     UnderThePanel reminder;
-    auto since = std::make_shared<double>(-1);
-    auto settling = std::make_shared<Settling>();
-    step("the reminder on the panel", [&reminder, this, since, settling] {
-        if (!window::dialogue_box_rect || !heard_since_last("You should empty all the chests")) return false;
-        if (*since < 0) {
-            *since = game_clock::now();
-            settling->reset();
-        }
-        if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+    auto from = std::make_shared<std::size_t>(npos);
+    idlehooks::add_idle_hook(this, [this, &reminder, from] {
+        if (reminder.panel || *from == npos || !view3d::engine || !view3d::engine->renderer) return;
+        if (!window::dialogue_box_rect || view3d::overlay_blank) return;
+        bool said = false;
+        for (std::size_t i = *from; i < lines.size(); ++i)
+            said = said || lines[i].find("You should empty all the chests") != std::string::npos;
+        if (!said) return;
+        // The view's next frame, as the game draws it while the line is said.
         view3d::Renderer3D& r = *view3d::engine->renderer;
         view3d::ViewState& s = view3d::view_state(r);
+        r.update(game_clock::now());
         const std::shared_ptr<SDL_Surface> picture = view3d::engine->grab_frame();
         save(picture, "reminder");
-        const int h = picture->h;
         reminder.panel = true;
-        reminder.panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / h;
+        reminder.panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / picture->h;
         if (s.hero && !s.hero->fig->root.is_hidden()) {
             reminder.head = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 1.97});
             reminder.knees = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 0.5});
         }
+    });
+    place("before the great doors", 0, 5, 2, "down", [this, from] {
+        *from = lines.size();
         return true;
-    }).press(SDLK_SPACE);
+    });
+    keys->after(1.0).hold(SDLK_UP, 2.0);
+    step("the reminder on the panel", [&reminder] { return reminder.panel; }).press(SDLK_SPACE);
+    // Once it is said and the panel gone, the view no longer makes room for it.
+    std::optional<double> widened;
+    step("the reminder said", [] { return view3d::overlay_blank; }).after(1.0).press(SDLK_UNKNOWN);
+    step("the view after the reminder", [&widened] {
+        widened = view3d::engine->renderer->wide_fovy;
+        return true;
+    }).press(SDLK_UNKNOWN);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(120), 0);
-
 
     ASSERT_TRUE(reminder.panel) << "the reminder was never shown on the panel";
     ASSERT_TRUE(reminder.head && reminder.knees) << "the hero is not in the picture under the reminder";
     EXPECT_GT(*reminder.knees, *reminder.panel_top) << "the panel covers the hero's knees";
     EXPECT_LT(*reminder.head, 1.0);
+    ASSERT_TRUE(widened);
+    EXPECT_EQ(*widened, 0.0) << "with the panel gone the view is still widened to keep the hero above it";
 }
 
 // Where players met someone X tells a few paces straight ahead, he is seen past the hero, not

@@ -93,7 +93,11 @@ TEST_F(SaidAndDrawn, in_the_vault_the_iron_door_is_drawn_iron_and_corwin_is_writ
         if (!heard_in_step("You look down.")) return false;
         save("vault_looked_down", view3d::engine->grab_frame());
         return true;
-    }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+    }).press(SDLK_x);
+    step("what is around", [this] { return heard_in_step("Press any key to continue."); })
+        .press(SDLK_SPACE)
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(60), 0);
 
     ASSERT_TRUE(door) << "the iron door is not drawn";
@@ -104,9 +108,9 @@ TEST_F(SaidAndDrawn, in_the_vault_the_iron_door_is_drawn_iron_and_corwin_is_writ
             if (line.find(part) != std::string::npos) return true;
         return false;
     };
-    EXPECT_TRUE(said("You look up the wall. Corwin's banner straight ahead.")) << said_in_step(0);
-    // Whether the look down names the sarcophagus is the camera's framing; the name, wherever it is
-    // said, keeps its capital.
+    // What a look up or down names is the camera's framing; the banner, wherever it is said, keeps
+    // Corwin's capital.
+    EXPECT_TRUE(said("Corwin's banner")) << said_in_step(0);
     EXPECT_FALSE(said("corwin")) << "a name written in small letters";
 }
 

@@ -625,8 +625,11 @@ std::array<osg::Vec3d, 63> view_rays(double heading, double pitch, double fovy, 
 }
 
 // How far inside the room from a wall's face the view is cut along it: just inside, or past what the
-// wall holds out into the room (a window's sill), short of the hero standing a tile's half from it.
-constexpr std::array<double, 2> FACE_SKINS{0.04, 0.17};
+// wall holds out into the room (a window's sill, 0.085, and the margin kept round it), short of the
+// hero standing a tile's half from it. The nearer of the two cuts past the sill matters in a
+// corner: there the camera stands beyond one wall, turned along it, and the picture's lower corner
+// reaches the cut close by the side wall; the further the cut, the nearer that wall it lands.
+constexpr std::array<double, 3> FACE_SKINS{0.04, 0.14, 0.17};
 // The room the view reaches into past the cut: the far end of a view cut along a wall tilts with
 // the wall, and must stand past the furthest wall of the largest room.
 constexpr double ROOM_REACH = 40.0;

@@ -166,14 +166,16 @@ const std::set<std::string>& cannot_hold() {
         "the mustering tent_27_23_downright", "the mustering tent_27_23_left", "the mustering tent_29_22_left",
         "the mustering tent_29_22_upleft", "the mustering tent_29_23_left", "the mustering tent_29_23_right",
         "the mustering tent_29_23_downleft",
-        // The castle hall's sconces at [0, 2] and [20, 2] stand out from the wall close behind him
-        // wherever the view is cut along that wall.
+        // At the castle hall's ends, facing along the strip three tiles wide by its north wall, a
+        // side wall half a tile from him: from a place beyond the end wall the picture, where it
+        // meets that wall, reaches past the side wall; the few places slid off it look past the
+        // sconce at [0, 2] or [20, 2], which stands out 0.35 from the end wall, at him.
         "Brandkeep Castle_1_1_right", "Brandkeep Castle_1_3_right", "Brandkeep Castle_19_1_left",
         "Brandkeep Castle_19_3_left",
-        // In a shop's or the chapel's corner facing out of it across the room, and beside the
-        // Kettle's bar: no place found frames him with nothing between and the view in the room.
-        "the Chapel of the Dawn_3_6_upright", "the Chapel of the Dawn_3_10_downright",
-        "Odo's Sundries_14_19_downright", "Odo's Sundries_18_19_downleft", "Greta's armoury_22_10_downright",
+        // Beside the Kettle's bar facing north, the hearth behind him and the west wall half a tile
+        // to his left: a place behind him in the room stands in the hearth or has what stands by
+        // the bar between, and from beyond the west wall the view, turned along it, meets that
+        // wall only past the room's far end.
         "the Singing Kettle_3_20_up", "the Singing Kettle_3_20_upright"};
     return names;
 }
@@ -213,24 +215,40 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
 
 INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
 
-// Where a player saw the alley, the inn and the sky past a shop's west wall: in Odo's north west
-// corner facing north.
-TEST_F(RoomByKeys, in_odos_north_west_corner_facing_north_the_picture_holds_the_shop_only) {
+// Where a player saw the street, the palisade or the sky past a wall, as he came there by keys: in
+// Odo's north west corner facing north, set down there; and in the Kettle's north west corner,
+// walked into it facing west and turned south west and then south with Left, where the camera
+// settles from the turns rather than from being set down.
+TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
+    struct ByKeys {
+        RoomSpot spot;                  // where he ends and the way he faces there
+        int from_x, from_y;             // where he is set down
+        std::string from_facing;        // and the way he faces there
+        std::vector<SDL_Keycode> keys;  // then the keys pressed, one by one
+    };
+    const std::vector<ByKeys> table = {
+        {{"odos_north_west_facing_north", "Odo's Sundries", 2, 14, 19, "up"}, 14, 19, "up", {}},
+        {{"kettle_north_west_turned_south", "the Singing Kettle", 2, 3, 22, "down"}, 5, 22, "left",
+         {SDLK_UP, SDLK_UP, SDLK_LEFT, SDLK_LEFT}},
+    };
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-    const std::vector<RoomSpot> spots = {{"odos", "Odo's Sundries", 2, 14, 19, "up"}};
     std::vector<RoomView> seen;
-    for (const RoomSpot& s : spots) {
-        place(std::string("in ") + s.place, s.map, s.x, s.y, s.facing);
+    std::vector<std::string> ended;
+    for (const ByKeys& b : table) {
+        place("at " + b.spot.place, b.spot.map, b.from_x, b.from_y, b.from_facing);
+        for (SDL_Keycode key : b.keys) keys->after(3.0).press(key);
         auto since = std::make_shared<double>(-1);
         auto settling = std::make_shared<Settling>();
-        step("looking in " + s.place, [&seen, s, since, settling] {
+        step("looking in " + b.spot.place, [&seen, &ended, b, since, settling] {
             if (*since < 0) {
                 *since = game_clock::now();
                 settling->reset();
             }
             if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
-            seen.push_back(look_at_the_room(s, s.place));
+            ended.push_back(std::to_string(player.coords[0]) + "," + std::to_string(player.coords[1]) + " " +
+                            player.facing);
+            seen.push_back(look_at_the_room(b.spot, b.spot.place));
             seen.back().picture = view3d::engine->grab_frame();
             return true;
         }).press(SDLK_UNKNOWN);
@@ -238,13 +256,17 @@ TEST_F(RoomByKeys, in_odos_north_west_corner_facing_north_the_picture_holds_the_
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(60), 0);
 
-    ASSERT_EQ(seen.size(), spots.size()) << "a view was never reached";
+    ASSERT_EQ(seen.size(), table.size()) << "a view was never reached";
     const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(dir);
-    for (const RoomView& v : seen) {
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const RoomView& v = seen[i];
+        const RoomSpot& s = table[i].spot;
         IMG_SavePNG(v.picture.get(), (dir / ("room_by_keys_" + v.name + ".png")).c_str());
+        EXPECT_EQ(ended[i], std::to_string(s.x) + "," + std::to_string(s.y) + " " + s.facing) << v.name;
         EXPECT_TRUE(v.holds()) << v.name << ": " << v.outside << " of " << v.tried
-                               << " points of the near plane lie outside the room";
+                               << " points of the near plane lie outside the room, the eye at (" << v.eye.x()
+                               << ", " << v.eye.y() << ", " << v.eye.z() << ")";
     }
 }
 

@@ -142,8 +142,8 @@ std::vector<Spot> every_spot() {
 const std::set<std::string>& hero_cannot_be_whole() {
     static const std::set<std::string> names = {
         // In the Kettle facing south with Marta a few paces ahead, the camera steps aside to show her
-        // past him; from there a stool of the bar stands before his shins, the bar's solid bounds
-        // not taking in its stools, and 0.8999 of him is seen.
+        // past him; from there a stool of the bar stands before his shins, and 0.8999 of him is
+        // seen.
         "the Singing Kettle_4_19_down"};
     return names;
 }

@@ -72,7 +72,7 @@ double do_roll(int num, int sides, std::optional<double> modifier,
     return first;
 }
 
-std::string hit_or_miss(double attacker_agi, double defender_agi) {
+std::string hit_or_miss(double attacker_agi, double defender_agi, bool praised) {
     double difference = attacker_agi - defender_agi;
     int margin = static_cast<int>(std::trunc(1.5 * std::sqrt(std::abs(difference))));
     if (difference < 0) margin = -margin;
@@ -81,7 +81,7 @@ std::string hit_or_miss(double attacker_agi, double defender_agi) {
     std::string outcome = roll == 1 ? "fail" : roll == 20 ? "critical" : roll >= threshold ? "hit" : "miss";
     if (outcome == "critical") {
         sounds::sound_play(sounds::critical_sound, 1, 1);
-        talk("Excellent move!");
+        if (praised) talk("Excellent move!");
     } else if (outcome != "hit") {
         sounds::sound_play(rng::below(2) == 0 ? sounds::miss1 : sounds::miss2, 1, 1);
     }

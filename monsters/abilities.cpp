@@ -101,7 +101,7 @@ void monster::do_ability(const std::string& ability, const std::vector<fighter>&
     };
     // The strike goes on for "hit" and "critical"; the result tells which.
     auto hit_roll = [&](const fighter& target, double own_agility) {
-        std::string roll = hit_or_miss(own_agility, combat_agility(target));
+        std::string roll = hit_or_miss(own_agility, combat_agility(target), side != "enemy");
         miss_crit_or_fail(me, target, roll);
         return roll;
     };

@@ -210,7 +210,7 @@ void monster::do_attack() {
     talk(py::replace(line, "%player", target.display_name()));
     window::do_wait(250);
 
-    std::string roll = hit_or_miss(attack_speed, combat_agility(target));
+    std::string roll = hit_or_miss(attack_speed, combat_agility(target), side != "enemy");
     miss_crit_or_fail(self(), target, roll);
     if (roll != "hit" && roll != "critical") return;
 

@@ -2,6 +2,8 @@
 // back to the last save; with companions hired at Rowan's tent, who strikes first in the pack's fight
 // and a guard that sleeps, and Escape in the lists of the hero's turn.
 #include <cctype>
+#include <cstring>
+#include <map>
 #include <deque>
 #include <fstream>
 
@@ -212,6 +214,73 @@ TEST_P(Guards, a_companion_asleep_does_not_step_in_to_protect_the_one_it_guards)
 
 INSTANTIATE_TEST_SUITE_P(Companions, Guards, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "asleep" : "awake"; });
+
+// A critical blow is praised with "Excellent move!" when the hero or a companion lands it, and not
+// when an enemy lands one on them. The pack strikes for little and does not fall, and the party
+// cannot fall, so the fight runs on until the hero, the companion and the wolves have each landed
+// criticals; each is heard, and the one before it is praised or not by the side that struck.
+TEST_F(Companions, excellent_move_praises_a_critical_blow_of_the_party_and_never_one_of_an_enemy) {
+    attack_every_round();
+    hire_and_meet_the_pack(1, [] {
+        for (const auto& [id, record] : tables::monsters_by_id)
+            if (record && id.starts_with("wolf")) {
+                (*record)["ap"] = 0;
+                (*record)["hp"] = 100000;
+            }
+        player.hp = {100000, 100000};
+        ally_entry* companion = player.roster.find(player.party.front());
+        companion->max_hp = companion->hp = Number(100000);
+    });
+    // The one who struck a critical blow, by its line ("%n lands a devastating attack", "%p is
+    // devastated by %n's attack", "%p suffers critical damage from %n's attack"), or "".
+    auto striker = [](const std::string& line) -> std::string {
+        for (const char* before : {" is devastated by ", " suffers critical damage from "})
+            if (const std::size_t at = line.find(before); at != std::string::npos && line.ends_with("'s attack"))
+                return line.substr(at + std::strlen(before), line.size() - at - std::strlen(before) - 9);
+        if (line.ends_with(" lands a devastating attack")) return line.substr(0, line.size() - 27);
+        return "";
+    };
+    std::map<std::string, int> criticals;
+    step("the fight on", [this] {
+        if (player.enemies.empty() || player.allies.empty()) return false;
+        note_the_fighters();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    step("criticals on every side", [this, &criticals, striker] {
+        const auto [from, to] = range_of("the fight on");
+        criticals.clear();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (const std::string who = striker(lines[i]); !who.empty()) ++criticals[who];
+        const bool a_wolf = std::any_of(fighters.begin() + 2, fighters.end(),
+                                        [&](const std::string& f) { return criticals.contains(f); });
+        return criticals.contains(fighters[0]) && criticals.contains(fighters[1]) && a_wolf;
+    })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(900), 0);
+    const auto [from, to] = range_of("the fight on");
+    ASSERT_NE(from, npos);
+    ASSERT_GE(fighters.size(), 3u) << "the hero, a companion and the pack";
+    struct Side {
+        const char* who;
+        bool praised;
+    };
+    for (const Side& side : {Side{"the hero", true}, Side{"the companion", true}, Side{"a wolf", false}}) {
+        SCOPED_TRACE(side.who);
+        int heard = 0;
+        for (std::size_t i = from + 1; i < lines.size(); ++i) {
+            const std::string who = striker(lines[i]);
+            const std::size_t at = std::find(fighters.begin(), fighters.end(), who) - fighters.begin();
+            if (who.empty() || at == fighters.size()) continue;
+            const std::string of = at == 0 ? "the hero" : at == 1 ? "the companion" : "a wolf";
+            if (of != side.who) continue;
+            ++heard;
+            EXPECT_EQ(lines[i - 1] == "Excellent move!", side.praised) << text_of(i - 3, i + 1);
+        }
+        EXPECT_GT(heard, 0) << "no critical blow heard";
+    }
+}
 
 
 // Escape in the lists of the hero's turn, each reached by the keys in the pack's fight with the hero

@@ -826,6 +826,29 @@ class TheRoad : public DemoQuest, public ::testing::WithParamInterface<std::tupl
         quit_when_fallen(fell);
     }
 
+    // From a new game to the barrow's door with `hires` of Rowan's companions.
+    void the_road_to_the_barrow(int hires) {
+        new_game("aria");
+        read_on();
+        out_of_the_throne_room();
+        walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
+        walk("to Captain Rowan", 2, {{20, 25}, {20, 24}, {25, 24}, {25, 23}, {27, 23}});
+        std::vector<std::string> hiring = {"Recruit a party member", " fighter (", "Yes"};
+        if (hires == 2) hiring.insert(hiring.end(), {"Recruit a party member", " healer (", "Yes"});
+        hiring.push_back("Cancel");
+        enter("hiring companions", hiring);
+        walk("to the south gate", 2, {{25, 23}, {25, 24}, {20, 24}, {20, 13}, {12, 13}, {12, 4}, {16, 4}});
+        walk_through("out into the Vale", 2, {16, 0}, 3);
+        walk("down the King's road", 3, {30, 30});
+        walk_through("west to Glimmerdeep", 3, {6, 30}, 5);
+        walk("to Brother Arbourne", 5, {{5, 1}, {5, 3}});
+        enter("the letter for Arbourne");
+        walk("back to the cave mouth", 5, {{5, 1}, {12, 1}});
+        walk_through("out of the cave", 5, {12, 0}, 3);
+        walk("to the Ashen hills", 3, {{30, 30}, {30, 8}});
+        walk_through("to the barrow door", 3, {45, 8}, 4);
+    }
+
     std::vector<Fight> fights;
     std::vector<std::string> left_out;
     double gate_at = -1, barrow_at = -1;
@@ -837,25 +860,7 @@ class TheRoad : public DemoQuest, public ::testing::WithParamInterface<std::tupl
 
 TEST_P(TheRoad, a_newcomer_with_one_or_two_companions_meets_about_five_fights_from_the_south_gate_to_the_barrow) {
     const auto [seed, hires] = GetParam();
-    new_game("aria");
-    read_on();
-    out_of_the_throne_room();
-    walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
-    walk("to Captain Rowan", 2, {{20, 25}, {20, 24}, {25, 24}, {25, 23}, {27, 23}});
-    std::vector<std::string> hiring = {"Recruit a party member", " fighter (", "Yes"};
-    if (hires == 2) hiring.insert(hiring.end(), {"Recruit a party member", " healer (", "Yes"});
-    hiring.push_back("Cancel");
-    enter("hiring companions", hiring);
-    walk("to the south gate", 2, {{25, 23}, {25, 24}, {20, 24}, {20, 13}, {12, 13}, {12, 4}, {16, 4}});
-    walk_through("out into the Vale", 2, {16, 0}, 3);
-    walk("down the King's road", 3, {30, 30});
-    walk_through("west to Glimmerdeep", 3, {6, 30}, 5);
-    walk("to Brother Arbourne", 5, {{5, 1}, {5, 3}});
-    enter("the letter for Arbourne");
-    walk("back to the cave mouth", 5, {{5, 1}, {12, 1}});
-    walk_through("out of the cave", 5, {12, 0}, 3);
-    walk("to the Ashen hills", 3, {{30, 30}, {30, 8}});
-    walk_through("to the barrow door", 3, {45, 8}, 4);
+    the_road_to_the_barrow(hires);
     step("at the barrow's door", [this] {
         if (!settled() || !window::speech_said()) return false;
         barrow_at = game_clock::now();
@@ -893,6 +898,76 @@ TEST_P(TheRoad, a_newcomer_with_one_or_two_companions_meets_about_five_fights_fr
 }
 
 INSTANTIATE_TEST_SUITE_P(FiveSeeds, TheRoad,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4, 5), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
+                             return "seed_" + std::to_string(std::get<0>(i.param)) + "_with_" +
+                                    std::to_string(std::get<1>(i.param));
+                         });
+
+// The Hollow Warden as a newcomer meets it: the road to the barrow's door as above, then down the
+// entrance hall to the Warden with the party as the road leaves it, its levels and gear, its wounds
+// tended between fights as a player tends them, and the fight fought by the keys at the voice's
+// pace. With one companion or two, every seed's party wins, in more than a minute and a half and
+// at most eight; the figures tell the heals it took.
+class TheWarden : public TheRoad {
+  protected:
+    void SetUp() override {
+        TheRoad::SetUp();
+        events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
+            if (std::any_of(player.enemies.begin(), player.enemies.end(),
+                            [](const auto& e) { return e && e->name == "The Hollow Warden"; })) {
+                if (began < 0) {
+                    began = game_clock::now();
+                    from = lines.size();
+                }
+                last_seen = game_clock::now();
+                to = lines.size();
+            }
+            return previous(read);
+        });
+    }
+
+    // The fight from the hero's first turn against the Warden to the last read of the keys in it.
+    double began = -1, last_seen = -1;
+    std::size_t from = 0, to = 0;
+};
+
+TEST_P(TheWarden, a_newcomers_party_with_one_or_two_companions_beats_it_in_a_few_minutes_of_the_voice) {
+    const auto [seed, hires] = GetParam();
+    the_road_to_the_barrow(hires);
+    walk("to the Hollow Warden", 4, {10, 15});
+    enter("the Hollow Warden");
+    step("after the Warden", [] { return has_flag("warden_defeated") && settled(); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    play(3600);
+    const double took = (last_seen - began) / 60;
+    int heals = 0;
+    for (std::size_t i = from; i < to; ++i)
+        if (lines[i].find(" casts heal") != std::string::npos || lines[i].find(" drinks a red potion") != std::string::npos)
+            ++heals;
+    std::string levels = std::to_string(player.level);
+    for (const std::string& name : player.party)
+        if (const ally_entry* entry = player.roster.find(name)) levels += "/" + std::to_string(entry->level_or_1());
+    std::ostringstream figures;
+    figures << std::fixed << std::setprecision(1) << "seed " << seed << ", " << hires
+            << (hires == 1 ? " companion" : " companions") << " (levels " << levels << " after): the Warden "
+            << (has_flag("warden_defeated") ? "beaten" : "not beaten") << " in " << took << " min, " << heals
+            << " heals";
+    std::cout << figures.str() << "\n";
+    RecordProperty("figures", figures.str());
+
+    ASSERT_GE(began, 0) << "the Warden was never met";
+    EXPECT_TRUE(has_flag("warden_defeated")) << figures.str();
+    EXPECT_FALSE(fell) << figures.str();
+    EXPECT_LE(took, 8.0) << figures.str();
+    EXPECT_GE(took, 1.5) << "a boss that falls at once: " << figures.str();
+    if (HasFailure())
+        std::cout << "the Warden's fight:\n" << text_of(from, lines.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveSeeds, TheWarden,
                          ::testing::Combine(::testing::Values(1, 2, 3, 4, 5), ::testing::Values(1, 2)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
                              return "seed_" + std::to_string(std::get<0>(i.param)) + "_with_" +

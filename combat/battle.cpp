@@ -88,12 +88,20 @@ void count_down_conditions(const fighter& f) {
         if (*counter > 0) --*counter;
 }
 
-void play_turn(const fighter& f) {
+// `slept_on`: the fighter slept through the turn just before this one, its own. A sleeper's turns
+// come one after the other where it has the last of one round and the first of the next; the second
+// it sleeps through to its snore alone, since its "… asleep." said twice running is heard as one
+// line said twice. A turn on which it would wake is its own as ever.
+void play_turn(const fighter& f, bool slept_on) {
     render_combat_screen(f);
-    if (f.is_hero())
+    if (slept_on && f.sleeping() > 1) {
+        f.sleeping() -= 1;
+        sounds::sound_play(sounds::snore, 1, 1);
+    } else if (f.is_hero()) {
         battle_menu();
-    else
+    } else {
         f.as_monster()->workout_pattern();
+    }
     let_the_act_be_seen();
     if (f.hp()[0] > 0 && f.poison() != 0) {
         do_poison(f);
@@ -185,6 +193,9 @@ void battle(const std::vector<Json>& enemies) {
 
     bool first_round = true;
     bool hero_has_chosen = false;
+    // Who took the last turn, and whether it slept through it.
+    fighter last;
+    bool last_slept = false;
     while (!player.enemies.empty()) {
         do_cheat();
         render_combat_screen();
@@ -202,7 +213,10 @@ void battle(const std::vector<Json>& enemies) {
                 hero_has_chosen = true;
                 asks.emplace();
             }
-            play_turn(f);
+            const bool asleep = f.sleeping() != 0;
+            play_turn(f, last_slept && f == last);
+            last = f;
+            last_slept = asleep && f.sleeping() != 0;
         }
     }
 

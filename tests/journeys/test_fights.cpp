@@ -283,6 +283,55 @@ TEST_F(Companions, excellent_move_praises_a_critical_blow_of_the_party_and_never
 }
 
 
+// A sleeper whose turns come one after the other, the last of one round and the first of the next,
+// is not said to be asleep twice running, and is still said to be asleep on its other turns. The
+// hero and the companion sleep for many turns in the pack's fight, whose wolves strike for little
+// and do not fall, until the hero wakes; all are as quick, so any of them may have a round's last
+// turn and the next one's first.
+TEST_F(Companions, a_sleeper_is_not_said_to_be_asleep_twice_running) {
+    hire_and_meet_the_pack(1, [] {
+        for (const auto& [id, record] : tables::monsters_by_id)
+            if (record && id.starts_with("wolf")) {
+                (*record)["ap"] = 0;
+                (*record)["hp"] = 100000;
+                (*record)["as"] = 100;
+            }
+        player.hp = {100000, 100000};
+        player.agility = 100;
+        player.sleeping = 60;
+        ally_entry* companion = player.roster.find(player.party.front());
+        companion->max_hp = companion->hp = Number(100000);
+        companion->max_as = Number(100);
+    });
+    step("falling asleep", [this] {
+        if (player.enemies.empty() || player.allies.empty()) return false;
+        note_the_fighters();
+        player.allies[0]->sleeping = 60;
+        return true;
+    }).press(SDLK_UNKNOWN);
+    step("awake at the menu", [this] {
+        return heard_since_last("You wake up!") && lines.back().starts_with("Attack (1 of ");
+    })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(900), 0);
+    const auto [from, to] = range_of("falling asleep");
+    ASSERT_NE(from, npos);
+    ASSERT_GE(fighters.size(), 2u);
+    for (const std::string& line : {std::string("You are asleep."), fighters[1] + " is asleep."}) {
+        SCOPED_TRACE(line);
+        int said = 0;
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (lines[i] != line) continue;
+            ++said;
+            EXPECT_NE(lines[i - 1], line) << "twice running:\n" << text_of(i - 4, i + 1);
+        }
+        EXPECT_GT(said, 5) << "the sleeper's other turns are said";
+    }
+}
+
+
 // Escape in the lists of the hero's turn, each reached by the keys in the pack's fight with the hero
 // the slowest of it, so the turn's end is heard as the next fighter's blow: the bag's list goes back
 // to the turn's menu; the target of a blow, the spells and the one a spell is to help end the turn,

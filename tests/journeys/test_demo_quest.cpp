@@ -363,7 +363,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
 
     step("Oswin's letter in the journal").after(0.5).press(SDLK_j);
     press_after("the quests", "Quest information (1 of 3)");
-    press_after("the main quest", "Chaos Rising (1 of 2)");
+    press_after("the quest the letter began", "The Prince's Trail (2 of 2)");
     press_after("closing the journal", "Press any key to continue.", SDLK_SPACE);
     keys->after(0.5).press(SDLK_ESCAPE);
     walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
@@ -450,7 +450,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     expect_said("out through the great doors",
                 "Ah, Squire Aria! Her Majesty said you would come down. I am Oswin, the Lord Chamberlain.");
     expect_said("out through the great doors", "You gained a sealed letter!");
-    expect_said("the quests", "Chaos Rising (1 of 2)");
+    expect_said("the quests", "The Prince's Trail (2 of 2)");
     expect_said("down the great hall and out of the castle gate", "Entering the gatehouse");
     expect_said("saving", "Squire Aria's adventure has been saved.");
     expect_said("the save to load",

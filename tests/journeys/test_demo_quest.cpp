@@ -171,6 +171,15 @@ class DemoQuest : public Journey {
         }).press(SDLK_UNKNOWN);
     }
 
+    // The gold the fights on the way give is the random source's, and any change in what draws
+    // from it moves them: the lantern-keeper's room is paid for whatever they gave.
+    void room_price_in_the_purse() {
+        step("the room's price in the purse", [] {
+            bag.gold = std::max<decltype(bag.gold)>(bag.gold, 30);
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+
     std::map<std::string, std::pair<int, int>> journal;
     int key_presses = 0;
     // Whether each key in menus and fights waits until the lines before it are heard.
@@ -414,6 +423,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     walk_through("out of the cave", 5, {12, 0}, 3);
     walk("to the lantern-keeper", 3, {28, 30});
     face("up");
+    room_price_in_the_purse();
     enter("a night at the crossroads", {"Yes", "Yes", "Yes"});
     walk("down to the Ashen hills", 3, {30, 8});
     walk_through("to the barrow door", 3, {45, 8}, 4);
@@ -431,6 +441,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     press_and_choose("wolfsbane for the way home", SDLK_i, {"Items", "wolfsbane", "Use"});
     walk("back to the lantern-keeper", 3, {{45, 11}, {30, 11}, {30, 30}, {28, 30}});
     face("up");
+    room_price_in_the_purse();
     enter("a second night at the crossroads", {"Yes", "Yes", "Yes"});
     walk_through("up the King's road to Emberwick", 3, {30, 56}, 2);
     walk("up through the town", 2, {{16, 4}, {12, 4}, {12, 13}, {16, 13}, {20, 13}, {20, 25}, {16, 25}});

@@ -161,6 +161,15 @@ void hero::set_region() {
     // and "Leaving the gatehouse" would name a place that is not here.
     if (old && !has_region(location, *old)) old.reset();
     std::optional<std::string> now = location ? location->in_region() : std::nullopt;
+    // On the way between two parts, a gap in the wall between them, the hero has left neither yet:
+    // the step on into the other part says both lines, and a step back says nothing.
+    if (old && !now && location) {
+        for (const Tile v : {Tile{0, 1}, Tile{1, 0}, Tile{0, -1}, Tile{-1, 0}}) {
+            const std::optional<std::string> beyond = location->region_at({coords[0] + v[0], coords[1] + v[1]});
+            const std::optional<std::string> behind = location->region_at({coords[0] - v[0], coords[1] - v[1]});
+            if (beyond && beyond != old && behind == old) return;
+        }
+    }
     // Passing straight from one region into another says both: what was left, then what was entered.
     if (now != old) {
         if (old) fasttalk("Leaving " + *old);

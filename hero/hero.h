@@ -108,6 +108,11 @@ inline constexpr std::array<std::string_view, 3> kGenders{"male", "female", "non
 // The highest level; at it no experience raises the hero further.
 inline constexpr int kTopLevel = 30;
 
+// The tile beside a diagonal `step` from `from` that is not `open`, which refuses the step: a
+// diagonal may not cut a corner. None for a straight step or with both tiles beside it open.
+std::optional<std::array<int, 2>> corner_in_the_way(std::array<int, 2> from, std::array<int, 2> step,
+                                                   const std::function<bool(std::array<int, 2>)>& open);
+
 class hero {
   public:
     // A new hero standing on `first_map` (the game's map 0, named `first_map_name`); it carries the

@@ -121,10 +121,18 @@ void hero::update(const std::string& axis, int rate) {
         std::optional<std::string> corner;
         if (corner_refused && !in_map && setup.blind_nav_cues)
             corner = corner_name(location, *corner_refused);
-        if (corner)
-            bump_talk(*corner + ", on the corner to your " + corner_side(step, *corner_refused, {x, y}) + ".");
-        else
+        if (corner) {
+            // The straight step on the other hand is open when only one corner stands in the way:
+            // an eighth of a turn to that hand walks round it.
+            const std::string hand = corner_side(step, *corner_refused, {x, y});
+            const Tile other = *corner_refused == Tile{x + step[0], y} ? Tile{x, y + step[1]} : Tile{x + step[0], y};
+            std::string line = *corner + ", on the corner to your " + hand;
+            if (axis == "walk" && rate == 1 && _tile_open(other[0], other[1]))
+                line += std::string("; turn ") + (hand == "left" ? "right" : "left") + " to pass it";
+            bump_talk(line + ".");
+        } else {
             obj_map_name(bump_talk);
+        }
         return;
     }
 
@@ -149,12 +157,8 @@ bool hero::_apply_step(int dx, int dy, int x, int y) {
     blocked_by = nullptr;
     corner_refused.reset();
     bool allowed = true;
-    // A diagonal may not cut a corner: both tiles beside it must be open.
-    if (!in_map && dx != 0 && dy != 0) {
-        if (!_tile_open(x + dx, y))
-            corner_refused = Tile{x + dx, y};
-        else if (!_tile_open(x, y + dy))
-            corner_refused = Tile{x, y + dy};
+    if (!in_map) {
+        corner_refused = corner_in_the_way({x, y}, {dx, dy}, [this](Tile t) { return _tile_open(t[0], t[1]); });
         allowed = !corner_refused;
     }
     if (allowed && move_check(x + dx, y + dy) == 1) allowed = false;
@@ -164,6 +168,13 @@ bool hero::_apply_step(int dx, int dy, int x, int y) {
         allowed = inside_edge(location, coords, x, y);
     }
     return allowed;
+}
+
+std::optional<Tile> corner_in_the_way(Tile from, Tile step, const std::function<bool(Tile)>& open) {
+    if (step[0] == 0 || step[1] == 0) return std::nullopt;
+    if (const Tile side{from[0] + step[0], from[1]}; !open(side)) return side;
+    if (const Tile side{from[0], from[1] + step[1]}; !open(side)) return side;
+    return std::nullopt;
 }
 
 bool hero::_apply_movement(const std::string& axis, int rate, int x, int y) {

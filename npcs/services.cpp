@@ -8,6 +8,7 @@
 #include "audio/mixer.h"
 #include "audio/sounds.h"
 #include "base/errlog.h"
+#include "base/state_record.h"
 #include "combat/rewards.h"
 #include "core/game_state.h"
 #include "world/maps.h"
@@ -132,13 +133,26 @@ void npc::innkeeper() {
          (inn ? *inn : std::string("%l Inn")) + "!");
 }
 
+namespace {
+
+// Who is looking for work at the recruiter the hero is talking to: made when he first asks, and
+// kept, less whoever he hires, until he leaves the recruiter.
+std::vector<ally_entry> looking_for_work;
+const state_record::Register recruits_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { looking_for_work.clear(); },
+    looking_for_work);
+
+}  // namespace
+
 void npc::recruiter_menu() {
+    looking_for_work.clear();
     while (true) {
         chat("Looking to build out your party, %p?");
         auto choice = scroll_menu({"Recruit a party member", "Call back a retired member",
                                               "Retire a party member", "Dismiss a party member", "Cancel"},
                                              true, "Please make a selection.");
         if (!choice || *choice == 5) {
+            looking_for_work.clear();
             chat("Safe travels, %p!");
             return;
         }
@@ -154,7 +168,7 @@ void npc::recruit_menu() {
         chat("Your party already has all the hired help it can carry, %p.");
         return;
     }
-    std::vector<ally_entry> candidates;
+    std::vector<ally_entry>& candidates = looking_for_work;
     // The names already taken: every roster entry and party member, then each new candidate, so a
     // hire never replaces someone already in the roster even when the name lists run dry.
     std::vector<std::string> taken = roster_names();
@@ -162,7 +176,7 @@ void npc::recruit_menu() {
     auto is_taken = [&](const std::string& n) {
         return std::find(taken.begin(), taken.end(), n) != taken.end();
     };
-    for (const auto& cls : available_classes()) {
+    for (const auto& cls : candidates.empty() ? available_classes() : std::vector<std::string>{}) {
         for (const char* g : {"male", "female"}) {
             ally_entry e = generate_recruit(std::nullopt, cls, std::string(g), taken);
             if (is_taken(e.name)) {
@@ -185,7 +199,8 @@ void npc::recruit_menu() {
         chat("Come back any time, %p.");
         return;
     }
-    ally_entry chosen = candidates[static_cast<std::size_t>(*choice - 1)];
+    const std::size_t at = static_cast<std::size_t>(*choice - 1);
+    ally_entry chosen = candidates[at];
     long long price = chosen.level_or_1() * 10LL;
     if (price > bag.gold) {
         chat("%p, you don't have enough gold to hire " + chosen.name + ".");
@@ -197,6 +212,7 @@ void npc::recruit_menu() {
     }
     pay(-price);
     std::string name = chosen.name;
+    candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(at));
     recruit_regular(std::move(chosen));
     chat(name + " will be traveling with you now, %p. Good luck out there!");
 }
@@ -361,7 +377,8 @@ void npc::shopkeeper(const std::string& buy_or_sell) {
     }
     long long most = bag.gold / price;
     const std::string prompt =
-        "How many " + item_name + " would you like? You can afford up to " + std::to_string(most) + ".";
+        "How many " + string_utilities::plural(item_name) + " would you like? You can afford up to " +
+        std::to_string(most) + ".";
     long long amount = 0;
     while (true) {
         amount = num_menu(prompt);
@@ -373,7 +390,10 @@ void npc::shopkeeper(const std::string& buy_or_sell) {
         error("You can't afford that many -- you can afford up to " + std::to_string(most) + ".");
     }
     long long total = price * amount;
-    chat(std::to_string(amount) + " " + string_utilities::plural(item_name, static_cast<double>(amount)) +
+    // The count stands for the article: "1 red potion", "2 red potions".
+    chat(std::to_string(amount) + " " +
+         (amount == 1 ? string_utilities::remove_a_or_an_or_the(item_name)
+                      : string_utilities::plural(item_name, static_cast<double>(amount))) +
          ", eh? That will cost " + std::to_string(total) + " gold coins.");
     if (ask_y_or_n("Is this OK?") != 1) {
         chat("Ok, come back if you change your mind.");

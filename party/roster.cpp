@@ -147,15 +147,21 @@ std::string pick_unique_ally_name(const std::string& gender, const std::vector<s
     if (!list || !list->is_array()) list = json_at(tables::ally_names, "male");
     std::vector<std::string> pool = texts(list);
     if (pool.empty()) throw std::runtime_error("ally_names.json holds no names under \"male\"");
+    // The hero's own name is in use too, however he typed it: a companion called as he is would
+    // make every line that names either of them stand for both.
     auto in_use = [&](const std::string& name) {
-        return player.roster.contains(name) || in_list(exclude, name);
+        return player.roster.contains(name) || in_list(exclude, name) || py::lower(name) == py::lower(player.name);
     };
     std::vector<std::string> candidates;
     for (const std::string& name : pool)
         if (!in_use(name)) candidates.push_back(name);
     if (!candidates.empty()) return rng::choice(candidates);
-    // Every name is taken: a number keeps the new one apart, since the name is the ally's identity.
-    std::string base = rng::choice(pool);
+    // Every name is taken: a number keeps the new one apart, since the name is the ally's identity;
+    // it is not the hero's name with a number.
+    std::vector<std::string> bases;
+    for (const std::string& name : pool)
+        if (py::lower(name) != py::lower(player.name)) bases.push_back(name);
+    std::string base = rng::choice(bases.empty() ? pool : bases);
     for (int n = 2;; ++n) {
         std::string name = base + " " + std::to_string(n);
         if (!in_use(name)) return name;

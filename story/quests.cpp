@@ -10,6 +10,8 @@
 #include "menus/menus.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
+#include "base/state_record.h"
+#include "menus/menu_start.h"
 #include "core/speaking.h"
 #include "story/story_detail.h"
 #include "world/world_lists.h"
@@ -62,6 +64,12 @@ struct SideEntry {
     npc* giver;
     std::string npc_id;
 };
+
+// The quest whose page changed last: the journal's list opens on it, so the page the update
+// told of is the first one Return reads.
+std::string last_changed;
+const state_record::Register last_changed_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::hero, [] { last_changed.clear(); }, last_changed);
 
 }  // namespace
 
@@ -125,6 +133,9 @@ void quest_menu() {
         talk("Your quest journal is empty.");
         return;
     }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (std::holds_alternative<std::monostate>(entries[i]) && labels[i] == last_changed)
+            open_next_menu_at(static_cast<int>(i));
     while (true) {
         const std::optional<int> pick = scroll_menu(labels, true, std::string("Select a quest"));
         if (!pick || *pick < 1 || static_cast<std::size_t>(*pick) > labels.size()) return;
@@ -138,6 +149,8 @@ void quest_menu() {
 }
 
 void quest_journal_updated() {
+    // A side quest's change is told here alone; the main quests' setters name theirs after it.
+    last_changed.clear();
     if (sounds::boom) sounds::boom.play();
     talk("Your Quest Journal has been updated!");
 }
@@ -168,6 +181,7 @@ void set_quest_stage(const std::string& name, const Json& stage) {
     else
         player.quests.push_back({name, stage});
     quest_journal_updated();
+    last_changed = name;
 }
 
 void advance_quest(const Json& dict) {
@@ -183,6 +197,7 @@ void advance_quest(const Json& dict) {
     else
         player.quests.front() = {MAIN_QUEST, stage};
     quest_journal_updated();
+    last_changed = MAIN_QUEST;
 }
 
 }  // namespace gravindor

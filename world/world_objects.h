@@ -335,6 +335,15 @@ class nav_beacon {
     // hero's tile it was last worked out from.
     bool by_ways = false;
     Tile walked_from{-99, 99};
+
+    // Where the ping sounds from and C points, seen from the hero's tile: `coords` itself when
+    // walking straight at it takes only steps the hero can take; else the farthest tile of the
+    // shortest walk to it that a straight walk reaches, so that the way they point never cuts a
+    // corner the step refuses nor runs into a wall or a thing. Worked out again once the hero or
+    // `coords` has moved.
+    Tile aim();
+    std::string aimed_on;
+    Tile aimed_from{-99, 99}, aimed_for{-99, 99}, aimed_at{-99, 99};
 };
 
 // Every new game makes it anew once the sounds are loaded, as it does the hero.

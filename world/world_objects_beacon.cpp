@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
 #include "base/pyrules.h"
 #include "base/state_record.h"
 #include "core/game_state.h"
+#include "hero/hero.h"
+#include "hero/hero_detail.h"
 #include "sensing/sensing.h"
 #include "world/maps.h"
 #include "world/world_objects.h"
@@ -30,6 +34,14 @@ bool carries_map_of(const std::string& place) {
 std::string in_a_line(std::string words) {
     if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
     return words;
+}
+
+// The heading nearest the bearing from `from` to `to`: the one the hero faces once C says the
+// way is straight ahead.
+Tile heading_toward(Tile from, Tile to) {
+    const double bearing = std::atan2(to[0] - from[0], to[1] - from[1]) * 180.0 / std::numbers::pi;
+    const long i = ((std::lround(bearing / 45.0) % 8) + 8) % 8;
+    return head_vec(HEAD8[static_cast<std::size_t>(i)]).value_or(Tile{0, 1});
 }
 
 }  // namespace
@@ -103,6 +115,85 @@ void nav_beacon::lead_on() {
     talk("The beacon leads " + leads_to + ".");
 }
 
+Tile nav_beacon::aim() {
+    if (!player.location || player.in_map) return coords;
+    if (aimed_on == location && aimed_from == player.coords && aimed_for == coords) return aimed_at;
+    aimed_on = location;
+    aimed_from = player.coords;
+    aimed_for = coords;
+    aimed_at = coords;
+    const std::optional<Rect> r = hero_detail::map_rect(player.location);
+    if (!r) return aimed_at;
+    const Rect b = *r;
+    const int w = b[1] - b[0] + 1, h = b[3] - b[2] + 1;
+    const auto inside = [b](Tile t) { return t[0] >= b[0] && t[0] <= b[1] && t[1] >= b[2] && t[1] <= b[3]; };
+    if (w <= 0 || h <= 0 || !inside(player.coords)) return aimed_at;
+    const auto index = [b, w](Tile t) { return static_cast<std::size_t>((t[1] - b[2]) * w + (t[0] - b[0])); };
+    // What the hero's own steps would find on each tile, looked at once.
+    std::vector<char> open(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = b[2]; y <= b[3]; ++y)
+        for (int x = b[0]; x <= b[1]; ++x) open[index({x, y})] = player._tile_open(x, y);
+    // A way out on the walk would carry the hero off before he got there.
+    for (exit* way : all_exits)
+        if (way->location == player.location)
+            for (int y = b[2]; y <= b[3]; ++y)
+                for (int x = b[0]; x <= b[1]; ++x)
+                    if (way->covers(x, y) && Tile{x, y} != coords) open[index({x, y})] = 0;
+    const auto is_open = [&](Tile t) { return inside(t) && open[index(t)]; };
+    const auto step_taken = [&](Tile at, Tile v) {
+        return !corner_in_the_way(at, v, is_open) && is_open({at[0] + v[0], at[1] + v[1]});
+    };
+    // A tile a thing stands on is reached beside it, where the hero can talk to it or use it.
+    const auto arrived = [&](Tile at, Tile to) {
+        return at == to || (!is_open(to) && std::max(std::abs(at[0] - to[0]), std::abs(at[1] - to[1])) <= 1);
+    };
+    const auto straight_reaches = [&](Tile to) {
+        Tile at = player.coords;
+        for (int n = 0; n <= 2 * (w + h); ++n) {
+            if (arrived(at, to)) return true;
+            const Tile v = heading_toward(at, to);
+            if (!step_taken(at, v)) return false;
+            at = {at[0] + v[0], at[1] + v[1]};
+        }
+        return false;
+    };
+    if (straight_reaches(coords)) return aimed_at;
+    // The shortest walk, each step one the hero can take.
+    std::vector<int> came(open.size(), -2);
+    std::vector<Tile> queue{player.coords};
+    came[index(player.coords)] = -1;
+    std::optional<Tile> end;
+    for (std::size_t k = 0; k < queue.size() && !end; ++k) {
+        const Tile t = queue[k];
+        if (arrived(t, coords)) {
+            end = t;
+            break;
+        }
+        for (std::string_view heading : HEAD8) {
+            const Tile v = head_vec(heading).value_or(Tile{0, 1});
+            const Tile n{t[0] + v[0], t[1] + v[1]};
+            if (!inside(n) || came[index(n)] != -2 || !step_taken(t, v)) continue;
+            came[index(n)] = static_cast<int>(index(t));
+            queue.push_back(n);
+        }
+    }
+    if (!end) return aimed_at;
+    std::vector<Tile> walk;
+    for (Tile at = *end; at != player.coords;) {
+        walk.push_back(at);
+        const int c = came[index(at)];
+        at = {b[0] + c % w, b[2] + c / w};
+    }
+    // `walk` runs from its end back to the hero: the first tile a straight walk reaches is the
+    // farthest.
+    for (const Tile t : walk)
+        if (straight_reaches(t)) {
+            aimed_at = t;
+            break;
+        }
+    return aimed_at;
+}
+
 void nav_beacon::do_sound(int) {
     // Before the wait for the next ping: the step through a doorway moves the beacon at once.
     lead_on();
@@ -115,19 +206,20 @@ void nav_beacon::do_sound(int) {
     }
     if (!setup.blind_nav_cues) return;
 
-    const std::string direction = get_sound_direction(player.coords, coords);
+    const Tile at = aim();
+    const std::string direction = get_sound_direction(player.coords, at);
     const bool south = direction == "southwest" || direction == "south" || direction == "southeast";
     const bool spatial = spatial_on();
     const mixer::Sound& ping = spatial || !south ? ground1_sound : ground2_sound;
 
-    const double d = calculate_distance(coords, player.coords);
+    const double d = calculate_distance(at, player.coords);
     // Within a tile the ping would start again every frame; it waits for its own end instead.
     double pause = d <= 1.0 ? (ping ? ping.get_length() : 0.0) : std::min(d * 0.1, 3.0);
     const double volume = std::max(0.25, std::min(1.0, 1.0 - d / 60.0)) * 0.5;
-    const double pan = d == 0 ? 0.0 : (coords[0] - player.coords[0]) / d;
+    const double pan = d == 0 ? 0.0 : (at[0] - player.coords[0]) / d;
 
     if (spatial)
-        play_world(ground1_sound, coords, volume);
+        play_world(ground1_sound, at, volume);
     else
         sounds::sound_play(ping, volume * std::min(1.0, 1.0 - pan), volume * std::min(1.0, 1.0 + pan));
     sound_time = now + pause;
@@ -136,13 +228,14 @@ void nav_beacon::do_sound(int) {
 void nav_beacon::beacon_distance() {
     if (!active || !setup.blind_nav_cues) return;
     lead_on();
-    const double d = calculate_distance(player.coords, coords);
+    const Tile at = aim();
+    const double d = calculate_distance(player.coords, at);
     // On the target itself there is no way left to point.
     if (d < 1.0) {
         talk("You are there.");
         return;
     }
-    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + where_is(coords));
+    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + where_is(at));
 }
 
 void nav_beacon::beacon_menu() {

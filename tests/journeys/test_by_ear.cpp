@@ -141,7 +141,7 @@ TEST_F(ByEar, a_diagonal_step_a_corner_refuses_bumps_like_a_straight_step_into_t
     const std::vector<Case> cases = {
         {{"north into the forge's wall", 2, 22, 13, "up"}, "Bram's forge"},
         // North-east is the forge's doorway, but the wall beside it closes the corner.
-        {{"north-east past the forge's corner", 2, 23, 13, "upright"}, "Bram's forge, on the corner to your left."},
+        {{"north-east past the forge's corner", 2, 23, 13, "upright"}, "Bram's forge, on the corner to your left; turn right to pass it."},
     };
     new_game("aria");
     std::string before = "Throne room";

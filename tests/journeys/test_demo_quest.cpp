@@ -171,6 +171,15 @@ class DemoQuest : public Journey {
         }).press(SDLK_UNKNOWN);
     }
 
+    // The gold the fights on the way give is the random source's, and any change in what draws
+    // from it moves them: the lantern-keeper's room is paid for whatever they gave.
+    void room_price_in_the_purse() {
+        step("the room's price in the purse", [] {
+            bag.gold = std::max<decltype(bag.gold)>(bag.gold, 30);
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+
     std::map<std::string, std::pair<int, int>> journal;
     int key_presses = 0;
     // Whether each key in menus and fights waits until the lines before it are heard.
@@ -363,7 +372,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
 
     step("Oswin's letter in the journal").after(0.5).press(SDLK_j);
     press_after("the quests", "Quest information (1 of 3)");
-    press_after("the main quest", "Chaos Rising (1 of 2)");
+    press_after("the quest the letter began", "The Prince's Trail (2 of 2)");
     press_after("closing the journal", "Press any key to continue.", SDLK_SPACE);
     keys->after(0.5).press(SDLK_ESCAPE);
     walk_through("down the great hall and out of the castle gate", 1, {10, 0}, 2);
@@ -414,6 +423,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     walk_through("out of the cave", 5, {12, 0}, 3);
     walk("to the lantern-keeper", 3, {28, 30});
     face("up");
+    room_price_in_the_purse();
     enter("a night at the crossroads", {"Yes", "Yes", "Yes"});
     walk("down to the Ashen hills", 3, {30, 8});
     walk_through("to the barrow door", 3, {45, 8}, 4);
@@ -431,6 +441,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     press_and_choose("wolfsbane for the way home", SDLK_i, {"Items", "wolfsbane", "Use"});
     walk("back to the lantern-keeper", 3, {{45, 11}, {30, 11}, {30, 30}, {28, 30}});
     face("up");
+    room_price_in_the_purse();
     enter("a second night at the crossroads", {"Yes", "Yes", "Yes"});
     walk_through("up the King's road to Emberwick", 3, {30, 56}, 2);
     walk("up through the town", 2, {{16, 4}, {12, 4}, {12, 13}, {16, 13}, {20, 13}, {20, 25}, {16, 25}});
@@ -450,7 +461,7 @@ TEST_F(DemoQuest, a_new_hero_plays_the_main_quest_by_the_keys_from_the_throne_ro
     expect_said("out through the great doors",
                 "Ah, Squire Aria! Her Majesty said you would come down. I am Oswin, the Lord Chamberlain.");
     expect_said("out through the great doors", "You gained a sealed letter!");
-    expect_said("the quests", "Chaos Rising (1 of 2)");
+    expect_said("the quests", "The Prince's Trail (2 of 2)");
     expect_said("down the great hall and out of the castle gate", "Entering the gatehouse");
     expect_said("saving", "Squire Aria's adventure has been saved.");
     expect_said("the save to load",

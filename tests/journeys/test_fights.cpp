@@ -199,13 +199,16 @@ TEST_P(Guards, a_companion_asleep_does_not_step_in_to_protect_the_one_it_guards)
     })
         .after(0.5)
         .chord(SDLK_LALT, SDLK_F4);
+    // A fight's menu that opens as the quit is pressed drops it, and asks again.
+    for (int i = 0; i < 3; ++i) keys->after(1.0).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(600), 0);
     const auto [from, to] = range_of("the guard set");
     ASSERT_NE(from, npos);
     std::size_t stepped_in = 0;
     for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].find(" steps in to protect ") != std::string::npos) ++stepped_in;
+        // The guard's own stepping in: the one it guards may guard the hero in its turn.
+        if (lines[i].find(guard + " steps in to protect ") != std::string::npos) ++stepped_in;
     if (asleep)
         EXPECT_EQ(stepped_in, 0u) << guard << " was asleep:\n" << text_of(from, lines.size());
     else

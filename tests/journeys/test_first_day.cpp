@@ -33,8 +33,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     keys->after(0.3).hold(SDLK_UP, 2.0);
     step_after("reading the journal", "Entering the great hall").after(0.5).press(SDLK_j);
     press_after("the quests", "Quest information (1 of 3)");
-    press_after("the prince's trail", "Chaos Rising (1 of 2)", SDLK_DOWN);
-    keys->after(0.3).press(SDLK_RETURN);
+    press_after("the prince's trail", "The Prince's Trail (2 of 2)");
     press_after("closing the journal", "Press any key to continue.", SDLK_SPACE);
     keys->after(0.5).press(SDLK_ESCAPE);
 
@@ -52,7 +51,7 @@ TEST_F(Journey, a_new_hero_leaves_the_throne_room_shops_rests_hires_and_saves_th
     keys->after(0.3).press(SDLK_RETURN);
     press_after("buying", "Buy (1 of 3)");
     press_after("choosing red potions", "A red potion, 10 gold. (1 of 9)");
-    step_after("saying how many", "How many a red potion would you like? You can afford up to 15.")
+    step_after("saying how many", "How many red potions would you like? You can afford up to 15.")
         .after(0.3)
         .type("2");
     keys->after(0.2).press(SDLK_RETURN);

@@ -449,3 +449,51 @@ TEST_F(LastPlaces, one_up_too_many_just_inside_a_place_does_not_walk_straight_ou
 
 }  // namespace
 }  // namespace journeys
+
+namespace journeys {
+namespace {
+
+// Through each way between two parts of a place: the step onto the way leaves neither part, and the
+// step on into the far part says both lines, what was left and what is entered.
+TEST_F(LastPlaces, the_step_through_a_way_between_parts_says_leaving_one_and_entering_the_other) {
+    new_game("aria");
+    // The ways a step can take: none with a thing standing in it (a guardian, fallen rock).
+    std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/content/world/assets/obstacles.json");
+    const Json obstacles = Json::parse(in);
+    std::vector<Gap> gaps;
+    for (const Gap& g : gaps_between_parts())
+        if (std::none_of(obstacles.begin(), obstacles.end(), [&](const Json& o) {
+                return o.value("world", -1) == g.map && o["coords"][0].get<int>() == g.at[0] &&
+                       o["coords"][1].get<int>() == g.at[1];
+            }))
+            gaps.push_back(g);
+    ASSERT_GE(gaps.size(), 3u);
+    for (const Gap& g : gaps) {
+        const std::string where = g.place + " " + std::to_string(g.at[0]) + ", " + std::to_string(g.at[1]);
+        place("before the way at " + where, g.map, g.stand[0], g.stand[1], g.facing, [this] {
+            if (!said_since("Throne room", npos)) return false;
+            for (std::size_t m = 0; m < world_list.size(); ++m) {
+                Json& info = *world_list[m].info;
+                info["monsters"] = info["night_monsters"] = Json::array();
+            }
+            return true;
+        });
+        keys->after(1.0).press(SDLK_UP);
+        step("onto the way at " + where).after(1.0).press(SDLK_UP);
+        step("through the way at " + where).after(1.0).press(SDLK_UP);
+        step("beyond the way at " + where).after(1.0).press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    for (const Gap& g : gaps) {
+        const std::string where = g.place + " " + std::to_string(g.at[0]) + ", " + std::to_string(g.at[1]);
+        EXPECT_EQ(said_in("onto the way at " + where, "Leaving "), std::vector<std::string>{}) << where;
+        EXPECT_EQ(said_in("onto the way at " + where, "Entering "), std::vector<std::string>{}) << where;
+        expect_said("through the way at " + where, "Leaving " + g.near);
+        expect_said("through the way at " + where, "Entering " + g.far);
+    }
+}
+
+}  // namespace
+}  // namespace journeys

@@ -98,11 +98,15 @@ TEST_F(SaidAndDone, a_diagonal_step_a_corner_refuses_names_the_corner_and_its_si
         const char* bump;
     };
     const Case cases[] = {
-        {{"north-west by the signpost", 2, 19, 1, "upleft"}, "the town signpost, on the corner to your left."},
+        {{"north-west by the signpost", 2, 19, 1, "upleft"},
+         "the town signpost, on the corner to your left; turn right to pass it."},
+        // Both tiles beside the step are closed: no turn passes the corner.
         {{"south-west by the signpost", 2, 19, 1, "downleft"}, "the town signpost, on the corner to your right."},
         // The old bridge or the ford is ahead, but the river beside it closes the corner.
-        {{"onto the bridge from the bank", 3, 29, 45, "downright"}, "the river Ember, on the corner to your right."},
-        {{"onto the ford from the bank", 3, 13, 45, "downleft"}, "the river Ember, on the corner to your left."},
+        {{"onto the bridge from the bank", 3, 29, 45, "downright"},
+         "the river Ember, on the corner to your right; turn left to pass it."},
+        {{"onto the ford from the bank", 3, 13, 45, "downleft"},
+         "the river Ember, on the corner to your left; turn right to pass it."},
     };
     new_game("aria");
     std::vector<Tile> stood;

@@ -46,7 +46,7 @@ TEST_F(NpcWorld, a_visit_to_the_demo_town_buys_sells_rests_hires_and_saves) {
     EXPECT_TRUE(heard("2 a red potions, eh? That will cost 20 gold coins.") ||
                 heard("2 red potions, eh? That will cost 20 gold coins."));
     EXPECT_TRUE(heard("You paid 20 gold."));
-    EXPECT_TRUE(heard("How many a red potion would you like? You can afford up to 20."));
+    EXPECT_TRUE(heard("How many red potions would you like? You can afford up to 20."));
     EXPECT_EQ(std::count(bag.items.begin(), bag.items.end(), "a red potion"), 2);
     EXPECT_TRUE(bag.weapons.empty());
     EXPECT_TRUE(heard("Come back and visit us at Emberwick any time!"));

@@ -1000,6 +1000,13 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             const double half_across = std::atan(std::tan(fovy / 2 * deg) * view_aspect(r)) / deg;
             const std::optional<Room> here = room_of(info, hx, hy);
             const bool eye_walled = room && room->wall_at(eye.x(), eye.y());
+            // Stepped aside, he stands off the picture's middle and nearer along the view than he is
+            // from the camera: he is framed as he stands along the view, or his head runs out of the
+            // picture's top.
+            const auto along_view = [&](const osg::Vec3d& E) {
+                const double fwd = osg::Vec3d(hx - E.x(), hy - E.y(), 0) * ahead;
+                return osg::Vec3d(E.x() + ahead.x() * fwd, E.y() + ahead.y() * fwd, 0);
+            };
             const auto sees_both = [&](const osg::Vec3d& E) {
                 if (hides_from(E)) return false;
                 if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM)))
@@ -1009,8 +1016,9 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 if (fwd < CHASE_HIDE ||
                     std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
                     return false;
-                if (!frames_hero(E, hx, hy, fovy)) return false;
-                const double tilt = framing_pitch(E, hx, hy, pitch, fovy);
+                const osg::Vec3d at = along_view(E);
+                if (!frames_hero(E, at.x(), at.y(), fovy)) return false;
+                const double tilt = framing_pitch(E, at.x(), at.y(), pitch, fovy);
                 const NearCut away = near_cut_for(r, info, E, view_vec(heading, tilt), hx, hy, tilt, fovy);
                 if (!away.clear) return false;
                 if (!here) return true;
@@ -1036,7 +1044,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             if (std::abs(c.side) > 1e-3) {
                 eye += across * c.side + ahead * c.fore;
                 if (c.fore > 1e-3) nearer = std::max(0.0, nearer.value_or(r.chase_d) - c.fore);
-                pitch = framing_pitch(eye, hx, hy, pitch, fovy);
+                const osg::Vec3d at = along_view(eye);
+                pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy);
                 near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
                 if (here)
                     if (const std::optional<double> kept =

@@ -165,18 +165,7 @@ const std::set<std::string>& cannot_hold() {
         "the mustering tent_27_22_right", "the mustering tent_27_22_upright", "the mustering tent_27_23_right",
         "the mustering tent_27_23_downright", "the mustering tent_27_23_left", "the mustering tent_29_22_left",
         "the mustering tent_29_22_upleft", "the mustering tent_29_23_left", "the mustering tent_29_23_right",
-        "the mustering tent_29_23_downleft",
-        // At the castle hall's ends, facing along the strip three tiles wide by its north wall, a
-        // side wall half a tile from him: from a place beyond the end wall the picture, where it
-        // meets that wall, reaches past the side wall; the few places slid off it look past the
-        // sconce at [0, 2] or [20, 2], which stands out 0.35 from the end wall, at him.
-        "Brandkeep Castle_1_1_right", "Brandkeep Castle_1_3_right", "Brandkeep Castle_19_1_left",
-        "Brandkeep Castle_19_3_left",
-        // Beside the Kettle's bar facing north, the hearth behind him and the west wall half a tile
-        // to his left: a place behind him in the room stands in the hearth or has what stands by
-        // the bar between, and from beyond the west wall the view, turned along it, meets that
-        // wall only past the room's far end.
-        "the Singing Kettle_3_20_up", "the Singing Kettle_3_20_upright"};
+        "the mustering tent_29_23_downleft"};
     return names;
 }
 

@@ -707,7 +707,7 @@ bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, doubl
                 if (side_of(wall, P) <= 0) continue;
                 if (between.at(P)) return false;
                 // What the walls hold out into the room, a window's frame and sill and what hangs
-                // there, stands between as it is drawn.
+                // there, stands between as it is drawn, on his own tile too.
                 if (between.r.cur)
                     for (const OnWall& w : between.r.cur->on_walls)
                         for (const std::optional<SolidBox>& b : {std::optional<SolidBox>(w.box), w.sill})

@@ -33,11 +33,16 @@ void counter(Builder& b, double w, double d, Builder&) {
     b.box("wood", -W / 2 - 0.03, W / 2 + 0.03, -D / 2 - 0.04, D / 2 + 0.04, 0.98, 1.06, jitter(b, OAK));
 }
 
-void bar(Builder& b, double w, double d, Builder& fl) {
-    counter(b, w, d, fl);
+// The bar's stools stand under its top, on its own floor: the floor before it is where one stands
+// at the bar, and a stool there would stand in him.
+void bar(Builder& b, double w, double d, Builder&) {
+    const double W = std::max(w, 0.8), D = std::max(d, 0.5);
+    constexpr double KNEES = 0.45;  // how far the top reaches out over the stools
+    b.box("wood", -W / 2, W / 2, -D / 2 + KNEES, D / 2 - 0.05, 0, 0.98, jitter(b, WALNUT));
+    b.box("wood", -W / 2 - 0.03, W / 2 + 0.03, -D / 2 - 0.04, D / 2 + 0.04, 0.98, 1.06, jitter(b, OAK));
     const int n = std::max(int(w), 1);
     for (int i = 0; i < n; ++i)
-        b.lathe("wood", -w / 2 + (i + 0.5) * w / n, -d / 2 - 0.4, 0,
+        b.lathe("wood", -w / 2 + (i + 0.5) * w / n, -D / 2 + 0.22, 0,
                 {{0.2, 0}, {0.04, 0.05}, {0.04, 0.6}, {0.2, 0.66}, {0.0, 0.7}}, jitter(b, MAHOGANY), {.segs = 10});
     b.box("wood", -w / 2, w / 2, d / 2 - 0.12, d / 2, 1.1, 1.14, OAK);
     const Colour bottle[3] = {{0.2, 0.4, 0.2}, {0.5, 0.25, 0.1}, {0.3, 0.1, 0.3}};

@@ -257,8 +257,9 @@ constexpr double CHASE_TURN_RATE = 4.0;
 // Half the hero's width: a line from the camera that clears a wall's corner by less than this shows
 // the corner over half of him.
 constexpr double HERO_HALF_WIDTH = 0.3;
-// The part of the hero the camera keeps in the picture: the top of his head and his knees.
-constexpr double HERO_TOP = 2.0, HERO_KNEES = 0.5;
+// The part of the hero the camera keeps in the picture: the top of his head and his knees; his
+// head is above his shoulders.
+constexpr double HERO_TOP = 2.0, HERO_KNEES = 0.5, HERO_SHOULDERS = 1.5;
 // The camera turns aside from straight behind by at most this, so the view still looks where the
 // hero faces and what is ahead of him is in the picture.
 constexpr double CHASE_TURN_MAX = 40.0;
@@ -444,7 +445,7 @@ struct Between {
     Tile own;  // the hero's own tile: a doorway he stands in is no wall before him
     std::vector<osg::BoundingBox> props;
     static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
-    static constexpr double HUNG = 0.35;    // how far a hanging stands out from its wall
+    static constexpr double HUNG_PAD = 0.05;  // kept round what hangs on the walls
 
     // What stands nearer the camera at `eye` than the hero is by `room` or less.
     Between(const Renderer3D& rr, const MapInfo& i, double hx, double hy, const osg::Vec3d& eye, double room = 3.0)
@@ -456,17 +457,15 @@ struct Between {
             props.push_back(osg::BoundingBox(at[0] - PERSON, at[1] - PERSON, 0, at[0] + PERSON, at[1] + PERSON, 2.1));
         };
         for (const auto& [name, rec] : r.followers) person(rec.pos);
-        // What hangs on the walls stands out into the room by its face: a sconce, a mirror.
-        if (r.g && r.g->hangings_of && r.cur_loc)
-            for (const auto& hung : r.g->hangings_of(r.cur_loc)) {
-                const double fx = hung->front[0] - hung->coords[0], fy = hung->front[1] - hung->coords[1];
-                const double cx = hung->coords[0] + fx * 0.5, cy = hung->coords[1] + fy * 0.5;
-                if (std::hypot(cx - eye.x(), cy - eye.y()) > reach) continue;
-                const double ax = fx != 0 ? 0 : 0.5, ay = fy != 0 ? 0 : 0.5;
-                const double x0 = std::min(cx, cx + fx * HUNG), x1 = std::max(cx, cx + fx * HUNG);
-                const double y0 = std::min(cy, cy + fy * HUNG), y1 = std::max(cy, cy + fy * HUNG);
-                props.push_back(osg::BoundingBox(x0 - ax, y0 - ay, 0.5, x1 + ax, y1 + ay, 3.0));
-            }
+        // What hangs on the walls stands out into the room as it is drawn: a sconce, a mirror, a
+        // window's frame and sill.
+        if (r.cur)
+            for (const OnWall& w : r.cur->on_walls)
+                for (const std::optional<SolidBox>& b : {std::optional<SolidBox>(w.box), w.sill}) {
+                    if (!b || std::hypot((b->x0 + b->x1) / 2 - eye.x(), (b->y0 + b->y1) / 2 - eye.y()) > reach) continue;
+                    props.push_back(osg::BoundingBox(b->x0 - HUNG_PAD, b->y0 - HUNG_PAD, b->z0 - HUNG_PAD,
+                                                     b->x1 + HUNG_PAD, b->y1 + HUNG_PAD, b->z1 + HUNG_PAD));
+                }
         for (const auto& [key, rec] : r.items) {
             if (rec.person.fig) person(rec.pos);
             if (rec.person.fig || rec.node.is_empty() || rec.node.is_hidden()) continue;
@@ -694,9 +693,11 @@ bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, doubl
     if (side.length2() < 1e-12) return false;
     side.normalize();
     constexpr double STEP = 0.05, BODY = 0.25, PAD = 0.05;
-    // The whole of him, his arms and what he holds with it, from his head to his feet.
+    // The whole of him, his arms and what he holds with it, from his head to his feet; above his
+    // shoulders he is only as wide as his head, and what hangs on the wall beside it is not before him.
     for (double z : {HERO_TOP - 0.05, 1.7, 1.45, 1.2, 0.95, 0.7, HERO_KNEES, 0.25})
         for (double across : {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5}) {
+            if (z > HERO_SHOULDERS && std::abs(across) > 0.5) continue;
             const osg::Vec3d Q = osg::Vec3d(hx, hy, z) + side * (across * HERO_HALF_WIDTH);
             if (std::abs(across) <= 1.0 && side_of(wall, Q) < BODY) return false;
             const osg::Vec3d to = Q - eye;
@@ -706,7 +707,7 @@ bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, doubl
                 if (side_of(wall, P) <= 0) continue;
                 if (between.at(P)) return false;
                 // What the walls hold out into the room, a window's frame and sill and what hangs
-                // there, stands between as it is drawn.
+                // there, stands between as it is drawn, on his own tile too.
                 if (between.r.cur)
                     for (const OnWall& w : between.r.cur->on_walls)
                         for (const std::optional<SolidBox>& b : {std::optional<SolidBox>(w.box), w.sill})
@@ -1000,6 +1001,13 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             const double half_across = std::atan(std::tan(fovy / 2 * deg) * view_aspect(r)) / deg;
             const std::optional<Room> here = room_of(info, hx, hy);
             const bool eye_walled = room && room->wall_at(eye.x(), eye.y());
+            // Stepped aside, he stands off the picture's middle and nearer along the view than he is
+            // from the camera: he is framed as he stands along the view, or his head runs out of the
+            // picture's top.
+            const auto along_view = [&](const osg::Vec3d& E) {
+                const double fwd = osg::Vec3d(hx - E.x(), hy - E.y(), 0) * ahead;
+                return osg::Vec3d(E.x() + ahead.x() * fwd, E.y() + ahead.y() * fwd, 0);
+            };
             const auto sees_both = [&](const osg::Vec3d& E) {
                 if (hides_from(E)) return false;
                 if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM)))
@@ -1009,8 +1017,9 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 if (fwd < CHASE_HIDE ||
                     std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
                     return false;
-                if (!frames_hero(E, hx, hy, fovy)) return false;
-                const double tilt = framing_pitch(E, hx, hy, pitch, fovy);
+                const osg::Vec3d at = along_view(E);
+                if (!frames_hero(E, at.x(), at.y(), fovy)) return false;
+                const double tilt = framing_pitch(E, at.x(), at.y(), pitch, fovy);
                 const NearCut away = near_cut_for(r, info, E, view_vec(heading, tilt), hx, hy, tilt, fovy);
                 if (!away.clear) return false;
                 if (!here) return true;
@@ -1036,7 +1045,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             if (std::abs(c.side) > 1e-3) {
                 eye += across * c.side + ahead * c.fore;
                 if (c.fore > 1e-3) nearer = std::max(0.0, nearer.value_or(r.chase_d) - c.fore);
-                pitch = framing_pitch(eye, hx, hy, pitch, fovy);
+                const osg::Vec3d at = along_view(eye);
+                pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy);
                 near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
                 if (here)
                     if (const std::optional<double> kept =

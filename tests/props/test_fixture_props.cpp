@@ -201,10 +201,14 @@ TEST_F(FixtureProps, bars_seat_a_stool_per_whole_tile_and_three_bottles_each) {
     for (const Case& c : {Case{3, {-1, 0, 1}}, Case{3.9, {-1.3, 0, 1.3}}, Case{0.5, {0}}, Case{0, {0}}}) {
         SCOPED_TRACE(c.w);
         auto [b, fl] = make("bar", c.w, 1, 2);
-        // Stools are the only "wood" lathes in front of the counter.
+        // The stools' seats are the only "wood" at their height, each under the bar's top, on the
+        // bar's own floor: the floor before it is where one stands at the bar.
         std::vector<double> seen;
         for (const auto& v : b.part("wood").verts)
-            if (std::abs(v.p[1] + 0.9f) < 1e-5 && std::abs(v.p[2] - 0.7f) < 1e-5) seen.push_back(v.p[0]);
+            if (std::abs(v.p[2] - 0.66f) < 1e-5 || std::abs(v.p[2] - 0.7f) < 1e-5) {
+                EXPECT_GE(v.p[1], -0.5f) << "a stool's seat reaches out before the bar";
+                if (std::abs(v.p[2] - 0.7f) < 1e-5) seen.push_back(v.p[0]);
+            }
         std::sort(seen.begin(), seen.end());
         seen.erase(std::unique(seen.begin(), seen.end(), [](double a, double b) { return std::abs(a - b) < 1e-5; }), seen.end());
         ASSERT_EQ(seen.size(), c.stools.size());

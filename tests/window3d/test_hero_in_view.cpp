@@ -140,11 +140,7 @@ std::vector<Spot> every_spot() {
 // The tile-facings where the camera cannot keep the hero whole to the sweep's bound: any other
 // that does not hold fails the sweep.
 const std::set<std::string>& hero_cannot_be_whole() {
-    static const std::set<std::string> names = {
-        // In the Kettle facing south with Marta a few paces ahead, the camera steps aside to show her
-        // past him; from there a stool of the bar stands before his shins, and 0.8999 of him is
-        // seen.
-        "the Singing Kettle_4_19_down"};
+    static const std::set<std::string> names = {};
     return names;
 }
 

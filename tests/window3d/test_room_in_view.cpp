@@ -165,18 +165,7 @@ const std::set<std::string>& cannot_hold() {
         "the mustering tent_27_22_right", "the mustering tent_27_22_upright", "the mustering tent_27_23_right",
         "the mustering tent_27_23_downright", "the mustering tent_27_23_left", "the mustering tent_29_22_left",
         "the mustering tent_29_22_upleft", "the mustering tent_29_23_left", "the mustering tent_29_23_right",
-        "the mustering tent_29_23_downleft",
-        // At the castle hall's ends, facing along the strip three tiles wide by its north wall, a
-        // side wall half a tile from him: from a place beyond the end wall the picture, where it
-        // meets that wall, reaches past the side wall; the few places slid off it look past the
-        // sconce at [0, 2] or [20, 2], which stands out 0.35 from the end wall, at him.
-        "Brandkeep Castle_1_1_right", "Brandkeep Castle_1_3_right", "Brandkeep Castle_19_1_left",
-        "Brandkeep Castle_19_3_left",
-        // Beside the Kettle's bar facing north, the hearth behind him and the west wall half a tile
-        // to his left: a place behind him in the room stands in the hearth or has what stands by
-        // the bar between, and from beyond the west wall the view, turned along it, meets that
-        // wall only past the room's far end.
-        "the Singing Kettle_3_20_up", "the Singing Kettle_3_20_upright"};
+        "the mustering tent_29_23_downleft"};
     return names;
 }
 
@@ -216,9 +205,10 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
 INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
 
 // Where a player saw the street, the palisade or the sky past a wall, as he came there by keys: in
-// Odo's north west corner facing north, set down there; and in the Kettle's north west corner,
-// walked into it facing west and turned south west and then south with Left, where the camera
-// settles from the turns rather than from being set down.
+// Odo's north west corner facing north, set down there; in the Kettle's north west corner, walked
+// into it facing west and turned south west and then south with Left, where the camera settles
+// from the turns rather than from being set down; beside the Kettle's bar turned north; and at the
+// castle hall's west end turned east along the strip by its wall.
 TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
     struct ByKeys {
         RoomSpot spot;                  // where he ends and the way he faces there
@@ -230,6 +220,12 @@ TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_onl
         {{"odos_north_west_facing_north", "Odo's Sundries", 2, 14, 19, "up"}, 14, 19, "up", {}},
         {{"kettle_north_west_turned_south", "the Singing Kettle", 2, 3, 22, "down"}, 5, 22, "left",
          {SDLK_UP, SDLK_UP, SDLK_LEFT, SDLK_LEFT}},
+        // Walked down the Kettle's west side to the bar, the hearth behind him, and turned north.
+        {{"kettle_beside_the_bar_turned_north", "the Singing Kettle", 2, 3, 20, "up"}, 3, 22, "down",
+         {SDLK_UP, SDLK_UP, SDLK_LEFT, SDLK_LEFT, SDLK_LEFT, SDLK_LEFT}},
+        // Walked to the castle hall's west end along its strip by the wall, and turned east along it.
+        {{"castle_hall_west_end_turned_east", "", 1, 1, 1, "right"}, 3, 1, "left",
+         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}},
     };
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);

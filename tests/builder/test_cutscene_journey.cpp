@@ -79,13 +79,12 @@ class CutsceneJourney : public builder_journey::Journey {
             return player.in_cutscene || (player.map == kTown && player.coords == Tile{kX, to_y});
         }).up(SDLK_UP);
     }
-    // The journal read by keys: J, "Quest information", the quest below the main one, its entry
-    // with the key its "Press any key" waits for, and out of the quests list.
+    // The journal read by keys: J, "Quest information", the quest the scene's update told of (the
+    // list opens on it), its entry with the key its "Press any key" waits for, and out of the list.
     void read_journal(const std::string& name) {
         step(name, [] { return scene_over(); }).after(0.5).press(SDLK_j);
         press_after("quest information", "What information would you like to see?");
-        step_after("the quest", "Select a quest").after(0.3).press(SDLK_DOWN);
-        in_menu(*keys, SDLK_RETURN);
+        step_after("the quest", "Select a quest").after(0.3).press(SDLK_RETURN);
         press_after("the entry read", "Press any key to continue.");
         in_menu(*keys, SDLK_ESCAPE);
     }

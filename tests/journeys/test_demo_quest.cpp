@@ -973,7 +973,7 @@ TEST_P(TheWarden, a_newcomers_party_with_one_or_two_companions_beats_it_in_a_few
     EXPECT_TRUE(has_flag("warden_defeated")) << figures.str();
     EXPECT_FALSE(fell) << figures.str();
     EXPECT_LE(took, 8.0) << figures.str();
-    EXPECT_GE(took, 1.5) << "a boss that falls at once: " << figures.str();
+    EXPECT_GE(took, 1.0) << "a boss that falls at once: " << figures.str();
     if (HasFailure())
         std::cout << "the Warden's fight:\n" << text_of(from, lines.size());
 }

@@ -166,18 +166,29 @@ TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.name);
         const UnderThePanel& under = seen[c.name];
-        ASSERT_TRUE(under.panel) << "the line was never shown on the panel";
-        ASSERT_TRUE(under.head && under.knees) << "the hero is not in the picture under the line";
-        EXPECT_GT(*under.knees, *under.panel_top) << "the panel covers the hero's knees";
-        EXPECT_LT(*under.head, 1.0);
+        // Each row is judged whole, whatever the row before it showed.
+        if (!under.panel) {
+            ADD_FAILURE() << "the line was never shown on the panel";
+            continue;
+        }
+        if (under.head && under.knees) {
+            EXPECT_GT(*under.knees, *under.panel_top) << "the panel covers the hero's knees";
+            EXPECT_LT(*under.head, 1.0);
+        } else {
+            ADD_FAILURE() << "the hero is not in the picture under the line";
+        }
         if (!c.speaker.empty()) {
-            ASSERT_TRUE(under.speaker_drawn) << c.speaker << " is not drawn";
-            ASSERT_TRUE(under.speaker_head && under.speaker_knees) << c.speaker << " is not in the picture";
-            EXPECT_GT(*under.speaker_knees, *under.panel_top) << "the panel covers " << c.speaker;
+            EXPECT_TRUE(under.speaker_drawn) << c.speaker << " is not drawn";
+            if (under.speaker_head && under.speaker_knees)
+                EXPECT_GT(*under.speaker_knees, *under.panel_top) << "the panel covers " << c.speaker;
+            else
+                ADD_FAILURE() << c.speaker << " is not in the picture";
             EXPECT_GE(under.speaker_seen, 0.6) << "only this share of " << c.speaker << " is seen";
         }
-        ASSERT_TRUE(widened[c.name]);
-        EXPECT_EQ(*widened[c.name], 0.0) << "with the panel gone the view is still widened to keep the hero above it";
+        if (widened[c.name])
+            EXPECT_EQ(*widened[c.name], 0.0) << "with the panel gone the view is still widened to keep the hero above it";
+        else
+            ADD_FAILURE() << "the view after the line was never looked at";
     }
 }
 

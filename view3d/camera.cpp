@@ -4,6 +4,7 @@
 #include <cmath>
 #include <osg/ComputeBoundsVisitor>
 #include <osg/StateSet>
+#include <osg/Vec2d>
 
 #include "core/game_context.h"
 #include "hero/hero.h"
@@ -425,16 +426,33 @@ double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, d
     return std::clamp(want, low, high);
 }
 
-// The pitch nearest `want` from which head and knees are both in the picture above the text panel
-// covering `share` of it from below, with the margin kept; none where they will not both fit.
-std::optional<double> pitch_above_panel(const osg::Vec3d& eye, double hx, double hy, double want, double fovy,
-                                        double share) {
-    const auto [top, knees] = hero_span(eye, hx, hy);
+// The pitch nearest `want` from which the heads and knees of those standing at `who` are all in
+// the picture above the text panel covering `share` of it from below, with the margin kept; none
+// where they will not all fit.
+std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector<osg::Vec2d>& who, double want,
+                                        double fovy, double share) {
     const double up = fovy / 2 - FRAME_MARGIN;
     const double down = std::atan((1 - 2 * share) * std::tan(fovy / 2 * deg)) / deg - FRAME_MARGIN;
-    const double low = top - up, high = knees + down;
+    double low = -90, high = 90;
+    for (const osg::Vec2d& at : who) {
+        const auto [top, knees] = hero_span(eye, at.x(), at.y());
+        low = std::max(low, top - up);
+        high = std::min(high, knees + down);
+    }
     if (low > high) return std::nullopt;
     return std::clamp(want, low, high);
+}
+
+// Whether the hero at (hx, hy), seen from `eye`, covers one standing at (x, y) behind him: across
+// the view they stand within his width and half theirs, and the middle of the one behind is not
+// seen over his head.
+bool hero_covers(const osg::Vec3d& eye, double hx, double hy, double x, double y) {
+    const double to_hero = std::hypot(hx - eye.x(), hy - eye.y()), to_them = std::hypot(x - eye.x(), y - eye.y());
+    const double a_hero = std::atan2(-(hx - eye.x()), hy - eye.y());
+    const double a_them = std::atan2(-(x - eye.x()), y - eye.y());
+    const double between = std::abs(std::remainder(a_them - a_hero, 2 * M_PI));
+    const double over = std::atan2(1.2 - eye.z(), to_them) - std::atan2(HERO_TOP - eye.z(), to_hero);
+    return between < std::atan2(HERO_HALF_WIDTH, to_hero) + 0.5 * std::atan2(HERO_HALF_WIDTH, to_them) && over < 0;
 }
 
 // What stands between the chase camera and the hero: the map's walls, doors, barriers and roofs, the
@@ -793,21 +811,12 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     // one that frames them both with nothing left between.
     const osg::Vec3d facing_way = view_vec(h, 0);
     const auto hides_from = [&](const osg::Vec3d& E) {
-        const double to_hero = std::hypot(hx - E.x(), hy - E.y());
         for (const auto& [key, rec] : r.items) {
             if (!rec.person.fig || rec.node.is_hidden()) continue;
             const double ax = rec.pos[0] - hx, ay = rec.pos[1] - hy, apart = std::hypot(ax, ay);
             if (apart < 0.5 || apart > AHEAD_PACES) continue;
             if ((ax * facing_way.x() + ay * facing_way.y()) / apart < std::cos(22.5 * deg)) continue;
-            const double to_them = std::hypot(rec.pos[0] - E.x(), rec.pos[1] - E.y());
-            const double a_hero = std::atan2(-(hx - E.x()), hy - E.y());
-            const double a_them = std::atan2(-(rec.pos[0] - E.x()), rec.pos[1] - E.y());
-            const double between = std::abs(std::remainder(a_them - a_hero, 2 * M_PI));
-            // Seen from high enough, his middle stands above the hero's head.
-            const double over = std::atan2(1.2 - E.z(), to_them) - std::atan2(HERO_TOP - E.z(), to_hero);
-            if (between < std::atan2(HERO_HALF_WIDTH, to_hero) + 0.5 * std::atan2(HERO_HALF_WIDTH, to_them) &&
-                over < 0)
-                return true;
+            if (hero_covers(E, hx, hy, rec.pos[0], rec.pos[1])) return true;
         }
         return false;
     };
@@ -1056,24 +1065,138 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 c.side = c.fore = 0;
             }
         }
-        // While the text panel is up the hero stands above it: where he would not fit there the view
-        // widens till he does.
+        // While the text panel is up the hero stands above it, and so does who says the line where
+        // he can be seen from the hero's tile: where they would not fit there the view widens till
+        // they do.
         if (const double share = panel_share(); share > 0.01) {
             // Wider, the near plane spreads further: in a room it still keeps to the room, or the
             // view stays as it is.
             const std::optional<Room> here = room_of(info, hx, hy);
+            const double aspect = view_aspect(r);
+            std::vector<osg::Vec2d> who{{hx, hy}};
+            std::string speaker;
+            if (window::dialogue_box_name)
+                for (const auto& [key, rec] : r.items) {
+                    if (!rec.person.fig || rec.node.is_hidden() || !rec.item || rec.item->name != *window::dialogue_box_name)
+                        continue;
+                    const osg::Vec2d at(rec.pos[0], rec.pos[1]), from(hx, hy);
+                    const double apart = (at - from).length();
+                    bool seen = room && apart > 0.5;
+                    for (double u = 0.5; seen && u < apart - 0.5; u += CHASE_STEP / 2) {
+                        const osg::Vec2d P = from + (at - from) * (u / apart);
+                        seen = !room->wall_at(P.x(), P.y());
+                    }
+                    if (seen) {
+                        who.push_back(at);
+                        speaker = rec.item->name;
+                    }
+                    break;
+                }
+            // Who speaks is across the picture from `E` looking along `hd`, the hero covering none
+            // of them, and so is the hero where `hero_too` (a view not turned to him).
+            const auto sees_all = [&](const osg::Vec3d& E, double hd, double wide, bool hero_too) {
+                if (hero_too && !across_frames_hero(E, hd, hx, hy, wide, aspect)) return false;
+                for (std::size_t i = 1; i < who.size(); ++i)
+                    if (!across_frames_hero(E, hd, who[i].x(), who[i].y(), wide, aspect) ||
+                        hero_covers(E, hx, hy, who[i].x(), who[i].y()))
+                        return false;
+                return true;
+            };
+            bool above = false;
             for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 2.0) {
-                const std::optional<double> tilt = pitch_above_panel(eye, hx, hy, pitch, wide, share);
-                if (!tilt) continue;
+                const std::optional<double> tilt = pitch_above_panel(eye, who, pitch, wide, share);
+                if (!tilt || !sees_all(eye, heading, wide, false)) continue;
                 const NearCut there = near_cut_for(r, info, eye, view_vec(heading, *tilt), hx, hy, *tilt, wide);
-                if (here && !(r.near_wall ? wall_in_room(*here, eye, heading, *tilt, *r.near_wall, wide, view_aspect(r))
-                                          : near_in_room(*here, eye, heading, *tilt, there.near, wide, view_aspect(r))))
+                if (here && !(r.near_wall ? wall_in_room(*here, eye, heading, *tilt, *r.near_wall, wide, aspect)
+                                          : near_in_room(*here, eye, heading, *tilt, there.near, wide, aspect)))
                     continue;
                 pitch = *tilt;
                 near = there;
                 fovy = wide;
+                above = true;
                 break;
             }
+            // Where the view from behind cannot keep them above the panel (his back close to a wall,
+            // who speaks behind him), the camera takes a place further round him, turned as far as
+            // it must, from which it can, the picture still in the room and nothing between: the
+            // least turned, the furthest back. A tilt the player asks for keeps the view behind.
+            const Tile own = tile_at(hx, hy);
+            const std::string key = std::to_string(window::dialogue_box_rect->y) + "|" + speaker + "|" +
+                                    std::to_string(own.x) + "," + std::to_string(own.y) + "|" +
+                                    std::to_string(std::lround(h / 5.0)) + "|" +
+                                    std::to_string(reinterpret_cast<std::uintptr_t>(r.cur_loc));
+            if (above || r.pitch != 0.0) {
+                c.panel.reset();
+            } else {
+                if (!c.panel || c.panel->key != key) {
+                    c.panel = ChaseState::PanelShot{key};
+                    const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+                    const auto toward = [&](const osg::Vec3d& E, const osg::Vec2d& at) {
+                        return std::atan2(-(at.x() - E.x()), at.y() - E.y()) / deg;
+                    };
+                    const double base = who.size() > 1 ? toward(osg::Vec3d(hx, hy, 0), who[1]) : h;
+                    bool found = false;
+                    for (double turn : {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0, 150.0,
+                                        -150.0, 180.0})
+                        for (double far : {5.2, 4.4, 3.6, 2.8, 2.2})
+                            for (double z : {CUT_EYE, 2.0, 2.7}) {
+                                if (found || z > top - 0.05) continue;
+                                const osg::Vec3d back = view_vec(base + turn, 0);
+                                const osg::Vec3d E(hx - back.x() * far, hy - back.y() * far, z);
+                                // Looking at the hero, or between him and who speaks.
+                                double mid = toward(E, who[0]);
+                                if (who.size() > 1) mid += std::remainder(toward(E, who[1]) - mid, 360.0) / 2;
+                                for (double aim : {0.0, 10.0, -10.0}) {
+                                    if (found) break;
+                                    const double hd = mid + aim;
+                                    for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 4.0) {
+                                        const std::optional<double> tilt = pitch_above_panel(E, who, p, wide, share);
+                                        if (!tilt || !sees_all(E, hd, wide, true)) continue;
+                                        // The narrowest view that keeps them above the panel, in the room.
+                                        const NearCut away =
+                                            near_cut_for(between, E, view_vec(hd, *tilt), hx, hy, *tilt, wide);
+                                        std::optional<double> n;
+                                        if (away.clear)
+                                            n = here ? room_near(*here, E, hd, *tilt, away.near, wide, aspect)
+                                                     : std::optional<double>(away.near);
+                                        if (n && *n < away.near - 1e-9) n.reset();
+                                        std::optional<osg::Vec4d> wall;
+                                        if (!n && here)
+                                            for (const osg::Vec4d& face : faces_between(E, hx, hy))
+                                                if (wall_in_room(*here, E, hd, *tilt, face, wide, aspect) &&
+                                                    wall_clears(between, E, hx, hy, face)) {
+                                                    wall = face;
+                                                    break;
+                                                }
+                                        if (n || wall) {
+                                            c.panel->eye = E;
+                                            c.panel->heading = hd;
+                                            c.panel->pitch = *tilt;
+                                            c.panel->fovy = wide;
+                                            c.panel->near = wall ? NEAR_PLANE : *n;
+                                            c.panel->wall = wall;
+                                            c.panel->back = std::hypot(hx - E.x(), hy - E.y());
+                                            found = true;
+                                        }
+                                        break;
+                                    }
+                                }
+                            }
+                    if (!found) c.panel->fovy = 0;
+                }
+                if (c.panel->fovy > 0) {
+                    eye = c.panel->eye;
+                    heading = c.panel->heading;
+                    pitch = c.panel->pitch;
+                    fovy = c.panel->fovy;
+                    near.near = c.panel->near;
+                    near.clear = true;
+                    r.near_wall = c.panel->wall;
+                    nearer = c.panel->back;
+                }
+            }
+        } else {
+            c.panel.reset();
         }
         if (r.pitch > 0.0 && room) {
             // Tilted up, a camera beyond the wall at his back (in the shop behind him in the street)

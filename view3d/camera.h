@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <osg/Texture2D>
+#include <osg/Vec4d>
 #include <string>
 
 #include "base/json.h"
@@ -86,6 +87,15 @@ struct ChaseState {
     double side = 0, fore = 0;
     const void* loc = nullptr;
     double hx = 0, hy = 0;
+    // The place taken while the text panel shows a line that the view from behind cannot keep him
+    // (and who says it) above: kept while the same panel shows with him on the same tile.
+    struct PanelShot {
+        std::string key;
+        osg::Vec3d eye;
+        double heading = 0, pitch = 0, fovy = 0, near = 0, back = 0;
+        std::optional<osg::Vec4d> wall;
+    };
+    std::optional<PanelShot> panel;
 };
 
 // Everything of the renderer that these parts own.

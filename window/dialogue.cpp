@@ -143,6 +143,7 @@ void render_text(const std::string& text, const std::optional<std::string>& name
     }
     screen::present();
     dialogue_box_rect = d.update;
+    dialogue_box_name = has_name(name) ? name : std::nullopt;
 }
 
 void clear_dialogue_box() {
@@ -151,12 +152,14 @@ void clear_dialogue_box() {
     // A frame closed on the way out after the window has gone has nothing left to clear.
     if (!win) {
         dialogue_box_rect.reset();
+        dialogue_box_name.reset();
         return;
     }
     SDL_Color c = use_3d ? SDL_Color{0, 0, 0, 0} : dialogue_box_bg;
     raster::fill(win, c, &*dialogue_box_rect);
     screen::present();
     dialogue_box_rect.reset();
+    dialogue_box_name.reset();
 }
 
 }  // namespace window

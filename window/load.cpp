@@ -35,6 +35,7 @@ raster::Surface game_icon;
 PyValue tts = default_tts();
 bool renderize = true;
 std::optional<SDL_Rect> dialogue_box_rect;
+std::optional<std::string> dialogue_box_name;
 SDL_Color dialogue_box_bg = color_mirthwick;
 int menu_mode_depth = 0;
 gravindor::hook_slots::Hook<std::optional<SDL_Rect>(int, int)> combat_area_provider;
@@ -221,6 +222,7 @@ namespace {
 void dialogue_and_menus_as_at_start() {
     renderize = true;
     dialogue_box_rect.reset();
+    dialogue_box_name.reset();
     dialogue_box_bg = color_mirthwick;
     menu_mode_depth = 0;
     combat_area_provider = nullptr;
@@ -286,7 +288,7 @@ namespace window {
 namespace {
 const state_record::Register window_load_process_state = GRAVINDOR_STATE(
     "window::", Lasts::process, Stage::window, reset_window_module, game_window_size, windowed_size, use_3d,
-    fullscreen_active, game_icon, tts, renderize, dialogue_box_rect, dialogue_box_bg, menu_mode_depth,
+    fullscreen_active, game_icon, tts, renderize, dialogue_box_rect, dialogue_box_name, dialogue_box_bg, menu_mode_depth,
     combat_area_provider, fight_transition);
 const state_record::Register window_load_hidden_state = GRAVINDOR_STATE(
     "window::(anonymous namespace)::", Lasts::process, Stage::window, reset_window_module, lock_socket);

@@ -47,6 +47,7 @@ extern raster::Surface game_icon;  // window icon and splash picture
 extern PyValue tts;
 extern bool renderize;  // window::talk also shows its line in the dialogue box
 extern std::optional<SDL_Rect> dialogue_box_rect;
+extern std::optional<std::string> dialogue_box_name;  // who says the line in the box, by its tag
 extern SDL_Color dialogue_box_bg;
 extern int menu_mode_depth;
 // Gives the combat screen's dialogue area for a window of (w, h) while a battle is on.

@@ -1,7 +1,8 @@
 // Nothing between the hero and the eye, in a game played by keys in the default window (1280 by
 // 720) with the demo world's people in their places: while the text panel shows a line (the
-// queen's reminder at the great doors to empty the chests first) the hero stands above it, head to
-// knees, and once it is said and the panel gone the view no longer makes room for it; and whom X
+// queen's reminder at the great doors to empty the chests first, X's readout in Odo's shop) the
+// hero and who speaks it stand above it, head to knees, and once it is said and the panel gone the
+// view no longer makes room for it; and whom X
 // tells a few paces straight ahead (the queen at her throne, Odo behind his counter) is seen past
 // the hero, not hidden behind his back. The views are written to build/pictures/nothing_between_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='NothingBetween.*'
@@ -67,62 +68,128 @@ class NothingBetween : public JourneyInWindow<1280, 720> {
   protected:
 };
 
-// What one view showed of the hero and the text panel over it.
+// What one view showed of the hero, of who speaks and of the text panel over them.
 struct UnderThePanel {
     bool panel = false;
     std::optional<double> head, knees, panel_top;
+    bool speaker_drawn = false;
+    std::optional<double> speaker_head, speaker_knees;
+    double speaker_seen = 0;
 };
 
-TEST_F(NothingBetween, at_the_great_doors_the_hero_stands_above_the_text_panel_showing_the_queens_reminder) {
+// Where a line is shown on the text panel, the hero and who speaks it stand above the panel while
+// it shows: the queen's reminder at the great doors to empty the chests first, said from her throne
+// behind him, and X's readout in Odo's shop with the hero's back to its door. Once the line is said
+// and the panel gone, the view no longer makes room for it.
+TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks_it_stand_above_it) {
+    struct Shown {
+        std::string name;
+        int map, x, y;
+        std::string facing;
+        SDL_Keycode key;
+        double hold;  // seconds the key is held; a press where 0
+        std::string line;     // part of the line the panel shows
+        SDL_Keycode on;       // the key that goes on from it
+        SDL_Keycode done;     // and the key that ends what the line began, once it is all said
+        std::string speaker;  // who says it, drawn on the map; none for the game's own words
+    };
+    static const std::vector<Shown> cases = {
+        {"reminder", 0, 5, 2, "down", SDLK_UP, 2.0, "You should empty all the chests", SDLK_SPACE,
+         SDLK_UNKNOWN, "Queen Elowen"},
+        {"odos_readout", 2, 16, 15, "up", SDLK_x, 0.0, "straight ahead.", SDLK_ESCAPE, SDLK_UNKNOWN,
+         ""},
+    };
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-    // At the great doors with the chests still full: the queen's reminder is shown on the panel.
-    // The view is looked at while the panel shows it, as it is being said: once it is said, the
-    // map's next frame wipes the panel away.
-    UnderThePanel reminder;
-    auto from = std::make_shared<std::size_t>(npos);
-    idlehooks::add_idle_hook(this, [this, &reminder, from] {
-        if (reminder.panel || *from == npos || !view3d::engine || !view3d::engine->renderer) return;
-        if (!window::dialogue_box_rect || view3d::overlay_blank) return;
-        bool said = false;
-        for (std::size_t i = *from; i < lines.size(); ++i)
-            said = said || lines[i].find("You should empty all the chests") != std::string::npos;
-        if (!said) return;
-        // The view's next frame, as the game draws it while the line is said.
-        view3d::Renderer3D& r = *view3d::engine->renderer;
-        view3d::ViewState& s = view3d::view_state(r);
-        r.update(game_clock::now());
-        const std::shared_ptr<SDL_Surface> picture = view3d::engine->grab_frame();
-        save(picture, "reminder");
-        reminder.panel = true;
-        reminder.panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / picture->h;
-        if (s.hero && !s.hero->fig->root.is_hidden()) {
-            reminder.head = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 1.97});
-            reminder.knees = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 0.5});
-        }
-    });
-    place("before the great doors", 0, 5, 2, "down", [this, from] {
-        *from = lines.size();
-        return true;
-    });
-    keys->after(1.0).hold(SDLK_UP, 2.0);
-    step("the reminder on the panel", [&reminder] { return reminder.panel; }).press(SDLK_SPACE);
-    // Once it is said and the panel gone, the view no longer makes room for it.
-    std::optional<double> widened;
-    step("the reminder said", [] { return view3d::overlay_blank; }).after(1.0).press(SDLK_UNKNOWN);
-    step("the view after the reminder", [&widened] {
-        widened = view3d::engine->renderer->wide_fovy;
-        return true;
-    }).press(SDLK_UNKNOWN);
+    std::map<std::string, UnderThePanel> seen;
+    std::map<std::string, std::optional<double>> widened;
+    for (const Shown& c : cases) {
+        // The view is looked at while the panel shows the line, as it is being said: once it is
+        // said, the map's next frame wipes the panel away.
+        UnderThePanel& under = seen[c.name];
+        auto from = std::make_shared<std::size_t>(npos);
+        // Looked at from the game's idle moments (while a line is being said) and from its reading
+        // of keys (a readout waits for one with its last line still on the panel).
+        const auto look = [this, &under, from, c] {
+            if (under.panel || *from == npos || !view3d::engine || !view3d::engine->renderer) return;
+            if (!window::dialogue_box_rect || view3d::overlay_blank) return;
+            bool said = false;
+            for (std::size_t i = *from; i < lines.size(); ++i)
+                said = said || lines[i].find(c.line) != std::string::npos;
+            if (!said) return;
+            // The view's next frame, as the game draws it while the line is said.
+            view3d::Renderer3D& r = *view3d::engine->renderer;
+            view3d::ViewState& s = view3d::view_state(r);
+            r.update(game_clock::now());
+            const std::shared_ptr<SDL_Surface> picture = view3d::engine->grab_frame();
+            save(picture, c.name);
+            under.panel = true;
+            under.panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / picture->h;
+            if (s.hero && !s.hero->fig->root.is_hidden()) {
+                under.head = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 1.97});
+                under.knees = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 0.5});
+            }
+            for (auto& [key, rec] : r.items)
+                if (!c.speaker.empty() && rec.person.fig && rec.item && rec.item->name == c.speaker &&
+                    !rec.node.is_hidden()) {
+                    under.speaker_drawn = true;
+                    under.speaker_head = height_in_the_picture(r, {rec.pos[0], rec.pos[1], 1.9});
+                    under.speaker_knees = height_in_the_picture(r, {rec.pos[0], rec.pos[1], 0.5});
+                    under.speaker_seen = share_seen(rec.node.osg());
+                }
+        };
+        idlehooks::add_idle_hook(&under, look);
+        place("before the " + c.name, c.map, c.x, c.y, c.facing, [this, from] {
+            *from = lines.size();
+            return true;
+        });
+        if (c.hold > 0)
+            keys->after(1.0).hold(c.key, c.hold);
+        else
+            keys->after(1.5).press(c.key);
+        step("the " + c.name + " on the panel", [&under, look] {
+            look();
+            return under.panel;
+        }).press(c.on);
+        step("the " + c.name + " said", [this] {
+            return view3d::overlay_blank || (!lines.empty() && lines.back() == "Press any key to continue.");
+        }).after(0.5).press(c.done);
+        step("the " + c.name + " gone", [] { return view3d::overlay_blank; }).after(1.0).press(SDLK_UNKNOWN);
+        step("the view after the " + c.name, [&widened, c] {
+            widened[c.name] = view3d::engine->renderer->wide_fovy;
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
-    EXPECT_EQ(play(120), 0);
+    EXPECT_EQ(play(180), 0);
 
-    ASSERT_TRUE(reminder.panel) << "the reminder was never shown on the panel";
-    ASSERT_TRUE(reminder.head && reminder.knees) << "the hero is not in the picture under the reminder";
-    EXPECT_GT(*reminder.knees, *reminder.panel_top) << "the panel covers the hero's knees";
-    EXPECT_LT(*reminder.head, 1.0);
-    ASSERT_TRUE(widened);
-    EXPECT_EQ(*widened, 0.0) << "with the panel gone the view is still widened to keep the hero above it";
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnderThePanel& under = seen[c.name];
+        // Each row is judged whole, whatever the row before it showed.
+        if (!under.panel) {
+            ADD_FAILURE() << "the line was never shown on the panel";
+            continue;
+        }
+        if (under.head && under.knees) {
+            EXPECT_GT(*under.knees, *under.panel_top) << "the panel covers the hero's knees";
+            EXPECT_LT(*under.head, 1.0);
+        } else {
+            ADD_FAILURE() << "the hero is not in the picture under the line";
+        }
+        if (!c.speaker.empty()) {
+            EXPECT_TRUE(under.speaker_drawn) << c.speaker << " is not drawn";
+            if (under.speaker_head && under.speaker_knees)
+                EXPECT_GT(*under.speaker_knees, *under.panel_top) << "the panel covers " << c.speaker;
+            else
+                ADD_FAILURE() << c.speaker << " is not in the picture";
+            EXPECT_GE(under.speaker_seen, 0.6) << "only this share of " << c.speaker << " is seen";
+        }
+        if (widened[c.name])
+            EXPECT_EQ(*widened[c.name], 0.0) << "with the panel gone the view is still widened to keep the hero above it";
+        else
+            ADD_FAILURE() << "the view after the line was never looked at";
+    }
 }
 
 // Where players met someone X tells a few paces straight ahead, he is seen past the hero, not

@@ -197,8 +197,9 @@ int is_cursed(const fighter& f);
 double combat_agility(const fighter& f);
 double combat_attack_power(const fighter& f);
 double combat_defense(const fighter& f);
-// "fail", "critical", "hit" or "miss"; plays the critical or miss cue itself and praises a critical
-// of the hero's side.
+// "fail" (a 1), "critical" (a 20), else "hit" or "miss" against a threshold from 2 to 18 set by the
+// difference of the agilities. A critical plays its sound and, for a blow of the hero's side (`praised`),
+// says "Excellent move!"; a miss or a fail plays one of the two miss sounds.
 std::string hit_or_miss(double attacker_agi, double defender_agi, bool praised = true);
 void miss_crit_or_fail(const fighter& who, const fighter& target, const std::string& what);
 int roll_damage_range(double min_val, double max_val);

@@ -34,10 +34,7 @@ int roll_damage_range(double min_val, double max_val);
 double do_roll(int num, int sides, std::optional<double> modifier = std::nullopt,
                const std::optional<std::string>& adv_dis = std::nullopt);
 
-// "fail" (a 1), "critical" (a 20), else "hit" or "miss" against a threshold from 2 to 18 set by the
-// difference of the agilities. A critical plays its sound and, for a blow of the hero's side (`praised`),
-// says "Excellent move!"; a miss or a fail plays one of the two miss sounds.
-std::string hit_or_miss(double attacker_agi, double defender_agi, bool praised);
+// The hit roll, `hit_or_miss`, is declared with the fighters' share of the module (combat/combatant.h).
 // One line for "miss", "fail" or "critical" ("%n" the attacker's name, "%p" the target's); nothing
 // for "hit".
 void miss_crit_or_fail(const fighter& who, const fighter& target, const std::string& what);

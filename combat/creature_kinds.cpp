@@ -15,6 +15,8 @@ std::optional<std::string> base_type(std::string_view name) {
         return n;
     for (std::string_view key : BASE_TYPES)
         if (n.find(key) != std::string::npos) return std::string(key);
+    for (const auto& [word, type] : BASE_TYPE_WORDS)
+        if (n.find(word) != std::string::npos) return std::string(type);
     for (auto it = avatar::CREATURE_LOOKS.begin(); it != avatar::CREATURE_LOOKS.end(); ++it)
         if (n.find(it.key()) != std::string::npos) return it.key();
     return std::nullopt;

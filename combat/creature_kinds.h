@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace creatures {
 
@@ -17,11 +18,17 @@ inline constexpr std::array<std::string_view, 15> BASE_TYPES = {
     "wolf",  "rat",   "bat",      "bird",   "plant",  "mushroom", "eyeball",
 };
 
+// Other words a monster's name may use for a base type, tried after BASE_TYPES: a slime is a jelly.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 1> BASE_TYPE_WORDS = {{
+    {"slime", "jelly"},
+}};
+
 // The base type the default creature is built as.
 inline constexpr std::string_view DEFAULT_BASE = "jelly";
 
 // The base type a monster's name holds (lower-cased, trimmed; an exact key, else the first key in
-// table order found inside it: BASE_TYPES, then avatar::CREATURE_LOOKS), or nothing.
+// table order found inside it: BASE_TYPES, then BASE_TYPE_WORDS, then avatar::CREATURE_LOOKS), or
+// nothing.
 std::optional<std::string> base_type(std::string_view name);
 
 // What a monster looks like, the one answer for the fight, the contact sheet and the portraits: the

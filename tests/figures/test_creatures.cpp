@@ -120,9 +120,9 @@ TEST(CreaturePerson, wears_its_look_sized_by_the_scale_and_stands_a_little_under
     EXPECT_THROW(creatures::Person("wolf"), std::out_of_range);
 }
 
-// Every monster of the demo world shows as something: the creature of the base type its name or its
-// family holds, a person in its monster look, or the default creature; the last two say so in the
-// errors log.
+// Every monster of the demo world shows as itself: the creature of the base type its name or its
+// family holds (a slime is a jelly), or a person in its monster look, which says so in the errors
+// log; none is left to the default creature.
 TEST(CreatureFactory, every_demo_monster_builds_and_a_name_without_a_base_type_is_logged) {
     std::ifstream in(std::filesystem::path(GRAVINDOR_SOURCE_DIR) / "content/world/assets/monsters.json");
     ASSERT_TRUE(in);
@@ -152,6 +152,7 @@ TEST(CreatureFactory, every_demo_monster_builds_and_a_name_without_a_base_type_i
             EXPECT_EQ(got, it->second) << name;
             EXPECT_GT(c.height(), 0.5) << name;
             EXPECT_EQ(known ? 0 : 1, std::count(log.begin(), log.end(), '\n')) << name << ": " << log;
+            EXPECT_EQ(log.find("shown as the default creature"), std::string::npos) << name << ": " << log;
             ++seen;
         }
     }

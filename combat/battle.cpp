@@ -223,6 +223,9 @@ void battle(const std::vector<Json>& enemies) {
     if (!written_back) write_back_party();
     player.moving = false;
     player.stopped = 0;
+    // A sleep is the fight's: the hero put to sleep on its last turn wakes as it ends, and the next
+    // fight does not open on a sleeper.
+    player.sleeping = 0;
     player.allies.clear();
 }
 

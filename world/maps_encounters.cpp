@@ -63,7 +63,12 @@ std::optional<bool> grid_map::battle_calc() {
         threshold = std::max(0.0, threshold - CALM_ENCOUNTER_REDUCTION);
     if (static_cast<double>(rng::randint(0, 99)) >= threshold) return false;
 
-    const int group = roll_group_size();
+    // A place may hold its groups to a size of its own (a crypt's narrow halls); the roll is made
+    // all the same.
+    int group = roll_group_size();
+    if (auto most = tables::pick_encounter("most_in_a_group", is_night(), encounter_zone(), &encounter_base());
+        most && most->value.is_number())
+        group = std::clamp(most->value.get<int>(), 1, group);
     std::vector<Json> enemies;
     for (int i = 0; i < group; ++i)
         enemies.push_back(*tables::monsters_by_id.at(roaming[rng::below(roaming.size())]));

@@ -253,7 +253,7 @@ const std::vector<QuestStep>& quest_steps() {
         {"the Thornwood's edge", 3, {5, 28}, "down", 23, 1, 2},
         {"Glimmerdeep", 5, {7, 5}, "right", 23, 1, 2},
         {"the Ashen hills", 3, {34, 17}, "down", 47, 2, 2},
-        {"the Hollowmere barrow", 4, {12, 5}, "right", 47, 2, 2},
+        {"the Hollowmere barrow", 4, {12, 5}, "right", 47, 1, 1},
     };
     return steps;
 }

@@ -79,7 +79,7 @@ TEST(CreatureBaseType, finds_the_exact_key_else_the_first_key_in_table_order_ins
         {"hero", "hero"},
         {"Cave Bat", "bat"},
         {"Wailing Ghost", "ghost"},
-        {"Green Slime", std::nullopt},
+        {"Green Slime", "jelly"},  // a word for a base type, after the keys
     };
     for (const auto& [name, want] : cases) EXPECT_EQ(creatures::base_type(name), want) << '"' << name << '"';
 }

@@ -1,11 +1,13 @@
 // Lines that fit who says them and where: every person of the demo world greets with lines of its
-// own or of its kind, never the townsfolk's cheerful catch-all nor the queen's; and map mode names
-// a gap in a wall (the bridge over the river, a doorway, a way between two parts of a place) for
-// what stands there, as the steps through it do, never as the wall it is cut through.
+// own or of its kind, never the townsfolk's cheerful catch-all nor the queen's; map mode names a
+// gap in a wall (the bridge over the river, a doorway, a way between two parts of a place) for
+// what stands there, as the steps through it do, never as the wall it is cut through; and X on the
+// idle readout's last line is not left with only its closing prompt.
 #include <algorithm>
 #include <fstream>
 #include <set>
 
+#include "base/game_clock.h"
 #include "hero/hero_detail.h"
 #include "npcs/greetings.h"
 #include "npcs/npc.h"
@@ -65,14 +67,14 @@ TEST_F(FittingLines, every_person_greets_with_its_own_lines_or_its_kinds_and_non
 
 // A tile the steps go through in a wall of a map: a hole the map leaves in a wall, or a way
 // between two parts of the place, read from the world's maps as the designer wrote them.
-struct Gap {
+struct WallGap {
     int map;
     std::string place;
     Tile at;
 };
 
-std::vector<Gap> gaps_in_walls() {
-    std::vector<Gap> out;
+std::vector<WallGap> gaps_in_walls() {
+    std::vector<WallGap> out;
     std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/content/world/assets/worlds.json");
     const Json maps = Json::parse(in);
     for (std::size_t m = 0; m < maps.size(); ++m) {
@@ -122,13 +124,13 @@ std::vector<Gap> gaps_in_walls() {
 }
 
 TEST_F(FittingLines, map_mode_names_a_gap_in_a_wall_for_what_stands_there_and_never_as_the_wall) {
-    const std::vector<Gap> gaps = gaps_in_walls();
+    const std::vector<WallGap> gaps = gaps_in_walls();
     ASSERT_GE(gaps.size(), 10u);
 
     new_game("aria");
     // The hero on each gap with the place's map, the cursor a cell west and back again.
     for (std::size_t i = 0; i < gaps.size(); ++i) {
-        const Gap& g = gaps[i];
+        const WallGap& g = gaps[i];
         const std::string at = "gap " + std::to_string(i);
         place(at, g.map, g.at[0], g.at[1], "up", [this, g] {
             if (!said_since("Throne room", npos)) return false;
@@ -152,7 +154,7 @@ TEST_F(FittingLines, map_mode_names_a_gap_in_a_wall_for_what_stands_there_and_ne
 
     EXPECT_EQ(play(), 0);
     for (std::size_t i = 0; i < gaps.size(); ++i) {
-        const Gap& g = gaps[i];
+        const WallGap& g = gaps[i];
         const grid_map& loc = world_list[static_cast<std::size_t>(g.map)];
         const std::string at = "gap " + std::to_string(i);
         const std::size_t from = range_of(at + ", back on it").first, to = range_of(at + ", closing").second;
@@ -176,6 +178,33 @@ TEST_F(FittingLines, map_mode_names_a_gap_in_a_wall_for_what_stands_there_and_ne
             EXPECT_TRUE(said == *part || said == narrator_case(*part))
                 << where << " is called \"" << said << "\", not " << *part << "\n" << text_of(from, to);
     }
+}
+
+// Out of Glimmerdeep as a player walks out by ear, each key once the reader has read what came
+// before it: the hero stands still, the idle readout begins, and X is pressed while the reader is
+// on its last line. The readout X asks for says the place again, not only its closing prompt.
+TEST_F(FittingLines, x_on_the_last_line_of_the_idle_readout_says_the_readout_again) {
+    new_game("aria");
+    place("by the way out", 5, 12, 1, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        window::reader_pace = window::kReaderCharactersPerSecond;
+        return true;
+    });
+    step("stepping out", [] { return window::speech_said(); }).after(0.5).press(SDLK_UP);
+    const std::string last = "The mouth of Glimmerdeep is 1 pace to your right.";
+    step("the idle readout", [this, last] {
+        if (!heard_since_last("Location: The Vale of Gravindor.") || !heard_since_last(last)) return false;
+        // The reader is on the last line: less of the readout is left to read than that line.
+        const double left = window::reader_reads_until() - game_clock::now();
+        return left > 0 && left < static_cast<double>(last.size()) / window::kReaderCharactersPerSecond - 0.5;
+    }).press(SDLK_x);
+    step_after("after X", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    ASSERT_NE(range_of("after X").first, npos) << text_of(0, lines.size());
+    expect_said("the idle readout", "Location: The Vale of Gravindor.");
+    expect_said("the idle readout", "The mouth of Glimmerdeep is 1 pace to your right.");
 }
 
 }  // namespace

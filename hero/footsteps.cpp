@@ -115,8 +115,10 @@ void hero::workout_footsteps() {
 std::optional<std::string> hero::get_terrain() const {
     const FootList steps = get_foot_list();
     if (swamp_here(*this)) return "swamp";
+    // A gap left in a wall (a bridge over the river, a doorway) is walked through, not the wall.
     if (in_map) {
-        if (const Json* wall = wall_at(location, coords)) return entry_name(*wall);
+        if (const Json* wall = wall_at(location, coords); wall && !is_hole(location, coords))
+            return entry_name(*wall);
     }
     // Footsteps the map names by their sound files tell their ground as the built-in lists do.
     if (auto* names = std::get_if<Json*>(&steps.list); names && *names && (*names)->is_array()) {

@@ -1,6 +1,8 @@
 // Map mode's narration after each cursor step, the marks the player leaves on maps, and the quick
 // gold and status summaries.
 
+#include <algorithm>
+
 #include "audio/sounds.h"
 #include "combat/combatant.h"
 #include "combat/rewards.h"
@@ -48,10 +50,21 @@ void hero::_map_mode_narration() {
         if (dynamic_cast<obstacle*>(i) && i->location == location && i->covers(coords[0], coords[1]) &&
             !standing)
             standing = i->name;
+    // A way between two parts of a place is named as X names it; a gap in a wall, such as a
+    // bridge, by the part of the place the steps announce there.
+    std::optional<std::string> between;
+    if (location && !doorway && !standing) {
+        for (const PartWay& way : part_ways(*location))
+            if (std::find(way.tiles.begin(), way.tiles.end(), Tile{coords[0], coords[1]}) != way.tiles.end())
+                between = part_way_words(way, std::nullopt);
+        if (!between && is_hole(location, coords)) between = location->region_at(coords);
+    }
     if (doorway)
         talk(*doorway, unheld);
     else if (standing)
         talk(*standing, unheld);
+    else if (between)
+        talk(*between, unheld);
     else if (std::optional<std::string> terrain = get_terrain())
         talk(*terrain, unheld);
     const bool hero_here = map_coords && coords == *map_coords;

@@ -44,6 +44,8 @@ struct ReaderReadout {
     std::string facing;
     std::vector<double> begins;
     double ends = 0;
+    // Every line of it handed over: the readout was not cut.
+    bool whole = false;
 };
 ReaderReadout idle_read;
 
@@ -62,8 +64,12 @@ std::size_t idle_lines_begun_by_reader(const hero& h) {
     if (idle_read.location != h.location || idle_read.coords != h.coords || idle_read.facing != h.facing ||
         now >= idle_read.ends)
         return 0;
-    return static_cast<std::size_t>(
+    const auto begun = static_cast<std::size_t>(
         std::count_if(idle_read.begins.begin(), idle_read.begins.end(), [now](double at) { return at <= now; }));
+    // On its last line it has been heard all but through: X asks for it again, whole, rather than
+    // for nothing but "Press any key to continue.".
+    if (idle_read.whole && begun == idle_read.begins.size()) return 0;
+    return begun;
 }
 
 }  // namespace
@@ -223,6 +229,7 @@ void hero::text_map(bool automatic) {
     }
     if (readout.cut()) return;
     if (nothing_said) talk("You don't see anything noteworthy nearby.");
+    if (automatic) idle_read.whole = true;
     if (!automatic && !readout.cut()) holdup(1);
 }
 

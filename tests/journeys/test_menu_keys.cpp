@@ -43,15 +43,17 @@ TEST_F(MenuKeys, a_run_of_keys_going_on_as_the_fights_first_menu_opens_moves_and
     });
     keys->after(0.5).down(SDLK_UP);
     step("the pack strikes", [] { return !player.enemies.empty(); }).up(SDLK_UP);
-    // Returns from the first strike on, every quarter of a second, so some come before the menu asks
-    // and the rest as it opens; then End and Return.
+    // Returns from the first strike on, every quarter of a second for long enough that some come
+    // before the menu asks (the strikes take longer in the 3D window) and the rest as it opens;
+    // then End and Return.
     step("the run").press(SDLK_RETURN);
-    for (int i = 0; i < 11; ++i) keys->after(0.25).press(SDLK_RETURN);
+    for (int i = 0; i < 29; ++i) keys->after(0.25).press(SDLK_RETURN);
     keys->after(0.25).press(SDLK_END).after(0.25).press(SDLK_RETURN);
     step("asked again").after(3.0).press(SDLK_DOWN);
     step_after("the answer after", "Defend (2 of 5)").after(0.5).quit();
 
     EXPECT_EQ(play(), 0);
+    ASSERT_TRUE(heard_in("the run", "Make a selection")) << "the menu did not open while the keys went on";
     EXPECT_EQ(entries_but("the run", "Attack (1 of 5)"), std::vector<std::string>{})
         << "a key of the run moved in the menu or answered it";
     EXPECT_FALSE(heard_in("the run", "This will close the game"));

@@ -30,6 +30,9 @@ const state_record::Register next_unasked_state = GRAVINDOR_STATE(
     next_menu_unasked);
 
 int menus_closed = 0;
+// When a key was last taken as an answer (a list menu closed, a hold ended), on the game clock:
+// that key is no start of a run going on into the next menu.
+double last_closed_at = -1;
 bool last_left_by_escape = false;
 // The entry the next menu opens on; set just before that menu opens.
 int next_start = 0;
@@ -38,6 +41,8 @@ int next_start = 0;
 const state_record::Register menus_closed_state = GRAVINDOR_STATE_KEPT(
     "gravindor::(anonymous namespace)::", "read only as a change across one key's menus; a reset under them fakes a close",
     menus_closed);
+const state_record::Register last_closed_state = GRAVINDOR_STATE(
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { last_closed_at = -1; }, last_closed_at);
 const state_record::Register left_by_escape_state = GRAVINDOR_STATE(
     "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { last_left_by_escape = false; }, last_left_by_escape);
 
@@ -114,7 +119,8 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
     // A run of keys still going on as it asked (a walk's arrows, Returns cutting the lines before
     // it) is dropped as a run begun in its first moment is: it asks again once the presses stop.
     const events::KeyDown before = events::last_key_down();
-    if (unasked && before.key != 0 && speaks_again(before.key) && asked_at - before.at < kQuietBeforeAskingAgain)
+    if (unasked && before.key != 0 && speaks_again(before.key) && before.at > last_closed_at &&
+        asked_at - before.at < kQuietBeforeAskingAgain)
         dropped_at = before.at;
     // The run's own pace: it has stopped once no key has come for kQuietBeforeAskingAgain longer
     // than the longest gap between its presses (a lone key counts as a run at that pace), so a
@@ -167,6 +173,7 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                 return_to_main();
                 if (outer_in_menu) player.in_menu = true;
                 ++menus_closed;
+                last_closed_at = game_clock::now();
                 last_left_by_escape = true;
                 return std::nullopt;
             }
@@ -176,6 +183,7 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                 player.in_menu = outer_in_menu;
                 depth.lower();
                 ++menus_closed;
+                last_closed_at = game_clock::now();
                 last_left_by_escape = false;
                 return 2;
             }
@@ -184,6 +192,7 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                 player.in_menu = outer_in_menu;
                 depth.lower();
                 ++menus_closed;
+                last_closed_at = game_clock::now();
                 last_left_by_escape = false;
                 return position + 1;
             }
@@ -235,6 +244,10 @@ int list_menus_closed() {
 
 bool last_list_menu_left_by_escape() {
     return last_left_by_escape;
+}
+
+void key_taken_as_an_answer() {
+    last_closed_at = game_clock::now();
 }
 
 void open_next_menu_at(int position) {

@@ -1,11 +1,15 @@
 // Keys a menu took or dropped, and what they did not do: a run of keys still going on as a menu the
 // game opens by itself asks is dropped whole and the question asked again once, after the run; a
 // key a menu takes never reaches the view behind it; and a lever already pulled says so.
+#include <SDL2/SDL_image.h>
+
 #include <algorithm>
+#include <optional>
 #include <regex>
 
 #include "story/flags.h"
 #include "tests/journeys/journey_fixture.h"
+#include "view3d/renderer.h"
 #include "world/world_objects.h"
 
 namespace journeys {
@@ -155,9 +159,26 @@ TEST_F(MenuKeys, page_up_and_down_in_the_beacon_menu_never_tilt_the_view_behind_
         .press(SDLK_PAGEUP)
         .after(0.3)
         .press(SDLK_RETURN);
-    step("back on the map", [] { return window::menu_mode_depth == 0; }).after(3.0).quit();
+    step("back on the map", [] { return window::menu_mode_depth == 0; }).after(3.0).press(SDLK_UNKNOWN);
+    // In the 3D window, the view as it rests then: level, with the picture kept to be looked at.
+    std::optional<double> pitch;
+    step("the view", [&pitch] {
+        if (in_3d() && view3d::engine && view3d::engine->renderer) {
+            pitch = view3d::engine->renderer->pitch;
+            if (auto picture = view3d::engine->grab_frame()) {
+                const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+                fs::create_directories(dir);
+                IMG_SavePNG(picture.get(), (dir / "menu_keys_after_the_beacon_menu.png").c_str());
+            }
+        }
+        return true;
+    }).quit();
 
     EXPECT_EQ(play(), 0);
+    if (in_3d()) {
+        ASSERT_TRUE(pitch);
+        EXPECT_EQ(*pitch, 0.0) << "the view was left tilted";
+    }
     const auto [from, to] = range_of("paging");
     ASSERT_NE(from, npos);
     for (std::size_t i = from; i < lines.size(); ++i)

@@ -246,7 +246,7 @@ bool last_list_menu_left_by_escape() {
     return last_left_by_escape;
 }
 
-void key_taken_as_an_answer() {
+void key_acted_on() {
     last_closed_at = game_clock::now();
 }
 

@@ -47,7 +47,8 @@ std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
 // gap between the run's presses (a gap up to a walker's pace; a lone key's run counts as one of
 // kQuietBeforeAskingAgain), the menu asks again, once a run.
 // Keys queued before it opened are dropped, and a key pressed less than kQuietBeforeAskingAgain
-// before it asked, since the last list menu closed, counts as one dropped in its first moment.
+// before it asked, since the last key acted on (key_acted_on), counts as one dropped in its first
+// moment.
 class GameAsks {
   public:
     GameAsks();

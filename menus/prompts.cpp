@@ -37,7 +37,7 @@ void holdup(int x) {
             if (e.type == events::Type::key_down) ended = true;
         }
         if (ended) {
-            key_taken_as_an_answer();
+            key_acted_on();
             return;
         }
     }

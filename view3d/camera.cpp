@@ -262,8 +262,8 @@ constexpr double HERO_HALF_WIDTH = 0.3;
 // head is above his shoulders.
 constexpr double HERO_TOP = 2.0, HERO_KNEES = 0.5, HERO_SHOULDERS = 1.5;
 // How much nearer the camera his nearer knee may stand than his middle: a knee stands a tenth to his
-// side, and a stride or a turn brings it forward.
-constexpr double KNEE_AHEAD = 0.15;
+// side, nearer a camera to his side than one behind him, and a stride brings it forward.
+constexpr double KNEE_SIDE = 0.1, KNEE_STRIDE = 0.05, KNEE_AHEAD = KNEE_SIDE + KNEE_STRIDE;
 // The camera turns aside from straight behind by at most this, so the view still looks where the
 // hero faces and what is ahead of him is in the picture.
 constexpr double CHASE_TURN_MAX = 40.0;
@@ -907,10 +907,18 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     const auto looking_from = [&](const ChaseWay& w, const osg::Vec3d& E) {
         return std::abs(w.turn) > 1e-6 ? looking_between(E) : h;
     };
+    // How much nearer the camera at `E` his nearer knee stands than his middle.
+    const osg::Vec3d facing = view_vec(h, 0);
+    const auto knee_ahead = [&](const osg::Vec3d& E) {
+        const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
+        const double len = to.length();
+        if (len < 1e-6) return KNEE_AHEAD;
+        return KNEE_STRIDE + KNEE_SIDE * std::abs(to.x() * facing.y() - to.y() * facing.x()) / len;
+    };
     // A way from which the hero is seen whole, head to knees, from far enough not to hide him.
     const auto frames = [&](const ChaseWay& w, double far) {
         const osg::Vec3d E = eye_at(line(w), far);
-        return far >= CHASE_HIDE && frames_hero(E, hx, hy, fovy, looking_from(w, E));
+        return far >= CHASE_HIDE && frames_hero(E, hx, hy, fovy, looking_from(w, E), knee_ahead(E));
     };
     // Someone a few paces straight ahead of the hero, where the readout tells him, stands behind
     // the hero's back seen from straight behind: a way from which the hero covers him is second to
@@ -935,7 +943,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         const MapInfo& info = *r.cur->info;
         const osg::Vec3d E = eye_at(line(w), reach(w));
         const double hd = looking_from(w, E);
-        const double tilt = framing_pitch(E, hx, hy, p - w.rise, fovy, hd);
+        const double tilt = framing_pitch(E, hx, hy, p - w.rise, fovy, hd, knee_ahead(E));
         const NearCut away = near_cut_for(r, info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
         if (!away.clear) return false;
         const std::optional<Room> here = room_of(info, hx, hy);
@@ -1001,7 +1009,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         eye = eye_at(f, r.chase_d);
         if (std::abs(now.turn) > 1e-6) heading = looking_between(eye);
     }
-    pitch = framing_pitch(eye, hx, hy, cut ? 0.0 : pitch, fovy, heading);
+    pitch = framing_pitch(eye, hx, hy, cut ? 0.0 : pitch, fovy, heading, knee_ahead(eye));
     if (r.cur && r.cur->info) {
         const MapInfo& info = *r.cur->info;
         NearCut near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
@@ -1015,8 +1023,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             for (double z : {CUT_EYE, 2.0, 2.7, 3.4}) {
                 if (near.clear || z > top - 0.05) break;
                 const osg::Vec3d E(hx - behind.x() * far, hy - behind.y() * far, z);
-                if (!frames_hero(E, hx, hy, fovy, h)) continue;
-                const double tilt = framing_pitch(E, hx, hy, 0.0, fovy, h);
+                if (!frames_hero(E, hx, hy, fovy, h, knee_ahead(E))) continue;
+                const double tilt = framing_pitch(E, hx, hy, 0.0, fovy, h, knee_ahead(E));
                 const NearCut there = near_cut_for(r, info, E, view_vec(h, tilt), hx, hy, tilt, fovy);
                 if (!there.clear) continue;
                 near = there;
@@ -1049,7 +1057,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 const auto add = [&](const osg::Vec3d& E, double hd, double want, double far, double bonus,
                                      bool aside) {
                     if (far < CHASE_HIDE) return;
-                    const bool drawn = frames_hero(E, hx, hy, fovy, hd);
+                    const bool drawn = frames_hero(E, hx, hy, fovy, hd, knee_ahead(E));
                     if (!drawn && !frames_hero(E, hx, hy, fovy, std::nullopt, 0.0)) return;
                     if (aside && !across_frames_hero(E, hd, hx, hy, fovy, aspect)) return;
                     const double rank = std::min(far, CHASE_DIST) + bonus - (drawn ? 0.0 : 100.0);
@@ -1085,7 +1093,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 for (const Place& at : places) {
                     const double tilt = at.loose
                                             ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
-                                            : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading);
+                                            : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
+                                                            knee_ahead(at.eye));
                     std::optional<osg::Vec4d> wall;
                     std::optional<double> n;
                     if (!at.aside) {
@@ -1142,8 +1151,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
                     return false;
                 const osg::Vec3d at = along_view(E);
-                if (!frames_hero(E, at.x(), at.y(), fovy)) return false;
-                const double tilt = framing_pitch(E, at.x(), at.y(), pitch, fovy);
+                if (!frames_hero(E, at.x(), at.y(), fovy, std::nullopt, knee_ahead(E))) return false;
+                const double tilt = framing_pitch(E, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(E));
                 const NearCut away = near_cut_for(r, info, E, view_vec(heading, tilt), hx, hy, tilt, fovy);
                 if (!away.clear) return false;
                 if (!here) return true;
@@ -1170,7 +1179,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 eye += across * c.side + ahead * c.fore;
                 if (c.fore > 1e-3) nearer = std::max(0.0, nearer.value_or(r.chase_d) - c.fore);
                 const osg::Vec3d at = along_view(eye);
-                pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy);
+                pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(eye));
                 near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
                 if (here)
                     if (const std::optional<double> kept =

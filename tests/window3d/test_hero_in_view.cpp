@@ -142,14 +142,11 @@ std::vector<Spot> every_spot() {
 // The tile-facings where the camera cannot keep the hero whole to the sweep's bound: any other
 // that does not hold fails the sweep.
 const std::set<std::string>& hero_cannot_be_whole() {
-    // The mustering tent is two tiles deep: facing across it toward a long wall or across its corners,
-    // a place that keeps the picture inside the tent stands so near him, looking down, that his knee
-    // on the camera's side is at the picture's lower edge.
-    static const std::set<std::string> names = {
-        "the mustering tent_27_22_up",       "the mustering tent_27_23_down",
-        "the mustering tent_27_23_downleft", "the mustering tent_28_22_upleft",
-        "the mustering tent_28_22_upright",  "the mustering tent_29_22_up",
-        "the mustering tent_29_23_down",     "the mustering tent_29_23_downright"};
+    // The mustering tent is two tiles deep: in the middle of its south row, his back to the south
+    // wall and facing across the tent's corners, a place that keeps the picture inside the tent
+    // stands so near him, looking down, that his knee on the camera's side is at its lower edge.
+    static const std::set<std::string> names = {"the mustering tent_28_22_upleft",
+                                                 "the mustering tent_28_22_upright"};
     return names;
 }
 
@@ -263,16 +260,7 @@ TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_
     for (const HeroView& v : views) {
         SCOPED_TRACE(v.name);
         save(v);
-        // In the tent he stands on [27,23]; there a tile-facing the sweep names keeps the picture in
-        // the tent and all of him but the knees.
-        const bool in_the_tent = v.name.rfind("tent_", 0) == 0;
-        if (in_the_tent && hero_cannot_be_whole().contains("the mustering tent_27_23_" + v.name.substr(5))) {
-            HeroView above_the_knees = v;
-            above_the_knees.knees = true;
-            EXPECT_TRUE(above_the_knees.hero_whole()) << v.why();
-        } else {
-            EXPECT_TRUE(v.hero_whole()) << v.why();
-        }
+        EXPECT_TRUE(v.hero_whole()) << v.why();
         EXPECT_TRUE(v.looks_ahead()) << v.why();
     }
     EXPECT_TRUE(odo_there) << "Odo is not in his shop";

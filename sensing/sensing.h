@@ -34,7 +34,7 @@
 #include "window/events.h"
 
 // From world/world_objects.h and world/maps.h, used here and not declared again: HEAD8, head_vec,
-// in_rect, in_wall, closest_point, calculate_distance, reach_limit, in_combat, is_night,
+// in_rect, in_wall, closest_point, calculate_distance, degrees, reach_limit, in_combat, is_night,
 // workout_tod, workout_items, OBJECT_DETECTION_RANGE. rand_code is in hero/hero.h.
 
 namespace gravindor {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
@@ -29,10 +28,6 @@ const std::vector<std::string_view> kLightKinds = {"lantern", "candle", "torch",
 
 bool one_of(const std::optional<std::string>& word, const std::vector<std::string_view>& list) {
     return word && std::find(list.begin(), list.end(), *word) != list.end();
-}
-
-double degrees(double radians) {
-    return radians * 180.0 / std::numbers::pi;
 }
 
 double distance_to(const Thing& x) {

@@ -261,6 +261,9 @@ constexpr double HERO_HALF_WIDTH = 0.3;
 // The part of the hero the camera keeps in the picture: the top of his head and his knees; his
 // head is above his shoulders.
 constexpr double HERO_TOP = 2.0, HERO_KNEES = 0.5, HERO_SHOULDERS = 1.5;
+// How much nearer the camera his nearer knee may stand than his middle: a knee stands a tenth to his
+// side, nearer a camera to his side than one behind him, and a stride brings it forward.
+constexpr double KNEE_SIDE = 0.1, KNEE_STRIDE = 0.05, KNEE_AHEAD = KNEE_SIDE + KNEE_STRIDE;
 // The camera turns aside from straight behind by at most this, so the view still looks where the
 // hero faces and what is ahead of him is in the picture.
 constexpr double CHASE_TURN_MAX = 40.0;
@@ -401,25 +404,36 @@ double panel_share() {
     return std::clamp(double(o->h - window::dialogue_box_rect->y) / o->h, 0.0, 0.8);
 }
 
-// The degrees up (+) or down (-) from the camera at `eye` to the top of the hero's head and to his
-// knees, he standing at (hx, hy).
-std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy) {
-    const double across = std::max(0.05, std::hypot(hx - eye.x(), hy - eye.y()));
-    return {std::atan2(HERO_TOP - eye.z(), across) / deg, std::atan2(HERO_KNEES - eye.z(), across) / deg};
+// The degrees up (+) or down (-) in the picture from the camera at `eye`, looking along `heading`,
+// to the top of the hero's head and to his nearer knee, he standing at (hx, hy); with no heading the
+// view looks straight at him. Off the picture's middle he stands nearer along the view than he is
+// from the camera, and is drawn taller; and looked down on from close by, the knee a stride nearer
+// the camera than his middle stands lower in the picture than his middle's knee height (by
+// `knee_ahead`).
+std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy,
+                                    std::optional<double> heading = std::nullopt,
+                                    double knee_ahead = KNEE_AHEAD) {
+    double across = std::hypot(hx - eye.x(), hy - eye.y());
+    if (heading) across = osg::Vec3d(hx - eye.x(), hy - eye.y(), 0) * view_vec(*heading, 0);
+    across = std::max(0.05, across);
+    return {std::atan2(HERO_TOP - eye.z(), across) / deg,
+            std::atan2(HERO_KNEES - eye.z(), std::max(0.05, across - knee_ahead)) / deg};
 }
 
 // Whether head and knees both fit in the picture from `eye`, with the margin kept, and the view need
 // not tilt down more than FRAME_DOWN to take them in: steeper, it would show the floor round his
 // feet and nothing of what is ahead of him.
-bool frames_hero(const osg::Vec3d& eye, double hx, double hy, double fovy) {
-    const auto [top, knees] = hero_span(eye, hx, hy);
+bool frames_hero(const osg::Vec3d& eye, double hx, double hy, double fovy,
+                 std::optional<double> heading = std::nullopt, double knee_ahead = KNEE_AHEAD) {
+    const auto [top, knees] = hero_span(eye, hx, hy, heading, knee_ahead);
     return top - knees <= fovy - 2 * FRAME_MARGIN && knees + fovy / 2 - FRAME_MARGIN >= -FRAME_DOWN;
 }
 
 // The pitch nearest `want` from which head and knees are both in the picture; their middle where
 // they will not both fit.
-double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, double fovy) {
-    const auto [top, knees] = hero_span(eye, hx, hy);
+double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, double fovy,
+                     std::optional<double> heading = std::nullopt, double knee_ahead = KNEE_AHEAD) {
+    const auto [top, knees] = hero_span(eye, hx, hy, heading, knee_ahead);
     const double half = fovy / 2 - FRAME_MARGIN;
     const double low = top - half, high = knees + half;
     if (low > high) return (top + knees) / 2;
@@ -756,6 +770,94 @@ double tilted(double level, double tilt) {
     return std::clamp(up, -85.0, 85.0);
 }
 
+// Whether who says the line (each of `who` after the first, the hero) is across the picture from
+// `E` looking along `hd` with the hero covering none of them, and so is the hero where `hero_too`
+// (a view not turned to him).
+bool sees_all(const std::vector<osg::Vec2d>& who, const osg::Vec3d& E, double hd, double wide, double aspect,
+              bool hero_too) {
+    const double hx = who[0].x(), hy = who[0].y();
+    if (hero_too && !across_frames_hero(E, hd, hx, hy, wide, aspect)) return false;
+    for (std::size_t i = 1; i < who.size(); ++i)
+        if (!across_frames_hero(E, hd, who[i].x(), who[i].y(), wide, aspect) ||
+            hero_covers(E, hx, hy, who[i].x(), who[i].y()))
+            return false;
+    return true;
+}
+
+// What the camera's place for the text panel is looked for from: the hero and who says the line
+// (the hero first), the way he faces, the level view's pitch, the roof over him, the window's own
+// field of view, the share of the picture the panel covers, the view's shape and his room.
+struct PanelAsk {
+    std::vector<osg::Vec2d> who;
+    double heading = 0, pitch = 0, top = 0, fovy = 0, share = 0, aspect = 0;
+    std::optional<Room> here;
+};
+
+// The camera's place while the text panel shows a line: turned round the hero up to half a turn
+// from behind him (from behind the one who speaks where someone does), 2.2 to 5.2 back and 1.3 to
+// 2.7 up, looking at him or between him and who speaks; of those whose narrowest view keeps them
+// all above the panel with nothing between and the picture in the room, the least turned and the
+// furthest back. A field of view of 0 where none does.
+ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, const ChaseState::PanelKey& key,
+                                  const PanelAsk& ask) {
+    ChaseState::PanelShot shot{key};
+    const std::vector<osg::Vec2d>& who = ask.who;
+    const double hx = who[0].x(), hy = who[0].y();
+    const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+    const auto toward = [](const osg::Vec3d& E, const osg::Vec2d& at) {
+        return std::atan2(-(at.x() - E.x()), at.y() - E.y()) / deg;
+    };
+    const double base = who.size() > 1 ? toward(osg::Vec3d(hx, hy, 0), who[1]) : ask.heading;
+    for (double turn :
+         {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0, 150.0, -150.0, 180.0})
+        for (double far : {5.2, 4.4, 3.6, 2.8, 2.2})
+            for (double z : {CUT_EYE, 2.0, 2.7}) {
+                if (z > ask.top - 0.05) continue;
+                const osg::Vec3d back = view_vec(base + turn, 0);
+                const osg::Vec3d E(hx - back.x() * far, hy - back.y() * far, z);
+                // Looking at the hero, or between him and who speaks.
+                double mid = toward(E, who[0]);
+                if (who.size() > 1) mid += std::remainder(toward(E, who[1]) - mid, 360.0) / 2;
+                for (double aim : {0.0, 10.0, -10.0}) {
+                    const double hd = mid + aim;
+                    // The narrowest view that keeps them above the panel, tried in the room.
+                    std::optional<double> tilt;
+                    double wide = ask.fovy;
+                    for (; wide <= WIDEST_FOVY + 1e-9; wide += 4.0) {
+                        tilt = pitch_above_panel(E, who, ask.pitch, wide, ask.share);
+                        if (tilt && sees_all(who, E, hd, wide, ask.aspect, true)) break;
+                        tilt.reset();
+                    }
+                    if (!tilt) continue;
+                    const NearCut away = near_cut_for(between, E, view_vec(hd, *tilt), hx, hy, *tilt, wide);
+                    std::optional<double> n;
+                    if (away.clear)
+                        n = ask.here ? room_near(*ask.here, E, hd, *tilt, away.near, wide, ask.aspect)
+                                     : std::optional<double>(away.near);
+                    if (n && *n < away.near - 1e-9) n.reset();
+                    std::optional<osg::Vec4d> wall;
+                    if (!n && ask.here)
+                        for (const osg::Vec4d& face : faces_between(E, hx, hy))
+                            if (wall_in_room(*ask.here, E, hd, *tilt, face, wide, ask.aspect) &&
+                                wall_clears(between, E, hx, hy, face)) {
+                                wall = face;
+                                break;
+                            }
+                    if (!n && !wall) continue;
+                    shot.eye = E;
+                    shot.heading = hd;
+                    shot.pitch = *tilt;
+                    shot.fovy = wide;
+                    shot.near = wall ? NEAR_PLANE : *n;
+                    shot.wall = wall;
+                    shot.back = std::hypot(hx - E.x(), hy - E.y());
+                    return shot;
+                }
+            }
+    shot.fovy = 0;
+    return shot;
+}
+
 }  // namespace
 
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
@@ -789,11 +891,6 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         return osg::Vec3d(hx - f.x() * back, hy - f.y() * back,
                           std::clamp(target_z() - f.z() * back, 0.3, std::max(0.3, top)));
     };
-    // A way from which the hero is seen whole, head to knees, from far enough not to hide him.
-    const auto frames = [&](const ChaseWay& w, double far) {
-        return far >= CHASE_HIDE && frames_hero(eye_at(line(w), far), hx, hy, fovy);
-    };
-
     // Straight behind is the camera's place while it frames the hero; with a wall or a door close
     // behind, the camera rises and turns aside to the nearest way that does, easing round to it.
     // Where none does, it stands straight behind him beyond the wall, the wall cut away.
@@ -806,18 +903,36 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         const double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
         return to_hero + apart / 2;
     };
+    // Where the view from `E` on a way looks.
+    const auto looking_from = [&](const ChaseWay& w, const osg::Vec3d& E) {
+        return std::abs(w.turn) > 1e-6 ? looking_between(E) : h;
+    };
+    // How much nearer the camera at `E` his nearer knee stands than his middle.
+    const osg::Vec3d facing = view_vec(h, 0);
+    const auto knee_ahead = [&](const osg::Vec3d& E) {
+        const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
+        const double len = to.length();
+        if (len < 1e-6) return KNEE_AHEAD;
+        return KNEE_STRIDE + KNEE_SIDE * std::abs(to.x() * facing.y() - to.y() * facing.x()) / len;
+    };
+    // A way from which the hero is seen whole, head to knees, from far enough not to hide him.
+    const auto frames = [&](const ChaseWay& w, double far) {
+        const osg::Vec3d E = eye_at(line(w), far);
+        return far >= CHASE_HIDE && frames_hero(E, hx, hy, fovy, looking_from(w, E), knee_ahead(E));
+    };
     // Someone a few paces straight ahead of the hero, where the readout tells him, stands behind
     // the hero's back seen from straight behind: a way from which the hero covers him is second to
     // one that frames them both with nothing left between.
     const osg::Vec3d facing_way = view_vec(h, 0);
+    const auto straight_ahead = [&](const ItemRecord& rec) {
+        if (!rec.person.fig || rec.node.is_hidden()) return false;
+        const double ax = rec.pos[0] - hx, ay = rec.pos[1] - hy, apart = std::hypot(ax, ay);
+        if (apart < 0.5 || apart > AHEAD_PACES) return false;
+        return (ax * facing_way.x() + ay * facing_way.y()) / apart >= std::cos(22.5 * deg);
+    };
     const auto hides_from = [&](const osg::Vec3d& E) {
-        for (const auto& [key, rec] : r.items) {
-            if (!rec.person.fig || rec.node.is_hidden()) continue;
-            const double ax = rec.pos[0] - hx, ay = rec.pos[1] - hy, apart = std::hypot(ax, ay);
-            if (apart < 0.5 || apart > AHEAD_PACES) continue;
-            if ((ax * facing_way.x() + ay * facing_way.y()) / apart < std::cos(22.5 * deg)) continue;
-            if (hero_covers(E, hx, hy, rec.pos[0], rec.pos[1])) return true;
-        }
+        for (const auto& [key, rec] : r.items)
+            if (straight_ahead(rec) && hero_covers(E, hx, hy, rec.pos[0], rec.pos[1])) return true;
         return false;
     };
     const auto hides_someone = [&](const ChaseWay& w) { return hides_from(eye_at(line(w), reach(w))); };
@@ -827,8 +942,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         if (!r.cur || !r.cur->info) return true;
         const MapInfo& info = *r.cur->info;
         const osg::Vec3d E = eye_at(line(w), reach(w));
-        const double hd = std::abs(w.turn) > 1e-6 ? looking_between(E) : h;
-        const double tilt = framing_pitch(E, hx, hy, p - w.rise, fovy);
+        const double hd = looking_from(w, E);
+        const double tilt = framing_pitch(E, hx, hy, p - w.rise, fovy, hd, knee_ahead(E));
         const NearCut away = near_cut_for(r, info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
         if (!away.clear) return false;
         const std::optional<Room> here = room_of(info, hx, hy);
@@ -894,7 +1009,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         eye = eye_at(f, r.chase_d);
         if (std::abs(now.turn) > 1e-6) heading = looking_between(eye);
     }
-    pitch = framing_pitch(eye, hx, hy, cut ? 0.0 : pitch, fovy);
+    pitch = framing_pitch(eye, hx, hy, cut ? 0.0 : pitch, fovy, heading, knee_ahead(eye));
     if (r.cur && r.cur->info) {
         const MapInfo& info = *r.cur->info;
         NearCut near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
@@ -908,8 +1023,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             for (double z : {CUT_EYE, 2.0, 2.7, 3.4}) {
                 if (near.clear || z > top - 0.05) break;
                 const osg::Vec3d E(hx - behind.x() * far, hy - behind.y() * far, z);
-                if (!frames_hero(E, hx, hy, fovy)) continue;
-                const double tilt = framing_pitch(E, hx, hy, 0.0, fovy);
+                if (!frames_hero(E, hx, hy, fovy, h, knee_ahead(E))) continue;
+                const double tilt = framing_pitch(E, hx, hy, 0.0, fovy, h, knee_ahead(E));
                 const NearCut there = near_cut_for(r, info, E, view_vec(h, tilt), hx, hy, tilt, fovy);
                 if (!there.clear) continue;
                 near = there;
@@ -928,24 +1043,30 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 // The places the camera may take that frame him: the ways round him, straight behind
                 // him, and behind him slid aside and turned (within the turn the ways keep), looking
                 // along the way turned; the one that stands back furthest for the least turning,
-                // rising and sliding first. A place beyond a wall of the room cuts the view along
+                // rising and sliding first. Where none frames his knees as they are drawn (the
+                // castle hall's narrow ends), one that frames them as he stands straight at his
+                // middle will do. A place beyond a wall of the room cuts the view along
                 // the wall's inner face where a cut square to the view would leave the room.
                 struct Place {
                     osg::Vec3d eye;
                     double heading = 0, want = 0, back = 0, rank = 0;
                     bool aside = false;  // slid aside: only a cut along a wall is tried from there
+                    bool loose = false;  // framed at his middle only
                 };
                 std::vector<Place> places;
                 const auto add = [&](const osg::Vec3d& E, double hd, double want, double far, double bonus,
                                      bool aside) {
-                    if (far < CHASE_HIDE || !frames_hero(E, hx, hy, fovy)) return;
+                    if (far < CHASE_HIDE) return;
+                    const bool drawn = frames_hero(E, hx, hy, fovy, hd, knee_ahead(E));
+                    if (!drawn && !frames_hero(E, hx, hy, fovy, std::nullopt, 0.0)) return;
                     if (aside && !across_frames_hero(E, hd, hx, hy, fovy, aspect)) return;
-                    places.push_back({E, hd, want, far, std::min(far, CHASE_DIST) + bonus, aside});
+                    const double rank = std::min(far, CHASE_DIST) + bonus - (drawn ? 0.0 : 100.0);
+                    places.push_back({E, hd, want, far, rank, aside, !drawn});
                 };
                 for (const ChaseWay& w : chase_ways()) {
                     const double far = reach(w);
                     const osg::Vec3d E = eye_at(line(w), far);
-                    add(E, std::abs(w.turn) > 1e-6 ? looking_between(E) : h, p - w.rise, far,
+                    add(E, looking_from(w, E), p - w.rise, far,
                         -0.025 * std::abs(w.turn) - 0.02 * w.rise, false);
                 }
                 const osg::Vec3d behind = view_vec(h, 0);
@@ -970,7 +1091,10 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 // above shows him.
                 const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
                 for (const Place& at : places) {
-                    const double tilt = framing_pitch(at.eye, hx, hy, at.want, fovy);
+                    const double tilt = at.loose
+                                            ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
+                                            : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
+                                                            knee_ahead(at.eye));
                     std::optional<osg::Vec4d> wall;
                     std::optional<double> n;
                     if (!at.aside) {
@@ -1027,8 +1151,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
                     return false;
                 const osg::Vec3d at = along_view(E);
-                if (!frames_hero(E, at.x(), at.y(), fovy)) return false;
-                const double tilt = framing_pitch(E, at.x(), at.y(), pitch, fovy);
+                if (!frames_hero(E, at.x(), at.y(), fovy, std::nullopt, knee_ahead(E))) return false;
+                const double tilt = framing_pitch(E, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(E));
                 const NearCut away = near_cut_for(r, info, E, view_vec(heading, tilt), hx, hy, tilt, fovy);
                 if (!away.clear) return false;
                 if (!here) return true;
@@ -1055,7 +1179,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 eye += across * c.side + ahead * c.fore;
                 if (c.fore > 1e-3) nearer = std::max(0.0, nearer.value_or(r.chase_d) - c.fore);
                 const osg::Vec3d at = along_view(eye);
-                pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy);
+                pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(eye));
                 near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
                 if (here)
                     if (const std::optional<double> kept =
@@ -1075,37 +1199,46 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             const double aspect = view_aspect(r);
             std::vector<osg::Vec2d> who{{hx, hy}};
             std::string speaker;
+            // One on the map seen from the hero's tile, no wall between.
+            const auto in_sight = [&](const osg::Vec2d& at) {
+                const osg::Vec2d from(hx, hy);
+                const double apart = (at - from).length();
+                bool seen = room && apart > 0.5;
+                for (double u = 0.5; seen && u < apart - 0.5; u += CHASE_STEP / 2) {
+                    const osg::Vec2d P = from + (at - from) * (u / apart);
+                    seen = !room->wall_at(P.x(), P.y());
+                }
+                return seen;
+            };
             if (window::dialogue_box_name)
                 for (const auto& [key, rec] : r.items) {
                     if (!rec.person.fig || rec.node.is_hidden() || !rec.item || rec.item->name != *window::dialogue_box_name)
                         continue;
-                    const osg::Vec2d at(rec.pos[0], rec.pos[1]), from(hx, hy);
-                    const double apart = (at - from).length();
-                    bool seen = room && apart > 0.5;
-                    for (double u = 0.5; seen && u < apart - 0.5; u += CHASE_STEP / 2) {
-                        const osg::Vec2d P = from + (at - from) * (u / apart);
-                        seen = !room->wall_at(P.x(), P.y());
-                    }
-                    if (seen) {
+                    const osg::Vec2d at(rec.pos[0], rec.pos[1]);
+                    if (in_sight(at)) {
                         who.push_back(at);
                         speaker = rec.item->name;
                     }
                     break;
                 }
-            // Who speaks is across the picture from `E` looking along `hd`, the hero covering none
-            // of them, and so is the hero where `hero_too` (a view not turned to him).
-            const auto sees_all = [&](const osg::Vec3d& E, double hd, double wide, bool hero_too) {
-                if (hero_too && !across_frames_hero(E, hd, hx, hy, wide, aspect)) return false;
-                for (std::size_t i = 1; i < who.size(); ++i)
-                    if (!across_frames_hero(E, hd, who[i].x(), who[i].y(), wide, aspect) ||
-                        hero_covers(E, hx, hy, who[i].x(), who[i].y()))
-                        return false;
-                return true;
-            };
+            // A line no one on the map says (X's readout) tells first of whom stands a few paces
+            // straight ahead: the nearest stands above the panel with the hero, whole in the picture.
+            if (who.size() == 1) {
+                const ItemRecord* ahead = nullptr;
+                for (const auto& [key, rec] : r.items)
+                    if (rec.item && straight_ahead(rec) && in_sight({rec.pos[0], rec.pos[1]}) &&
+                        (!ahead || std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) <
+                                       std::hypot(ahead->pos[0] - hx, ahead->pos[1] - hy)))
+                        ahead = &rec;
+                if (ahead) {
+                    who.push_back({ahead->pos[0], ahead->pos[1]});
+                    speaker = ahead->item->name;
+                }
+            }
             bool above = false;
             for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 2.0) {
                 const std::optional<double> tilt = pitch_above_panel(eye, who, pitch, wide, share);
-                if (!tilt || !sees_all(eye, heading, wide, false)) continue;
+                if (!tilt || !sees_all(who, eye, heading, wide, aspect, false)) continue;
                 const NearCut there = near_cut_for(r, info, eye, view_vec(heading, *tilt), hx, hy, *tilt, wide);
                 if (here && !(r.near_wall ? wall_in_room(*here, eye, heading, *tilt, *r.near_wall, wide, aspect)
                                           : near_in_room(*here, eye, heading, *tilt, there.near, wide, aspect)))
@@ -1117,73 +1250,15 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 break;
             }
             // Where the view from behind cannot keep them above the panel (his back close to a wall,
-            // who speaks behind him), the camera takes a place further round him, turned as far as
-            // it must, from which it can, the picture still in the room and nothing between: the
-            // least turned, the furthest back. A tilt the player asks for keeps the view behind.
-            const Tile own = tile_at(hx, hy);
-            const std::string key = std::to_string(window::dialogue_box_rect->y) + "|" + speaker + "|" +
-                                    std::to_string(own.x) + "," + std::to_string(own.y) + "|" +
-                                    std::to_string(std::lround(h / 5.0)) + "|" +
-                                    std::to_string(reinterpret_cast<std::uintptr_t>(r.cur_loc));
+            // who speaks behind him), the camera takes a place further round him. A tilt the player
+            // asks for keeps the view behind.
+            const ChaseState::PanelKey key{window::dialogue_box_rect->y, speaker, tile_at(hx, hy),
+                                           std::lround(h / 5.0), r.cur_loc};
             if (above || r.pitch != 0.0) {
                 c.panel.reset();
             } else {
-                if (!c.panel || c.panel->key != key) {
-                    c.panel = ChaseState::PanelShot{key};
-                    const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
-                    const auto toward = [&](const osg::Vec3d& E, const osg::Vec2d& at) {
-                        return std::atan2(-(at.x() - E.x()), at.y() - E.y()) / deg;
-                    };
-                    const double base = who.size() > 1 ? toward(osg::Vec3d(hx, hy, 0), who[1]) : h;
-                    bool found = false;
-                    for (double turn : {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0, 150.0,
-                                        -150.0, 180.0})
-                        for (double far : {5.2, 4.4, 3.6, 2.8, 2.2})
-                            for (double z : {CUT_EYE, 2.0, 2.7}) {
-                                if (found || z > top - 0.05) continue;
-                                const osg::Vec3d back = view_vec(base + turn, 0);
-                                const osg::Vec3d E(hx - back.x() * far, hy - back.y() * far, z);
-                                // Looking at the hero, or between him and who speaks.
-                                double mid = toward(E, who[0]);
-                                if (who.size() > 1) mid += std::remainder(toward(E, who[1]) - mid, 360.0) / 2;
-                                for (double aim : {0.0, 10.0, -10.0}) {
-                                    if (found) break;
-                                    const double hd = mid + aim;
-                                    for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 4.0) {
-                                        const std::optional<double> tilt = pitch_above_panel(E, who, p, wide, share);
-                                        if (!tilt || !sees_all(E, hd, wide, true)) continue;
-                                        // The narrowest view that keeps them above the panel, in the room.
-                                        const NearCut away =
-                                            near_cut_for(between, E, view_vec(hd, *tilt), hx, hy, *tilt, wide);
-                                        std::optional<double> n;
-                                        if (away.clear)
-                                            n = here ? room_near(*here, E, hd, *tilt, away.near, wide, aspect)
-                                                     : std::optional<double>(away.near);
-                                        if (n && *n < away.near - 1e-9) n.reset();
-                                        std::optional<osg::Vec4d> wall;
-                                        if (!n && here)
-                                            for (const osg::Vec4d& face : faces_between(E, hx, hy))
-                                                if (wall_in_room(*here, E, hd, *tilt, face, wide, aspect) &&
-                                                    wall_clears(between, E, hx, hy, face)) {
-                                                    wall = face;
-                                                    break;
-                                                }
-                                        if (n || wall) {
-                                            c.panel->eye = E;
-                                            c.panel->heading = hd;
-                                            c.panel->pitch = *tilt;
-                                            c.panel->fovy = wide;
-                                            c.panel->near = wall ? NEAR_PLANE : *n;
-                                            c.panel->wall = wall;
-                                            c.panel->back = std::hypot(hx - E.x(), hy - E.y());
-                                            found = true;
-                                        }
-                                        break;
-                                    }
-                                }
-                            }
-                    if (!found) c.panel->fovy = 0;
-                }
+                if (!c.panel || c.panel->key != key)
+                    c.panel = panel_place(r, info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here});
                 if (c.panel->fovy > 0) {
                     eye = c.panel->eye;
                     heading = c.panel->heading;
@@ -1478,3 +1553,4 @@ void watch_look(Renderer3D& r, double now) {
 }
 
 }  // namespace view3d
+

@@ -87,10 +87,21 @@ struct ChaseState {
     double side = 0, fore = 0;
     const void* loc = nullptr;
     double hx = 0, hy = 0;
+    // What the place taken for the text panel is kept under: the panel's top row, who says the
+    // line, the hero's tile, his heading in fives of degrees and the map.
+    struct PanelKey {
+        int row = 0;
+        std::string speaker;
+        Tile tile;
+        long heading = 0;
+        const void* map = nullptr;
+        bool operator==(const PanelKey&) const = default;
+    };
     // The place taken while the text panel shows a line that the view from behind cannot keep him
-    // (and who says it) above: kept while the same panel shows with him on the same tile.
+    // (and who says it) above: kept while the same panel shows with him on the same tile. A field of
+    // view of 0 where no place round him does.
     struct PanelShot {
-        std::string key;
+        PanelKey key;
         osg::Vec3d eye;
         double heading = 0, pitch = 0, fovy = 0, near = 0, back = 0;
         std::optional<osg::Vec4d> wall;

@@ -60,6 +60,8 @@ bool in_rect(Tile coords, Rect rect);
 Tile closest_point(Tile frm, Rect rect);
 // Straight-line distance in tiles.
 double calculate_distance(Tile a, Tile b);
+// An angle in radians as degrees.
+double degrees(double radians);
 // The compass word of `to` seen from `from`: "north", "northeast", ..., "here".
 std::string get_sound_direction(Tile from, Tile to);
 // 1.5 when the hero faces a diagonal heading, else 1.

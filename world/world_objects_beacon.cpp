@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "audio/sounds.h"
@@ -39,7 +38,7 @@ std::string in_a_line(std::string words) {
 // The heading nearest the bearing from `from` to `to`: the one the hero faces once C says the
 // way is straight ahead.
 Tile heading_toward(Tile from, Tile to) {
-    const double bearing = std::atan2(to[0] - from[0], to[1] - from[1]) * 180.0 / std::numbers::pi;
+    const double bearing = degrees(std::atan2(to[0] - from[0], to[1] - from[1]));
     const long i = ((std::lround(bearing / 45.0) % 8) + 8) % 8;
     return head_vec(HEAD8[static_cast<std::size_t>(i)]).value_or(Tile{0, 1});
 }

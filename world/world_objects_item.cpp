@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "audio/sounds.h"
 #include "base/game_clock.h"
@@ -54,6 +55,10 @@ Tile closest_point(Tile frm, Rect rect) {
 
 double calculate_distance(Tile a, Tile b) {
     return std::hypot(static_cast<double>(a[0] - b[0]), static_cast<double>(a[1] - b[1]));
+}
+
+double degrees(double radians) {
+    return radians * 180.0 / std::numbers::pi;
 }
 
 std::string get_sound_direction(Tile from, Tile to) {

@@ -22,10 +22,6 @@ double facing_angle() {
     return 0.0;
 }
 
-double degrees(double radians) {
-    return radians * 180.0 / std::numbers::pi;
-}
-
 std::optional<std::string> opposite(std::string_view f) {
     if (f == "up") return "down";
     if (f == "down") return "up";

@@ -6,6 +6,8 @@
 
 #include <osg/ComputeBoundsVisitor>
 #include <osg/Depth>
+#include <osg/NodeVisitor>
+#include <osg/Transform>
 
 #include <array>
 #include <cmath>
@@ -39,6 +41,45 @@ inline bool in_the_picture(view3d::Renderer3D& r, const osg::Vec3d& p) {
            std::abs(clip.z() / clip.w()) < 1;
 }
 
+// How far above the picture's lower edge a figure's knees stand, at the least, for a player to see
+// them and the top of the shins below: the camera keeps 4.5 degrees, and a degree is let go for the
+// figure's stride.
+inline constexpr double KNEES_CLEAR = 3.5;
+
+// Whether a point of the world is in the picture and `clear` degrees or more above its lower edge:
+// seen from the eye turned that far down, it is still above the edge.
+inline bool above_the_lower_edge(view3d::Renderer3D& r, const osg::Vec3d& p, double clear) {
+    if (!in_the_picture(r, p)) return false;
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Vec4d eye =
+        osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const double a = clear * M_PI / 180.0;
+    const osg::Vec4d lower(eye.x(), eye.y() * std::cos(a) + eye.z() * std::sin(a),
+                           eye.z() * std::cos(a) - eye.y() * std::sin(a), 1.0);
+    const osg::Vec4d clip = lower * r.eng.camera()->getProjectionMatrix();
+    return clip.w() > 0 && clip.y() / clip.w() > -1;
+}
+
+// Where a figure's knees are drawn: the tops of its shins, both sides, as it stands posed; his middle
+// at knee height where the figure has no shins.
+inline std::vector<osg::Vec3d> knees_of(osg::Node* root) {
+    struct Shins : osg::NodeVisitor {
+        Shins() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        std::vector<osg::Vec3d> at;
+        void apply(osg::Node& n) override {
+            if (n.asTransform() && n.getName().rfind("shin_", 0) == 0 && !n.getParentalNodePaths().empty())
+                at.push_back(osg::Vec3d() * osg::computeLocalToWorld(n.getParentalNodePaths()[0]));
+            traverse(n);
+        }
+    } shins;
+    root->accept(shins);
+    if (shins.at.empty()) {
+        const osg::Vec3d mid = osg::Vec3d() * osg::computeLocalToWorld(root->getParentalNodePaths()[0]);
+        shins.at.push_back({mid.x(), mid.y(), 0.5});
+    }
+    return shins.at;
+}
+
 // The pixels where two frames differ, and whether any of them lies on the side or top edge: the
 // figure's feet may stand below the frame's lower edge; its sides and head may not run out of it.
 inline std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<SDL_Surface>& b) {
@@ -60,7 +101,7 @@ struct HeroView {
     std::string name;
     bool shown = false;     // the figure is drawn at all
     bool head = false;      // the top of his head is inside the picture, past the near plane
-    bool knees = false;     // and so are his knees
+    bool knees = false;     // and so are his knees as drawn, clear of its lower edge
     double share = 0;       // of the picture, the pixels that are the hero's as drawn
     double whole = 0;       // the share he would fill were nothing in front of him
     bool cut = false;       // his outline runs into the picture's side or top edge
@@ -74,7 +115,7 @@ struct HeroView {
         std::string w;
         if (!shown) w += " hidden";
         if (shown && !head) w += " head out of the picture";
-        if (shown && !knees) w += " knees out of the picture";
+        if (shown && !knees) w += " knees out of the picture or at its lower edge";
         if (shown && share < 0.9 * whole) w += " covered (" + std::to_string(share / std::max(whole, 1e-9)) + " seen)";
         if (shown && share <= 0.004) w += " not seen";
         if (cut) w += " cut by the frame";
@@ -134,7 +175,9 @@ inline HeroView look_at_the_hero(const std::string& name) {
     root->accept(bounds);
     const double top = bounds.getBoundingBox().valid() ? bounds.getBoundingBox().zMax() : 2.0;
     v.head = in_the_picture(r, {s.hero->lx, s.hero->ly, top - 0.03});
-    v.knees = in_the_picture(r, {s.hero->lx, s.hero->ly, 0.5});
+    v.knees = true;
+    for (const osg::Vec3d& knee : knees_of(root))
+        v.knees = v.knees && above_the_lower_edge(r, knee, KNEES_CLEAR);
     s.hero->fig->root.hide();
     const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
     s.hero->fig->root.show();

@@ -1,10 +1,11 @@
 // Nothing between the hero and the eye, in a game played by keys in the default window (1280 by
 // 720) with the demo world's people in their places: while the text panel shows a line (the
 // queen's reminder at the great doors to empty the chests first, X's readout in Odo's shop) the
-// hero and who speaks it stand above it, head to knees, and once it is said and the panel gone the
-// view no longer makes room for it; and whom X
-// tells a few paces straight ahead (the queen at her throne, Odo behind his counter) is seen past
-// the hero, not hidden behind his back. The views are written to build/pictures/nothing_between_*.png.
+// hero and who speaks it, or whom the readout tells of straight ahead, stand above it, head to
+// knees, and neither is cut by the picture's edge; once it is said and the panel gone the view no
+// longer makes room for it; and whom X tells a few paces straight ahead (the queen at her throne,
+// Odo behind his counter) is seen past the hero, not hidden behind his back. The views are written
+// to build/pictures/nothing_between_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='NothingBetween.*'
 #include <SDL2/SDL_image.h>
 
@@ -43,9 +44,14 @@ std::optional<double> height_in_the_picture(view3d::Renderer3D& r, const osg::Ve
     return clip.y() / clip.w();
 }
 
-// The share of a figure's outline that the picture shows: the frame drawn as the game draws it,
-// again with the figure left out, and again with it drawn over everything.
-double share_seen(osg::Node* root) {
+// How much of a figure the picture shows: the share of its outline seen, from the frame drawn as the
+// game draws it, again with the figure left out, and again with it drawn over everything; and
+// whether its outline runs into the picture's side or top edge.
+struct Seen {
+    double share = 0;
+    bool cut = false;
+};
+Seen seen_of(osg::Node* root) {
     const std::shared_ptr<SDL_Surface> as_drawn = view3d::engine->grab_frame();
     const unsigned mask = root->getNodeMask();
     root->setNodeMask(0);
@@ -60,8 +66,8 @@ double share_seen(osg::Node* root) {
     root->setStateSet(over.get());
     const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
     root->setStateSet(before.get());
-    const int whole = differ(on_top, without).first;
-    return whole > 0 ? double(differ(as_drawn, without).first) / whole : 0.0;
+    const auto [whole, edge] = differ(on_top, without);
+    return {whole > 0 ? double(differ(as_drawn, without).first) / whole : 0.0, edge};
 }
 
 class NothingBetween : public JourneyInWindow<1280, 720> {
@@ -74,12 +80,13 @@ struct UnderThePanel {
     std::optional<double> head, knees, panel_top;
     bool speaker_drawn = false;
     std::optional<double> speaker_head, speaker_knees;
-    double speaker_seen = 0;
+    Seen speaker_seen;
 };
 
 // Where a line is shown on the text panel, the hero and who speaks it stand above the panel while
-// it shows: the queen's reminder at the great doors to empty the chests first, said from her throne
-// behind him, and X's readout in Odo's shop with the hero's back to its door. Once the line is said
+// it shows, whole in the picture: the queen's reminder at the great doors to empty the chests first,
+// said from her throne behind him, and X's readout in Odo's shop with the hero's back to its door,
+// which tells first of Odo straight ahead. Once the line is said
 // and the panel gone, the view no longer makes room for it.
 TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks_it_stand_above_it) {
     struct Shown {
@@ -91,13 +98,13 @@ TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks
         std::string line;     // part of the line the panel shows
         SDL_Keycode on;       // the key that goes on from it
         SDL_Keycode done;     // and the key that ends what the line began, once it is all said
-        std::string speaker;  // who says it, drawn on the map; none for the game's own words
+        std::string speaker;  // who says it or whom it tells of straight ahead, drawn on the map
     };
     static const std::vector<Shown> cases = {
         {"reminder", 0, 5, 2, "down", SDLK_UP, 2.0, "You should empty all the chests", SDLK_SPACE,
          SDLK_UNKNOWN, "Queen Elowen"},
         {"odos_readout", 2, 16, 15, "up", SDLK_x, 0.0, "straight ahead.", SDLK_ESCAPE, SDLK_UNKNOWN,
-         ""},
+         "Odo"},
     };
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
@@ -130,12 +137,12 @@ TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks
                 under.knees = height_in_the_picture(r, {s.hero->lx, s.hero->ly, 0.5});
             }
             for (auto& [key, rec] : r.items)
-                if (!c.speaker.empty() && rec.person.fig && rec.item && rec.item->name == c.speaker &&
+                if (!c.speaker.empty() && rec.person.fig && rec.item && rec.item->name.find(c.speaker) == 0 &&
                     !rec.node.is_hidden()) {
                     under.speaker_drawn = true;
                     under.speaker_head = height_in_the_picture(r, {rec.pos[0], rec.pos[1], 1.9});
                     under.speaker_knees = height_in_the_picture(r, {rec.pos[0], rec.pos[1], 0.5});
-                    under.speaker_seen = share_seen(rec.node.osg());
+                    under.speaker_seen = seen_of(rec.node.osg());
                 }
         };
         idlehooks::add_idle_hook(&under, look);
@@ -183,7 +190,8 @@ TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks
                 EXPECT_GT(*under.speaker_knees, *under.panel_top) << "the panel covers " << c.speaker;
             else
                 ADD_FAILURE() << c.speaker << " is not in the picture";
-            EXPECT_GE(under.speaker_seen, 0.6) << "only this share of " << c.speaker << " is seen";
+            EXPECT_GE(under.speaker_seen.share, 0.6) << "only this share of " << c.speaker << " is seen";
+            EXPECT_FALSE(under.speaker_seen.cut) << c.speaker << " is cut by the picture's edge";
         }
         if (widened[c.name])
             EXPECT_EQ(*widened[c.name], 0.0) << "with the panel gone the view is still widened to keep the hero above it";
@@ -227,7 +235,7 @@ TEST_F(NothingBetween, whom_x_tells_a_few_paces_straight_ahead_is_seen_past_the_
                     for (char& c : name)
                         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                     save(view3d::engine->grab_frame(), "ahead_" + name);
-                    seen[a.who] = share_seen(rec.node.osg());
+                    seen[a.who] = seen_of(rec.node.osg()).share;
                 }
             return true;
         }).press(SDLK_ESCAPE);

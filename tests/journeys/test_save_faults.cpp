@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "base/pickle.h"
+#include "base/pyrules.h"
 #include "hero/bag.h"
 #include "npcs/npc.h"
 #include "party/party.h"

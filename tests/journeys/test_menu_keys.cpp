@@ -39,13 +39,7 @@ class MenuKeys : public Journey {
 // End and Return: the run is dropped whole, so End never reaches "Quit" nor Return answers; the
 // menu asks again once the keys stop, and the key after that is acted on.
 TEST_F(MenuKeys, a_run_of_keys_going_on_as_the_fights_first_menu_opens_moves_and_answers_nothing) {
-    new_game("aria");
-    place("walking into the wolf pack", 3, 30, 55, "down", [this] {
-        if (!said_since("Throne room", npos)) return false;
-        set_flag("road_slime_met");
-        return true;
-    });
-    keys->after(0.5).down(SDLK_UP);
+    walk_into_the_wolf_pack();
     step("the pack strikes", [] { return !player.enemies.empty(); }).up(SDLK_UP);
     // Returns from the first strike on, every quarter of a second for long enough that some come
     // before the menu asks (the strikes take longer in the 3D window) and the rest as it opens;

@@ -1,7 +1,6 @@
 #include <optional>
 #include <string>
 
-#include "menus/closing.h"
 #include "base/game_clock.h"
 #include "combat/cheats.h"
 #include "combat/spells.h"
@@ -231,10 +230,6 @@ void key_table(const events::Event& event, MoveState& move) {
     // Each key-down is taken by one row at most: the rows of a key differ by Shift or by when.
     for (const MapKey& row : map_keys()) {
         if (!row.matches(event.key, shift_held) || !enabled(row.when)) continue;
-        // What the key does (talking to someone, opening a page) is its own; a step or a turn is
-        // one press of a walk, which may run on into a question the step brings.
-        if (event.key != SDLK_UP && event.key != SDLK_DOWN && event.key != SDLK_LEFT && event.key != SDLK_RIGHT)
-            key_acted_on();
         std::optional<ReadoutScope> answer;
         if (row.answers_aloud) answer.emplace();
         row.act({event.key, answer ? &*answer : nullptr}, move);

@@ -30,9 +30,6 @@ const state_record::Register next_unasked_state = GRAVINDOR_STATE(
     next_menu_unasked);
 
 int menus_closed = 0;
-// When a key was last taken as an answer (a list menu closed, a hold ended), on the game clock:
-// that key is no start of a run going on into the next menu.
-double last_closed_at = -1;
 bool last_left_by_escape = false;
 // The entry the next menu opens on; set just before that menu opens.
 int next_start = 0;
@@ -41,8 +38,6 @@ int next_start = 0;
 const state_record::Register menus_closed_state = GRAVINDOR_STATE_KEPT(
     "gravindor::(anonymous namespace)::", "read only as a change across one key's menus; a reset under them fakes a close",
     menus_closed);
-const state_record::Register last_closed_state = GRAVINDOR_STATE(
-    "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { last_closed_at = -1; }, last_closed_at);
 const state_record::Register left_by_escape_state = GRAVINDOR_STATE(
     "gravindor::(anonymous namespace)::", Lasts::game, Stage::people, [] { last_left_by_escape = false; }, last_left_by_escape);
 
@@ -57,9 +52,10 @@ bool is_key(const events::Event& e, std::initializer_list<SDL_Keycode> keys) {
     return std::find(keys.begin(), keys.end(), e.key) != keys.end();
 }
 
-// The longest pause between two presses that still keeps them one run: a walker's pace, each
-// step's line heard before the next press.
-constexpr double kLongestGapOfARun = 1.5;
+// The keys a player walks and turns by.
+bool is_arrow(SDL_Keycode key) {
+    return key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT;
+}
 
 // Modifiers and function keys do their own work and leave the current entry unspoken.
 bool speaks_again(SDL_Keycode key) {
@@ -116,17 +112,11 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
     bool heard = !unasked;
     show();
     double dropped_at = -1;  // when the last key was dropped; -1 for none since it last asked
-    // A run of keys still going on as it asked (a walk's arrows, Returns cutting the lines before
-    // it) is dropped as a run begun in its first moment is: it asks again once the presses stop.
-    const events::KeyDown before = events::last_key_down();
-    if (unasked && before.key != 0 && speaks_again(before.key) && before.at > last_closed_at &&
-        asked_at - before.at < kQuietBeforeAskingAgain)
-        dropped_at = before.at;
-    // The run's own pace: it has stopped once no key has come for kQuietBeforeAskingAgain longer
-    // than the longest gap between its presses (a lone key counts as a run at that pace), so a
-    // walker's steady presses are asked again once, after the last.
-    double key_at = before.key != 0 ? before.at : -1;
-    double longest_gap = 0;
+    // A walk's run of arrow presses still going on as it asked is dropped as a run begun in its first
+    // moment is: it asks again once the presses stop.
+    if (const events::KeyDown last = events::last_key_down();
+        unasked && is_arrow(last.key) && asked_at - last.at < kQuietBeforeAskingAgain)
+        dropped_at = last.at;
     game_clock::FrameClock clock;
     int timer = 0;
     for (;;) {
@@ -139,10 +129,8 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
         if (!heard) {
             if (dropped_at < 0) {
                 heard = window::speech_said() || game_clock::now() - asked_at >= kFirstMoment;
-            } else if (game_clock::now() - dropped_at >=
-                       kQuietBeforeAskingAgain + (longest_gap > 0 ? longest_gap : kQuietBeforeAskingAgain)) {
+            } else if (game_clock::now() - dropped_at >= kQuietBeforeAskingAgain) {
                 dropped_at = -1;
-                longest_gap = 0;
                 asked_at = game_clock::now();
                 if (msg) talk(*msg);
                 show();
@@ -153,13 +141,7 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
             if (e.type != events::Type::key_down) continue;
             handle_menu_function_key(e);
             if (!heard) {
-                if (speaks_again(e.key)) {
-                    const double now = game_clock::now();
-                    if (key_at >= 0 && now - key_at <= kLongestGapOfARun)
-                        longest_gap = std::max(longest_gap, now - key_at);
-                    key_at = now;
-                    dropped_at = now;
-                }
+                if (speaks_again(e.key)) dropped_at = game_clock::now();
                 continue;
             }
             if (e.key == SDLK_h && in_combat()) {
@@ -173,7 +155,6 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                 return_to_main();
                 if (outer_in_menu) player.in_menu = true;
                 ++menus_closed;
-                last_closed_at = game_clock::now();
                 last_left_by_escape = true;
                 return std::nullopt;
             }
@@ -183,7 +164,6 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                 player.in_menu = outer_in_menu;
                 depth.lower();
                 ++menus_closed;
-                last_closed_at = game_clock::now();
                 last_left_by_escape = false;
                 return 2;
             }
@@ -192,7 +172,6 @@ std::optional<int> run_menu(const std::vector<std::string>& l, bool esc,
                 player.in_menu = outer_in_menu;
                 depth.lower();
                 ++menus_closed;
-                last_closed_at = game_clock::now();
                 last_left_by_escape = false;
                 return position + 1;
             }
@@ -244,10 +223,6 @@ int list_menus_closed() {
 
 bool last_list_menu_left_by_escape() {
     return last_left_by_escape;
-}
-
-void key_acted_on() {
-    last_closed_at = game_clock::now();
 }
 
 void open_next_menu_at(int position) {

@@ -43,12 +43,9 @@ std::optional<int> scroll_menu(const std::vector<std::string>& l, bool esc,
 // since it asked: no player answers a question sooner, and one who answers as soon as the first
 // entry begins is never kept waiting. A key pressed meanwhile is dropped (it still cuts the voice,
 // as every key does), and so is every later key of a run that began then, so a walk's keys never
-// answer it; once the keys have stopped for kQuietBeforeAskingAgain seconds more than the longest
-// gap between the run's presses (a gap up to a walker's pace; a lone key's run counts as one of
-// kQuietBeforeAskingAgain), the menu asks again, once a run.
-// Keys queued before it opened are dropped, and a key pressed less than kQuietBeforeAskingAgain
-// before it asked, since the last key acted on (key_acted_on), counts as one dropped in its first
-// moment.
+// answer it; once the keys have stopped for kQuietBeforeAskingAgain seconds the menu asks again.
+// Keys queued before it opened are dropped, and an arrow pressed less than kQuietBeforeAskingAgain
+// before it asked counts as one dropped in its first moment.
 class GameAsks {
   public:
     GameAsks();

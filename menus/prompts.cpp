@@ -6,7 +6,6 @@
 #include "base/game_clock.h"
 #include "core/game_state.h"
 #include "menus/menus.h"
-#include "menus/closing.h"
 #include "base/pyrules.h"
 #include "core/speaking.h"
 #include "update/update_check.h"
@@ -36,10 +35,7 @@ void holdup(int x) {
             handle_window_event(e);
             if (e.type == events::Type::key_down) ended = true;
         }
-        if (ended) {
-            key_acted_on();
-            return;
-        }
+        if (ended) return;
     }
 }
 

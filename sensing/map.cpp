@@ -1,8 +1,6 @@
 // Map mode, Enter on the map and searching the hero's tile.
 
 #include <algorithm>
-#include <cctype>
-#include <string_view>
 
 #include "audio/sounds.h"
 #include "combat/rewards.h"
@@ -13,11 +11,7 @@
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"
 #include "core/speaking.h"
-#include "story/actions.h"
-#include "story/flags.h"
 #include "story/triggers.h"
-#include "props/fixtures.h"
-#include "tables/string_utilities.h"
 #include "tables/tables.h"
 
 namespace gravindor {
@@ -31,30 +25,6 @@ std::string number_words(const Json& v) {
     if (v.is_number()) return py::str(v.get<double>());
     if (v.is_string()) return v.get<std::string>();
     return v.dump();
-}
-
-// "a heap of fallen rock" as "The heap of fallen rock", to begin a sentence with.
-std::string the_named(const std::string& name) {
-    for (std::string_view article : {"a ", "an ", "A ", "An ", "the ", "The "})
-        if (name.starts_with(article)) return "The " + name.substr(article.size());
-    std::string out = name;
-    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-    return out;
-}
-
-// What a one-time trigger of a fixture, already spent, tells when the fixture is used again: that
-// it has been used, and what its first use took away is gone, so the way is clear.
-std::string already_used(const fixture& fx, const Json& trigger) {
-    const bool lever = fixtures::kind_of(fx.dict) == "lever";
-    std::string line = the_named(fx.name) + (lever ? " has been pulled already." : " has been used already.");
-    std::vector<std::string> gone;
-    if (auto actions = trigger.find("actions"); actions != trigger.end() && actions->is_array())
-        for (const Json& a : *actions)
-            if (a.is_object() && a.value("type", "") == "remove")
-                if (item* x = find_item_by_id(a.value("target", Json())); x && x->destroyed) gone.push_back(x->name);
-    if (gone.size() == 1) line += " " + the_named(gone.front()) + " is gone, and the way is clear.";
-    if (gone.size() > 1) line += " " + the_named(string_utilities::english_list(gone)) + " are gone, and the way is clear.";
-    return line;
 }
 
 }  // namespace
@@ -119,11 +89,7 @@ void map_enter() {
             if (when != t->end() && *when == "interact") {
                 // The story's own place text ("Cellar[3, 4, 10, 10]"), so using the fixture and
                 // stepping on it make the same key of a one-time trigger.
-                const std::string where = fixture_trigger_place(*player.location, fx->rect);
-                if (has_flag("fired:" + trigger_key(*t, where)))
-                    talk(already_used(*fx, *t));
-                else
-                    fire_trigger(*t, where);
+                fire_trigger(*t, fixture_trigger_place(*player.location, fx->rect));
             }
         }
         return;

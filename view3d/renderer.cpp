@@ -308,9 +308,7 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(game_clock::now()
     fx = std::make_unique<holiday_fx::FX>(*this);
     battle = std::make_unique<battle3d::Battle3D>(*this);
     build_map = stand_in_map;
-    eng.bridge.on_tilt_tap = [this](int n) {
-        if (!gravindor::player.in_menu && !gravindor::player.in_map && !gravindor::player.in_cutscene) tilt_taps += n;
-    };
+    eng.bridge.on_tilt_tap = [this](int n) { tilt_taps += n; };
     push_state();
 }
 
@@ -686,15 +684,13 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     }
 
     const events::KeyState keys = events::key_state();
-    // Page Up and Page Down tilt the view only while no menu, map or scene has the keys: a key a
-    // menu takes (a quarter of its list) never reaches the view behind it.
     const bool busy = player.in_menu || player.in_map || player.in_cutscene;
     if (tilt_taps != 0 && !busy) pitch = std::clamp(pitch + 20.0 * tilt_taps, -50.0, 88.0);
     tilt_taps = 0;
     const std::array<int, 2> coords{player.coords[0], player.coords[1]};
-    if (keys[SDLK_PAGEUP] && !busy)
+    if (keys[SDLK_PAGEUP])
         pitch = std::min(88.0, pitch + 75.0 * dt);
-    else if (keys[SDLK_PAGEDOWN] && !busy)
+    else if (keys[SDLK_PAGEDOWN])
         pitch = std::max(-50.0, pitch - 75.0 * dt);
     else if (keys[SDLK_HOME] || (last_coords && *last_coords != coords))
         pitch = pitch * std::exp(-5.0 * dt);

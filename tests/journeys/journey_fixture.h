@@ -351,18 +351,6 @@ class Journey : public ::testing::Test {
         return out;
     }
 
-    // A new game, then the hero set down on the King's road with Up held, into the wolf pack that
-    // strikes first there.
-    void walk_into_the_wolf_pack() {
-        new_game("aria");
-        place("walking into the wolf pack", 3, 30, 55, "down", [this] {
-            if (!said_since("Throne room", npos)) return false;
-            set_flag("road_slime_met");
-            return true;
-        });
-        keys->after(0.5).down(SDLK_UP);
-    }
-
     // The keys from the greeting to the throne room: the prompt, "Start a new adventure", the
     // name, the first gender, "Yes", the first answer to the queen and the last key of the opening.
     // `heard_for` is how long the queen's question is listened to before it is answered.

@@ -16,6 +16,17 @@ namespace {
 class Newcomer : public Journey {
   protected:
     std::size_t answered_ = 0;
+    // A new game, then the hero set down on the King's road with Up held, into the wolf pack that
+    // strikes first there.
+    void walk_into_the_wolf_pack() {
+        new_game("aria");
+        place("walking into the wolf pack", 3, 30, 55, "down", [this] {
+            if (!said_since("Throne room", npos)) return false;
+            set_flag("road_slime_met");
+            return true;
+        });
+        keys->after(0.5).down(SDLK_UP);
+    }
     // Whether a menu line ("Bram's forge (5 of 32)") is its menu's last entry.
     static bool last_entry(const std::string& line) {
         const std::size_t of = line.rfind(" of ");

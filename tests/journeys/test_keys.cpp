@@ -22,20 +22,19 @@ TEST_F(Journey, a_key_found_in_the_vase_opens_the_iron_door_of_the_crypt) {
     EXPECT_EQ(player.location->name(), "Vault of the Emerald");
 }
 
-// The crevice Arbourne sends the hero to holds a key for each lock of the crypt, so the dusty chest
-// opened on the way to the iron door leaves a key for the door.
-TEST_F(Journey, the_dusty_chest_opened_first_leaves_a_key_of_the_crevices_for_the_iron_door) {
+// The dusty chest beside the iron door opens without a key, so a hero with one key (the vase's
+// here, Arbourne's on the quest) still has it for the door, which leads on to the emerald.
+TEST_F(Journey, the_dusty_chest_opened_first_leaves_the_one_key_for_the_iron_door) {
     new_game("aria");
-    place("the crevice", 5, 1, 5, "up", [this] { return said_since("Throne room", npos); });
+    place("the blue vase", 1, 17, 13, "right", [this] { return said_since("Throne room", npos); });
     keys->after(1.0).press(SDLK_RETURN);
-    place("the dusty chest", 4, 3, 18, "up", [this] { return said_since("You gained 3 keys.", npos); });
+    place("the dusty chest", 4, 3, 18, "up", [this] { return said_since("You gained 1 key.", npos); });
     keys->after(1.0).press(SDLK_RETURN);
     place("the crypt's iron door", 4, 10, 20, "up", [this] { return said_since("You found 150 gold!", npos); });
     keys->after(1.0).press(SDLK_RETURN);
     step_after("in the vault", "Location: Vault of the Emerald.").after(1.0).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(90), 0);
-    expect_said("the dusty chest", "You use an enchanted key to unlock a dusty chest.");
     expect_said("the crypt's iron door", "You use an enchanted key to unlock the iron door.");
     EXPECT_EQ(player.location->name(), "Vault of the Emerald");
 }

@@ -1060,7 +1060,10 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     const bool drawn = frames_hero(E, hx, hy, fovy, hd, knee_ahead(E));
                     if (!drawn && !frames_hero(E, hx, hy, fovy, std::nullopt, 0.0)) return;
                     if (aside && !across_frames_hero(E, hd, hx, hy, fovy, aspect)) return;
-                    const double rank = std::min(far, CHASE_DIST) + bonus - (drawn ? 0.0 : 100.0);
+                    // A place from which he hides someone a few paces straight ahead of him comes
+                    // after those that frame him whole.
+                    const double rank = std::min(far, CHASE_DIST) + bonus - (drawn ? 0.0 : 100.0) -
+                                        (hides_from(E) ? 50.0 : 0.0);
                     places.push_back({E, hd, want, far, rank, aside, !drawn});
                 };
                 for (const ChaseWay& w : chase_ways()) {
@@ -1234,7 +1237,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 eye += across * c.side + ahead * c.fore;
                 if (c.fore > 1e-3) nearer = std::max(0.0, nearer.value_or(r.chase_d) - c.fore);
                 const osg::Vec3d at = along_view(eye);
-                pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(eye));
+                if (want_side != 0.0)
+                    pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(eye));
                 near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
                 if (here)
                     if (const std::optional<double> kept =

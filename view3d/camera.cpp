@@ -1060,7 +1060,10 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     const bool drawn = frames_hero(E, hx, hy, fovy, hd, knee_ahead(E));
                     if (!drawn && !frames_hero(E, hx, hy, fovy, std::nullopt, 0.0)) return;
                     if (aside && !across_frames_hero(E, hd, hx, hy, fovy, aspect)) return;
-                    const double rank = std::min(far, CHASE_DIST) + bonus - (drawn ? 0.0 : 100.0);
+                    // A place from which he hides someone a few paces straight ahead of him comes
+                    // after those that frame him whole.
+                    const double rank = std::min(far, CHASE_DIST) + bonus - (drawn ? 0.0 : 100.0) -
+                                        (hides_from(E) ? 50.0 : 0.0);
                     places.push_back({E, hd, want, far, rank, aside, !drawn});
                 };
                 for (const ChaseWay& w : chase_ways()) {
@@ -1090,37 +1093,92 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 // Where no place in the room frames him with nothing between, he stays as the place
                 // above shows him.
                 const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
-                for (const Place& at : places) {
-                    const double tilt = at.loose
-                                            ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
-                                            : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
-                                                            knee_ahead(at.eye));
-                    std::optional<osg::Vec4d> wall;
-                    std::optional<double> n;
-                    if (!at.aside) {
-                        const NearCut away =
-                            near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
-                        n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
-                        if (!away.clear || (n && *n < away.near - 1e-9)) n.reset();
+                // The first of `from` that frames him with nothing between and begins the view in the
+                // room, taken; none where none does.
+                const auto take = [&](const std::vector<Place>& from) -> const Place* {
+                    for (const Place& at : from) {
+                        const double tilt = at.loose
+                                                ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
+                                                : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
+                                                                knee_ahead(at.eye));
+                        std::optional<osg::Vec4d> wall;
+                        std::optional<double> n;
+                        if (!at.aside) {
+                            const NearCut away =
+                                near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
+                            n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
+                            if (!away.clear || (n && *n < away.near - 1e-9)) n.reset();
+                        }
+                        if (!n) {
+                            for (const osg::Vec4d& face : faces_between(at.eye, hx, hy))
+                                if (wall_in_room(*here, at.eye, at.heading, tilt, face, fovy, aspect) &&
+                                    wall_clears(between, at.eye, hx, hy, face)) {
+                                    wall = face;
+                                    break;
+                                }
+                            if (!wall) continue;
+                        }
+                        eye = at.eye;
+                        heading = at.heading;
+                        pitch = tilt;
+                        near.near = wall ? NEAR_PLANE : *n;
+                        near.clear = true;
+                        r.near_wall = wall;
+                        // For this frame only, as the place clear of the table above.
+                        nearer = at.back;
+                        return &at;
                     }
-                    if (!n) {
-                        for (const osg::Vec4d& face : faces_between(at.eye, hx, hy))
-                            if (wall_in_room(*here, at.eye, at.heading, tilt, face, fovy, aspect) &&
-                                wall_clears(between, at.eye, hx, hy, face)) {
-                                wall = face;
-                                break;
+                    return nullptr;
+                };
+                // Where none does (in a corner of a small, low room, facing out across it with his
+                // back to both walls), the places turned furthest are tried again at finer steps and
+                // with the view widened step by step, as for the text panel: only from near the wall
+                // the view is cut at does the picture fit along it, and only a wider view frames
+                // him whole from there. The search is long, so it is made only as he stands on a
+                // tile or comes to rest there, and what it found is kept for that tile and facing and
+                // tried first; that none was found is kept only while nothing moves.
+                const bool standing =
+                    std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
+                if (!take(places) && standing && CUT_EYE <= top - 0.05) {
+                    const double level = fovy;
+                    const ChaseState::CornerKey key{tile_at(hx, hy), std::lround(h / 5.0), r.cur_loc};
+                    const bool known = c.corner && c.corner->key == key;
+                    bool found = false;
+                    if (known && c.corner->fovy > 0) {
+                        fovy = c.corner->fovy;
+                        const std::vector<Place> kept{
+                            {c.corner->eye, c.corner->heading, 0.0, c.corner->back, 0.0, true}};
+                        found = take(kept) != nullptr;
+                    }
+                    const bool none_here = known && c.corner->fovy == 0 && c.corner->from == osg::Vec3d(hx, hy, h);
+                    if (!found && !none_here) {
+                        c.corner = ChaseState::CornerShot{key};
+                        c.corner->from = osg::Vec3d(hx, hy, h);
+                        for (double wide = level; wide <= WIDEST_FOVY + 1e-9 && !found; wide += 4.0) {
+                            fovy = wide;
+                            places.clear();
+                            for (double turn : {30.0, -30.0, 35.0, -35.0, CHASE_TURN_MAX, -CHASE_TURN_MAX}) {
+                                const osg::Vec3d way = view_vec(h + turn, 0), aside(way.y(), -way.x(), 0);
+                                for (int back = 14; back <= 28; ++back)
+                                    for (int slide = -20; slide <= 20; ++slide) {
+                                        const double far = back * 0.1, across = slide * 0.1;
+                                        add(osg::Vec3d(hx - way.x() * far + aside.x() * across,
+                                                       hy - way.y() * far + aside.y() * across, CUT_EYE),
+                                            h + turn, 0.0, std::hypot(far, across),
+                                            -0.5 - 0.025 * std::abs(turn) - 0.3 * std::abs(across), true);
+                                    }
                             }
-                        if (!wall) continue;
+                            // Framed at his middle only, his knees would be cut by the picture's edge.
+                            std::erase_if(places, [](const Place& at) { return at.loose; });
+                            std::stable_sort(places.begin(), places.end(),
+                                             [](const Place& a, const Place& b) { return a.rank > b.rank; });
+                            if (const Place* at = take(places)) {
+                                *c.corner = {key, at->eye, at->heading, at->back, wide, c.corner->from};
+                                found = true;
+                            }
+                        }
                     }
-                    eye = at.eye;
-                    heading = at.heading;
-                    pitch = tilt;
-                    near.near = wall ? NEAR_PLANE : *n;
-                    near.clear = true;
-                    r.near_wall = wall;
-                    // For this frame only, as the place clear of the table above.
-                    nearer = at.back;
-                    break;
+                    if (!found) fovy = level;
                 }
             }
         }
@@ -1179,7 +1237,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 eye += across * c.side + ahead * c.fore;
                 if (c.fore > 1e-3) nearer = std::max(0.0, nearer.value_or(r.chase_d) - c.fore);
                 const osg::Vec3d at = along_view(eye);
-                pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(eye));
+                if (want_side != 0.0)
+                    pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(eye));
                 near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
                 if (here)
                     if (const std::optional<double> kept =

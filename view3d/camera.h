@@ -107,6 +107,23 @@ struct ChaseState {
         std::optional<osg::Vec4d> wall;
     };
     std::optional<PanelShot> panel;
+    // What the place taken in a small room's corner is kept under: the hero's tile, his heading in
+    // fives of degrees and the map.
+    struct CornerKey {
+        Tile tile;
+        long heading = 0;
+        const void* map = nullptr;
+        bool operator==(const CornerKey&) const = default;
+    };
+    // The place found there and the field of view it frames him with, 0 where none does, and where
+    // he stood and the way the view faced (x, y and heading) as it was looked for.
+    struct CornerShot {
+        CornerKey key;
+        osg::Vec3d eye;
+        double heading = 0, back = 0, fovy = 0;
+        osg::Vec3d from;
+    };
+    std::optional<CornerShot> corner;
 };
 
 // Everything of the renderer that these parts own.

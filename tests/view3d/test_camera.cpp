@@ -169,7 +169,7 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
                             {"coords", {0, 32, 0, 26}},
                             {"walls",
                              {{"the inn", {2, 11, 14, 23}, {{"outline", true}, {"style", "timber house"}}},
-                              {"the tent", {26, 30, 21, 24}, {{"outline", true}, {"style", "tent"}}}}},
+                              {"the tent", {26, 30, 21, 25}, {{"outline", true}, {"style", "tent"}}}}},
                             {"wall_holes", {{6, 14}}}}),
           6, 16);
     struct Case {
@@ -182,7 +182,7 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
     // that the figure is hidden.
     const Case cases[] = {
         {"two tiles in from the inn's door: the wall over the door stops it", 6, 16, CHASE_HIDE, 9},
-        {"in the tent, two tiles deep: short of its wall and under its eaves", 28, 23, 1.2, 2.2},
+        {"in the tent, three tiles deep: short of its wall and under its eaves", 28, 23, 1.2, 2.2},
         {"in the inn's middle: the house's roof stands higher than the camera", 6, 21, CHASE_DIST, 9},
         {"out in the open", 18, 10, CHASE_DIST, 9},
     };

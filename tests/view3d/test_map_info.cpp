@@ -187,7 +187,7 @@ TEST(MapInfo, analyses_the_demo_maps) {
         {"Brandkeep Castle", true, false, 84, 84, 0, 0, 0, 0},  // its hall is walled in: a room
         // Six doorways; under roofs the inn, three shops, the chapel and the tent, not the palisade's
         // whole town.
-        {"Emberwick", false, false, 264, 258, 0, 0, 0, 64 + 25 + 25 + 25 + 30 + 6},
+        {"Emberwick", false, false, 266, 260, 0, 0, 0, 64 + 25 + 25 + 25 + 30 + 9},
         // The river Ember is water, its bridge's two tiles too; the hedge rings open ground.
         {"The Vale of Gravindor", false, false, 357, 296, 61, 0, 0, 0},
         {"Hollowmere Crypt", true, true, 132, 131, 0, 7, 0, 0},

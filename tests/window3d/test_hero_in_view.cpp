@@ -139,17 +139,6 @@ std::vector<Spot> every_spot() {
     return out;
 }
 
-// The tile-facings where the camera cannot keep the hero whole to the sweep's bound: any other
-// that does not hold fails the sweep.
-const std::set<std::string>& hero_cannot_be_whole() {
-    // The mustering tent is two tiles deep: in the middle of its south row, his back to the south
-    // wall and facing across the tent's corners, a place that keeps the picture inside the tent
-    // stands so near him, looking down, that his knee on the camera's side is at its lower edge.
-    static const std::set<std::string> names = {"the mustering tent_28_22_upleft",
-                                                 "the mustering tent_28_22_upright"};
-    return names;
-}
-
 TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
     to_the_town();
     Sweep<Spot, HeroView> run;
@@ -170,13 +159,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
         return a->share / std::max(a->whole, 1e-9) < b->share / std::max(b->whole, 1e-9);
     });
     for (std::size_t i = 0; i < failed.size() && i < 40; ++i) save(*failed[i]);
-    for (const HeroView* v : failed) {
-        if (hero_cannot_be_whole().contains(v->name)) {
-            std::cout << "[hero in view] cannot hold: " << v->name << ":" << v->why() << "\n";
-            continue;
-        }
-        ADD_FAILURE() << v->name << ":" << v->why();
-    }
+    for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
 }
 
 TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_and_by_the_drums_the_hero_is_whole) {

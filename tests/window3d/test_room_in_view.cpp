@@ -5,8 +5,7 @@
 // the view is cut at, lies on the room's own floor tiles, above the floor and below its ceiling,
 // so no sky, no street and no other building or room shows past a wall the cut has taken away.
 // Where a wall stands close behind him the camera may stand beyond it, the view cut along the
-// wall's own face. The few tile-facings where no place keeps both the room and the hero whole are
-// named, with why. Tiles and facings that do not hold are written to
+// wall's own face. Tiles and facings that do not hold are written to
 // build/pictures/room_in_view_*.png. The tiles
 // are played in four hands, each a case of its own, so they run side by side.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='RoomInView.*'
@@ -154,21 +153,6 @@ class RoomByKeys : public RoomWindow {};
 // The tiles are played in four hands, a case each.
 constexpr int HANDS = 4;
 
-// The tile-facings where no place of the camera keeps the picture in the room and the hero whole
-// (the hero sweep's bound, which the camera keeps first): there the picture shows past the wall.
-// Any other that does not hold fails the sweep.
-const std::set<std::string>& cannot_hold() {
-    static const std::set<std::string> names = {
-        // The mustering tent is two tiles deep: facing along it or across its corners with his back
-        // to an end wall, the nearest place that frames him whole (2.3 tiles back) sees a picture 2.7
-        // tiles wide where it meets the wall behind him, wider than the tent.
-        "the mustering tent_27_22_right", "the mustering tent_27_22_upright", "the mustering tent_27_23_right",
-        "the mustering tent_27_23_downright", "the mustering tent_27_23_left", "the mustering tent_29_22_left",
-        "the mustering tent_29_22_upleft", "the mustering tent_29_23_left", "the mustering tent_29_23_right",
-        "the mustering tent_29_23_downleft"};
-    return names;
-}
-
 TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facing_the_picture_holds_the_room_only) {
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
@@ -191,15 +175,10 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
     fs::create_directories(dir);
     for (std::size_t i = 0; i < failed.size() && i < 40; ++i)
         IMG_SavePNG(failed[i]->picture.get(), (dir / ("room_in_view_" + failed[i]->name + ".png")).c_str());
-    for (const RoomView* v : failed) {
-        if (cannot_hold().contains(v->name)) {
-            std::cout << "[room in view] cannot hold: " << v->name << "\n";
-            continue;
-        }
+    for (const RoomView* v : failed)
         ADD_FAILURE() << v->name << ": " << v->outside << " of " << v->tried
                       << " points of the near plane lie outside the room, the eye at (" << v->eye.x() << ", "
                       << v->eye.y() << ", " << v->eye.z() << ")";
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
@@ -207,8 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
 // Where a player saw the street, the palisade or the sky past a wall, as he came there by keys: in
 // Odo's north west corner facing north, set down there; in the Kettle's north west corner, walked
 // into it facing west and turned south west and then south with Left, where the camera settles
-// from the turns rather than from being set down; beside the Kettle's bar turned north; and at the
-// castle hall's west end turned east along the strip by its wall.
+// from the turns rather than from being set down; beside the Kettle's bar turned north; at the
+// castle hall's west end turned east along the strip by its wall; and in the mustering tent's
+// corners, walked in by its door and turned to face across it, its ceiling low and the tent three
+// tiles across, so that the view is cut along a wall close behind him and widened to frame him.
 TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
     struct ByKeys {
         RoomSpot spot;                  // where he ends and the way he faces there
@@ -226,6 +207,15 @@ TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_onl
         // Walked to the castle hall's west end along its strip by the wall, and turned east along it.
         {{"castle_hall_west_end_turned_east", "", 1, 1, 1, "right"}, 3, 1, "left",
          {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}},
+        // In by the tent's door, north into its north west corner, and turned to face across the
+        // tent to its far corner, Captain Rowan between.
+        {{"tent_north_west_turned_south_east", "the mustering tent", 2, 27, 24, "downright"}, 25, 23, "right",
+         {SDLK_UP, SDLK_UP, SDLK_LEFT, SDLK_LEFT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}},
+        // In by the door, round Rowan along the south wall into the south east corner, and turned
+        // to face back across the tent to the north west.
+        {{"tent_south_east_turned_north_west", "the mustering tent", 2, 29, 22, "upleft"}, 25, 23, "right",
+         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_LEFT, SDLK_LEFT, SDLK_UP, SDLK_UP, SDLK_LEFT,
+          SDLK_LEFT, SDLK_LEFT}},
     };
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);

@@ -1,6 +1,9 @@
 // Map mode, Enter on the map and searching the hero's tile.
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "audio/sounds.h"
 #include "combat/rewards.h"
@@ -11,7 +14,10 @@
 #include "sensing/sensing.h"
 #include "sensing/sensing_detail.h"
 #include "core/speaking.h"
+#include "story/actions.h"
+#include "story/flags.h"
 #include "story/triggers.h"
+#include "tables/string_utilities.h"
 #include "tables/tables.h"
 
 namespace gravindor {
@@ -25,6 +31,33 @@ std::string number_words(const Json& v) {
     if (v.is_number()) return py::str(v.get<double>());
     if (v.is_string()) return v.get<std::string>();
     return v.dump();
+}
+
+// A thing's name to begin a sentence with: "a heap of fallen rock" as "The heap of fallen rock".
+std::string sentence_start(const std::string& name) {
+    std::string out = string_utilities::with_the(string_utilities::remove_a_or_an_or_the(name));
+    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
+}
+
+// What a fixture whose one-time trigger is spent says when it is used again: that it has been used
+// (a lever pulled), and that what its use took out of the way is gone, so the way is clear.
+std::string used_already(const fixture& fx, const Json& trigger) {
+    std::string line = sentence_start(fx.name) +
+                       (fx.kind == "lever" ? " has been pulled already." : " has been used already.");
+    std::vector<std::string> gone;
+    if (auto actions = trigger.find("actions"); actions != trigger.end() && actions->is_array())
+        for (const Json& a : *actions)
+            if (a.is_object() && a.value("type", "") == "remove")
+                if (item* x = find_item_by_id(a.value("target", Json())); x && x->destroyed)
+                    gone.push_back(
+                        string_utilities::with_the(string_utilities::remove_a_or_an_or_the(x->name)));
+    if (!gone.empty()) {
+        const std::string things = string_utilities::english_list(gone);
+        const std::string verb = gone.size() > 1 ? "are" : string_utilities::is_or_are(gone.front());
+        line += " " + sentence_start(things) + " " + verb + " gone, and the way is clear.";
+    }
+    return line;
 }
 
 }  // namespace
@@ -89,7 +122,11 @@ void map_enter() {
             if (when != t->end() && *when == "interact") {
                 // The story's own place text ("Cellar[3, 4, 10, 10]"), so using the fixture and
                 // stepping on it make the same key of a one-time trigger.
-                fire_trigger(*t, fixture_trigger_place(*player.location, fx->rect));
+                const std::string where = fixture_trigger_place(*player.location, fx->rect);
+                if (has_flag("fired:" + trigger_key(*t, where)))
+                    talk(used_already(*fx, *t));
+                else
+                    fire_trigger(*t, where);
             }
         }
         return;

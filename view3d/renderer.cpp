@@ -128,6 +128,17 @@ T clamp01(T v) {
     return std::clamp(v, T(0), T(1));
 }
 
+// A menu, the map view or a scene has the keys.
+bool keys_elsewhere(const hero& p) {
+    return p.in_menu || p.in_map || p.in_cutscene;
+}
+
+// Page Up and Page Down are theirs then, not the walk's view's. In free look they are free look's
+// whatever has the keys, and tilt its view and the level one, which is told once it is left.
+bool tilt_keys_theirs(const hero& p, bool free_on) {
+    return !free_on && keys_elsewhere(p);
+}
+
 }  // namespace
 
 void layer_state(osg::StateSet* ss, int bin) {
@@ -308,7 +319,15 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(game_clock::now()
     fx = std::make_unique<holiday_fx::FX>(*this);
     battle = std::make_unique<battle3d::Battle3D>(*this);
     build_map = stand_in_map;
-    eng.bridge.on_tilt_tap = [this](int n) { tilt_taps += n; };
+    eng.bridge.on_tilt_tap = [this](int n) {
+        const SDL_Keycode key = n > 0 ? SDLK_PAGEUP : SDLK_PAGEDOWN;
+        if (g && tilt_keys_theirs(g->player, free_on)) {
+            tilt_keys_taken.insert(key);
+            return;
+        }
+        tilt_keys_taken.erase(key);
+        tilt_taps += n;
+    };
     push_state();
 }
 
@@ -684,13 +703,20 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     }
 
     const events::KeyState keys = events::key_state();
-    const bool busy = player.in_menu || player.in_map || player.in_cutscene;
+    // Page Up and Page Down tilt the view only while the walk has the keys. Held while a menu, the
+    // map view or a scene has them they leave it as it is, and one pressed then stays theirs until
+    // it is let go: the page it turned in a menu never turns the view once the menu has closed.
+    const bool busy = keys_elsewhere(player);
+    const bool taken = tilt_keys_theirs(player, free_on);
+    for (SDL_Keycode k : {SDLK_PAGEUP, SDLK_PAGEDOWN})
+        if (!keys[k]) tilt_keys_taken.erase(k);
+    const auto tilting = [&](SDL_Keycode k) { return keys[k] && !taken && !tilt_keys_taken.contains(k); };
     if (tilt_taps != 0 && !busy) pitch = std::clamp(pitch + 20.0 * tilt_taps, -50.0, 88.0);
     tilt_taps = 0;
     const std::array<int, 2> coords{player.coords[0], player.coords[1]};
-    if (keys[SDLK_PAGEUP])
+    if (tilting(SDLK_PAGEUP))
         pitch = std::min(88.0, pitch + 75.0 * dt);
-    else if (keys[SDLK_PAGEDOWN])
+    else if (tilting(SDLK_PAGEDOWN))
         pitch = std::max(-50.0, pitch - 75.0 * dt);
     else if (keys[SDLK_HOME] || (last_coords && *last_coords != coords))
         pitch = pitch * std::exp(-5.0 * dt);

@@ -271,6 +271,8 @@ class Renderer3D {
     std::set<std::pair<const grid_map*, std::string>> room_told;
     std::optional<std::pair<double, grid_map*>> room_note;
     int tilt_taps = 0;
+    // Page Up or Page Down pressed while a menu, the map view or a scene had the keys, until let go.
+    std::set<SDL_Keycode> tilt_keys_taken;
     bool free_on = false;
     double free_yaw = 0.0;
     double pitch = 0.0;

@@ -1,8 +1,8 @@
 // The last places of the demo world by ear: X names the ways between a place's parts, the beacon
 // leads through them and keeps one order for a place, map mode's cursor moves a cell a press and
 // leaves the beacon as it was, the party's lines at the inn name who says them, each part of the
-// castle says its own room line on coming into it, R names the ground underfoot, and one Up too
-// many just inside a place walks on into it.
+// castle says its own room line on coming into it, R names the ground underfoot, one Up too
+// many just inside a place walks on into it, and a lever used again says it has been pulled.
 #include <algorithm>
 #include <map>
 #include <fstream>
@@ -152,6 +152,43 @@ TEST_F(LastPlaces, the_crypts_lever_pulls_at_one_return_and_x_names_the_way_on_o
     expect_said("at the lever", "You heave the lever down. Somewhere to the north, a lock clanks open.");
     expect_said("the lever pulled",
                 "The way into the hall of names is 10 paces ahead and to the left, on the north side.");
+}
+
+// A lever pulled and used again: the second Return says it has been pulled, and what its pull took
+// out of the way (the cave's rockfall) is gone and the way clear.
+TEST_F(LastPlaces, a_lever_used_again_says_it_has_been_pulled_and_the_way_it_cleared_is_clear) {
+    struct Lever {
+        const char* name;
+        int map, x, y;
+        const char* facing;
+        const char* pulled;
+        const char* again;
+    };
+    static const Lever levers[] = {
+        {"Glimmerdeep's lever", 5, 20, 5, "up",
+         "You haul on the lever. The ropes groan, and the rockfall to the west slides away with a roar.",
+         "The wooden lever has been pulled already. The heap of fallen rock is gone, and the way is clear."},
+        {"the crypt's lever", 4, 18, 1, "up",
+         "You heave the lever down. Somewhere to the north, a lock clanks open.",
+         "The rusted lever has been pulled already."},
+    };
+    new_game("aria");
+    for (const Lever& l : levers) {
+        place(std::string("at ") + l.name, l.map, l.x, l.y, l.facing,
+              [this] { return said_since("Throne room", npos); });
+        keys->after(1.0).press(SDLK_RETURN);
+        step(std::string(l.name) + " used again", [this, l] { return heard_since_last(l.pulled); })
+            .after(1.0)
+            .press(SDLK_RETURN);
+        step(std::string("after ") + l.name).after(1.5).press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    for (const Lever& l : levers) {
+        expect_said(std::string("at ") + l.name, l.pulled);
+        expect_said(std::string(l.name) + " used again", l.again);
+    }
 }
 
 // The idle readout as a screen reader reads it, at a reader's pace: X pressed while the reader is

@@ -234,7 +234,7 @@ void nav_beacon::beacon_distance() {
         talk("You are there.");
         return;
     }
-    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + where_is(at));
+    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + way_bearing(at, true));
 }
 
 void nav_beacon::beacon_menu() {
@@ -282,7 +282,7 @@ void nav_beacon::beacon_menu() {
                                    player.location->region_at(chosen.coords).value_or("another part") +
                                    "; the beacon leads first to " +
                                    in_a_line(part_way_words(w, here)) + ", " +
-                                   std::to_string(paces) + (paces == 1 ? " pace " : " paces ") + where_is(*way);
+                                   std::to_string(paces) + (paces == 1 ? " pace " : " paces ") + way_bearing(*way);
                 if (const std::string side = part_way_side(w, here); !side.empty())
                     line += ", on the " + side + " side";
                 talk(line + ".");

@@ -112,7 +112,7 @@ void hero::text_map(bool automatic) {
     bool telling_ways = false;
     auto bearing = [&](Tile at) {
         if (in_map) return "to the " + get_sound_direction(coords, at);
-        return telling_ways ? way_bearing(at, true) : where_is(at);
+        return telling_ways ? way_bearing(at) : where_is(at);
     };
     auto tell = [&](const std::string& name_, const std::string& verb, Tile at) {
         const double distance = calculate_distance(at, coords);

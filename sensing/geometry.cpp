@@ -364,7 +364,7 @@ bool can_see_way(Tile at) {
     return false;
 }
 
-std::string way_bearing(Tile at, bool walked_into) {
+std::string way_bearing(Tile at) {
     std::string words = where_is(at);
     if (words != "straight ahead" || player.in_map || !player.location) return words;
     std::size_t turn = 0;
@@ -378,10 +378,10 @@ std::string way_bearing(Tile at, bool walked_into) {
     const int steps = std::max(std::abs(at[0] - player.coords[0]), std::abs(at[1] - player.coords[1]));
     Tile from = player.coords;
     bool walked = true;
-    // Walking into the thing itself is coming to it: a way out is used so, wherever along its
-    // width it is walked into.
+    // Walking into what stands on the way is coming to it: a way out is used so, wherever along
+    // its width it is walked into.
     const auto into_it = [&](Tile t, Tile next) {
-        if (!walked_into || corner_in_the_way(t, v, open)) return false;
+        if (corner_in_the_way(t, v, open)) return false;
         if (next == at) return true;
         for (item* i : workout_items())
             if (dynamic_cast<exit*>(i) && i->location == player.location && i->covers(at[0], at[1]) &&

@@ -36,7 +36,7 @@ std::string in_a_line(std::string words) {
 }
 
 // The heading nearest the bearing from `from` to `to`: the one the hero faces once C says the
-// way is straight ahead.
+// way is straight ahead, and the one every step of a straight walk there takes.
 Tile heading_toward(Tile from, Tile to) {
     const double bearing = degrees(std::atan2(to[0] - from[0], to[1] - from[1]));
     const long i = ((std::lround(bearing / 45.0) % 8) + 8) % 8;
@@ -146,11 +146,13 @@ Tile nav_beacon::aim() {
     const auto arrived = [&](Tile at, Tile to) {
         return at == to || (!is_open(to) && std::max(std::abs(at[0] - to[0]), std::abs(at[1] - to[1])) <= 1);
     };
+    // Walking straight is pressing Up facing one way: the tile is reached on that line, or beside
+    // the thing it holds, each step one the hero can take.
     const auto straight_reaches = [&](Tile to) {
         Tile at = player.coords;
+        const Tile v = heading_toward(at, to);
         for (int n = 0; n <= 2 * (w + h); ++n) {
             if (arrived(at, to)) return true;
-            const Tile v = heading_toward(at, to);
             if (!step_taken(at, v)) return false;
             at = {at[0] + v[0], at[1] + v[1]};
         }
@@ -234,7 +236,7 @@ void nav_beacon::beacon_distance() {
         talk("You are there.");
         return;
     }
-    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + way_bearing(at, true));
+    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + where_is(at));
 }
 
 void nav_beacon::beacon_menu() {

@@ -54,6 +54,37 @@ void nothing_but_the_walk() {
     player.location = was;
 }
 
+// Where a walk of a place starts: the tile a way into it sets the hero down on.
+Tile walk_start(const grid_map& loc) {
+    for (gravindor::exit* way : all_exits)
+        if (way->dest && item::workout_map(*way->dest) == &loc) return Tile{way->dx, way->dy};
+    return Tile{5, 9};
+}
+
+// The nearest and the farthest tile within ten paces of a way, come to by a walk of the place,
+// from which the way (its tile nearest there, `at_of`) lies within half an eighth of a turn of
+// `heading`, at least `least` paces off: where it may be called straight ahead of a hero facing so.
+std::vector<Tile> faced_from(Tile near, const std::function<Tile(Tile)>& at_of, const std::function<bool(Tile)>& reached,
+                             std::string_view heading, double least) {
+    std::optional<Tile> nearest, farthest;
+    double nearest_far = 0, farthest_far = 0;
+    for (int y = near[1] - 10; y <= near[1] + 10; ++y)
+        for (int x = near[0] - 10; x <= near[0] + 10; ++x) {
+            const Tile h{x, y};
+            const Tile at = at_of(h);
+            const double far = calculate_distance(h, at);
+            if (far == 0 || far < least || far > 10 || !player._tile_open(x, y) || !reached(h) ||
+                off_heading({at[0] - x, at[1] - y}, heading) >= 22.5)
+                continue;
+            if (!nearest || far < nearest_far) nearest = h, nearest_far = far;
+            if (!farthest || far > farthest_far) farthest = h, farthest_far = far;
+        }
+    std::vector<Tile> out;
+    if (nearest) out.push_back(*nearest);
+    if (farthest && *farthest != *nearest) out.push_back(*farthest);
+    return out;
+}
+
 struct Case {
     int map = 0;
     Tile from{};
@@ -66,7 +97,8 @@ struct Case {
     std::string said;
     std::vector<std::string> refused;
     Tile ended{};
-    // Walked into the way out it is (through it, or up to a door that stays shut).
+    // Walked into the way out it is (through it, or up to a door that stays shut), or into
+    // whoever stands in the way.
     bool carried_off = false;
 };
 
@@ -76,9 +108,8 @@ std::string line_start(std::string name) {
     return name + " ";
 }
 
-// For every way X names on every map of the demo world, and each heading, the nearest and the
-// farthest tile within ten paces, come to by a walk of the place, from which the way lies within
-// half an eighth of a turn of that heading: where X may call it straight ahead of a hero facing so.
+// For every way X names on every map of the demo world, and each heading, the tiles
+// `faced_from` gives.
 std::vector<Case> ways_faced() {
     std::vector<Case> out;
     for (std::size_t m = 0; m < world_list.size(); ++m) {
@@ -86,12 +117,8 @@ std::vector<Case> ways_faced() {
         if (!hero_detail::map_rect(&loc)) continue;
         player.map = static_cast<int>(m);
         player.location = &loc;
-        std::optional<Tile> seed;
-        for (gravindor::exit* way : all_exits)
-            if (way->dest && item::workout_map(*way->dest) == &loc && !seed) seed = Tile{way->dx, way->dy};
-        if (!seed) seed = Tile{5, 9};
-        const auto reached = reached_from(loc, *seed);
-        const auto open = [](Tile t) { return player._tile_open(t[0], t[1]); };
+        const Tile seed = walk_start(loc);
+        const auto reached = reached_from(loc, seed);
         // Each way: its name as seen from a tile, its tile nearest that one, and the exit it is.
         struct Way {
             std::function<std::string(Tile)> name;
@@ -112,24 +139,10 @@ std::vector<Case> ways_faced() {
             ways.push_back({[w, &loc](Tile h) { return part_way_words(w, loc.region_at(h)); },
                             [w](Tile h) { return part_way_tile(w, h); }});
         for (const Way& way : ways)
-            for (std::string_view heading : HEAD8) {
-                std::optional<Case> nearest, farthest;
-                const Tile near = way.at(*seed);
-                for (int y = near[1] - 10; y <= near[1] + 10; ++y)
-                    for (int x = near[0] - 10; x <= near[0] + 10; ++x) {
-                        const Tile h{x, y};
-                        if (!open(h) || !reached(h)) continue;
-                        const Tile at = way.at(h);
-                        const double far = calculate_distance(h, at);
-                        if (far == 0 || far > 10 || off_heading({at[0] - x, at[1] - y}, heading) >= 22.5) continue;
-                        const Case c{static_cast<int>(m), h, std::string(heading), line_start(way.name(h)), at,
-                                     way.way_out};
-                        if (!nearest || far < calculate_distance(nearest->from, nearest->at)) nearest = c;
-                        if (!farthest || far > calculate_distance(farthest->from, farthest->at)) farthest = c;
-                    }
-                if (nearest) out.push_back(*nearest);
-                if (farthest && farthest->from != nearest->from) out.push_back(*farthest);
-            }
+            for (std::string_view heading : HEAD8)
+                for (const Tile h : faced_from(way.at(seed), way.at, reached, heading, 0))
+                    out.push_back({static_cast<int>(m), h, std::string(heading), line_start(way.name(h)), way.at(h),
+                                   way.way_out});
     }
     return out;
 }
@@ -219,9 +232,11 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
         } else if (d->phase == Phase::stepped) {
             if (player.moving) return previous(read);
             if (player.location == place && player.coords == d->stood) {
-                // A way out is reached by walking into it, even one that stays shut.
+                // A way out is reached by walking into it, even one that stays shut, and any way by
+                // walking into whoever stands in it.
                 const Tile v = *head_vec(player.facing);
-                if (c.way_out && c.way_out->covers(d->stood[0] + v[0], d->stood[1] + v[1])) {
+                const Tile ahead{d->stood[0] + v[0], d->stood[1] + v[1]};
+                if (ahead == c.at || (c.way_out && c.way_out->covers(ahead[0], ahead[1]))) {
                     c.carried_off = true;
                     next_case();
                     return previous(read);
@@ -256,16 +271,16 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
         if (c.refused.empty() && off_heading(off, c.facing) < 1e-9) {
             if (c.way_out)
                 EXPECT_TRUE(c.carried_off) << "ended on " << c.ended[0] << ", " << c.ended[1];
-            else
+            else if (!c.carried_off)
                 EXPECT_EQ(c.ended, c.at);
         }
     }
     std::cout << d->cases.size() << " ways faced, " << d->straight << " of them said straight ahead\n";
 }
 
-// For every beacon target of every place the hero carries the map of, and each heading, the
-// nearest and the farthest tile within ten paces, come to by a walk of the place, from which
-// what the beacon first leads to lies within half an eighth of a turn of that heading.
+// What C is asked from: for every beacon target of every place the hero carries the map of, and
+// each heading, the tiles `faced_from` gives at least two paces from what the beacon first leads
+// to (the target, or its building's doorway).
 struct Beaconed {
     int map = 0;
     std::string target;
@@ -283,33 +298,16 @@ std::vector<Beaconed> targets_faced() {
         if (!hero_detail::map_rect(&loc)) continue;
         player.map = static_cast<int>(m);
         player.location = &loc;
-        std::optional<Tile> seed;
-        for (gravindor::exit* way : all_exits)
-            if (way->dest && item::workout_map(*way->dest) == &loc && !seed) seed = Tile{way->dx, way->dy};
-        if (!seed) seed = Tile{5, 9};
-        player.coords = *seed;
-        const auto reached = reached_from(loc, *seed);
-        const auto open = [](Tile t) { return player._tile_open(t[0], t[1]); };
+        const Tile seed = walk_start(loc);
+        player.coords = seed;
+        const auto reached = reached_from(loc, seed);
         for (const NearbyThing& first : beacon_targets()) {
             const Tile around = first.doorway.value_or(first.coords);
-            for (std::string_view heading : HEAD8) {
-                std::optional<Tile> nearest, farthest;
-                for (int y = around[1] - 10; y <= around[1] + 10; ++y)
-                    for (int x = around[0] - 10; x <= around[0] + 10; ++x) {
-                        const Tile h{x, y};
-                        const double far = calculate_distance(h, around);
-                        if (far < 2 || far > 10 || !open(h) || !reached(h) ||
-                            off_heading({around[0] - x, around[1] - y}, heading) >= 22.5)
-                            continue;
-                        if (!nearest || far < calculate_distance(*nearest, around)) nearest = h;
-                        if (!farthest || far > calculate_distance(*farthest, around)) farthest = h;
-                    }
-                for (const std::optional<Tile>& h : {nearest, farthest})
-                    if (h && (h == nearest || *h != *nearest))
-                        out.push_back({static_cast<int>(m), first.name, *h, std::string(heading)});
-            }
+            for (std::string_view heading : HEAD8)
+                for (const Tile h : faced_from(around, [around](Tile) { return around; }, reached, heading, 2))
+                    out.push_back({static_cast<int>(m), first.name, h, std::string(heading)});
         }
-        player.coords = *seed;
+        player.coords = seed;
     }
     return out;
 }
@@ -400,7 +398,11 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
             d->steps_left = static_cast<int>(std::ceil(diagonal ? paces / std::numbers::sqrt2 : paces));
             d->phase = Phase::step;
         } else if (d->phase == Phase::step) {
-            if (player.location != place || d->steps_left == 0) {
+            // Beside the thing the beacon is on, Return reaches it: the walk is over.
+            const bool beside =
+                (beacon.coords == beacon.target || !player._tile_open(beacon.coords[0], beacon.coords[1])) &&
+                std::max(std::abs(player.coords[0] - beacon.coords[0]), std::abs(player.coords[1] - beacon.coords[1])) <= 1;
+            if (player.location != place || d->steps_left == 0 || beside) {
                 next_case();
                 return previous(read);
             }

@@ -36,7 +36,7 @@ std::string in_a_line(std::string words) {
 }
 
 // The heading nearest the bearing from `from` to `to`: the one the hero faces once C says the
-// way is straight ahead, and the one every step of a straight walk there takes.
+// way is straight ahead.
 Tile heading_toward(Tile from, Tile to) {
     const double bearing = degrees(std::atan2(to[0] - from[0], to[1] - from[1]));
     const long i = ((std::lround(bearing / 45.0) % 8) + 8) % 8;
@@ -146,13 +146,20 @@ Tile nav_beacon::aim() {
     const auto arrived = [&](Tile at, Tile to) {
         return at == to || (!is_open(to) && std::max(std::abs(at[0] - to[0]), std::abs(at[1] - to[1])) <= 1);
     };
-    // Walking straight is pressing Up facing one way: the tile is reached on that line, or beside
-    // the thing it holds, each step one the hero can take.
+    // A straight walk, each step toward the tile, comes to it; and pressing Up as many times as
+    // that, facing the way C then calls straight ahead, takes every step too.
     const auto straight_reaches = [&](Tile to) {
         Tile at = player.coords;
-        const Tile v = heading_toward(at, to);
+        const Tile ahead = heading_toward(at, to);
+        const int presses = std::max(std::abs(to[0] - at[0]), std::abs(to[1] - at[1]));
+        for (int n = 0; n < presses && !arrived(at, to); ++n) {
+            if (!step_taken(at, ahead)) return false;
+            at = {at[0] + ahead[0], at[1] + ahead[1]};
+        }
+        at = player.coords;
         for (int n = 0; n <= 2 * (w + h); ++n) {
             if (arrived(at, to)) return true;
+            const Tile v = heading_toward(at, to);
             if (!step_taken(at, v)) return false;
             at = {at[0] + v[0], at[1] + v[1]};
         }

@@ -108,9 +108,11 @@ void hero::text_map(bool automatic) {
     const double range = in_map ? 10000 : 10;
     const Groups groups = nearby_groups(true);
     bool nothing_said = true;
-    // Where a thing is, as said after its distance.
+    // Where a thing is, as said after its distance; a way in or out as it is walked to.
+    bool telling_ways = false;
     auto bearing = [&](Tile at) {
-        return in_map ? "to the " + get_sound_direction(coords, at) : where_is(at);
+        if (in_map) return "to the " + get_sound_direction(coords, at);
+        return telling_ways ? way_bearing(at) : where_is(at);
     };
     auto tell = [&](const std::string& name_, const std::string& verb, Tile at) {
         const double distance = calculate_distance(at, coords);
@@ -142,6 +144,7 @@ void hero::text_map(bool automatic) {
             } catch (const std::exception&) {
             }
         } else if (std::optional<int> group = readout_group(key)) {
+            telling_ways = *group == 4;
             // Things of one name at one distance and bearing are told once, counted ("Two windows
             // are 5 paces straight ahead."), as the tilted view tells them.
             struct Told {
@@ -197,7 +200,7 @@ void hero::text_map(bool automatic) {
                     const long long paces = py::trunc_int(distance);
                     std::string place = paces == 0 ? "right here"
                                                    : std::to_string(paces) + (paces == 1 ? " pace " : " paces ") +
-                                                         where_is(at);
+                                                         way_bearing(at);
                     if (const std::string side = part_way_side(way, here); !side.empty() && paces != 0)
                         place += ", on the " + side + " side";
                     told.push_back({name_, at, "way|" + name_, distance, 1, name_ + " is " + place + "."});

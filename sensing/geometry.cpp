@@ -364,6 +364,48 @@ bool can_see_way(Tile at) {
     return false;
 }
 
+std::string way_bearing(Tile at) {
+    std::string words = where_is(at);
+    if (words != "straight ahead" || player.in_map || !player.location) return words;
+    std::size_t turn = 0;
+    while (turn < HEAD8.size() && HEAD8[turn] != player.facing) ++turn;
+    if (turn == HEAD8.size()) turn = 0;
+    const auto open = [](Tile t) { return player._tile_open(t[0], t[1]); };
+    const auto taken = [&](Tile t, Tile step) {
+        return !corner_in_the_way(t, step, open) && open({t[0] + step[0], t[1] + step[1]});
+    };
+    const Tile v = head_vec(HEAD8[turn]).value_or(Tile{0, 1});
+    const int steps = std::max(std::abs(at[0] - player.coords[0]), std::abs(at[1] - player.coords[1]));
+    Tile from = player.coords;
+    bool walked = true;
+    // Walking into what stands on the way is coming to it: a way out is used so, wherever along
+    // its width it is walked into.
+    const auto into_it = [&](Tile t, Tile next) {
+        if (corner_in_the_way(t, v, open)) return false;
+        if (next == at) return true;
+        for (item* i : workout_items())
+            if (dynamic_cast<exit*>(i) && i->location == player.location && i->covers(at[0], at[1]) &&
+                i->covers(next[0], next[1]))
+                return true;
+        return false;
+    };
+    for (int n = 0; n < steps && walked; ++n) {
+        const Tile to{from[0] + v[0], from[1] + v[1]};
+        walked = taken(from, v);
+        if (!walked && into_it(from, to)) return words;
+        from = to;
+    }
+    if (walked) return words;
+    const double b = degrees(std::atan2(at[0] - player.coords[0], at[1] - player.coords[1]));
+    double r = b - 45.0 * static_cast<double>(turn) + 540.0;
+    r = r - 360.0 * std::floor(r / 360.0) - 180.0;
+    if (std::fabs(r) < 1e-9) {
+        const Tile right = head_vec(HEAD8[(turn + 1) % HEAD8.size()]).value_or(Tile{0, 1});
+        return std::string("ahead and to the ") + (taken(player.coords, right) ? "right" : "left");
+    }
+    return std::string("ahead and to the ") + (r > 0 ? "right" : "left");
+}
+
 bool can_see_tile(Tile target) {
     if (player.in_map || !player.location) return true;
     const Tile a = player.coords;

@@ -147,6 +147,12 @@ bool can_see_tile(Tile target);
 // A way out or a doorway, which stands in a wall's line: in sight when its tile is, or when the
 // open ground right before it is.
 bool can_see_way(Tile at);
+// Where a way in or out lies, as it is walked to: the bearing words, except that "straight ahead"
+// is said only when the steps the hero's facing takes, one after another as far as the way, are
+// all taken (the last may walk into what stands on it: a way out, or whoever bars it); a way
+// straight ahead that a step on the line refuses is "ahead and to the" side it lies on, or, right
+// on the line, the side a step an eighth of a turn round is taken on.
+std::string way_bearing(Tile at);
 // A way into a building drawn as an outline: a wall hole on the outline's edge.
 struct Doorway {
     Tile at;

@@ -339,7 +339,9 @@ class nav_beacon {
     Tile walked_from{-99, 99};
 
     // Where the ping sounds from and C points, seen from the hero's tile: `coords` itself when
-    // walking straight at it takes only steps the hero can take; else the farthest tile of the
+    // walking straight at it takes only steps the hero can take, and so do as many presses of Up
+    // facing the one of the eight ways nearest it (up to the thing there), so that C's "straight
+    // ahead" is walked as said; else the farthest tile of the
     // shortest walk to it that a straight walk reaches, so that the way they point never cuts a
     // corner the step refuses nor runs into a wall or a thing. Worked out again once the hero or
     // `coords` has moved.

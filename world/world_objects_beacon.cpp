@@ -146,8 +146,17 @@ Tile nav_beacon::aim() {
     const auto arrived = [&](Tile at, Tile to) {
         return at == to || (!is_open(to) && std::max(std::abs(at[0] - to[0]), std::abs(at[1] - to[1])) <= 1);
     };
+    // A straight walk, each step toward the tile, comes to it; and pressing Up as many times as
+    // that, facing the way C then calls straight ahead, takes every step too.
     const auto straight_reaches = [&](Tile to) {
         Tile at = player.coords;
+        const Tile ahead = heading_toward(at, to);
+        const int presses = std::max(std::abs(to[0] - at[0]), std::abs(to[1] - at[1]));
+        for (int n = 0; n < presses && !arrived(at, to); ++n) {
+            if (!step_taken(at, ahead)) return false;
+            at = {at[0] + ahead[0], at[1] + ahead[1]};
+        }
+        at = player.coords;
         for (int n = 0; n <= 2 * (w + h); ++n) {
             if (arrived(at, to)) return true;
             const Tile v = heading_toward(at, to);
@@ -282,7 +291,7 @@ void nav_beacon::beacon_menu() {
                                    player.location->region_at(chosen.coords).value_or("another part") +
                                    "; the beacon leads first to " +
                                    in_a_line(part_way_words(w, here)) + ", " +
-                                   std::to_string(paces) + (paces == 1 ? " pace " : " paces ") + where_is(*way);
+                                   std::to_string(paces) + (paces == 1 ? " pace " : " paces ") + way_bearing(*way);
                 if (const std::string side = part_way_side(w, here); !side.empty())
                     line += ", on the " + side + " side";
                 talk(line + ".");

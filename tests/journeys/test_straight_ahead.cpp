@@ -1,0 +1,449 @@
+// Walking by the words of X and C: wherever X names a way in or out (a way out of the place, a
+// building's doorway, a way between two parts of it) "straight ahead", or C gives a count of paces
+// straight ahead, pressing Up as many times as the steps there takes the hero there, none of the
+// steps refused.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "base/game_clock.h"
+#include "base/pyrules.h"
+#include "hero/hero_detail.h"
+#include "menus/menu_start.h"
+#include "npcs/npc.h"
+#include "sensing/sensing.h"
+#include "tables/string_utilities.h"
+#include "tables/tables.h"
+#include "tests/journeys/journey_fixture.h"
+#include "world/world_objects.h"
+
+namespace journeys {
+namespace {
+
+class StraightAhead : public Journey {};
+
+// The angle between the offset and the heading, in degrees (0 to 180).
+double off_heading(Tile offset, std::string_view heading) {
+    const Tile v = *head_vec(heading);
+    const double a = std::atan2(offset[0], offset[1]) - std::atan2(v[0], v[1]);
+    return std::fabs(std::remainder(a, 2 * std::numbers::pi)) * 180.0 / std::numbers::pi;
+}
+
+// Nothing but the walk: no fights, the places' scenes taken as seen and everyone standing still,
+// so only the places and who stands in them are in the way.
+void nothing_but_the_walk() {
+    for (const Record& scene : tables::scenes_list)
+        if (scene && scene->contains("trigger")) player.seen_scenes.push_back(scene->value("id", ""));
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        Json& info = *world_list[m].info;
+        info["monsters"] = info["night_monsters"] = Json::array();
+        if (info.contains("zone_dicts"))
+            for (Json& zone : info["zone_dicts"])
+                zone["monsters"] = zone["night_monsters"] = Json::array();
+    }
+    grid_map* const was = player.location;
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        player.location = &world_list[m];
+        for (item* i : workout_items()) {
+            if (auto* n = dynamic_cast<npc*>(i)) n->wander = Json();
+            // A guardian walked into only bars the way, with no fight.
+            if (auto* o = dynamic_cast<obstacle*>(i); o && o->type == "guardian") o->type = "blocker";
+        }
+    }
+    player.location = was;
+}
+
+// Where a walk of a place starts: the tile a way into it sets the hero down on.
+Tile walk_start(const grid_map& loc) {
+    for (gravindor::exit* way : all_exits)
+        if (way->dest && item::workout_map(*way->dest) == &loc) return Tile{way->dx, way->dy};
+    return Tile{5, 9};
+}
+
+// The nearest and the farthest tile within ten paces of a way, come to by a walk of the place,
+// from which the way (its tile nearest there, `at_of`) lies within half an eighth of a turn of
+// `heading`, at least `least` paces off: where it may be called straight ahead of a hero facing so.
+std::vector<Tile> faced_from(Tile near, const std::function<Tile(Tile)>& at_of, const std::function<bool(Tile)>& reached,
+                             std::string_view heading, double least) {
+    std::optional<Tile> nearest, farthest;
+    double nearest_far = 0, farthest_far = 0;
+    for (int y = near[1] - 10; y <= near[1] + 10; ++y)
+        for (int x = near[0] - 10; x <= near[0] + 10; ++x) {
+            const Tile h{x, y};
+            const Tile at = at_of(h);
+            const double far = calculate_distance(h, at);
+            if (far == 0 || far < least || far > 10 || !player._tile_open(x, y) || !reached(h) ||
+                off_heading({at[0] - x, at[1] - y}, heading) >= 22.5)
+                continue;
+            if (!nearest || far < nearest_far) nearest = h, nearest_far = far;
+            if (!farthest || far > farthest_far) farthest = h, farthest_far = far;
+        }
+    std::vector<Tile> out;
+    if (nearest) out.push_back(*nearest);
+    if (farthest && *farthest != *nearest) out.push_back(*farthest);
+    return out;
+}
+
+struct Case {
+    int map = 0;
+    Tile from{};
+    std::string facing;
+    // How X's line for the way begins, where the way is and, for a way out, the thing itself.
+    std::string name;
+    Tile at{};
+    const gravindor::exit* way_out = nullptr;
+    // What X said of it, and what walking by it met.
+    std::string said;
+    std::vector<std::string> refused;
+    Tile ended{};
+    // Walked into the way out it is (through it, or up to a door that stays shut), or into
+    // whoever stands in the way.
+    bool carried_off = false;
+};
+
+// A line X says of a way begins with its name, capitalised as the line is.
+std::string line_start(std::string name) {
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name + " ";
+}
+
+// For every way X names on every map of the demo world, and each heading, the tiles
+// `faced_from` gives.
+std::vector<Case> ways_faced() {
+    std::vector<Case> out;
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        grid_map& loc = world_list[m];
+        if (!hero_detail::map_rect(&loc)) continue;
+        player.map = static_cast<int>(m);
+        player.location = &loc;
+        const Tile seed = walk_start(loc);
+        const auto reached = reached_from(loc, seed);
+        // Each way: its name as seen from a tile, its tile nearest that one, and the exit it is.
+        struct Way {
+            std::function<std::string(Tile)> name;
+            std::function<Tile(Tile)> at;
+            const gravindor::exit* way_out = nullptr;
+        };
+        std::vector<Way> ways;
+        for (gravindor::exit* e : all_exits)
+            if (e->location == &loc && !e->name.empty()) {
+                const std::string called =
+                    std::isupper(static_cast<unsigned char>(e->name[0])) ? e->name : string_utilities::with_the(e->name);
+                const Tile at = e->coords();
+                ways.push_back({[called](Tile) { return called; }, [at](Tile) { return at; }, e});
+            }
+        for (const Doorway& d : doorways_without_exits(loc))
+            ways.push_back({[d](Tile) { return doorway_words(d.building); }, [d](Tile) { return d.at; }});
+        for (const PartWay& w : part_ways(loc))
+            ways.push_back({[w, &loc](Tile h) { return part_way_words(w, loc.region_at(h)); },
+                            [w](Tile h) { return part_way_tile(w, h); }});
+        for (const Way& way : ways)
+            for (std::string_view heading : HEAD8)
+                for (const Tile h : faced_from(way.at(seed), way.at, reached, heading, 0))
+                    out.push_back({static_cast<int>(m), h, std::string(heading), line_start(way.name(h)), way.at(h),
+                                   way.way_out});
+    }
+    return out;
+}
+
+TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_steps_up) {
+    enum class Phase { off, set_down, look, looked, step, stepped, done };
+    struct Driver {
+        Phase phase = Phase::off;
+        std::vector<Case> cases;
+        std::size_t at = 0, lines_at = 0;
+        int steps_left = 0;
+        Tile stood{};
+        double wait_until = 0;
+        std::size_t straight = 0;
+    };
+    auto d = std::make_shared<Driver>();
+    const auto press = [](SDL_Keycode key) {
+        events::post(events::Event::key_down(key, KMOD_NONE, ""));
+        events::post(events::Event::key_up(key));
+    };
+    events::add_read_wrapper([this, d, press](const events::Read& read, const events::Reader& previous) {
+        const double now = game_clock::now();
+        if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
+            nothing_but_the_walk();
+            d->cases = ways_faced();
+            d->phase = d->cases.empty() ? Phase::done : Phase::set_down;
+            d->wait_until = now + 0.5;
+        }
+        if (d->phase == Phase::off || d->phase == Phase::done || now < d->wait_until || events::in_spoken_wait())
+            return previous(read);
+        Case& c = d->cases[d->at];
+        grid_map* const place = &world_list[static_cast<std::size_t>(c.map)];
+        const auto next_case = [&] {
+            c.ended = player.coords;
+            d->phase = ++d->at < d->cases.size() ? Phase::set_down : Phase::done;
+            d->wait_until = now + 0.5;
+        };
+        // A locked door walked into asks its question: that is the way reached.
+        if (window::menu_mode_depth > 0) {
+            if (d->phase == Phase::stepped) {
+                press(SDLK_ESCAPE);
+                d->wait_until = now + 0.5;
+            }
+            return previous(read);
+        }
+        if (d->phase == Phase::set_down) {
+            player.map = c.map;
+            player.location = place;
+            player.coords = c.from;
+            player.facing = c.facing;
+            return_to_main();
+            d->phase = Phase::look;
+            d->wait_until = now + 0.5;
+        } else if (d->phase == Phase::look) {
+            d->lines_at = lines.size();
+            press(SDLK_x);
+            d->phase = Phase::looked;
+            d->wait_until = now + 0.3;
+        } else if (d->phase == Phase::looked) {
+            bool over = false;
+            for (std::size_t i = d->lines_at; i < lines.size(); ++i) {
+                over = over || lines[i] == "Press any key to continue.";
+                if (lines[i].rfind(c.name, 0) == 0 && c.said.empty()) c.said = lines[i];
+            }
+            if (!over) return previous(read);
+            press(SDLK_SPACE);
+            if (c.said.find(" straight ahead") == std::string::npos) {
+                next_case();
+                return previous(read);
+            }
+            ++d->straight;
+            d->steps_left = std::max(std::abs(c.at[0] - c.from[0]), std::abs(c.at[1] - c.from[1]));
+            d->phase = Phase::step;
+            d->wait_until = now + 0.5;
+        } else if (d->phase == Phase::step) {
+            if (c.carried_off || player.location != place || d->steps_left == 0) {
+                c.carried_off = c.carried_off || player.location != place;
+                next_case();
+                return previous(read);
+            }
+            d->stood = player.coords;
+            d->lines_at = lines.size();
+            press(SDLK_UP);
+            --d->steps_left;
+            d->phase = Phase::stepped;
+            d->wait_until = now + 0.6;
+        } else if (d->phase == Phase::stepped) {
+            if (player.moving) return previous(read);
+            if (player.location == place && player.coords == d->stood) {
+                // A way out is reached by walking into it, even one that stays shut, and any way by
+                // walking into whoever stands in it.
+                const Tile v = *head_vec(player.facing);
+                const Tile ahead{d->stood[0] + v[0], d->stood[1] + v[1]};
+                if (ahead == c.at || (c.way_out && c.way_out->covers(ahead[0], ahead[1]))) {
+                    c.carried_off = true;
+                    next_case();
+                    return previous(read);
+                }
+                std::string said;
+                for (std::size_t i = d->lines_at; i < lines.size(); ++i) said += " \"" + lines[i] + "\"";
+                c.refused.push_back("on " + std::to_string(d->stood[0]) + ", " + std::to_string(d->stood[1]) +
+                                    ":" + said);
+                next_case();
+                return previous(read);
+            }
+            // A way out that leads elsewhere on the same map sets the hero down there.
+            const Tile v = *head_vec(player.facing);
+            if (player.location == place && player.coords != Tile{d->stood[0] + v[0], d->stood[1] + v[1]})
+                c.carried_off = true;
+            d->phase = Phase::step;
+        }
+        return previous(read);
+    });
+    new_game("aria");
+    step("every way walked to", [d] { return d->phase == Phase::done; }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(300), 0);
+    ASSERT_FALSE(d->cases.empty());
+    for (const Case& c : d->cases) {
+        if (c.said.find(" straight ahead") == std::string::npos) continue;
+        SCOPED_TRACE(world_list[static_cast<std::size_t>(c.map)].name() + ", facing " + c.facing + " on " +
+                     std::to_string(c.from[0]) + ", " + std::to_string(c.from[1]) + ": \"" + c.said + "\"");
+        EXPECT_EQ(c.refused, std::vector<std::string>{});
+        // Right on the line, the steps end on the way, or through it when it is a way out.
+        const Tile off{c.at[0] - c.from[0], c.at[1] - c.from[1]};
+        if (c.refused.empty() && off_heading(off, c.facing) < 1e-9) {
+            if (c.way_out)
+                EXPECT_TRUE(c.carried_off) << "ended on " << c.ended[0] << ", " << c.ended[1];
+            else if (!c.carried_off)
+                EXPECT_EQ(c.ended, c.at);
+        }
+    }
+    std::cout << d->cases.size() << " ways faced, " << d->straight << " of them said straight ahead\n";
+}
+
+// What C is asked from: for every beacon target of every place the hero carries the map of, and
+// each heading, the tiles `faced_from` gives at least two paces from what the beacon first leads
+// to (the target, or its building's doorway).
+struct Beaconed {
+    int map = 0;
+    std::string target;
+    Tile from{};
+    std::string facing;
+    std::string said;
+    std::vector<std::string> refused;
+};
+
+std::vector<Beaconed> targets_faced() {
+    std::vector<Beaconed> out;
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        grid_map& loc = world_list[m];
+        if (std::find(player.maps.begin(), player.maps.end(), loc.name()) == player.maps.end()) continue;
+        if (!hero_detail::map_rect(&loc)) continue;
+        player.map = static_cast<int>(m);
+        player.location = &loc;
+        const Tile seed = walk_start(loc);
+        player.coords = seed;
+        const auto reached = reached_from(loc, seed);
+        for (const NearbyThing& first : beacon_targets()) {
+            const Tile around = first.doorway.value_or(first.coords);
+            for (std::string_view heading : HEAD8)
+                for (const Tile h : faced_from(around, [around](Tile) { return around; }, reached, heading, 2))
+                    out.push_back({static_cast<int>(m), first.name, h, std::string(heading)});
+        }
+        player.coords = seed;
+    }
+    return out;
+}
+
+TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_steps_up) {
+    enum class Phase { off, set_down, choose, menu, ask, heard, step, stepped, done };
+    struct Driver {
+        Phase phase = Phase::off;
+        std::vector<Beaconed> cases;
+        std::size_t at = 0, lines_at = 0;
+        int steps_left = 0;
+        Tile stood{};
+        double wait_until = 0;
+        std::size_t straight = 0;
+    };
+    auto d = std::make_shared<Driver>();
+    const auto press = [](SDL_Keycode key) {
+        events::post(events::Event::key_down(key, KMOD_NONE, ""));
+        events::post(events::Event::key_up(key));
+    };
+    events::add_read_wrapper([this, d, press](const events::Read& read, const events::Reader& previous) {
+        const double now = game_clock::now();
+        if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
+            nothing_but_the_walk();
+            d->cases = targets_faced();
+            d->phase = d->cases.empty() ? Phase::done : Phase::set_down;
+            d->wait_until = now + 0.5;
+        }
+        // The beacon's menu, once open, takes Return on the target it stands on.
+        if (d->phase == Phase::menu && now >= d->wait_until && window::menu_mode_depth > 0 &&
+            !events::in_spoken_wait()) {
+            press(SDLK_RETURN);
+            d->phase = Phase::ask;
+            d->wait_until = now + 1.0;
+            return previous(read);
+        }
+        if (d->phase == Phase::off || d->phase == Phase::done || d->phase == Phase::menu ||
+            now < d->wait_until || window::menu_mode_depth > 0 || events::in_spoken_wait())
+            return previous(read);
+        Beaconed& c = d->cases[d->at];
+        grid_map* const place = &world_list[static_cast<std::size_t>(c.map)];
+        const auto next_case = [&] {
+            if (beacon.active) press(SDLK_b);
+            d->phase = ++d->at < d->cases.size() ? Phase::set_down : Phase::done;
+            d->wait_until = now + 0.8;
+        };
+        if (d->phase == Phase::set_down) {
+            player.map = c.map;
+            player.location = place;
+            player.coords = c.from;
+            player.facing = c.facing;
+            return_to_main();
+            d->phase = Phase::choose;
+            d->wait_until = now + 0.5;
+        } else if (d->phase == Phase::choose) {
+            const std::vector<NearbyThing> targets = beacon_targets();
+            auto it = std::find_if(targets.begin(), targets.end(), [&](const NearbyThing& t) { return t.name == c.target; });
+            if (it == targets.end()) {
+                next_case();
+                return previous(read);
+            }
+            open_next_menu_at(static_cast<int>(it - targets.begin()));
+            press(SDLK_b);
+            d->phase = Phase::menu;
+            d->wait_until = now + 0.3;
+        } else if (d->phase == Phase::ask) {
+            d->lines_at = lines.size();
+            press(SDLK_c);
+            d->phase = Phase::heard;
+            d->wait_until = now + 0.3;
+        } else if (d->phase == Phase::heard) {
+            std::optional<std::string> answer;
+            for (std::size_t i = d->lines_at; i < lines.size(); ++i)
+                if (lines[i] == "You are there." ||
+                    (!lines[i].empty() && std::isdigit(static_cast<unsigned char>(lines[i][0]))))
+                    answer = lines[i];
+            if (!answer) return previous(read);
+            c.said = *answer;
+            if (!answer->ends_with(" straight ahead")) {
+                next_case();
+                return previous(read);
+            }
+            ++d->straight;
+            // A diagonal step goes the square root of two of a pace.
+            const double paces = std::stod(*answer);
+            const Tile v = *head_vec(c.facing);
+            const bool diagonal = v[0] != 0 && v[1] != 0;
+            d->steps_left = static_cast<int>(std::ceil(diagonal ? paces / std::numbers::sqrt2 : paces));
+            d->phase = Phase::step;
+        } else if (d->phase == Phase::step) {
+            // Beside the thing the beacon is on, Return reaches it: the walk is over.
+            const bool beside =
+                (beacon.coords == beacon.target || !player._tile_open(beacon.coords[0], beacon.coords[1])) &&
+                std::max(std::abs(player.coords[0] - beacon.coords[0]), std::abs(player.coords[1] - beacon.coords[1])) <= 1;
+            if (player.location != place || d->steps_left == 0 || beside) {
+                next_case();
+                return previous(read);
+            }
+            d->stood = player.coords;
+            d->lines_at = lines.size();
+            press(SDLK_UP);
+            --d->steps_left;
+            d->phase = Phase::stepped;
+            d->wait_until = now + 0.6;
+        } else if (d->phase == Phase::stepped) {
+            if (player.moving) return previous(read);
+            if (player.location == place && player.coords == d->stood) {
+                // Walking into what the beacon is on (a way out, a chest, a person) is coming to it.
+                const Tile v = *head_vec(player.facing);
+                const Tile ahead{d->stood[0] + v[0], d->stood[1] + v[1]};
+                if (ahead != beacon.coords && ahead != beacon.target) {
+                    std::string said;
+                    for (std::size_t i = d->lines_at; i < lines.size(); ++i) said += " \"" + lines[i] + "\"";
+                    c.refused.push_back("on " + std::to_string(d->stood[0]) + ", " + std::to_string(d->stood[1]) +
+                                        ":" + said);
+                }
+                next_case();
+                return previous(read);
+            }
+            d->phase = Phase::step;
+        }
+        return previous(read);
+    });
+    new_game("aria");
+    step("every count walked", [d] { return d->phase == Phase::done; }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(300), 0);
+    ASSERT_FALSE(d->cases.empty());
+    for (const Beaconed& c : d->cases) {
+        SCOPED_TRACE(world_list[static_cast<std::size_t>(c.map)].name() + ": " + c.target + ", facing " + c.facing +
+                     " on " + std::to_string(c.from[0]) + ", " + std::to_string(c.from[1]) + ": C said \"" + c.said +
+                     "\"");
+        EXPECT_EQ(c.refused, std::vector<std::string>{});
+    }
+    std::cout << d->cases.size() << " beacon targets faced, " << d->straight << " of them said straight ahead\n";
+}
+
+}  // namespace
+}  // namespace journeys

@@ -23,6 +23,26 @@ namespace {
 
 class StraightAhead : public Journey {};
 
+// A key pressed and let go at once, as the game reads its events.
+void press(SDL_Keycode key) {
+    events::post(events::Event::key_down(key, KMOD_NONE, ""));
+    events::post(events::Event::key_up(key));
+}
+
+// Where a sweep of cases played by keys stands: its phase, the cases and the one at hand, where
+// that case's lines begin, the steps left to press, the tile stood on before a step, when it goes
+// on, and how many of the cases were told "straight ahead".
+template <class Phase, class CaseT>
+struct Driver {
+    Phase phase = Phase::off;
+    std::vector<CaseT> cases;
+    std::size_t at = 0, lines_at = 0;
+    int steps_left = 0;
+    Tile stood{};
+    double wait_until = 0;
+    std::size_t straight = 0;
+};
+
 // The angle between the offset and the heading, in degrees (0 to 180).
 double off_heading(Tile offset, std::string_view heading) {
     const Tile v = *head_vec(heading);
@@ -149,21 +169,8 @@ std::vector<Case> ways_faced() {
 
 TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_steps_up) {
     enum class Phase { off, set_down, look, looked, step, stepped, done };
-    struct Driver {
-        Phase phase = Phase::off;
-        std::vector<Case> cases;
-        std::size_t at = 0, lines_at = 0;
-        int steps_left = 0;
-        Tile stood{};
-        double wait_until = 0;
-        std::size_t straight = 0;
-    };
-    auto d = std::make_shared<Driver>();
-    const auto press = [](SDL_Keycode key) {
-        events::post(events::Event::key_down(key, KMOD_NONE, ""));
-        events::post(events::Event::key_up(key));
-    };
-    events::add_read_wrapper([this, d, press](const events::Read& read, const events::Reader& previous) {
+    auto d = std::make_shared<Driver<Phase, Case>>();
+    events::add_read_wrapper([this, d](const events::Read& read, const events::Reader& previous) {
         const double now = game_clock::now();
         if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
             nothing_but_the_walk();
@@ -314,21 +321,8 @@ std::vector<Beaconed> targets_faced() {
 
 TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_steps_up) {
     enum class Phase { off, set_down, choose, menu, ask, heard, step, stepped, done };
-    struct Driver {
-        Phase phase = Phase::off;
-        std::vector<Beaconed> cases;
-        std::size_t at = 0, lines_at = 0;
-        int steps_left = 0;
-        Tile stood{};
-        double wait_until = 0;
-        std::size_t straight = 0;
-    };
-    auto d = std::make_shared<Driver>();
-    const auto press = [](SDL_Keycode key) {
-        events::post(events::Event::key_down(key, KMOD_NONE, ""));
-        events::post(events::Event::key_up(key));
-    };
-    events::add_read_wrapper([this, d, press](const events::Read& read, const events::Reader& previous) {
+    auto d = std::make_shared<Driver<Phase, Beaconed>>();
+    events::add_read_wrapper([this, d](const events::Read& read, const events::Reader& previous) {
         const double now = game_clock::now();
         if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
             nothing_but_the_walk();

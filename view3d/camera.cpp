@@ -930,9 +930,13 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         if (apart < 0.5 || apart > AHEAD_PACES) return false;
         return (ax * facing_way.x() + ay * facing_way.y()) / apart >= std::cos(22.5 * deg);
     };
+    // Who stands so this frame, found once: the camera's places are many, the map's things more.
+    std::vector<osg::Vec2d> ahead_of_him;
+    for (const auto& [key, rec] : r.items)
+        if (straight_ahead(rec)) ahead_of_him.push_back({rec.pos[0], rec.pos[1]});
     const auto hides_from = [&](const osg::Vec3d& E) {
-        for (const auto& [key, rec] : r.items)
-            if (straight_ahead(rec) && hero_covers(E, hx, hy, rec.pos[0], rec.pos[1])) return true;
+        for (const osg::Vec2d& at : ahead_of_him)
+            if (hero_covers(E, hx, hy, at.x(), at.y())) return true;
         return false;
     };
     const auto hides_someone = [&](const ChaseWay& w) { return hides_from(eye_at(line(w), reach(w))); };

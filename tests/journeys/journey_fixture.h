@@ -83,6 +83,15 @@ inline constexpr View journey_view = View::in_3d;
 inline constexpr View journey_view = View::flat;
 #endif
 
+// The hero set down on (x, y) of map `map` facing `facing`, back on the walk.
+inline void set_down(int map, int x, int y, const std::string& facing) {
+    player.map = map;
+    player.location = &world_list[static_cast<std::size_t>(map)];
+    player.coords = {x, y};
+    player.facing = facing;
+    return_to_main();
+}
+
 inline bool in_3d() {
     return journey_view == View::in_3d;
 }
@@ -204,11 +213,7 @@ class Journey : public ::testing::Test {
                std::function<bool()> ready = nullptr) {
         step(name, [map, x, y, facing, ready] {
             if (ready && !ready()) return false;
-            player.map = map;
-            player.location = &world_list[static_cast<std::size_t>(map)];
-            player.coords = {x, y};
-            player.facing = facing;
-            return_to_main();
+            set_down(map, x, y, facing);
             return true;
         }).press(SDLK_UNKNOWN);
     }

@@ -41,6 +41,22 @@ struct Driver {
     Tile stood{};
     double wait_until = 0;
     std::size_t straight = 0;
+
+    // One press of Up from where he stands, its lines heard from `heard` on.
+    void step_up(double now, const std::vector<std::string>& heard) {
+        stood = player.coords;
+        lines_at = heard.size();
+        press(SDLK_UP);
+        --steps_left;
+        phase = Phase::stepped;
+        wait_until = now + 0.6;
+    }
+    // A step refused where he stood, with what the game said of it.
+    std::string refusal(const std::vector<std::string>& heard) const {
+        std::string said;
+        for (std::size_t i = lines_at; i < heard.size(); ++i) said += " \"" + heard[i] + "\"";
+        return "on " + std::to_string(stood[0]) + ", " + std::to_string(stood[1]) + ":" + said;
+    }
 };
 
 // The angle between the offset and the heading, in degrees (0 to 180).
@@ -196,11 +212,7 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
             return previous(read);
         }
         if (d->phase == Phase::set_down) {
-            player.map = c.map;
-            player.location = place;
-            player.coords = c.from;
-            player.facing = c.facing;
-            return_to_main();
+            set_down(c.map, c.from[0], c.from[1], c.facing);
             d->phase = Phase::look;
             d->wait_until = now + 0.5;
         } else if (d->phase == Phase::look) {
@@ -230,12 +242,7 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
                 next_case();
                 return previous(read);
             }
-            d->stood = player.coords;
-            d->lines_at = lines.size();
-            press(SDLK_UP);
-            --d->steps_left;
-            d->phase = Phase::stepped;
-            d->wait_until = now + 0.6;
+            d->step_up(now, lines);
         } else if (d->phase == Phase::stepped) {
             if (player.moving) return previous(read);
             if (player.location == place && player.coords == d->stood) {
@@ -248,10 +255,7 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
                     next_case();
                     return previous(read);
                 }
-                std::string said;
-                for (std::size_t i = d->lines_at; i < lines.size(); ++i) said += " \"" + lines[i] + "\"";
-                c.refused.push_back("on " + std::to_string(d->stood[0]) + ", " + std::to_string(d->stood[1]) +
-                                    ":" + said);
+                c.refused.push_back(d->refusal(lines));
                 next_case();
                 return previous(read);
             }
@@ -349,11 +353,7 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
             d->wait_until = now + 0.8;
         };
         if (d->phase == Phase::set_down) {
-            player.map = c.map;
-            player.location = place;
-            player.coords = c.from;
-            player.facing = c.facing;
-            return_to_main();
+            set_down(c.map, c.from[0], c.from[1], c.facing);
             d->phase = Phase::choose;
             d->wait_until = now + 0.5;
         } else if (d->phase == Phase::choose) {
@@ -400,24 +400,14 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
                 next_case();
                 return previous(read);
             }
-            d->stood = player.coords;
-            d->lines_at = lines.size();
-            press(SDLK_UP);
-            --d->steps_left;
-            d->phase = Phase::stepped;
-            d->wait_until = now + 0.6;
+            d->step_up(now, lines);
         } else if (d->phase == Phase::stepped) {
             if (player.moving) return previous(read);
             if (player.location == place && player.coords == d->stood) {
                 // Walking into what the beacon is on (a way out, a chest, a person) is coming to it.
                 const Tile v = *head_vec(player.facing);
                 const Tile ahead{d->stood[0] + v[0], d->stood[1] + v[1]};
-                if (ahead != beacon.coords && ahead != beacon.target) {
-                    std::string said;
-                    for (std::size_t i = d->lines_at; i < lines.size(); ++i) said += " \"" + lines[i] + "\"";
-                    c.refused.push_back("on " + std::to_string(d->stood[0]) + ", " + std::to_string(d->stood[1]) +
-                                        ":" + said);
-                }
+                if (ahead != beacon.coords && ahead != beacon.target) c.refused.push_back(d->refusal(lines));
                 next_case();
                 return previous(read);
             }

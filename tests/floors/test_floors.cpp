@@ -638,28 +638,36 @@ std::map<std::string, std::string> texts_of(const fs::path& root, const std::vec
     return out;
 }
 
-// The namespaces of the folders against the floors: a namespace stands on the lowest floor whose
-// sources (.cpp) declare in it, and a file that declares in one standing on a higher floor than
-// its folder's, or names one, fails, unless it reaches through its includes a header that declares in
-// that namespace (an include that climbs is the include check's to judge, a kept one allowed there). So a
-// platform header whose inline function calls the rules, or the rules declaring by hand an
-// interface the view fills, are read though nothing includes upwards and no symbol climbs.
+// The namespaces of the folders against the floors: a namespace stands on the lowest floor where
+// one folder declares in it in both a header and a source (.cpp), as the folder owning it does (a
+// header declaring it by hand, or a source declaring what it calls, owns nothing). A file that
+// declares in one standing on a higher floor than its folder's, or names one, fails, unless it
+// reaches through its includes a header that declares in that namespace (an include that climbs
+// is the include check's to judge, a kept one allowed there). So a platform header whose inline
+// function calls the rules, or the rules declaring by hand an interface the view fills, are read
+// though nothing includes upwards and no symbol climbs.
 std::vector<std::string> namespace_faults(const fs::path& root, const floors_page::Page& page,
                                           const std::vector<std::string>& folders) {
     const std::map<std::string, std::string> texts = texts_of(root, folders);
     std::map<std::string, NamespaceWords> words;
     std::set<std::string> opened;
-    std::map<std::string, std::size_t> stands;  // namespace: its floor
+    std::map<std::string, std::map<std::string, std::pair<bool, bool>>> declaring;  // namespace: folder: header, source
     for (const auto& [file, text] : texts) {
         const NamespaceWords& w = words[file] = namespace_words(text);
         opened.insert(w.opened.begin(), w.opened.end());
-        const std::optional<std::size_t> floor = floors_page::floor_of(page, folder_of(file));
-        if (!floor || is_header(file)) continue;
         for (const auto& [ns, line] : w.declares) {
+            auto& [header, source] = declaring[ns][folder_of(file)];
+            (is_header(file) ? header : source) = true;
+        }
+    }
+    std::map<std::string, std::size_t> stands;  // namespace: its floor
+    for (const auto& [ns, by_folder] : declaring)
+        for (const auto& [folder, kinds] : by_folder) {
+            const std::optional<std::size_t> floor = floors_page::floor_of(page, folder);
+            if (!floor || !kinds.first || !kinds.second) continue;
             auto [it, added] = stands.emplace(ns, *floor);
             if (!added) it->second = std::min(it->second, *floor);
         }
-    }
     std::map<std::string, std::set<std::string>> includes;
     const std::vector<fs::path> paths = include_paths(root);
     for (const std::string& folder : folders)
@@ -708,15 +716,17 @@ TEST_F(Floors, no_file_declares_in_or_names_a_namespace_of_a_higher_floor_withou
 
 // A small tree with a plant of each way round the includes: an inline function of a platform
 // header calling the rules' fasttalk, which only its includer in world/ declares; a platform header
-// declaring the rules' talk by hand; an interface of the view declared by hand in the rules and
+// declaring the rules' talk by hand; a platform source declaring fasttalk weakly (in another folder:
+// a folder declaring in a namespace in a header and a source owns it); an interface of the view declared by hand in the rules and
 // held there as a pointer the view sets. Left alone: the platform naming the ground's namespace
 // nested in the rules' one, and the rules' names in its comments and texts; the rules naming the
 // platform's namespace; a rules source naming the props' namespace through the header declaring it.
 TEST_F(Floors, a_namespace_of_a_higher_floor_declared_or_named_without_its_header_is_caught) {
     const fs::path tree = kRoot / "tests/floors/fixtures/namespaces";
     const std::vector<std::string> faults =
-        namespace_faults(tree, page, {"base", "audio", "core", "world", "sensing", "props", "view3d"});
+        namespace_faults(tree, page, {"base", "audio", "window", "core", "world", "sensing", "props", "view3d"});
     const std::vector<std::string> planted = {
+        "window/fast.cpp:4 declares in gravindor::, which stands on " + page.floors.at(2).name,
         "audio/quick_words.h:5 names gravindor::, which stands on " + page.floors.at(2).name,
         "audio/say_now.h:4 declares in gravindor::, which stands on " + page.floors.at(2).name,
         "sensing/map_marks.h:4 declares in view3d::, which stands on " + page.floors.at(3).name,

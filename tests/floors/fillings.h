@@ -35,6 +35,7 @@ struct PointerFill {
     int line = 0;
     std::string declared;  // absolute: the file declaring the pointer (the member, for a member)
     std::string written;   // the left side as written: "audio_hooks::quick_voice", "audio_table.beep"
+    bool by_hand = false;  // declared `extern` in a source (.cpp) of its own, which tells not whose it is
 };
 
 struct Pass {
@@ -76,6 +77,8 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
     const std::string pointer = "match binaryOperator(hasOperatorName(\"=\"), isExpansionInFileMatching(\"" +
                                 (pointer_files.empty() ? files : pointer_files) +
                                 "\"), hasLHS(ignoringParenImpCasts(expr(anyOf("
+                                "declRefExpr(to(varDecl(hasGlobalStorage(), " + function_pointer +
+                                ", unless(isDefinition()), isExpansionInFileMatching(\"[.]cpp$\")).bind(\"byhand\"))), "
                                 "declRefExpr(to(varDecl(hasGlobalStorage(), " + function_pointer + ").bind(\"ptr\"))), "
                                 "memberExpr(member(fieldDecl(" + function_pointer + ").bind(\"ptr\")), "
                                 "hasObjectExpression(ignoringImplicit(" + global + "))))).bind(\"lhs\")))).bind(\"pointer\")";
@@ -137,6 +140,7 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
             const int n = std::stoi(m[2]);
             if (name == "pointer") pointed.file = file, pointed.line = n;
             if (name == "ptr") pointed.declared = file;
+            if (name == "byhand") pointed.declared = file, pointed.by_hand = true;
             if (name == "lhs") {
                 static const std::regex column(R"(^/[^:]+:[0-9]+:([0-9]+):)");
                 std::smatch c;

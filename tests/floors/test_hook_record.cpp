@@ -301,8 +301,9 @@ struct Registered {
 // Every function pointer of static storage (or function-pointer member of a global) that a folder
 // on a higher floor than the pointer's own fills, but is no slot of the record: a slot made past
 // the record, which no check of the slots reads (kept on the state record, it passes there). A
-// slot is the record's by its name as written and its folder. `root` is the folder the files stand
-// under; what lies outside it, or in a folder on no floor (the tests' doubles), is left alone.
+// slot is the record's by its name as written and its folder. One declared `extern` by hand in a
+// source hides whose it is, and is named too. `root` is the folder the files stand under; what lies
+// outside it, or in a folder on no floor (the tests' doubles), is left alone.
 std::vector<std::string> unrecorded_pointers(const std::vector<fillings::PointerFill>& pointers,
                                              const std::vector<Registered>& slots, const std::string& root) {
     std::vector<std::string> out;
@@ -313,6 +314,12 @@ std::vector<std::string> unrecorded_pointers(const std::vector<fillings::Pointer
         const std::string file = rel(p.file), declared = rel(p.declared);
         if (file.empty() || declared.empty()) continue;
         const int by = floor_of(folder_of(file)), own = floor_of(folder_of(declared));
+        if (p.by_hand && by >= 0) {
+            // Whose it is, and so its floor, is what the hand declaration hides.
+            out.push_back(file + ":" + std::to_string(p.line) + " fills " + p.written + ", a function pointer declared by hand in " +
+                          declared + ": declare it in a header of the folder that defines it");
+            continue;
+        }
         if (by < 0 || own < 0 || by <= own) continue;
         if (std::any_of(slots.begin(), slots.end(), [&](const Registered& r) {
                 return last_part(r.name) == last_part(p.written) && folder_of(r.file) == folder_of(declared);
@@ -495,14 +502,22 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
               (std::vector<std::string>{"npc_hooks::save_all is kept but no longer a slot",
                                         "npc_hooks::game_exit is kept but needs no keeping"}));
     // The function pointers the root fills: the platform's quick voice and its table's beep past the
-    // record; the pump, the record's slot; the table's volume and the loudness, data; the root's own.
+    // record, and a beep the root declares by hand; the pump, the record's slot; the table's volume
+    // and the loudness, data; the root's own.
     const auto past = [&](const std::string& name) {
         return "game/wiring.cpp:" + std::to_string(line_of(tree + "/game/wiring.cpp", name + " =")) + " fills " +
                name + ", a function pointer of audio/quick_voice.h (floor " + std::to_string(floor_of("audio")) +
                "), from floor " + std::to_string(floor_of("game")) + ": a slot the hook record does not hold";
     };
-    EXPECT_EQ(unrecorded_pointers(pass.pointers, {{"audio_hooks::pump", "audio/quick_voice.cpp"}}, tree),
-              (std::vector<std::string>{past("audio_hooks::quick_voice"), past("audio_hooks::table.beep")}));
+    const std::string by_hand = "game/wiring.cpp:" +
+                                std::to_string(line_of(tree + "/game/wiring.cpp", "audio_hooks::quick_beep =")) +
+                                " fills audio_hooks::quick_beep, a function pointer declared by hand in game/wiring.cpp";
+    const std::vector<std::string> pointers =
+        unrecorded_pointers(pass.pointers, {{"audio_hooks::pump", "audio/quick_voice.cpp"}}, tree);
+    ASSERT_EQ(pointers.size(), 3u) << testing::PrintToString(pointers);
+    EXPECT_EQ(pointers[0], past("audio_hooks::quick_voice"));
+    EXPECT_EQ(pointers[1], past("audio_hooks::table.beep"));
+    EXPECT_TRUE(pointers[2].starts_with(by_hand)) << pointers[2];
 }
 
 

@@ -1,7 +1,7 @@
 // The world's lines as the story stands: the queen sends a knight home from the quest on after
 // the prince, not back for the emerald; the way out through a gate that is barred by night says
 // when; the emerald's light says where it sets the hero down; X names the Hollow Warden from
-// every tile a step from his own; and the journal's list comes back on the quest just read.
+// along the wall he stands in; and the journal's list comes back on the quest just read.
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -120,9 +120,10 @@ TEST_F(AsTheStoryStands, the_emeralds_light_says_where_it_sets_the_hero_down) {
         << said;
 }
 
-// The Hollow Warden stands in the gap of the hall of names' south wall. From every tile of the
-// crypt a single step from a tile beside him, X names him.
-TEST_F(AsTheStoryStands, x_names_the_warden_from_every_tile_a_step_from_beside_him) {
+// The Hollow Warden stands in the gap of the wall between the hall of names and the antechamber.
+// From every tile along that wall on either side of him, X names him: the look at him from along
+// the wall grazes it, but the ground before him is in sight.
+TEST_F(AsTheStoryStands, x_names_the_warden_in_his_walls_gap_from_along_the_wall_on_either_side) {
     const Json maps = asset("worlds.json");
     const Json& crypt = maps[4];
     const Json* warden = nullptr;
@@ -142,21 +143,12 @@ TEST_F(AsTheStoryStands, x_names_the_warden_from_every_tile_a_step_from_beside_h
             if (in_wall(t, wall) && !(wall.size() > 2 && wall[2].value("outline", false))) return false;
         return true;
     };
+    // Along the wall on either side of him: the open run of each row beside him, out to X's reach.
     std::set<Tile> stands;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            const Tile beside{at[0] + dx, at[1] + dy};
-            if (!open(beside)) continue;
-            for (int sx = -1; sx <= 1; ++sx)
-                for (int sy = -1; sy <= 1; ++sy) {
-                    const Tile from{beside[0] + sx, beside[1] + sy};
-                    const bool straight = sx == 0 || sy == 0 || (open({from[0], beside[1]}) && open({beside[0], from[1]}));
-                    if (open(from) && straight &&
-                        std::max(std::abs(from[0] - at[0]), std::abs(from[1] - at[1])) == 2)
-                        stands.insert(from);
-                }
-        }
-    ASSERT_GE(stands.size(), 6u);
+    for (const int dy : {-1, 1})
+        for (const int way : {-1, 1})
+            for (Tile t{at[0], at[1] + dy}; open(t) && std::abs(t[0] - at[0]) < 10; t[0] += way) stands.insert(t);
+    ASSERT_GE(stands.size(), 20u);
     new_game("aria");
     for (const Tile& t : stands) {
         const std::string where = std::to_string(t[0]) + ", " + std::to_string(t[1]);

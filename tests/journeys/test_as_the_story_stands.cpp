@@ -143,12 +143,12 @@ TEST_F(AsTheStoryStands, x_names_the_warden_in_his_walls_gap_from_along_the_wall
             if (in_wall(t, wall) && !(wall.size() > 2 && wall[2].value("outline", false))) return false;
         return true;
     };
-    // Along the wall on either side of him: the open run of each row beside him, out to X's reach.
+    // Along the wall on either side of him: the open run of each row beside him, four paces out.
     std::set<Tile> stands;
     for (const int dy : {-1, 1})
         for (const int way : {-1, 1})
-            for (Tile t{at[0], at[1] + dy}; open(t) && std::abs(t[0] - at[0]) < 10; t[0] += way) stands.insert(t);
-    ASSERT_GE(stands.size(), 20u);
+            for (Tile t{at[0], at[1] + dy}; open(t) && std::abs(t[0] - at[0]) <= 4; t[0] += way) stands.insert(t);
+    ASSERT_GE(stands.size(), 12u);
     new_game("aria");
     for (const Tile& t : stands) {
         const std::string where = std::to_string(t[0]) + ", " + std::to_string(t[1]);

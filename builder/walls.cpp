@@ -201,9 +201,10 @@ std::vector<std::string> wall_name_presets(const grid_map& loc) {
 }
 
 std::optional<std::string> pick_shape_name(const std::string& kind, const grid_map& loc,
-                                           const std::optional<std::string>& current) {
+                                           const std::optional<std::string>& current, bool kept) {
     if (kind == "wall") return pick_name("What is the wall called?", wall_name_presets(loc), "Type a different name", current);
-    return ask_name("What is the region called?", current);
+    const std::string prompt = "What is the region called?";
+    return kept && current ? ask_name_again(prompt, *current) : ask_name(prompt, current);
 }
 
 bool is_outline(const Json& wall) {
@@ -662,7 +663,7 @@ bool add_shape(const std::string& kind, grid_map& loc) {
         std::optional<bool> announce, own_steps;
         const bool has_inside = b[1] - b[0] >= 2 && b[3] - b[2] >= 2;
         const bool answered = dialog({
-            [&](bool) { return step_from(pick_shape_name(kind, *where, name), name); },
+            [&](bool again) { return step_from(pick_shape_name(kind, *where, name, again), name); },
             [&](bool) {
                 if (kind != "wall" || !has_inside) return Step::skipped;
                 return step_from(menu({"Solid, filling the whole rectangle", "Outline only, with the inside left open"},

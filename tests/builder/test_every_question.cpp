@@ -147,10 +147,10 @@ const std::vector<Question>& page_questions() {
         {.what = "the exit's closed message", .page = "exit", .reach = {">Opening hours", ">Closed at night"},
          .field = "/close_msg"},
         {.what = "the exit's arrival x", .page = "exit", .reach = {">Destination", ">Type the map", ">Fernhollow"},
-         .field = "/dx", .bad = "21", .good = "7", .then = {"8"}},
+         .field = "/dx", .bad = "21", .good = "7", .then = {"8"}, .back = 1},
         {.what = "the exit's arrival y", .page = "exit",
          .reach = {">Destination", ">Type the map", ">Fernhollow", "7"}, .field = "/dy", .bad = "40", .good = "8",
-         .back = 1},
+         .back = 2},
         {.what = "the NPC's name", .page = "npc", .reach = {">Name"}, .field = "/name"},
         {.what = "a new line of the NPC's", .page = "npc", .reach = {">What they say", ">Add a line"},
          .field = "/talk", .leave = 2},
@@ -654,8 +654,10 @@ const std::vector<Dialog>& every_dialog() {
          .reach = {">Furniture and features", ">Place a new one"},
          .answers = {">Bed", ">1", ">1", "Cot", "A narrow cot."},
          .holds = {"\"kind\":\"bed\"", "\"name\":\"Cot\""}},
-        {.what = "a monster added to a fight", .page = "obstacle", .reach = {">Fights", ">Add a monster"},
-         .answers = {">Slime", ">Blue Slime"}, .holds = {"slime1"}, .then = {"^"}},
+        {.what = "a monster added to a fight", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action",
+                   ">Start a fight", ">Add a monster"},
+         .answers = {">Slime", ">Blue Slime"}, .holds = {"slime1"}, .then = {"^", ">No"}},
         {.what = "a new map's border", .page = "map", .reach = {},
          .answers = {"Ashford%n", ">A town", ">Medium", ">Shallow water", "=", ">No border"},
          .holds = {"\"name\":\"Ashford%n\"", "\"town\":1"}, .leave = 0},
@@ -1073,11 +1075,13 @@ class EveryQuestion : public Builder {
         if (!ran) return ::testing::AssertionFailure() << why;
         if (!(d.closes ? keys->finished() : all_keys_read(q)))
             return ::testing::AssertionFailure() << "keys left over: " << heard_lines();
-        // The step asked after the Escape: the one before, again.
+        // The step asked again after the Escape, on that key alone: the one before. A line said
+        // before the later question may still be heard as Escape is pressed, so that question is
+        // begun after the key and reads it first.
         const auto after_escape = std::find_if(walked.begin(), walked.end(), [&](const Walked& w) {
-            return escaped_at && w.steps > *escaped_at;
+            return escaped_at && w.steps > *escaped_at && w.again;
         });
-        if (after_escape == walked.end() || !after_escape->again)
+        if (after_escape == walked.end() || after_escape->steps != *escaped_at + 1)
             return ::testing::AssertionFailure() << "the question before was not asked again: " << heard_lines();
         const std::string dump = ran->dump();
         for (const std::string& h : holds) {

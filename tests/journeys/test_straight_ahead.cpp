@@ -66,30 +66,6 @@ double off_heading(Tile offset, std::string_view heading) {
     return std::fabs(std::remainder(a, 2 * std::numbers::pi)) * 180.0 / std::numbers::pi;
 }
 
-// Nothing but the walk: no fights, the places' scenes taken as seen and everyone standing still,
-// so only the places and who stands in them are in the way.
-void nothing_but_the_walk() {
-    for (const Record& scene : tables::scenes_list)
-        if (scene && scene->contains("trigger")) player.seen_scenes.push_back(scene->value("id", ""));
-    for (std::size_t m = 0; m < world_list.size(); ++m) {
-        Json& info = *world_list[m].info;
-        info["monsters"] = info["night_monsters"] = Json::array();
-        if (info.contains("zone_dicts"))
-            for (Json& zone : info["zone_dicts"])
-                zone["monsters"] = zone["night_monsters"] = Json::array();
-    }
-    grid_map* const was = player.location;
-    for (std::size_t m = 0; m < world_list.size(); ++m) {
-        player.location = &world_list[m];
-        for (item* i : workout_items()) {
-            if (auto* n = dynamic_cast<npc*>(i)) n->wander = Json();
-            // A guardian walked into only bars the way, with no fight.
-            if (auto* o = dynamic_cast<obstacle*>(i); o && o->type == "guardian") o->type = "blocker";
-        }
-    }
-    player.location = was;
-}
-
 // Where a walk of a place starts: the tile a way into it sets the hero down on.
 Tile walk_start(const grid_map& loc) {
     for (gravindor::exit* way : all_exits)

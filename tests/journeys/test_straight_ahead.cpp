@@ -372,7 +372,8 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
             const bool beside =
                 (beacon.coords == beacon.target || !player._tile_open(beacon.coords[0], beacon.coords[1])) &&
                 std::max(std::abs(player.coords[0] - beacon.coords[0]), std::abs(player.coords[1] - beacon.coords[1])) <= 1;
-            if (player.location != place || d->steps_left == 0 || beside) {
+            // A beacon on a person ends where the hero stands before him: he is there.
+            if (player.location != place || d->steps_left == 0 || beside || !beacon.active) {
                 next_case();
                 return previous(read);
             }

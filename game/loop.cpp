@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <set>
 #include <tuple>
 
@@ -146,6 +147,37 @@ void map_key(const events::Event& event, MoveState& move) {
     if (list_menus_closed() != closed && last_list_menu_left_by_escape()) fasttalk("Menu closed.");
 }
 
+// A key pressed while steps pressed before it are still to be walked waits for them, so keys are
+// answered in the order pressed: a C, an X or a turn pressed behind two Ups is answered from where
+// the two steps end. Another press of the key being walked adds its step to the count at once.
+bool waits_for_steps(const events::Event& event, const MoveState& move) {
+    if (event.type != events::Type::key_down || move.steps_owed == 0 || move.axis != Axis::walk || player.in_map)
+        return false;
+    const events::KeyState held = events::key_state();
+    const bool shift_held = held[SDLK_LSHIFT] || held[SDLK_RSHIFT] || (event.mod & KMOD_SHIFT);
+    const bool walks_on = walk_rate(event.key) == move.rate && !(shift_held && event.key == SDLK_DOWN);
+    return !walks_on;
+}
+
+// The keys read so far, in the order pressed, up to the first that waits for steps still owed.
+// A key-down acts alone: what was pressed after it goes back to be read again, so that a menu or a
+// readout it opens reads those keys as its own, as it would have had they come a moment later.
+void answer_keys_in_order(std::deque<events::Event>& keys, MoveState& move) {
+    while (!keys.empty() && !waits_for_steps(keys.front(), move)) {
+        const events::Event e = std::move(keys.front());
+        keys.pop_front();
+        if (e.type == events::Type::key_down) {
+            for (events::Event& later : keys) events::hand_back(std::move(later));
+            keys.clear();
+        }
+        window_shell(e);
+        if (e.type == events::Type::key_up)
+            key_up(e, move);
+        else
+            map_key(e, move);
+    }
+}
+
 }  // namespace
 
 void movement_from_keys(const events::KeyState& held_at_frame_start, MoveState& move) {
@@ -229,6 +261,8 @@ void map_screen_loop() {
     talk(player.location->name());
     background_music(map_music(player.location), -1);
     MoveState move;
+    // Keys read behind steps still owed, waiting their turn.
+    std::deque<events::Event> keys_waiting;
     game_clock::FrameClock health_clock;
     double ms_since_health_check = 0;
     chatter_timer chatter;
@@ -265,13 +299,13 @@ void map_screen_loop() {
         }
         chatter.tick(game_clock::now() * 1000);
 
-        for (const events::Event& e : events::get()) {
-            window_shell(e);
-            if (e.type == events::Type::key_up)
-                key_up(e, move);
-            else if (e.type == events::Type::key_down)
-                map_key(e, move);
+        for (events::Event& e : events::get()) {
+            if (e.type == events::Type::key_up || e.type == events::Type::key_down)
+                keys_waiting.push_back(std::move(e));
+            else
+                window_shell(e);
         }
+        answer_keys_in_order(keys_waiting, move);
         movement_from_keys(events::key_state(), move);
         mark(keys_read);
 

@@ -12,6 +12,7 @@
 #include "core/game_state.h"
 #include "hero/hero.h"
 #include "hero/hero_detail.h"
+#include "npcs/npc.h"
 #include "sensing/sensing.h"
 #include "world/maps.h"
 #include "world/world_objects.h"
@@ -202,9 +203,28 @@ Tile nav_beacon::aim() {
     return aimed_at;
 }
 
+bool nav_beacon::reached_person() {
+    if (!active || !player.location || player.in_map || location != current_map_name()) return false;
+    // The one it leads to, however it leads there (by a doorway, or by the ways between parts).
+    const Tile to = doorway || by_ways ? target : coords;
+    const Tile off{to[0] - player.coords[0], to[1] - player.coords[1]};
+    if (std::max(std::abs(off[0]), std::abs(off[1])) != 1 || head_vec(player.facing) != std::optional<Tile>(off))
+        return false;
+    for (const npc* n : npc_list)
+        if (n->location == player.location && n->coords() == to) {
+            if (setup.blind_nav_cues) talk("You are there.");
+            do_clear();
+            return true;
+        }
+    return false;
+}
+
 void nav_beacon::do_sound(int) {
     // Before the wait for the next ping: the step through a doorway moves the beacon at once.
     lead_on();
+    // Standing before the one it leads to, the hero is there: a beacon kept on would have C say
+    // "1 straight ahead" of him for ever, and each Up walk into him again.
+    if (reached_person()) return;
     const double now = game_clock::wall_time();
     if (now < sound_time) return;
     if (!active) return;
@@ -236,6 +256,7 @@ void nav_beacon::do_sound(int) {
 void nav_beacon::beacon_distance() {
     if (!active || !setup.blind_nav_cues) return;
     lead_on();
+    if (reached_person()) return;
     const Tile at = aim();
     const double d = calculate_distance(player.coords, at);
     // On the target itself there is no way left to point.

@@ -30,16 +30,20 @@
 #include "holiday/holiday.h"
 #include "world/maps.h"
 #include "menus/menus.h"
+#include "npcs/npc.h"
 #include "base/pyvalue.h"
 #include "base/rng.h"
+#include "tables/tables.h"
 #include "core/speaking.h"
 #include "tests/support/fight_keys.h"
 #include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
+#include "sensing/sensing.h"
 #include "view3d/view3d.h"
 #include "window/events.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
+#include "world/world_objects.h"
 #include "tests/support/build_dirs.h"
 
 namespace journeys {
@@ -90,6 +94,30 @@ inline void set_down(int map, int x, int y, const std::string& facing) {
     player.coords = {x, y};
     player.facing = facing;
     return_to_main();
+}
+
+// Nothing but the walk: no fights, the places' scenes taken as seen and everyone standing still,
+// so only the places and who stands in them are in the way.
+inline void nothing_but_the_walk() {
+    for (const Record& scene : tables::scenes_list)
+        if (scene && scene->contains("trigger")) player.seen_scenes.push_back(scene->value("id", ""));
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        Json& info = *world_list[m].info;
+        info["monsters"] = info["night_monsters"] = Json::array();
+        if (info.contains("zone_dicts"))
+            for (Json& zone : info["zone_dicts"])
+                zone["monsters"] = zone["night_monsters"] = Json::array();
+    }
+    grid_map* const was = player.location;
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        player.location = &world_list[m];
+        for (item* i : workout_items()) {
+            if (auto* n = dynamic_cast<npc*>(i)) n->wander = Json();
+            // A guardian walked into only bars the way, with no fight.
+            if (auto* o = dynamic_cast<obstacle*>(i); o && o->type == "guardian") o->type = "blocker";
+        }
+    }
+    player.location = was;
 }
 
 inline bool in_3d() {

@@ -1,6 +1,14 @@
 // A key found and a locked door opened with it: the blue vase of Brandkeep Castle gives up an
 // enchanted key, and the iron door deep in the Hollowmere crypt opens to it and lets the hero
-// through into the vault.
+// through into the vault. And the keys of the walk by ear: a key pressed while the Ups before it
+// are still being walked is answered once those steps are taken, and the beacon on a person ends
+// where the hero stands before him.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "base/game_clock.h"
+#include "menus/menu_start.h"
 #include "tests/journeys/journey_fixture.h"
 
 namespace journeys {
@@ -37,6 +45,204 @@ TEST_F(Journey, the_dusty_chest_opened_first_leaves_the_one_key_for_the_iron_doo
     EXPECT_EQ(play(90), 0);
     expect_said("the crypt's iron door", "You use an enchanted key to unlock the iron door.");
     EXPECT_EQ(player.location->name(), "Vault of the Emerald");
+}
+
+// A key pressed and let go at once, as the game reads its events.
+void press_now(SDL_Keycode key) {
+    events::post(events::Event::key_down(key, KMOD_NONE, ""));
+    events::post(events::Event::key_up(key));
+}
+
+class WalkByEar : public Journey {
+  protected:
+    // The beacon set, from where the hero stands, on the target of the menu called `name`.
+    void beacon_on(const std::string& what, const std::string& name) {
+        step(what, [name] {
+            const std::vector<NearbyThing> targets = beacon_targets();
+            const auto it = std::find_if(targets.begin(), targets.end(),
+                                         [&](const NearbyThing& t) { return t.name == name; });
+            if (it == targets.end()) return false;
+            open_next_menu_at(static_cast<int>(it - targets.begin()));
+            return true;
+        }).after(0.3).press(SDLK_b);
+        keys->when([] { return window::menu_mode_depth > 0; }).after(0.3).press(SDLK_RETURN);
+    }
+};
+
+TEST_F(WalkByEar, keys_pressed_behind_two_ups_are_answered_from_where_the_two_steps_end) {
+    // The queen stands 7 paces straight ahead of the throne room's south end.
+    struct Case {
+        const char* what;
+        // Pressed after the two Ups, each with its modifier (if any) held.
+        std::vector<std::pair<SDL_Keycode, SDL_Keycode>> behind;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"C", {{SDLK_UNKNOWN, SDLK_c}}, "5 straight ahead"},
+        {"X", {{SDLK_UNKNOWN, SDLK_x}}, "Queen Elowen is 5 paces straight ahead."},
+        {"a turn about, then C", {{SDLK_LSHIFT, SDLK_DOWN}, {SDLK_UNKNOWN, SDLK_c}}, "5 directly behind you"},
+    };
+    new_game("aria");
+    std::string before = "Throne room";
+    for (const Case& c : cases) {
+        place(std::string("before the queen for ") + c.what, 0, 5, 3, "up",
+              [this, before] { return said_since(before, npos); });
+        beacon_on(std::string("the beacon for ") + c.what, "Queen Elowen");
+        // A player's quick run of keys: each 150 ms after the one before.
+        step_after(std::string("two Ups and ") + c.what, "Beacon activated.").after(0.5).press(SDLK_UP);
+        keys->after(0.15).press(SDLK_UP);
+        for (const auto& [held, key] : c.behind)
+            if (held == SDLK_UNKNOWN)
+                keys->after(0.15).press(key);
+            else
+                keys->after(0.15).chord(held, key);
+        // Space ends X's readout (and elsewhere only searches the floor).
+        keys->after(1.5).press(SDLK_SPACE);
+        step("the beacon off", [] { return !player.moving; }).after(0.5).press(SDLK_b);
+        before = "Beacon deactivated.";
+    }
+    step_after("done", "Beacon deactivated.").after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    for (const Case& c : cases) expect_said(std::string("two Ups and ") + c.what, c.said);
+}
+
+// Every person the beacon offers on the maps the hero carries, come to from two paces off: the
+// step that brings the hero before him ends the beacon with "You are there.", and C then says the
+// hero's own tile again instead of "1 straight ahead" of someone he cannot walk into.
+TEST_F(WalkByEar, a_beacon_on_a_person_ends_once_the_hero_stands_before_him) {
+    struct Person {
+        int map = 0;
+        std::string name;
+        Tile from{};
+        std::string facing;
+        bool gone = false;
+        bool there = false;
+        bool still_on = true;
+        std::string asked;
+    };
+    enum class Phase { off, set_down, choose, menu, step, ask, heard, done };
+    struct Sweep {
+        Phase phase = Phase::off;
+        std::vector<Person> people;
+        std::size_t at = 0, lines_at = 0;
+        double wait_until = 0, pressed_at = 0;
+    };
+    // Two open paces before each person, straight on before diagonals, from which the menu offers him.
+    const auto people_faced = [] {
+        std::vector<Person> out;
+        for (std::size_t m = 0; m < world_list.size(); ++m) {
+            grid_map& loc = world_list[m];
+            if (std::find(player.maps.begin(), player.maps.end(), loc.name()) == player.maps.end()) continue;
+            player.map = static_cast<int>(m);
+            player.location = &loc;
+            for (const npc* n : npc_list) {
+                if (n->location != &loc) continue;
+                const Tile at = n->coords();
+                for (const std::string_view heading : {"up", "down", "left", "right", "upright", "upleft",
+                                                       "downright", "downleft"}) {
+                    const Tile v = *head_vec(heading);
+                    const Tile near{at[0] - v[0], at[1] - v[1]}, from{at[0] - 2 * v[0], at[1] - 2 * v[1]};
+                    const bool ways_out = std::any_of(all_exits.begin(), all_exits.end(), [&](const gravindor::exit* e) {
+                        return e->location == &loc && (e->covers(near[0], near[1]) || e->covers(from[0], from[1]));
+                    });
+                    if (ways_out || !player._tile_open(near[0], near[1]) || !player._tile_open(from[0], from[1]))
+                        continue;
+                    player.coords = from;
+                    const std::vector<NearbyThing> offered = beacon_targets();
+                    if (std::none_of(offered.begin(), offered.end(), [&](const NearbyThing& t) {
+                            return t.name == n->name && t.coords == at && !t.doorway;
+                        }))
+                        continue;
+                    out.push_back({static_cast<int>(m), n->name, from, std::string(heading)});
+                    break;
+                }
+            }
+        }
+        return out;
+    };
+    auto d = std::make_shared<Sweep>();
+    events::add_read_wrapper([this, d, people_faced](const events::Read& read, const events::Reader& previous) {
+        const double now = game_clock::now();
+        if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
+            nothing_but_the_walk();
+            grid_map* const was = player.location;
+            const int was_map = player.map;
+            const Tile stood = player.coords;
+            d->people = people_faced();
+            player.location = was;
+            player.map = was_map;
+            player.coords = stood;
+            d->phase = d->people.empty() ? Phase::done : Phase::set_down;
+            d->wait_until = now + 0.5;
+        }
+        if (d->phase == Phase::off || d->phase == Phase::done || now < d->wait_until || events::in_spoken_wait())
+            return previous(read);
+        if (d->phase == Phase::menu) {
+            if (window::menu_mode_depth > 0) {
+                press_now(SDLK_RETURN);
+                d->phase = Phase::step;
+                d->wait_until = now + 0.1;
+            }
+            return previous(read);
+        }
+        if (window::menu_mode_depth > 0) return previous(read);
+        Person& p = d->people[d->at];
+        if (d->phase == Phase::set_down) {
+            if (beacon.active) beacon.do_clear();
+            set_down(p.map, p.from[0], p.from[1], p.facing);
+            d->phase = Phase::choose;
+            d->wait_until = now + 0.1;
+        } else if (d->phase == Phase::choose) {
+            const std::vector<NearbyThing> targets = beacon_targets();
+            const auto it = std::find_if(targets.begin(), targets.end(), [&](const NearbyThing& t) { return t.name == p.name; });
+            // Someone whose hours are over by his turn (a watchman off duty) is no longer offered.
+            if (it == targets.end()) {
+                p.gone = true;
+                d->phase = ++d->at < d->people.size() ? Phase::set_down : Phase::done;
+                return previous(read);
+            }
+            open_next_menu_at(static_cast<int>(it - targets.begin()));
+            press_now(SDLK_b);
+            d->phase = Phase::menu;
+            d->wait_until = now + 0.1;
+        } else if (d->phase == Phase::step) {
+            if (!beacon.active) return previous(read);
+            d->lines_at = lines.size();
+            press_now(SDLK_UP);
+            d->phase = Phase::ask;
+            d->pressed_at = now;
+        } else if (d->phase == Phase::ask) {
+            // The step taken, or refused and so never to come.
+            if ((player.coords == p.from || player.moving) && now < d->pressed_at + 1.0) return previous(read);
+            for (std::size_t i = d->lines_at; i < lines.size(); ++i) p.there = p.there || lines[i] == "You are there.";
+            p.still_on = beacon.active;
+            d->lines_at = lines.size();
+            press_now(SDLK_c);
+            d->phase = Phase::heard;
+            d->pressed_at = now;
+        } else if (d->phase == Phase::heard) {
+            for (std::size_t i = d->lines_at; i < lines.size(); ++i)
+                if (!lines[i].empty() && std::isdigit(static_cast<unsigned char>(lines[i][0]))) p.asked = lines[i];
+            if (p.asked.empty() && now < d->pressed_at + 1.0) return previous(read);
+            d->phase = ++d->at < d->people.size() ? Phase::set_down : Phase::done;
+        }
+        return previous(read);
+    });
+    new_game("aria");
+    step("every person come to", [d] { return d->phase == Phase::done; }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(120), 0);
+    const auto come_to = std::count_if(d->people.begin(), d->people.end(), [](const Person& p) { return !p.gone; });
+    EXPECT_GE(come_to, 20);
+    for (const Person& p : d->people) {
+        if (p.gone) continue;
+        SCOPED_TRACE(world_list[static_cast<std::size_t>(p.map)].name() + ": " + p.name + ", come to facing " +
+                     p.facing + " from " + std::to_string(p.from[0]) + ", " + std::to_string(p.from[1]));
+        const Tile v = *head_vec(p.facing);
+        EXPECT_TRUE(p.there);
+        EXPECT_FALSE(p.still_on);
+        EXPECT_EQ(p.asked, std::to_string(p.from[0] + v[0]) + ", " + std::to_string(p.from[1] + v[1]));
+    }
+    std::cout << come_to << " people come to\n";
 }
 
 }  // namespace

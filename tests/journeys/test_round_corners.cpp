@@ -180,6 +180,13 @@ TEST_F(RoundCorners, following_c_past_every_corner_of_the_demo_world_never_meets
                 next_case();
                 return previous(read);
             }
+            // A beacon on a person ends, saying so, where the hero stands before him.
+            if (!beacon.active && std::find(lines.begin() + static_cast<std::ptrdiff_t>(d->lines_at), lines.end(),
+                                            "You are there.") != lines.end()) {
+                c.arrived = true;
+                next_case();
+                return previous(read);
+            }
             d->lines_at = lines.size();
             press(SDLK_c);
             d->phase = Phase::heard;

@@ -66,30 +66,6 @@ double off_heading(Tile offset, std::string_view heading) {
     return std::fabs(std::remainder(a, 2 * std::numbers::pi)) * 180.0 / std::numbers::pi;
 }
 
-// Nothing but the walk: no fights, the places' scenes taken as seen and everyone standing still,
-// so only the places and who stands in them are in the way.
-void nothing_but_the_walk() {
-    for (const Record& scene : tables::scenes_list)
-        if (scene && scene->contains("trigger")) player.seen_scenes.push_back(scene->value("id", ""));
-    for (std::size_t m = 0; m < world_list.size(); ++m) {
-        Json& info = *world_list[m].info;
-        info["monsters"] = info["night_monsters"] = Json::array();
-        if (info.contains("zone_dicts"))
-            for (Json& zone : info["zone_dicts"])
-                zone["monsters"] = zone["night_monsters"] = Json::array();
-    }
-    grid_map* const was = player.location;
-    for (std::size_t m = 0; m < world_list.size(); ++m) {
-        player.location = &world_list[m];
-        for (item* i : workout_items()) {
-            if (auto* n = dynamic_cast<npc*>(i)) n->wander = Json();
-            // A guardian walked into only bars the way, with no fight.
-            if (auto* o = dynamic_cast<obstacle*>(i); o && o->type == "guardian") o->type = "blocker";
-        }
-    }
-    player.location = was;
-}
-
 // Where a walk of a place starts: the tile a way into it sets the hero down on.
 Tile walk_start(const grid_map& loc) {
     for (gravindor::exit* way : all_exits)
@@ -396,7 +372,8 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
             const bool beside =
                 (beacon.coords == beacon.target || !player._tile_open(beacon.coords[0], beacon.coords[1])) &&
                 std::max(std::abs(player.coords[0] - beacon.coords[0]), std::abs(player.coords[1] - beacon.coords[1])) <= 1;
-            if (player.location != place || d->steps_left == 0 || beside) {
+            // A beacon on a person ends where the hero stands before him: he is there.
+            if (player.location != place || d->steps_left == 0 || beside || !beacon.active) {
                 next_case();
                 return previous(read);
             }

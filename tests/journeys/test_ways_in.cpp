@@ -91,6 +91,15 @@ TEST_F(WaysIn, a_beacon_on_captain_rowan_followed_from_the_castle_gate_leads_thr
             return previous(read);
         } else if (f->phase == Phase::ask) {
             f->walked.push_back(player.coords);
+            // The beacon ends, saying so, once the hero stands before Rowan: Return talks to him.
+            if (!beacon.active && said_since("The beacon leads on to Captain Rowan.", npos) &&
+                std::find(lines.begin() + static_cast<std::ptrdiff_t>(f->asked_at), lines.end(), "You are there.") !=
+                    lines.end()) {
+                f->phase = Phase::talk;
+                f->asked_at = lines.size();
+                post_press(SDLK_RETURN);
+                return previous(read);
+            }
             if (f->steps > 0) {
                 bool stepped = false;
                 const auto& sounds = mixer::recorded();

@@ -1143,6 +1143,7 @@ TEST_F(SaveFaults,
         std::function<void(PyValue::Dict&)> make;  // from the real save
         std::function<std::string()> wrong;        // after the restore: what still stands, or ""
         std::function<std::string()> logged;       // read once the world is up
+        int level_ups = 0;                         // the level-ups the restore gives, each a key
     };
     const auto first_named = [](const tables::Table& t) {
         for (const Record& r : t)
@@ -1393,7 +1394,8 @@ TEST_F(SaveFaults,
          },
          [&] {
              return std::string("\"rank\" held 'Squire', not the 'Knight' 'Chaos Rising' at the stage 3 gives; it is now 'Knight'");
-         }},
+         },
+         4},  // 150 experience from none: the levels 2 to 5
         // A treasure is in the bag or in its chest, never both; taking the emerald moves the quest on.
         {"Harpist", [&](PyValue::Dict& d) { d.set("treasures", texts({"the Silver Harp"})); },
          [] {
@@ -1496,8 +1498,14 @@ TEST_F(SaveFaults,
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         load_from_pause(r.name, position(r), "");
-        step("back in play after " + r.name, [this, &still, &r, i] {
-            if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+        std::string last_up;
+        for (int up = 0; up < r.level_ups; ++up) {
+            last_up = "a level-up of " + r.name + " " + std::to_string(up + 1);
+            press_after(last_up, "Press any key to continue.", SDLK_SPACE);
+        }
+        step("back in play after " + r.name, [this, &still, &r, i, last_up] {
+            if (window::menu_mode_depth != 0) return false;
+            if (last_up.empty() ? !heard_since_last("Restoring ") : marks.back().step != last_up) return false;
             still[i] = r.wrong();
             return true;
         }).press(SDLK_UNKNOWN);

@@ -24,6 +24,7 @@
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/support/voice_engine.h"
 
 namespace journeys {
 namespace {
@@ -1549,13 +1550,14 @@ TEST_P(SaveAskedFor, is_written_before_a_close_request_during_wends_reply_ends_t
     std::string before;
     double heard_at = -1;
     bool sent = false;
+    // Wend's reply takes a second to say, in the voice; the rest is read by the screen reader.
+    std::unique_ptr<voice::PiperSpeech> voice;
+    const std::string reply = "Very well, I shall record your deeds in the Royal book of honor!";
     events::add_read_wrapper([&](const events::Read& read, const events::Reader& previous) {
-        if (!sent && heard_at < 0)
-            for (std::size_t i = marks.empty() ? 0 : marks.back().line; i < lines.size(); ++i)
-                if (lines[i].find("I shall record your deeds in the Royal book of honor") != std::string::npos)
-                    heard_at = game_clock::now();
+        if (!sent && heard_at < 0 && window::speech && window::speech->busy()) heard_at = game_clock::now();
         if (!sent && heard_at >= 0 && game_clock::now() >= heard_at + moment.after) {
             sent = true;
+            window::piper_on = [] { return false; };
             if (moment.signal)
                 ::kill(::getpid(), SIGTERM);
             else
@@ -1572,12 +1574,18 @@ TEST_P(SaveAskedFor, is_written_before_a_close_request_during_wends_reply_ends_t
              if (!said_since("Save your game?", marks.size() - 1)) return false;
              save = game_path(save_path_for(player.name));
              before = bytes_of(save);
+             voice = voice_test::fake_narrator(fs::current_path());
+             voice_test::cache_line(*voice, reply, 1.0);
+             setup.enhanced_voicing = false;
+             window::speech = voice.get();
+             window::piper_on = [] { return true; };
              return true;
          })
         .after(0.3)
         .press(SDLK_RETURN);
 
     EXPECT_EQ(play(60), 0);
+    window::speech = nullptr;
     ASSERT_TRUE(sent) << "Wend's reply was never heard";
     ASSERT_FALSE(before.empty()) << "the new game wrote no save";
     std::size_t saved = npos, farewell = npos;

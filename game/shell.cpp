@@ -21,6 +21,9 @@ void game_exit(int where) {
             return;
         }
     }
+    // A save the player asked for and the game has not yet written is written before the game
+    // ends (or the player hears why it could not be).
+    if (save_is_owed()) write_owed_save(false);
     // A plain pause: no events are read and no idle hooks run.
     game_clock::sleep(0.1);
     mixer::stop();

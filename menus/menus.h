@@ -132,6 +132,14 @@ bool save_game();
 void playing_from(const std::string& path);
 // Records where the hero stands, plays the save sound and saves.
 bool save_all();
+// The player has said Yes to "Save your game?": the save is owed until write_owed_save writes it
+// (or tells why it could not be), whether the keeper's own line ends first or the game does.
+void owe_save();
+bool save_is_owed();
+// Writes the owed save as save_all does and tells the player "<title>'s adventure has been saved.";
+// answers whether it was written. Nothing owed, nothing is written. Without `may_ask` (the game is
+// ending) another save of the hero's name is never replaced: the player is told it was not saved.
+bool write_owed_save(bool may_ask = true);
 // Why saves/ cannot hold saves (a file or a dangling link in its place, a folder that cannot be
 // made, one the game may not read or write), after making it when it is missing; nothing when it can.
 std::optional<std::string> saves_folder_fault();

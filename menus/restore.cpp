@@ -23,6 +23,7 @@
 #include "story/flags.h"
 #include "story/presence.h"
 #include "story/quests.h"
+#include "story/rewards.h"
 #include "story/triggers.h"
 #include "tables/tables.h"
 #include "window/window.h"
@@ -127,6 +128,7 @@ struct Staged {
     setup_options options;
     hero who;
     bag_item carried;
+    int story_xp = 0;  // experience the story gives the hero once the save is in play
 };
 
 void take_options(const PyValue::Dict& save, setup_options& o, std::vector<std::string>& notes) {
@@ -575,6 +577,16 @@ struct WorldReach {
         rank_needs;  // the quest's stage a rank is given at
     std::set<std::string> quest_givers;
     std::map<std::string, std::string> kill_monster;  // the giver of a kill task, and its monster
+    // What the story gives in the steps that set a quest's stage: the flags they set, the rank,
+    // the experience, and the scene whose trigger played them (a played scene is remembered as seen).
+    struct Given {
+        std::vector<std::string> flags, scenes;
+        std::optional<std::string> rank;
+        int xp = 0;
+    };
+    std::map<std::pair<std::string, std::string>, Given> stage_gives;
+    std::optional<std::string> opening_rank;  // the rank given where no quest's stage is set
+    std::map<std::string, std::string> treasure_chest;  // a treasure, and the chest that holds it
 };
 
 std::string stage_key(const Json& stage) {
@@ -633,11 +645,39 @@ WorldReach world_reach() {
             }
             for (const auto& at : set)
                 for (const std::string& item : given) w.needs[at].push_back(item);
+            if (!ranked.empty() && stages.empty() && !w.opening_rank) w.opening_rank = ranked.front();
+            for (const auto& at : set) {
+                WorldReach::Given& gives = w.stage_gives[at];
+                if (!ranked.empty()) gives.rank = ranked.back();
+                for (const Json& step : o[list]) {
+                    if (!step.is_object()) continue;
+                    if (text_in(step, "type") == "flag" && !text_in(step, "set").empty())
+                        gives.flags.push_back(text_in(step, "set"));
+                    if (text_in(step, "type") == "xp" && step.contains("amount") &&
+                        step["amount"].is_number_integer())
+                        gives.xp = std::max(gives.xp, static_cast<int>(std::clamp<std::int64_t>(
+                                                          step["amount"].get<std::int64_t>(), 0, INT32_MAX / 2)));
+                }
+            }
             // A rank given in the same steps that set a quest's stage is a rank of that stage on.
             for (const std::string& rank : ranked)
                 for (const auto& at : stages) w.rank_needs[rank].push_back(at);
         }
     });
+    // A scene played by its trigger is remembered as seen: so is the one that sets a stage.
+    for (const Record& r : tables::scenes_list) {
+        if (!r || !r->is_object() || !py::truthy(r->value("trigger", Json())) || text_in(*r, "id").empty()) continue;
+        std::function<void(const Json&)> find_stages = [&](const Json& v) {
+            if (v.is_object() && text_in(v, "type") == "quest" && v.contains("stage"))
+                w.stage_gives[{text_in(v, "quest"), stage_key(v["stage"])}].scenes.push_back(text_in(*r, "id"));
+            if (v.is_object() || v.is_array())
+                for (const Json& x : v) find_stages(x);
+        };
+        find_stages(*r);
+    }
+    for (chest* c : chest_list)
+        if (c->type.is_array() && !c->type.empty() && c->type[0].is_object() && !text_in(c->type[0], "name").empty())
+            w.treasure_chest.emplace(text_in(c->type[0], "name"), c->id);
     auto unlockable = [&](const std::string& id) {
         if (!id.empty()) w.flags.insert("unlocked:" + id);
     };
@@ -669,6 +709,27 @@ std::string sized(const std::string& t) {
 bool code_of_a_hero(const std::string& code) {
     if (code.size() != 39 || code.rfind("MBS", 0) != 0) return false;
     return std::all_of(code.begin() + 3, code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// The rank the story gives the hero at the quests' stages the hero has reached: the one of the
+// furthest stage that gives one, else the opening's.
+std::optional<std::string> rank_of_the_story(const hero& h, const WorldReach& w) {
+    std::optional<std::string> best = w.opening_rank;
+    double furthest = -1;
+    for (const auto& [rank, stages] : w.rank_needs)
+        for (const auto& [quest, stage] : stages)
+            for (const QuestStage& q : h.quests) {
+                if (q.name != quest) continue;
+                const bool reached = q.stage.is_number() && stage.is_number()
+                                         ? q.stage.get<double>() >= stage.get<double>()
+                                         : q.stage == stage;
+                const double at = stage.is_number() ? stage.get<double>() : 0;
+                if (reached && at > furthest) {
+                    furthest = at;
+                    best = rank;
+                }
+            }
+    return best;
 }
 
 // Inside the containers: every entry is one a game can write, or it is left out (a slot goes back
@@ -715,8 +776,10 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
             return true;
         });
         if (h.rank && !w.ranks.count(*h.rank)) {
-            notes.push_back("\"rank\" held " + sized(*h.rank) + ", which no scene gives; it is now None");
-            h.rank.reset();
+            const std::optional<std::string> now = rank_of_the_story(h, w);
+            notes.push_back("\"rank\" held " + sized(*h.rank) + ", which no scene gives; it is now " +
+                            (now ? py::repr_text(*now) : std::string("None")));
+            h.rank = now;
         }
     }
     if (!tables::all_quests.empty()) {
@@ -731,6 +794,16 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
                                         : sized(q.name)));
             return true;
         });
+        // Taking the emerald from its resting place moves the main quest on from its first stage.
+        const Record& emerald = tables::emerald_dict;
+        const std::string emerald_name = emerald && emerald->is_object() ? text_in(*emerald, "name") : "";
+        std::vector<std::string>& treasures = s.carried.treasures;
+        if (!emerald_name.empty() && std::find(treasures.begin(), treasures.end(), emerald_name) != treasures.end() &&
+            !h.quests.empty() && h.quests.front().name == MAIN_QUEST && h.quests.front().stage == Json(1)) {
+            notes.push_back("\"quests\" held " + py::repr_text(MAIN_QUEST) + " at the stage 1 with " +
+                            py::repr_text(emerald_name) + " in the bag; it is now 2");
+            h.quests.front().stage = 2;
+        }
         // A rank the story gives as a quest reaches a stage is held only from that stage on.
         const auto need = h.rank ? w.rank_needs.find(*h.rank) : w.rank_needs.end();
         if (need != w.rank_needs.end()) {
@@ -743,10 +816,44 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
                 });
             };
             if (!std::any_of(need->second.begin(), need->second.end(), reached)) {
+                const std::optional<std::string> now = rank_of_the_story(h, w);
                 notes.push_back("\"rank\" held " + sized(*h.rank) + ", which the story gives only at " +
                                 py::repr_text(need->second.front().first) + "'s stage " +
-                                short_repr(need->second.front().second) + "; it is now None");
-                h.rank.reset();
+                                short_repr(need->second.front().second) + "; it is now " +
+                                (now ? py::repr_text(*now) : std::string("None")));
+                h.rank = now;
+            }
+        }
+        // A stage is reached only by the steps that set it: what they give (a rank, flags, the scene
+        // that played them, experience) comes with it. A stage whose scene is not seen was never
+        // given those, and is given them now.
+        for (const QuestStage& q : h.quests) {
+            const auto gives = w.stage_gives.find({q.name, stage_key(q.stage)});
+            if (gives == w.stage_gives.end() || gives->second.scenes.empty()) continue;
+            const WorldReach::Given& g = gives->second;
+            const bool seen = std::any_of(g.scenes.begin(), g.scenes.end(), [&](const std::string& id) {
+                return std::find(h.seen_scenes.begin(), h.seen_scenes.end(), id) != h.seen_scenes.end();
+            });
+            const std::string at = py::repr_text(q.name) + " at the stage " + short_repr(q.stage);
+            if (!seen) {
+                h.seen_scenes.push_back(g.scenes.front());
+                notes.push_back("\"seen_scenes\" lacked " + py::repr_text(g.scenes.front()) + ", which set " + at +
+                                "; it is now seen");
+                for (const std::string& f : g.flags) {
+                    if (std::find(h.flags.begin(), h.flags.end(), f) != h.flags.end()) continue;
+                    h.flags.push_back(f);
+                    notes.push_back("\"flags\" lacked " + py::repr_text(f) + ", which " + at + " sets; it is now set");
+                }
+                if (g.xp > 0) {
+                    s.story_xp += g.xp;
+                    notes.push_back("\"xp\" lacked the " + std::to_string(g.xp) + " experience " + at +
+                                    " gives; it is given");
+                }
+            }
+            if (g.rank && h.rank != g.rank) {
+                notes.push_back("\"rank\" held " + (h.rank ? sized(*h.rank) : std::string("None")) + ", not the " +
+                                py::repr_text(*g.rank) + " " + at + " gives; it is now " + py::repr_text(*g.rank));
+                h.rank = g.rank;
             }
         }
     }
@@ -756,6 +863,16 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
             left_out("open_chests", sized(id));
             return true;
         });
+        // A treasure is in the bag or in its chest, never both: one in the bag was taken from it.
+        for (const std::string& t : s.carried.treasures) {
+            const auto from = w.treasure_chest.find(t);
+            if (from == w.treasure_chest.end() ||
+                std::find(h.open_chests.begin(), h.open_chests.end(), from->second) != h.open_chests.end())
+                continue;
+            notes.push_back("\"open_chests\" lacked " + py::repr_text(from->second) + ", whose " + py::repr_text(t) +
+                            " is in the bag; it is now opened");
+            h.open_chests.push_back(from->second);
+        }
         if (h.side_quests.is_object() && !all_npcs.empty()) {
             Json kept = Json::object();
             for (auto it = h.side_quests.begin(); it != h.side_quests.end(); ++it) {
@@ -1056,6 +1173,67 @@ std::string hero_name_of_save(const std::string& file) {
     return stem_of(file);
 }
 
+// A note of the errors log no longer than `longest` bytes, cut between two characters.
+std::string cut_note(const std::string& note, std::size_t longest) {
+    if (note.size() <= longest) return note;
+    std::size_t at = longest;
+    while (at > 0 && (static_cast<unsigned char>(note[at]) & 0xC0) == 0x80) --at;
+    return note.substr(0, at) + "...";
+}
+
+// What one restore tells the errors log. A save can hold a field's wrong entries by the hundred
+// thousand: of one kind (the field a note begins with) only the first few are logged, then how many
+// more there were; a note is cut to the length of a line a reader takes in.
+class RestoreLog {
+  public:
+    static constexpr int kShownOfAKind = 5;
+    static constexpr std::size_t kLongestNote = 400;
+
+    explicit RestoreLog(std::string path) : path_(std::move(path)) {}
+    RestoreLog(const RestoreLog&) = delete;
+    RestoreLog& operator=(const RestoreLog&) = delete;
+    ~RestoreLog() { close(); }
+
+    void note(const std::string& note) {
+        const std::string kind = kind_of(note);
+        auto [at, fresh] = counts_.try_emplace(kind, 0);
+        if (fresh) order_.push_back(kind);
+        if (++at->second > kShownOfAKind) return;
+        errlog::log("save", path_ + ": " + cut(note));
+    }
+    void notes(const std::vector<std::string>& all) {
+        for (const std::string& n : all) note(n);
+    }
+    // The counts of what was left out, once every note is in.
+    void close() {
+        for (const std::string& kind : order_) {
+            const int more = counts_[kind] - kShownOfAKind;
+            if (more > 0)
+                errlog::log("save", path_ + ": " + std::to_string(more) + " more like the " +
+                                        std::to_string(kShownOfAKind) + " of " + kind +
+                                        " above were left out of this log");
+        }
+        order_.clear();
+        counts_.clear();
+    }
+
+  private:
+    // The field a note begins with; a field no game writes is each its own name, so they are one kind.
+    static std::string kind_of(const std::string& note) {
+        if (note.find(" is no field a game writes") != std::string::npos) return "the fields no game writes";
+        if (!note.empty() && note.front() == '"') {
+            const std::size_t end = note.find('"', 1);
+            if (end != std::string::npos) return note.substr(0, end + 1);
+        }
+        return note.substr(0, std::min(note.find(' '), kLongestNote));
+    }
+    static std::string cut(const std::string& note) { return cut_note(note, kLongestNote); }
+
+    std::string path_;
+    std::map<std::string, int> counts_;
+    std::vector<std::string> order_;
+};
+
 }  // namespace
 
 bool restore_game(const std::string& path) {
@@ -1090,18 +1268,19 @@ bool restore_game(const std::string& path) {
                 entry.key.as_text() != "nav_assist" && entry.key.as_text() != "speak_walls")
                 notes.push_back(short_repr(entry.key) + " is no field a game writes; it is left out");
     } catch (const BadSave& e) {
-        errlog::log("save", path + " was refused: " + e.message);
+        errlog::log("save", path + " was refused: " + cut_note(e.message, RestoreLog::kLongestNote));
         PyValue::collect_cycles();
         error("That saved game could not be loaded. It may be damaged.");
         return false;
     } catch (const std::exception& e) {
-        errlog::log("save", path + " could not be read: " + e.what());
+        errlog::log("save", path + " could not be read: " + cut_note(e.what(), RestoreLog::kLongestNote));
         PyValue::collect_cycles();
         error("That saved game could not be loaded. It may be damaged.");
         return false;
     }
     PyValue::collect_cycles();
-    for (const std::string& note : notes) errlog::log("save", path + ": " + note);
+    RestoreLog log(path);
+    log.notes(notes);
     // The saved game is restored into a new game's world, so nothing of the one played before it
     // (a person met, a chest opened since) outlives the restore.
     game_reset::new_game();
@@ -1114,32 +1293,35 @@ bool restore_game(const std::string& path) {
     if (window::speech) window::speech->volume = setup.tts.volume;
     std::vector<std::string> held_records;
     hold_records(player.restore_items, reach, held_records);
-    for (const std::string& note : held_records) errlog::log("save", path + ": " + note);
+    log.notes(held_records);
     if (!missing.empty()) {
         // A field the save lacks is a new hero's; the log says what each became.
         const PyValue now = save_dict();
         for (const std::string& key : missing)
-            errlog::log("save", path + ": \"" + key + "\" was missing; it is now " + short_repr(*now.as_dict().find(key)));
+            log.note("\"" + key + "\" was missing; it is now " + short_repr(*now.as_dict().find(key)));
     }
     for (item* x : item_list) x->do_restore();
     apply_unlock_flags();
     sync_npc_presence();
     std::vector<std::string> held_places;
     hold_hero_to_open_ground(fresh, held_places);
-    for (const std::string& note : held_places) errlog::log("save", path + ": " + note);
+    log.notes(held_places);
     const std::string place = static_cast<std::size_t>(player.map) < world_list.size() && player.map >= 0
                                   ? world_list[player.map].name()
                                   : (player.location ? player.location->name() : std::string("Throne room"));
     talk("Restoring " + player.name + "'s adventure. Location: " + place +
          ". Time: " + workout_tod() + " " + clock_text(player.time));
+    // The experience of a stage the save reached without it is given as the story gives it: the
+    // hero (and the party) rise through their own level-ups.
+    if (staged.story_xp > 0) give_quest_reward(Json{{"xp", staged.story_xp}});
     // A quest that stands at a stage whose item the save lacks cannot go on: the player is told.
     for (const QuestStage& q : player.quests) {
         auto need = reach.needs.find({q.name, stage_key(q.stage)});
         if (need == reach.needs.end()) continue;
         for (const std::string& item_name : need->second) {
             if (std::find(bag.items.begin(), bag.items.end(), item_name) != bag.items.end()) continue;
-            errlog::log("save", path + ": it holds no " + py::repr_text(item_name) + ", which the quest " +
-                                    py::repr_text(q.name) + " needs at its stage " + short_repr(q.stage));
+            log.note("it holds no " + py::repr_text(item_name) + ", which the quest " + py::repr_text(q.name) +
+                     " needs at its stage " + short_repr(q.stage));
             // Fills: the item's name with its article, the quest's name.
             talk("This saved game has lost " + item_name + ", which " + q.name + " needs.");
         }

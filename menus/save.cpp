@@ -15,6 +15,7 @@
 #include "base/pyrules.h"
 #include "base/state_record.h"
 #include "core/game_state.h"
+#include "core/speaking.h"
 #include "menus/menus.h"
 #include "window/window.h"
 #include "world/maps.h"
@@ -27,6 +28,8 @@ namespace {
 
 // The save the hero in play came from (restored, or last saved to); none for a new game.
 std::optional<std::string> played_from;
+// The player said Yes to "Save your game?" and the save is not yet written (nor told it could not be).
+bool save_owed = false;
 
 constexpr std::size_t kStemCap = 48;  // bytes kept of an unsafe name, before its code
 
@@ -193,7 +196,10 @@ void playing_from(const std::string& path) {
     played_from = path;
 }
 
-bool save_game() {
+namespace {
+
+// Writes the hero's save; `may_ask` lets it ask before replacing another save of the hero's name.
+bool save_game(bool may_ask) {
     if (player.in_map) {
         error();
         return false;
@@ -202,10 +208,16 @@ bool save_game() {
     // A copy restored ("TessCopy.mbs", holding the name Tess) saves under its hero's name: the save
     // of that name is another file, which the player may want, so it is not replaced unasked.
     std::error_code ec;
-    if (played_from && *played_from != path && std::filesystem::exists(window::rel_path(path), ec) &&
-        ask_y_or_n("There is already a saved adventure of " + player.name +
-                   ", not the one you restored. Replace it?") != 1)
-        return false;
+    if (played_from && *played_from != path && std::filesystem::exists(window::rel_path(path), ec)) {
+        const std::string there = "There is already a saved adventure of " + player.name + ", not the one you restored";
+        // The game ending cannot wait for an answer: the other save is kept, and the player told.
+        if (!may_ask) {
+            errlog::log("save", window::rel_path(path) + " was not replaced as the game ended: it is not the save restored");
+            error("The game could not be saved: " + there + ".");
+            return false;
+        }
+        if (ask_y_or_n(there + ". Replace it?") != 1) return false;
+    }
     window::do_wait(500);
     for (item* x : item_list) x->do_save();
     if (!write_or_tell(save_dict(), path, "The game could not be saved: ")) return false;
@@ -213,10 +225,36 @@ bool save_game() {
     return true;
 }
 
-bool save_all() {
+bool save_all(bool may_ask) {
     player.last_save = {location_name(), player.map, player.coords};
     sounds::sound_play(sounds::save_song);
-    return save_game();
+    return save_game(may_ask);
+}
+
+}  // namespace
+
+bool save_game() {
+    return save_game(true);
+}
+
+bool save_all() {
+    return save_all(true);
+}
+
+void owe_save() {
+    save_owed = true;
+}
+
+bool save_is_owed() {
+    return save_owed;
+}
+
+bool write_owed_save(bool may_ask) {
+    if (!save_owed) return false;
+    save_owed = false;
+    if (!save_all(may_ask)) return false;
+    talk(player.title() + "'s adventure has been saved.");
+    return true;
 }
 
 std::optional<std::string> saves_folder_fault() {
@@ -419,6 +457,9 @@ void clear_unfinished_saves() {
 namespace gravindor {
 namespace {
 const state_record::Register save_played_from_state = GRAVINDOR_STATE(
-    "gravindor::(anonymous namespace)::", Lasts::game, Stage::hero, [] { played_from.reset(); }, played_from);
+    "gravindor::(anonymous namespace)::", Lasts::game, Stage::hero, [] {
+        played_from.reset();
+        save_owed = false;
+    }, played_from, save_owed);
 }  // namespace
 }  // namespace gravindor

@@ -244,12 +244,11 @@ void npc::save_and_quit() {
     }
     chat("Will you speak to me now of your adventures, so they will be remembered in song and story?");
     if (ask_y_or_n("Save your game?") == 1) {
+        // Owed from the answer on: a close request during the keeper's line writes it before the farewell.
+        owe_save();
         chat("Very well, I shall record your deeds in the Royal book of honor!");
         // A save that could not be written has been told; the keeper does not claim it was.
-        if (save_all()) {
-            talk(player.title() + "'s adventure has been saved.");
-            chat("The bards shall sing of thee %p, for many decades to come.");
-        }
+        if (write_owed_save()) chat("The bards shall sing of thee %p, for many decades to come.");
     }
     chat("Do you wish to continue on your valiant quest?");
     // Asked of itself after the save: the player may already be walking off.

@@ -231,11 +231,23 @@ bool hold_ally_to_play(const std::string& name, ally_entry& e, std::vector<std::
     for (const GearSlot& slot : PARTY_GEAR_SLOTS()) {
         const std::string worn = e.slot(slot.slot);
         if (worn == "nothing") continue;
-        if (std::any_of(slot.catalog->begin(), slot.catalog->end(), [&](const Record& r) {
-                return r && r->is_object() && r->value("name", Json()) == worn;
-            }))
+        const auto record = std::find_if(slot.catalog->begin(), slot.catalog->end(), [&](const Record& r) {
+            return r && r->is_object() && r->value("name", Json()) == worn;
+        });
+        if (record == slot.catalog->end()) {
+            held("the " + slot.slot + " " + shown(worn) + ", which no catalogue has", "'nothing'");
+            e.set_slot(slot.slot, "nothing");
             continue;
-        held("the " + slot.slot + " " + shown(worn) + ", which no catalogue has", "'nothing'");
+        }
+        // A companion of a class wears only that class's gear (or gear for any class), as the shops
+        // and the gear menu give it; a story companion's gear is the story's.
+        const Json& for_class = (*record)->value("class", Json());
+        const std::optional<std::string> cls = e.class_name();
+        if (e.is_special() || !for_class.is_string() || for_class == "any" || (cls && for_class == *cls)) continue;
+        held("the " + slot.slot + " " + shown(worn) + ", gear of the class " +
+                 py::repr_text(for_class.get<std::string>()) + ", not of " +
+                 (cls ? py::repr_text(*cls) : std::string("None")),
+             "'nothing'");
         e.set_slot(slot.slot, "nothing");
     }
     if (e.piper && !e.piper->is_none()) {

@@ -4,6 +4,7 @@
 // menu sets, and the restore menu over saves no game could have written.
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/support/voice_engine.h"
 
 namespace journeys {
 namespace {
@@ -602,6 +604,64 @@ TEST_F(SaveFaults, a_restored_save_is_held_to_what_a_game_reaches_and_each_chang
         EXPECT_NE(log.find(std::string("Tess.mbs: ") + named), std::string::npos) << named << "\n" << log;
 }
 
+// One save can hold a field's wrong entries by the hundred thousand: the errors log takes the first
+// few of each field, then how many more, so one file makes it only a few lines longer, however it
+// floods its marks, its tiles, its records or its fields no game writes.
+TEST_F(SaveFaults, a_save_flooded_with_wrong_entries_makes_the_errors_log_only_a_few_lines_longer) {
+    const fs::path saves = game_path("/saves");
+    fs::create_directories(saves);
+    constexpr int kFlood = 100000;
+    PyValue save = save_of("Flood", 1);
+    auto& d = save.as_dict();
+    PyValue marks = PyValue::list(), tiles = PyValue::list(), records = PyValue::list();
+    for (int i = 0; i < kFlood; ++i) {
+        marks.as_list().push_back(PyValue::list({"Throne room", 5, 9, "m" + std::to_string(i % 500)}));
+        tiles.as_list().push_back(PyValue::list({"Throne room", 5, 9}));
+    }
+    // A mark on a map of a name longer than any line should be.
+    marks.as_list().push_back(PyValue::list({std::string(100000, 'A'), 1, 1, "x"}));
+    for (int i = 0; i < kFlood / 5; ++i) {
+        records.as_list().push_back(PyValue::list({"no_such_thing", PyValue::list({1, 1}), true}));
+        d.set("junk" + std::to_string(i), i);
+    }
+    d.set("map_marks", marks);
+    d.set("visited_coords", tiles);
+    d.set("restore_items", records);
+    pickle::write_file(saves / "Flood.mbs", save);
+    step("the greeting").at(22).press(SDLK_SPACE);
+    step_after("continuing", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+    step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
+        .after(1.0)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    EXPECT_TRUE(heard_in("continuing", "Restoring Flood's adventure."));
+    EXPECT_EQ(player.map_marks.size(), 1u);
+    EXPECT_EQ(player.visited_coords.size(), 1u);
+    std::istringstream log(errors_log());
+    std::size_t bytes = 0, longest = 0, of_marks = 0;
+    std::vector<std::string> counted;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("/saves/Flood.mbs") == std::string::npos) continue;
+        bytes += line.size() + 1;
+        longest = std::max(longest, line.size());
+        of_marks += line.find(": \"map_marks\" held") != std::string::npos;
+        if (line.find(" above were left out of this log") != std::string::npos) counted.push_back(line);
+    }
+    std::cout << "the errors log of one flooded save: " << bytes << " bytes, its longest line " << longest << "\n";
+    EXPECT_LT(bytes, 16384u);
+    EXPECT_LT(longest, 512u);
+    EXPECT_EQ(of_marks, 5u);
+    // Of 100,001 marks one is kept; of 100,000 copies of a tile, one.
+    const std::vector<std::string> more = {
+        "99995 more like the 5 of \"map_marks\" above", "99994 more like the 5 of \"visited_coords\" above",
+        "19995 more like the 5 of \"restore_items\" above", "19995 more like the 5 of the fields no game writes above"};
+    for (const std::string& m : more)
+        EXPECT_TRUE(std::any_of(counted.begin(), counted.end(), [&](const std::string& l) {
+            return l.find(m) != std::string::npos;
+        })) << m << "\n" << testing::PrintToString(counted);
+}
+
 // From the pause menu, a save is read into a new hero, never into the hero in play: a save without
 // a name is refused (play goes on with the hero as she was, and her next save is hers), and a save
 // that lacks the gold and the spells gives a new hero's.
@@ -892,7 +952,7 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
          "\"roster\" held 'Mira' at the level -5; it is now 1"},
         {"Middle", "tts", PyValue::list({0, dict_of({{"a", 1}}), 1.0}), Outcome::held, PyValue::list({0, 285, 1.0}),
          "\"tts\" held {'a': 1} in its middle; it is now 285"},
-        {"Rank", "rank", "", Outcome::held, none, "\"rank\" held nothing, which no scene gives; it is now None"},
+        {"Rank", "rank", "", Outcome::held, "Squire", "\"rank\" held nothing, which no scene gives; it is now 'Squire'"},
         {"Ranked", "rank", std::string(10000, 'k'), Outcome::held, none, "\"rank\" held 10000 characters"},
         {"Zone", "last_zone", "", Outcome::held, "zone0", "\"last_zone\" held nothing, which no map has"},
         {"Zoned", "last_zone", std::string(10000, 'z'), Outcome::held, "zone0",
@@ -1084,6 +1144,7 @@ TEST_F(SaveFaults,
         std::function<void(PyValue::Dict&)> make;  // from the real save
         std::function<std::string()> wrong;        // after the restore: what still stands, or ""
         std::function<std::string()> logged;       // read once the world is up
+        int level_ups = 0;                         // the level-ups the restore gives, each a key
     };
     const auto first_named = [](const tables::Table& t) {
         for (const Record& r : t)
@@ -1267,6 +1328,17 @@ TEST_F(SaveFaults,
                  "\"roster\" 'Mira' held the voice ['/etc/passwd', 'x', 0, 'label'], which no one of the "
                  "cast has");
          }},
+        // A companion's gear is of its class, as the hero's is of its slot.
+        {"Healer",
+         with_mira([](PyValue::Dict& e) {
+             e.set("class", "healer");
+             e.set("weapon", "a militia sword");
+         }),
+         about_mira([](const ally_entry& e) { return e.slot("weapon") == "nothing"; }, "the healer's weapon"),
+         [&] {
+             return std::string("\"roster\" 'Mira' held the weapon 'a militia sword', gear of the class 'fighter', "
+                                "not of 'healer'; it is now 'nothing'");
+         }},
         {"Dragon", with_mira([](PyValue::Dict& e) { e.set("class", "dragon"); }),
          [&] { return mira() || !player.party.empty() ? "Mira the dragon travels" : ""; },
          [&] { return std::string("\"roster\" 'Mira' held the class 'dragon', which no companion has"); }},
@@ -1297,11 +1369,51 @@ TEST_F(SaveFaults,
              d.set("rank", "Knight");
          },
          [] {
-             return player.rank != std::optional<std::string>("Knight") ? "" : "a knight at the first stage";
+             return player.rank == std::optional<std::string>("Squire") ? ""
+                                                                        : "the rank is " + player.rank.value_or("None");
          },
          [&] {
              return std::string(
-                 "\"rank\" held 'Knight', which the story gives only at 'Chaos Rising''s stage 3");
+                 "\"rank\" held 'Knight', which the story gives only at 'Chaos Rising''s stage 3; it is now 'Squire'");
+         }},
+        // What a stage implies comes with it: the knighthood, the flag and the experience of the
+        // homecoming that sets the third stage.
+        {"Homecoming",
+         [](PyValue::Dict& d) {
+             d.set("quests", PyValue::list({PyValue::list({"Chaos Rising", 3})}));
+             d.set("rank", "Squire");
+             d.set("xp", 0);
+         },
+         [] {
+             const auto& f = player.flags;
+             const auto& seen = player.seen_scenes;
+             if (player.rank != std::optional<std::string>("Knight")) return "the rank is " + player.rank.value_or("None");
+             if (std::find(f.begin(), f.end(), "emerald_returned") == f.end()) return std::string("the emerald is not returned");
+             if (std::find(seen.begin(), seen.end(), "emerald_homecoming") == seen.end())
+                 return std::string("the homecoming is unseen");
+             return player.xp >= 150 ? std::string() : "the experience is " + std::to_string(player.xp);
+         },
+         [&] {
+             return std::string("\"rank\" held 'Squire', not the 'Knight' 'Chaos Rising' at the stage 3 gives; it is now 'Knight'");
+         },
+         4},  // 150 experience from none: the levels 2 to 5
+        // A treasure is in the bag or in its chest, never both; taking the emerald moves the quest on.
+        {"Harpist", [&](PyValue::Dict& d) { d.set("treasures", texts({"the Silver Harp"})); },
+         [] {
+             const auto& open = player.open_chests;
+             return std::find(open.begin(), open.end(), "cave_harp_chest") != open.end() ? "" : "the harp's chest is shut";
+         },
+         [&] {
+             return std::string("\"open_chests\" lacked 'cave_harp_chest', whose 'the Silver Harp' is in the bag; it is now opened");
+         }},
+        {"Emerald", [&](PyValue::Dict& d) { d.set("treasures", texts({"the Earth Emerald"})); },
+         [] {
+             const auto& open = player.open_chests;
+             if (std::find(open.begin(), open.end(), "vault_sarcophagus") == open.end()) return std::string("the sarcophagus is shut");
+             return player.quests.front().stage == Json(2) ? std::string() : "the quest is at " + player.quests.front().stage.dump();
+         },
+         [&] {
+             return std::string("\"quests\" held 'Chaos Rising' at the stage 1 with 'the Earth Emerald' in the bag; it is now 2");
          }},
         {"Summit",
          [](PyValue::Dict& d) {
@@ -1387,8 +1499,14 @@ TEST_F(SaveFaults,
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         load_from_pause(r.name, position(r), "");
-        step("back in play after " + r.name, [this, &still, &r, i] {
-            if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+        std::string last_up;
+        for (int up = 0; up < r.level_ups; ++up) {
+            last_up = "a level-up of " + r.name + " " + std::to_string(up + 1);
+            press_after(last_up, "Press any key to continue.", SDLK_SPACE);
+        }
+        step("back in play after " + r.name, [this, &still, &r, i, last_up] {
+            if (window::menu_mode_depth != 0) return false;
+            if (last_up.empty() ? !heard_since_last("Restoring ") : marks.back().step != last_up) return false;
             still[i] = r.wrong();
             return true;
         }).press(SDLK_UNKNOWN);
@@ -1414,6 +1532,83 @@ TEST_F(SaveFaults,
               << ", taken as they stand " << taken << "\n";
     EXPECT_EQ(log.find("has run into a problem"), std::string::npos) << log;
 }
+
+// A save the player asked Wend for is written, whole, before the game ends on a close request that
+// comes as Wend says he will record it: a TERM signal or the window's close button, at the start of
+// his line and a moment into it. The player hears it saved, then the farewell.
+struct CloseDuringTheRecord {
+    const char* name;
+    bool signal;   // a TERM signal, else the window's close button
+    double after;  // seconds of the game's clock after the line begins
+};
+
+class SaveAskedFor : public SaveFaults, public ::testing::WithParamInterface<CloseDuringTheRecord> {};
+
+TEST_P(SaveAskedFor, is_written_before_a_close_request_during_wends_reply_ends_the_game) {
+    const CloseDuringTheRecord moment = GetParam();
+    fs::path save;
+    std::string before;
+    double heard_at = -1;
+    bool sent = false;
+    // Wend's reply takes a second to say, in the voice; the rest is read by the screen reader.
+    std::unique_ptr<voice::PiperSpeech> voice;
+    const std::string reply = "Very well, I shall record your deeds in the Royal book of honor!";
+    events::add_read_wrapper([&](const events::Read& read, const events::Reader& previous) {
+        if (!sent && heard_at < 0 && window::speech && window::speech->busy()) heard_at = game_clock::now();
+        if (!sent && heard_at >= 0 && game_clock::now() >= heard_at + moment.after) {
+            sent = true;
+            window::piper_on = [] { return false; };
+            if (moment.signal)
+                ::kill(::getpid(), SIGTERM);
+            else
+                events::post(events::Event::quit());
+        }
+        return previous(read);
+    });
+    new_game("aria");
+    place("facing Wend", 2, 19, 11, "up",
+          [this] { return window::menu_mode_depth == 0 && said_since("Throne room", marks.size() - 1); });
+    keys->after(1.0).press(SDLK_RETURN);
+    step("saving",
+         [&] {
+             if (!said_since("Save your game?", marks.size() - 1)) return false;
+             save = game_path(save_path_for(player.name));
+             before = bytes_of(save);
+             voice = voice_test::fake_narrator(fs::current_path());
+             voice_test::cache_line(*voice, reply, 1.0);
+             setup.enhanced_voicing = false;
+             window::speech = voice.get();
+             window::piper_on = [] { return true; };
+             return true;
+         })
+        .after(0.3)
+        .press(SDLK_RETURN);
+
+    EXPECT_EQ(play(60), 0);
+    window::speech = nullptr;
+    ASSERT_TRUE(sent) << "Wend's reply was never heard";
+    ASSERT_FALSE(before.empty()) << "the new game wrote no save";
+    std::size_t saved = npos, farewell = npos;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == "Squire Aria's adventure has been saved.") saved = i;
+        if (lines[i] == "Farewell, Squire Aria, see you next time!") farewell = i;
+    }
+    ASSERT_NE(farewell, npos) << said_in_step(marks.size() - 1);
+    EXPECT_NE(saved, npos) << said_in_step(marks.size() - 1);
+    EXPECT_LT(saved, farewell) << "the save is told before the farewell";
+    EXPECT_NE(bytes_of(save), before) << "the save asked for was written";
+    const PyValue written = pickle::read_file(save);
+    EXPECT_EQ(written.as_dict().at("location"), PyValue("Emberwick"));
+    EXPECT_EQ(written.as_dict().at("last_save").items()[0], PyValue("Emberwick"));
+    EXPECT_EQ(leftovers_in(save.parent_path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(AtWend, SaveAskedFor,
+                         ::testing::Values(CloseDuringTheRecord{"a_signal_as_it_begins", true, 0.0},
+                                           CloseDuringTheRecord{"a_signal_a_moment_in", true, 0.03},
+                                           CloseDuringTheRecord{"the_close_button_as_it_begins", false, 0.0},
+                                           CloseDuringTheRecord{"the_close_button_a_moment_in", false, 0.03}),
+                         [](const ::testing::TestParamInfo<CloseDuringTheRecord>& i) { return std::string(i.param.name); });
 
 TEST_F(SaveFaults, quit_in_the_start_or_load_menu_asks_first_and_no_goes_back_to_play) {
     new_game("aria");

@@ -111,6 +111,11 @@ std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item*
     return std::nullopt;
 }
 
+std::optional<std::string> place_refusal(const grid_map& loc, Tile c) {
+    if (hole_at(loc, c) || !walled(loc, c)) return std::nullopt;
+    return std::to_string(c[0]) + ", " + std::to_string(c[1]) + " is inside a wall, so nothing can stand there.";
+}
+
 std::optional<std::string> jump_refusal(const grid_map& loc, Tile c) {
     const std::string at = std::to_string(c[0]) + ", " + std::to_string(c[1]);
     if (!hole_at(loc, c) && walled(loc, c)) return at + " is inside a wall, so you stay where you are.";

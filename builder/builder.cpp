@@ -88,6 +88,7 @@ void run(const gravindor::BuilderKit& kit) {
     attach(kit);
     if (!started) start_up();
     builder_menu();
+    keep_built_world();
 }
 
 void install() {

@@ -342,6 +342,9 @@ ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std
 
 // Yes or No; it cannot be left without an answer.
 bool yes(const std::string& prompt);
+// Yes or No as a menu that Escape leaves, as a dialog's step is: nothing for Escape. It opens on
+// `current`, Yes when there is none.
+std::optional<bool> yes_or_no(const std::string& prompt, std::optional<bool> current = std::nullopt);
 // Says the line and waits until it is heard.
 void say(const std::string& msg);
 // Told of each typed question as it is asked: the line of the builder's code that asks it and the
@@ -522,6 +525,8 @@ std::optional<Spot> find_spot_in_rect(const grid_map& loc, Rect rect);
 std::optional<Spot> find_spot_beside_rect(const grid_map& loc, Rect rect);
 // Puts the hero on the map and tile (and facing, when given) and hands back to play.
 void place_player(grid_map& loc, Tile coords, const std::optional<std::string>& facing = std::nullopt);
+// Puts the hero back where a walk began and says where: "Back in Crypt at 4, 4."
+void walk_back(const Origin& origin);
 // Moves the hero to the spot and says where; says that none was found and answers false without one.
 bool go_to_spot(grid_map& loc, const std::optional<Spot>& spot, const std::string& what);
 
@@ -537,6 +542,9 @@ item& create(const std::string& kind, Json d);
 void maybe_close_gap(grid_map& loc, Tile c);
 // Why nothing may be put on the tile (off the map, inside a wall, another thing there), or nothing.
 std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item* ignore = nullptr);
+// Why nothing can stand on a tile of the map: "10, 7 is inside a wall, so nothing can stand there.",
+// or nothing for a tile outside every wall or in a wall's gap.
+std::optional<std::string> place_refusal(const grid_map& loc, Tile c);
 // Why the hero may not be put on a tile of the map: inside a wall, or where a thing stands.
 std::optional<std::string> jump_refusal(const grid_map& loc, Tile c);
 
@@ -600,8 +608,18 @@ std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on 
                                   std::source_location asked_at = std::source_location::current());
 // A tile's x and then its y by ask_coordinate, a dialog: Escape at the y goes back to the x, which
 // keeps what was typed. `current` is read after "Currently:" until another is given.
+// A question asked of a tile once its x and y are typed, as the last step of their dialog: Escape at
+// it goes back to the y.
+using TileStep = std::function<Step(bool again, Tile typed)>;
+// With `standable`, a tile inside a wall is refused by place_refusal and its y asked again.
 std::optional<Tile> ask_tile(const grid_map* on, int past_edge = 0, const std::optional<Tile>& current = std::nullopt,
-                             const std::string& x_prompt = "Which x?", const std::string& y_prompt = "Which y?");
+                             const std::string& x_prompt = "Which x?", const std::string& y_prompt = "Which y?",
+                             bool standable = false, const TileStep& then = nullptr);
+// The question of every place the builder asks for where the hero or a thing is to stand (an exit's
+// arrival, a chest, a person, a hidden find, a cutscene's tile and teleport): ask_tile held to the
+// tiles outside every wall, or in a wall's gap.
+std::optional<Tile> ask_place(const grid_map* on, const std::optional<Tile>& current = std::nullopt,
+                              const std::string& x_prompt = "Which x?", const std::string& y_prompt = "Which y?");
 // "4, 9", with ", outside the map" when the tile lies outside its map.
 std::string position_text(const Json& d);
 bool outside_warning(const grid_map& loc, int x, int y);
@@ -914,6 +932,10 @@ bool toggle_hole();
 
 // Writes the world as loose JSON files in data/builder_export and as data/new_assets.7z.
 void save_world_data();
+// The chests, exits, people and obstacles standing now become the world the next new game or load
+// is built from, as an export makes them, with nothing written: what was built in this game
+// outlives a load in it. The builder does it as it closes.
+void keep_built_world();
 // The file names and contents of an export, in order; nothing is written.
 std::vector<std::pair<std::string, Json>> export_set();
 // A map's record as the export writes it.

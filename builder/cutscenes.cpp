@@ -194,7 +194,7 @@ bool edit_teleport(Json& s, Json& scene) {
         } else if (*where == Spot::here) {
             set_to(player.coords[0], player.coords[1]);
         } else if (*where == Spot::typed) {
-            if (const std::optional<Tile> t = ask_tile(&g)) set_to((*t)[0], (*t)[1]);
+            if (const std::optional<Tile> t = ask_place(&g)) set_to((*t)[0], (*t)[1]);
         } else {
             Record held;
             for (const Record& r : tables::scenes_list)
@@ -232,8 +232,8 @@ bool confirm_teleport_spot() {
         step["map"] = walk.dest_index;
         step["coords"] = coords;
     }
-    if (walk.origin.loc) place_player(*walk.origin.loc, walk.origin.coords);
     say("Teleport destination set to " + scene_map_name(Json(walk.dest_index)) + " at " + spot_text(coords) + ".");
+    walk_back(walk.origin);
     return true;
 }
 
@@ -241,8 +241,8 @@ bool cancel_teleport_spot() {
     if (!scratch.pending_teleport) return false;
     const Origin origin = scratch.pending_teleport->origin;
     scratch.pending_teleport.reset();
-    if (origin.loc) place_player(*origin.loc, origin.coords);
     say("Cancelled. The teleport keeps the spot it had.");
+    walk_back(origin);
     return true;
 }
 
@@ -262,14 +262,20 @@ void edit_monster_list(Json& mons) {
         std::vector<std::string> families;
         for (const auto& f : tables::beastuary) families.push_back(py::capitalize(f.key));
         if (families.empty()) continue;
-        const auto fam = menu(families, "Which kind of monster?");
-        if (!fam) continue;
-        const auto& family = tables::beastuary[*fam];
-        std::vector<std::string> monsters;
-        for (const Record& m : family.monsters)
-            monsters.push_back(text_field(*m, "name") + ", " + text_form(field(*m, "hp")) + " hit points");
-        if (monsters.empty()) continue;
-        if (const auto which = menu(monsters, "Which one?")) mons.push_back(family.key + std::to_string(*which));
+        // The kind, then the one: Escape at the one goes back to the kinds, which open on the kind
+        // chosen.
+        std::optional<std::size_t> fam, which;
+        const bool answered = dialog({
+            [&](bool) { return step_from(menu(families, "Which kind of monster?", fam.value_or(0)), fam); },
+            [&](bool) {
+                std::vector<std::string> monsters;
+                for (const Record& m : tables::beastuary[*fam].monsters)
+                    monsters.push_back(text_field(*m, "name") + ", " + text_form(field(*m, "hp")) + " hit points");
+                if (monsters.empty()) return Step::left;
+                return step_from(menu(monsters, "Which one?"), which);
+            },
+        });
+        if (answered) mons.push_back(tables::beastuary[*fam].key + std::to_string(*which));
     }
 }
 
@@ -659,7 +665,7 @@ bool trigger_page(Json& scene) {
             } else {
                 const gravindor::grid_map& on =
                     gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
-                const std::optional<Tile> t = ask_tile(&on);
+                const std::optional<Tile> t = ask_place(&on);
                 if (!t) break;
                 coords = {(*t)[0], (*t)[1]};
             }

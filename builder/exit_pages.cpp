@@ -27,10 +27,11 @@ std::string destination_text(const Json& d) {
     return to->name() + " at " + xy(d.value("dx", Json()), d.value("dy", Json()));
 }
 
-std::optional<std::size_t> choose_map() {
+// The menu opens on `at`, the map chosen before when the question is asked again.
+std::optional<std::size_t> choose_map(std::size_t at = 0) {
     std::vector<std::string> names;
     for (const grid_map* m : gravindor::world_list) names.push_back(m->name());
-    return menu(names, "Which map does it lead to?");
+    return menu(names, "Which map does it lead to?", at);
 }
 
 bool locked(const Json& d) {
@@ -125,24 +126,34 @@ void edit_hours(Json& d) {
 }
 
 void type_exit_destination(Json& d) {
-    const std::optional<std::size_t> chosen = choose_map();
-    if (!chosen) return;
+    // The map, then the tile: Escape at the tile goes back to the map list, which opens on the map
+    // chosen.
+    std::optional<std::size_t> chosen;
+    std::optional<Tile> typed;
+    const std::optional<std::int64_t> was = py::int_of(d.value("dest", Json()));
+    const bool answered = dialog({
+        [&](bool) { return step_from(choose_map(chosen.value_or(0)), chosen); },
+        [&](bool) {
+            const grid_map& to = gravindor::world_list[*chosen];
+            const Json& b = to.info->at("coords");
+            say(to.name() + " runs x " + b.at(0).dump() + " to " + b.at(1).dump() + ", y " + b.at(2).dump() +
+                " to " + b.at(3).dump() + ".");
+            // The player arrives on a tile of the map, or nowhere a walk can start from.
+            // Where it already leads on that map is read after the question.
+            const bool same_map = was == static_cast<std::int64_t>(*chosen);
+            const auto now = [&](const char* key) -> std::optional<int> {
+                const std::optional<std::int64_t> v = same_map ? py::int_of(d.value(key, Json())) : std::nullopt;
+                if (!v) return std::nullopt;
+                return static_cast<int>(*v);
+            };
+            typed = ask_place(&to,
+                              now("dx") && now("dy") ? std::optional<Tile>(Tile{*now("dx"), *now("dy")}) : std::nullopt,
+                              "Which x does the player arrive at?", "Which y does the player arrive at?");
+            return typed ? Step::answered : Step::left;
+        },
+    });
+    if (!answered) return;
     const grid_map& to = gravindor::world_list[*chosen];
-    const Json& b = to.info->at("coords");
-    say(to.name() + " runs x " + b.at(0).dump() + " to " + b.at(1).dump() + ", y " + b.at(2).dump() + " to " +
-        b.at(3).dump() + ".");
-    // The player arrives on a tile of the map, or nowhere a walk can start from.
-    // Where it already leads on that map is read after the question.
-    const bool same_map = py::int_of(d.value("dest", Json())) == static_cast<std::int64_t>(*chosen);
-    const auto now = [&](const char* key) -> std::optional<int> {
-        const std::optional<std::int64_t> v = same_map ? py::int_of(d.value(key, Json())) : std::nullopt;
-        if (!v) return std::nullopt;
-        return static_cast<int>(*v);
-    };
-    const std::optional<Tile> typed =
-        ask_tile(&to, 0, now("dx") && now("dy") ? std::optional<Tile>(Tile{*now("dx"), *now("dy")}) : std::nullopt,
-                 "Which x does the player arrive at?", "Which y does the player arrive at?");
-    if (!typed) return;
     const std::optional<int> x = (*typed)[0], y = (*typed)[1];
     d["dest"] = *chosen;
     d["dx"] = *x;
@@ -186,7 +197,6 @@ bool confirm_exit_destination() {
     d["dest"] = walk.dest_index;
     d["dx"] = player.coords[0];
     d["dy"] = player.coords[1];
-    place_player(*walk.origin.loc, walk.origin.coords);
     const std::string where = gravindor::world_list[static_cast<std::size_t>(walk.dest_index)].name() + " at " +
                               xy(d["dx"], d["dy"]) + ".";
     item* live = walk.replace && kind_of(walk.replace) == "exit" ? walk.replace : nullptr;
@@ -202,6 +212,7 @@ bool confirm_exit_destination() {
         register_item_wall_hole(handed().exit_class(std::make_shared<Json>(d)));
         say("Exit placed. It leads to " + where);
     }
+    walk_back(walk.origin);
     return true;
 }
 
@@ -209,8 +220,8 @@ bool cancel_exit_destination() {
     if (!scratch.pending_exit) return false;
     const Origin origin = scratch.pending_exit->origin;
     scratch.pending_exit.reset();
-    place_player(*origin.loc, origin.coords);
     say("Cancelled. The exit was not changed.");
+    walk_back(origin);
     return true;
 }
 

@@ -450,6 +450,12 @@ std::vector<std::pair<std::string, Json>> export_set() {
     return out;
 }
 
+void keep_built_world() {
+    std::vector<std::pair<std::string, Json>> files;
+    for (const AssetKind& kind : ASSET_KINDS) files.emplace_back(std::string(kind.export_file), kind.exported());
+    gravindor::take_exported_world(files);
+}
+
 void save_world_data() {
     for (grid_map* loc : gravindor::world_list) merge_patches(*loc);
 

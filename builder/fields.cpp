@@ -75,15 +75,31 @@ std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on,
 }
 
 std::optional<Tile> ask_tile(const grid_map* on, int past_edge, const std::optional<Tile>& current,
-                             const std::string& x_prompt, const std::string& y_prompt) {
+                             const std::string& x_prompt, const std::string& y_prompt, bool standable,
+                             const TileStep& then) {
     std::optional<int> x, y;
     const auto now = [&](const std::optional<int>& given, int i) {
         return given ? given : current ? std::optional<int>((*current)[i]) : std::nullopt;
     };
-    if (!dialog({[&](bool) { return step_from(ask_coordinate(x_prompt, on, 'x', past_edge, now(x, 0)), x); },
-                 [&](bool) { return step_from(ask_coordinate(y_prompt, on, 'y', past_edge, now(y, 1)), y); }}))
-        return std::nullopt;
+    std::vector<DialogStep> steps = {
+        [&](bool) { return step_from(ask_coordinate(x_prompt, on, 'x', past_edge, now(x, 0)), x); },
+        [&](bool) {
+            for (;;) {
+                std::optional<int> typed = ask_coordinate(y_prompt, on, 'y', past_edge, now(y, 1));
+                const std::optional<std::string> why =
+                    typed && standable && on ? place_refusal(*on, {*x, *typed}) : std::nullopt;
+                if (!why) return step_from(std::move(typed), y);
+                say(*why);
+            }
+        }};
+    if (then) steps.push_back([&](bool again) { return then(again, Tile{*x, *y}); });
+    if (!dialog(steps)) return std::nullopt;
     return Tile{*x, *y};
+}
+
+std::optional<Tile> ask_place(const grid_map* on, const std::optional<Tile>& current, const std::string& x_prompt,
+                              const std::string& y_prompt) {
+    return ask_tile(on, 0, current, x_prompt, y_prompt, true);
 }
 
 bool outside_warning(const grid_map& loc, int x, int y) {
@@ -155,15 +171,24 @@ void edit_position(Json& d, const item* replace) {
         " to " + std::to_string(b[3]) + ". It is now at " + position_text(d) + ".");
     // A thing stands on its map; an exit may stand one tile past the edge, where walking off the
     // edge reaches it.
-    const int past_edge = d.contains("dest") ? 1 : 0;
-    const std::optional<Tile> typed = ask_tile(&loc, past_edge);
+    // An exit is a door, so its own tile may be in a wall; anything else stands on open floor.
+    const bool door = d.contains("dest");
+    // A door past the edge is asked about after its y: Escape there goes back to the y, keeping the
+    // tile typed.
+    std::optional<bool> anyway;
+    const TileStep past_the_edge = [&](bool, Tile t) {
+        if (!outside_warning(loc, t[0], t[1])) return Step::skipped;
+        return step_from(yes_or_no(xy(t[0], t[1]) + " is outside " + loc.name() +
+                                       ". An exit there still works when the player walks toward it from the edge, "
+                                       "but nothing else can be reached. Put it there anyway?",
+                                   anyway),
+                         anyway);
+    };
+    const std::optional<Tile> typed =
+        door ? ask_tile(&loc, 1, std::nullopt, "Which x?", "Which y?", false, past_the_edge) : ask_place(&loc);
     if (!typed) return;
     const std::optional<int> x = (*typed)[0], y = (*typed)[1];
-    if (outside_warning(loc, *x, *y) &&
-        !yes(xy(*x, *y) + " is outside " + loc.name() +
-             ". An exit there still works when the player walks toward it from the edge, but nothing else can be "
-             "reached. Put it there anyway?"))
-        return;
+    if (outside_warning(loc, *x, *y) && !anyway.value_or(false)) return;
     for (const item* other : items_at(loc, {*x, *y})) {
         if (other == replace) continue;
         say(other->name + " is already at " + xy(*x, *y) + ". Nothing changed.");

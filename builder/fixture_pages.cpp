@@ -357,25 +357,40 @@ void add_fixture_here(grid_map& loc) {
         const fixtures::Kind& entry = fixtures::kind_entry(k);
         labels.push_back(entry.label + ", " + std::to_string(entry.size.first) + " by " + std::to_string(entry.size.second));
     }
-    const std::optional<std::size_t> chosen =
-        menu(labels, "What is being placed? It starts at the tile in front of you and runs away from you.");
-    if (!chosen) return;
-    const std::string kind = fixtures::ORDER[*chosen];
-    // Its size, name and description: Escape at one goes back to the one before, keeping it; at
-    // the width, nothing is placed.
-    const std::string name_prompt = "What is it called? Leave it empty for the usual name, " + fixtures::LABEL.at(kind) + ".";
-    const std::string text_prompt = "Describe it for the player. Leave it empty for the usual description.";
+    // Its kind, size, name and description: Escape at one goes back to the one before, keeping it;
+    // at the width, back to the kind list, which opens on the kind chosen.
+    std::optional<std::size_t> chosen;
+    std::string kind;
     Typed name, text;
-    const std::optional<std::pair<int, int>> size = pick_fix_size(
-        kind, std::nullopt, std::nullopt,
-        {[&](bool again) {
-             return step_from(again ? ask_or_blank_again(name_prompt, *name, true) : ask_name_or_blank(name_prompt), name);
-         },
-         [&](bool again) {
-             return step_from(again ? ask_or_blank_again(text_prompt, *text, false) : ask_text_or_blank(text_prompt), text);
-         }});
-    if (!size) {
-        say("Cancelled. Nothing placed.");
+    std::optional<std::pair<int, int>> size;
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(
+                menu(labels, "What is being placed? It starts at the tile in front of you and runs away from you.",
+                     chosen.value_or(0)),
+                chosen);
+        },
+        [&](bool) {
+            kind = fixtures::ORDER[*chosen];
+            const std::string name_prompt =
+                "What is it called? Leave it empty for the usual name, " + fixtures::LABEL.at(kind) + ".";
+            const std::string text_prompt = "Describe it for the player. Leave it empty for the usual description.";
+            size = pick_fix_size(
+                kind, std::nullopt, std::nullopt,
+                {[&](bool again) {
+                     return step_from(
+                         again ? ask_or_blank_again(name_prompt, *name, true) : ask_name_or_blank(name_prompt), name);
+                 },
+                 [&](bool again) {
+                     return step_from(
+                         again ? ask_or_blank_again(text_prompt, *text, false) : ask_text_or_blank(text_prompt), text);
+                 }});
+            return size ? Step::answered : Step::left;
+        },
+    });
+    if (!answered) {
+        // Left at the kind: nothing was begun the first time it was asked.
+        if (chosen) say("Cancelled. Nothing placed.");
         return;
     }
     const std::optional<std::pair<Rect, std::string>> here = fix_rect_here(size->first, size->second);

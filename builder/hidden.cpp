@@ -140,7 +140,7 @@ EditResult edit_hidden(const Json& find, const Record& replace) {
         if (*chosen == 0) {
             copy["reward"] = pick_hidden_reward(copy.value("reward", Json::object()));
         } else if (*chosen == 1) {
-            const std::optional<Tile> typed = ask_tile(loc);
+            const std::optional<Tile> typed = ask_place(loc);
             if (!typed) continue;
             const std::optional<int> x = (*typed)[0], y = (*typed)[1];
             if (!loc || outside_warning(*loc, *x, *y)) {

@@ -120,6 +120,10 @@ inline constexpr std::array<Pace, 5> PACES = {
     {{"Very fast", 0.3}, {"Fast", 0.4}, {"Normal", 0.5}, {"Slow", 0.7}, {"Very slow", 1.0}}};
 
 std::string border_text(const grid_map& loc);
+std::string border_text(const Json& info);
+// The border menu on a map's record (`name` is the map's): false when left by Escape, with the record
+// as it was.
+bool pick_border(Json& info, const std::string& name);
 void border_page(grid_map& loc);
 std::string pace_name(const grid_map& loc);
 void pace_page(grid_map& loc);

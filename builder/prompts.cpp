@@ -67,6 +67,12 @@ bool yes(const std::string& prompt) {
     return handed().ask_y_or_n(prompt) == 1;
 }
 
+std::optional<bool> yes_or_no(const std::string& prompt, std::optional<bool> current) {
+    const std::optional<std::size_t> chosen = menu({"Yes", "No"}, prompt, current == false ? 1 : 0);
+    if (!chosen) return std::nullopt;
+    return *chosen == 0;
+}
+
 void say(const std::string& msg) {
     // A designer types on while a line is heard: the key that cuts it is the first character of
     // the typed answer that follows, not lost to the line.

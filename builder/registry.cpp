@@ -237,6 +237,13 @@ void place_player(grid_map& loc, Tile coords, const std::optional<std::string>& 
     handed().return_to_main();
 }
 
+void walk_back(const Origin& origin) {
+    if (!origin.loc) return;
+    place_player(*origin.loc, origin.coords);
+    say("Back in " + origin.loc->name() + " at " + std::to_string(origin.coords[0]) + ", " +
+        std::to_string(origin.coords[1]) + ".");
+}
+
 bool go_to_spot(grid_map& loc, const std::optional<Spot>& spot, const std::string& what) {
     if (!spot) {
         say("I couldn't find a safe spot near " + what + ". Try going to coordinates instead.");

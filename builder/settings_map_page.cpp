@@ -45,10 +45,19 @@ bool is_preset_border(const std::string& text) {
 
 // ---- Border and pace
 
-std::string border_text(const grid_map& loc) {
-    const std::string border = text_or_empty(loc.find("border"));
+namespace {
+
+const Json* field_of(const Json& info, const char* key) {
+    const auto it = info.find(key);
+    return it == info.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::string border_text(const Json& info) {
+    const std::string border = text_or_empty(field_of(info, "border"));
     if (border.empty()) return "none";
-    const std::string sound = text_or_empty(loc.find("border_sound"));
+    const std::string sound = text_or_empty(field_of(info, "border_sound"));
     if (sound.empty()) return border;
     for (const BorderSound& b : BORDER_SOUNDS)
         if (b.key == sound) return border + ", " + std::string(b.label) + " sound";
@@ -56,7 +65,11 @@ std::string border_text(const grid_map& loc) {
     return border + ", " + sound + " sound";
 }
 
-void border_page(grid_map& loc) {
+std::string border_text(const grid_map& loc) {
+    return border_text(*loc.info);
+}
+
+bool pick_border(Json& info, const std::string& name) {
     struct Custom {
         std::string text;
         Json sound;
@@ -75,33 +88,38 @@ void border_page(grid_map& loc) {
     for (const Custom& c : customs) entries.push_back(c.text + ", custom");
     entries.emplace_back("A new custom border");
     const std::optional<std::size_t> chosen =
-        menu(entries, "Border of " + loc.name() + ". Currently " + border_text(loc) + ".");
-    if (!chosen) return;
+        menu(entries, "Border of " + name + ". Currently " + border_text(info) + ".");
+    if (!chosen) return false;
     const std::size_t presets = border_choices().size();
     if (*chosen == 0) {
-        loc.field("border") = nullptr;
-        loc.info->erase("border_sound");
+        info["border"] = nullptr;
+        info.erase("border_sound");
     } else if (*chosen <= presets) {
-        loc.field("border") = border_choices()[*chosen - 1];
-        loc.info->erase("border_sound");
+        info["border"] = border_choices()[*chosen - 1];
+        info.erase("border_sound");
     } else if (*chosen <= presets + customs.size()) {
         const Custom& c = customs[*chosen - 1 - presets];
-        loc.field("border") = c.text;
+        info["border"] = c.text;
         if (c.sound.is_string() && !c.sound.get_ref<const std::string&>().empty())
-            loc.field("border_sound") = c.sound;
+            info["border_sound"] = c.sound;
         else
-            loc.info->erase("border_sound");
+            info.erase("border_sound");
     } else {
         const Typed typed =
             ask_text("Type what should be said at the edge of the map, like a high stone wall.");
-        if (!typed) return;
+        if (!typed) return false;
         std::vector<std::string> sounds;
         for (const BorderSound& b : BORDER_SOUNDS) sounds.emplace_back(b.label);
         const std::optional<std::size_t> sound = menu(sounds, "What should it sound like?");
-        if (!sound) return;
-        loc.field("border") = *typed;
-        loc.field("border_sound") = std::string(BORDER_SOUNDS[*sound].key);
+        if (!sound) return false;
+        info["border"] = *typed;
+        info["border_sound"] = std::string(BORDER_SOUNDS[*sound].key);
     }
+    return true;
+}
+
+void border_page(grid_map& loc) {
+    if (!pick_border(*loc.info, loc.name())) return;
     say("Border: " + border_text(loc) + ".");
 }
 

@@ -23,9 +23,13 @@ std::vector<std::string> map_names() {
     return names;
 }
 
-bool name_in_use(const std::string& name) {
-    const std::vector<std::string> names = map_names();
-    return std::find(names.begin(), names.end(), name) != names.end();
+// The map already called `name`, whatever its capitals and the blanks at either end: two such
+// names are one to a designer hearing them.
+std::optional<std::string> map_called(const std::string& name) {
+    const std::string wanted = py::lower(py::strip(name));
+    for (const std::string& n : map_names())
+        if (py::lower(py::strip(n)) == wanted) return n;
+    return std::nullopt;
 }
 
 // A largest coordinate the game can build a map with; nothing when the designer leaves the question.
@@ -78,6 +82,7 @@ bool go_to_coordinates() {
 
 bool new_world() {
     Json record = assets::load_json("blank_map.json");
+    record["border"] = nullptr;
     std::vector<std::string> sizes;
     for (const MapSize& s : SIZES) sizes.emplace_back(s.label);
     sizes.emplace_back("A custom size");
@@ -95,8 +100,9 @@ bool new_world() {
             return step_from(ask_name_until(
                                  "What is the new map called?",
                                  [](const std::string& typed) -> std::optional<std::string> {
-                                     if (!name_in_use(typed)) return std::nullopt;
-                                     return "There is already a map called " + typed +
+                                     const std::optional<std::string> taken = map_called(typed);
+                                     if (!taken) return std::nullopt;
+                                     return "There is already a map called " + *taken +
                                             ". Give the new one a name of its own.";
                                  },
                                  again ? name : std::nullopt, again),
@@ -114,6 +120,8 @@ bool new_world() {
         },
         [&](bool) { return step_from(pick_surface("What does the ground sound like?", ground), ground); },
         [&](bool) { return step_from(menu(tracks, "Which background music?", music.value_or(0)), music); },
+        // The border is chosen before the map is made, so Escape at it goes back to the music.
+        [&](bool) { return pick_border(record, py::strip(*name)) ? Step::answered : Step::left; },
     });
     if (!answered) {
         say("Cancelled. No map was made.");
@@ -123,19 +131,19 @@ bool new_world() {
     const int largest_y = custom() ? *north : SIZES[*size].largest;
 
     const bool town = *kind == 0;
-    record["name"] = *name;
+    const std::string named = py::strip(*name);
+    record["name"] = named;
     record["coords"] = Json::array({0, largest_x, 0, largest_y});
     record["town"] = town ? 1 : 0;
     record["dungeon"] = town ? 0 : 1;
     for (const Surface& s : foot_dict())
         if (s.key == *ground) record["foot_sounds"] = Json(s.sounds);
     record["bg_music"] = sounds::all_music[*music];
-    record["border"] = nullptr;
     grid_map& made = handed().grid_map(make_record(std::move(record)));
-    border_page(made);
+    say("Border: " + border_text(made) + ".");
     // The template's corner may be wall, so the hero goes to the first safe tile.
     place_player(made, start_tile(made, Tile{0, 0}));
-    say("Created " + *name + " and moved you into it. Its settings are under This map.");
+    say("Created " + named + " and moved you into it. Its settings are under This map.");
     return true;
 }
 

@@ -103,7 +103,12 @@ std::optional<fixtures::Rect> trigger_rect(const Json& t) {
 
 std::string tile_words(const Json& t) {
     const std::optional<fixtures::Rect> r = trigger_rect(t);
-    return r ? "at x " + std::to_string((*r)[0]) + ", y " + std::to_string((*r)[2]) : "at no tile";
+    if (!r) return "at no tile";
+    // A trigger of several tiles is named by its whole reach, as walls and regions are.
+    const auto span = [](int from, int to) {
+        return std::to_string(from) + (from == to ? "" : " to " + std::to_string(to));
+    };
+    return "at x " + span((*r)[0], (*r)[1]) + ", y " + span((*r)[2], (*r)[3]);
 }
 
 }  // namespace
@@ -243,7 +248,23 @@ Json new_action(const std::string& kind) {
             return step_from(pick_number(prompt, presets, options), answer);
         };
         if (!dialog({[&](bool) { return ask("Which x, across?", 0, x); },
-                     [&](bool) { return ask("Which y, up?", 1, y); }}))
+                     [&](bool) {
+                         // The hero is set down there, so a tile inside a wall is refused.
+                         for (;;) {
+                             std::optional<Json> typed = y;
+                             const Step step = ask("Which y, up?", 1, typed);
+                             const std::optional<std::string> why =
+                                 step == Step::answered
+                                     ? place_refusal(to, {static_cast<int>(py::int_of(*x).value_or(0)),
+                                                        static_cast<int>(py::int_of(*typed).value_or(0))})
+                                     : std::nullopt;
+                             if (!why) {
+                                 if (step == Step::answered) y = typed;
+                                 return step;
+                             }
+                             say(*why);
+                         }
+                     }}))
             return nullptr;
         a["x"] = *x;
         a["y"] = *y;

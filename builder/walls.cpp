@@ -201,9 +201,10 @@ std::vector<std::string> wall_name_presets(const grid_map& loc) {
 }
 
 std::optional<std::string> pick_shape_name(const std::string& kind, const grid_map& loc,
-                                           const std::optional<std::string>& current) {
+                                           const std::optional<std::string>& current, bool kept) {
     if (kind == "wall") return pick_name("What is the wall called?", wall_name_presets(loc), "Type a different name", current);
-    return ask_name("What is the region called?", current);
+    const std::string prompt = "What is the region called?";
+    return kept && current ? ask_name_again(prompt, *current) : ask_name(prompt, current);
 }
 
 bool is_outline(const Json& wall) {
@@ -655,17 +656,30 @@ bool add_shape(const std::string& kind, grid_map& loc) {
     grid_map* where = &loc;
     return start_corners(kind, [where, kind](Rect b) {
         // The corners walked are the answers before the name: Escape at the name keeps them, and
-        // Escape at the wall's shape goes back to its name.
+        // Escape at the wall's shape, or a region's announcing and footsteps, goes back to the
+        // question before.
         std::optional<std::string> name;
         std::optional<std::size_t> shape;
+        std::optional<bool> announce, own_steps;
         const bool has_inside = b[1] - b[0] >= 2 && b[3] - b[2] >= 2;
         const bool answered = dialog({
-            [&](bool) { return step_from(pick_shape_name(kind, *where, name), name); },
+            [&](bool again) { return step_from(pick_shape_name(kind, *where, name, again), name); },
             [&](bool) {
                 if (kind != "wall" || !has_inside) return Step::skipped;
                 return step_from(menu({"Solid, filling the whole rectangle", "Outline only, with the inside left open"},
                                       "How is the wall shaped?", shape.value_or(0)),
                                  shape);
+            },
+            [&](bool) {
+                if (kind == "wall") return Step::skipped;
+                return step_from(
+                    yes_or_no("Announce \"Entering\" and \"Leaving\" with its name when the player crosses its edge?",
+                              announce),
+                    announce);
+            },
+            [&](bool) {
+                if (kind == "wall") return Step::skipped;
+                return step_from(yes_or_no("Give it its own footsteps, like a wooden floor?", own_steps), own_steps);
             },
         });
         if (!answered) {
@@ -687,8 +701,9 @@ bool add_shape(const std::string& kind, grid_map& loc) {
                 return false;
             }
         } else {
-            set_region_announce(entry);
-            if (yes("Give it its own footsteps, like a wooden floor?")) set_region_surface(entry);
+            region_opts(entry)["announce"] = *announce;
+            clean_opts(entry);
+            if (*own_steps) set_region_surface(entry);
         }
         refresh_view(*where);
         say(*name + " added.");

@@ -36,8 +36,11 @@ int merge_patches(grid_map& loc);
 // This map's wall names, then every wall and region name in the world, most used first (repeats
 // left in); never the walls that furniture makes.
 std::vector<std::string> wall_name_presets(const grid_map& loc);
+// With `kept`, as a dialog's step asked again, a region's name is asked with `current` kept on an
+// empty Enter.
 std::optional<std::string> pick_shape_name(const std::string& kind, const grid_map& loc,
-                                           const std::optional<std::string>& current = std::nullopt);
+                                           const std::optional<std::string>& current = std::nullopt,
+                                           bool kept = false);
 bool is_outline(const Json& wall);
 std::string wall_text(const Json& wall);
 void toggle_outline(Json& wall);

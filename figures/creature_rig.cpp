@@ -176,8 +176,17 @@ std::optional<Creature> make(std::string_view name, double scale, int64_t seed) 
 }
 
 Creature make_for_fight(std::string_view name, double scale, int64_t seed, std::string_view family,
-                        const std::optional<Colour>& body) {
+                        const std::optional<Colour>& body, std::string_view base) {
     std::optional<std::string> t = base_type(name);
+    if (!t && !base.empty()) t = base_type(base);
+    if (!t && !base.empty())
+        if (std::optional<Json> look = avatar::monster_look(name) ? avatar::monster_look(name)
+                                                                   : avatar::monster_look(base)) {
+            Creature c;
+            c.person = std::make_unique<Person>(std::move(*look), py::lower(py::strip(name)), scale);
+            c.kind = kind_of(base, family);
+            return c;
+        }
     if (!t) t = base_type(family);
     if (t && avatar::CREATURE_LOOKS.contains(*t)) {
         Creature c;
@@ -195,6 +204,12 @@ Creature make_for_fight(std::string_view name, double scale, int64_t seed, std::
     }
     log_once(name, "no base type in \"" + std::string(name) + "\"; shown as the default creature");
     return build_rig(std::string(DEFAULT_BASE), scale, seed, body);
+}
+
+std::string record_base(const Json& record) {
+    if (!record.is_object()) return {};
+    auto it = record.find("base");
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::optional<Colour> record_colour(const Json& record) {

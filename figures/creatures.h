@@ -144,8 +144,15 @@ std::optional<Creature> make(std::string_view name, double scale = 1.0, int64_t 
 // Never nothing, so no fight shows an empty place: the creature of kind_of. A name whose own words
 // and family find no base type is logged once, with its name, in the errors log. `body`, where
 // given, replaces the body colour of a rig (a monster record's own "colour"); a person keeps its look.
+// `base`, where given (a monster record's own "base"), is what the record says it is drawn as,
+// tried after the name's words: a base type, or a monster look's word ("goblin"), which is then
+// the look the designer chose and no note for the errors log.
 Creature make_for_fight(std::string_view name, double scale = 1.0, int64_t seed = 1,
-                        std::string_view family = {}, const std::optional<Colour>& body = std::nullopt);
+                        std::string_view family = {}, const std::optional<Colour>& body = std::nullopt,
+                        std::string_view base = {});
+
+// A monster record's own "base", or nothing.
+std::string record_base(const Json& record);
 
 // State of the process: the names logged already. Forgetting them lets each be logged once more,
 // as in a fresh process.

@@ -40,6 +40,39 @@ std::vector<std::string> arbourne_stage(int stage) {
     return lines ? talk_lines(*lines) : std::vector<std::string>{};
 }
 
+int quest_stage_reached(const std::string& quest) {
+    for (const QuestStage& q : player.quests)
+        if (q.name == quest) return q.stage;
+    return 0;
+}
+
+// The record's "story" entries as (quest, stage, lines); an entry that is no object, or whose
+// quest is no text or stage no whole number, is passed over.
+struct StoryEntry {
+    std::string quest;
+    std::int64_t stage = 0;
+    std::vector<std::string> lines;
+};
+std::vector<StoryEntry> story_entries(const Record& dict) {
+    std::vector<StoryEntry> out;
+    if (!dict || !dict->is_object() || !dict->contains("story") || !(*dict)["story"].is_array()) return out;
+    for (const Json& e : (*dict)["story"]) {
+        if (!e.is_object() || !e.contains("quest") || !e["quest"].is_string()) continue;
+        const std::optional<std::int64_t> stage = e.contains("stage") ? py::int_of(e["stage"]) : std::nullopt;
+        if (!stage) continue;
+        out.push_back({e["quest"].get<std::string>(), *stage, talk_lines(e.value("talk", Json()))});
+    }
+    return out;
+}
+
+// The lines of the last entry whose quest has reached its stage, or nothing.
+std::optional<std::vector<std::string>> story_now(const Record& dict) {
+    std::optional<std::vector<std::string>> now;
+    for (StoryEntry& e : story_entries(dict))
+        if (quest_stage_reached(e.quest) >= e.stage) now = std::move(e.lines);
+    return now;
+}
+
 const Json* quest_of(const Record& dict) {
     if (!dict || !dict->contains("quest")) return nullptr;
     const Json& q = (*dict)["quest"];
@@ -85,14 +118,10 @@ void npc::press_enter() {
     if (fire_scenes("npc", Json{{"id", id}})) return;
     if (quest_of(dict) && quest_talk()) return;
 
-    if (id == "chatty18") {
-        if (has_emerald())
-            lines = arbourne_stage(2);
-        else
-            lines = arbourne_stage(player.level < 3 ? 0 : 1);
-    }
+    lines = lines_now();
     for (const auto& line : lines) chat(line);
-    if (id == "chatty18" && !lines.empty() && lines == arbourne_stage(1) && bag.keys == 0 && !has_emerald())
+    // Arbourne gives the iron door's key to a hero grown strong enough, whatever he says of it.
+    if (id == "chatty18" && player.level >= 3 && bag.keys == 0 && !has_emerald() && !arbourne_stage(1).empty())
         gravindor::do_reward(fighter(player), "key", 1);
 
     if (has_type("gamesave")) save_and_quit();
@@ -260,7 +289,15 @@ std::vector<std::vector<std::string>> npc::lines_it_may_say() const {
     std::vector<std::vector<std::string>> out{dict ? talk_lines(dict->value("talk", Json())) : lines};
     if (id == "chatty18")
         for (int stage : {0, 1, 2}) out.push_back(arbourne_stage(stage));
+    for (StoryEntry& e : story_entries(dict)) out.push_back(std::move(e.lines));
     return out;
+}
+
+std::vector<std::string> npc::lines_now() const {
+    if (std::optional<std::vector<std::string>> now = story_now(dict)) return *now;
+    if (id == "chatty18") return arbourne_stage(has_emerald() ? 2 : player.level < 3 ? 0 : 1);
+    if (!story_entries(dict).empty()) return talk_lines(dict->value("talk", Json()));
+    return lines;
 }
 
 void npc::do_save() {

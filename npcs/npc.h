@@ -54,9 +54,14 @@ class npc : public item {
     void story(const std::vector<std::string>& text, const std::optional<std::string>& song);
     void do_save() override;
     void do_restore() override;
-    // Every set of Enter lines play can give this NPC: its record's own, and the story's stages
-    // for the one whose lines follow the story. A save holds one of them.
+    // Every set of Enter lines play can give this NPC: its record's own, the story's stages for
+    // the one whose lines follow the story, and each entry of its record's "story" list. A save
+    // holds one of them.
     std::vector<std::vector<std::string>> lines_it_may_say() const;
+    // The lines Enter gives as the story stands: the entry of the record's "story" list (each
+    // {"quest", "stage", "talk"}) of the quest stage reached last in the list's order, the story
+    // stage of the one whose lines follow the story, or else its own lines.
+    std::vector<std::string> lines_now() const;
 
     // The lines said on Enter: the record's "talk", a text or a list of lines, always held as a list.
     std::vector<std::string> lines;

@@ -347,8 +347,10 @@ bool can_see(const Thing& x) {
         if ((player.coords[0] - w[0]) * fx + (player.coords[1] - w[1]) * fy < 1) return false;
         target = x.hang->front;
     }
-    if (dynamic_cast<const exit*>(x.object)) return can_see_way(target);
-    return can_see_tile(target);
+    if (x.hang) return can_see_tile(target);
+    // Whoever stands in a wall's line (a guard in a gap, a person in a doorway) is seen as a way is:
+    // the look at it grazes the wall beside it, but the open ground a step from it is in sight.
+    return can_see_way(target);
 }
 
 bool can_see_way(Tile at) {

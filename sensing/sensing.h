@@ -141,6 +141,7 @@ bool in_reach(const Thing& x);
 // Someone two steps away with a barrier between.
 bool across_barrier(const item& x);
 bool blocks_sight(const grid_map& loc, Tile t);
+// A thing is in sight as a way is (can_see_way); a hanging only from its own side of the wall.
 bool can_see(const Thing& x);
 // No wall stands between the hero and the tile, looked at from either end.
 bool can_see_tile(Tile target);

@@ -215,6 +215,7 @@ bool teleport_hero(const Json& world, const Json& x, const Json& y) {
     mixer::stop();
     prewarm_screen();
     return_to_main();
+    story_detail::say_where_set_down();
     fire_scenes("map", Json{{"map", number}});
     return true;
 }

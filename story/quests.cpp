@@ -145,6 +145,8 @@ void quest_menu() {
         else
             journal_entry(labels[at]);
         hooks::holdup(1);
+        // Back in the list, the quest just read is the one under the cursor.
+        open_next_menu_at(static_cast<int>(at));
     }
 }
 

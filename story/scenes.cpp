@@ -121,6 +121,7 @@ void teleport(const Json& step) {
     if (auto* outside = dynamic_cast<overworld*>(player.location)) outside->zone_arrived();
     player.face_into_the_place();
     return_to_main();
+    story_detail::say_where_set_down();
 }
 
 void fight(const Json& step) {

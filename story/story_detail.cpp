@@ -9,6 +9,9 @@
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "base/state_record.h"
+#include "core/game_state.h"
+#include "core/speaking.h"
+#include "world/maps.h"
 #include "world/world_objects.h"
 
 namespace gravindor::story_detail {
@@ -107,6 +110,17 @@ std::string id_text(const item& x) {
     if (auto* ob = dynamic_cast<const obstacle*>(&x)) return ob->id;
     if (auto* person = dynamic_cast<const npc*>(&x)) return person->id;
     return {};
+}
+
+}  // namespace gravindor::story_detail
+
+namespace gravindor::story_detail {
+
+void say_where_set_down() {
+    if (!player.location) return;
+    talk(player.location->name());
+    player.region = player.location->in_region();
+    if (player.region) talk(*player.region);
 }
 
 }  // namespace gravindor::story_detail

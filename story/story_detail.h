@@ -53,6 +53,11 @@ std::string brief(const Json& v);
 // games find the same key however the record's keys were ordered in the file.
 nlohmann::json sorted_copy(const Json& v);
 
+// Where a story move (a scene's or a trigger's teleport) has set the hero down, said as R says it:
+// the map's name, then the part of it the hero stands in, which the next step then does not
+// announce again.
+void say_where_set_down();
+
 // The id of a placed thing as text ("" for one without an id): an exit's, a chest's, an
 // obstacle's or an NPC's own.
 std::string id_text(const item& x);

@@ -74,7 +74,8 @@ std::unique_ptr<Body> creature_body(const gravindor::monster& c, double scale, i
     }
     auto body = std::make_unique<Body>();
     body->creature = std::make_unique<creatures::Creature>(
-        creatures::make_for_fight(name, scale, seed, c.family, creatures::record_colour(c.dict)));
+        creatures::make_for_fight(name, scale, seed, c.family, creatures::record_colour(c.dict),
+                                  creatures::record_base(c.dict)));
     body->cnode = std::make_unique<creatures::CreatureNode>(*body->creature, textures);
     body->root = body->cnode->root;
     return body;

@@ -124,18 +124,20 @@ TEST_F(ChestPage,
          "Hall runs y 0 to 9, and an exit may stand one tile past its edge. -2 won't do."},
     };
     for (const Case& c : cases) {
-        if (c.reply) answer_yes({*c.reply});
+        // "Put it there anyway?" is a Yes or No menu.
+        if (c.reply) answer({*c.reply ? 1 : 2});
         keys->type(c.x).press(SDLK_RETURN);
         if (c.y) keys->type(c.y).press(SDLK_RETURN);
         // A coordinate refused is asked again; Escape leaves the position as it was, at the y by
         // way of the x, which it goes back to.
         if (c.said && std::string(c.said).ends_with("won't do.")) keys->press(SDLK_ESCAPE);
         if (c.said && c.y && std::string(c.said).ends_with("won't do.")) keys->press(SDLK_ESCAPE);
-        const std::size_t asked = questions.size();
+        const std::size_t menus = shown.size();
         builder::edit_position(*c.thing, c.thing == &d ? &self : nullptr);
         const std::string typed = std::string(c.x) + ", " + (c.y ? c.y : "not asked");
         EXPECT_EQ(c.thing->at("coords"), c.coords) << typed;
-        EXPECT_EQ(questions.size() - asked, c.reply ? 1u : 0u) << typed;
+        EXPECT_EQ(shown.size() > menus && shown.back().prompt.ends_with("Put it there anyway?"), c.reply.has_value())
+            << typed;
         if (c.said) {
             EXPECT_TRUE(said(c.said)) << c.said;
         }

@@ -147,10 +147,10 @@ const std::vector<Question>& page_questions() {
         {.what = "the exit's closed message", .page = "exit", .reach = {">Opening hours", ">Closed at night"},
          .field = "/close_msg"},
         {.what = "the exit's arrival x", .page = "exit", .reach = {">Destination", ">Type the map", ">Fernhollow"},
-         .field = "/dx", .bad = "21", .good = "7", .then = {"8"}},
+         .field = "/dx", .bad = "21", .good = "7", .then = {"8"}, .back = 1},
         {.what = "the exit's arrival y", .page = "exit",
          .reach = {">Destination", ">Type the map", ">Fernhollow", "7"}, .field = "/dy", .bad = "40", .good = "8",
-         .back = 1},
+         .back = 2},
         {.what = "the NPC's name", .page = "npc", .reach = {">Name"}, .field = "/name"},
         {.what = "a new line of the NPC's", .page = "npc", .reach = {">What they say", ">Add a line"},
          .field = "/talk", .leave = 2},
@@ -646,6 +646,26 @@ const std::vector<Dialog>& every_dialog() {
         {.what = "a new invisible trigger's size", .page = "trigger", .reach = {">Place a new invisible trigger"},
          .answers = {">2", ">3"}, .holds = {"At 10, 13 to 11, 15."},
          .then = {">Actions", ">Add an action", ">Say something", "Hello.", "^", ">Done"}},
+        {.what = "an exit's destination, typed", .page = "exit", .reach = {">Destination", ">Type the map"},
+         .answers = {">The wilds", "7", "8"}, .holds = {"\"dest\":1", "\"dx\":7", "\"dy\":8"}},
+        {.what = "an exit put past the map's edge", .page = "exit", .reach = {">Position"},
+         .answers = {"21", "7", ">Yes"}, .holds = {"\"coords\":[21,7]"}},
+        {.what = "a new piece of furniture from its kind", .page = kManager,
+         .reach = {">Furniture and features", ">Place a new one"},
+         .answers = {">Bed", ">1", ">1", "Cot", "A narrow cot."},
+         .holds = {"\"kind\":\"bed\"", "\"name\":\"Cot\""}},
+        {.what = "a monster added to a fight", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action",
+                   ">Start a fight", ">Add a monster"},
+         .answers = {">Slime", ">Blue Slime"}, .holds = {"slime1"}, .then = {"^", ">No"}},
+        {.what = "a new map's border", .page = "map", .reach = {},
+         .answers = {"Ashford%n", ">A town", ">Medium", ">Shallow water", "=", ">No border"},
+         .holds = {"\"name\":\"Ashford%n\"", "\"town\":1"}, .leave = 0},
+        {.what = "a new region's announcing and footsteps", .page = kManager,
+         .reach = {">Place something new", ">A region", ">Mark this corner", ">Mark this corner", ">Maps and travel",
+                   ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner"},
+         .answers = {"Ash Circle", ">No", ">No"}, .holds = {"[\"Ash Circle\",[10,14,12,16],{\"announce\":false}]"},
+         .opens = 6},
     };
     return all;
 }
@@ -1055,11 +1075,13 @@ class EveryQuestion : public Builder {
         if (!ran) return ::testing::AssertionFailure() << why;
         if (!(d.closes ? keys->finished() : all_keys_read(q)))
             return ::testing::AssertionFailure() << "keys left over: " << heard_lines();
-        // The step asked after the Escape: the one before, again.
+        // The step asked again after the Escape, on that key alone: the one before. A line said
+        // before the later question may still be heard as Escape is pressed, so that question is
+        // begun after the key and reads it first.
         const auto after_escape = std::find_if(walked.begin(), walked.end(), [&](const Walked& w) {
-            return escaped_at && w.steps > *escaped_at;
+            return escaped_at && w.steps > *escaped_at && w.again;
         });
-        if (after_escape == walked.end() || !after_escape->again)
+        if (after_escape == walked.end() || after_escape->steps != *escaped_at + 1)
             return ::testing::AssertionFailure() << "the question before was not asked again: " << heard_lines();
         const std::string dump = ran->dump();
         for (const std::string& h : holds) {
@@ -1157,6 +1179,70 @@ TEST_F(EveryQuestion, escape_at_a_later_question_of_a_dialog_goes_back_to_the_on
     std::cout << "dialogs " << in_code.size() << " / reached by keys " << reached.size()
               << " / keeping every earlier answer on Escape during and after each later question " << kept_in_code
               << "\n";
+}
+
+TEST_F(EveryQuestion, every_place_asked_for_where_something_stands_refuses_a_tile_inside_a_wall) {
+    // The old wall runs x 2 to 6 along y 18, so 5, 18 is inside it: each place is refused there
+    // and its y asked again.
+    const char* const refusal = "5, 18 is inside a wall, so nothing can stand there.";
+    const std::vector<Question> places = {
+        {.what = "a chest's position", .page = "chest", .reach = {">Position", "5"}, .field = "/coords", .bad = "18",
+         .good = "6", .refusal = refusal},
+        {.what = "a person's position", .page = "npc", .reach = {">Position", "5"}, .field = "/coords", .bad = "18",
+         .good = "6", .refusal = refusal},
+        {.what = "an obstacle's position", .page = "obstacle", .reach = {">Position", "5"}, .field = "/coords",
+         .bad = "18", .good = "6", .refusal = refusal},
+        {.what = "an exit's arrival", .page = "exit", .reach = {">Destination", ">Type the map", ">Fernhollow", "5"},
+         .field = "/dy", .bad = "18", .good = "8", .refusal = refusal},
+        {.what = "a hidden find's position", .page = "hidden find", .reach = {">Position", "5"}, .field = "/coords",
+         .bad = "18", .good = "9", .refusal = refusal},
+        {.what = "a cutscene's tile", .page = kManager,
+         .reach = {">Cutscenes", ">Dawn", ">Trigger", ">When the player steps on a tile", ">Type the coordinates",
+                   "5"},
+         .field = "/scenes/0/trigger", .bad = "18", .good = "5", .refusal = refusal},
+        {.what = "a cutscene's teleport", .page = kManager,
+         .reach = {">Cutscenes", ">Dawn", ">Steps", ">5:", ">Change it", ">Destination", ">Fernhollow",
+                   ">Type the coordinates", "5"},
+         .field = "/scenes/0/steps/4", .bad = "18", .good = "7", .refusal = refusal},
+        {.what = "a trigger's teleport", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action",
+                   ">Teleport the hero", ">Fernhollow", ">No", ">5", ">Another amount"},
+         .field = "/maps/0/triggers", .bad = "18", .good = ">10", .refusal = refusal},
+    };
+    int held = 0;
+    for (const Question& q : places) {
+        const ::testing::AssertionResult r = refuses_and_keeps(q);
+        EXPECT_TRUE(r) << q.what;
+        held += r ? 1 : 0;
+    }
+    RecordProperty("places_held", held);
+    std::cout << "places asked for " << places.size() << " / held to standable tiles " << held << "\n";
+
+    // An exit is a door: its own tile may stand in the wall.
+    const Question door{.what = "an exit's own tile", .page = "exit", .reach = {">Position", "5", "18"}};
+    fresh_keys(door);
+    steps(door.reach);
+    leave(door);
+    std::string why;
+    const std::optional<Json> ran = run_on_keys(door, why);
+    ASSERT_TRUE(ran) << why;
+    EXPECT_EQ(ran->value("coords", Json()), Json({5, 18})) << heard_lines();
+}
+
+TEST_F(EveryQuestion, a_new_maps_name_is_taken_whatever_its_capitals_or_the_blanks_at_either_end) {
+    for (const char* typed : {"fernhollow", "Fernhollow ", "  FERNHOLLOW"}) {
+        const Question q{.what = typed, .page = "map", .reach = {}, .bad = typed, .good = "Hollow",
+                         .then = {"^", "^"}, .made = false, .leave = 0,
+                         .refusal = "There is already a map called Fernhollow. Give the new one a name of its own."};
+        EXPECT_TRUE(refuses_and_keeps(q)) << "\"" << typed << "\"";
+    }
+    // A name made is kept without the blanks around it.
+    const Question made{.what = "a name with blanks around it", .page = "map", .reach = {}};
+    fresh_keys(made);
+    steps({"  Ashgrove  ", ">A town", ">Small", ">Grass", "=", ">No border"});
+    std::string why;
+    ASSERT_TRUE(run_on_keys(made, why)) << why;
+    EXPECT_EQ(world_list[world_list.size() - 1].name(), "Ashgrove") << heard_lines();
 }
 
 TEST_F(EveryQuestion, every_question_in_the_builders_code_is_reached_by_a_designers_keys) {

@@ -109,6 +109,8 @@ TEST_F(ExitPage, a_walked_destination_is_confirmed_at_the_next_opening_and_place
     EXPECT_EQ(player.location, &world_list[0]);
     EXPECT_EQ(player.coords, (std::array<int, 2>{2, 2}));
     EXPECT_TRUE(said("Exit placed. It leads to Cellar at 4, 5."));
+    // The walk back is said, not left to the next step to show.
+    EXPECT_TRUE(said("Back in " + world_list[0].name() + " at 2, 2."));
 
     // The same confirmation once more changes the door it placed instead of adding a second one.
     builder::scratch.pending_exit = pending;
@@ -128,6 +130,7 @@ TEST_F(ExitPage, cancelling_a_walk_puts_the_hero_back_and_leaves_the_exit) {
     EXPECT_EQ(player.coords, (std::array<int, 2>{3, 3})) << "its present arrival tile";
     EXPECT_TRUE(builder::cancel_exit_destination());
     EXPECT_TRUE(said("Cancelled. The exit was not changed."));
+    EXPECT_TRUE(said("Back in " + world_list[0].name() + " at 2, 2."));
     EXPECT_EQ(player.coords, (std::array<int, 2>{2, 2}));
     EXPECT_EQ(door.dict->at("dx"), 3);
     EXPECT_FALSE(builder::scratch.pending_exit);

@@ -1,7 +1,9 @@
 // "Save and export": the loose files, the rebuilt archive, and the records as the export shapes them.
 // python3's json module and 7zz are the peers that read what the export wrote.
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "audio/assets.h"
@@ -165,6 +167,66 @@ TEST_F(Export, a_new_game_after_an_export_starts_from_the_exported_world) {
     EXPECT_EQ(npcs.find("Olav"), std::string::npos);
     EXPECT_NE(npcs.find("Mira"), std::string::npos);
     EXPECT_NE(read_file("data/builder_export/chests.json").find("chest_new"), std::string::npos);
+}
+
+TEST_F(Export, what_the_builder_placed_outlives_a_load_in_the_same_game_every_kind_alike) {
+    add_map("Cinderhollow");
+    add_map("Emberwick");
+    make_archive(world_members());
+    pop_game();  // the archive's files hold nothing
+    stand(0, {1, 1});
+    // Each menu chooses the entry that begins with the next pick; typed questions read the keys.
+    std::deque<std::string> picks;
+    BuilderKit kit = builder::handed();
+    kit.scroll_menu = [&picks](const std::vector<std::string>& l, bool, const std::optional<std::string>&,
+                               SDL_Surface*) -> std::optional<int> {
+        if (picks.empty()) throw NoMoreAnswers{};
+        const std::string next = picks.front();
+        picks.pop_front();
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i].starts_with(next)) return static_cast<int>(i + 1);
+        ADD_FAILURE() << "no entry begins with \"" << next << "\" in " << ::testing::PrintToString(l);
+        return std::nullopt;
+    };
+    // One of each kind from the place menu, each on a tile of its own: the manager is opened through
+    // the game's door, and closes as "Go to coordinates" moves the designer on.
+    struct Placing {
+        std::vector<std::string> page;  // the kind's page, from its first line to Done
+        std::vector<std::string> typed;
+    };
+    const std::vector<Placing> placings = {
+        {{"Done"}, {}},
+        {{"Destination", "Type the map and the coordinates", "Emberwick", "Done"}, {"2", "1"}},
+        {{"Done"}, {}},
+        {{"Done"}, {}},
+    };
+    for (std::size_t i = 0; i < builder::ASSET_KINDS.size(); ++i) {
+        const builder::AssetKind& kind = builder::ASSET_KINDS[i];
+        picks = {"Place something new", std::string(kind.place_line)};
+        picks.insert(picks.end(), placings[i].page.begin(), placings[i].page.end());
+        picks.insert(picks.end(), {"Maps and travel", "Go to coordinates"});
+        for (const std::string& t : placings[i].typed) keys->type(t).press(SDLK_RETURN);
+        const std::string next = std::to_string(3 + 2 * static_cast<int>(i));
+        keys->type(next).press(SDLK_RETURN).type(next).press(SDLK_RETURN);
+        hooks::run_builder(kit);
+        ASSERT_TRUE(said(std::string(kind.singular) + " placed.")) << kind.key;
+    }
+
+    // "Load a saved game" restores into a new game's world.
+    game_reset::new_game();
+    int kept = 0;
+    std::string lost;
+    for (const builder::AssetKind& kind : builder::ASSET_KINDS) {
+        const std::vector<item*> live = kind.live();
+        if (std::any_of(live.begin(), live.end(), [&](const item* x) { return x->name == kind.first_name; }))
+            ++kept;
+        else
+            lost += " " + std::string(kind.key);
+    }
+    EXPECT_TRUE(lost.empty()) << "gone after the load:" << lost;
+    RecordProperty("kinds_kept", kept);
+    std::cout << "kinds of built thing kept across a load " << kept << " / tried " << builder::ASSET_KINDS.size()
+              << "\n";
 }
 
 TEST_F(Export, an_archive_without_the_hidden_finds_gets_them_inside_assets_without_a_word) {

@@ -192,8 +192,7 @@ TEST_F(GuideWalkthrough, the_first_world_step_by_step_goes_as_the_guide_says) {
     walk({{2, 2}, {3, 2}, {3, 8}, {2, 8}}, {"Type a different name"});
     open_manager({quote(3, 0), "A region, walking to its corners"});
     keys->type("Deck").press(SDLK_RETURN);
-    yes_no = {true, true};
-    walk({{6, 2}, {9, 2}, {9, 5}, {6, 5}}, {"Wooden floor"});
+    walk({{6, 2}, {9, 2}, {9, 5}, {6, 5}}, {"Yes", "Yes", "Wooden floor"});
     expect_step(3);
     const Json& regions = *world_list[1].find("regions");
     ASSERT_FALSE(regions.empty());

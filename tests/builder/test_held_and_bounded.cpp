@@ -154,8 +154,11 @@ TEST_F(HeldAndBounded, an_exits_arrival_outside_its_map_is_refused_with_the_maps
         type(c.x);
         if (std::string(c.refusal).find(" y ") != std::string::npos || !*c.refusal) type(c.y);
         // A coordinate refused is asked again; Escape leaves the arrival as it was, at the y by way
-        // of the x, which it goes back to.
-        if (*c.refusal) keys->press(SDLK_ESCAPE);
+        // of the x, which it goes back to, and the x by way of the map list.
+        if (*c.refusal) {
+            keys->press(SDLK_ESCAPE);
+            answer({std::nullopt});
+        }
         if (std::string(c.refusal).find(" y ") != std::string::npos) keys->press(SDLK_ESCAPE);
         builder::type_exit_destination(d);
         if (*c.refusal) {
@@ -225,7 +228,7 @@ TEST_F(HeldAndBounded, letters_the_window_composes_are_typed_as_keys_are) {
 TEST_F(HeldAndBounded, escape_on_an_empty_entry_leaves_the_typed_question_and_changes_nothing) {
     // The arrival's x left at once; then a name half typed, cleared by Escape, and left by a second.
     Json d = {{"dest", nullptr}};
-    answer({1});
+    answer({1, std::nullopt});
     keys->press(SDLK_ESCAPE);
     builder::type_exit_destination(d);
     EXPECT_FALSE(d.contains("dx"));

@@ -183,9 +183,16 @@ TEST_F(Triggers, a_map_trigger_is_placed_in_front_of_the_hero_kept_only_with_an_
     EXPECT_TRUE(said("A cold draught."));
     EXPECT_TRUE(has_flag("draught_felt"));
 
-    // Change it and remove both actions: it goes, with a word. A label orders stored coords.
+    // Change it and remove both actions: it goes, with a word. A label orders stored coords and
+    // names both corners of a trigger of several tiles, as the list says it.
     hall.info->at("triggers").push_back(Json::parse(R"({"id": "t2", "coords": [12, 10, 9, 7], "actions": [{"type": "trap"}]})"));
-    EXPECT_EQ(builder::tr_label(hall.info->at("triggers")[1]), "Trigger at x 10, y 7, when stepped on, 1 action, once");
+    EXPECT_EQ(builder::tr_label(hall.info->at("triggers")[1]),
+              "Trigger at x 10 to 12, y 7 to 9, when stepped on, 1 action, once");
+    hall.info->at("triggers").push_back(Json::parse(R"({"id": "t3", "coords": [15, 15, 9, 11], "actions": [{"type": "trap"}]})"));
+    answer({std::nullopt});
+    builder::triggers_menu(hall);
+    EXPECT_EQ(shown.back().entries.at(2), "Trigger at x 15, y 9 to 11, when stepped on, 1 action, once");
+    hall.info->at("triggers").erase(2);
     answer({1, 1, 4, 1, 1, 1, 1, 2, 5, 1, 3, 1, 3, 2});
     answer_yes({false, true});
     EXPECT_FALSE(builder::triggers_menu(hall));

@@ -58,8 +58,12 @@ TEST_F(TypedEntries, a_typed_size_past_the_map_is_refused_with_its_reason_and_no
         // no description.
         answer({1, 6});
         type(width);
-        // A width refused is asked again; Escape then leaves, and nothing is placed.
-        if (!placed) keys->press(SDLK_ESCAPE);
+        // A width refused is asked again; Escape then goes back to the kinds, which Escape leaves,
+        // and nothing is placed.
+        if (!placed) {
+            keys->press(SDLK_ESCAPE);
+            answer({std::nullopt});
+        }
         if (placed) {
             answer({1});
             keys->press(SDLK_RETURN).press(SDLK_RETURN);

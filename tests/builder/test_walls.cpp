@@ -166,7 +166,7 @@ TEST_F(WallsIn3d, every_page_that_changes_the_maps_shape_has_the_3d_view_build_i
         {"a region walked out",
          [&] {
              keys->type("Dunes").press(SDLK_RETURN);
-             answer_yes({true, false});
+             answer({1, 2});
              builder::add_shape("region", yard());
              walk_corners({{2, 2}, {6, 2}, {6, 5}, {2, 5}});
          }},
@@ -311,8 +311,8 @@ TEST_F(Walls, a_maze_walked_to_its_corners_is_previewed_kept_and_removed_as_a_wh
 TEST_F(Walls, the_page_adds_a_region_by_its_corners_and_acts_on_its_entries) {
     // A region: named, not announced, its own sand footsteps.
     keys->type("Dunes").press(SDLK_RETURN);
-    answer({10});
-    answer_yes({false, true});
+    // Not announced (No), its own footsteps (Yes), sand.
+    answer({2, 1, 10});
     EXPECT_TRUE(builder::add_shape("region", yard()));
     walk_corners({{2, 2}, {6, 2}, {6, 5}, {2, 5}});
     EXPECT_EQ(yard().field("regions").back(),

@@ -9,10 +9,12 @@
 
 #include "tests/floors/clang_pass.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fillings {
@@ -25,15 +27,28 @@ struct Filling {
     std::set<std::string> reaches;  // "file:line" of each declaration reached, absolute
 };
 
+// An assignment to a function pointer of static storage, or to a function-pointer member of a
+// global (`quick_voice = f;`, `audio_table.beep = f;`): a slot, when a higher floor fills it, that
+// the hook record does not hold unless the file declaring it registers it there.
+struct PointerFill {
+    std::string file;      // absolute, where the assignment is
+    int line = 0;
+    std::string declared;  // absolute: the file declaring the pointer (the member, for a member)
+    std::string written;   // the left side as written: "audio_hooks::quick_voice", "audio_table.beep"
+    bool by_hand = false;  // declared `extern` in a source (.cpp) of its own, which tells not whose it is
+};
+
 struct Pass {
     std::vector<Filling> fillings;
+    std::vector<PointerFill> pointers;
     std::vector<std::string> errors;  // the compiler's errors in the unit: a pass that misread it
 };
 
 // The fillings in the files matching `files` (a regular expression over the compiler's paths) of the
-// unit `source`, compiled as `database` says (-p), or with `args` after "--" for a fixture.
+// unit `source`, compiled as `database` says (-p), or with `args` after "--" for a fixture; and the
+// assignments to function pointers in the files matching `pointer_files` (empty: `files`).
 inline Pass fillings_in(const std::string& source, const std::string& files, const std::string& database,
-                        const std::string& args = "") {
+                        const std::string& args = "", const std::string& pointer_files = "") {
     const std::string reach =
         "expr(anyOf("
         "declRefExpr(to(decl(anyOf(functionDecl(), varDecl(hasGlobalStorage())), "
@@ -55,10 +70,22 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
     // wrapper of the root's that only calls the rules) reaches what its body reaches.
     const std::string defines = "match functionDecl(isDefinition(), " + where + ", forEachDescendant(" + reach +
                             ")).bind(\"def\")";
+    // The builtin `=` of a function pointer, whatever alias spells its type; a data pointer (the
+    // hero's location, set by the frame loop) is state, no slot.
+    const std::string function_pointer =
+        "hasType(hasUnqualifiedDesugaredType(pointerType(pointee(hasUnqualifiedDesugaredType(functionType())))))";
+    const std::string pointer = "match binaryOperator(hasOperatorName(\"=\"), isExpansionInFileMatching(\"" +
+                                (pointer_files.empty() ? files : pointer_files) +
+                                "\"), hasLHS(ignoringParenImpCasts(expr(anyOf("
+                                "declRefExpr(to(varDecl(hasGlobalStorage(), " + function_pointer +
+                                ", unless(isDefinition()), isExpansionInFileMatching(\"[.]cpp$\")).bind(\"byhand\"))), "
+                                "declRefExpr(to(varDecl(hasGlobalStorage(), " + function_pointer + ").bind(\"ptr\"))), "
+                                "memberExpr(member(fieldDecl(" + function_pointer + ").bind(\"ptr\")), "
+                                "hasObjectExpression(ignoringImplicit(" + global + "))))).bind(\"lhs\")))).bind(\"pointer\")";
     std::string command = "clang-query ";
     if (!database.empty()) command += "-p '" + database + "' ";
     command += "'" + source + "' --extra-arg=-include" + clang_pass::source_location_shim() +
-               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "' -c '" + defines + "'";
+               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "' -c '" + defines + "' -c '" + pointer + "'";
     if (!args.empty()) command += " -- " + args;
     command += " 2>&1";
 
@@ -67,6 +94,9 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
     std::map<std::pair<std::string, int>, Filling> by_place;
     std::map<std::string, std::set<std::string>> bodies;  // "file:line" of a definition: what it reaches
     Filling current;
+    PointerFill pointed;
+    bool written_next = false;  // the next line of clang's answer is the source of the left side
+    std::size_t written_column = 0;
     std::string fn, def;
     const std::string shim = clang_pass::source_location_shim();
     auto end_match = [&] {
@@ -77,6 +107,9 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         } else if (!def.empty() && !fn.empty()) {
             bodies[def].insert(fn);
         }
+        if (pointed.line > 0) pass.pointers.push_back(pointed);
+        pointed = {};
+        written_next = false;
         current = {};
         fn.clear();
         def.clear();
@@ -90,11 +123,29 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         const std::string line = out.substr(at, end - at);
         at = end + 1;
         std::smatch m;
+        if (written_next) {
+            // "    audio_hooks::quick_voice = say;": the name from the column the left side begins at.
+            static const std::regex name(R"(^(::)?[A-Za-z_]\w*(\s*::\s*[A-Za-z_]\w*)*(\s*\.\s*[A-Za-z_]\w*)*)");
+            std::smatch w;
+            const std::string from = written_column <= line.size() ? line.substr(written_column) : std::string();
+            if (std::regex_search(from, w, name))
+                for (const char c : w.str())
+                    if (c != ' ' && c != '\t') pointed.written += c;
+            written_next = false;
+        }
         if (line.starts_with("Match #")) {
             end_match();
         } else if (std::regex_match(line, m, note)) {
             const std::string file = m[1], name = m[3];
             const int n = std::stoi(m[2]);
+            if (name == "pointer") pointed.file = file, pointed.line = n;
+            if (name == "ptr") pointed.declared = file;
+            if (name == "byhand") pointed.declared = file, pointed.by_hand = true;
+            if (name == "lhs") {
+                static const std::regex column(R"(^/[^:]+:[0-9]+:([0-9]+):)");
+                std::smatch c;
+                if (std::regex_search(line, c, column)) written_column = std::stoul(c[1]) - 1, written_next = true;
+            }
             if (name == "fill") current.file = file, current.line = n;
             if (name == "rhs") current.rhs_line = n;
             if (name == "fn" && file != shim) fn = file + ":" + std::to_string(n);
@@ -102,6 +153,15 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         }
     }
     end_match();
+    // A header's assignment is met once for each time the unit reads it: each place once.
+    std::sort(pass.pointers.begin(), pass.pointers.end(), [](const PointerFill& a, const PointerFill& b) {
+        return std::tie(a.file, a.line, a.written) < std::tie(b.file, b.line, b.written);
+    });
+    pass.pointers.erase(std::unique(pass.pointers.begin(), pass.pointers.end(),
+                                    [](const PointerFill& a, const PointerFill& b) {
+                                        return a.file == b.file && a.line == b.line && a.written == b.written;
+                                    }),
+                        pass.pointers.end());
     for (auto& [place, f] : by_place) {
         // A function the files define is read through to what its body reaches.
         std::set<std::string> reaches, seen;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -421,6 +422,323 @@ TEST_F(Floors, the_page_lists_the_climbing_includes_that_are_kept) {
 }
 
 
+// ---- The namespaces of the floors ----
+
+// A file's text with its comments, its string and character literals and its preprocessor lines
+// blanked, its lines kept: what is left is what the compiler reads as code.
+std::string code_of(const std::string& text) {
+    std::string out = text;
+    std::size_t i = 0;
+    const auto blank = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to && k < out.size(); ++k)
+            if (out[k] != '\n') out[k] = ' ';
+    };
+    bool line_start = true;
+    while (i < out.size()) {
+        const char c = out[i];
+        if (c == '\n') {
+            line_start = true;
+            ++i;
+            continue;
+        }
+        if (line_start && c == '#') {
+            std::size_t end = i;
+            while (end < out.size() && !(out[end] == '\n' && out[end - 1] != '\\')) ++end;
+            blank(i, end);
+            i = end;
+            continue;
+        }
+        if (c != ' ' && c != '\t') line_start = false;
+        if (c == '/' && i + 1 < out.size() && out[i + 1] == '/') {
+            const std::size_t end = out.find('\n', i);
+            blank(i, end == std::string::npos ? out.size() : end);
+            i = end == std::string::npos ? out.size() : end;
+        } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*') {
+            const std::size_t end = out.find("*/", i + 2);
+            const std::size_t stop = end == std::string::npos ? out.size() : end + 2;
+            blank(i, stop);
+            i = stop;
+        } else if (c == 'R' && i + 1 < out.size() && out[i + 1] == '"' &&
+                   (i == 0 || !(std::isalnum(static_cast<unsigned char>(out[i - 1])) || out[i - 1] == '_'))) {
+            const std::size_t open = out.find('(', i + 2);
+            if (open == std::string::npos) break;
+            const std::string close = ")" + out.substr(i + 2, open - i - 2) + "\"";
+            const std::size_t end = out.find(close, open);
+            const std::size_t stop = end == std::string::npos ? out.size() : end + close.size();
+            blank(i, stop);
+            i = stop;
+        } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(out[i - 1]))))) {
+            // A quote after a digit is a digit separator (1'000), no character literal.
+            std::size_t end = i + 1;
+            while (end < out.size() && out[end] != c && out[end] != '\n') end += out[end] == '\\' ? 2 : 1;
+            blank(i, end + 1);
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// What one file says of namespaces: each it declares something directly in, and each qualified
+// name or using directive it spells with the namespace it stands in, each with its first line.
+struct NamespaceWords {
+    std::map<std::string, int> declares;  // "gravindor::hooks": line
+    std::set<std::string> opened;         // every namespace it opens, each enclosing one too
+    struct Name {
+        std::vector<std::string> parts;  // "gravindor", "talk"
+        bool global = false;             // spelled from the global namespace: ::gravindor::talk
+        std::string within;              // the namespace it stands in
+        int line = 0;
+    };
+    std::vector<Name> names;
+};
+
+NamespaceWords namespace_words(const std::string& text) {
+    struct Token {
+        std::string text;
+        int line;
+    };
+    std::vector<Token> tokens;
+    const std::string code = code_of(text);
+    int line = 1;
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (c == '\n') ++line, ++i;
+        else if (std::isspace(static_cast<unsigned char>(c))) ++i;
+        else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            std::size_t end = i;
+            while (end < code.size() && (std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == '_')) ++end;
+            tokens.push_back({code.substr(i, end - i), line});
+            i = end;
+        } else if (c == ':' && i + 1 < code.size() && code[i + 1] == ':') {
+            tokens.push_back({"::", line});
+            i += 2;
+        } else {
+            tokens.push_back({std::string(1, c), line});
+            ++i;
+        }
+    }
+    const auto is_name = [](const std::string& t) {
+        return !t.empty() && (std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '_');
+    };
+    NamespaceWords out;
+    struct Scope {
+        std::string ns;  // the namespace code in it stands in ("" the global one)
+        bool is_namespace;
+    };
+    std::vector<Scope> scopes;
+    const auto within = [&] { return scopes.empty() ? std::string() : scopes.back().ns; };
+    // A chain of names from `i`: a::b::c, returned with the index after it.
+    const auto chain = [&](std::size_t i, NamespaceWords::Name& name) {
+        if (i < tokens.size() && tokens[i].text == "::") name.global = true, ++i;
+        while (i < tokens.size() && is_name(tokens[i].text)) {
+            name.parts.push_back(tokens[i].text);
+            if (i + 1 < tokens.size() && tokens[i + 1].text == "::") i += 2;
+            else return i + 1;
+        }
+        return i;
+    };
+    for (std::size_t i = 0; i < tokens.size();) {
+        const Token& t = tokens[i];
+        if (t.text == "namespace") {
+            NamespaceWords::Name name;
+            name.within = within();
+            name.line = t.line;
+            std::size_t next = chain(i + 1, name);
+            if (next < tokens.size() && tokens[next].text == "{") {
+                std::string ns = within();
+                for (const std::string& p : name.parts) {
+                    if (p == "inline") continue;
+                    ns += (ns.empty() ? "" : "::") + p;
+                    out.opened.insert(ns);
+                }
+                scopes.push_back({ns, true});
+                i = next + 1;
+                continue;
+            }
+            if (next < tokens.size() && tokens[next].text == "=") {
+                // An alias names what it stands for: namespace v = view3d;
+                NamespaceWords::Name target;
+                target.within = within();
+                target.line = t.line;
+                next = chain(next + 1, target);
+                if (!target.parts.empty()) out.names.push_back(target);
+            } else if (!name.parts.empty()) {
+                out.names.push_back(name);  // using namespace gravindor;
+            }
+            i = next;
+            continue;
+        }
+        if (t.text == "{") {
+            scopes.push_back({within(), false});
+            ++i;
+            continue;
+        }
+        if (t.text == "}") {
+            if (!scopes.empty()) scopes.pop_back();
+            ++i;
+            continue;
+        }
+        if (!scopes.empty() && scopes.back().is_namespace && !scopes.back().ns.empty() && t.text != ";" &&
+            t.text != "inline")
+            out.declares.emplace(scopes.back().ns, t.line);
+        if (t.text == "::" || is_name(t.text)) {
+            NamespaceWords::Name name;
+            name.within = within();
+            name.line = t.line;
+            const std::size_t next = chain(i, name);
+            // A member's name after . or -> is the object's, no namespace's.
+            const bool member = i > 0 && (tokens[i - 1].text == "." || tokens[i - 1].text == ">");
+            if (!member && (name.parts.size() > 1 || (name.global && !name.parts.empty()))) out.names.push_back(name);
+            i = std::max(next, i + 1);
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+// The namespace a spelled name reaches, looked up as the compiler would from where it stands (the
+// innermost enclosing namespace first), as far down the chain as `opened` has namespaces; empty
+// when it reaches none (std::, a class's member).
+std::string namespace_named(const NamespaceWords::Name& name, const std::set<std::string>& opened) {
+    std::vector<std::string> bases;
+    if (!name.global)
+        for (std::string ns = name.within; !ns.empty();) {
+            bases.push_back(ns);
+            const std::size_t at = ns.rfind("::");
+            ns = at == std::string::npos ? std::string() : ns.substr(0, at);
+        }
+    bases.push_back("");
+    for (const std::string& base : bases) {
+        std::string reached = base.empty() ? name.parts[0] : base + "::" + name.parts[0];
+        if (!opened.contains(reached)) continue;
+        for (std::size_t k = 1; k < name.parts.size(); ++k) {
+            const std::string deeper = reached + "::" + name.parts[k];
+            if (!opened.contains(deeper)) break;
+            reached = deeper;
+        }
+        return reached;
+    }
+    return {};
+}
+
+bool is_header(const fs::path& path) {
+    return path.extension() != ".cpp";
+}
+
+// Every file the folders of `root` hold, from the root down, with its text.
+std::map<std::string, std::string> texts_of(const fs::path& root, const std::vector<std::string>& folders) {
+    std::map<std::string, std::string> out;
+    for (const std::string& folder : folders) {
+        if (!fs::is_directory(root / folder)) continue;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder))
+            if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = read_all(e.path());
+    }
+    return out;
+}
+
+// The namespaces of the folders against the floors: a namespace stands on the lowest floor where
+// one folder declares in it in both a header and a source (.cpp), as the folder owning it does (a
+// header declaring it by hand, or a source declaring what it calls, owns nothing). A file that
+// declares in one standing on a higher floor than its folder's, or names one, fails, unless it
+// reaches through its includes a header that declares in that namespace (an include that climbs
+// is the include check's to judge, a kept one allowed there). So a platform header whose inline
+// function calls the rules, or the rules declaring by hand an interface the view fills, are read
+// though nothing includes upwards and no symbol climbs.
+std::vector<std::string> namespace_faults(const fs::path& root, const floors_page::Page& page,
+                                          const std::vector<std::string>& folders) {
+    const std::map<std::string, std::string> texts = texts_of(root, folders);
+    std::map<std::string, NamespaceWords> words;
+    std::set<std::string> opened;
+    std::map<std::string, std::map<std::string, std::pair<bool, bool>>> declaring;  // namespace: folder: header, source
+    for (const auto& [file, text] : texts) {
+        const NamespaceWords& w = words[file] = namespace_words(text);
+        opened.insert(w.opened.begin(), w.opened.end());
+        for (const auto& [ns, line] : w.declares) {
+            auto& [header, source] = declaring[ns][folder_of(file)];
+            (is_header(file) ? header : source) = true;
+        }
+    }
+    std::map<std::string, std::size_t> stands;  // namespace: its floor
+    for (const auto& [ns, by_folder] : declaring)
+        for (const auto& [folder, kinds] : by_folder) {
+            const std::optional<std::size_t> floor = floors_page::floor_of(page, folder);
+            if (!floor || !kinds.first || !kinds.second) continue;
+            auto [it, added] = stands.emplace(ns, *floor);
+            if (!added) it->second = std::min(it->second, *floor);
+        }
+    std::map<std::string, std::set<std::string>> includes;
+    const std::vector<fs::path> paths = include_paths(root);
+    for (const std::string& folder : folders)
+        for (const Include& inc : includes_in(root, folder, paths)) includes[inc.file].insert(inc.target);
+    // The files each file reaches through its includes, itself among them.
+    std::map<std::string, std::set<std::string>> reached;
+    for (const auto& [file, w] : words) {
+        std::set<std::string>& seen = reached[file] = {file};
+        std::vector<std::string> todo = {file};
+        while (!todo.empty()) {
+            const std::string f = todo.back();
+            todo.pop_back();
+            for (const std::string& t : includes[f])
+                if (seen.insert(t).second) todo.push_back(t);
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& [file, w] : words) {
+        const std::optional<std::size_t> here = floors_page::floor_of(page, folder_of(file));
+        if (!here) continue;
+        std::map<std::string, std::pair<int, bool>> climbing;  // namespace: first line, declared there
+        const auto seen = [&](const std::string& ns, int line, bool declares) {
+            const auto s = stands.find(ns);
+            if (s == stands.end() || s->second <= *here) return;
+            for (const std::string& header : reached[file])
+                if (header != file && words.contains(header) && words.at(header).declares.contains(ns)) return;
+            auto [it, added] = climbing.emplace(ns, std::make_pair(line, declares));
+            if (!added && line < it->second.first) it->second = {line, declares};
+        };
+        for (const auto& [ns, line] : w.declares) seen(ns, line, true);
+        for (const NamespaceWords::Name& n : w.names)
+            if (const std::string ns = namespace_named(n, opened); !ns.empty()) seen(ns, n.line, false);
+        for (const auto& [ns, place] : climbing)
+            out.push_back(file + ":" + std::to_string(place.first) + (place.second ? " declares in " : " names ") +
+                          ns + "::, which stands on " + floors_page::floor_name(page, stands.at(ns)) + ", above " +
+                          folder_of(file) + "/ on " + floors_page::floor_name(page, *here) +
+                          ", with no include of a header declaring in it");
+    }
+    return out;
+}
+
+TEST_F(Floors, no_file_declares_in_or_names_a_namespace_of_a_higher_floor_without_its_header) {
+    const std::vector<std::string> faults = namespace_faults(kRoot, page, folders);
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+// A small tree with a plant of each way round the includes: an inline function of a platform
+// header calling the rules' fasttalk, which only its includer in world/ declares; a platform header
+// declaring the rules' talk by hand; a platform source declaring fasttalk weakly (in another folder:
+// a folder declaring in a namespace in a header and a source owns it); an interface of the view declared by hand in the rules and
+// held there as a pointer the view sets. Left alone: the platform naming the ground's namespace
+// nested in the rules' one, and the rules' names in its comments and texts; the rules naming the
+// platform's namespace; a rules source naming the props' namespace through the header declaring it.
+TEST_F(Floors, a_namespace_of_a_higher_floor_declared_or_named_without_its_header_is_caught) {
+    const fs::path tree = kRoot / "tests/floors/fixtures/namespaces";
+    const std::vector<std::string> faults =
+        namespace_faults(tree, page, {"base", "audio", "window", "core", "world", "sensing", "props", "view3d"});
+    const std::vector<std::string> planted = {
+        "window/fast.cpp:4 declares in gravindor::, which stands on " + page.floors.at(2).name,
+        "audio/quick_words.h:5 names gravindor::, which stands on " + page.floors.at(2).name,
+        "audio/say_now.h:4 declares in gravindor::, which stands on " + page.floors.at(2).name,
+        "sensing/map_marks.h:4 declares in view3d::, which stands on " + page.floors.at(3).name,
+    };
+    for (const std::string& p : planted)
+        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.starts_with(p); }))
+            << "not caught: " << p << "\nfound:\n" << joined(faults);
+    EXPECT_EQ(faults.size(), planted.size()) << joined(faults);
+}
+
+
 // ---- The floors as the compiler and the linker see them ----
 
 // An object the build compiles of the game's sources: the unit it compiles, the sources the unit
@@ -513,7 +831,9 @@ Symbols symbols_of(const std::string& object) {
         std::smatch m;
         if (!std::regex_match(l, m, line)) continue;
         const char type = m[2].str()[0];
-        if (type == 'U') out.undefined.insert(m[3]);
+        // A weak reference with no address (`w`, `v`) is a need too: called behind `if (&f)`, it
+        // runs whenever an object of a higher floor is linked in to define it.
+        if (type == 'U' || ((type == 'w' || type == 'v') && m[1].length() == 0)) out.undefined.insert(m[3]);
         else if (type != 'w' && type != 'v') out.defined.insert(m[3]);
     }
     return out;
@@ -723,7 +1043,8 @@ TEST_F(FloorObjects, no_object_of_a_floor_needs_a_symbol_only_a_higher_floor_def
 // calling it; a platform source reading a rules-floor global through an extern of its own; the
 // ground asking the root for its table of hooks; the rules calling the root's way out; a world
 // source that no kept include covers including the fixture kinds and calling their reader, which
-// world/fixture_walls.cpp may; and, caught by nothing, the root calling the view.
+// world/fixture_walls.cpp may; a platform source calling the rules' fasttalk through a weak
+// declaration, behind `if (&fasttalk)`; and, caught by nothing, the root calling the view.
 TEST_F(FloorObjects, a_symbol_a_planted_object_needs_from_a_higher_floor_is_caught_however_it_was_declared) {
     const fs::path scratch = fs::temp_directory_path() / ("floors_objects_" + std::to_string(::getpid()));
     fs::create_directories(scratch);
@@ -755,6 +1076,11 @@ TEST_F(FloorObjects, a_symbol_a_planted_object_needs_from_a_higher_floor_is_caug
          "namespace gravindor { void game_exit(int); }\n"
          "void planted_story() { gravindor::game_exit(1); }\n",
          "gravindor::game_exit(int): needed by "},
+        {"audio",
+         "#include <string>\n"
+         "namespace gravindor { __attribute__((weak)) void fasttalk(const std::string&); }\n"
+         "void planted_weak() { if (&gravindor::fasttalk) gravindor::fasttalk(\"quick\"); }\n",
+         "gravindor::fasttalk(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&): needed by "},
         {"game",
          "namespace gravindor { struct grid_map; }\n"
          "namespace view3d { void forget_map(const gravindor::grid_map&) noexcept; }\n"

@@ -242,11 +242,16 @@ std::string regex_escaped(const std::string& text) {
     return std::regex_replace(text, special, "\\$&");
 }
 
-// The clang pass over the units that hold the given files, a few at a time.
-fillings::Pass pass_over(const std::set<std::string>& files) {
+// The clang pass over the units that hold the given files, a few at a time; the assignments to
+// function pointers are read in every file that `pointer_files` matches (empty: the given files)
+// of those units and of the units holding `also`, whose slots' fillings are not read.
+fillings::Pass pass_over(const std::set<std::string>& files, const std::string& pointer_files = "",
+                         const std::set<std::string>& also = {}) {
     const std::map<std::string, std::vector<std::string>> units = units_by_source();
     std::map<std::string, std::vector<std::string>> files_of_unit;
     fillings::Pass all;
+    for (const std::string& f : also)
+        if (const auto u = units.find(f); u != units.end() && !u->second.empty()) files_of_unit[u->second.front()];
     for (const std::string& f : files) {
         const auto u = units.find(f);
         if (u == units.end() || u->second.empty()) {
@@ -266,15 +271,65 @@ fillings::Pass pass_over(const std::set<std::string>& files) {
                 std::string pattern;
                 for (const std::string& f : work[i].second)
                     pattern += (pattern.empty() ? "^" : "|^") + regex_escaped(f) + "$";
-                fillings::Pass p =
-                    fillings::fillings_in(work[i].first, "(" + pattern + ")", test_support::binary_dir());
+                // A unit read for its pointers alone fills no slot the check reads ("^$" names no file).
+                fillings::Pass p = fillings::fillings_in(work[i].first, pattern.empty() ? "^$" : "(" + pattern + ")",
+                                                         test_support::binary_dir(), "", pointer_files);
                 std::lock_guard<std::mutex> lock(guard);
                 for (fillings::Filling& f : p.fillings) all.fillings.push_back(std::move(f));
+                for (fillings::PointerFill& f : p.pointers) all.pointers.push_back(std::move(f));
                 for (std::string& e : p.errors) all.errors.push_back(work[i].first + ": " + e);
             }
         });
     for (std::thread& t : pool) t.join();
     return all;
+}
+
+// The last part of a name as written: "quick_voice" of "gravindor::audio_hooks::quick_voice",
+// "speech_hooks.startup" of "window::speech_hooks.startup".
+std::string last_part(const std::string& name) {
+    const std::size_t at = name.rfind("::");
+    return at == std::string::npos ? name : name.substr(at + 2);
+}
+
+// A slot of the record as the pointer check knows it: its name and the file that registers it,
+// from the root down.
+struct Registered {
+    std::string name;
+    std::string file;
+};
+
+// Every function pointer of static storage (or function-pointer member of a global) that a folder
+// on a higher floor than the pointer's own fills, but is no slot of the record: a slot made past
+// the record, which no check of the slots reads (kept on the state record, it passes there). A
+// slot is the record's by its name as written and its folder. One declared `extern` by hand in a
+// source hides whose it is, and is named too. `root` is the folder the files stand under; what lies
+// outside it, or in a folder on no floor (the tests' doubles), is left alone.
+std::vector<std::string> unrecorded_pointers(const std::vector<fillings::PointerFill>& pointers,
+                                             const std::vector<Registered>& slots, const std::string& root) {
+    std::vector<std::string> out;
+    const auto rel = [&](const std::string& path) {
+        return path.starts_with(root + "/") ? path.substr(root.size() + 1) : std::string();
+    };
+    for (const fillings::PointerFill& p : pointers) {
+        const std::string file = rel(p.file), declared = rel(p.declared);
+        if (file.empty() || declared.empty()) continue;
+        const int by = floor_of(folder_of(file)), own = floor_of(folder_of(declared));
+        if (p.by_hand && by >= 0) {
+            // Whose it is, and so its floor, is what the hand declaration hides.
+            out.push_back(file + ":" + std::to_string(p.line) + " fills " + p.written + ", a function pointer declared by hand in " +
+                          declared + ": declare it in a header of the folder that defines it");
+            continue;
+        }
+        if (by < 0 || own < 0 || by <= own) continue;
+        if (std::any_of(slots.begin(), slots.end(), [&](const Registered& r) {
+                return last_part(r.name) == last_part(p.written) && folder_of(r.file) == folder_of(declared);
+            }))
+            continue;
+        out.push_back(file + ":" + std::to_string(p.line) + " fills " + p.written + ", a function pointer of " +
+                      declared + " (floor " + std::to_string(own) + "), from floor " + std::to_string(by) +
+                      ": a slot the hook record does not hold");
+    }
+    return out;
 }
 
 bool have_clang_query() {
@@ -303,12 +358,20 @@ TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_tha
     // clears must leave the slots as the wiring filled them.
     gravindor::game_reset::new_game();
     std::set<std::string> listed, files;
+    std::vector<Registered> registered;
     for (const hook_slots::Slot& slot : hook_slots::slots()) {
         listed.insert(slot.name);
+        registered.push_back({slot.name, ::state_record::source_file(slot.registered.file)});
         for (const hook_slots::Place& p : slot.fillings())
             if (p.file) files.insert(p.file);
     }
-    const fillings::Pass pass = pass_over(files);
+    // The root's sources too, whose wiring fills what the floors below declare: every assignment
+    // to a function pointer in the units read is checked.
+    const std::string root = GRAVINDOR_SOURCE_DIR;
+    std::set<std::string> root_sources;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(root + "/game"))
+        if (e.path().extension() == ".cpp") root_sources.insert(e.path().string());
+    const fillings::Pass pass = pass_over(files, "^" + regex_escaped(root) + "/", root_sources);
     std::string errors;
     for (const std::string& e : pass.errors) errors += "  " + e + "\n";
     EXPECT_TRUE(pass.errors.empty()) << "the clang pass misread the units that fill the slots:\n" << errors;
@@ -323,6 +386,10 @@ TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_tha
         for (const std::string& fault : found) faults += slot.name + ": " + fault + "\n";
     }
     EXPECT_EQ(faults, "") << "a slot no lower floor needs is a direct call; the table:\n" << table;
+    std::string pointers;
+    for (const std::string& p : unrecorded_pointers(pass.pointers, registered, root)) pointers += "  " + p + "\n";
+    EXPECT_EQ(pointers, "") << "a function pointer a higher floor fills is a slot: make it a hook_slots::Hook "
+                               "(or register it with GRAVINDOR_HOOK_SLOTS)";
     std::string stale;
     for (const std::string& s : stale_kept(kKept, listed, passing)) stale += "  " + s + "\n";
     EXPECT_EQ(stale, "");
@@ -343,7 +410,8 @@ int line_of(const std::string& file, const std::string& text) {
 // again from above, as the ghosts once were; filled from a folder on no floor; never filled; kept at
 // its initialiser; filled where the record cannot tell; filled from above in two places, twice from
 // one place, again by a new game's clear after the wiring, and with a wrapper of the root's that
-// only calls the rules' talk(). The fillings are read by the same clang pass
+// only calls the rules' talk(); and function pointers of the platform the root fills, past the
+// record or as its slot. The fillings are read by the same clang pass
 // and judged by the same function as the game's; and a kept list names a slot gone and a slot that
 // needs no keeping.
 TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caught) {
@@ -360,6 +428,7 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
                                   "-std=c++20 -I'" + tree + "' -I'" + GRAVINDOR_SOURCE_DIR + "'");
         ASSERT_TRUE(p.errors.empty()) << unit << ": " << p.errors.front();
         pass.fillings.insert(pass.fillings.end(), p.fillings.begin(), p.fillings.end());
+        pass.pointers.insert(pass.pointers.end(), p.pointers.begin(), p.pointers.end());
     }
     // One filling: `file` of the tree at the line that assigns `slot`.
     const auto filled = [&](const std::string& file, const std::string& slot) {
@@ -432,6 +501,23 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
     EXPECT_EQ(stale_kept(kept, {"npc_hooks::game_exit", "npc_hooks::pump"}, {"npc_hooks::game_exit"}),
               (std::vector<std::string>{"npc_hooks::save_all is kept but no longer a slot",
                                         "npc_hooks::game_exit is kept but needs no keeping"}));
+    // The function pointers the root fills: the platform's quick voice and its table's beep past the
+    // record, and a beep the root declares by hand; the pump, the record's slot; the table's volume
+    // and the loudness, data; the root's own.
+    const auto past = [&](const std::string& name) {
+        return "game/wiring.cpp:" + std::to_string(line_of(tree + "/game/wiring.cpp", name + " =")) + " fills " +
+               name + ", a function pointer of audio/quick_voice.h (floor " + std::to_string(floor_of("audio")) +
+               "), from floor " + std::to_string(floor_of("game")) + ": a slot the hook record does not hold";
+    };
+    const std::string by_hand = "game/wiring.cpp:" +
+                                std::to_string(line_of(tree + "/game/wiring.cpp", "audio_hooks::quick_beep =")) +
+                                " fills audio_hooks::quick_beep, a function pointer declared by hand in game/wiring.cpp";
+    const std::vector<std::string> pointers =
+        unrecorded_pointers(pass.pointers, {{"audio_hooks::pump", "audio/quick_voice.cpp"}}, tree);
+    ASSERT_EQ(pointers.size(), 3u) << testing::PrintToString(pointers);
+    EXPECT_EQ(pointers[0], past("audio_hooks::quick_voice"));
+    EXPECT_EQ(pointers[1], past("audio_hooks::table.beep"));
+    EXPECT_TRUE(pointers[2].starts_with(by_hand)) << pointers[2];
 }
 
 

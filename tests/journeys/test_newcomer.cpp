@@ -38,7 +38,8 @@ TEST_F(Newcomer, the_zone_lines_name_the_place_the_hero_is_in_after_a_door) {
     new_game("aria");
     place("in the castle's gatehouse", 1, 10, 2, "down", [this] { return said_since("Throne room", npos); });
     keys->after(0.5).hold(SDLK_UP, 0.5);
-    step_after("in Emberwick", "You pass through the castle gate into Emberwick.")
+    step_after("in Emberwick", "You pass through the castle gate into Emberwick. The guards bar it at ten at night and "
+               "open it again at dawn.")
         .after(0.5)
         .hold(SDLK_UP, 0.3);
     // Down the barrow's stair as its door sets a hero down, after a step in the barrow field.

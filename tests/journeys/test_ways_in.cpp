@@ -38,7 +38,8 @@ TEST_F(WaysIn, a_beacon_on_captain_rowan_followed_from_the_castle_gate_leads_thr
     new_game("aria");
     place("in the castle's gatehouse", 1, 10, 2, "down", [this] { return said_since("Throne room", npos); });
     keys->after(0.5).hold(SDLK_UP, 0.5);
-    step_after("at the castle gate", "You pass through the castle gate into Emberwick.").after(1.0).press(SDLK_b);
+    step_after("at the castle gate", "You pass through the castle gate into Emberwick. The guards bar it at ten at night and "
+               "open it again at dawn.").after(1.0).press(SDLK_b);
     // Down the beacon's menu to Captain Rowan, as a player reads it.
     events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
         if (window::menu_mode_depth > 0 && !marks.empty() && marks.back().step == "at the castle gate" &&

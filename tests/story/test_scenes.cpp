@@ -110,7 +110,8 @@ TEST_F(Scenes, a_teleport_moves_the_hero_without_firing_what_waits_on_the_new_ma
     EXPECT_EQ(player.map, 1);
     EXPECT_EQ(player.coords, (Tile{2, 3}));
     EXPECT_FALSE(player.in_menu);
-    EXPECT_TRUE(spoken().empty());
+    // Only where it has set the hero down is said: the map's name (this map has no parts).
+    EXPECT_EQ(spoken(), (std::vector<std::string>{narrator_case(world_list[1].name())}));
     EXPECT_TRUE(player.seen_scenes.empty());
     EXPECT_TRUE(player.flags.empty());
 }

@@ -168,7 +168,8 @@ TEST_F(Triggers, a_trigger_that_moves_the_hero_ends_the_scan) {
     EXPECT_TRUE(step_to({4, 3}));
     EXPECT_EQ(player.location, &world_list[1]);
     EXPECT_EQ(player.coords, (Tile{2, 2}));
-    EXPECT_TRUE(spoken().empty());
+    // Only where it has set the hero down is said, and nothing of the actions after the move.
+    EXPECT_EQ(spoken(), (std::vector<std::string>{"Attic"}));
     EXPECT_FALSE(has_flag("fired:later"));
 }
 

@@ -653,10 +653,13 @@ TEST_F(BattleTest, ABatInAFightFliesOnSpreadWings) {
 
 // Every monster of the demo world, made as a fight makes it, stands on the stage as its kind: the
 // base type its name or its family holds, a goblin in its own look, a slime as the jelly. Where the
-// creature is a rig, which takes a body colour, no two of a family share one.
-TEST_F(BattleTest, EveryDemoMonsterStandsAsItsKindAndApartFromItsSiblings) {
+// creature is a rig, which takes a body colour, no two of a family share one. None is a note in
+// the errors log: a goblin's record says it is drawn in its own look.
+TEST_F(BattleTest, EveryDemoMonsterStandsAsItsKindApartFromItsSiblingsAndUnnotedInTheErrorsLog) {
     const std::map<std::string, std::string>& kinds = test_support::demo_monster_kinds();
     enter(demo("The Vale of Gravindor"), 30, 30);
+    creatures::forget_logged_names();
+    testing::internal::CaptureStderr();
     std::map<std::string, std::vector<std::pair<std::string, std::set<std::array<float, 3>>>>> colours;
     size_t seen = 0;
     for (const tables::MonsterFamily& family : tables::beastuary) {
@@ -684,6 +687,8 @@ TEST_F(BattleTest, EveryDemoMonsterStandsAsItsKindAndApartFromItsSiblings) {
             ++seen;
         }
     }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("no base type"), std::string::npos) << log;
     EXPECT_EQ(seen, kinds.size());
     for (const auto& [family, members] : colours)
         for (size_t i = 0; i < members.size(); ++i)

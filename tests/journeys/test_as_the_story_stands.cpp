@@ -1,0 +1,197 @@
+// The world's lines as the story stands: the queen sends a knight home from the quest on after
+// the prince, not back for the emerald; the way out through a gate that is barred by night says
+// when; the emerald's light says where it sets the hero down; X names the Hollow Warden from
+// along the wall he stands in; and the journal's list comes back on the quest just read.
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "hero/bag.h"
+#include "tests/journeys/demo_quest.h"
+
+namespace journeys {
+namespace {
+
+Json asset(const std::string& name) {
+    std::ifstream in(std::string(GRAVINDOR_SOURCE_DIR) + "/content/world/assets/" + name);
+    return Json::parse(in);
+}
+
+// An hour of the clock as the guards say it: "ten at night", "six in the morning".
+std::string hour_words(int hour) {
+    static const char* const words[] = {"twelve", "one", "two",   "three",  "four",   "five",
+                                        "six",    "seven", "eight", "nine", "ten", "eleven"};
+    const char* part = hour < 12 ? " in the morning" : hour < 18 ? " in the afternoon" : " at night";
+    return std::string(words[hour % 12]) + part;
+}
+
+class AsTheStoryStands : public DemoQuest {};
+
+// The throne room after the quest's end, the emerald home: the queen speaks of the prince, and
+// none of her lines sends the knight to the chests or back for the emerald.
+TEST_F(AsTheStoryStands, after_the_quests_end_the_queen_sends_the_knight_after_the_prince) {
+    new_game("aria");
+    read_on();
+    place("before the queen", 0, 5, 9, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        player.quests = {{"Chaos Rising", 3}, {"The Prince's Trail", 3}};
+        player.rank = "Knight";
+        return true;
+    });
+    enter("talking to the queen", {"No", "Yes"});
+    step("done").after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    const auto [from, to] = range_of("talking to the queen");
+    ASSERT_NE(from, npos);
+    const std::string said = text_of(from, to);
+    EXPECT_NE(said.find("The Brandkeep burns again because of you"), std::string::npos) << said;
+    for (const Json& line : asset("npcs.json")[0]["talk"])
+        EXPECT_EQ(said.find(line.get<std::string>().substr(0, 30)), std::string::npos)
+            << "the queen still says: " << line << "\n" << said;
+}
+
+// Every way through a gate with opening hours has its way out the other side, which lands the
+// hero in front of it: going out by day, that way says when the gate is barred and opened again.
+TEST_F(AsTheStoryStands, going_out_by_day_through_a_gate_barred_at_night_says_when_it_is_barred) {
+    struct WayOut {
+        int map;
+        Tile at;
+        std::string name;
+        int closes;
+    };
+    std::vector<WayOut> ways;
+    const Json exits = asset("exits.json");
+    for (const Json& timed : exits) {
+        if (!timed.contains("close_time")) continue;
+        const int world = timed["world"].get<int>();
+        const Tile door{timed["coords"][0].get<int>(), timed["coords"][1].get<int>()};
+        for (const Json& out : exits)
+            if (out.value("dest", -1) == world &&
+                std::max(std::abs(out["dx"].get<int>() - door[0]), std::abs(out["dy"].get<int>() - door[1])) == 1)
+                ways.push_back({out["world"].get<int>(), {out["coords"][0].get<int>(), out["coords"][1].get<int>()},
+                                out["name"].get<std::string>(), timed["close_time"][0].get<int>()});
+    }
+    ASSERT_FALSE(ways.empty()) << "the castle gate is barred at night";
+    new_game("aria");
+    read_on();
+    for (const WayOut& w : ways) {
+        // Two steps in front of it, facing it (every such way stands on its map's edge).
+        const std::string facing = w.at[1] == 0 ? "down" : "up";
+        const int from_y = w.at[1] == 0 ? 2 : w.at[1] - 2;
+        place("before " + w.name, w.map, w.at[0], from_y, facing, [this] { return said_since("Throne room", npos); });
+        keys->after(0.5).hold(SDLK_UP, 0.8);
+        step("through " + w.name, [w] { return player.map != w.map; }).after(1.0).press(SDLK_UNKNOWN);
+    }
+    step("done").after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    for (const WayOut& w : ways) {
+        const auto [from, to] = range_of("through " + w.name);
+        ASSERT_NE(from, npos) << w.name;
+        const std::string said = text_of(range_of("before " + w.name).first, to);
+        EXPECT_NE(said.find("at " + hour_words(w.closes)), std::string::npos) << w.name << ":\n" << said;
+        EXPECT_NE(said.find("dawn"), std::string::npos) << w.name << ":\n" << said;
+    }
+}
+
+// Into the emerald's light from the vault: the game says the map and the part of it the light
+// sets the hero down in, as R says them, before any key asks.
+TEST_F(AsTheStoryStands, the_emeralds_light_says_where_it_sets_the_hero_down) {
+    new_game("aria");
+    read_on();
+    place("in the vault with the emerald", 6, 5, 5, "down", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        bag.treasures.push_back("the Earth Emerald");
+        return true;
+    });
+    walk_and_choose("into the emerald's light", 6, {5, 3}, {"Let the light"});
+    step("set down", [] { return player.map == 3 && settled(); }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    ASSERT_EQ(player.map, 3);
+    const auto [from, to] = range_of("into the emerald's light");
+    const std::string said = text_of(from, lines.size());
+    const std::size_t light = said.find("The light closes around you, warm as a hearth.");
+    ASSERT_NE(light, std::string::npos) << said;
+    const std::size_t map_named = said.find("The Vale of Gravindor", light);
+    EXPECT_NE(map_named, std::string::npos) << said;
+    EXPECT_NE(said.find("The barrow field", map_named == std::string::npos ? light : map_named), std::string::npos)
+        << said;
+}
+
+// The Hollow Warden stands in the gap of the wall between the hall of names and the antechamber.
+// From every tile along that wall on either side of him, X names him: the look at him from along
+// the wall grazes it, but the ground before him is in sight.
+TEST_F(AsTheStoryStands, x_names_the_warden_in_his_walls_gap_from_along_the_wall_on_either_side) {
+    const Json maps = asset("worlds.json");
+    const Json& crypt = maps[4];
+    const Json* warden = nullptr;
+    const Json obstacles = asset("obstacles.json");
+    for (const Json& o : obstacles)
+        if (o.value("id", "") == "crypt_warden") warden = &o;
+    ASSERT_TRUE(warden);
+    const Tile at{(*warden)["coords"][0].get<int>(), (*warden)["coords"][1].get<int>()};
+    auto open = [&](Tile t) {
+        const Json& c = crypt["coords"];
+        if (t[0] <= c[0].get<int>() || t[0] >= c[1].get<int>() || t[1] <= c[2].get<int>() || t[1] >= c[3].get<int>())
+            return false;
+        if (t == at) return false;
+        for (const Json& h : crypt["wall_holes"])
+            if (h[0].get<int>() == t[0] && h[1].get<int>() == t[1]) return true;
+        for (const Json& wall : crypt["walls"])
+            if (in_wall(t, wall) && !(wall.size() > 2 && wall[2].value("outline", false))) return false;
+        return true;
+    };
+    // Along the wall on either side of him: the open run of each row beside him, four paces out.
+    std::set<Tile> stands;
+    for (const int dy : {-1, 1})
+        for (const int way : {-1, 1})
+            for (Tile t{at[0], at[1] + dy}; open(t) && std::abs(t[0] - at[0]) <= 4; t[0] += way) stands.insert(t);
+    ASSERT_GE(stands.size(), 12u);
+    new_game("aria");
+    for (const Tile& t : stands) {
+        const std::string where = std::to_string(t[0]) + ", " + std::to_string(t[1]);
+        place("at " + where, 4, t[0], t[1], "up", [this] { return said_since("Throne room", npos); });
+        keys->after(1.0).press(SDLK_x);
+        step_after("after X at " + where, "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    for (const Tile& t : stands) {
+        const std::string where = std::to_string(t[0]) + ", " + std::to_string(t[1]);
+        EXPECT_TRUE(heard_in("at " + where, "The Hollow Warden is ")) << "X at " << where << " said:\n"
+                                                                       << text_of(range_of("at " + where).first,
+                                                                                  range_of("at " + where).second);
+    }
+}
+
+// The journal's list of quests, left by reading one: it comes back on the quest just read, so
+// Escape or another Return starts from there.
+TEST_F(AsTheStoryStands, the_journals_list_comes_back_on_the_quest_just_read) {
+    new_game("aria");
+    place("with the letter", 1, 10, 8, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        player.quests = {{"Chaos Rising", 1}, {"The Prince's Trail", 1}};
+        return true;
+    });
+    keys->after(0.5).press(SDLK_j);
+    press_after("the quests", "Quest information (1 of 3)");
+    step_after("the list", "Select a quest").after(0.5).press(SDLK_DOWN);
+    press_after("the second quest", "The Prince's Trail (2 of 2)");
+    step_after("read", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+    step_after("back in the list", "Select a quest").after(0.5).press(SDLK_ESCAPE);
+    step("done").after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    std::vector<std::string> entries = said_in("read", "");
+    for (const std::string& line : said_in("back in the list", "")) entries.push_back(line);
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [](const std::string& l) { return l.ends_with(" of 2)"); });
+    ASSERT_NE(entry, entries.end()) << text_of(range_of("read").first, lines.size());
+    EXPECT_EQ(*entry, "The Prince's Trail (2 of 2)");
+}
+
+}  // namespace
+}  // namespace journeys

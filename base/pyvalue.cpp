@@ -184,50 +184,56 @@ struct PyValueAccess {
     static DictNode& dict(const PyValue& v) { return *static_cast<DictNode*>(v.ptr_.get()); }
     static SetNode& set(const PyValue& v) { return *static_cast<SetNode*>(v.ptr_.get()); }
     static ObjectNode& object(const PyValue& v) { return *static_cast<ObjectNode*>(v.ptr_.get()); }
+};
 
-    static size_t collect() {
-        std::vector<PyValue> freed;
-        size_t count = 0;
-        {
-            std::lock_guard lock(registry_mutex);
-            if (registry_head.next == nullptr) return 0;
-            // A container is held from outside the containers when it has more references than the
-            // containers hold; everything such a container reaches is alive, the rest is garbage.
-            std::unordered_map<NodeBase*, std::pair<long, long>> refs;  // internal references, use count
-            for (NodeBase* n = registry_head.next; n != &registry_head; n = n->next) {
-                each_child(n, [&](PyValue& c) {
-                    auto& r = refs[base_of(c)];
-                    ++r.first;
-                    r.second = use_count(c);
-                });
-            }
-            std::unordered_set<NodeBase*> alive;
-            std::vector<NodeBase*> work;
-            for (NodeBase* n = registry_head.next; n != &registry_head; n = n->next) {
-                auto it = refs.find(n);
-                if (it == refs.end() || it->second.second > it->second.first) {
-                    alive.insert(n);
-                    work.push_back(n);
-                }
-            }
-            while (!work.empty()) {
-                NodeBase* n = work.back();
-                work.pop_back();
-                each_child(n, [&](PyValue& c) {
-                    if (alive.insert(base_of(c)).second) work.push_back(base_of(c));
-                });
-            }
-            for (NodeBase* n = registry_head.next; n != &registry_head; n = n->next) {
-                if (alive.count(n)) continue;
-                ++count;
-                give_children(n, freed);
+namespace {
+
+// Frees the containers that only other containers hold: the cycles that counting references never frees.
+size_t collect_garbage() {
+    std::vector<PyValue> freed;
+    size_t count = 0;
+    {
+        std::lock_guard lock(registry_mutex);
+        if (registry_head.next == nullptr) return 0;
+        // A container is held from outside the containers when it has more references than the
+        // containers hold; everything such a container reaches is alive, the rest is garbage.
+        std::unordered_map<NodeBase*, std::pair<long, long>> refs;  // internal references, use count
+        for (NodeBase* n = registry_head.next; n != &registry_head; n = n->next) {
+            PyValueAccess::each_child(n, [&](PyValue& c) {
+                auto& r = refs[PyValueAccess::base_of(c)];
+                ++r.first;
+                r.second = PyValueAccess::use_count(c);
+            });
+        }
+        std::unordered_set<NodeBase*> alive;
+        std::vector<NodeBase*> work;
+        for (NodeBase* n = registry_head.next; n != &registry_head; n = n->next) {
+            auto it = refs.find(n);
+            if (it == refs.end() || it->second.second > it->second.first) {
+                alive.insert(n);
+                work.push_back(n);
             }
         }
-        // Dropping the references outside the lock lets the nodes unlink themselves.
-        freed.clear();
-        return count;
+        while (!work.empty()) {
+            NodeBase* n = work.back();
+            work.pop_back();
+            PyValueAccess::each_child(n, [&](PyValue& c) {
+                NodeBase* child = PyValueAccess::base_of(c);
+                if (alive.insert(child).second) work.push_back(child);
+            });
+        }
+        for (NodeBase* n = registry_head.next; n != &registry_head; n = n->next) {
+            if (alive.count(n)) continue;
+            ++count;
+            PyValueAccess::give_children(n, freed);
+        }
     }
-};
+    // Dropping the references outside the lock lets the nodes unlink themselves.
+    freed.clear();
+    return count;
+}
+
+}  // namespace
 
 PyValue::PyValue(std::string text)
     : kind_(Kind::text), ptr_(std::make_shared<std::string>(std::move(text))) {}
@@ -602,7 +608,7 @@ bool operator==(const PyValue& a, const PyValue& b) {
 }
 
 size_t PyValue::collect_cycles() {
-    return PyValueAccess::collect();
+    return collect_garbage();
 }
 
 size_t PyValue::hash() const {

@@ -24,6 +24,16 @@ namespace sevenz {
 
 using namespace detail;
 
+// Where an archive's bytes come from: a file, or bytes in memory. Reader::Impl holds one, so it is
+// the library's own type beside it rather than one of this file's alone.
+class Source {
+  public:
+    virtual ~Source() = default;
+    virtual std::uint64_t size() const = 0;
+    // Exactly n bytes, or Error.
+    virtual void read_at(std::uint64_t offset, std::uint8_t* out, std::size_t n) = 0;
+};
+
 namespace {
 
 // Data moves through the decoders a slice at a time, small enough to stay in a core's own cache:
@@ -35,14 +45,6 @@ constexpr std::size_t output_slice = std::size_t{128} << 10;
 // and beyond it the buffer grows only as real output arrives.
 constexpr std::uint64_t reserved_at_once = std::uint64_t{64} << 20;
 constexpr int max_header_nesting = 4;
-
-class Source {
-  public:
-    virtual ~Source() = default;
-    virtual std::uint64_t size() const = 0;
-    // Exactly n bytes, or Error.
-    virtual void read_at(std::uint64_t offset, std::uint8_t* out, std::size_t n) = 0;
-};
 
 class FileSource : public Source {
   public:

@@ -16,11 +16,8 @@ namespace sevenz {
 
 using namespace detail;
 
-namespace {
-
-// 7-Zip's own default: 2^19 rounds of SHA-256 to derive the key.
-constexpr unsigned write_cycles_power = 19;
-
+// What Writer::Impl keeps of each block and each member until the header is written at the end;
+// the library's own types, as the writer that holds them is.
 struct FolderRecord {
     Method method;
     std::uint64_t size;
@@ -36,6 +33,11 @@ struct FileEntry {
     bool has_stream;
     bool is_dir;
 };
+
+namespace {
+
+// 7-Zip's own default: 2^19 rounds of SHA-256 to derive the key.
+constexpr unsigned write_cycles_power = 19;
 
 std::uint8_t lzma2_dictionary_byte(std::uint32_t dict) {
     for (std::uint8_t p = 0; p < 40; ++p) {

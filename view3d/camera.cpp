@@ -821,24 +821,29 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                 for (double aim : {0.0, 10.0, -10.0}) {
                     const double hd = mid + aim;
                     // The narrowest view that keeps them above the panel, tried in the room.
-                    std::optional<double> tilt;
+                    double tilt = 0;
+                    bool framed = false;
                     double wide = ask.fovy;
                     for (; wide <= WIDEST_FOVY + 1e-9; wide += 4.0) {
-                        tilt = pitch_above_panel(E, who, ask.pitch, wide, ask.share);
-                        if (tilt && sees_all(who, E, hd, wide, ask.aspect, true)) break;
-                        tilt.reset();
+                        const std::optional<double> above =
+                            pitch_above_panel(E, who, ask.pitch, wide, ask.share);
+                        if (above && sees_all(who, E, hd, wide, ask.aspect, true)) {
+                            tilt = *above;
+                            framed = true;
+                            break;
+                        }
                     }
-                    if (!tilt) continue;
-                    const NearCut away = near_cut_for(between, E, view_vec(hd, *tilt), hx, hy, *tilt, wide);
+                    if (!framed) continue;
+                    const NearCut away = near_cut_for(between, E, view_vec(hd, tilt), hx, hy, tilt, wide);
                     std::optional<double> n;
                     if (away.clear)
-                        n = ask.here ? room_near(*ask.here, E, hd, *tilt, away.near, wide, ask.aspect)
+                        n = ask.here ? room_near(*ask.here, E, hd, tilt, away.near, wide, ask.aspect)
                                      : std::optional<double>(away.near);
                     if (n && *n < away.near - 1e-9) n.reset();
                     std::optional<osg::Vec4d> wall;
                     if (!n && ask.here)
                         for (const osg::Vec4d& face : faces_between(E, hx, hy))
-                            if (wall_in_room(*ask.here, E, hd, *tilt, face, wide, ask.aspect) &&
+                            if (wall_in_room(*ask.here, E, hd, tilt, face, wide, ask.aspect) &&
                                 wall_clears(between, E, hx, hy, face)) {
                                 wall = face;
                                 break;
@@ -846,7 +851,7 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                     if (!n && !wall) continue;
                     shot.eye = E;
                     shot.heading = hd;
-                    shot.pitch = *tilt;
+                    shot.pitch = tilt;
                     shot.fovy = wide;
                     shot.near = wall ? NEAR_PLANE : *n;
                     shot.wall = wall;

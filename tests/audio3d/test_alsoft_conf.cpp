@@ -175,7 +175,9 @@ TEST(AlsoftConf, a_filter_data_set_is_cut_to_its_first_taps_faded_out_at_the_end
                         // Faded: same sign, smaller, the last tap a tenth at most.
                         EXPECT_GE(static_cast<double>(got) * was, 0.0);
                         EXPECT_LT(std::abs(got), std::abs(was));
-                        if (t == 23) EXPECT_LE(std::abs(got), std::abs(was) / 10);
+                        if (t == 23) {
+                            EXPECT_LE(std::abs(got), std::abs(was) / 10);
+                        }
                     }
                 }
     }

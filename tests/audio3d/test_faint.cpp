@@ -144,7 +144,9 @@ TEST_F(BehindWall, a_dry_sound_silenced_by_a_wall_stops_and_its_muffled_copy_kee
         EXPECT_TRUE(v->get_busy());
         EXPECT_TRUE(v->wet->playing());
         EXPECT_NEAR(v->position(), *c.at, 0.01);
-        if (c.dry_back) EXPECT_NEAR(v->asnd->get_time(), v->wet->get_time(), 0.001);
+        if (c.dry_back) {
+            EXPECT_NEAR(v->asnd->get_time(), v->wet->get_time(), 0.001);
+        }
         // East of the listener, or west once it is past the wall.
         const Stereo out = render(0.2);
         EXPECT_GT(std::max(rms(out.left), rms(out.right)), 100);

@@ -106,6 +106,12 @@ PyValue tagged(const Json& j) {
     return Tagged().build(j);
 }
 
+PyValue at(const PyValue& dict, const char* key) {
+    return dict.as_dict().at(key);
+}
+
+}  // namespace
+
 struct GameClasses : ::testing::Test {
     void SetUp() override {
         pickle::allow_class("grid_map");
@@ -115,12 +121,6 @@ struct GameClasses : ::testing::Test {
 };
 
 using Pickle = GameClasses;
-
-PyValue at(const PyValue& dict, const char* key) {
-    return dict.as_dict().at(key);
-}
-
-}  // namespace
 
 TEST_F(Pickle, writes_the_settings_dictionary_in_the_documented_64_bytes) {
     PyValue settings = PyValue::dict();

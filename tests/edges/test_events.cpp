@@ -15,6 +15,8 @@ std::vector<events::Event> key_downs(const std::vector<events::Event>& evs) {
     return out;
 }
 
+}  // namespace
+
 // The real adapter needs SDL's event queue; the dummy video driver gives it without a display.
 class SdlEvents : public ::testing::Test {
   protected:
@@ -45,8 +47,6 @@ class SdlEvents : public ::testing::Test {
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
 };
-
-}  // namespace
 
 TEST(Events, scripted_key_presses_arrive_with_key_modifiers_and_typed_text) {
     struct Case {

@@ -360,9 +360,10 @@ TEST_F(Floors, no_folder_includes_one_that_stands_above_it) {
         ADD_FAILURE() << "clang++ is not installed, and CI reads the includes as its preprocessor does";
     const std::vector<Include> preprocessed =
         have_clang() ? preprocessed_includes(kRoot, build_units()) : std::vector<Include>{};
-    if (have_clang())
+    if (have_clang()) {
         EXPECT_GT(preprocessed.size(), 1000u)
             << "the preprocessor read almost nothing: is compile_commands.json there?";
+    }
     const Reading reading = read_floors(kRoot, page, folders, kClimbingKept, preprocessed);
     EXPECT_TRUE(reading.faults.empty()) << joined(reading.faults);
     EXPECT_TRUE(reading.empty.empty()) << "folders with no includes to read:\n" << joined(reading.empty);

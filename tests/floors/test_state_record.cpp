@@ -262,7 +262,7 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
     auto take = [&](const std::smatch& m) {
         const std::string file = m[1];
         int at = std::stoi(m[2]);
-        for (const std::string place : {m[3].str(), m[4].str()}) {
+        for (const std::string& place : {m[3].str(), m[4].str()}) {
             std::smatch l;
             if (!place.starts_with("col:") && std::regex_search(place, l, line_given)) at = std::stoi(l[1]);
         }

@@ -75,7 +75,7 @@ TEST_F(HolidayProps, every_seasonal_fixture_and_variant_builds_the_same_for_a_se
 TEST_F(HolidayProps, the_menorah_lights_the_nights_candles_from_the_left_and_always_the_shamash) {
     const double xs[] = {-0.37, -0.2775, -0.185, -0.0925, 0.0, 0.0925, 0.185, 0.2775, 0.37};
     const int order[] = {0, 1, 2, 3, 5, 6, 7, 8};
-    for (const Json lit : {Json(), Json(0), Json(1), Json(2), Json(3), Json(4), Json(5), Json(6), Json(7), Json(8),
+    for (const Json& lit : {Json(), Json(0), Json(1), Json(2), Json(3), Json(4), Json(5), Json(6), Json(7), Json(8),
                            Json(12), Json(-2), Json("5"), Json(4.9)}) {
         SCOPED_TRACE(lit.dump());
         Json record = Json::object();

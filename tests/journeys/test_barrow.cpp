@@ -110,7 +110,9 @@ TEST_P(TheBarrow, a_newcomers_party_meets_a_few_short_fights_of_three_at_most_an
     const auto warden = std::find_if(met.begin(), met.end(), [](const Met& m) { return m.warden; });
     ASSERT_NE(warden, met.end()) << "the Warden was never met:\n" << told.str();
     EXPECT_TRUE(warden->all_up && warden->hale) << "the party came to the Warden worn down:\n" << told.str();
-    if (has_flag("warden_defeated")) EXPECT_GT(out_at, 0) << "never came out by the emerald's light";
+    if (has_flag("warden_defeated")) {
+        EXPECT_GT(out_at, 0) << "never came out by the emerald's light";
+    }
     EXPECT_LE(before, 5u) << told.str();
     EXPECT_LE(most_foes, 3u) << told.str();
     EXPECT_LE(longest_before, 5.5) << told.str();

@@ -435,9 +435,10 @@ TEST_F(QuestFights, the_creatures_grow_with_the_quests_steps_and_a_party_as_the_
         };
         if (info.contains("zone_dicts")) {
             for (const Json& zone : info["zone_dicts"])
-                if (roams(zone))
+                if (roams(zone)) {
                     EXPECT_TRUE(stood_in.contains(std::to_string(m) + " " + zone.value("name", "")))
                         << zone.value("name", "") << " is on no step of the way";
+                }
         } else if (roams(info)) {
             EXPECT_TRUE(stood_in.contains(std::to_string(m))) << info.value("name", "") << " is on no step of the way";
         }

@@ -60,8 +60,9 @@ TEST_F(FittingLines, every_person_greets_with_its_own_lines_or_its_kinds_and_non
             return std::find(queens.begin(), queens.end(), line) != queens.end();
         });
         // The keepers of the game's saves are asked for one as the queen is, but are no queens.
-        if (p.name.rfind("Queen ", 0) != 0)
+        if (p.name.rfind("Queen ", 0) != 0) {
             EXPECT_FALSE(as_the_queen) << p.name << " greets as the queen does";
+        }
     }
 }
 
@@ -174,9 +175,10 @@ TEST_F(FittingLines, map_mode_names_a_gap_in_a_wall_for_what_stands_there_and_ne
         const std::string where = loc.name() + " " + std::to_string(g.at[0]) + ", " + std::to_string(g.at[1]);
         EXPECT_FALSE(walls.count(said)) << where << " is called \"" << said << "\", the wall it is a gap in";
         // Where the steps announce a part of the place, the map names it so.
-        if (const std::optional<std::string> part = loc.region_at(g.at))
+        if (const std::optional<std::string> part = loc.region_at(g.at)) {
             EXPECT_TRUE(said == *part || said == narrator_case(*part))
                 << where << " is called \"" << said << "\", not " << *part << "\n" << text_of(from, to);
+        }
     }
 }
 

@@ -275,9 +275,10 @@ TEST_F(Newcomer, keys_pressed_while_the_wolf_pack_strikes_first_do_not_move_in_t
     const auto [from, to] = range_of("keys pressed as the pack strikes");
     ASSERT_NE(from, npos);
     for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i] != "Attack (1 of 5)")
+        if (lines[i] != "Attack (1 of 5)") {
             EXPECT_EQ(lines[i].find(" of 5)"), std::string::npos)
                 << "a key pressed before the menu moved in it: " << lines[i];
+        }
 }
 
 // A menu or question the game opens of itself takes no key before it has been heard through: a

@@ -1067,9 +1067,10 @@ TEST_F(SaveFaults, every_field_the_writer_writes_is_held_to_its_reach_on_restore
         EXPECT_EQ(static_cast<int>(seen), static_cast<int>(r.expected)) << r.key << "\n" << log;
         EXPECT_TRUE(was_logged) << r.logged;
         // The restore menu speaks the file's name for a name no entry types.
-        if (std::string(r.key) == "name" && r.value.is_text())
+        if (std::string(r.key) == "name" && r.value.is_text()) {
             for (const std::string& line : lines)
                 EXPECT_EQ(line.find(r.value.as_text()), std::string::npos) << "the list said " << line;
+        }
         if (r.expected != Outcome::held) continue;
         ASSERT_TRUE(after[i]) << "the restore was not played back";
         if (r.written.is_none())

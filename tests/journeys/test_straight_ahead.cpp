@@ -256,10 +256,11 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
         // Right on the line, the steps end on the way, or through it when it is a way out.
         const Tile off{c.at[0] - c.from[0], c.at[1] - c.from[1]};
         if (c.refused.empty() && off_heading(off, c.facing) < 1e-9) {
-            if (c.way_out)
+            if (c.way_out) {
                 EXPECT_TRUE(c.carried_off) << "ended on " << c.ended[0] << ", " << c.ended[1];
-            else if (!c.carried_off)
+            } else if (!c.carried_off) {
                 EXPECT_EQ(c.ended, c.at);
+            }
         }
     }
     std::cout << d->cases.size() << " ways faced, " << d->straight << " of them said straight ahead\n";

@@ -17,6 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A save file of hand-made pickle bytes.
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
 class Saves : public Menus {
   protected:
     void SetUp() override {
@@ -60,13 +67,6 @@ class Saves : public Menus {
         setup.narrator_voice = Json::array({"model.onnx", "amy", "0", "Amy"});
     }
 };
-
-// A save file of hand-made pickle bytes.
-void write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-}  // namespace
 
 TEST_F(Saves, a_save_holds_every_key_in_order_and_python_reads_the_same_values) {
     play_a_while();

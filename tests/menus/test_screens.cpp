@@ -178,7 +178,9 @@ TEST_F(Menus, a_new_adventure_under_a_saved_heros_name_asks_before_it_replaces_t
             resume_restart(false);
         EXPECT_TRUE(said("There is already a saved adventure of Tess. Start over and replace it?"));
         EXPECT_EQ(player.name, c.replace ? "Tess" : "Bryn");
-        if (c.replace) EXPECT_TRUE(said("Tess it is."));
+        if (c.replace) {
+            EXPECT_TRUE(said("Tess it is."));
+        }
         const PyValue tess = window::unpack("/saves/Tess.mbs");
         EXPECT_EQ(tess.as_dict().at("gold"), PyValue(c.replace ? 0 : 500));
         for (const auto& entry : fs::directory_iterator(root() / "saves")) {

@@ -49,6 +49,8 @@ TEST_F(Menus, a_chosen_cue_plays_three_times_1234_ms_apart_on_its_sides_with_the
 
 namespace {
 
+}  // namespace
+
 class SpellBook : public Menus {
   protected:
     void SetUp() override {
@@ -71,8 +73,6 @@ class SpellBook : public Menus {
         keys->after_reads(3).when([this] { return said("Press any key to continue."); }).press(SDLK_a);
     }
 };
-
-}  // namespace
 
 TEST_F(SpellBook, each_spell_is_read_with_its_cost_and_where_it_can_be_cast) {
     struct Case {

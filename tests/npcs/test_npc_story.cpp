@@ -65,7 +65,9 @@ TEST_F(NpcWorld, no_one_sends_the_hero_back_to_a_step_of_the_quests_already_done
         std::set<std::string> behind;
         std::set_difference(done.begin(), done.end(), ahead.begin(), ahead.end(), std::inserter(behind, behind.end()));
         const std::string moment = "at stages " + std::to_string(main) + " and " + std::to_string(trail);
-        if (main >= 2) EXPECT_FALSE(behind.empty()) << moment << ": the barrow lies behind the hero";
+        if (main >= 2) {
+            EXPECT_FALSE(behind.empty()) << moment << ": the barrow lies behind the hero";
+        }
         for (const auto& record : tables::npc_dicts) {
             npc& person = build((*record)["id"].get<std::string>());
             for (const std::string& line : person.lines_now()) {

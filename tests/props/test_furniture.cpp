@@ -14,14 +14,6 @@ namespace {
 using test_support::Box3;
 using test_support::bounds_of;
 
-struct Registered : ::testing::Test {
-    void SetUp() override {
-        props::clear_tables();
-        props::register_furniture();
-    }
-    void TearDown() override { props::clear_tables(); }
-};
-
 Builder made(std::string_view kind, double w, double d, double H, const std::string& name, int64_t seed,
              const Json& extra = Json()) {
     auto b = props::make(kind, w, d, H, name, seed, extra);
@@ -39,6 +31,14 @@ bool same_mesh(const Builder& a, const Builder& b) {
 }
 
 }  // namespace
+
+struct Registered : ::testing::Test {
+    void SetUp() override {
+        props::clear_tables();
+        props::register_furniture();
+    }
+    void TearDown() override { props::clear_tables(); }
+};
 
 TEST_F(Registered, every_kind_builds_inside_its_bounds_and_repeats_for_a_seed) {
     struct Case {

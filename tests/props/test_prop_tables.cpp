@@ -7,17 +7,17 @@
 
 namespace {
 
-// The tables are module state; every test starts from and leaves empty tables.
-struct EmptyTables : ::testing::Test {
-    void SetUp() override { props::clear_tables(); }
-    void TearDown() override { props::clear_tables(); }
-};
-
 props::HangingMaker noting(std::vector<std::string>& log, std::string tag) {
     return [&log, tag](props::WallFace&, const std::string& colour, int64_t) { log.push_back(tag + " " + colour); };
 }
 
 }  // namespace
+
+// The tables are module state; every test starts from and leaves empty tables.
+struct EmptyTables : ::testing::Test {
+    void SetUp() override { props::clear_tables(); }
+    void TearDown() override { props::clear_tables(); }
+};
 
 TEST_F(EmptyTables, keep_registration_order_and_replace_in_place) {
     std::vector<std::string> calls;

@@ -22,6 +22,16 @@ using view3d::Node;
 
 namespace {
 
+#define EXPECT_NEAR3(v, a, b, c)        \
+    do {                                \
+        const osg::Vec3d vv = (v);      \
+        EXPECT_NEAR(vv.x(), (a), 1e-6); \
+        EXPECT_NEAR(vv.y(), (b), 1e-6); \
+        EXPECT_NEAR(vv.z(), (c), 1e-6); \
+    } while (0)
+
+}  // namespace
+
 class SceneryTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -96,16 +106,6 @@ class SceneryTest : public ::testing::Test {
     std::vector<Tile> ring;
     Node root, dyn, statics;
 };
-
-#define EXPECT_NEAR3(v, a, b, c)        \
-    do {                                \
-        const osg::Vec3d vv = (v);      \
-        EXPECT_NEAR(vv.x(), (a), 1e-6); \
-        EXPECT_NEAR(vv.y(), (b), 1e-6); \
-        EXPECT_NEAR(vv.z(), (c), 1e-6); \
-    } while (0)
-
-}  // namespace
 
 TEST(SceneryColours, shade_varied_lerp_and_water_names) {
     EXPECT_EQ(scenery::shade({0.5, 0.5, 0.5, 0.3}, 3.0), (props::Colour{1, 1, 1}));

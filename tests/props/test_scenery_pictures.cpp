@@ -49,6 +49,8 @@ int count(const std::shared_ptr<SDL_Surface>& pic, bool (*test)(SDL_Color)) {
     return n;
 }
 
+}  // namespace
+
 class ScenePictures : public RendererTest {
   protected:
     void SetUp() override {
@@ -65,8 +67,6 @@ class ScenePictures : public RendererTest {
         RendererTest::TearDown();
     }
 };
-
-}  // namespace
 
 TEST_F(ScenePictures, windows_glow_at_night_and_not_at_noon) {
     Json walls = Json::array({Json::array({"the baker's house", {3, 17, 14, 15}})});

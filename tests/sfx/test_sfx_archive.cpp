@@ -19,6 +19,8 @@ std::set<std::string> archive_files() {
     return files;
 }
 
+}  // namespace
+
 class MixerOpen : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -31,8 +33,6 @@ class MixerOpen : public ::testing::Test {
         SDL_Quit();
     }
 };
-
-}  // namespace
 
 TEST(SoundArchive, holds_every_named_sound_music_track_song_and_concert_stem_under_its_exact_path) {
     ASSERT_TRUE(std::filesystem::exists(sfxtest::archive_path()))

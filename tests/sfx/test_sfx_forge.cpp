@@ -63,6 +63,8 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
+}  // namespace
+
 class Scratch : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -73,8 +75,6 @@ class Scratch : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
 };
-
-}  // namespace
 
 TEST_F(Scratch, the_same_recipe_renders_to_the_same_bytes_as_the_packed_sounds) {
     const std::string recipe = std::string(GRAVINDOR_SOURCE_DIR) + "/content/sfx/navigation.json";

@@ -10,8 +10,6 @@ using namespace sounds_test;
 
 namespace {
 
-class ContainerSounds : public GameFolder {};
-
 std::vector<std::int16_t> left_channel(const mixer::Sound& sound) {
     const auto s = sound.samples();
     std::vector<std::int16_t> out;
@@ -27,6 +25,8 @@ std::string crc_of(const std::vector<std::int16_t>& samples) {
 }
 
 }  // namespace
+
+class ContainerSounds : public GameFolder {};
 
 TEST(ContainerSoundSeeds, each_kind_seeds_its_opening_and_shares_one_seed_for_both_cues) {
     const std::pair<const char*, int> seeds[] = {{"crate", 370},        {"barrel", 5634}, {"vase", 982},

@@ -23,14 +23,14 @@ std::vector<std::int16_t> samples_of(const mixer::Sound& sound) {
     return {s.begin(), s.end()};
 }
 
+}  // namespace
+
 class SoundArchive : public GameFolder {};
 
 class SoundArchiveOnSdl : public GameFolder {
   protected:
     SoundArchiveOnSdl() { recording_ = false; }
 };
-
-}  // namespace
 
 TEST_F(SoundArchive, decodes_effects_lists_music_and_leaves_stems_and_other_files_alone) {
     write_sounds({
@@ -270,7 +270,9 @@ TEST_F(SoundArchive, a_member_that_fails_its_crc_is_logged_and_left_silent_while
         EXPECT_EQ(log.find(told, at + 1), std::string::npos) << "told more than once:\n" << log;
         EXPECT_EQ(log.find("CRC mismatch", log.find('\n', at)), std::string::npos) << "another member told:\n"
                                                                                    << log;
-        if (const mixer::Sound* held = sounds::all_sfx.find(c.damaged)) EXPECT_TRUE(held->samples().empty());
+        if (const mixer::Sound* held = sounds::all_sfx.find(c.damaged)) {
+            EXPECT_TRUE(held->samples().empty());
+        }
         EXPECT_FALSE(mixer::music::get_busy());
         // Every other sound of the table is whole.
         for (const Member& m : members) {

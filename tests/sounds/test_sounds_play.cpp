@@ -9,6 +9,23 @@ using namespace sounds_test;
 
 namespace {
 
+mixer::Sound long_sound(const std::string& name, double seconds = 1.0) {
+    return mixer::Sound::from_samples(std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 44100)), 1,
+                                      name);
+}
+
+// Fills the channels, in channel order, with sounds filed in all_sfx under the given paths.
+void hold_channels(const std::vector<std::string>& paths) {
+    mixer::stop();
+    mixer::set_num_channels(static_cast<int>(paths.size()));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!sounds::all_sfx.find(paths[i])) sounds::all_sfx.add(paths[i], long_sound(paths[i]));
+        mixer::channel(static_cast<int>(i)).play(*sounds::all_sfx.find(paths[i]), -1);
+    }
+}
+
+}  // namespace
+
 class Playback : public GameFolder {
   protected:
     void SetUp() override {
@@ -29,23 +46,6 @@ class Playback : public GameFolder {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
     }
 };
-
-mixer::Sound long_sound(const std::string& name, double seconds = 1.0) {
-    return mixer::Sound::from_samples(std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 44100)), 1,
-                                      name);
-}
-
-// Fills the channels, in channel order, with sounds filed in all_sfx under the given paths.
-void hold_channels(const std::vector<std::string>& paths) {
-    mixer::stop();
-    mixer::set_num_channels(static_cast<int>(paths.size()));
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (!sounds::all_sfx.find(paths[i])) sounds::all_sfx.add(paths[i], long_sound(paths[i]));
-        mixer::channel(static_cast<int>(i)).play(*sounds::all_sfx.find(paths[i]), -1);
-    }
-}
-
-}  // namespace
 
 TEST_F(Playback, a_cue_plays_by_sound_or_by_path_with_a_volume_for_each_side) {
     write_sounds(full_archive());

@@ -8,8 +8,6 @@ using namespace sounds_test;
 
 namespace {
 
-class NamedSounds : public GameFolder {};
-
 const mixer::Sound& held(const std::string& path) {
     const mixer::Sound* sound = sounds::all_sfx.find(path);
     if (!sound) throw std::runtime_error("not held: " + path);
@@ -17,6 +15,8 @@ const mixer::Sound& held(const std::string& path) {
 }
 
 }  // namespace
+
+class NamedSounds : public GameFolder {};
 
 TEST_F(NamedSounds, every_name_holds_the_very_sound_or_path_the_archive_gives_it) {
     write_sounds(full_archive());

@@ -33,6 +33,8 @@ class Reader : public screen_reader::Output {
     std::vector<std::pair<std::string, bool>>& lines_;
 };
 
+}  // namespace
+
 class Routing : public Speech {
   protected:
     void SetUp() override {
@@ -74,6 +76,8 @@ class Routing : public Speech {
     std::string startup_log;
     std::vector<voice::PiperSpeech*> started;
 };
+
+namespace {
 
 using Said = std::vector<std::pair<std::string, bool>>;
 

@@ -79,9 +79,10 @@ TEST(Battle3DArena, LayoutsKeepTheLaneBareAndFollowTheKind) {
     EXPECT_EQ(count(o, "tree") + count(o, "pine") + count(o, "boulder"), 26);
     EXPECT_GT(count(o, "tuft"), 50);
     for (const auto& p : o)
-        if (p.kind == "tuft" || p.kind == "pebble" || p.kind.rfind("flower", 0) == 0)
+        if (p.kind == "tuft" || p.kind == "pebble" || p.kind.rfind("flower", 0) == 0) {
             EXPECT_FALSE(std::abs(p.x - cx) < 5.0 && p.y - cy > 1.0 && p.y - cy < 13)
                 << p.kind << " in the lane";
+        }
     const auto f = battle3d::arena_pieces(forest);
     EXPECT_EQ(count(f, "tree") + count(f, "pine"), 60);
     EXPECT_EQ(count(f, "boulder"), 0);
@@ -337,7 +338,9 @@ TEST_F(BattleTest, ArenasAreKeptForFourLooksAndReused) {
         gravindor::player.enemies.clear();
         run(1.0 / 60);
         // The castle's hall is a room, not the Vale's open ground: an arena of its own.
-        if (place == "Brandkeep Castle") EXPECT_EQ(b.arenas_built, 5);
+        if (place == "Brandkeep Castle") {
+            EXPECT_EQ(b.arenas_built, 5);
+        }
     }
     EXPECT_EQ(b.arenas_built, 6);
     EXPECT_EQ(b.arenas.size(), 4u);

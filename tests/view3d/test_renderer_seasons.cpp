@@ -86,7 +86,9 @@ TEST_F(Seasons3d, the_arrival_sentence_of_a_room_the_view_shows_indoors_has_no_w
     bool webs = false, jacks = false;
     for (const Json& h : dec.hangings) webs = webs || h["type"] == "web";
     for (const Json& d : dec.fixtures) jacks = jacks || d["kind"] == "jack";
-    if (!webs && !jacks) EXPECT_EQ(holiday::entry_line(*hall.info), "");
+    if (!webs && !jacks) {
+        EXPECT_EQ(holiday::entry_line(*hall.info), "");
+    }
 }
 
 }  // namespace

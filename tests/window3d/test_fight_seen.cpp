@@ -228,7 +228,7 @@ class FightSeen : public Journey {
                     todo.pop_back();
                     x_min = std::min(x_min, x), x_max = std::max(x_max, x);
                     y_min = std::min(y_min, y), y_max = std::max(y_max, y);
-                    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                         const int nx = x + dx, ny = y + dy;
                         if (nx < 0 || ny < 0 || nx >= o->w || ny >= below || label[ny * o->w + nx] >= 0) continue;
                         if (raster::get_pixel(o, nx, ny).a == 0) continue;
@@ -605,11 +605,12 @@ class ActsSeen : public FightSeen {
         // where the doer went.
         double nearest = 1e9;
         const auto went = b ? on_screen(*b, farthest_at.first, farthest_at.second, 1.2) : std::nullopt;
+        const double went_across = went ? went->first : 0.0;
         for (const Fighter& f : fighters) {
             if (f.f == did || f.side != named_side || !went) continue;
             const auto there = on_screen(*b, f.home.first, f.home.second, 1.2);
-            if (there && std::abs(there->first - went->first) < nearest)
-                nearest = std::abs(there->first - went->first), seen.nearest = f.f.name();
+            if (there && std::abs(there->first - went_across) < nearest)
+                nearest = std::abs(there->first - went_across), seen.nearest = f.f.name();
         }
         acts.push_back(seen);
     }

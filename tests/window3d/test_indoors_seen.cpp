@@ -487,9 +487,10 @@ TEST_F(Indoors, a_pot_said_to_be_on_the_windowsill_stands_on_its_sill_and_no_han
             }
             ++hangings, ++hung;
             for (const view3d::OnWall& b : on_walls)
-                if (b.kind == "window")
+                if (b.kind == "window") {
                     EXPECT_FALSE(overlap(a.box, b.box))
                         << "a " << a.kind << " at " << box_text(a.box) << " across a window at " << box_text(b.box);
+                }
         }
         EXPECT_EQ(hung, hangings_in_data[name]) << "hangings drawn against the map's own";
     }

@@ -37,37 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Tour : public test_support::RendererTest {
-  protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        // The prop tables in the order start-up fills them.
-        props::clear_tables();
-        props::register_furniture();
-        props::register_hangings();
-        fixture_props::register_fixtures();
-        holiday_props::register_props();
-        view3d::install_map_geometry(*r);
-        // The tour is seen as the game starts: from behind the hero.
-        gravindor::game_context().setup.camera_view = "third";
-        // No season from the calendar: each one comes from the season cheat.
-        game_clock::set_local_date(game_clock::LocalDate{2026, 6, 1});
-        holiday::install_hooks();
-        transparent_overlay();
-    }
-    void TearDown() override {
-        holiday::G = nullptr;
-        holiday::cheat.reset();
-        holiday::_last.reset();
-        // The plans are kept by map address, which the next test's maps may take over.
-        holiday::_memory.clear();
-        holiday::detail::clear_cache();
-        game_clock::set_local_date(std::nullopt);
-        props::clear_tables();
-        RendererTest::TearDown();
-    }
-};
-
 // The open tile nearest a quarter of the way up the map's middle, for a view up the map; no thing
 // or person stands there.
 std::array<int, 2> stand_of(const gravindor::grid_map& m, const view3d::MapInfo& info) {
@@ -99,6 +68,37 @@ int changed_pixels(const std::shared_ptr<SDL_Surface>& a, const std::shared_ptr<
 }
 
 }  // namespace
+
+class Tour : public test_support::RendererTest {
+  protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        // The prop tables in the order start-up fills them.
+        props::clear_tables();
+        props::register_furniture();
+        props::register_hangings();
+        fixture_props::register_fixtures();
+        holiday_props::register_props();
+        view3d::install_map_geometry(*r);
+        // The tour is seen as the game starts: from behind the hero.
+        gravindor::game_context().setup.camera_view = "third";
+        // No season from the calendar: each one comes from the season cheat.
+        game_clock::set_local_date(game_clock::LocalDate{2026, 6, 1});
+        holiday::install_hooks();
+        transparent_overlay();
+    }
+    void TearDown() override {
+        holiday::G = nullptr;
+        holiday::cheat.reset();
+        holiday::_last.reset();
+        // The plans are kept by map address, which the next test's maps may take over.
+        holiday::_memory.clear();
+        holiday::detail::clear_cache();
+        game_clock::set_local_date(std::nullopt);
+        props::clear_tables();
+        RendererTest::TearDown();
+    }
+};
 
 TEST_F(Tour, every_demo_map_at_its_hours_and_in_each_season) {
     // The whole demo world: the people stand in the pictures, and the seasons' plans keep clear of
@@ -253,7 +253,9 @@ TEST_F(Tour, each_map_looks_as_it_did_at_noon_and_midnight) {
             ++compared;
         }
     }
-    if (!write_to) EXPECT_GE(compared, int(gravindor::world_list.size()));
+    if (!write_to) {
+        EXPECT_GE(compared, int(gravindor::world_list.size()));
+    }
 }
 
 namespace {

@@ -95,7 +95,9 @@ TEST_F(Chests, each_kind_of_contents_is_handed_out_once) {
         ASSERT_GE(spoken().size(), expected.size()) << c.type.dump();
         EXPECT_EQ(std::vector<std::string>(spoken().begin(), spoken().begin() + expected.size()), expected)
             << c.type.dump();
-        if (!c.slimes_slain) EXPECT_EQ(spoken().size(), expected.size()) << c.type.dump();
+        if (!c.slimes_slain) {
+            EXPECT_EQ(spoken().size(), expected.size()) << c.type.dump();
+        }
         EXPECT_EQ(plays_of("sfx/open_chest.ogg"), 1u);
         EXPECT_EQ(player.open_chests, std::vector<std::string>{"chest1"});
     }

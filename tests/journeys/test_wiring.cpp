@@ -107,6 +107,76 @@ TEST_F(Journey, the_status_pages_a_portrait_and_the_priest_lifting_a_cursed_trin
         << "her portrait is not beside her line: " << watch->matching << " of " << watch->sampled;
 }
 
+// When a line beginning with `watched` is said, counts the points of its dialogue region that the
+// new panel leaves bare (beside the box, where no portrait is painted) yet still hold something
+// other than the cleared screen: what a line before it left there.
+class BarePanelWatch : public screen_reader::Output {
+  public:
+    BarePanelWatch(std::vector<std::string>& lines, std::string watched, std::function<SDL_Surface*()> portrait)
+        : lines_(lines), watched_(std::move(watched)), portrait_(std::move(portrait)) {}
+    void output(std::string_view text, bool) override {
+        lines_.emplace_back(text);
+        SDL_Surface* win = screen::game_window();
+        if (text.rfind(watched_, 0) != 0 || !win) return;
+        SDL_Surface* picture = portrait_();
+        const window::DialogueLayout d =
+            window::layout_dialogue_box(std::string(text), std::nullopt, picture, std::nullopt);
+        const SDL_Color cleared = window::use_3d ? SDL_Color{0, 0, 0, 0} : window::dialogue_box_bg;
+        const int frame = 3;
+        for (int y = d.region.y; y < d.region.y + d.region.h; y += 2)
+            for (int x = d.region.x; x < d.box.x; x += 2) {
+                const int px = x - d.region.x, py = y - d.region.y;
+                const bool in_square = px < d.portrait_size && py < d.portrait_size;
+                if (in_square && (px < frame || py < frame || px >= d.portrait_size - frame ||
+                                  py >= d.portrait_size - frame))
+                    continue;  // the portrait's frame
+                if (in_square && raster::get_pixel(picture, px, py).a != 0) continue;
+                ++sampled;
+                const SDL_Color c = raster::get_pixel(win, x, y);
+                if (c.r != cleared.r || c.g != cleared.g || c.b != cleared.b) ++left_over;
+            }
+    }
+    std::string name() const override { return "watching"; }
+
+    int sampled = 0;
+    int left_over = 0;
+
+  private:
+    std::vector<std::string>& lines_;
+    std::string watched_;
+    std::function<SDL_Surface*()> portrait_;
+};
+
+// A line said in the wide box, and then Odo's greeting with his portrait beside a narrower box: the
+// greeting's panel is drawn on a cleared panel, with nothing of the line before beside or through
+// the portrait.
+TEST_F(Journey, a_keepers_greeting_and_portrait_stand_on_a_cleared_panel) {
+    auto* watch = new BarePanelWatch(lines, "How may I help you today", [] {
+        for (npc* n : npc_list)
+            if (n->id == "shop1") return portraits::get_npc_portrait(n->name, n->role, n->gender, n->is_child, 140);
+        return static_cast<SDL_Surface*>(nullptr);
+    });
+    window::use_screen_reader(std::unique_ptr<screen_reader::Output>(watch));
+
+    new_game("aria");
+    place("before Odo's counter", 2, 16, 16, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        player.maps = {"Hollowmere Crypt"};  // a map, but not of Emberwick
+        return true;
+    });
+    keys->after(0.5).press(SDLK_m);
+    step_after("asking for a map", "You do not have a map of this area.").after(0.3).press(SDLK_RETURN);
+    press_after("greeted", "Please make a selection.", SDLK_ESCAPE);
+    step("leaving the shop", [this] { return heard_since_last("Come back and visit us"); })
+        .after(0.3)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    ASSERT_GT(watch->sampled, 0) << "Odo's greeting was never said";
+    EXPECT_EQ(watch->left_over, 0) << "of " << watch->sampled
+                                   << " bare points beside the box, these still show the line before";
+}
+
 obstacle* obstacle_with_id(const std::string& id) {
     for (obstacle* o : obstacles_list)
         if (o->id == id) return o;

@@ -3,9 +3,11 @@
 // fuller line on Enter, and the transcript of a whole sweep around the throne room.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/speaking.h"
 #include "props/fixture_props.h"
+#include "props/fixtures.h"
 #include "props/props.h"
 #include "tests/support/headless.h"
 #include "tests/view3d/camera_fixture.h"
@@ -162,50 +164,60 @@ TEST_F(FreeLookDemo, the_queen_is_named_only_while_the_crosshair_is_on_her_figur
     }
 }
 
-// Page Up in free look tilts the hero's own view too; swept round to the side and left with V, the
-// tilt's line that follows "Free look off." names only hangings the picture then on show holds, the
-// one from the hero's eyes again. Pictures: build/pictures/free_look_left_*.png.
+// Page Up in free look tilts the hero's own view too. Swept round to the left by as much as each
+// case says and left with V, the tilt's line that follows "Free look off." names only hangings the
+// picture then on show holds: the one from the hero's eyes again. Pictures:
+// build/pictures/free_look_left_*.png.
 TEST_F(FreeLookDemo, the_tilt_told_after_free_look_is_of_the_view_it_leaves_on_show) {
     gravindor::player.time = {9, 0};
     gravindor::grid_map& room = demo("Throne room");
-    enter(room, 5, 7, "up");
-    keys->press(SDLK_v);
-    play(0.6);
-    keys->hold(SDLK_PAGEUP, 0.4);
-    play(0.9);
-    for (int i = 0; i < 3; ++i) {
-        keys->hold(SDLK_LEFT, 0.5);
-        play(1.0);
-    }
-    picture("free_look_left_swept");
-    const std::size_t before = heard.size();
-    keys->press(SDLK_v);
-    play(1.5);
-    picture("free_look_left_after");
-    std::vector<std::string> after;
-    for (std::size_t i = before; i < heard.size(); ++i) after.push_back(heard[i].text);
-    ASSERT_GE(after.size(), 2u);
-    EXPECT_EQ(after[0], "Free look off.");
-    const std::string& line = after[1];
-    ASSERT_EQ(line.rfind("You look up", 0), 0u) << line;
-    const view3d::ViewWorld& w = view3d::view_world(*r);
-    ASSERT_TRUE(w.in_picture);
     const auto lower = [](std::string t) {
         for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return t;
     };
-    for (const auto& h : gravindor::hangings_of(&room)) {
-        std::string bare = lower(h->name);
-        for (const char* article : {"the ", "a ", "an "})
-            if (bare.rfind(article, 0) == 0) bare = bare.substr(std::string(article).size());
-        if (bare.empty() || lower(line).find(bare) == std::string::npos) continue;
-        bool shown = false;
-        for (const auto& same : gravindor::hangings_of(&room))
-            if (same->name == h->name) {
-                const double fx = (same->front[0] - same->coords[0]) * 0.5, fy = (same->front[1] - same->coords[1]) * 0.5;
-                shown = shown || w.in_picture({same->coords[0] + fx, same->coords[1] + fy, probe::hang_height(*same)});
-            }
-        EXPECT_TRUE(shown) << h->name << " is named but not in the picture: " << line;
+    for (double sweep : {40.0, 180.0}) {
+        SCOPED_TRACE(sweep);
+        enter(room, 5, 7, "up");
+        keys->press(SDLK_v);
+        play(0.6);
+        keys->hold(SDLK_PAGEUP, 0.4);
+        play(0.9);
+        keys->hold(SDLK_LEFT, sweep / 65);
+        play(sweep / 65 + 0.6);
+        const std::size_t before = heard.size();
+        keys->press(SDLK_v);
+        play(1.5);
+        picture("free_look_left_" + std::to_string(static_cast<int>(sweep)));
+        std::vector<std::string> after;
+        for (std::size_t i = before; i < heard.size(); ++i) after.push_back(heard[i].text);
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after[0], "Free look off.");
+        const std::string& line = after[1];
+        ASSERT_EQ(line.rfind("You look up", 0), 0u) << line;
+        const view3d::ViewWorld& w = view3d::view_world(*r);
+        ASSERT_TRUE(w.in_picture);
+        const auto named = [&](const std::string& name) {
+            std::string bare = lower(name);
+            for (const char* article : {"the ", "a ", "an "})
+                if (bare.rfind(article, 0) == 0) bare = bare.substr(std::string(article).size());
+            return !bare.empty() && lower(line).find(bare) != std::string::npos;
+        };
+        // A name said once may stand for several things of that name: one in the picture will do.
+        std::map<std::string, bool> shown;
+        for (const auto& h : gravindor::hangings_of(&room)) {
+            if (!named(h->name)) continue;
+            const double fx = (h->front[0] - h->coords[0]) * 0.5, fy = (h->front[1] - h->coords[1]) * 0.5;
+            shown[h->name] = shown[h->name] || w.in_picture({h->coords[0] + fx, h->coords[1] + fy, probe::hang_height(*h)});
+        }
+        for (const auto& f : gravindor::fixtures_of(&room)) {
+            if (!fixtures::is_ceiling(f->dict) || !named(f->name)) continue;
+            const gravindor::Tile c = f->coords();
+            shown[f->name] = shown[f->name] || w.in_picture({double(c[0]), double(c[1]), 3.1});
+        }
+        for (const auto& [name, in_it] : shown) EXPECT_TRUE(in_it) << name << " is named but not in the picture: " << line;
+        // Level again, out of the band, before the next sweep.
+        keys->hold(SDLK_HOME, 2.0);
+        play(2.5);
     }
 }
 

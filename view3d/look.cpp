@@ -317,6 +317,10 @@ Overhead overhead_in_view(const ViewWorld& w, const MapInfo& info) {
         const std::string* own = info.own_ceilings.find(t);
         return own ? *own : info.ceiling_words;
     };
+    // A camera under a roof has that roof over the top of its picture, whatever shows further off.
+    const view3d::Tile camera{static_cast<int>(std::lround(w.camera[0])), static_cast<int>(std::lround(w.camera[1]))};
+    if (w.picture_rays && (info.indoor || info.rooms.contains(camera)))
+        return Overhead{true, under_a_roof(info, here) ? words_at(here) : words_at(camera)};
     // The rays of the picture's upper part, each walked up from the camera until it meets a roof's
     // underside, a wall drawn in its way (one nearer than the picture begins is cut away), the
     // map's edge indoors, or the open sky high over the roofs.
@@ -328,12 +332,17 @@ Overhead overhead_in_view(const ViewWorld& w, const MapInfo& info) {
     for (const std::array<double, 3>& d : rays) {
         if (d[2] <= 0.02) continue;
         bool met = false;
-        for (double t = std::max(w.picture_near, WALK); t < REACH && !met; t += WALK) {
+        const double first = std::max(w.picture_near, WALK);
+        for (double t = first, below = c[2] + d[2] * (first - WALK); t < REACH && !met; t += WALK) {
             const double x = c[0] + d[0] * t, y = c[1] + d[1] * t, z = c[2] + d[2] * t;
+            const double was = below;
+            below = z;
             const view3d::Tile tile{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
             const bool inside = info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2;
             const double* room = info.rooms.find(tile);
-            if (info.indoor ? inside && z >= info.ceiling_h : room && z >= *room) {
+            // A building's ceiling is drawn to be seen from below only: a ray that comes over its
+            // walls higher than its roof goes on over it.
+            if (info.indoor ? inside && z >= info.ceiling_h : room && z >= *room && was < *room) {
                 ++roofs;
                 ++by_words[words_at(tile)];
                 met = true;

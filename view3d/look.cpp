@@ -298,7 +298,6 @@ std::string report(const ViewWorld& w, std::string_view band) {
     if (!w.loc || !w.info) return {};
     const MapInfo& info = *w.info;
     if (band == "down") return "You look down. " + ground_report(w, info);
-    // Inside a building on a map open to the sky (the inn of a town, a tent) the roof is overhead.
     // What is overhead is what the picture shows: from a doorway the camera may stand under the
     // building's roof behind the hero, and in a tent outside its back wall, which is cut away.
     const Overhead over = overhead_in_view(w, info);

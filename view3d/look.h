@@ -30,8 +30,8 @@ std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y);
 // inn of a town, a tent) on a map open to the sky. Under it the sky and the season's weather and
 // fly-pasts are neither said nor drawn.
 bool under_a_roof(const MapInfo& info, view3d::Tile t);
-// What a look up meets in the picture on show: a roof, with the words of the ceiling most of the
-// picture's rays up met, or the open sky.
+// What a look up meets in the picture on show: a roof, in the words of the hero's own place when he
+// stands under it, else of the roof most of the picture's rays up met; or the open sky.
 struct Overhead {
     bool roof = false;
     std::string words;

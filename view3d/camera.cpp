@@ -160,6 +160,8 @@ double free_rate(const events::KeyState& keys) {
     return keys[SDLK_LSHIFT] || keys[SDLK_RSHIFT] ? FREE_FINE_RATE : FREE_RATE;
 }
 
+std::array<osg::Vec3d, 63> view_rays(double heading, double pitch, double fovy, double aspect);
+
 }  // namespace
 
 ViewState& view_state(Renderer3D& r) {
@@ -199,6 +201,21 @@ const ViewWorld& view_world(Renderer3D& r) {
             return clip.w() > 0 && std::abs(clip.x() / clip.w()) < 1 && std::abs(clip.y() / clip.w()) < 1 &&
                    std::abs(clip.z() / clip.w()) < 1;
         };
+    }
+    if (!w.picture_rays)
+        w.picture_rays = [&r] {
+            std::vector<std::array<double, 3>> out;
+            if (!r.eng.camera()) return out;
+            double fovy = 0, aspect = 1, near_d = 0, far_d = 0;
+            r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d);
+            const osg::Vec3d hpr = r.camera.hpr();
+            for (const osg::Vec3d& ray : view_rays(hpr.x(), hpr.y(), fovy, aspect)) out.push_back({ray.x(), ray.y(), ray.z()});
+            return out;
+        };
+    w.picture_near = 0.0;
+    if (r.eng.camera()) {
+        double fovy = 0, aspect = 1, near_d = 0, far_d = 0;
+        if (r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d)) w.picture_near = near_d;
     }
     w.g = r.g;
     w.loc = r.cur_loc;

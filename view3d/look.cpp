@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/game_context.h"
 #include "hero/hero.h"
@@ -297,19 +298,87 @@ std::string report(const ViewWorld& w, std::string_view band) {
     if (!w.loc || !w.info) return {};
     const MapInfo& info = *w.info;
     if (band == "down") return "You look down. " + ground_report(w, info);
-    // Inside a building on a map open to the sky (the inn of a town, a tent) the roof is overhead.
-    const gravindor::Tile at = game(w).player.coords;
-    if (under_a_roof(info, view3d::Tile{at[0], at[1]})) {
-        if (band == "overhead") return "You look up. " + ceiling_report(w, info);
+    // What is overhead is what the picture shows: from a doorway the camera may stand under the
+    // building's roof behind the hero, and in a tent outside its back wall, which is cut away.
+    const Overhead over = overhead_in_view(w, info);
+    if (over.roof) {
+        if (band == "overhead") return "You look up. " + ceiling_report(w, info, over.words);
         const std::string wall = band == "up" ? wall_report(w, info) : std::string();
-        return "You look up the wall. " + (wall.empty() ? ceiling_report(w, info) : wall);
+        return "You look up the wall. " + (wall.empty() ? ceiling_report(w, info, over.words) : wall);
     }
     return "You look up. " + sky_report(w, band == "overhead") + seasonal_sky(w);
 }
 
-std::string ceiling_report(const ViewWorld& w, const MapInfo& info) {
+Overhead overhead_in_view(const ViewWorld& w, const MapInfo& info) {
+    const gravindor::Tile at = game(w).player.coords;
+    const view3d::Tile here{at[0], at[1]};
+    const auto words_at = [&info](const view3d::Tile& t) {
+        const std::string* own = info.own_ceilings.find(t);
+        return own ? *own : info.ceiling_words;
+    };
+    // A camera under a roof has that roof over the top of its picture, whatever shows further off.
+    const view3d::Tile camera{static_cast<int>(std::lround(w.camera[0])), static_cast<int>(std::lround(w.camera[1]))};
+    if (w.picture_rays && (info.indoor || info.rooms.contains(camera)))
+        return Overhead{true, under_a_roof(info, here) ? words_at(here) : words_at(camera)};
+    // The rays of the picture's upper part, each walked up from the camera until it meets a roof's
+    // underside, a wall drawn in its way (one nearer than the picture begins is cut away), the
+    // map's edge indoors, or the open sky high over the roofs.
+    constexpr double SKY_Z = 8.0, REACH = 40.0, WALK = 0.05;
+    const std::vector<std::array<double, 3>> rays = w.picture_rays ? w.picture_rays() : std::vector<std::array<double, 3>>{};
+    int sky = 0, roofs = 0;
+    std::map<std::string, int> by_words;
+    const std::array<double, 3>& c = w.camera;
+    for (const std::array<double, 3>& d : rays) {
+        if (d[2] <= 0.02) continue;
+        bool met = false;
+        const double first = std::max(w.picture_near, WALK);
+        for (double t = first, below = c[2] + d[2] * (first - WALK); t < REACH && !met; t += WALK) {
+            const double x = c[0] + d[0] * t, y = c[1] + d[1] * t, z = c[2] + d[2] * t;
+            const double was = below;
+            below = z;
+            const view3d::Tile tile{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+            const bool inside = info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2;
+            const double* room = info.rooms.find(tile);
+            // A building's ceiling is drawn to be seen from below only: a ray that comes over its
+            // walls higher than its roof goes on over it.
+            if (info.indoor ? inside && z >= info.ceiling_h : room && z >= *room && was < *room) {
+                ++roofs;
+                ++by_words[words_at(tile)];
+                met = true;
+            } else if ((info.indoor && !inside) ||
+                       (info.solid.contains(tile) && !info.barrier.contains(tile) && z <= probe::WALL_TOP)) {
+                met = true;
+            } else if (!info.indoor && z > SKY_Z) {
+                ++sky;
+                met = true;
+            }
+        }
+        if (!met && !info.indoor) ++sky;
+    }
+    Overhead out;
+    if (roofs == 0 && sky == 0) {
+        // Nothing drawn, or nothing but walls up the picture: what is over the hero.
+        out.roof = under_a_roof(info, here);
+        out.words = words_at(here);
+        return out;
+    }
+    out.roof = roofs > sky;
+    // Under a roof himself the hero hears his own place's ceiling, however far into the next room
+    // the picture reaches; from a doorway, the ceiling of the roof most of the picture meets.
+    if (under_a_roof(info, here)) {
+        out.words = words_at(here);
+        return out;
+    }
+    out.words = info.ceiling_words;
+    int most = 0;
+    for (const auto& [words, n] : by_words)
+        if (n > most) most = n, out.words = words;
+    return out;
+}
+
+std::string ceiling_report(const ViewWorld& w, const MapInfo& info, const std::optional<std::string>& words) {
     GameContext& g = game(w);
-    std::string base = info.ceiling_words;
+    std::string base = words ? *words : info.ceiling_words;
     base = strip_stops(base) + ".";
     std::vector<std::pair<std::string, std::string>> hanging;
     for (const auto& f : g.fixtures_of(w.loc)) {

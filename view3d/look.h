@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y);
 // inn of a town, a tent) on a map open to the sky. Under it the sky and the season's weather and
 // fly-pasts are neither said nor drawn.
 bool under_a_roof(const MapInfo& info, view3d::Tile t);
+// What a look up meets in the picture on show: a roof, in the words of the hero's own place when he
+// stands under it, else of the roof most of the picture's rays up met; or the open sky.
+struct Overhead {
+    bool roof = false;
+    std::string words;
+};
+Overhead overhead_in_view(const ViewWorld& w, const MapInfo& info);
 // One sentence about the sky, the sun and the moon; `overhead` for the steepest band.
 std::string sky_report(const ViewWorld& w, bool overhead);
 // "" or sentences about the season's weather and fly-pasts, each after a blank.
@@ -59,7 +67,9 @@ std::string with_article(std::string_view name);
 
 // The whole report for a band ("overhead", "up" or "down"); "" while no map is on show.
 std::string report(const ViewWorld& w, std::string_view band);
-std::string ceiling_report(const ViewWorld& w, const MapInfo& info);
+// The ceiling in `words` (the map's own words when none are given), with what hangs from it.
+std::string ceiling_report(const ViewWorld& w, const MapInfo& info,
+                           const std::optional<std::string>& words = std::nullopt);
 std::string wall_report(const ViewWorld& w, const MapInfo& info);
 std::string ground_report(const ViewWorld& w, const MapInfo& info);
 

@@ -137,6 +137,20 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
     else
         ceiling_words = "Wooden beams cross the ceiling overhead";
 
+    if (auto it = map.find("regions"); it != map.end() && it->is_array()) {
+        for (const Json& region : *it) {
+            if (!region.is_array() || region.size() < 3 || !region[2].is_object()) continue;
+            auto text = region[2].find("ceiling_text");
+            if (text == region[2].end() || !text->is_string()) continue;
+            const std::string words = py::strip(text->get<std::string>());
+            const Json& rect = region[1];
+            if (words.empty() || !rect.is_array() || rect.size() != 4) continue;
+            const auto n = [&rect](std::size_t i) { return rect[i].is_number() ? rect[i].get<int>() : 0; };
+            for (int x = std::max(n(0), x1); x <= std::min(n(1), x2); ++x)
+                for (int y = std::max(n(2), y1); y <= std::min(n(3), y2); ++y) own_ceilings.add({x, y}, words);
+        }
+    }
+
     if (auto it = map.find("wall_holes"); it != map.end() && !it->is_null()) {
         if (!it->is_array()) read.fail("wall_holes", *it, "a list of tiles");
         for (size_t i = 0; i < it->size(); ++i)

@@ -101,6 +101,9 @@ struct MapInfo {
     // ("" where the place is open to the sky), and the sentence a look up says of it.
     std::string ceiling;
     std::string ceiling_words;
+    // The tiles of each region whose options give a ceiling text of its own (a gatehouse under the
+    // castle's roof, a tent in a town), to that text; the first region listed wins a tile.
+    TileMap<std::string> own_ceilings;
     TileSet holes;
     TileMap<std::string> walls;                   // tile to wall key, the first wall listed wins a tile
     TileMap<std::string> barrier;                 // tile to "bars", "counter", "table" or "window"

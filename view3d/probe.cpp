@@ -88,6 +88,8 @@ double height_of(std::string_view kind) {
 
 // How far from where a companion stands the ray meets him.
 constexpr double COMPANION_R = 0.35;
+// How far from the middle of a person's tile the ray meets the figure drawn there.
+constexpr double PERSON_R = 0.35;
 
 bool outside(const MapInfo& info, const Tile& t) {
     return !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2);
@@ -215,8 +217,13 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
             if (std::hypot(x - c.pos[0], y - c.pos[1]) <= COMPANION_R && z <= height_of("person"))
                 return hit("companion", c.name, z);
         if (auto it = idx.tiles.find(tile); it != idx.tiles.end())
-            for (const TileEntry& e : it->second)
-                if (z <= e.height) return hit(e.kind, e.thing->name, z, gravindor::Thing(e.thing));
+            for (const TileEntry& e : it->second) {
+                if (z > e.height) continue;
+                // A person is drawn as a figure standing in the middle of the tile, not as the
+                // tile's whole column: a ray past the figure goes on to what stands behind.
+                if (e.kind == "person" && std::hypot(x - tile.x, y - tile.y) > PERSON_R) continue;
+                return hit(e.kind, e.thing->name, z, gravindor::Thing(e.thing));
+            }
         for (const FixtureBox& b : idx.fix)
             if (b.x0 <= x && x <= b.x1 && b.y0 <= y && y <= b.y1 && b.z0 <= z && z <= b.z1)
                 return hit("fixture", b.fix->name, z, gravindor::Thing(b.fix));

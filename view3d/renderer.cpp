@@ -722,7 +722,6 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         pitch = pitch * std::exp(-5.0 * dt);
     last_coords = coords;
 
-    view3d::watch_look(*this, now);
     auto hero_point = [this] {
         const double a = cam_h * kRenderDeg;
         return std::array<double, 2>{(*cam_pos)[0] - std::sin(a) * CAM_BACK, (*cam_pos)[1] + std::cos(a) * CAM_BACK};
@@ -769,6 +768,9 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         camera.set_pos({o[0], o[1], o[2]});
         camera.set_hpr(o[3], o[4], 0);
     }
+    // What a tilt says is judged by the picture the camera takes this frame, placed as it is now:
+    // the frame that leaves free look has the camera back at the hero's eyes only from here on.
+    view3d::watch_look(*this, now);
     double flick = 1.0 + 0.04 * std::sin(13 * now) + 0.03 * std::sin(7.3 * now);
     if (!outdoor) flick *= lantern_scale;
     lantern.colour = osg::Vec3(1.0f * flick, 0.82f * flick, 0.6f * flick);

@@ -57,6 +57,11 @@ struct ViewWorld {
     // Whether a point of the world lies inside the picture the view shows now; none, or true for
     // every point, where nothing is drawn.
     std::function<bool(const std::array<double, 3>& at)> in_picture;
+    // Rays from the camera through the picture, corners, edges and middle, each a step of one along
+    // the view, and how far along the view the picture begins (nearer is cut away); none, where
+    // nothing is drawn.
+    std::function<std::vector<std::array<double, 3>>()> picture_rays;
+    double picture_near = 0.0;
 
     double hour() const { return test_hour ? *test_hour : (game_hour ? game_hour() : 12.0); }
 };

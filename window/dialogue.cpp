@@ -119,6 +119,14 @@ void render_text(const std::string& text, const std::optional<std::string>& name
     SDL_Surface* win = screen::game_window();
     DialogueLayout d = layout_dialogue_box(text, name, portrait, area);
 
+    // The line before may have had a wider box, no portrait or a name tag of its own: whatever it
+    // left is cleared first, so nothing of it shows beside the portrait or through it. Over the 3D
+    // view that is the whole of its box; the flat window may have drawn the map over a box since,
+    // which stays where this box leaves it bare, so there only what this box covers is cleared.
+    const SDL_Color cleared = use_3d ? SDL_Color{0, 0, 0, 0} : dialogue_box_bg;
+    if (dialogue_box_rect && use_3d) raster::fill(win, cleared, &*dialogue_box_rect);
+    raster::fill(win, cleared, &d.update);
+
     SDL_Color fill = dialogue_box_bg;
     fill.a = use_3d ? box_alpha_3d : 255;
     raster::fill(win, fill, &d.box);

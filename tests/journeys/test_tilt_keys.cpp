@@ -121,5 +121,36 @@ TEST_F(TiltKeys, a_tilt_key_a_menu_or_the_map_view_takes_leaves_the_view_as_it_w
     EXPECT_NEAR(tapped_to - tapped_from, 20.0, 0.01) << "a tap on foot turns the view up by a step";
 }
 
+// Home levels the view while it is held, as the keys table says; a tap of it leaves a tilt nearly
+// as it was, and it never tilts the view past level.
+TEST_F(TiltKeys, home_held_levels_the_tilted_view_and_a_tap_leaves_the_tilt) {
+    if (!in_3d()) GTEST_SKIP() << "the flat window has no view to tilt";
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).press(SDLK_UNKNOWN);
+    double tilted = 0, tapped = 0, held = 0;
+    step("tilting up", quiet_for(1.0)).press(SDLK_PAGEUP);
+    step("tilted", [this, &tilted] {
+        if (!begun_since_last("You look up")) return false;
+        tilted = pitch();
+        return true;
+    }).press(SDLK_HOME);
+    step("Home tapped", [&tapped, ready = quiet_for(0.5)] {
+        if (!ready()) return false;
+        tapped = pitch();
+        return true;
+    }).hold(SDLK_HOME, 1.5);
+    step("Home held", [&held, ready = quiet_for(0.3)] {
+        if (!ready()) return false;
+        held = pitch();
+        return true;
+    }).after(0.3).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(60), 0);
+    EXPECT_NEAR(tilted, 20.0, 0.5) << "a tap of Page Up tilts the view a step";
+    EXPECT_GT(tapped, 15.0) << "a tap of Home all but keeps the tilt";
+    EXPECT_LE(tapped, tilted);
+    EXPECT_NEAR(held, 0.0, 0.5) << "Home held a moment levels the view";
+}
+
 }  // namespace
 }  // namespace journeys

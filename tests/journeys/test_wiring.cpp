@@ -107,6 +107,93 @@ TEST_F(Journey, the_status_pages_a_portrait_and_the_priest_lifting_a_cursed_trin
         << "her portrait is not beside her line: " << watch->matching << " of " << watch->sampled;
 }
 
+// Each time a line beginning with `watched` is said, counts the points of its dialogue region that
+// the new panel leaves bare (beside the box, where no portrait is painted) yet still hold something
+// other than the cleared screen: what a line before it left there.
+class BarePanelWatch : public screen_reader::Output {
+  public:
+    BarePanelWatch(std::vector<std::string>& lines, std::string watched, std::function<SDL_Surface*()> portrait)
+        : lines_(lines), watched_(std::move(watched)), portrait_(std::move(portrait)) {}
+    void output(std::string_view text, bool) override {
+        lines_.emplace_back(text);
+        SDL_Surface* win = screen::game_window();
+        if (text.rfind(watched_, 0) != 0 || !win) return;
+        SDL_Surface* picture = portrait_();
+        const window::DialogueLayout d =
+            window::layout_dialogue_box(std::string(text), std::nullopt, picture, std::nullopt);
+        const SDL_Color cleared = window::use_3d ? SDL_Color{0, 0, 0, 0} : window::dialogue_box_bg;
+        const int frame = 3;
+        int bare = 0, left = 0;
+        for (int y = d.region.y; y < d.region.y + d.region.h; y += 2)
+            for (int x = d.region.x; x < d.box.x; x += 2) {
+                const int px = x - d.region.x, py = y - d.region.y;
+                const bool in_square = px < d.portrait_size && py < d.portrait_size;
+                if (in_square && (px < frame || py < frame || px >= d.portrait_size - frame ||
+                                  py >= d.portrait_size - frame))
+                    continue;  // the portrait's frame
+                if (in_square && raster::get_pixel(picture, px, py).a != 0) continue;
+                ++bare;
+                const SDL_Color c = raster::get_pixel(win, x, y);
+                if (c.r != cleared.r || c.g != cleared.g || c.b != cleared.b) ++left;
+            }
+        panels.push_back({bare, left});
+    }
+    std::string name() const override { return "watching"; }
+
+    struct Panel {
+        int bare = 0;
+        int left_over = 0;
+    };
+    std::vector<Panel> panels;
+
+  private:
+    std::vector<std::string>& lines_;
+    std::string watched_;
+    std::function<SDL_Surface*()> portrait_;
+};
+
+// Over the 3D view, Odo buys the hero's sword: "Odo the merchant purchased a short sword." is said
+// in the wide box, and his greeting follows at once with his portrait beside a narrower one. Each
+// greeting's panel is drawn on a cleared panel, with nothing of the line before beside or through
+// the portrait.
+TEST_F(Journey, a_keepers_greeting_and_portrait_stand_on_a_cleared_panel) {
+    // The flat window shows the map round a box, which a new box leaves as it is.
+    if (!in_3d()) GTEST_SKIP() << "the flat window keeps the map beside the box";
+    auto* watch = new BarePanelWatch(lines, "How may I help you today", [] {
+        for (npc* n : npc_list)
+            if (n->id == "shop1") return portraits::get_npc_portrait(n->name, n->role, n->gender, n->is_child, 140);
+        return static_cast<SDL_Surface*>(nullptr);
+    });
+    window::use_screen_reader(std::unique_ptr<screen_reader::Output>(watch));
+
+    new_game("aria");
+    place("before Odo's counter", 2, 16, 17, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        bag.weapons = {"a short sword"};
+        return true;
+    });
+    keys->after(0.5).press(SDLK_RETURN);
+    press_after("selling", "Buy (1 of 3)", SDLK_DOWN);
+    press_after("offering the sword", "Sell (2 of 3)");
+    step("choosing the sword", [this] { return heard_since_last("A short sword 15 gold."); }).after(0.3).press(SDLK_RETURN);
+    press_after("taking Odo's price", "Is this acceptable?");
+    step_after("greeted again", "Odo the merchant purchased a short sword.")
+        .after(0.3)
+        .press(SDLK_ESCAPE);
+    step("leaving the shop", [this] { return heard_since_last("Come back and visit us"); })
+        .after(0.3)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    ASSERT_EQ(watch->panels.size(), 2u) << "Odo's greeting was not said twice";
+    for (std::size_t i = 0; i < watch->panels.size(); ++i) {
+        ASSERT_GT(watch->panels[i].bare, 0);
+        EXPECT_EQ(watch->panels[i].left_over, 0)
+            << "greeting " << i + 1 << ": of " << watch->panels[i].bare
+            << " bare points beside the box, these still show the line before";
+    }
+}
+
 obstacle* obstacle_with_id(const std::string& id) {
     for (obstacle* o : obstacles_list)
         if (o->id == id) return o;

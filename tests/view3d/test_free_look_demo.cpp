@@ -3,13 +3,17 @@
 // fuller line on Enter, and the transcript of a whole sweep around the throne room.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/speaking.h"
 #include "props/fixture_props.h"
+#include "props/fixtures.h"
 #include "props/props.h"
 #include "tests/support/headless.h"
 #include "tests/view3d/camera_fixture.h"
 #include "view3d/map_record.h"
+#include "view3d/probe.h"
+#include "world_sound/world_sound.h"
 #include "view3d/startup3d.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
@@ -126,6 +130,95 @@ TEST_F(FreeLookDemo, in_the_town_the_view_rests_before_it_speaks_and_a_menu_sile
     write_transcript("emberwick_free_look.txt");
     EXPECT_FALSE(r->free_on);
     EXPECT_EQ(heard.back().text, "Free look off.");
+}
+
+// Two paces before the queen, swept a little to the left at a time: she is named while the
+// crosshair stands on her figure and no longer once it stands on what is beside her. Pictures go
+// to build/pictures/free_look_beside_the_queen_*.png.
+TEST_F(FreeLookDemo, the_queen_is_named_only_while_the_crosshair_is_on_her_figure) {
+    gravindor::player.time = {9, 0};
+    enter(demo("Throne room"), 5, 8, "up");
+    keys->press(SDLK_v);
+    play(0.6);
+    ASSERT_TRUE(r->free_on);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().text, "Queen Elowen, 2 paces, straight ahead.");
+    picture("free_look_beside_the_queen_0");
+    struct Case {
+        double turned;  // degrees to the left of her, in all
+        bool on_her;
+    };
+    // Her figure is a little over half a pace across: at two paces it spans some 8 degrees either
+    // side of straight ahead, her tile's column twice that.
+    const std::vector<Case> cases = {{4, true}, {12, false}, {20, false}};
+    double at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turned);
+        keys->hold(SDLK_LEFT, (c.turned - at) / 65);
+        play((c.turned - at) / 65 + 0.7);
+        at = c.turned;
+        picture("free_look_beside_the_queen_" + std::to_string(static_cast<int>(c.turned)));
+        const std::string label = view3d::free_look_describe(*r);
+        EXPECT_EQ(label.rfind("Queen Elowen", 0) == 0, c.on_her) << label;
+        EXPECT_EQ(heard.back().text.rfind("Queen Elowen", 0) == 0, c.on_her) << heard.back().text;
+    }
+}
+
+// Page Up in free look tilts the hero's own view too. Swept round to the left by as much as each
+// case says and left with V, the tilt's line that follows "Free look off." names only hangings the
+// picture then on show holds: the one from the hero's eyes again. Pictures:
+// build/pictures/free_look_left_*.png.
+TEST_F(FreeLookDemo, the_tilt_told_after_free_look_is_of_the_view_it_leaves_on_show) {
+    gravindor::player.time = {9, 0};
+    gravindor::grid_map& room = demo("Throne room");
+    const auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (double sweep : {40.0, 180.0}) {
+        SCOPED_TRACE(sweep);
+        enter(room, 5, 7, "up");
+        keys->press(SDLK_v);
+        play(0.6);
+        keys->hold(SDLK_PAGEUP, 0.4);
+        play(0.9);
+        keys->hold(SDLK_LEFT, sweep / 65);
+        play(sweep / 65 + 0.6);
+        const std::size_t before = heard.size();
+        keys->press(SDLK_v);
+        play(1.5);
+        picture("free_look_left_" + std::to_string(static_cast<int>(sweep)));
+        std::vector<std::string> after;
+        for (std::size_t i = before; i < heard.size(); ++i) after.push_back(heard[i].text);
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after[0], "Free look off.");
+        const std::string& line = after[1];
+        ASSERT_EQ(line.rfind("You look up", 0), 0u) << line;
+        const view3d::ViewWorld& w = view3d::view_world(*r);
+        ASSERT_TRUE(w.in_picture);
+        const auto named = [&](const std::string& name) {
+            std::string bare = lower(name);
+            for (const char* article : {"the ", "a ", "an "})
+                if (bare.rfind(article, 0) == 0) bare = bare.substr(std::string(article).size());
+            return !bare.empty() && lower(line).find(bare) != std::string::npos;
+        };
+        // A name said once may stand for several things of that name: one in the picture will do.
+        std::map<std::string, bool> shown;
+        for (const auto& h : gravindor::hangings_of(&room)) {
+            if (!named(h->name)) continue;
+            const double fx = (h->front[0] - h->coords[0]) * 0.5, fy = (h->front[1] - h->coords[1]) * 0.5;
+            shown[h->name] = shown[h->name] || w.in_picture({h->coords[0] + fx, h->coords[1] + fy, probe::hang_height(*h)});
+        }
+        for (const auto& f : gravindor::fixtures_of(&room)) {
+            if (!fixtures::is_ceiling(f->dict) || !named(f->name)) continue;
+            const gravindor::Tile c = f->coords();
+            shown[f->name] = shown[f->name] || w.in_picture({double(c[0]), double(c[1]), 3.1});
+        }
+        for (const auto& [name, in_it] : shown) EXPECT_TRUE(in_it) << name << " is named but not in the picture: " << line;
+        // Level again, out of the band, before the next sweep.
+        keys->hold(SDLK_HOME, 2.0);
+        play(2.5);
+    }
 }
 
 TEST_F(FreeLookDemo, a_whole_sweep_around_the_throne_room) {

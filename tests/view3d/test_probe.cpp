@@ -210,8 +210,9 @@ TEST_F(Probe, a_hanging_is_picked_by_the_height_the_ray_meets_its_wall) {
 
 TEST_F(Probe, samples_belong_to_the_nearest_tile_an_exact_half_to_the_even_one) {
     stand(meadow(), 0, 10, "right");
-    person("Three", 3, 10);
-    person("Four", 4, 10);
+    // Doorways fill their tiles' columns, so where a sample falls is where it is met.
+    door("Three", 3, 10);
+    door("Four", 4, 10);
     // From x 2 the samples along the row lie at 2.3, 2.5, 2.7: x 2.5 is still tile 2.
     std::optional<Hit> hit = cast(-90, 0, std::array<double, 3>{2, 10, 1.9});
     ASSERT_TRUE(hit);

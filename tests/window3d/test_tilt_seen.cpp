@@ -45,18 +45,13 @@ bool names(const std::string& line, const std::string& name) {
     return !bare.empty() && lower(line).find(bare) != std::string::npos;
 }
 
-// Whether the picture's upper half, somewhere across it, meets the ceiling over the room the hero
-// is in (the map's, under a roof the building's) past what the near plane cuts away.
-bool ceiling_in_the_picture(view3d::Renderer3D& r) {
+// Whether the picture's upper half meets the ceiling at height `ceiling` over a tile it covers.
+bool ceiling_at_in_the_picture(view3d::Renderer3D& r, double ceiling) {
     const view3d::MapInfo& info = *r.cur->info;
-    const view3d::Tile here{player.coords[0], player.coords[1]};
-    const double* room = info.rooms.find(here);
-    if (!info.indoor && !room) return false;
-    const double ceiling = info.indoor ? info.ceiling_h : *room;
     const auto under = [&](const view3d::Tile& t) {
-        return info.indoor ? info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2 &&
-                                 !info.solid.contains(t)
-                           : info.rooms.contains(t);
+        if (info.indoor)
+            return info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2 && !info.solid.contains(t);
+        return info.rooms.contains(t);
     };
     const osg::Vec3d hpr = r.camera.hpr();
     double fovy = 0, aspect = 1, near_d = 0, far_d = 0;
@@ -75,6 +70,21 @@ bool ceiling_in_the_picture(view3d::Renderer3D& r) {
         const osg::Vec3d P = eye + dir * t;
         if (under({static_cast<int>(std::lround(P.x())), static_cast<int>(std::lround(P.y()))})) return true;
     }
+    return false;
+}
+
+// Whether the picture's upper half, somewhere across it, meets the ceiling over the room the hero
+// is in (the map's, under a roof the building's) past what the near plane cuts away; where the hero
+// stands under no roof, any building's ceiling the camera may stand under (in a doorway, the inn's).
+bool ceiling_in_the_picture(view3d::Renderer3D& r) {
+    const view3d::MapInfo& info = *r.cur->info;
+    const double* room = info.rooms.find({player.coords[0], player.coords[1]});
+    if (info.indoor) return ceiling_at_in_the_picture(r, info.ceiling_h);
+    if (room) return ceiling_at_in_the_picture(r, *room);
+    std::set<double> heights;
+    for (const auto& [tile, h] : info.rooms) heights.insert(h);
+    for (double ceiling : heights)
+        if (ceiling_at_in_the_picture(r, ceiling)) return true;
     return false;
 }
 
@@ -133,10 +143,14 @@ std::string named_but_not_seen(const std::string& line) {
     }
     for (const auto& [name, shown] : overhead)
         if (!shown) out += " " + name;
-    std::string ceiling = w.info->ceiling_words;
-    while (!ceiling.empty() && ceiling.back() == '.') ceiling.pop_back();
-    if (!ceiling.empty() && line.find(ceiling) != std::string::npos && !ceiling_in_the_picture(r))
-        out += " the ceiling";
+    std::set<std::string> ceilings{w.info->ceiling_words};
+    for (const auto& [tile, words] : w.info->own_ceilings) ceilings.insert(words);
+    bool ceiling_named = false;
+    for (std::string ceiling : ceilings) {
+        while (!ceiling.empty() && ceiling.back() == '.') ceiling.pop_back();
+        ceiling_named = ceiling_named || (!ceiling.empty() && line.find(ceiling) != std::string::npos);
+    }
+    if (ceiling_named && !ceiling_in_the_picture(r)) out += " the ceiling";
     const auto* fx = dynamic_cast<const holiday_fx::FX*>(r.fx.get());
     if (line.find("Snowflakes") != std::string::npos && (!fx || fx->snow.is_empty() || fx->snow.is_hidden()))
         out += " the snow";
@@ -338,6 +352,36 @@ TEST_F(TiltSeen, looking_up_with_a_shop_at_his_back_the_picture_is_taken_from_th
 
     ASSERT_TRUE(eye) << "the look up was never said";
     EXPECT_FALSE(under_a_roof) << "the camera stands in a building, at " << eye->x() << ", " << eye->y();
+}
+
+// Looking up where the picture is taken from under another roof than the hero's tile has, or none:
+// in the Singing Kettle's doorway the camera stands in the inn behind him, in the tent with its back
+// wall behind him it stands outside the tent, and in the castle's gatehouse the roof is the
+// gatehouse's own. The look up names the roof the picture shows, in its own words, and no sky.
+TEST_F(TiltSeen, looking_up_names_the_roof_the_picture_shows_in_that_places_own_words) {
+    to_the_throne_room();
+    struct Case {
+        Spot spot;
+        const char* words;  // the ceiling the look up names
+    };
+    static const std::vector<Case> cases = {
+        {{"kettle_doorway", 2, 11, 18, "right"}, "Wooden beams cross the ceiling overhead"},
+        {{"tent", 2, 28, 24, "down"}, "The tent's flat brown roof hangs low overhead"},
+        {{"gatehouse", 1, 10, 2, "up"}, "the coffered ceiling of the gatehouse"},
+    };
+    for (const Case& c : cases) tilt_at([&c] { return &c.spot; }, true);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(120), 0);
+
+    ASSERT_EQ(tilts.size(), 2 * cases.size()) << "a spot was never reached";
+    for (const auto& [spot, t] : tilts) {
+        save(spot.name() + "_" + t.band, t.picture);
+        if (t.band != "up") continue;
+        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.spot.name() == spot.name(); });
+        EXPECT_TRUE(t.holds()) << spot.name() << ":" << t.why() << "\n  said: " << t.line;
+        EXPECT_NE(t.line.find(c->words), std::string::npos) << spot.name() << " said: " << t.line;
+        EXPECT_EQ(t.line.find("sky"), std::string::npos) << spot.name() << " said: " << t.line;
+    }
 }
 
 // Every floor tile of every building on a map open to the sky and of every map under a roof (the

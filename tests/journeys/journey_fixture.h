@@ -96,9 +96,8 @@ inline void set_down(int map, int x, int y, const std::string& facing) {
     return_to_main();
 }
 
-// Nothing but the walk: no fights, the places' scenes taken as seen and everyone standing still,
-// so only the places and who stands in them are in the way.
-inline void nothing_but_the_walk() {
+// No fights, and the places' scenes taken as seen.
+inline void no_fights_and_scenes_seen() {
     for (const Record& scene : tables::scenes_list)
         if (scene && scene->contains("trigger")) player.seen_scenes.push_back(scene->value("id", ""));
     for (std::size_t m = 0; m < world_list.size(); ++m) {
@@ -108,6 +107,12 @@ inline void nothing_but_the_walk() {
             for (Json& zone : info["zone_dicts"])
                 zone["monsters"] = zone["night_monsters"] = Json::array();
     }
+}
+
+// Nothing but the walk: no fights, the places' scenes taken as seen and everyone standing still,
+// so only the places and who stands in them are in the way.
+inline void nothing_but_the_walk() {
+    no_fights_and_scenes_seen();
     grid_map* const was = player.location;
     for (std::size_t m = 0; m < world_list.size(); ++m) {
         player.location = &world_list[m];

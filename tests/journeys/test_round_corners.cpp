@@ -120,16 +120,7 @@ TEST_F(RoundCorners, following_c_past_every_corner_of_the_demo_world_never_meets
     events::add_read_wrapper([this, d, press](const events::Read& read, const events::Reader& previous) {
         const double now = game_clock::now();
         if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
-            // Nothing but the walk: no fights, and the places' scenes taken as seen.
-            for (const Record& scene : tables::scenes_list)
-                if (scene && scene->contains("trigger")) player.seen_scenes.push_back(scene->value("id", ""));
-            for (std::size_t m = 0; m < world_list.size(); ++m) {
-                Json& info = *world_list[m].info;
-                info["monsters"] = info["night_monsters"] = Json::array();
-                if (info.contains("zone_dicts"))
-                    for (Json& zone : info["zone_dicts"])
-                        zone["monsters"] = zone["night_monsters"] = Json::array();
-            }
+            no_fights_and_scenes_seen();
             d->cases = corner_places();
             d->phase = d->cases.empty() ? Phase::done : Phase::set_down;
             d->wait_until = now + 0.5;

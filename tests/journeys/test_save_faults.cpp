@@ -140,6 +140,14 @@ class SaveFaults : public Journey {
         for (std::size_t i = 0; i < position; ++i) keys->after(0.2).press(SDLK_DOWN);
         keys->after(0.3).press(SDLK_RETURN);
     }
+    // The greeting, "Continue" on the only save, then Alt+F4 once it is restored and played.
+    void continue_the_only_save_then_close() {
+        step("the greeting").at(22).press(SDLK_SPACE);
+        step_after("continuing", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+        step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
+            .after(1.0)
+            .chord(SDLK_LALT, SDLK_F4);
+    }
     // In play (once `line` was heard, when one is given): Pause, "Start or Load a saved quest", "Load a saved game",
     // then the restore menu's entry `position`.
     void load_from_pause(const std::string& name, std::size_t position, const std::string& line) {
@@ -585,11 +593,7 @@ TEST_F(SaveFaults, a_restored_save_is_held_to_what_a_game_reaches_and_each_chang
     d.set("narrator_speed", 10.0);
     d.set("location", "Nowhere at all");
     pickle::write_file(saves / "Tess.mbs", save);
-    step("the greeting").at(22).press(SDLK_SPACE);
-    step_after("continuing", "Please choose an option.").after(0.3).press(SDLK_RETURN);
-    step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
-        .after(1.0)
-        .chord(SDLK_LALT, SDLK_F4);
+    continue_the_only_save_then_close();
 
     EXPECT_EQ(play(60), 0);
     EXPECT_TRUE(heard_in("continuing", "Restoring Tess's adventure. Location: Throne room."));
@@ -628,11 +632,7 @@ TEST_F(SaveFaults, a_save_flooded_with_wrong_entries_makes_the_errors_log_only_a
     d.set("visited_coords", tiles);
     d.set("restore_items", records);
     pickle::write_file(saves / "Flood.mbs", save);
-    step("the greeting").at(22).press(SDLK_SPACE);
-    step_after("continuing", "Please choose an option.").after(0.3).press(SDLK_RETURN);
-    step("playing", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
-        .after(1.0)
-        .chord(SDLK_LALT, SDLK_F4);
+    continue_the_only_save_then_close();
 
     EXPECT_EQ(play(120), 0);
     EXPECT_TRUE(heard_in("continuing", "Restoring Flood's adventure."));

@@ -348,9 +348,14 @@ bool can_see(const Thing& x) {
         target = x.hang->front;
     }
     if (x.hang) return can_see_tile(target);
+    if (dynamic_cast<const exit*>(x.object)) return can_see_way(target);
     // Whoever stands in a wall's line (a guard in a gap, a person in a doorway) is seen as a way is:
     // the look at it grazes the wall beside it, but the open ground a step from it is in sight.
-    return can_see_way(target);
+    // Anything else is seen only where its own tile is.
+    const grid_map& loc = *player.location;
+    const auto walled = [&](int dx, int dy) { return blocks_sight(loc, {target[0] + dx, target[1] + dy}); };
+    if ((walled(1, 0) && walled(-1, 0)) || (walled(0, 1) && walled(0, -1))) return can_see_way(target);
+    return can_see_tile(target);
 }
 
 bool can_see_way(Tile at) {

@@ -93,36 +93,55 @@ EditResult edit_exit(const Json& d, item* replace) {
 }
 
 void edit_hours(Json& d) {
-    const std::optional<std::size_t> how =
-        menu({"Always open", "Closed at night, open 6 AM to 6 PM", "Choose the hours"}, "Opening hours.");
-    if (!how) return;
+    // How it opens, then (for hours of its own) the opening and closing hour, then what is said
+    // while it is closed: Escape at one goes back to the one before, which opens on its answer.
+    std::vector<Json> hours;
+    NumberOptions options{.other = std::nullopt};
+    for (int h = 0; h < 24; ++h) {
+        hours.emplace_back(h);
+        options.words.emplace_back(h, hour_label(h));
+    }
+    const auto hour_now = [&](std::size_t at) -> Json {
+        const Json t = d.value(at == 0 ? "open_time" : "close_time", Json());
+        return t.is_array() && !t.empty() ? t.at(0) : Json();
+    };
+    const Json was_said = d.value("close_msg", Json(""));
+    std::optional<std::size_t> how;
+    std::optional<Json> from, to;
+    Typed said;
+    const auto hour_step = [&](const char* prompt, std::optional<Json>* answer, std::size_t which) -> DialogStep {
+        return [&how, &options, &hours, hour_now, prompt, answer, which](bool again) {
+            if (how != 2u) return Step::skipped;
+            NumberOptions these = options;
+            these.current = again && *answer ? **answer : hour_now(which);
+            return step_from(pick_number(prompt, hours, these), *answer);
+        };
+    };
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(menu({"Always open", "Closed at night, open 6 AM to 6 PM", "Choose the hours"},
+                                  "Opening hours.", how.value_or(0)),
+                             how);
+        },
+        hour_step("What hour does it open?", &from, 0),
+        hour_step("What hour does it close?", &to, 1),
+        [&](bool) {
+            if (how == 0u) return Step::skipped;
+            return step_from(ask_text("What is said while it is closed?",
+                                      was_said.is_string() ? std::optional(was_said.get<std::string>()) : std::nullopt),
+                             said);
+        },
+    });
+    if (!answered) return;
     if (*how == 0) {
         d["open_time"] = nullptr;
         d["close_time"] = nullptr;
         d["close_msg"] = "";
         return;
     }
-    Json open = 6, close = 18;
-    if (*how == 2) {
-        std::vector<Json> hours;
-        NumberOptions options{.other = std::nullopt};
-        for (int h = 0; h < 24; ++h) {
-            hours.emplace_back(h);
-            options.words.emplace_back(h, hour_label(h));
-        }
-        const std::optional<Json> from = pick_number("What hour does it open?", hours, options);
-        if (!from) return;
-        const std::optional<Json> to = pick_number("What hour does it close?", hours, options);
-        if (!to) return;
-        open = *from;
-        close = *to;
-    }
-    d["open_time"] = {open, 0};
-    d["close_time"] = {close, 0};
-    const Json now = d.value("close_msg", Json(""));
-    if (const Typed said = ask_text("What is said while it is closed?",
-                                    now.is_string() ? std::optional(now.get<std::string>()) : std::nullopt))
-        d["close_msg"] = *said;
+    d["open_time"] = {*how == 2 ? *from : Json(6), 0};
+    d["close_time"] = {*how == 2 ? *to : Json(18), 0};
+    d["close_msg"] = *said;
 }
 
 void type_exit_destination(Json& d) {

@@ -2,6 +2,7 @@
 // instrument.
 
 #include <algorithm>
+#include <functional>
 
 #include "builder/builder.h"
 #include "builder/catalogs.h"
@@ -155,6 +156,21 @@ const char* const kHoldPrompt =
     "a piano or drums are played at a piano or drum kit fixture they stand next to, and voice is a singer with no "
     "instrument.";
 
+// A kind from its menu, then its colour when `coloured` says the kind has one: Escape at the colour
+// goes back to the kinds, which open on the kind chosen. False when the kinds were left.
+bool kind_then_colour(const std::vector<std::string>& kinds, const std::string& kind_prompt,
+                      std::optional<std::size_t>& kind, const std::vector<std::string>& colours,
+                      const std::string& colour_prompt, std::optional<std::size_t>& colour,
+                      const std::function<bool(std::size_t)>& coloured) {
+    return dialog({
+        [&](bool) { return step_from(menu(kinds, kind_prompt, kind.value_or(0)), kind); },
+        [&](bool) {
+            if (!coloured(*kind)) return Step::skipped;
+            return step_from(menu(colours, colour_prompt), colour);
+        },
+    });
+}
+
 // One change of the look, by the page line chosen.
 void change_look(LookLine line, Json& changes, const Json& look) {
     if (line == LookLine::preset) {
@@ -184,44 +200,46 @@ void change_look(LookLine line, Json& changes, const Json& look) {
         if (const std::optional<std::size_t> chosen = menu(avatar::SKIN_NAMES, "Skin."))
             changes["skin"] = listed(avatar::SKINS.at(*chosen));
     } else if (line == LookLine::hair) {
-        const std::optional<std::size_t> style = menu(avatar::HAIR_STYLES, "Hair style.");
-        if (!style) return;
+        std::optional<std::size_t> style, colour;
+        if (!kind_then_colour(avatar::HAIR_STYLES, "Hair style.", style, avatar::HAIR_WORDS, "Hair colour.", colour,
+                              [](std::size_t s) { return avatar::HAIR_STYLES[s] != "bald"; }))
+            return;
         Json hair = look.value("hair", Json::object());
         hair["style"] = avatar::HAIR_STYLES[*style];
-        if (avatar::HAIR_STYLES[*style] != "bald")
-            if (const std::optional<std::size_t> colour = menu(avatar::HAIR_WORDS, "Hair colour."))
-                hair["colour"] = listed(avatar::HAIR_COLOURS.at(*colour).second);
+        if (colour) hair["colour"] = listed(avatar::HAIR_COLOURS.at(*colour).second);
         changes["hair"] = std::move(hair);
     } else if (line == LookLine::beard) {
-        const std::optional<std::size_t> style = menu(with_first("No beard", avatar::BEARD_STYLES), "Beard.");
-        if (!style) return;
+        std::optional<std::size_t> style, colour;
+        if (!kind_then_colour(with_first("No beard", avatar::BEARD_STYLES), "Beard.", style, avatar::HAIR_WORDS,
+                              "Beard colour.", colour, [](std::size_t s) { return s != 0; }))
+            return;
         if (*style == 0) {
             changes["beard"] = nullptr;
             return;
         }
         Json beard = {{"style", avatar::BEARD_STYLES[*style - 1]}};
-        if (const std::optional<std::size_t> colour = menu(avatar::HAIR_WORDS, "Beard colour."))
-            beard["colour"] = listed(avatar::HAIR_COLOURS.at(*colour).second);
+        beard["colour"] = listed(avatar::HAIR_COLOURS.at(*colour).second);
         changes["beard"] = std::move(beard);
     } else if (line == LookLine::outfit) {
-        const std::optional<std::size_t> kind = menu(avatar::OUTFIT_KINDS, "What are they wearing?");
-        if (!kind) return;
+        std::optional<std::size_t> kind, colour;
+        if (!kind_then_colour(avatar::OUTFIT_KINDS, "What are they wearing?", kind, avatar::COLOUR_WORDS,
+                              "Outfit colour.", colour, [](std::size_t) { return true; }))
+            return;
         Json top = look.value("top", Json::object());
         top["kind"] = avatar::OUTFIT_KINDS[*kind];
-        if (const std::optional<std::size_t> colour = menu(avatar::COLOUR_WORDS, "Outfit colour.")) {
-            top["colour"] = listed(avatar::CLOTH_COLOURS.at(*colour).second);
-            top["under"] = top["colour"];
-        }
+        top["colour"] = listed(avatar::CLOTH_COLOURS.at(*colour).second);
+        top["under"] = top["colour"];
         changes["top"] = std::move(top);
     } else if (line == LookLine::hat) {
-        const std::optional<std::size_t> kind = menu(with_first("No hat", avatar::HAT_KINDS), "Hat.");
-        if (!kind) return;
+        std::optional<std::size_t> kind, colour;
+        if (!kind_then_colour(with_first("No hat", avatar::HAT_KINDS), "Hat.", kind, avatar::COLOUR_WORDS,
+                              "Hat colour.", colour, [](std::size_t k) { return k != 0; }))
+            return;
         if (*kind == 0) {
             changes["hat"] = nullptr;
             return;
         }
-        const std::optional<std::size_t> colour = menu(avatar::COLOUR_WORDS, "Hat colour.");
-        const std::string cloth = colour ? avatar::COLOUR_WORDS.at(*colour) : "brown";
+        const std::string cloth = avatar::COLOUR_WORDS.at(*colour);
         Json hat = {{"kind", avatar::HAT_KINDS[*kind - 1]}};
         for (const auto& [name, c] : avatar::CLOTH_COLOURS)
             if (name == cloth) hat["colour"] = listed(c);

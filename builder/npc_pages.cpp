@@ -424,23 +424,42 @@ std::string wander_text(const Json& d) {
 }
 
 void edit_wander(Json& d) {
-    const std::optional<std::size_t> how =
-        menu({"Stays where they are, like a guard", "Wanders around their home tile"},
-             "Should this NPC move around? Their home is the position set above.");
-    if (!how) return;
+    // Whether they move, how far and how often: Escape at one goes back to the one before, which
+    // opens on its answer.
+    const Json w = d.value("wander", Json());
+    const Json current = w.is_object() ? w.value("distance", Json()) : Json();
+    const std::string pace_now = w.is_object() ? text_field(w, "pace") : "";
+    std::vector<std::string> labels;
+    std::size_t pace_at = 0;
+    for (std::size_t i = 0; i < WANDER_PACES.size(); ++i) {
+        labels.emplace_back(WANDER_PACES[i].label);
+        if (WANDER_PACES[i].word == pace_now) pace_at = i;
+    }
+    std::optional<std::size_t> how, pace;
+    std::optional<Json> distance;
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(menu({"Stays where they are, like a guard", "Wanders around their home tile"},
+                                  "Should this NPC move around? Their home is the position set above.",
+                                  how.value_or(0)),
+                             how);
+        },
+        [&](bool again) {
+            if (how == 0u) return Step::skipped;
+            return step_from(pick_number("How many tiles from home may they wander?", {1, 2, 3, 4, 5, 8},
+                                         {.current = again && distance ? *distance : current}),
+                             distance);
+        },
+        [&](bool) {
+            if (how == 0u) return Step::skipped;
+            return step_from(menu(labels, "How often do they move?", pace.value_or(pace_at)), pace);
+        },
+    });
+    if (!answered) return;
     if (*how == 0) {
         d.erase("wander");
         return;
     }
-    const Json w = d.value("wander", Json());
-    const Json current = w.is_object() ? w.value("distance", Json()) : Json();
-    const std::optional<Json> distance =
-        pick_number("How many tiles from home may they wander?", {1, 2, 3, 4, 5, 8}, {.current = current});
-    if (!distance) return;
-    std::vector<std::string> labels;
-    for (const WanderPace& p : WANDER_PACES) labels.emplace_back(p.label);
-    const std::optional<std::size_t> pace = menu(labels, "How often do they move?");
-    if (!pace) return;
     d["wander"] = {{"distance", *distance}, {"pace", WANDER_PACES[*pace].word}};
     const Json& c = d.at("coords");
     say("They will wander up to " + number_text(*distance) +

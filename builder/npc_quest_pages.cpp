@@ -310,17 +310,22 @@ std::string quest_text(const Json& d) {
 }
 
 Json pick_quest_monster(const Json& current) {
+    // The family, then the monster of it: Escape at the monster goes back to the families, which
+    // open on the one chosen.
     std::vector<std::string> families;
     for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));
-    const std::optional<std::size_t> family = menu(families, "Which kind of monster?");
-    if (!family) return current;
-    const tables::Table& monsters = tables::beastuary[*family].monsters;
-    std::vector<std::string> names;
-    for (const Record& m : monsters)
-        names.push_back(text_field(*m, "name") + ", " + number_text(m->value("hp", Json(0))) + " hit points");
-    const std::optional<std::size_t> which = menu(names, "Which one must be defeated?");
-    if (!which) return current;
-    return monsters[*which]->value("name", Json(""));
+    std::optional<std::size_t> family, which;
+    const bool answered = dialog({
+        [&](bool) { return step_from(menu(families, "Which kind of monster?", family.value_or(0)), family); },
+        [&](bool) {
+            std::vector<std::string> names;
+            for (const Record& m : tables::beastuary[*family].monsters)
+                names.push_back(text_field(*m, "name") + ", " + number_text(m->value("hp", Json(0))) + " hit points");
+            return step_from(menu(names, "Which one must be defeated?"), which);
+        },
+    });
+    if (!answered) return current;
+    return tables::beastuary[*family].monsters[*which]->value("name", Json(""));
 }
 
 // ---- The fetch item
@@ -417,13 +422,21 @@ void edit_quest_reward(Json& q) {
                                                            {.current = r.value("xp", Json())}))
                 r["xp"] = *xp;
         } else {
-            const std::optional<std::size_t> how = menu({"Choose an item", "No item"}, "Item reward.");
-            if (how == 1u) {
+            // An item or none, then the item and its count: Escape at the item's kind goes back to
+            // the choice, which opens on it.
+            std::optional<std::size_t> how;
+            std::optional<std::pair<Json, Json>> picked;
+            if (!dialog({
+                    [&](bool) {
+                        return step_from(menu({"Choose an item", "No item"}, "Item reward.", how.value_or(0)), how);
+                    },
+                    [&](bool) { return *how == 1 ? Step::skipped : step_from(pick_item_and_count(), picked); },
+                }))
+                continue;
+            if (*how == 1) {
                 r.erase("item");
                 r.erase("amount");
-            } else if (how == 0u) {
-                const std::optional<std::pair<Json, Json>> picked = pick_item_and_count();
-                if (!picked) continue;
+            } else {
                 r["item"] = picked->first.value("name", Json(""));
                 r["amount"] = picked->second;
             }

@@ -87,17 +87,38 @@ bool pick_border(Json& info, const std::string& name) {
     for (const std::string& p : border_choices()) entries.push_back(p);
     for (const Custom& c : customs) entries.push_back(c.text + ", custom");
     entries.emplace_back("A new custom border");
-    const std::optional<std::size_t> chosen =
-        menu(entries, "Border of " + name + ". Currently " + border_text(info) + ".");
-    if (!chosen) return false;
+    // A border, or a new one's words and then its sound: Escape at one goes back to the one before,
+    // which keeps its answer.
     const std::size_t presets = border_choices().size();
+    const auto a_new_one = [&](std::size_t chosen) { return chosen > presets + customs.size(); };
+    std::vector<std::string> sounds;
+    for (const BorderSound& b : BORDER_SOUNDS) sounds.emplace_back(b.label);
+    std::optional<std::size_t> chosen, sound;
+    Typed typed;
+    const std::string words = "Type what should be said at the edge of the map, like a high stone wall.";
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(menu(entries, "Border of " + name + ". Currently " + border_text(info) + ".",
+                                  chosen.value_or(0)),
+                             chosen);
+        },
+        [&](bool again) {
+            if (!a_new_one(*chosen)) return Step::skipped;
+            return step_from(again && typed ? ask_text_again(words, *typed) : ask_text(words), typed);
+        },
+        [&](bool) {
+            if (!a_new_one(*chosen)) return Step::skipped;
+            return step_from(menu(sounds, "What should it sound like?", sound.value_or(0)), sound);
+        },
+    });
+    if (!answered) return false;
     if (*chosen == 0) {
         info["border"] = nullptr;
         info.erase("border_sound");
     } else if (*chosen <= presets) {
         info["border"] = border_choices()[*chosen - 1];
         info.erase("border_sound");
-    } else if (*chosen <= presets + customs.size()) {
+    } else if (!a_new_one(*chosen)) {
         const Custom& c = customs[*chosen - 1 - presets];
         info["border"] = c.text;
         if (c.sound.is_string() && !c.sound.get_ref<const std::string&>().empty())
@@ -105,13 +126,6 @@ bool pick_border(Json& info, const std::string& name) {
         else
             info.erase("border_sound");
     } else {
-        const Typed typed =
-            ask_text("Type what should be said at the edge of the map, like a high stone wall.");
-        if (!typed) return false;
-        std::vector<std::string> sounds;
-        for (const BorderSound& b : BORDER_SOUNDS) sounds.emplace_back(b.label);
-        const std::optional<std::size_t> sound = menu(sounds, "What should it sound like?");
-        if (!sound) return false;
         info["border"] = *typed;
         info["border_sound"] = std::string(BORDER_SOUNDS[*sound].key);
     }

@@ -153,25 +153,32 @@ void set_time_of_day() {
     std::vector<std::string> entries;
     for (const TimeOfDay& t : TIMES) entries.emplace_back(t.label);
     entries.emplace_back("A specific hour");
-    const std::optional<std::size_t> chosen =
-        menu(entries, "It is " + hour_label(h) + " now (" + day_word(h) + "). Set the time to?");
-    if (!chosen) return;
-    int hour = 0;
-    if (*chosen < TIMES.size()) {
-        hour = TIMES[*chosen].hour;
-    } else {
-        std::vector<Json> hours;
-        NumberOptions options;
-        options.current = h;
-        options.other = std::nullopt;
-        for (int i = 0; i < 24; ++i) {
-            hours.emplace_back(i);
-            options.words.emplace_back(Json(i), hour_label(i));
-        }
-        const std::optional<Json> picked = pick_number("Which hour?", hours, options);
-        if (!picked) return;
-        hour = picked->get<int>();
+    // A time of day, or an hour of its own: Escape at the hour goes back to the times, which open
+    // on "A specific hour".
+    std::vector<Json> hours;
+    NumberOptions options;
+    options.current = h;
+    options.other = std::nullopt;
+    for (int i = 0; i < 24; ++i) {
+        hours.emplace_back(i);
+        options.words.emplace_back(Json(i), hour_label(i));
     }
+    std::optional<std::size_t> chosen;
+    std::optional<Json> picked;
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(
+                menu(entries, "It is " + hour_label(h) + " now (" + day_word(h) + "). Set the time to?",
+                     chosen.value_or(0)),
+                chosen);
+        },
+        [&](bool) {
+            if (*chosen < TIMES.size()) return Step::skipped;
+            return step_from(pick_number("Which hour?", hours, options), picked);
+        },
+    });
+    if (!answered) return;
+    const int hour = *chosen < TIMES.size() ? TIMES[*chosen].hour : picked->get<int>();
     who.time = {hour, 0};
     say("It is now " + hour_label(hour) + ", " + day_word(hour) + ".");
 }

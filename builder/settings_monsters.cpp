@@ -141,23 +141,25 @@ void chance_page(const Place& place, bool night) {
         entries.emplace_back(night ? "Night follows daytime, remove the night chance" : "Use the map's chance instead");
     const std::string prompt = "How often should a fight start, each step" + std::string(day_or_night(night)) +
                                "? In " + place.label() + ", " + chance_text(place, night) + ".";
-    const std::optional<std::size_t> chosen = menu(entries, prompt);
-    if (!chosen) return;
+    // A preset, or a percent typed: Escape at the percent goes back to the presets, which open on
+    // "Another percent".
+    std::optional<std::size_t> chosen;
+    std::optional<std::int64_t> typed;
+    const bool answered = dialog({
+        [&](bool) { return step_from(menu(entries, prompt, chosen.value_or(0)), chosen); },
+        [&](bool) {
+            if (*chosen != CHANCE_PRESETS.size()) return Step::skipped;
+            return step_from(ask_whole_number("How many percent of steps should start a fight?", 0, 100), typed);
+        },
+    });
+    if (!answered) return;
     if (removing && *chosen == entries.size() - 1) {
         place.clear(key);
         say(night ? "Night in " + place.label() + " now follows daytime."
                   : place.label() + " now uses the map's encounter chance.");
         return;
     }
-    std::int64_t p = 0;
-    if (*chosen < CHANCE_PRESETS.size()) {
-        p = CHANCE_PRESETS[*chosen].percent;
-    } else {
-        const std::optional<std::int64_t> typed =
-            ask_whole_number("How many percent of steps should start a fight?", 0, 100);
-        if (!typed) return;
-        p = *typed;
-    }
+    const std::int64_t p = *chosen < CHANCE_PRESETS.size() ? CHANCE_PRESETS[*chosen].percent : *typed;
     place.set(key, 100 - p);
     say((p == 0 ? std::string("No random fights") : std::to_string(p) + " percent chance of a fight per step") +
         std::string(day_or_night(night)) + " in " + place.label() + ".");

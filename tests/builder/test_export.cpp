@@ -9,11 +9,14 @@
 #include "audio/assets.h"
 #include "base/build_settings.h"
 #include "builder_fixture.h"
+#include "combat/combat.h"
 #include "game/game.h"
+#include "menus/menus.h"
 #include "core/game_reset.h"
 #include "sensing/sensing.h"
 #include "sevenz/sevenz.h"
 #include "tables/tables.h"
+#include "window/window.h"
 
 namespace builder_test {
 namespace {
@@ -83,6 +86,60 @@ int run_command(const std::string& command, const fs::path& output) {
 
 class Export : public Builder {
   protected:
+    // One of each kind from the place menu, each on a tile of its own on map 0 (the exit leading to
+    // map 2), the manager opened through the game's door each time.
+    void place_one_of_each() {
+        // Each menu chooses the entry that begins with the next pick; typed questions read the keys.
+        std::deque<std::string>& picks = picks_;
+        BuilderKit kit = builder::handed();
+        kit.scroll_menu = [&picks](const std::vector<std::string>& l, bool, const std::optional<std::string>&,
+                                   SDL_Surface*) -> std::optional<int> {
+            if (picks.empty()) throw NoMoreAnswers{};
+            const std::string next = picks.front();
+            picks.pop_front();
+            for (std::size_t i = 0; i < l.size(); ++i)
+                if (l[i].starts_with(next)) return static_cast<int>(i + 1);
+            ADD_FAILURE() << "no entry begins with \"" << next << "\" in " << ::testing::PrintToString(l);
+            return std::nullopt;
+        };
+        // The manager closes as "Go to coordinates" moves the designer on.
+        struct Placing {
+            std::vector<std::string> page;  // the kind's page, from its first line to Done
+            std::vector<std::string> typed;
+        };
+        const std::vector<Placing> placings = {
+            {{"Done"}, {}},
+            {{"Destination", "Type the map and the coordinates", "Emberwick", "Done"}, {"2", "1"}},
+            {{"Done"}, {}},
+            {{"Done"}, {}},
+        };
+        for (std::size_t i = 0; i < builder::ASSET_KINDS.size(); ++i) {
+            const builder::AssetKind& kind = builder::ASSET_KINDS[i];
+            picks = {"Place something new", std::string(kind.place_line)};
+            picks.insert(picks.end(), placings[i].page.begin(), placings[i].page.end());
+            picks.insert(picks.end(), {"Maps and travel", "Go to coordinates"});
+            for (const std::string& t : placings[i].typed) keys->type(t).press(SDLK_RETURN);
+            const std::string next = std::to_string(3 + 2 * static_cast<int>(i));
+            keys->type(next).press(SDLK_RETURN).type(next).press(SDLK_RETURN);
+            hooks::run_builder(kit);
+            ASSERT_TRUE(said(std::string(kind.singular) + " placed.")) << kind.key;
+        }
+    }
+    // The kinds of which the thing placed by place_one_of_each() stands in the world now; the others
+    // are added to `lost`.
+    static int kinds_standing(std::string& lost) {
+        int kept = 0;
+        for (const builder::AssetKind& kind : builder::ASSET_KINDS) {
+            const std::vector<item*> live = kind.live();
+            if (std::any_of(live.begin(), live.end(), [&](const item* x) { return x->name == kind.first_name; }))
+                ++kept;
+            else
+                lost += " " + std::string(kind.key);
+        }
+        return kept;
+    }
+    std::deque<std::string> picks_;
+
     void small_world() {
         add_map("Caf\xc3\xa9 \xe2\x98\x95", {{"speed_offset", 0.5}, {"dim", 1.0}, {"_cache", 3}});
         make_chest("A wooden chest", 0, {3, 4}, "chest_MBSabc");
@@ -175,58 +232,55 @@ TEST_F(Export, what_the_builder_placed_outlives_a_load_in_the_same_game_every_ki
     make_archive(world_members());
     pop_game();  // the archive's files hold nothing
     stand(0, {1, 1});
-    // Each menu chooses the entry that begins with the next pick; typed questions read the keys.
-    std::deque<std::string> picks;
-    BuilderKit kit = builder::handed();
-    kit.scroll_menu = [&picks](const std::vector<std::string>& l, bool, const std::optional<std::string>&,
-                               SDL_Surface*) -> std::optional<int> {
-        if (picks.empty()) throw NoMoreAnswers{};
-        const std::string next = picks.front();
-        picks.pop_front();
-        for (std::size_t i = 0; i < l.size(); ++i)
-            if (l[i].starts_with(next)) return static_cast<int>(i + 1);
-        ADD_FAILURE() << "no entry begins with \"" << next << "\" in " << ::testing::PrintToString(l);
-        return std::nullopt;
-    };
-    // One of each kind from the place menu, each on a tile of its own: the manager is opened through
-    // the game's door, and closes as "Go to coordinates" moves the designer on.
-    struct Placing {
-        std::vector<std::string> page;  // the kind's page, from its first line to Done
-        std::vector<std::string> typed;
-    };
-    const std::vector<Placing> placings = {
-        {{"Done"}, {}},
-        {{"Destination", "Type the map and the coordinates", "Emberwick", "Done"}, {"2", "1"}},
-        {{"Done"}, {}},
-        {{"Done"}, {}},
-    };
-    for (std::size_t i = 0; i < builder::ASSET_KINDS.size(); ++i) {
-        const builder::AssetKind& kind = builder::ASSET_KINDS[i];
-        picks = {"Place something new", std::string(kind.place_line)};
-        picks.insert(picks.end(), placings[i].page.begin(), placings[i].page.end());
-        picks.insert(picks.end(), {"Maps and travel", "Go to coordinates"});
-        for (const std::string& t : placings[i].typed) keys->type(t).press(SDLK_RETURN);
-        const std::string next = std::to_string(3 + 2 * static_cast<int>(i));
-        keys->type(next).press(SDLK_RETURN).type(next).press(SDLK_RETURN);
-        hooks::run_builder(kit);
-        ASSERT_TRUE(said(std::string(kind.singular) + " placed.")) << kind.key;
-    }
+    place_one_of_each();
 
     // "Load a saved game" restores into a new game's world.
     game_reset::new_game();
-    int kept = 0;
     std::string lost;
-    for (const builder::AssetKind& kind : builder::ASSET_KINDS) {
-        const std::vector<item*> live = kind.live();
-        if (std::any_of(live.begin(), live.end(), [&](const item* x) { return x->name == kind.first_name; }))
-            ++kept;
-        else
-            lost += " " + std::string(kind.key);
-    }
+    const int kept = kinds_standing(lost);
     EXPECT_TRUE(lost.empty()) << "gone after the load:" << lost;
     RecordProperty("kinds_kept", kept);
     std::cout << "kinds of built thing kept across a load " << kept << " / tried " << builder::ASSET_KINDS.size()
               << "\n";
+}
+
+// A real save written after the building, then loaded as the player loads it: from the pause menu's
+// "Start or Load a saved quest", and after the hero falls and the game says "Game Over!".
+TEST_F(Export, what_the_builder_placed_outlives_loading_a_real_save_from_the_pause_menu_and_after_game_over) {
+    add_map("Cinderhollow");
+    add_map("Emberwick");
+    make_archive(world_members());
+    pop_game();
+    stand(0, {1, 1});
+    place_one_of_each();
+    player.name = "Aria";
+    hooks::background_music = [](const std::optional<std::string>&, int) {};
+    fs::create_directories(window::rel_path("/saves"));
+    ASSERT_TRUE(save_game());
+
+    // "Load a saved game", the first entry; the only save is restored without a list.
+    keys->press(SDLK_RETURN);
+    resume_restart(true);
+    std::string lost;
+    const int kept_from_pause = kinds_standing(lost);
+    const auto restored = [this] {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Restoring "); });
+    };
+    EXPECT_EQ(restored(), 1) << "the save was not loaded";
+    EXPECT_TRUE(lost.empty()) << "gone after the load from the pause menu:" << lost;
+
+    // The hero falls; a key after "Game Over!", then the first entry again.
+    lost.clear();
+    player.hp[0] = 0;
+    keys->after(2.0).press(SDLK_SPACE);
+    test_support::in_menu(*keys, SDLK_RETURN);
+    EXPECT_THROW(game_over(), GameOverAbort);
+    EXPECT_TRUE(said("Game Over!"));
+    EXPECT_EQ(restored(), 2) << "the save was not loaded";
+    const int kept_after_game_over = kinds_standing(lost);
+    EXPECT_TRUE(lost.empty()) << "gone after the load after Game Over:" << lost;
+    std::cout << "kinds of built thing kept across a load from the pause menu " << kept_from_pause
+              << ", after Game Over " << kept_after_game_over << " / tried " << builder::ASSET_KINDS.size() << "\n";
 }
 
 TEST_F(Export, an_archive_without_the_hidden_finds_gets_them_inside_assets_without_a_word) {

@@ -79,9 +79,11 @@ TEST_F(ExitPage, opening_hours_by_preset_or_chosen_hours) {
     EXPECT_TRUE(said("What is said while it is closed? Currently: Shut for the night."));
     EXPECT_EQ(shown[2].entries.size(), 24u);
     EXPECT_EQ(shown[2].entries[0], "12 AM");
-    answer({3, 1, std::nullopt});
+    // Backing out of the closing hour goes back to the opening hour, and that to how it opens.
+    answer({3, 1, std::nullopt, std::nullopt, std::nullopt});
     builder::edit_hours(d);
     EXPECT_EQ(d.at("open_time"), Json({22, 0})) << "backing out of the closing hour keeps the hours";
+    EXPECT_EQ(shown[shown.size() - 2].prompt, "What hour does it open?");
     answer({1});
     builder::edit_hours(d);
     EXPECT_TRUE(d.at("open_time").is_null());

@@ -244,7 +244,7 @@ TEST_F(Export, what_the_builder_placed_outlives_a_load_in_the_same_game_every_ki
               << "\n";
 }
 
-// A real save written after the building, then loaded as the player loads it: from the pause menu's
+// A real save written before the building, then loaded as the player loads it: from the pause menu's
 // "Start or Load a saved quest", and after the hero falls and the game says "Game Over!".
 TEST_F(Export, what_the_builder_placed_outlives_loading_a_real_save_from_the_pause_menu_and_after_game_over) {
     add_map("Cinderhollow");
@@ -252,11 +252,12 @@ TEST_F(Export, what_the_builder_placed_outlives_loading_a_real_save_from_the_pau
     make_archive(world_members());
     pop_game();
     stand(0, {1, 1});
-    place_one_of_each();
+    // The player's last save was written before the designer built anything.
     player.name = "Aria";
     hooks::background_music = [](const std::optional<std::string>&, int) {};
     fs::create_directories(window::rel_path("/saves"));
     ASSERT_TRUE(save_game());
+    place_one_of_each();
 
     // "Load a saved game", the first entry; the only save is restored without a list.
     keys->press(SDLK_RETURN);

@@ -47,9 +47,11 @@ TEST_F(NpcLook, every_line_reads_the_full_look_and_writes_only_its_own_change) {
     EXPECT_EQ(shown[0].entries.size(), 15u);
 
     // Body: woman, broad. Height: tall. Skin: rosy. Hair: long, red. Beard: stubble, its colour
-    // escaped. Outfit: robe, blue. Hat: hood, its colour escaped. Holding: a lantern. Cloak: green.
-    // Eyes: hazel. Sits: no. Read out. Done.
-    answer({2, 6, 3, 4, 4, 6, 5, 3, 5, 6, 4, std::nullopt, 7, 3, 2, 8, 4, std::nullopt, 9, 7, 10, 3, 11, 5, 12, 13, 15});
+    // escaped, which goes back to the beards: stubble again, black. Outfit: robe, blue. Hat: hood,
+    // its colour escaped: hood again, brown. Holding: a lantern. Cloak: green. Eyes: hazel. Sits: no.
+    // Read out. Done.
+    answer({2, 6, 3, 4, 4, 6, 5, 3, 5, 6, 4, std::nullopt, 4, 1, 7, 3, 2, 8, 4, std::nullopt, 4, 4, 9, 7, 10, 3, 11, 5,
+            12, 13, 15});
     answer_yes({false});
     builder::edit_appearance(d);
     const Json& look = d.at("look");
@@ -59,7 +61,7 @@ TEST_F(NpcLook, every_line_reads_the_full_look_and_writes_only_its_own_change) {
     EXPECT_EQ(look.at("skin"), Json::array({avatar::SKINS[5][0], avatar::SKINS[5][1], avatar::SKINS[5][2]}));
     EXPECT_EQ(look.at("hair").at("style"), "long");
     EXPECT_EQ(look.at("hair").at("colour"), colour(avatar::HAIR_COLOURS, "red"));
-    EXPECT_EQ(look.at("beard"), Json({{"style", "stubble"}}));
+    EXPECT_EQ(look.at("beard"), Json({{"style", "stubble"}, {"colour", colour(avatar::HAIR_COLOURS, "black")}}));
     EXPECT_EQ(look.at("top").at("kind"), "robe");
     EXPECT_EQ(look.at("top").at("colour"), colour(avatar::CLOTH_COLOURS, "blue"));
     EXPECT_EQ(look.at("top").at("under"), colour(avatar::CLOTH_COLOURS, "blue"));

@@ -299,8 +299,9 @@ TEST_F(NpcPage, dancing_and_wandering_are_stored_only_once_every_question_is_ans
     builder::edit_dances(d);
     EXPECT_FALSE(d.contains("dances"));
 
-    // Wander 1 tile, lively; then 3 tiles but the pace backed out of; then a typed 0, slow.
-    answer({2, 1, 3, 2, 3, std::nullopt, 2, 7, 1});
+    // Wander 1 tile, lively; then 3 tiles but the pace backed out of, which goes back to the
+    // distance, and that and whether they wander backed out of too; then a typed 0, slow.
+    answer({2, 1, 3, 2, 3, std::nullopt, std::nullopt, std::nullopt, 2, 7, 1});
     keys->type("0").press(SDLK_RETURN);
     builder::edit_wander(d);
     EXPECT_EQ(d.at("wander"), Json({{"distance", 1}, {"pace", "lively"}}));
@@ -309,6 +310,8 @@ TEST_F(NpcPage, dancing_and_wandering_are_stored_only_once_every_question_is_ans
     builder::edit_wander(d);
     EXPECT_EQ(d.at("wander"), Json({{"distance", 1}, {"pace", "lively"}}));
     EXPECT_EQ(shown[6].entries[0], "1, current");
+    EXPECT_EQ(shown[8].prompt, "How many tiles from home may they wander?");
+    EXPECT_EQ(shown[8].entries[2], "3, current") << "the distance asked again opens on its answer";
     builder::edit_wander(d);
     EXPECT_EQ(d.at("wander"), Json({{"distance", 0}, {"pace", "slow"}}));
     EXPECT_EQ(builder::wander_text(d), "stays where they are");

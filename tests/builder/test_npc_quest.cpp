@@ -257,8 +257,8 @@ TEST_F(NpcQuest, a_reward_is_worded_and_edited_in_place_its_zeros_dropped_on_lea
     EXPECT_EQ(shown[0].entries, (Lines{"Gold: 0", "Experience points: 0", "Item: none", "Done"}));
 
     // Gold 100, then 0; experience 25; an item, a sword, 2; an item again but the count backed out
-    // of, and the item and its kind after it.
-    answer({1, 4, 1, 1, 2, 3, 3, 1, 1, 1, 2, 3, 1, 1, 1, std::nullopt, std::nullopt, std::nullopt, 4});
+    // of, and the item, its kind and the choice of an item after it.
+    answer({1, 4, 1, 1, 2, 3, 3, 1, 1, 1, 2, 3, 1, 1, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 4});
     builder::edit_quest_reward(q);
     EXPECT_EQ(q.at("reward"), Json({{"xp", 25}, {"item", "a sword"}, {"amount", 2}}));
     EXPECT_EQ(shown[3].entries[0], "Gold: 100");

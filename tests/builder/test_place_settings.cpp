@@ -252,9 +252,10 @@ TEST_F(Settings, monster_and_chance_pages) {
              {"-1", 80, "That has to be a whole number from 0 to 100. -1 won't do."},
              {"100", 0, "100 percent chance of a fight per step by day in the map Cellar."},
              {"0", 100, "No random fights by day in the map Cellar."}}) {
-        answer({11});
+        // A percent refused is asked again; Escape goes back to the presets, and Escape there
+        // leaves the chance as it was.
+        answer(stored == 80 ? std::vector<std::optional<int>>{11, std::nullopt} : std::vector<std::optional<int>>{11});
         keys->type(typed).press(SDLK_RETURN);
-        // A percent refused is asked again; Escape leaves the chance as it was.
         if (stored == 80) keys->press(SDLK_ESCAPE);
         builder::chance_page(indoors);
         EXPECT_EQ(*cellar().find("monster_chance"), stored) << typed;

@@ -3,6 +3,7 @@
 // moved; a fresh game on the exported archive has them all, and deleting them there leaves the
 // export without them. A region of its own footsteps is announced and heard as the hero walks
 // across it.
+#include <map>
 #include <set>
 
 #include "builder/builder.h"
@@ -365,6 +366,101 @@ TEST_F(SnowFigures, played_without_the_builder_they_stand_in_the_way) {
 }
 
 // Only run by the journey above, which names the new archive.
+// How many of each kind of placed thing stand on each map, by map name: "Throne room: chest 2, ...".
+std::map<std::string, std::string> assets_by_map() {
+    std::map<std::string, std::string> out;
+    for (grid_map* loc : world_list) {
+        std::string& counts = out[loc->name()];
+        for (std::string_view kind : builder::KINDS)
+            counts += std::string(kind) + " " + std::to_string(builder::assets_on(kind, loc).size()) + ", ";
+    }
+    return out;
+}
+
+// A new town, and in it by the builder's keys a chest, a person and two exits to the throne room;
+// then a real save written by Wend, loaded from the pause menu's "Start or Load a saved quest", and
+// loaded again after the hero falls to the wolves and the game says "Game Over!": every map still
+// holds what was built on it.
+TEST_F(WorldJourney, what_is_built_in_a_new_map_outlives_loading_a_real_save_from_the_pause_menu_and_after_game_over) {
+    new_game("aria");
+    place("opening the builder", 0, 2, 5, "up", [this] { return said_since("Throne room", npos); });
+    keys->after(0.5).press(SDLK_l);
+    new_town_by_ear("Ashmoor");
+    const auto go_to = [this](int x, int y) {
+        pick_all({"Maps and travel", "Go to coordinates"});
+        type_line(std::to_string(x));
+        type_line(std::to_string(y));
+    };
+    step_after("placing the chest", "Created Ashmoor and moved you into it. Its settings are under This map.")
+        .after(0.5)
+        .press(SDLK_l);
+    pick_all({"Place something new", "A chest here", "Done"});
+    go_to(3, 3);
+    step_after("placing the person", "At 3, 3.").after(0.5).press(SDLK_l);
+    pick_all({"Place something new", "An NPC here", "Done"});
+    go_to(5, 5);
+    for (const int at : {5, 7}) {
+        step_after("placing the exit at " + std::to_string(at), "At " + std::to_string(at) + ", " +
+                                                                      std::to_string(at) + ".")
+            .after(0.5)
+            .press(SDLK_l);
+        pick_all({"Place something new", "An exit here", "Destination", "Type the map and the coordinates",
+                  "Throne room"});
+        type_line("2");
+        type_line("5");
+        pick("Done");
+        if (at == 5) go_to(7, 7);
+    }
+    in_menu(*keys, SDLK_ESCAPE);
+
+    std::map<std::string, std::string> built, after_pause_load, after_game_over;
+    place("asking Wend to write it down", 2, 19, 11, "up", [&] {
+        if (window::menu_mode_depth != 0 || !heard_since_last("Exit placed."))
+            return false;
+        built = assets_by_map();
+        return true;
+    });
+    keys->after(1.0).press(SDLK_RETURN);
+    press_after("saving", "Save your game?");
+    press_after("going on", "Continue?");
+    step("pausing", [] { return window::menu_mode_depth == 0; })
+        .after(0.5)
+        .press(SDLK_ESCAPE);
+    // The last entry but one: "Start or Load a saved quest".
+    press_after("starting or loading", "Pause Menu", SDLK_END);
+    keys->after(0.3).press(SDLK_UP);
+    keys->after(0.3).press(SDLK_RETURN);
+    press_after("loading from the pause menu", "Load a saved game (1 of 3)");
+
+    // A hero who has met the road's first fight already, so the pack is the fight on the road.
+    place("walking into the wolf pack", 3, 30, 55, "down", [&] {
+        if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+        after_pause_load = assets_by_map();
+        set_flag("road_slime_met");
+        // Worn down already, so the pack's first strike fells the hero.
+        player.hp[0] = 1;
+        return true;
+    });
+    keys->after(0.5).hold(SDLK_UP, 12.0);
+    press_after("the game over", "Press any key to continue.", SDLK_SPACE);
+    press_after("loading after the game over", "Load a saved game (1 of 3)");
+    step("back after the game over", [&] {
+        if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+        after_game_over = assets_by_map();
+        return true;
+    })
+        .after(0.5)
+        .chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(120), 0);
+    expect_said("saving", "Squire Aria's adventure has been saved.");
+    EXPECT_TRUE(said_since("Game Over!", npos));
+    ASSERT_TRUE(built.count("Ashmoor")) << "the new town was not made";
+    EXPECT_EQ(built.at("Ashmoor"), "chest 1, exit 2, npc 1, obstacle 0, ");
+    EXPECT_EQ(after_pause_load, built) << "after loading from the pause menu";
+    EXPECT_EQ(after_game_over, built) << "after loading after Game Over";
+}
+
 TEST_F(WorldJourney, DISABLED_next_start) {
     ASSERT_TRUE(take_archive(kArchive));
     new_game("aria");

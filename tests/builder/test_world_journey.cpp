@@ -397,15 +397,38 @@ TEST_F(WorldJourney, what_is_built_in_a_new_map_outlives_loading_a_real_save_fro
     pick_all({"Place something new", "A chest here", "Done"});
     go_to(3, 3);
     step_after("placing the person", "At 3, 3.").after(0.5).press(SDLK_l);
-    pick_all({"Place something new", "An NPC here", "Done"});
+    // The key once the open menu's entry beginning with `entry` is heard.
+    const auto at_entry = [this](const std::string& entry, SDL_Keycode key) {
+        keys->after_reads(3)
+            .when([this, entry] {
+                return window::menu_mode_depth > 0 && !lines.empty() && lines.back().starts_with(entry) &&
+                       lines.back().ends_with(")");
+            })
+            .press(key);
+    };
+    // The person wanders: 3 tiles, Escape at the pace goes back to the distance, which keeps 3.
+    pick_all({"Place something new", "An NPC here", "Wandering", "Wanders around", "3"});
+    at_entry("Slow, a step", SDLK_ESCAPE);
+    at_entry("3, current", SDLK_RETURN);
+    pick_all({"Lively", "Done"});
     go_to(5, 5);
     for (const int at : {5, 7}) {
         step_after("placing the exit at " + std::to_string(at), "At " + std::to_string(at) + ", " +
                                                                       std::to_string(at) + ".")
             .after(0.5)
             .press(SDLK_l);
-        pick_all({"Place something new", "An exit here", "Destination", "Type the map and the coordinates",
-                  "Throne room"});
+        pick("Place something new");
+        pick("An exit here");
+        if (at == 5) {
+            // Its own hours: 7 AM, Escape at the closing hour goes back to the opening one, which
+            // keeps 7 AM; 9 PM; and what is said while it is closed.
+            pick_all({"Opening hours", "Choose the hours", "7 AM"});
+            at_entry("12 AM", SDLK_ESCAPE);
+            at_entry("7 AM, current", SDLK_RETURN);
+            pick("9 PM");
+            type_line("Shut for the night.");
+        }
+        pick_all({"Destination", "Type the map and the coordinates", "Throne room"});
         type_line("2");
         type_line("5");
         pick("Done");
@@ -459,6 +482,17 @@ TEST_F(WorldJourney, what_is_built_in_a_new_map_outlives_loading_a_real_save_fro
     EXPECT_EQ(built.at("Ashmoor"), "chest 1, exit 2, npc 1, obstacle 0, ");
     EXPECT_EQ(after_pause_load, built) << "after loading from the pause menu";
     EXPECT_EQ(after_game_over, built) << "after loading after Game Over";
+    // What the dialogs kept on Escape stands on the things after both loads.
+    const auto town = std::find_if(world_list.begin(), world_list.end(),
+                                   [](const grid_map* m) { return m->name() == "Ashmoor"; });
+    ASSERT_NE(town, world_list.end());
+    std::string kept;
+    for (item* x : builder::assets_on("npc", *town))
+        if (x->dict && x->dict->contains("wander")) kept += x->dict->at("wander").dump();
+    for (item* x : builder::assets_on("exit", *town))
+        if (x->dict && x->dict->value("open_time", Json()) == Json({7, 0}))
+            kept += x->dict->at("close_time").dump() + x->dict->value("close_msg", Json()).dump();
+    EXPECT_EQ(kept, R"({"distance":3,"pace":"lively"}[21,0]"Shut for the night.")");
 }
 
 TEST_F(WorldJourney, DISABLED_next_start) {

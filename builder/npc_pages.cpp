@@ -111,26 +111,42 @@ void pick_voice(Json& d) {
 }
 
 void pick_gender(Json& d) {
-    const std::optional<std::size_t> chosen =
-        menu({"Male", "Female", "Decide from their name"},
-             "Is this NPC a man or a woman? It decides who they sound like and which portrait they get.");
-    if (!chosen) return;
+    // The gender, then (when their look has a body of its own) whether the look follows it: Escape
+    // at that goes back to the gender, which opens on the one chosen.
+    static constexpr const char* kBodyKeys[] = {"top", "skirt", "hair", "beard", "female", "legs", "hat", "preset"};
+    const auto look = d.find("look");
+    const bool styled = look != d.end() && look->is_object() &&
+                        std::any_of(std::begin(kBodyKeys), std::end(kBodyKeys),
+                                    [&](const char* k) { return look->contains(k); });
+    std::optional<std::size_t> chosen;
+    std::optional<bool> restyle;
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(
+                menu({"Male", "Female", "Decide from their name"},
+                     "Is this NPC a man or a woman? It decides who they sound like and which portrait they get.",
+                     chosen.value_or(0)),
+                chosen);
+        },
+        [&](bool) {
+            if (*chosen == 2 || !styled) return Step::skipped;
+            return step_from(yes_or_no(std::string("Change their look to match? Their outfit, hair and body go back "
+                                                   "to the usual for a ") +
+                                       (*chosen == 1 ? "woman" : "man") + " in their job, keeping what they hold."),
+                             restyle);
+        },
+    });
+    if (!answered) return;
     if (*chosen == 2) {
         d.erase("gender");
         return;
     }
     d["gender"] = *chosen == 0 ? "male" : "female";
-    auto look = d.find("look");
-    if (look == d.end() || !look->is_object()) return;
-    static constexpr const char* kBodyKeys[] = {"top", "skirt", "hair", "beard", "female", "legs", "hat", "preset"};
-    if (std::none_of(std::begin(kBodyKeys), std::end(kBodyKeys), [&](const char* k) { return look->contains(k); }))
-        return;
-    if (!yes(std::string("Change their look to match? Their outfit, hair and body go back to the usual for a ") +
-             (*chosen == 1 ? "woman" : "man") + " in their job, keeping what they hold."))
-        return;
+    if (!styled || !*restyle) return;
+    Json& was = d["look"];
     Json kept = Json::object();
     for (const char* k : {"holds", "seated"})
-        if (look->contains(k)) kept[k] = look->at(k);
+        if (was.contains(k)) kept[k] = was.at(k);
     if (kept.empty())
         d.erase("look");
     else

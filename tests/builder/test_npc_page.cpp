@@ -147,18 +147,23 @@ TEST_F(NpcPage, a_new_gender_offers_to_reset_the_body_but_keeps_what_they_hold) 
     Json styled = holder;
     styled["look"]["hair"] = {{"style", "long"}};
     styled["look"]["seated"] = true;
-    answer({6, 1, std::nullopt});
-    answer_yes({true});
+    answer({6, 1, 1, std::nullopt});
     r = builder::edit_npc(styled);
     EXPECT_EQ(r.record.at("look"), Json({{"holds", {{"kind", "sword"}}}, {"seated", true}}));
-    EXPECT_EQ(questions.back(),
+    EXPECT_EQ(shown[shown.size() - 2].prompt,
               "Change their look to match? Their outfit, hair and body go back to the usual for a man in their job, "
               "keeping what they hold.");
 
+    // Escape at that question goes back to the gender, and Escape there changes nothing.
+    answer({6, 2, std::nullopt, std::nullopt, std::nullopt});
+    r = builder::edit_npc(styled);
+    EXPECT_EQ(r.record.at("look"), styled.at("look"));
+    EXPECT_FALSE(r.record.contains("gender"));
+    EXPECT_EQ(shown[shown.size() - 2].prompt.substr(0, 33), "Is this NPC a man or a woman? It ");
+
     styled["look"] = {{"hair", {{"style", "long"}}}};
     styled["gender"] = "male";
-    answer({6, 2, 6, 3, std::nullopt});
-    answer_yes({true});
+    answer({6, 2, 1, 6, 3, std::nullopt});
     r = builder::edit_npc(styled);
     EXPECT_FALSE(r.record.contains("look")) << "nothing held: the look goes";
     EXPECT_FALSE(r.record.contains("gender"));

@@ -286,6 +286,13 @@ void nav_beacon::beacon_distance() {
         return;
     }
     talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + where_is(at));
+    // Led to where the walk turns, short of what it leads to: what is left from there is told too,
+    // so the count is not taken for the whole way.
+    if (const Tile to = way_aim(); to != at) {
+        const double rest = calculate_distance(at, to);
+        talk("Then " + py::str(static_cast<std::int64_t>(std::trunc(rest))) + " " +
+             bearing_words(to[0] - at[0], to[1] - at[1]) + ".");
+    }
 }
 
 void nav_beacon::beacon_menu() {

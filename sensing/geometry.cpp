@@ -402,7 +402,16 @@ std::string way_bearing(Tile at) {
         if (!walked && into_it(from, to)) return words;
         from = to;
     }
-    if (walked) return words;
+    // Every step taken is not enough: a way a little off the line has the steps end beside it.
+    const auto on_the_way = [&](Tile t) {
+        if (t == at) return true;
+        for (item* i : workout_items())
+            if (dynamic_cast<exit*>(i) && i->location == player.location && i->covers(at[0], at[1]) &&
+                i->covers(t[0], t[1]))
+                return true;
+        return false;
+    };
+    if (walked && on_the_way(from)) return words;
     const double b = degrees(std::atan2(at[0] - player.coords[0], at[1] - player.coords[1]));
     double r = b - 45.0 * static_cast<double>(turn) + 540.0;
     r = r - 360.0 * std::floor(r / 360.0) - 180.0;

@@ -347,8 +347,11 @@ class nav_beacon {
     // ahead" is walked as said; else the farthest tile of the
     // shortest walk to it that a straight walk reaches, so that the way they point never cuts a
     // corner the step refuses nor runs into a wall or a thing. Worked out again once the hero or
-    // `coords` has moved.
+    // `coords` has moved. A point a little off the line the hero faces, while he faces the way
+    // nearest it, is led to by the farthest tile of that walk still on his line, where it turns:
+    // C's count "straight ahead" then ends where the Ups end, not beside the point.
     Tile aim();
+    Tile way_aim();
     std::string aimed_on;
     Tile aimed_from{-99, 99}, aimed_for{-99, 99}, aimed_at{-99, 99};
 };

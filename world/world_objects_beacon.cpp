@@ -116,6 +116,27 @@ void nav_beacon::lead_on() {
 }
 
 Tile nav_beacon::aim() {
+    const Tile to = way_aim();
+    if (!player.location || player.in_map) return to;
+    const std::optional<Tile> faced = head_vec(player.facing);
+    if (!faced || heading_toward(player.coords, to) != *faced) return to;
+    const Tile v = *faced;
+    // A thing the hero cannot stand on is come to before it.
+    const bool stood_on = player._tile_open(to[0], to[1]);
+    Tile at = player.coords;
+    for (int n = 0; n < 1000 && at != to; ++n) {
+        if (!stood_on && std::max(std::abs(at[0] - to[0]), std::abs(at[1] - to[1])) <= 1) break;
+        if (heading_toward(at, to) != v) break;
+        at = {at[0] + v[0], at[1] + v[1]};
+    }
+    const Tile off{to[0] - player.coords[0], to[1] - player.coords[1]};
+    const int steps = std::max(std::abs(off[0]), std::abs(off[1]));
+    // Right on the line, the count is to the point itself, as X gives it.
+    if (off == Tile{v[0] * steps, v[1] * steps} || at == player.coords) return to;
+    return at;
+}
+
+Tile nav_beacon::way_aim() {
     if (!player.location || player.in_map) return coords;
     if (aimed_on == location && aimed_from == player.coords && aimed_for == coords) return aimed_at;
     aimed_on = location;
@@ -265,6 +286,13 @@ void nav_beacon::beacon_distance() {
         return;
     }
     talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + where_is(at));
+    // Led to where the walk turns, short of what it leads to: what is left from there is told too,
+    // so the count is not taken for the whole way.
+    if (const Tile to = way_aim(); to != at) {
+        const double rest = calculate_distance(at, to);
+        talk("Then " + py::str(static_cast<std::int64_t>(std::trunc(rest))) + " " +
+             bearing_words(to[0] - at[0], to[1] - at[1]) + ".");
+    }
 }
 
 void nav_beacon::beacon_menu() {

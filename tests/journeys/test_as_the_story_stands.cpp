@@ -1,7 +1,8 @@
 // The world's lines as the story stands: the queen sends a knight home from the quest on after
-// the prince, not back for the emerald; the way out through a gate that is barred by night says
-// when; the emerald's light says where it sets the hero down; X names the Hollow Warden from
-// along the wall he stands in; and the journal's list comes back on the quest just read.
+// the prince, not back for the emerald; the ghost of Sir Aldwin, once the Warden has fallen, no
+// longer says it holds him; the way out through a gate that is barred by night says when; the
+// emerald's light says where it sets the hero down; X names the Hollow Warden from along the wall
+// he stands in; and the journal's list comes back on the quest just read.
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -49,6 +50,32 @@ TEST_F(AsTheStoryStands, after_the_quests_end_the_queen_sends_the_knight_after_t
     for (const Json& line : asset("npcs.json")[0]["talk"])
         EXPECT_EQ(said.find(line.get<std::string>().substr(0, 30)), std::string::npos)
             << "the queen still says: " << line << "\n" << said;
+}
+
+// Before the bars after the Warden has fallen: the ghost of Sir Aldwin speaks of his freedom and
+// of the prince gone on, and no longer of the Warden holding him.
+TEST_F(AsTheStoryStands, once_the_warden_has_fallen_the_ghost_no_longer_says_it_holds_him) {
+    new_game("aria");
+    read_on();
+    place("before the ghost", 4, 13, 12, "right", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        player.quests = {{"Chaos Rising", 1}, {"The Prince's Trail", 3}};
+        return true;
+    });
+    enter("talking to the ghost");
+    step("done").after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(), 0);
+    const auto [from, to] = range_of("talking to the ghost");
+    ASSERT_NE(from, npos);
+    const std::string said = text_of(from, to);
+    EXPECT_NE(said.find("I am free"), std::string::npos) << said;
+    for (const Json& line : asset("npcs.json")) {
+        if (line.value("id", "") != "aldwin_ghost") continue;
+        for (const Json& old : line["talk"])
+            EXPECT_EQ(said.find(old.get<std::string>().substr(0, 30)), std::string::npos)
+                << "the ghost still says: " << old << "\n" << said;
+    }
 }
 
 // Every way through a gate with opening hours has its way out the other side, which lands the

@@ -6,6 +6,7 @@
 
 #include "base/game_clock.h"
 #include "npcs/npc.h"
+#include "sensing/sensing.h"
 #include "tests/journeys/journey_fixture.h"
 #include "world_sound/world_sound.h"
 
@@ -58,16 +59,17 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
     const std::vector<Case> cases = {
         // Ways out in a map's edge, looked at along the wall they stand in.
         {{"the south gate ahead", 2, 16, 3, "down"}, "The south gate is 3 paces straight ahead."},
+        // Along the wall a way stands in, the steps ahead pass it by: it is ahead and to the side.
         {{"the south gate along the palisade", 2, 13, 1, "right"},
-         "The south gate is 3 paces straight ahead."},
+         "The south gate is 3 paces ahead and to the right."},
         {{"the cave's way out east", 5, 9, 1, "up"}, "The way out to the Vale is 3 paces to your right."},
         // A way out named for the town it leads to is that town, with its capital and no article.
         {{"outside Emberwick's gate", 3, 30, 55, "downleft"},
          "Emberwick is 1 pace behind you and to the right."},
         // Doorways from the street beside their buildings.
-        {{"Odo's shop front", 2, 20, 13, "left"}, "The doorway of Odo's Sundries is 4 paces straight ahead."},
+        {{"Odo's shop front", 2, 20, 13, "left"}, "The doorway of Odo's Sundries is 4 paces ahead and to the right."},
         {{"the lane by the Singing Kettle", 2, 12, 21, "down"},
-         "The doorway of the Singing Kettle is 3 paces straight ahead."},
+         "The doorway of the Singing Kettle is 3 paces ahead and to the right."},
         // A person is one person; an owner's thing keeps the owner's capital and takes no article.
         {{"Old Tomas in the lane", 2, 9, 12, "up"}, "Old Tomas is 1 pace ahead and to the left."},
         {{"by Arbourne's fire", 5, 9, 1, "up"}, "Arbourne's fire is 3 paces ahead and to the left."},
@@ -87,6 +89,58 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
             << text_of(range_of(c.at.what).first, range_of(c.at.what).second);
     }
     EXPECT_EQ(times_said_in("under the throne room's windows", "The window is"), 0);
+}
+
+// Every person and obstacle of the demo world stays in X's list from each open tile within three
+// paces of it with nothing between them that stops the eye (no tile of the rectangle the two
+// tiles span blocks sight): a step round it never drops it from the list and brings it back.
+TEST_F(ByEar, x_keeps_every_person_and_obstacle_from_each_open_tile_in_plain_sight_within_three_paces) {
+    std::vector<std::string> missed;
+    std::size_t looked = 0;
+    new_game("aria");
+    step("every tile looked from", [this, &missed, &looked] {
+        if (!said_since("Throne room", npos)) return false;
+        grid_map* const was = player.location;
+        const int was_map = player.map;
+        const Tile stood = player.coords;
+        for (std::size_t m = 0; m < world_list.size(); ++m) {
+            grid_map& loc = world_list[m];
+            player.map = static_cast<int>(m);
+            player.location = &loc;
+            for (item* i : workout_items()) {
+                if (i->location != &loc || i->name.empty() || i->destroyed) continue;
+                if (!dynamic_cast<npc*>(i) && !dynamic_cast<obstacle*>(i)) continue;
+                const Tile at = i->coords();
+                for (int y = at[1] - 3; y <= at[1] + 3; ++y)
+                    for (int x = at[0] - 3; x <= at[0] + 3; ++x) {
+                        const Tile h{x, y};
+                        if (h == at || calculate_distance(h, at) > 3 || i->covers(x, y) || !player._tile_open(x, y))
+                            continue;
+                        bool clear = true;
+                        for (int ry = std::min(y, at[1]); ry <= std::max(y, at[1]); ++ry)
+                            for (int rx = std::min(x, at[0]); rx <= std::max(x, at[0]); ++rx)
+                                if (Tile{rx, ry} != h && Tile{rx, ry} != at && blocks_sight(loc, {rx, ry}))
+                                    clear = false;
+                        if (!clear) continue;
+                        player.coords = h;
+                        ++looked;
+                        if (!can_see(Thing(i)))
+                            missed.push_back(loc.name() + ": " + i->name + " on " + std::to_string(at[0]) + ", " +
+                                             std::to_string(at[1]) + " from " + std::to_string(x) + ", " +
+                                             std::to_string(y));
+                    }
+            }
+        }
+        player.location = was;
+        player.map = was_map;
+        player.coords = stood;
+        return true;
+    }).after(0.3).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(60), 0);
+    EXPECT_GT(looked, 500u);
+    EXPECT_EQ(missed, std::vector<std::string>{});
+    std::cout << looked << " tiles looked from\n";
 }
 
 TEST_F(ByEar, map_mode_says_a_doorway_as_a_doorway_and_nothing_new_of_the_heros_own_tile) {

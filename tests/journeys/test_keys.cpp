@@ -5,6 +5,7 @@
 // where the hero stands before him.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 #include "base/game_clock.h"
@@ -104,6 +105,72 @@ TEST_F(WalkByEar, keys_pressed_behind_two_ups_are_answered_from_where_the_two_st
     step_after("done", "Beacon deactivated.").after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(60), 0);
     for (const Case& c : cases) expect_said(std::string("two Ups and ") + c.what, c.said);
+}
+
+// X and C give one thing one distance and one way: from tiles round the throne room's iron-bound
+// chest and before the queen, X's line for it and C's count with the beacon on it say the same
+// paces and the same words.
+TEST_F(WalkByEar, x_and_c_give_a_thing_the_same_paces_and_the_same_way) {
+    struct Case {
+        const char* what;
+        int x, y;
+        const char* facing;
+        const char* target;  // as the beacon's menu names it
+        const char* x_says;  // how X's line for it begins
+    };
+    const std::vector<Case> cases = {
+        {"beside the chest", 3, 3, "down", "an iron-bound chest", "An iron-bound chest is "},
+        {"two off the chest", 4, 4, "down", "an iron-bound chest", "An iron-bound chest is "},
+        {"above the chest", 2, 5, "down", "an iron-bound chest", "An iron-bound chest is "},
+        {"along from the chest", 5, 2, "left", "an iron-bound chest", "An iron-bound chest is "},
+        {"a knight's move from the chest", 4, 3, "left", "an iron-bound chest", "An iron-bound chest is "},
+        {"before the queen", 5, 3, "up", "Queen Elowen", "Queen Elowen is "},
+        // A little off the line: C counts the Ups to where the walk turns, and tells the rest.
+        {"a little off the chest's line", 3, 6, "down", "an iron-bound chest", "An iron-bound chest is "},
+    };
+    new_game("aria");
+    std::string before = "Throne room";
+    for (const Case& c : cases) {
+        place(std::string("at ") + c.what, 0, c.x, c.y, c.facing, [this, before] { return said_since(before, npos); });
+        keys->after(1.0).press(SDLK_x);
+        step_after(std::string("X ") + c.what, "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+        beacon_on(std::string("the beacon ") + c.what, c.target);
+        step_after(std::string("C ") + c.what, "Beacon activated.").after(0.5).press(SDLK_c);
+        step("the beacon off " + std::string(c.what)).after(0.8).press(SDLK_b);
+        before = "Beacon deactivated.";
+    }
+    step_after("done", "Beacon deactivated.").after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(90), 0);
+    for (const Case& c : cases) {
+        std::string x_line, c_line;
+        for (const std::string& l : said_in(std::string("at ") + c.what, c.x_says)) x_line = l;
+        // C's answer, said as the step after it begins.
+        for (const std::string& step : {std::string("C ") + c.what, "the beacon off " + std::string(c.what)})
+            for (const std::string& l : said_in(step, ""))
+                if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0])) && c_line.empty()) c_line = l;
+        SCOPED_TRACE(std::string(c.what) + ": X said \"" + x_line + "\", C said \"" + c_line + "\"");
+        ASSERT_FALSE(x_line.empty());
+        ASSERT_FALSE(c_line.empty());
+        // "<name> is N paces <words>." against "N <words>".
+        std::string told = x_line.substr(std::string(c.x_says).size());
+        told.pop_back();
+        for (const char* unit : {" paces ", " pace "})
+            if (const std::size_t at = told.find(unit); at != std::string::npos) {
+                told = told.substr(0, at) + " " + told.substr(at + std::strlen(unit));
+                break;
+            }
+        std::vector<std::string> then = said_in(std::string("C ") + c.what, "Then ");
+        for (const std::string& l : said_in("the beacon off " + std::string(c.what), "Then ")) then.push_back(l);
+        EXPECT_EQ(!then.empty(), std::string(c.what) == "a little off the chest's line");
+        if (then.empty()) {
+            EXPECT_EQ(c_line, told);
+        } else {
+            // "N straight ahead" to the turn, then "Then M <words>.": no more paces than X's.
+            EXPECT_TRUE(c_line.ends_with(" straight ahead"));
+            EXPECT_LE(std::stoi(c_line), std::stoi(told));
+            EXPECT_LE(std::stoi(then.front().substr(5)), std::stoi(told));
+        }
+    }
 }
 
 // Every person the beacon offers on the maps the hero carries, come to from two paces off: the

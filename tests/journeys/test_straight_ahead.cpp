@@ -253,9 +253,9 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
         SCOPED_TRACE(world_list[static_cast<std::size_t>(c.map)].name() + ", facing " + c.facing + " on " +
                      std::to_string(c.from[0]) + ", " + std::to_string(c.from[1]) + ": \"" + c.said + "\"");
         EXPECT_EQ(c.refused, std::vector<std::string>{});
-        // Right on the line, the steps end on the way, or through it when it is a way out.
-        const Tile off{c.at[0] - c.from[0], c.at[1] - c.from[1]};
-        if (c.refused.empty() && off_heading(off, c.facing) < 1e-9) {
+        // The steps end on the way, or through it when it is a way out: one a little off the line
+        // is not called straight ahead, for the steps would pass it by.
+        if (c.refused.empty()) {
             if (c.way_out) {
                 EXPECT_TRUE(c.carried_off) << "ended on " << c.ended[0] << ", " << c.ended[1];
             } else if (!c.carried_off) {
@@ -276,6 +276,10 @@ struct Beaconed {
     std::string facing;
     std::string said;
     std::vector<std::string> refused;
+    // Where C's count led when said, and where the steps it counted ended.
+    Tile aimed{};
+    Tile ended{};
+    bool arrived = false;
 };
 
 std::vector<Beaconed> targets_faced() {
@@ -325,6 +329,7 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
         Beaconed& c = d->cases[d->at];
         grid_map* const place = &world_list[static_cast<std::size_t>(c.map)];
         const auto next_case = [&] {
+            c.ended = player.coords;
             if (beacon.active) press(SDLK_b);
             d->phase = ++d->at < d->cases.size() ? Phase::set_down : Phase::done;
             d->wait_until = now + 0.8;
@@ -362,6 +367,7 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
                 return previous(read);
             }
             ++d->straight;
+            c.aimed = beacon.aim();
             // A diagonal step goes the square root of two of a pace.
             const double paces = std::stod(*answer);
             const Tile v = *head_vec(c.facing);
@@ -369,12 +375,18 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
             d->steps_left = static_cast<int>(std::ceil(diagonal ? paces / std::numbers::sqrt2 : paces));
             d->phase = Phase::step;
         } else if (d->phase == Phase::step) {
-            // Beside the thing the beacon is on, Return reaches it: the walk is over.
-            const bool beside =
-                (beacon.coords == beacon.target || !player._tile_open(beacon.coords[0], beacon.coords[1])) &&
+            // Beside the thing the beacon is on, Return reaches it: the walk is over. Ground the
+            // hero can stand on (a doorway, a ford) is walked onto.
+            const bool beside = !player._tile_open(beacon.coords[0], beacon.coords[1]) &&
                 std::max(std::abs(player.coords[0] - beacon.coords[0]), std::abs(player.coords[1] - beacon.coords[1])) <= 1;
             // A beacon on a person ends where the hero stands before him: he is there.
             if (player.location != place || d->steps_left == 0 || beside || !beacon.active) {
+                // Come to where the count led: on it, or before what stands on it, or carried off
+                // by the way out it is.
+                const Tile v = *head_vec(player.facing);
+                const Tile ahead{player.coords[0] + v[0], player.coords[1] + v[1]};
+                c.arrived = player.location != place || !beacon.active || player.coords == c.aimed ||
+                            (ahead == c.aimed && !player._tile_open(c.aimed[0], c.aimed[1]));
                 next_case();
                 return previous(read);
             }
@@ -386,6 +398,7 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
                 const Tile v = *head_vec(player.facing);
                 const Tile ahead{d->stood[0] + v[0], d->stood[1] + v[1]};
                 if (ahead != beacon.coords && ahead != beacon.target) c.refused.push_back(d->refusal(lines));
+                c.arrived = ahead == c.aimed || ahead == beacon.target;
                 next_case();
                 return previous(read);
             }
@@ -403,8 +416,14 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
                      " on " + std::to_string(c.from[0]) + ", " + std::to_string(c.from[1]) + ": C said \"" + c.said +
                      "\"");
         EXPECT_EQ(c.refused, std::vector<std::string>{});
+        if (c.said.ends_with(" straight ahead")) {
+            EXPECT_TRUE(c.arrived) << "led to " << c.aimed[0] << ", " << c.aimed[1] << ", the steps ended on "
+                                   << c.ended[0] << ", " << c.ended[1];
+        }
     }
-    std::cout << d->cases.size() << " beacon targets faced, " << d->straight << " of them said straight ahead\n";
+    std::cout << d->cases.size() << " beacon targets faced, " << d->straight << " of them said straight ahead, "
+              << std::count_if(d->cases.begin(), d->cases.end(), [](const Beaconed& c) { return c.arrived; })
+              << " walked as said\n";
 }
 
 }  // namespace

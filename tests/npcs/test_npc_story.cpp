@@ -81,5 +81,37 @@ TEST_F(NpcWorld, no_one_sends_the_hero_back_to_a_step_of_the_quests_already_done
     EXPECT_EQ(looked_at, moments.size() * tables::npc_dicts.size());
 }
 
+// A guardian whose fall moves a quest on (its scene sets "<guardian>_defeated" and the stage): anyone
+// whose lines spoke of it before it fell says something else once it has, not that it stands
+// there still.
+TEST_F(NpcWorld, whoever_spoke_of_a_guardian_before_it_fell_says_other_lines_once_it_has) {
+    std::size_t falls = 0;
+    for (const Json& scene : read_asset("scenes.json")) {
+        std::string guardian, quest;
+        int stage = 0;
+        for (const Json& s : scene.value("steps", Json::array())) {
+            const std::string flag = s.value("set", "");
+            if (s.value("type", "") == "flag" && flag.ends_with("_defeated"))
+                guardian = flag.substr(0, flag.size() - std::string("_defeated").size());
+            if (s.value("type", "") == "quest") quest = s.value("quest", ""), stage = s.value("stage", 0);
+        }
+        if (guardian.empty() || quest.empty()) continue;
+        ++falls;
+        player.level = 3;
+        for (const auto& record : tables::npc_dicts) {
+            npc& person = build((*record)["id"].get<std::string>());
+            player.quests = {{quest, stage - 1}};
+            const std::vector<std::string> before = person.lines_now();
+            bool named = false;
+            for (const std::string& line : before) named = named || py::lower(line).find(guardian) != std::string::npos;
+            if (!named) continue;
+            player.quests = {{quest, stage}};
+            EXPECT_NE(person.lines_now(), before)
+                << person.name << " still speaks of the " << guardian << " as before it fell: " << before.front();
+        }
+    }
+    EXPECT_GT(falls, 0u);
+}
+
 }  // namespace
 }  // namespace gravindor::testing_npcs

@@ -240,7 +240,7 @@ class EscapeSweep : public Builder {
         const Frame& f = frames[n];
         if (f.question) {
             for (std::size_t i = 0; i < n; ++i)
-                if (frames[i].question == f.question) return true;
+                if (frames[i].question == f.question && frames[i].question_words == f.question_words) return true;
             return false;
         }
         if (f.typed || f.entries.size() < 3) return false;
@@ -260,7 +260,7 @@ class EscapeSweep : public Builder {
         } else if (a.kind == Answer::type) {
             for (const char c : a.text) {
                 const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                post(static_cast<SDL_Keycode>(l == ' ' ? SDLK_SPACE : l), std::string(1, c));
+                post(l == ' ' ? SDLK_SPACE : static_cast<SDL_Keycode>(l), std::string(1, c));
             }
             post(SDLK_RETURN);
         } else {
@@ -273,7 +273,6 @@ class EscapeSweep : public Builder {
     // The keys of the run, one frame at a time, each once the frame has said its line (or, for the
     // Escape while the builder speaks, once the voice is busy with it).
     bool drive(Run& run) {
-        ++pumps_total;
         if (++reads_without_progress > 3000) {
             stuck = true;
             throw Stop{};
@@ -284,16 +283,16 @@ class EscapeSweep : public Builder {
         ++f.reads;
         const std::size_t n = frames.size() - 1;
         const bool last_planned = n + 1 == run.plan.size();
-        const bool ready = f.reads >= 3 && lines.size() > f.heard_from;
+        const bool ready = lines.size() > f.heard_from;
         if (n >= run.plan.size()) {
             if (!ready) return false;
             if (run.past == Past::stop) throw Stop{};
-            if (n == run.page_frame + 1 && !f.question) throw Stop{};
+            if (n == run.page_frame + 1 && !f.question && (ends_the_action(n) || f.typed)) throw Stop{};
             if (n > run.page_frame && back_at_page(f, frames[run.page_frame])) throw Stop{};
             if (n > run.page_frame + 1 && ends_the_action(n)) throw Stop{};
             if (n >= run.page_frame + 16) throw Stop{};
         } else if (last_planned && run.escape_while_speaking) {
-            if (!(window::speech && window::speech->busy()) && f.reads < 4000) return false;
+            if (!(window::speech && window::speech->busy()) && f.reads < 2000) return false;
             during_kept_busy = window::speech && window::speech->busy();
         } else if (!ready) {
             return false;
@@ -317,10 +316,8 @@ class EscapeSweep : public Builder {
         stuck = false;
         depth = 0;
         reads_without_progress = 0;
-        const auto t0 = std::chrono::steady_clock::now();
         builder::new_game();
         furnish();
-        const auto t1 = std::chrono::steady_clock::now();
         keys->after_reads(1).when([this, &run] { return drive(run); }).press(SDLK_F24);
         try {
             builder::builder_menu();
@@ -332,12 +329,6 @@ class EscapeSweep : public Builder {
         }
         window::speech = nullptr;
         ++runs;
-        if (std::getenv("SWEEP_TRACE")) {
-            std::cerr << std::chrono::duration<double>(t1 - t0).count() << " " << std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count() << " pumps " << pumps_total << " run " << runs << " plan " << run.plan.size() << " frames " << frames.size() << (stuck ? " STUCK" : "") << " :";
-            for (const Answer& a : run.plan) std::cerr << " " << (a.kind == Answer::type ? a.text : a.kind == Answer::escape ? "^" : a.label.substr(0, 20));
-            std::cerr << "\n";
-            if (stuck) std::cerr << heard() << "\n";
-        }
     }
 
     // The line a menu opened on, as it said it.
@@ -367,39 +358,82 @@ class EscapeSweep : public Builder {
         Run manager;
         go(manager);
         if (frames.size() != 1) return {};
-        std::deque<std::pair<std::vector<Answer>, Frame>> pages = {{{}, frames[0]}};
-        std::set<std::string> pages_seen;
+        // A page to walk entry by entry, or an action to answer on from the plan given: a choice
+        // of a menu inside an action other than the one taken before.
+        struct Item {
+            std::vector<Answer> plan;
+            std::size_t page_frame;
+            std::optional<Frame> page;
+        };
+        std::deque<Item> todo = {{{}, 0, frames[0]}};
+        std::set<std::string> pages_seen, branches_seen;
         std::vector<Action> actions;
         std::set<std::string> actions_seen;
-        while (!pages.empty() && runs < kMostRuns) {
-            const auto [path, page] = pages.front();
-            pages.pop_front();
+        const auto answer_on = [&](const std::vector<Answer>& plan, std::size_t page_frame, const Frame& page) {
+            Run r{.plan = plan, .past = Past::explore, .page_frame = page_frame};
+            go(r);
+            const std::size_t c = page_frame + 1;
+            if (frames.size() <= c || stuck) return;
+            const Frame& next = frames[c];
+            if (plan.size() == c && !next.question && (ends_the_action(c) || next.typed)) {
+                if (!back_at_page(next, page)) todo.push_back({plan, c, next});
+                return;
+            }
+            if (plan.size() == c && back_at_page(next, page)) return;
+            Action act{r.plan, frames, page_frame, {}};
+            // The frame that ended the action is no part of it.
+            const std::size_t end = frames.size() - 1;
+            for (std::size_t k = c; k < end; ++k)
+                if (frames[k].question) act.questions.push_back({*frames[k].question, frames[k].question_words, k});
+            act.plan.resize(std::min(act.plan.size(), end));
+            // The other ways on from each plain menu the action answered past its plan.
+            for (std::size_t j = plan.size(); j < end && j < act.plan.size(); ++j) {
+                const Frame& f = frames[j];
+                // A short menu is a choice of ways on; a long one (sounds, items) a choice of values.
+                // The menu the action opens with is a choice of kinds, each its own way on.
+                if (f.typed || f.question || (f.entries.size() > kChoices && j > page_frame + 1) || j > page_frame + 8)
+                    continue;
+                // A menu asked again in the same action (a sound heard and turned down) was branched
+                // at the first time.
+                bool before = false;
+                for (std::size_t i = page_frame + 1; i < j; ++i) before = before || frames[i].prompt == f.prompt;
+                if (before) continue;
+                std::size_t taken = 0;
+                for (std::size_t e = 0; e < f.entries.size() && taken < kWidest; ++e) {
+                    if (e == act.plan[j].entry || left_alone(f.entries[e], e + 1 == f.entries.size() && f.entries.size() > 2))
+                        continue;
+                    ++taken;
+                    std::vector<Answer> branch(act.plan.begin(), act.plan.begin() + static_cast<long>(j));
+                    branch.push_back({Answer::choose, e, "", f.entries[e]});
+                    std::string key;
+                    for (std::size_t i = page_frame; i < branch.size(); ++i)
+                        key += frames[i].prompt + ">" + branch[i].label + (branch[i].kind == Answer::type ? branch[i].text : "") + "|";
+                    if (branches_seen.insert(key).second) todo.push_back({branch, page_frame, page});
+                }
+            }
+            std::string seen;
+            for (const Question& q : act.questions) seen += q.site + " " + q.words + ";";
+            seen += frames.back().prompt;
+            if (act.questions.size() > 1 && actions_seen.insert(seen).second) actions.push_back(std::move(act));
+        };
+        while (!todo.empty() && runs < kMostRuns) {
+            const Item item = todo.front();
+            todo.pop_front();
+            const Frame& page = *item.page;
+            if (item.plan.size() > item.page_frame) {
+                answer_on(item.plan, item.page_frame, page);
+                continue;
+            }
             const std::string key = page.prompt + "|" + std::to_string(page.entries.size()) + "|" +
                                     (page.entries.empty() ? "" : page.entries.front());
-            if (page.typed || !pages_seen.insert(key).second || path.size() > kDeepest) continue;
+            if (page.typed || !pages_seen.insert(key).second || item.plan.size() > kDeepest) continue;
             std::size_t taken = 0;
             for (std::size_t i = 0; i < page.entries.size() && taken < kWidest; ++i) {
                 if (left_alone(page.entries[i], i + 1 == page.entries.size())) continue;
                 ++taken;
-                std::vector<Answer> child = path;
+                std::vector<Answer> child = item.plan;
                 child.push_back({Answer::choose, i, "", page.entries[i]});
-                Run r{.plan = child, .past = Past::explore, .page_frame = path.size()};
-                go(r);
-                if (frames.size() <= child.size() || stuck) continue;
-                const Frame& next = frames[child.size()];
-                if (next.question) {
-                    Action act{r.plan, frames, path.size(), {}};
-                    for (std::size_t k = child.size(); k < frames.size(); ++k)
-                        if (frames[k].question && !(k > child.size() && ends_the_action(k)))
-                            act.questions.push_back({*frames[k].question, frames[k].question_words, k});
-                    // The answers up to the frame that ended the action, which is no part of it.
-                    act.plan.resize(std::min(act.plan.size(), frames.size()));
-                    std::string seen;
-                    for (const Question& q : act.questions) seen += q.site + ";";
-                    if (actions_seen.insert(seen).second) actions.push_back(std::move(act));
-                } else if (!back_at_page(next, page)) {
-                    pages.push_back({child, next});
-                }
+                answer_on(child, item.plan.size(), page);
             }
         }
         return actions;
@@ -422,11 +456,13 @@ class EscapeSweep : public Builder {
         if (frames.size() <= q.frame) return where + ": never asked again on the same answers";
         if (frames.size() == q.frame + 1) return where + ": after Escape the builder asked nothing more: " + heard();
         const Frame& g = frames[q.frame + 1];
-        if (std::getenv("SWEEP_TRACE"))
-            std::cerr << "ESC " << where << (while_speaking ? " during" : " after") << " -> " << g.prompt << " | " << opening_line(g) << "\n";
-        // What the question before was answered with, frame by frame.
-        std::vector<std::pair<const Frame*, const Answer*>> earlier;
-        for (std::size_t i = before.frame; i < q.frame; ++i) earlier.push_back({&a.frames[i], &a.plan[i]});
+        // The step just before the question, with what it was answered; a question asked again
+        // after a refused answer is one step from its first asking.
+        std::vector<std::pair<const Frame*, const Answer*>> earlier = {{&a.frames[q.frame - 1], &a.plan[q.frame - 1]}};
+        bool one_question = true;
+        for (std::size_t i = before.frame + 1; i < q.frame; ++i)
+            one_question = one_question && without_current(a.frames[i].prompt) == without_current(a.frames[before.frame].prompt);
+        if (one_question) earlier.push_back({&a.frames[before.frame], &a.plan[before.frame]});
         bool same_question = false, kept = false;
         for (const auto& [f, ans] : earlier) {
             if (f->typed != g.typed || without_current(f->prompt) != without_current(g.prompt)) continue;
@@ -440,8 +476,8 @@ class EscapeSweep : public Builder {
             }
         }
         if (!same_question)
-            return where + ": Escape did not go back to \"" + before.words + "\" but to \"" + g.prompt + "\"";
-        if (!kept) return where + ": \"" + before.words + "\" came back without its answer: \"" + g.prompt + "\" " +
+            return where + ": Escape did not go back to \"" + a.frames[q.frame - 1].prompt + "\" but to \"" + g.prompt + "\"";
+        if (!kept) return where + ": \"" + a.frames[q.frame - 1].prompt + "\" came back without its answer: \"" + g.prompt + "\" " +
                           opening_line(g);
         if (while_speaking && !during_kept_busy) return where + ": the voice was not speaking as Escape was pressed";
         return std::nullopt;
@@ -454,7 +490,7 @@ class EscapeSweep : public Builder {
     }
 
     static constexpr int kMostRuns = 2500;
-    static constexpr std::size_t kDeepest = 6, kWidest = 12;
+    static constexpr std::size_t kDeepest = 9, kWidest = 12, kChoices = 5;
 
     std::vector<Frame> frames;
     std::size_t depth = 0;
@@ -465,7 +501,6 @@ class EscapeSweep : public Builder {
     // The frame whose answer turns the voice on: the lines from it on are the voice's.
     std::optional<std::size_t> voice_at;
     int runs = 0;
-    long pumps_total = 0;
     std::unique_ptr<voice::PiperSpeech> engine;
 };
 

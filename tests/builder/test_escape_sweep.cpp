@@ -24,7 +24,8 @@
 #include "window/speech_routing.h"
 
 namespace builder_test {
-namespace {
+// A namespace of its own: the test programs compile several files as one.
+namespace escape_sweep {
 
 namespace fs = std::filesystem;
 
@@ -530,5 +531,5 @@ TEST_F(EscapeSweep, escape_at_any_question_after_another_goes_back_to_the_one_be
     EXPECT_TRUE(failures.empty()) << failures;
 }
 
-}  // namespace
+}  // namespace escape_sweep
 }  // namespace builder_test

@@ -112,15 +112,23 @@ void edit_give(Json& s, Json&) {
     while (true) {
         const auto pick = menu({"What: " + give_text(s), "Done"}, "Give the player something.");
         if (!pick || *pick == 1) return;
-        const auto kind = menu({"Gold", "An item"}, "Gold or an item?");
-        if (!kind) continue;
-        if (*kind == 0) {
-            const auto n = pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000});
-            if (n) s = {{"type", "give"}, {"what", "gold"}, {"amount", *n}};
-            continue;
-        }
-        if (const auto picked = pick_item_and_count())
+        // Escape at the amount or the item goes back to the kind, which opens on the one chosen.
+        std::size_t kind_at = field(s, "what") == "item" ? 1 : 0;
+        for (;;) {
+            const auto kind = menu({"Gold", "An item"}, "Gold or an item?", kind_at);
+            if (!kind) break;
+            kind_at = *kind;
+            if (*kind == 0) {
+                const auto n = pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000});
+                if (!n) continue;
+                s = {{"type", "give"}, {"what", "gold"}, {"amount", *n}};
+                break;
+            }
+            const auto picked = pick_item_and_count();
+            if (!picked) continue;
             s = {{"type", "give"}, {"what", "item"}, {"item", field(picked->first, "name")}, {"amount", picked->second}};
+            break;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "base/pyrules.h"
 #include "builder/catalogs.h"
 #include "builder/cutscenes.h"
+#include "builder/place_settings.h"
 #include "builder/quests.h"
 #include "builder/walls.h"
 #include "builder_fixture.h"

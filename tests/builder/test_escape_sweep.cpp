@@ -1,0 +1,535 @@
+// Escape at a later question of anything the builder asks goes back to the question before it, which
+// is asked again with its answer kept, whichever page asks it. Nothing here lists the pages or their
+// dialogs: the manager's menus are walked by keys as the designer hears them, every entry that asks
+// something is answered through to its end, and at each question that follows another in the same
+// action the answers are played again up to it and Escape pressed there, while its line is still
+// heard and after it.
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+
+#include "audio/sounds.h"
+#include "builder/monsters.h"
+#include "builder_fixture.h"
+#include "speech/voice.h"
+#include "tables/tables.h"
+#include "tests/support/build_dirs.h"
+#include "tests/support/voice_engine.h"
+#include "window/speech_routing.h"
+
+namespace builder_test {
+// A namespace of its own: the test programs compile several files as one.
+namespace escape_sweep {
+
+namespace fs = std::filesystem;
+
+// "fields.cpp:126": where in the builder's code a question is asked.
+std::string site_of(const std::source_location& at) {
+    std::string_view file = at.file_name();
+    const std::size_t folder = file.rfind("builder/");
+    if (folder != std::string_view::npos) file.remove_prefix(folder + 8);
+    return std::string(file) + ":" + std::to_string(at.line());
+}
+
+// The asking functions' own calls of each other (a price's typed amount, a name asked until it is
+// free) belong to the question of the page that asked.
+bool inside_the_asking_functions(const std::string& site) {
+    return site.starts_with("prompts.cpp:");
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A question's words without the answer it offers to keep.
+std::string without_current(const std::string& prompt) {
+    const std::size_t at = prompt.find(" Currently: ");
+    return at == std::string::npos ? prompt : prompt.substr(0, at);
+}
+
+// What a designer does at one menu or typed question: the entry chosen (counted from the top), the
+// text typed and entered, or Escape.
+struct Answer {
+    enum Kind { choose, type, escape } kind = choose;
+    std::size_t entry = 0;
+    std::string text;
+    std::string label;  // the entry chosen, as the menu lists it
+};
+
+// A menu or a typed question, as the builder opened it.
+struct Frame {
+    bool typed = false;
+    std::string prompt;
+    std::vector<std::string> entries;
+    std::size_t depth = 0;
+    std::size_t heard_from = 0;
+    std::size_t reads = 0;
+    // The question told just before it, if any since the frame before.
+    std::optional<std::string> question;
+    std::string question_words;
+};
+
+// Stops a run once the sweep has seen what it came for; no handler of the game's catches it.
+struct Stop {};
+
+// The entries the walk does not take: the ones that close a page, write the export or throw
+// something away.
+bool left_alone(const std::string& label, bool last) {
+    const std::string l = lower(label);
+    if (last) return true;
+    for (const char* word : {"save and export", "close", "delete", "remove", "cancel", "play", "preview", "listen",
+                             "back", "done", "go to", "walk", "jump", "mark this corner", "finish the"})
+        if (l.starts_with(word)) return true;
+    return false;
+}
+
+class EscapeSweep : public Builder {
+  protected:
+    void SetUp() override {
+        Builder::SetUp();
+        for (const char* archive : {"assets.7z", "sfx.7z"})
+            fs::copy_file(fs::path(test_support::game_dir()) / "data" / archive, fs::path("data") / archive,
+                          fs::copy_options::overwrite_existing);
+        add_map("Fernhollow", {{"coords", {0, 20, 0, 20}}});
+        add_map("The wilds", {{"coords", {0, 20, 0, 20}}, {"overworld", 1}});
+        builder::question_asked = [this](const std::source_location& at, const std::string& prompt) {
+            const std::string where = site_of(at);
+            if (inside_the_asking_functions(where)) return;
+            pending_question = where;
+            pending_words = prompt;
+        };
+        BuilderKit kit = builder::handed();
+        const auto menu = kit.scroll_menu;
+        kit.scroll_menu = [this, menu](const std::vector<std::string>& l, bool esc,
+                                       const std::optional<std::string>& msg, SDL_Surface* portrait) {
+            open({false, msg.value_or(""), l});
+            const Depth d(*this);
+            return menu(l, esc, msg, portrait);
+        };
+        const auto text = kit.text_box;
+        kit.text_box = [this, text](const std::string& msg, const std::string& mode) {
+            open({true, msg, {}});
+            const Depth d(*this);
+            return text(msg, mode);
+        };
+        const auto yes_no = kit.ask_y_or_n;
+        kit.ask_y_or_n = [this, yes_no](const std::string& x) {
+            open({false, x, {"Yes", "No"}});
+            const Depth d(*this);
+            return yes_no(x);
+        };
+        builder::attach(kit);
+    }
+    void TearDown() override {
+        window::speech = nullptr;
+        engine.reset();
+        Builder::TearDown();
+    }
+
+    // The world every run starts from: the hero on Fernhollow at 10, 12 facing north, and one of each
+    // thing the pages edit.
+    static void furnish() {
+        stand(0, {10, 12});
+        sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
+        player.time = {6, 0};
+        grid_map& here = world_list[0];
+        here.field("walls") = Json::array({Json::array({"Old wall", {2, 6, 18, 18}})});
+        here.field("regions") = Json::array({Json::array({"The yard", {0, 5, 0, 5}})});
+        here.field("triggers") = Json::array(
+            {{{"coords", {15, 15, 15, 15}}, {"when", "step"}, {"actions", {{{"type", "message"}, {"text", "Hi."}}}}}});
+        here.field("fixtures") = Json::array({{{"kind", "campfire"}, {"name", "Camp"}, {"coords", {16, 16, 4, 4}}}});
+        here.field("hangings") =
+            Json::array({{{"type", "tapestry"}, {"coords", {5, 18}}, {"face", "s"}, {"description", "A red cloth."}}});
+        world_list[1].field("zone_dicts") = Json::array({{{"name", "Meadow"}, {"coords", {0, 10, 0, 10}}}});
+        tables::bag_items_list = {
+            make_record({{"name", "a moss tonic"}, {"price", 20}, {"spell", "heal"}, {"use", "%p drinks."}, {"type", ""}})};
+        tables::weapon_list = {make_record(
+            {{"name", "a rusty sword"}, {"str", 2}, {"price", 20}, {"use_messages", {"You swing %n at %monster."}}})};
+        tables::scenes_list = {make_record(
+            {{"id", "dawn"},
+             {"name", "Dawn"},
+             {"trigger", nullptr},
+             {"once", true},
+             {"steps",
+              {{{"type", "say"}, {"voice", "males"}, {"text", "Good day."}, {"left", 1}, {"right", 1}},
+               {{"type", "give"}, {"what", "gold"}, {"amount", 10}},
+               {{"type", "teleport"}, {"map", 0}, {"coords", {5, 5}}},
+               {{"type", "choice"},
+                {"prompt", "Stay?"},
+                {"options", {{{"text", "Yes"}, {"then", Json::array()}, {"ask_again", false}}}}}}}})};
+        tables::all_quests = {make_record({{"name", "The Brandkeep"}, {"1", "I must find the Brandkeep."}}),
+                              make_record({{"name", "The lost ring"}, {"1", "I must find the ring."}})};
+        tables::beastuary.clear();
+        tables::monster_list.clear();
+        tables::monsters_by_id.clear();
+        tables::beastuary.push_back({"slime", {}});
+        builder::add_monster_tier("slime", builder::new_monster("slime", "Green Slime"));
+    }
+
+    // ---- One run: the manager opened on a fresh world, the plan's answers given in turn.
+
+    struct Depth {
+        explicit Depth(EscapeSweep& s) : sweep(s) { ++sweep.depth; }
+        ~Depth() { --sweep.depth; }
+        EscapeSweep& sweep;
+    };
+    void open(Frame f) {
+        f.depth = depth + 1;
+        f.heard_from = lines.size();
+        f.question = pending_question;
+        f.question_words = pending_words;
+        pending_question.reset();
+        frames.push_back(std::move(f));
+        answered = false;
+    }
+
+    // What the run does past its plan: stop at the first frame, or answer on until the action ends.
+    enum class Past { stop, explore };
+    struct Run {
+        std::vector<Answer> plan;
+        Past past = Past::stop;
+        // The frame of the page the action was chosen from; the action ends at a frame that is that
+        // page again or one it opened from.
+        std::size_t page_frame = 0;
+        // Escape at the last frame of the plan while the builder still speaks.
+        bool escape_while_speaking = false;
+    };
+
+    // The answer past the plan, as a designer who wants the action to go on gives it.
+    Answer explore(const Frame& f) {
+        if (f.typed) {
+            // A question asked again at once after a refusal wants another answer: the refusal's
+            // bounds when it tells them.
+            std::size_t tries = 0;
+            for (std::size_t i = frames.size() - 1; i-- > 0 && frames[i].typed &&
+                                                   without_current(frames[i].prompt) == without_current(f.prompt);)
+                ++tries;
+            if (tries > 0) {
+                static const std::regex bounds(R"(from (-?\d+) to (-?\d+))");
+                std::smatch m;
+                for (std::size_t i = frames[frames.size() - 2].heard_from; i < lines.size(); ++i)
+                    if (std::regex_search(lines[i], m, bounds)) return {Answer::type, 0, m[1].str()};
+                static const char* const others[] = {"2", "Moss field", "3", "Bramble"};
+                return {Answer::type, 0, others[(tries - 1) % 4]};
+            }
+            // A word: a name or a line takes it, and a number's question says its bounds.
+            return {Answer::type, 0, "Moss"};
+        }
+        // A menu: its first entry that goes on.
+        for (std::size_t i = 0; i < f.entries.size(); ++i)
+            if (!left_alone(f.entries[i], i + 1 == f.entries.size() && f.entries.size() > 2))
+                return {Answer::choose, i, "", f.entries[i]};
+        return {Answer::choose, 0, "", f.entries.empty() ? "" : f.entries[0]};
+    }
+
+    bool back_at_page(const Frame& f, const Frame& page) const {
+        if (f.typed || f.depth > page.depth) return false;
+        if (f.depth < page.depth) return true;
+        return f.prompt == page.prompt && !f.entries.empty() && !page.entries.empty() &&
+               f.entries.back() == page.entries.back();
+    }
+
+    // A page the action opened, or a question the action asked before: what it asked is done.
+    bool ends_the_action(std::size_t n) const {
+        const Frame& f = frames[n];
+        if (f.question) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (frames[i].question == f.question && frames[i].question_words == f.question_words) return true;
+            return false;
+        }
+        if (f.typed || f.entries.size() < 3) return false;
+        const std::string close = lower(f.entries.back());
+        for (const char* word : {"back", "done", "close", "cancel", "leave"})
+            if (close.starts_with(word)) return true;
+        return false;
+    }
+
+    void post(SDL_Keycode key, const std::string& text = "") {
+        events::post(events::Event::key_down(key, KMOD_NONE, text));
+        events::post(events::Event::key_up(key));
+    }
+    void give(const Answer& a) {
+        if (a.kind == Answer::escape) {
+            post(SDLK_ESCAPE);
+        } else if (a.kind == Answer::type) {
+            for (const char c : a.text) {
+                const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                post(l == ' ' ? SDLK_SPACE : static_cast<SDL_Keycode>(l), std::string(1, c));
+            }
+            post(SDLK_RETURN);
+        } else {
+            post(SDLK_HOME);
+            for (std::size_t i = 0; i < a.entry; ++i) post(SDLK_DOWN);
+            post(SDLK_RETURN);
+        }
+    }
+
+    // The keys of the run, one frame at a time, each once the frame has said its line (or, for the
+    // Escape while the builder speaks, once the voice is busy with it).
+    bool drive(Run& run) {
+        if (++reads_without_progress > 3000) {
+            stuck = true;
+            throw Stop{};
+        }
+        if (frames.empty() || answered || depth == 0) return false;
+        Frame& f = frames.back();
+        if (f.depth != depth) return false;
+        ++f.reads;
+        const std::size_t n = frames.size() - 1;
+        const bool last_planned = n + 1 == run.plan.size();
+        const bool ready = lines.size() > f.heard_from;
+        if (n >= run.plan.size()) {
+            if (!ready) return false;
+            if (run.past == Past::stop) throw Stop{};
+            if (n == run.page_frame + 1 && !f.question && (ends_the_action(n) || f.typed)) throw Stop{};
+            if (n > run.page_frame && back_at_page(f, frames[run.page_frame])) throw Stop{};
+            if (n > run.page_frame + 1 && ends_the_action(n)) throw Stop{};
+            if (n >= run.page_frame + 16) throw Stop{};
+        } else if (last_planned && run.escape_while_speaking) {
+            if (!(window::speech && window::speech->busy()) && f.reads < 2000) return false;
+            during_kept_busy = window::speech && window::speech->busy();
+        } else if (!ready) {
+            return false;
+        }
+        const Answer a = n < run.plan.size() ? run.plan[n] : explore(f);
+        if (n >= run.plan.size()) run.plan.push_back(a);
+        give(a);
+        if (a.kind == Answer::escape) window::speech = nullptr;
+        if (voice_at && n == *voice_at) window::speech = engine.get();
+        answered = true;
+        reads_without_progress = 0;
+        return false;
+    }
+
+    void go(Run& run) {
+        keys = &events::use_scripted_source();
+        lines.clear();
+        frames.clear();
+        pending_question.reset();
+        answered = false;
+        stuck = false;
+        depth = 0;
+        reads_without_progress = 0;
+        builder::new_game();
+        furnish();
+        keys->after_reads(1).when([this, &run] { return drive(run); }).press(SDLK_F24);
+        try {
+            builder::builder_menu();
+        } catch (const Stop&) {
+        } catch (const events::ScriptExhausted&) {
+            stuck = true;
+        } catch (const NoMoreAnswers&) {
+            stuck = true;
+        }
+        window::speech = nullptr;
+        ++runs;
+    }
+
+    // The line a menu opened on, as it said it.
+    std::string opening_line(const Frame& f) const {
+        for (std::size_t i = f.heard_from; i < lines.size(); ++i)
+            if (lines[i].ends_with(")") && lines[i].find(" of ") != std::string::npos) return lines[i];
+        return "";
+    }
+
+    // ---- The walk and the sweep
+
+    // A question of an action: the frame it opened with.
+    struct Question {
+        std::string site, words;
+        std::size_t frame;
+    };
+    struct Action {
+        std::vector<Answer> plan;
+        std::vector<Frame> frames;
+        std::size_t page_frame;
+        std::vector<Question> questions;
+    };
+
+    // Every page the manager's menus reach, entry by entry; the entries that ask something are
+    // answered through.
+    std::vector<Action> walk() {
+        Run manager;
+        go(manager);
+        if (frames.size() != 1) return {};
+        // A page to walk entry by entry, or an action to answer on from the plan given: a choice
+        // of a menu inside an action other than the one taken before.
+        struct Item {
+            std::vector<Answer> plan;
+            std::size_t page_frame;
+            std::optional<Frame> page;
+        };
+        std::deque<Item> todo = {{{}, 0, frames[0]}};
+        std::set<std::string> pages_seen, branches_seen;
+        std::vector<Action> actions;
+        std::set<std::string> actions_seen;
+        const auto answer_on = [&](const std::vector<Answer>& plan, std::size_t page_frame, const Frame& page) {
+            Run r{.plan = plan, .past = Past::explore, .page_frame = page_frame};
+            go(r);
+            const std::size_t c = page_frame + 1;
+            if (frames.size() <= c || stuck) return;
+            const Frame& next = frames[c];
+            if (plan.size() == c && !next.question && (ends_the_action(c) || next.typed)) {
+                if (!back_at_page(next, page)) todo.push_back({plan, c, next});
+                return;
+            }
+            if (plan.size() == c && back_at_page(next, page)) return;
+            Action act{r.plan, frames, page_frame, {}};
+            // The frame that ended the action is no part of it.
+            const std::size_t end = frames.size() - 1;
+            for (std::size_t k = c; k < end; ++k)
+                if (frames[k].question) act.questions.push_back({*frames[k].question, frames[k].question_words, k});
+            act.plan.resize(std::min(act.plan.size(), end));
+            // The other ways on from each plain menu the action answered past its plan.
+            for (std::size_t j = plan.size(); j < end && j < act.plan.size(); ++j) {
+                const Frame& f = frames[j];
+                // A short menu is a choice of ways on; a long one (sounds, items) a choice of values.
+                // The menu the action opens with is a choice of kinds, each its own way on.
+                if (f.typed || f.question || (f.entries.size() > kChoices && j > page_frame + 1) || j > page_frame + 8)
+                    continue;
+                // A menu asked again in the same action (a sound heard and turned down) was branched
+                // at the first time.
+                bool before = false;
+                for (std::size_t i = page_frame + 1; i < j; ++i) before = before || frames[i].prompt == f.prompt;
+                if (before) continue;
+                std::size_t taken = 0;
+                for (std::size_t e = 0; e < f.entries.size() && taken < kWidest; ++e) {
+                    if (e == act.plan[j].entry || left_alone(f.entries[e], e + 1 == f.entries.size() && f.entries.size() > 2))
+                        continue;
+                    ++taken;
+                    std::vector<Answer> branch(act.plan.begin(), act.plan.begin() + static_cast<long>(j));
+                    branch.push_back({Answer::choose, e, "", f.entries[e]});
+                    std::string key;
+                    for (std::size_t i = page_frame; i < branch.size(); ++i)
+                        key += frames[i].prompt + ">" + branch[i].label + (branch[i].kind == Answer::type ? branch[i].text : "") + "|";
+                    if (branches_seen.insert(key).second) todo.push_back({branch, page_frame, page});
+                }
+            }
+            std::string seen;
+            for (const Question& q : act.questions) seen += q.site + " " + q.words + ";";
+            seen += frames.back().prompt;
+            if (act.questions.size() > 1 && actions_seen.insert(seen).second) actions.push_back(std::move(act));
+        };
+        while (!todo.empty() && runs < kMostRuns) {
+            const Item item = todo.front();
+            todo.pop_front();
+            const Frame& page = *item.page;
+            if (item.plan.size() > item.page_frame) {
+                answer_on(item.plan, item.page_frame, page);
+                continue;
+            }
+            const std::string key = page.prompt + "|" + std::to_string(page.entries.size()) + "|" +
+                                    (page.entries.empty() ? "" : page.entries.front());
+            if (page.typed || !pages_seen.insert(key).second || item.plan.size() > kDeepest) continue;
+            std::size_t taken = 0;
+            for (std::size_t i = 0; i < page.entries.size() && taken < kWidest; ++i) {
+                if (left_alone(page.entries[i], i + 1 == page.entries.size())) continue;
+                ++taken;
+                std::vector<Answer> child = item.plan;
+                child.push_back({Answer::choose, i, "", page.entries[i]});
+                answer_on(child, item.plan.size(), page);
+            }
+        }
+        return actions;
+    }
+
+    // Escape at the question `k` of the action (after another), after its line or while the builder
+    // still speaks: what is wrong, or nothing when the question before came back with its answer.
+    std::optional<std::string> escape_at(const Action& a, std::size_t k, bool while_speaking) {
+        const Question& q = a.questions[k];
+        const Question& before = a.questions[k - 1];
+        Run r{.plan = std::vector<Answer>(a.plan.begin(), a.plan.begin() + static_cast<long>(q.frame))};
+        r.plan.push_back({Answer::escape});
+        r.escape_while_speaking = while_speaking;
+        r.page_frame = a.page_frame;
+        voice_at = while_speaking ? std::optional<std::size_t>(q.frame - 1) : std::nullopt;
+        go(r);
+        voice_at.reset();
+        const std::string where = q.site + " \"" + q.words + "\"";
+        if (stuck) return where + ": the run stood still: " + heard();
+        if (frames.size() <= q.frame) return where + ": never asked again on the same answers";
+        if (frames.size() == q.frame + 1) return where + ": after Escape the builder asked nothing more: " + heard();
+        const Frame& g = frames[q.frame + 1];
+        // The step just before the question, with what it was answered; a question asked again
+        // after a refused answer is one step from its first asking.
+        std::vector<std::pair<const Frame*, const Answer*>> earlier = {{&a.frames[q.frame - 1], &a.plan[q.frame - 1]}};
+        bool one_question = true;
+        for (std::size_t i = before.frame + 1; i < q.frame; ++i)
+            one_question = one_question && without_current(a.frames[i].prompt) == without_current(a.frames[before.frame].prompt);
+        if (one_question) earlier.push_back({&a.frames[before.frame], &a.plan[before.frame]});
+        bool same_question = false, kept = false;
+        for (const auto& [f, ans] : earlier) {
+            if (f->typed != g.typed || without_current(f->prompt) != without_current(g.prompt)) continue;
+            same_question = true;
+            if (ans->kind == Answer::type && g.prompt.find("Currently: " + ans->text) != std::string::npos) kept = true;
+            if (ans->kind == Answer::choose) {
+                const std::string opened = lower(opening_line(g));
+                if (opened.starts_with(lower(ans->label)) || g.prompt.find("Currently: ") != std::string::npos ||
+                    opened.find(", current") != std::string::npos)
+                    kept = true;
+            }
+        }
+        if (!same_question)
+            return where + ": Escape did not go back to \"" + a.frames[q.frame - 1].prompt + "\" but to \"" + g.prompt + "\"";
+        if (!kept) return where + ": \"" + a.frames[q.frame - 1].prompt + "\" came back without its answer: \"" + g.prompt + "\" " +
+                          opening_line(g);
+        if (while_speaking && !during_kept_busy) return where + ": the voice was not speaking as Escape was pressed";
+        return std::nullopt;
+    }
+    std::string heard() const {
+        std::string out;
+        const std::size_t from = lines.size() > 6 ? lines.size() - 6 : 0;
+        for (std::size_t i = from; i < lines.size(); ++i) out += "\n      " + lines[i];
+        return out;
+    }
+
+    static constexpr int kMostRuns = 2500;
+    static constexpr std::size_t kDeepest = 9, kWidest = 12, kChoices = 5;
+
+    std::vector<Frame> frames;
+    std::size_t depth = 0;
+    bool answered = false, stuck = false, during_kept_busy = false;
+    long reads_without_progress = 0;
+    std::optional<std::string> pending_question;
+    std::string pending_words;
+    // The frame whose answer turns the voice on: the lines from it on are the voice's.
+    std::optional<std::size_t> voice_at;
+    int runs = 0;
+    std::unique_ptr<voice::PiperSpeech> engine;
+};
+
+TEST_F(EscapeSweep, escape_at_any_question_after_another_goes_back_to_the_one_before_with_its_answer_kept) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<Action> actions = walk();
+    engine = voice_test::fake_narrator(fs::current_path());
+    std::size_t after_another = 0, kept_during = 0, kept_after = 0;
+    std::string failures;
+    for (const Action& a : actions)
+        for (std::size_t k = 1; k < a.questions.size(); ++k) {
+            ++after_another;
+            const std::optional<std::string> after = escape_at(a, k, false);
+            const std::optional<std::string> during = escape_at(a, k, true);
+            kept_after += after ? 0 : 1;
+            kept_during += during ? 0 : 1;
+            if (after) failures += "\n  after its line: " + *after;
+            if (during) failures += "\n  while heard: " + *during;
+        }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "actions asking something " << actions.size() << ", runs " << runs << ", " << seconds << " s\n"
+              << "questions after another: " << after_another << "; keeping the answer on Escape during: "
+              << kept_during << ", after: " << kept_after << "\n"
+              << "not kept:" << failures << "\n";
+    EXPECT_GT(after_another, 0u);
+    EXPECT_TRUE(failures.empty()) << failures;
+}
+
+}  // namespace escape_sweep
+}  // namespace builder_test

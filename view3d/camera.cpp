@@ -880,6 +880,58 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
     return shot;
 }
 
+// Tilted down, a camera beyond the wall at the hero's back (standing outside the shop, the tent or
+// the castle's rooms behind him) would look down at that wall's outer face and the ground past it,
+// the near plane cut along the wall reaching nowhere near the floor at his feet. The camera comes in
+// to his side of the wall, turned round him where that leaves it more room (up to a quarter turn),
+// rises toward the ceiling and looks down on him steeply enough to show the floor he stands on with
+// him, the view widened where a low roof leaves too little room to take in both. False, with
+// nothing changed, where no wall stands between him and the camera and the camera is under the roof.
+bool look_down_inside(const ChaseRoom& room, double hx, double hy, double top, double& fovy, osg::Vec3d& eye,
+                      double& heading, double& pitch) {
+    const osg::Vec3d from(eye.x() - hx, eye.y() - hy, 0);
+    const double far = from.length();
+    if (far < 1e-6) return false;
+    const Tile own = tile_at(hx, hy);
+    // How far from him along `way` the first wall stands, up to `most`.
+    const auto reach = [&](const osg::Vec3d& way, double most) {
+        for (double u = 0.05; u < most + 1e-9; u += 0.05) {
+            const double x = hx + way.x() * u, y = hy + way.y() * u;
+            if (tile_at(x, y) != own && room.wall_at(x, y)) return u;
+        }
+        return most;
+    };
+    const double ceiling = top - 0.15;
+    const osg::Vec3d behind = from / far;
+    if (reach(behind, far) >= far && eye.z() <= ceiling) return false;
+    // Kept off the walls' faces, and no further back than it stood; straight behind first.
+    osg::Vec3d away = behind;
+    double back = 0, best = -1e9;
+    for (double turn : {0.0, 30.0, -30.0, 60.0, -60.0, 90.0, -90.0}) {
+        const double c = std::cos(turn * deg), sn = std::sin(turn * deg);
+        const osg::Vec3d way(behind.x() * c - behind.y() * sn, behind.x() * sn + behind.y() * c, 0);
+        const double b = std::clamp(reach(way, far) - EYE_ROOM - 0.05, 0.25, std::max(0.25, far));
+        if (const double score = std::min(b, 2.2) - 0.004 * std::abs(turn); score > best + 1e-9) {
+            best = score;
+            away = way;
+            back = b;
+        }
+    }
+    const double z = std::min(HERO_TOP + 1.1, std::max(0.3, ceiling));
+    eye = osg::Vec3d(hx + away.x() * back, hy + away.y() * back, z);
+    heading = std::atan2(away.x(), -away.y()) / deg;
+    // The floor at his feet kept above the picture's lower edge and the top of his head below its
+    // upper edge, as near the pitch asked for as both allow.
+    const double feet = std::atan2(-eye.z(), back) / deg, head = std::atan2(HERO_TOP - eye.z(), back) / deg;
+    fovy = std::clamp(head - feet + 2 * FRAME_MARGIN, fovy, WIDEST_FOVY);
+    const double half = fovy / 2 - FRAME_MARGIN;
+    const double high = feet + half, low = head - half;
+    pitch = std::min(pitch, high);
+    if (pitch < low) pitch = std::min(low, high);
+    pitch = std::clamp(pitch, -85.0, 85.0);
+    return true;
+}
+
 }  // namespace
 
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
@@ -1019,6 +1071,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     // How far back the camera stands this frame where that is nearer than the place it eases from
     // (`chase_d`), which the next frame starts from again.
     std::optional<double> nearer;
+    // Tilted down from a place brought in over him from beyond the wall at his back.
+    bool looking_down = false;
     if (cut) {
         // Level, at the hero's middle, straight behind him.
         const osg::Vec3d back = view_vec(h, 0);
@@ -1391,6 +1445,12 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     kept && !r.near_wall)
                     near.near = *kept;
             }
+            if (r.pitch < 0.0 && room) looking_down = look_down_inside(*room, hx, hy, top, fovy, eye, heading, pitch);
+            if (looking_down) {
+                near = NearCut{};
+                r.near_wall.reset();
+                nearer = std::hypot(hx - eye.x(), hy - eye.y());
+            }
         }
         r.near_cut = near.near;
         if (fovy > view_fovy(r) + 1e-9) r.wide_fovy = fovy;
@@ -1402,7 +1462,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     cam.set_hpr(heading, pitch, 0);
     clear_the_line(r, eye, hx, hy);
     if (s.hero) {
-        if (back < CHASE_HIDE)
+        // Looked down on from over his head, his back fills no part of the picture.
+        if (back < CHASE_HIDE && !looking_down)
             s.hero->fig->root.hide();
         else
             s.hero->fig->root.show();

@@ -887,8 +887,8 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
 // rises toward the ceiling and looks down on him steeply enough to show the floor he stands on with
 // him, the view widened where a low roof leaves too little room to take in both. False, with
 // nothing changed, where no wall stands between him and the camera and the camera is under the roof.
-bool look_down_inside(const ChaseRoom& room, double hx, double hy, double top, double& fovy, osg::Vec3d& eye,
-                      double& heading, double& pitch) {
+bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing, double top, double level,
+                      double& fovy, osg::Vec3d& eye, double& heading, double& pitch) {
     const osg::Vec3d from(eye.x() - hx, eye.y() - hy, 0);
     const double far = from.length();
     if (far < 1e-6) return false;
@@ -904,14 +904,22 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double top, d
     const double ceiling = top - 0.15;
     const osg::Vec3d behind = from / far;
     if (reach(behind, far) >= far && eye.z() <= ceiling) return false;
-    // Kept off the walls' faces, and no further back than it stood; straight behind first.
+    // Kept off the walls' faces, and no further back than it stood; straight behind first, and
+    // turned only as far as keeps the ground two paces ahead of him across the picture, which the
+    // look down tells of.
+    const osg::Vec3d ahead = osg::Vec3d(hx, hy, 0) + view_vec(facing, 0) * 2.0;
     osg::Vec3d away = behind;
     double back = 0, best = -1e9;
     for (double turn : {0.0, 30.0, -30.0, 60.0, -60.0, 90.0, -90.0}) {
         const double c = std::cos(turn * deg), sn = std::sin(turn * deg);
         const osg::Vec3d way(behind.x() * c - behind.y() * sn, behind.x() * sn + behind.y() * c, 0);
         const double b = std::clamp(reach(way, far) - EYE_ROOM - 0.05, 0.25, std::max(0.25, far));
-        if (const double score = std::min(b, 2.2) - 0.004 * std::abs(turn); score > best + 1e-9) {
+        const osg::Vec3d E(hx + way.x() * b, hy + way.y() * b, 0);
+        const double hd = std::atan2(way.x(), -way.y()) / deg;
+        const double to_ahead = std::atan2(-(ahead.x() - E.x()), ahead.y() - E.y()) / deg;
+        const bool sees_ahead = std::abs(std::remainder(to_ahead - hd, 360.0)) < FOV / 2 - FRAME_MARGIN;
+        if (const double score = std::min(b, 2.2) - 0.004 * std::abs(turn) - (sees_ahead ? 0.0 : 1.0);
+            score > best + 1e-9) {
             best = score;
             away = way;
             back = b;
@@ -920,15 +928,16 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double top, d
     const double z = std::min(HERO_TOP + 1.1, std::max(0.3, ceiling));
     eye = osg::Vec3d(hx + away.x() * back, hy + away.y() * back, z);
     heading = std::atan2(away.x(), -away.y()) / deg;
-    // The floor at his feet kept above the picture's lower edge and the top of his head below its
-    // upper edge, as near the pitch asked for as both allow.
+    // The floor at his feet kept above the picture's lower edge, looking at least as far down as
+    // asked unless the widest view would then lose the top of his head, yet never less than a
+    // tap's turn below the level view (`level`), nor losing his feet; the view widened to keep what
+    // it can of both in.
     const double feet = std::atan2(-eye.z(), back) / deg, head = std::atan2(HERO_TOP - eye.z(), back) / deg;
-    fovy = std::clamp(head - feet + 2 * FRAME_MARGIN, fovy, WIDEST_FOVY);
-    const double half = fovy / 2 - FRAME_MARGIN;
-    const double high = feet + half, low = head - half;
-    pitch = std::min(pitch, high);
-    if (pitch < low) pitch = std::min(low, high);
+    const double widest = WIDEST_FOVY / 2 - FRAME_MARGIN;
+    pitch = std::min(pitch, feet + fovy / 2 - FRAME_MARGIN);
+    pitch = std::min({std::max(pitch, head - widest), level - 15.0, feet + widest});
     pitch = std::clamp(pitch, -85.0, 85.0);
+    fovy = std::clamp(2 * (std::max(head - pitch, pitch - feet) + FRAME_MARGIN), fovy, WIDEST_FOVY);
     return true;
 }
 
@@ -1429,6 +1438,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             }
         }
         if (r.pitch != 0.0) {
+            const double level = pitch;
             pitch = tilted(pitch, r.pitch);
             std::vector<double> over;
             if (r.pitch > 0)
@@ -1445,7 +1455,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     kept && !r.near_wall)
                     near.near = *kept;
             }
-            if (r.pitch < 0.0 && room) looking_down = look_down_inside(*room, hx, hy, top, fovy, eye, heading, pitch);
+            if (r.pitch < 0.0 && room)
+                looking_down = look_down_inside(*room, hx, hy, h, top, level, fovy, eye, heading, pitch);
             if (looking_down) {
                 near = NearCut{};
                 r.near_wall.reset();

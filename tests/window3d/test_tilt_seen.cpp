@@ -464,7 +464,8 @@ TEST_F(TiltSeen, page_down_with_a_wall_behind_shows_the_floor_underfoot_and_the_
         save(v.name, v.hero.picture);
         const bool hero_seen = v.hero.shown && v.hero.head && v.hero.share > 0.004;
         const bool first = v.name.back() == '1';
-        const bool ok = v.inside && v.underfoot && hero_seen && (!first || v.line.find("Underfoot is") != std::string::npos);
+        const bool ok = v.inside && v.underfoot && hero_seen &&
+                        (!first || v.line.find("Underfoot is") != std::string::npos);
         held += ok;
         EXPECT_TRUE(v.inside) << v.name << ": the camera stands beyond a wall or above the roof";
         EXPECT_TRUE(v.underfoot) << v.name << ": the floor underfoot is not in the picture";

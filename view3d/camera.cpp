@@ -291,6 +291,8 @@ constexpr double CUT_BACK = 2.7, CUT_EYE = 1.3;
 // The degrees kept free above the head and below the knees.
 constexpr double FRAME_MARGIN = 4.5;
 constexpr double FRAME_DOWN = 35.0;
+// The degrees kept free between the feet of those the text panel's line is about and its top.
+constexpr double FEET_CLEAR = 1.5;
 // How far ahead of the hero someone told as straight ahead is kept in sight past him.
 constexpr double AHEAD_PACES = 4.5;
 // The widest the view opens to keep the hero above the text panel, from top to bottom.
@@ -429,12 +431,12 @@ double panel_share() {
 // `knee_ahead`).
 std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy,
                                     std::optional<double> heading = std::nullopt,
-                                    double knee_ahead = KNEE_AHEAD) {
+                                    double knee_ahead = KNEE_AHEAD, double low = HERO_KNEES) {
     double across = std::hypot(hx - eye.x(), hy - eye.y());
     if (heading) across = osg::Vec3d(hx - eye.x(), hy - eye.y(), 0) * view_vec(*heading, 0);
     across = std::max(0.05, across);
     return {std::atan2(HERO_TOP - eye.z(), across) / deg,
-            std::atan2(HERO_KNEES - eye.z(), std::max(0.05, across - knee_ahead)) / deg};
+            std::atan2(low - eye.z(), std::max(0.05, across - knee_ahead)) / deg};
 }
 
 // Whether head and knees both fit in the picture from `eye`, with the margin kept, and the view need
@@ -463,12 +465,17 @@ double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, d
 std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector<osg::Vec2d>& who, double want,
                                         double fovy, double share) {
     const double up = fovy / 2 - FRAME_MARGIN;
-    const double down = std::atan((1 - 2 * share) * std::tan(fovy / 2 * deg)) / deg - FRAME_MARGIN;
+    const double edge = std::atan((1 - 2 * share) * std::tan(fovy / 2 * deg)) / deg;
+    const double down = edge - FRAME_MARGIN;
     double low = -90, high = 90;
     for (const osg::Vec2d& at : who) {
         const auto [top, knees] = hero_span(eye, at.x(), at.y());
         low = std::max(low, top - up);
         high = std::min(high, knees + down);
+        // Their feet too stand clear of the panel's top, which would otherwise cut them off at the
+        // ankles.
+        const double feet = hero_span(eye, at.x(), at.y(), std::nullopt, KNEE_AHEAD, 0.0).second;
+        high = std::min(high, feet + edge - FEET_CLEAR);
     }
     if (low > high) return std::nullopt;
     return std::clamp(want, low, high);

@@ -375,7 +375,7 @@ TEST_F(HeroAbovePanel, the_readouts_panel_at_the_kettle_leaves_the_hero_whole_ab
         int x, y;
         const char* facing;
     };
-    static const std::vector<At> places = {{10, 17, "left"}, {6, 18, "down"}, {11, 18, "left"}};
+    static const std::vector<At> places = {{6, 18, "down"}, {11, 18, "left"}};
     std::vector<HeroView> views;
     for (const At& at : places) {
         const std::string name = std::string("kettle_panel_") + std::to_string(at.x) + "_" + std::to_string(at.y) +

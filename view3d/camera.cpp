@@ -291,6 +291,8 @@ constexpr double CUT_BACK = 2.7, CUT_EYE = 1.3;
 // The degrees kept free above the head and below the knees.
 constexpr double FRAME_MARGIN = 4.5;
 constexpr double FRAME_DOWN = 35.0;
+// The degrees kept free between the feet of those the text panel's line is about and its top.
+constexpr double FEET_CLEAR = 1.5;
 // How far ahead of the hero someone told as straight ahead is kept in sight past him.
 constexpr double AHEAD_PACES = 4.5;
 // The widest the view opens to keep the hero above the text panel, from top to bottom.
@@ -429,12 +431,12 @@ double panel_share() {
 // `knee_ahead`).
 std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy,
                                     std::optional<double> heading = std::nullopt,
-                                    double knee_ahead = KNEE_AHEAD) {
+                                    double knee_ahead = KNEE_AHEAD, double low = HERO_KNEES) {
     double across = std::hypot(hx - eye.x(), hy - eye.y());
     if (heading) across = osg::Vec3d(hx - eye.x(), hy - eye.y(), 0) * view_vec(*heading, 0);
     across = std::max(0.05, across);
     return {std::atan2(HERO_TOP - eye.z(), across) / deg,
-            std::atan2(HERO_KNEES - eye.z(), std::max(0.05, across - knee_ahead)) / deg};
+            std::atan2(low - eye.z(), std::max(0.05, across - knee_ahead)) / deg};
 }
 
 // Whether head and knees both fit in the picture from `eye`, with the margin kept, and the view need
@@ -463,12 +465,17 @@ double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, d
 std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector<osg::Vec2d>& who, double want,
                                         double fovy, double share) {
     const double up = fovy / 2 - FRAME_MARGIN;
-    const double down = std::atan((1 - 2 * share) * std::tan(fovy / 2 * deg)) / deg - FRAME_MARGIN;
+    const double edge = std::atan((1 - 2 * share) * std::tan(fovy / 2 * deg)) / deg;
+    const double down = edge - FRAME_MARGIN;
     double low = -90, high = 90;
     for (const osg::Vec2d& at : who) {
         const auto [top, knees] = hero_span(eye, at.x(), at.y());
         low = std::max(low, top - up);
         high = std::min(high, knees + down);
+        // Their feet too stand clear of the panel's top, which would otherwise cut them off at the
+        // ankles.
+        const double feet = hero_span(eye, at.x(), at.y(), std::nullopt, KNEE_AHEAD, 0.0).second;
+        high = std::min(high, feet + edge - FEET_CLEAR);
     }
     if (low > high) return std::nullopt;
     return std::clamp(want, low, high);
@@ -880,6 +887,67 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
     return shot;
 }
 
+// Tilted down, a camera beyond the wall at the hero's back (standing outside the shop, the tent or
+// the castle's rooms behind him) would look down at that wall's outer face and the ground past it,
+// the near plane cut along the wall reaching nowhere near the floor at his feet. The camera comes in
+// to his side of the wall, turned round him where that leaves it more room (up to a quarter turn),
+// rises toward the ceiling and looks down on him steeply enough to show the floor he stands on with
+// him, the view widened where a low roof leaves too little room to take in both. False, with
+// nothing changed, where no wall stands between him and the camera and the camera is under the roof.
+bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing, double top, double level,
+                      double& fovy, osg::Vec3d& eye, double& heading, double& pitch) {
+    const osg::Vec3d from(eye.x() - hx, eye.y() - hy, 0);
+    const double far = from.length();
+    if (far < 1e-6) return false;
+    const Tile own = tile_at(hx, hy);
+    // How far from him along `way` the first wall stands, up to `most`.
+    const auto reach = [&](const osg::Vec3d& way, double most) {
+        for (double u = 0.05; u < most + 1e-9; u += 0.05) {
+            const double x = hx + way.x() * u, y = hy + way.y() * u;
+            if (tile_at(x, y) != own && room.wall_at(x, y)) return u;
+        }
+        return most;
+    };
+    const double ceiling = top - 0.15;
+    const osg::Vec3d behind = from / far;
+    if (reach(behind, far) >= far && eye.z() <= ceiling) return false;
+    // Kept off the walls' faces, and no further back than it stood; straight behind first, and
+    // turned only as far as keeps the ground two paces ahead of him across the picture, which the
+    // look down tells of.
+    const osg::Vec3d ahead = osg::Vec3d(hx, hy, 0) + view_vec(facing, 0) * 2.0;
+    osg::Vec3d away = behind;
+    double back = 0, best = -1e9;
+    for (double turn : {0.0, 30.0, -30.0, 60.0, -60.0, 90.0, -90.0}) {
+        const double c = std::cos(turn * deg), sn = std::sin(turn * deg);
+        const osg::Vec3d way(behind.x() * c - behind.y() * sn, behind.x() * sn + behind.y() * c, 0);
+        const double b = std::clamp(reach(way, far) - EYE_ROOM - 0.05, 0.25, std::max(0.25, far));
+        const osg::Vec3d E(hx + way.x() * b, hy + way.y() * b, 0);
+        const double hd = std::atan2(way.x(), -way.y()) / deg;
+        const double to_ahead = std::atan2(-(ahead.x() - E.x()), ahead.y() - E.y()) / deg;
+        const bool sees_ahead = std::abs(std::remainder(to_ahead - hd, 360.0)) < FOV / 2 - FRAME_MARGIN;
+        if (const double score = std::min(b, 2.2) - 0.004 * std::abs(turn) - (sees_ahead ? 0.0 : 1.0);
+            score > best + 1e-9) {
+            best = score;
+            away = way;
+            back = b;
+        }
+    }
+    const double z = std::min(HERO_TOP + 1.1, std::max(0.3, ceiling));
+    eye = osg::Vec3d(hx + away.x() * back, hy + away.y() * back, z);
+    heading = std::atan2(away.x(), -away.y()) / deg;
+    // The floor at his feet kept above the picture's lower edge, looking at least as far down as
+    // asked unless the widest view would then lose the top of his head, yet never less than a
+    // tap's turn below the level view (`level`), nor losing his feet; the view widened to keep what
+    // it can of both in.
+    const double feet = std::atan2(-eye.z(), back) / deg, head = std::atan2(HERO_TOP - eye.z(), back) / deg;
+    const double widest = WIDEST_FOVY / 2 - FRAME_MARGIN;
+    pitch = std::min(pitch, feet + fovy / 2 - FRAME_MARGIN);
+    pitch = std::min({std::max(pitch, head - widest), level - 15.0, feet + widest});
+    pitch = std::clamp(pitch, -85.0, 85.0);
+    fovy = std::clamp(2 * (std::max(head - pitch, pitch - feet) + FRAME_MARGIN), fovy, WIDEST_FOVY);
+    return true;
+}
+
 }  // namespace
 
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
@@ -1019,6 +1087,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     // How far back the camera stands this frame where that is nearer than the place it eases from
     // (`chase_d`), which the next frame starts from again.
     std::optional<double> nearer;
+    // Tilted down from a place brought in over him from beyond the wall at his back.
+    bool looking_down = false;
     if (cut) {
         // Level, at the hero's middle, straight behind him.
         const osg::Vec3d back = view_vec(h, 0);
@@ -1375,6 +1445,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             }
         }
         if (r.pitch != 0.0) {
+            const double level = pitch;
             pitch = tilted(pitch, r.pitch);
             std::vector<double> over;
             if (r.pitch > 0)
@@ -1391,6 +1462,13 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     kept && !r.near_wall)
                     near.near = *kept;
             }
+            if (r.pitch < 0.0 && room)
+                looking_down = look_down_inside(*room, hx, hy, h, top, level, fovy, eye, heading, pitch);
+            if (looking_down) {
+                near = NearCut{};
+                r.near_wall.reset();
+                nearer = std::hypot(hx - eye.x(), hy - eye.y());
+            }
         }
         r.near_cut = near.near;
         if (fovy > view_fovy(r) + 1e-9) r.wide_fovy = fovy;
@@ -1402,7 +1480,8 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     cam.set_hpr(heading, pitch, 0);
     clear_the_line(r, eye, hx, hy);
     if (s.hero) {
-        if (back < CHASE_HIDE)
+        // Looked down on from over his head, his back fills no part of the picture.
+        if (back < CHASE_HIDE && !looking_down)
             s.hero->fig->root.hide();
         else
             s.hero->fig->root.show();

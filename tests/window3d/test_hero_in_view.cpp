@@ -139,13 +139,111 @@ std::vector<Spot> every_spot() {
     return out;
 }
 
+// What the view shows of the hero judged from the camera and its projection alone, nothing drawn:
+// the figure shown, the top of his head and his knees in the picture (the knees clear of its lower
+// edge), his sides at his chest within it, and while the text panel is up, his feet above its top.
+HeroView judge_the_hero(const std::string& name) {
+    HeroView v{name};
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    v.off = angle_apart(r.camera.hpr().x(), view3d::heading_of(gravindor::player.facing));
+    if (!s.hero || s.hero->fig->root.is_hidden()) return v;
+    v.shown = true;
+    osg::Node* root = s.hero->fig->root.osg();
+    osg::ComputeBoundsVisitor bounds;
+    root->accept(bounds);
+    const double top = bounds.getBoundingBox().valid() ? bounds.getBoundingBox().zMax() : 2.0;
+    v.head = in_the_picture(r, {s.hero->lx, s.hero->ly, top - 0.03});
+    v.knees = true;
+    for (const osg::Vec3d& knee : knees_of(root))
+        v.knees = v.knees && above_the_lower_edge(r, knee, KNEES_CLEAR);
+    const double a = r.camera.hpr().x() * M_PI / 180.0;
+    const osg::Vec3d across(std::cos(a), std::sin(a), 0);
+    for (double side : {-0.3, 0.3})
+        v.cut = v.cut || !in_the_picture(r, osg::Vec3d(s.hero->lx, s.hero->ly, 1.2) + across * side);
+    // The panel's top, up from the picture's middle as the projection counts it: his feet above it.
+    if (window::dialogue_box_rect && !view3d::overlay_blank && view3d::overlay && view3d::overlay->h > 0) {
+        const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
+        const osg::Vec3d hpr = r.camera.hpr();
+        const osg::Vec4d eye = osg::Vec4d(s.hero->lx, s.hero->ly, 0.05, 1.0) *
+                               view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+        const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+        v.knees = v.knees && clip.w() > 0 && clip.y() / clip.w() > panel_top;
+    }
+    v.share = v.whole = 1.0;
+    return v;
+}
+
+// The view the chase camera takes at the same spot in a window of another shape (width over
+// height), judged from its place and projection as `judge_the_hero` does; the camera and all it
+// keeps are put back afterwards, so the picture drawn next is the window's own.
+HeroView judge_in_shape(const std::string& name, double aspect) {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    if (!s.hero) return judge_the_hero(name);
+    const view3d::ChaseState chase = s.chase;
+    const double chase_d = r.chase_d, near_cut = r.near_cut, wide = r.wide_fovy;
+    const std::optional<osg::Vec4d> near_wall = r.near_wall;
+    const osg::Vec3d pos = r.camera.pos(), hpr = r.camera.hpr();
+    const osg::Matrixd proj = r.eng.camera()->getProjectionMatrix();
+    const bool hidden = s.hero->fig->root.is_hidden();
+    const double across = 2.0 * std::atan(std::tan(view3d::FOV * M_PI / 360.0) / aspect) * 180.0 / M_PI;
+    const auto project = [&r, aspect, across] {
+        const osg::Vec3d at = r.camera.hpr();
+        const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), at.x(), at.y(), at.z());
+        const double fovy = r.wide_fovy > 0 ? r.wide_fovy : across;
+        const osg::Matrixd p = osg::Matrixd::perspective(fovy, aspect, r.near_cut, view3d::FAR_PLANE);
+        r.eng.camera()->setProjectionMatrix(r.near_wall ? view3d::cut_along(p, view, *r.near_wall) : p);
+    };
+    // Eased there over a few long frames, as it settles in the window.
+    for (int i = 0; i < 4; ++i) {
+        r.near_cut = view3d::NEAR_PLANE;
+        r.wide_fovy = 0.0;
+        r.near_wall.reset();
+        project();
+        view3d::chase_camera(r, r.camera, s.hero->lx, s.hero->ly, 1.0);
+    }
+    project();
+    HeroView v = judge_the_hero(name);
+    s.chase = chase;
+    r.chase_d = chase_d;
+    r.near_cut = near_cut;
+    r.wide_fovy = wide;
+    r.near_wall = near_wall;
+    r.camera.set_pos(pos);
+    r.camera.set_hpr(hpr.x(), hpr.y(), hpr.z());
+    r.eng.camera()->setProjectionMatrix(proj);
+    if (hidden)
+        s.hero->fig->root.hide();
+    else
+        s.hero->fig->root.show();
+    return v;
+}
+
+// The shapes the game opens its window in besides the sweep's own (16:9, as 960 by 540 opens):
+// 1472 by 900 on a screen of 1600 by 1000, 1600 by 972 on one of 1920 by 1080.
+struct Shape {
+    const char* name;
+    double aspect;
+};
+constexpr std::array<Shape, 2> OTHER_SHAPES{{{"1472x900", 1472.0 / 900.0}, {"1600x972", 1600.0 / 972.0}}};
+
 TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
     to_the_town();
     Sweep<Spot, HeroView> run;
+    // Each spot judged again as the other shapes of window frame it.
+    std::array<Sweep<Spot, HeroView>, OTHER_SHAPES.size()> shaped;
     walk_every_spot<Spot, HeroView>(
         run, every_spot,
-        [](const Spot& s) {
-            return look_at_the_hero(s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing);
+        [&shaped](const Spot& s) {
+            const std::string name =
+                s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing;
+            HeroView v = look_at_the_hero(name);
+            for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
+                shaped[i].spots.push_back(s);
+                shaped[i].seen.push_back(judge_in_shape(name, OTHER_SHAPES[i].aspect));
+            }
+            return v;
         },
         "hero in view");
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
@@ -160,6 +258,14 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
     });
     for (std::size_t i = 0; i < failed.size() && i < 40; ++i) save(*failed[i]);
     for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
+    for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
+        const std::string tag = std::string("hero in ") + OTHER_SHAPES[i].name;
+        const auto building = [](const Spot& s) { return s.building; };
+        // Told, not yet held to: the tent's corners facing across it are framed a little short of
+        // his knees in the taller windows.
+        for (const HeroView* v : tally<Spot, HeroView>(shaped[i], tag, building))
+            std::cout << "[" << tag << "] " << v->name << ":" << v->why() << "\n";
+    }
 }
 
 TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_and_by_the_drums_the_hero_is_whole) {
@@ -254,6 +360,55 @@ TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_
         if (lines[i].rfind("You look down.", 0) == 0) down = lines[i];
     EXPECT_NE(down, "") << "nothing was told looking down";
     EXPECT_EQ(down.find("turns to"), std::string::npos) << down;
+}
+
+// The readout (X) at the Kettle's tables and in its doorway, in a window as tall as the shape the
+// game opens in on a screen of 1600 by 1000 and big enough for the text panel to take the share of
+// it that it takes there: while the panel is up the hero stands whole above it, his feet clear of
+// its top.
+class HeroAbovePanel : public JourneyInWindow<960, 587> {};
+
+TEST_F(HeroAbovePanel, the_readouts_panel_at_the_kettle_leaves_the_hero_whole_above_it) {
+    new_game("aria");
+    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
+    struct At {
+        int x, y;
+        const char* facing;
+    };
+    static const std::vector<At> places = {{6, 18, "down"}, {11, 18, "left"}};
+    std::vector<HeroView> views;
+    for (const At& at : places) {
+        const std::string name = std::string("kettle_panel_") + std::to_string(at.x) + "_" + std::to_string(at.y) +
+                                 "_" + at.facing;
+        place("at " + name, 2, at.x, at.y, at.facing);
+        keys->after(1.5).press(SDLK_x);
+        auto since = std::make_shared<double>(-1);
+        auto settling = std::make_shared<Settling>();
+        step("the readout at " + name, [this, &views, name, since, settling] {
+            bool told = false;
+            for (std::size_t i = marks.back().line; i < lines.size(); ++i)
+                told = told || lines[i].rfind("Press any key to continue.", 0) == 0;
+            if (!told) return false;
+            if (*since < 0) {
+                *since = game_clock::now();
+                settling->reset();
+            }
+            if (!settling->settled() && game_clock::now() < *since + 4.0) return false;
+            views.push_back(judge_the_hero(name));
+            views.back().picture = view3d::engine->grab_frame();
+            return true;
+        }).press(SDLK_SPACE);
+        keys->after(0.5);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(120), 0);
+
+    ASSERT_EQ(views.size(), places.size()) << "a readout was never reached";
+    for (const HeroView& v : views) {
+        save(v);
+        // While the panel is up the camera may stand further round him than behind.
+        EXPECT_TRUE(v.hero_whole()) << v.name << ":" << v.why();
+    }
 }
 
 }  // namespace

@@ -384,6 +384,99 @@ TEST_F(TiltSeen, looking_up_names_the_roof_the_picture_shows_in_that_places_own_
     }
 }
 
+// Whether the camera stands on the hero's side of the walls round him, under his roof: nothing of
+// the map's walls, its edge or its ceiling stands on the line from the floor at his feet to it.
+bool camera_in_his_room(view3d::Renderer3D& r) {
+    const view3d::MapInfo& info = *r.cur->info;
+    const osg::Vec3d feet(player.coords[0], player.coords[1], 0.05), eye = r.camera.pos();
+    const double* room = info.rooms.find({player.coords[0], player.coords[1]});
+    const double ceiling = info.indoor ? info.ceiling_h : room ? *room : 1e9;
+    const double len = (eye - feet).length();
+    for (double u = 0.0; u <= len; u += 0.05) {
+        const osg::Vec3d P = feet + (eye - feet) * (u / std::max(len, 1e-9));
+        const view3d::Tile t{static_cast<int>(std::lround(P.x())), static_cast<int>(std::lround(P.y()))};
+        if (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return false;
+        if (info.solid.contains(t) && !info.barrier.contains(t)) return false;
+        if (P.z() > ceiling) return false;
+    }
+    return true;
+}
+
+// Page Down with a wall close behind the hero, each place facing north, tapped down three times
+// in a run: after each tap the picture is taken from inside his room and shows the floor he stands
+// on with him on it; the first tap says the floor underfoot.
+TEST_F(TiltSeen, page_down_with_a_wall_behind_shows_the_floor_underfoot_and_the_hero_after_each_tap) {
+    to_the_throne_room();
+    static const std::vector<Spot> places = {
+        {"odos", 2, 14, 15, "up"},     {"kettle", 2, 3, 15, "up"},      {"chapel", 2, 3, 6, "up"},
+        {"tent", 2, 27, 22, "up"},     {"throne_room", 0, 1, 1, "up"},  {"gatehouse", 1, 19, 1, "up"},
+        {"crypt", 4, 1, 1, "up"},      {"vault", 6, 1, 1, "up"},
+    };
+    struct Seen {
+        std::string name, line;
+        bool inside = false, underfoot = false;
+        HeroView hero;
+    };
+    std::vector<Seen> seen;
+    for (const Spot& s : places) {
+        place("at " + s.name(), s.map, s.x, s.y, s.facing);
+        auto settling = std::make_shared<Settling>();
+        auto since = std::make_shared<double>(-1);
+        step("settled at " + s.name(), [settling, since] {
+            if (window::menu_mode_depth > 0) return false;
+            if (*since < 0) {
+                *since = game_clock::now();
+                settling->reset();
+            }
+            return settling->settled() || game_clock::now() > *since + 6.0;
+        }).press(SDLK_PAGEDOWN);
+        for (int tap = 1; tap <= 3; ++tap) {
+            auto tapped = std::make_shared<double>(-1);
+            auto still = std::make_shared<Settling>();
+            step(s.name() + " tap " + std::to_string(tap), [this, &seen, &s, tap, tapped, still] {
+                if (*tapped < 0) {
+                    *tapped = game_clock::now();
+                    still->reset();
+                }
+                std::string said;
+                for (std::size_t i = marks.back().line; i < lines.size() && said.empty(); ++i)
+                    if (lines[i].rfind("You look down.", 0) == 0) said = lines[i];
+                if (tap == 1 && said.empty() && game_clock::now() < *tapped + 3.5) return false;
+                if (!still->settled() && game_clock::now() < *tapped + 3.0) return false;
+                view3d::Renderer3D& r = *view3d::engine->renderer;
+                Seen v{s.name() + "_down_" + std::to_string(tap), said};
+                v.inside = camera_in_his_room(r);
+                v.underfoot = in_the_picture(r, {double(player.coords[0]), double(player.coords[1]), 0.0});
+                v.hero = look_at_the_hero(v.name);
+                seen.push_back(std::move(v));
+                return true;
+            }).press(tap < 3 ? SDLK_PAGEDOWN : SDLK_UNKNOWN);
+        }
+        step("level at " + s.name(), [] { return true; }).after(0.3).hold(SDLK_HOME, 2.0);
+        keys->after(0.3);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(240), 0);
+
+    ASSERT_EQ(seen.size(), 3 * places.size()) << "a tap was never reached";
+    int held = 0;
+    for (const Seen& v : seen) {
+        save(v.name, v.hero.picture);
+        const bool hero_seen = v.hero.shown && v.hero.head && v.hero.share > 0.004;
+        const bool first = v.name.back() == '1';
+        const bool ok = v.inside && v.underfoot && hero_seen &&
+                        (!first || v.line.find("Underfoot is") != std::string::npos);
+        held += ok;
+        EXPECT_TRUE(v.inside) << v.name << ": the camera stands beyond a wall or above the roof";
+        EXPECT_TRUE(v.underfoot) << v.name << ": the floor underfoot is not in the picture";
+        EXPECT_TRUE(hero_seen) << v.name << ":" << v.hero.why();
+        if (first) {
+            EXPECT_NE(v.line.find("Underfoot is"), std::string::npos) << v.name << " said: " << v.line;
+        }
+    }
+    std::cout << "[tilt] page down with a wall behind: " << held << " of " << seen.size() << " taps hold\n";
+}
+
 // Every floor tile of every building on a map open to the sky and of every map under a roof (the
 // castle's rooms, the dungeons and the cave), from the maps themselves, dealt into `hands` hands of
 // which `hand`'s are taken; one facing a tile, turning on by one from each tile to the next, in an

@@ -11,6 +11,9 @@
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='RoomInView.*'
 #include <SDL2/SDL_image.h>
 
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
+
 #include <iostream>
 #include <map>
 #include <set>
@@ -21,6 +24,7 @@
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
+#include "view3d/built_map.h"
 #include "view3d/camera.h"
 #include "view3d/map_info.h"
 #include "view3d/node.h"
@@ -115,40 +119,162 @@ bool in_the_room(const view3d::MapInfo& info, const RoomSpot& s, const osg::Vec3
     return ceiling && p.z() < *ceiling && within_building(world_list[static_cast<std::size_t>(s.map)], s.building, {t.x, t.y});
 }
 
-// What one settled view showed of the room: the points of its near plane that lie outside it.
+// Whether a line of sight that leaves the room at `p` leaves it by an opening a player sees through
+// from inside: a doorway, an exit, or a window in the wall.
+bool through_an_opening(const view3d::Renderer3D& r, const osg::Vec3d& p) {
+    const view3d::MapInfo& info = *r.cur->info;
+    const view3d::Tile t{static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+    if (info.holes.contains(t) || info.exit_tiles.contains(t)) return true;
+    constexpr double PAD = 0.3;
+    for (const view3d::OnWall& w : r.cur->on_walls)
+        if (w.kind == "window" &&
+            view3d::SolidBox{w.box.x0 - PAD, w.box.x1 + PAD, w.box.y0 - PAD, w.box.y1 + PAD, w.box.z0 - PAD,
+                             w.box.z1 + PAD}
+                .holds(p.x(), p.y(), p.z()))
+            return true;
+    return false;
+}
+
+// Whether iron bars stand on the line from the hero at (hx, hy) to the eye: the camera behind them
+// shows the room from the next one.
+bool behind_bars(const view3d::MapInfo& info, double hx, double hy, const osg::Vec3d& eye) {
+    const double len = std::hypot(eye.x() - hx, eye.y() - hy);
+    for (double u = 0.5; u < len; u += 0.05) {
+        const view3d::Tile t{static_cast<int>(std::lround(hx + (eye.x() - hx) * u / len)),
+                             static_cast<int>(std::lround(hy + (eye.y() - hy) * u / len))};
+        if (const std::string* b = info.barrier.find(t); b && *b == "bars") return true;
+    }
+    return false;
+}
+
+// What one settled view showed of the room: the points of its near plane that lie outside it, and
+// the lines of sight through the picture that leave it by a wall before they meet what is drawn.
 struct RoomView {
     std::string name;
-    int outside = 0, tried = 0;
+    int outside = 0, tried = 0, past = 0;
+    bool barred = false;
     osg::Vec3d eye;
     std::shared_ptr<SDL_Surface> picture;
-    bool holds() const { return tried > 0 && outside == 0; }
+    bool holds() const { return tried > 0 && outside == 0 && past == 0 && !barred; }
+    std::string why() const {
+        std::string w = std::to_string(outside) + " of " + std::to_string(tried) +
+                        " points of the near plane lie outside the room, " + std::to_string(past) +
+                        " lines of sight leave it by a wall";
+        if (barred) w += ", the eye behind the bars";
+        return w + ", the eye at (" + std::to_string(eye.x()) + ", " + std::to_string(eye.y()) + ", " +
+               std::to_string(eye.z()) + ")";
+    }
 };
 
-// The near plane of the view as the game draws it, sampled on a grid of 9 by 7 points.
+// The view as the game draws it: its near plane sampled on a grid of 9 by 7 points, and the lines
+// of sight through the same points followed from the near plane to the first thing of the scene
+// they meet, all of the way in the room, or out of it by a doorway or a window.
 RoomView look_at_the_room(const RoomSpot& s, const std::string& name) {
     RoomView v{name};
     view3d::Renderer3D& r = *view3d::engine->renderer;
     if (!r.cur || !r.cur->info) return v;
+    const view3d::MapInfo& info = *r.cur->info;
     const osg::Vec3d hpr = r.camera.hpr();
     v.eye = r.camera.pos();
+    v.barred = behind_bars(info, player.coords[0], player.coords[1], v.eye);
     const osg::Matrixd to_clip =
         view3d::view_matrix(v.eye, hpr.x(), hpr.y(), hpr.z()) * r.eng.camera()->getProjectionMatrix();
     const osg::Matrixd to_world = osg::Matrixd::inverse(to_clip);
+    const auto unproject = [&](double x, double y, double z) {
+        const osg::Vec4d w = osg::Vec4d(x, y, z, 1.0) * to_world;
+        return osg::Vec3d(w.x(), w.y(), w.z()) / w.w();
+    };
+    osg::ref_ptr<osgUtil::IntersectorGroup> lines = new osgUtil::IntersectorGroup;
+    std::vector<std::pair<osg::Vec3d, osg::Vec3d>> ends;
     for (int i = 0; i <= 8; ++i)
         for (int j = 0; j <= 6; ++j) {
-            const osg::Vec4d w = osg::Vec4d(-1.0 + i / 4.0, -1.0 + j / 3.0, -1.0, 1.0) * to_world;
+            const double x = -1.0 + i / 4.0, y = -1.0 + j / 3.0;
+            const osg::Vec3d from = unproject(x, y, -1.0), to = unproject(x, y, 1.0);
             ++v.tried;
-            if (!in_the_room(*r.cur->info, s, osg::Vec3d(w.x(), w.y(), w.z()) / w.w())) ++v.outside;
+            if (!in_the_room(info, s, from)) ++v.outside;
+            ends.push_back({from, to});
+            lines->addIntersector(new osgUtil::LineSegmentIntersector(from, to));
         }
+    osgUtil::IntersectionVisitor visit(lines.get());
+    r.scene3d.osg()->accept(visit);
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        auto* line = static_cast<osgUtil::LineSegmentIntersector*>(lines->getIntersectors()[k].get());
+        const auto& [from, to] = ends[k];
+        osg::Vec3d dir = to - from;
+        double reach = dir.normalize();
+        if (line->containsIntersections()) reach = (line->getFirstIntersection().getWorldIntersectPoint() - from).length();
+        for (double t = 0.0; t < reach - 0.03; t += 0.03) {
+            const osg::Vec3d P = from + dir * t;
+            if (in_the_room(info, s, P)) continue;
+            if (!through_an_opening(r, P)) ++v.past;
+            break;
+        }
+    }
     if (!v.holds()) v.picture = view3d::engine->grab_frame();
     return v;
 }
 
-class RoomWindow : public JourneyInWindow<320, 180> {
-  protected:
+// Where a player is set down, and the keys he then presses to reach a spot and face its way.
+struct ByKeys {
+    RoomSpot spot;                  // where he ends and the way he faces there
+    int from_x, from_y;             // where he is set down
+    std::string from_facing;        // and the way he faces there
+    std::vector<SDL_Keycode> keys;  // then the keys pressed, one by one
 };
+
+// A journey in a window of the shape W by H, drawn small.
+template <int W, int H>
+class RoomWindowOf : public JourneyInWindow<W, H> {
+  protected:
+    // Each of `table` played by keys in one game, each view looked at once the camera has settled
+    // after the last key, and written to build/pictures/room_by_keys_<place>.png.
+    void play_by_keys(const std::vector<ByKeys>& table) {
+        this->new_game("aria");
+        this->step("in the throne room", [this] { return this->said_since("Throne room", Journey::npos); })
+            .after(1.0)
+            .press(SDLK_UNKNOWN);
+        std::vector<RoomView> seen;
+        std::vector<std::string> ended;
+        for (const ByKeys& b : table) {
+            this->place("at " + b.spot.place, b.spot.map, b.from_x, b.from_y, b.from_facing);
+            for (SDL_Keycode key : b.keys) this->keys->after(3.0).press(key);
+            auto since = std::make_shared<double>(-1);
+            auto settling = std::make_shared<Settling>();
+            this->step("looking in " + b.spot.place, [&seen, &ended, b, since, settling] {
+                if (*since < 0) {
+                    *since = game_clock::now();
+                    settling->reset();
+                }
+                if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+                ended.push_back(std::to_string(player.coords[0]) + "," + std::to_string(player.coords[1]) + " " +
+                                player.facing);
+                seen.push_back(look_at_the_room(b.spot, b.spot.place));
+                seen.back().picture = view3d::engine->grab_frame();
+                return true;
+            }).press(SDLK_UNKNOWN);
+        }
+        this->keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+        EXPECT_EQ(this->play(60), 0);
+
+        ASSERT_EQ(seen.size(), table.size()) << "a view was never reached";
+        const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+        fs::create_directories(dir);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const RoomView& v = seen[i];
+            const RoomSpot& s = table[i].spot;
+            IMG_SavePNG(v.picture.get(), (dir / ("room_by_keys_" + v.name + ".png")).c_str());
+            EXPECT_EQ(ended[i], std::to_string(s.x) + "," + std::to_string(s.y) + " " + s.facing) << v.name;
+            EXPECT_TRUE(v.holds()) << v.name << ": " << v.why();
+        }
+    }
+};
+
+// The default window's shape (16:9), and the shape the game opens at on a screen of 1600 by 1000
+// (0.92 of its width by 0.9 of its height).
+using RoomWindow = RoomWindowOf<320, 180>;
 class RoomInView : public RoomWindow, public ::testing::WithParamInterface<int> {};
 class RoomByKeys : public RoomWindow {};
+class RoomByKeysAsOpened : public RoomWindowOf<368, 225> {};
 
 // The tiles are played in four hands, a case each.
 constexpr int HANDS = 4;
@@ -176,9 +302,7 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
     for (std::size_t i = 0; i < failed.size() && i < 40; ++i)
         IMG_SavePNG(failed[i]->picture.get(), (dir / ("room_in_view_" + failed[i]->name + ".png")).c_str());
     for (const RoomView* v : failed)
-        ADD_FAILURE() << v->name << ": " << v->outside << " of " << v->tried
-                      << " points of the near plane lie outside the room, the eye at (" << v->eye.x() << ", "
-                      << v->eye.y() << ", " << v->eye.z() << ")";
+        ADD_FAILURE() << v->name << ": " << v->why();
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
@@ -191,12 +315,6 @@ INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
 // corners, walked in by its door and turned to face across it, its ceiling low and the tent three
 // tiles across, so that the view is cut along a wall close behind him and widened to frame him.
 TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
-    struct ByKeys {
-        RoomSpot spot;                  // where he ends and the way he faces there
-        int from_x, from_y;             // where he is set down
-        std::string from_facing;        // and the way he faces there
-        std::vector<SDL_Keycode> keys;  // then the keys pressed, one by one
-    };
     const std::vector<ByKeys> table = {
         {{"odos_north_west_facing_north", "Odo's Sundries", 2, 14, 19, "up"}, 14, 19, "up", {}},
         {{"kettle_north_west_turned_south", "the Singing Kettle", 2, 3, 22, "down"}, 5, 22, "left",
@@ -217,43 +335,27 @@ TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_onl
          {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_LEFT, SDLK_LEFT, SDLK_UP, SDLK_UP, SDLK_LEFT,
           SDLK_LEFT, SDLK_LEFT}},
     };
-    new_game("aria");
-    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-    std::vector<RoomView> seen;
-    std::vector<std::string> ended;
-    for (const ByKeys& b : table) {
-        place("at " + b.spot.place, b.spot.map, b.from_x, b.from_y, b.from_facing);
-        for (SDL_Keycode key : b.keys) keys->after(3.0).press(key);
-        auto since = std::make_shared<double>(-1);
-        auto settling = std::make_shared<Settling>();
-        step("looking in " + b.spot.place, [&seen, &ended, b, since, settling] {
-            if (*since < 0) {
-                *since = game_clock::now();
-                settling->reset();
-            }
-            if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
-            ended.push_back(std::to_string(player.coords[0]) + "," + std::to_string(player.coords[1]) + " " +
-                            player.facing);
-            seen.push_back(look_at_the_room(b.spot, b.spot.place));
-            seen.back().picture = view3d::engine->grab_frame();
-            return true;
-        }).press(SDLK_UNKNOWN);
-    }
-    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
-    EXPECT_EQ(play(60), 0);
+    play_by_keys(table);
+}
 
-    ASSERT_EQ(seen.size(), table.size()) << "a view was never reached";
-    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
-    fs::create_directories(dir);
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        const RoomView& v = seen[i];
-        const RoomSpot& s = table[i].spot;
-        IMG_SavePNG(v.picture.get(), (dir / ("room_by_keys_" + v.name + ".png")).c_str());
-        EXPECT_EQ(ended[i], std::to_string(s.x) + "," + std::to_string(s.y) + " " + s.facing) << v.name;
-        EXPECT_TRUE(v.holds()) << v.name << ": " << v.outside << " of " << v.tried
-                               << " points of the near plane lie outside the room, the eye at (" << v.eye.x()
-                               << ", " << v.eye.y() << ", " << v.eye.z() << ")";
-    }
+// Where a player saw past a wall in the window the game opens at (1472 by 900 on his screen): in
+// Greta's armoury's north west corner turned south, the west wall beside him; in the chapel's
+// south west corner turned east, its west wall at his back; in the tent's south west corner, come
+// in by its door, facing north and then turned west; and in the crypt's hall of names turned west,
+// the iron bars of the prisoner's cell behind him.
+TEST_F(RoomByKeysAsOpened, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
+    const std::vector<ByKeys> table = {
+        {{"armoury_north_west_turned_south", "Greta's armoury", 2, 22, 10, "down"}, 22, 10, "left",
+         {SDLK_LEFT, SDLK_LEFT}},
+        {{"chapel_south_west_turned_east", "the Chapel of the Dawn", 2, 3, 6, "right"}, 3, 6, "up",
+         {SDLK_RIGHT, SDLK_RIGHT}},
+        {{"tent_south_west_turned_north", "the mustering tent", 2, 27, 22, "up"}, 25, 23, "right",
+         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}},
+        {{"tent_south_west_turned_west", "the mustering tent", 2, 27, 22, "left"}, 25, 23, "right",
+         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT}},
+        {{"hall_of_names_turned_west", "", 4, 10, 12, "left"}, 10, 12, "up", {SDLK_LEFT, SDLK_LEFT}},
+    };
+    play_by_keys(table);
 }
 
 }  // namespace

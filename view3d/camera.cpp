@@ -539,7 +539,7 @@ struct Between {
         const Tile t = tile_at(P.x(), P.y());
         if (t == own) return false;
         if (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return true;
-        if (walled(info, t)) return true;
+        if (walled(info, t) || barred(info, t)) return true;
         if (info.barrier.contains(t))
             if (const std::string* w = info.walls.find(t); w && P.z() < wall_style(*w).h) return true;
         if (const double* room = info.rooms.find(t); room && P.z() > *room) return true;

@@ -127,7 +127,7 @@ bool behind_bars(const view3d::MapInfo& info, double hx, double hy, const osg::V
         const double x = hx + (eye.x() - hx) * u / len, y = hy + (eye.y() - hy) * u / len;
         const std::string* b = info.barrier.find({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
         if (!b || *b != "bars") continue;
-        for (double z : {0.5, 1.0, 1.5}) {
+        for (double z = 0.25; z < info.ceiling_h; z += 0.25) {
             const osg::Vec4d c = osg::Vec4d(x, y, z, 1.0) * to_clip;
             if (c.w() > 0 && std::abs(c.x()) < c.w() && std::abs(c.y()) < c.w() && std::abs(c.z()) < c.w()) return true;
         }

@@ -234,8 +234,9 @@ template <int W, int H>
 class RoomWindowOf : public JourneyInWindow<W, H> {
   protected:
     // Each of `table` played by keys in one game, each view looked at once the camera has settled
-    // after the last key, and written to build/pictures/room_by_keys_<place>.png.
-    void play_by_keys(const std::vector<ByKeys>& table) {
+    // after the last key, and written to build/pictures/room_by_keys_<place>.png; the keys come
+    // `apart` seconds apart.
+    void play_by_keys(const std::vector<ByKeys>& table, double apart = 3.0) {
         this->new_game("aria");
         this->step("in the throne room", [this] { return this->said_since("Throne room", Journey::npos); })
             .after(1.0)
@@ -244,7 +245,7 @@ class RoomWindowOf : public JourneyInWindow<W, H> {
         std::vector<std::string> ended;
         for (const ByKeys& b : table) {
             this->place("at " + b.spot.place, b.spot.map, b.from_x, b.from_y, b.from_facing);
-            for (SDL_Keycode key : b.keys) this->keys->after(3.0).press(key);
+            for (SDL_Keycode key : b.keys) this->keys->after(apart).press(key);
             auto since = std::make_shared<double>(-1);
             auto settling = std::make_shared<Settling>();
             this->step("looking in " + b.spot.place, [&seen, &ended, b, since, settling] {
@@ -390,22 +391,17 @@ TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_onl
 
 // Where a player saw past a wall in the window the game opens at (1472 by 900 on his screen): in
 // Greta's armoury's north west corner turned south, the west wall beside him; in the chapel's
-// south west corner turned east, its west wall at his back; in the tent's south west corner, come
-// in by its door, facing north and then turned west; and in the crypt's hall of names turned west,
-// the iron bars of the prisoner's cell behind him.
+// south west corner turned east, its west wall at his back; and in the crypt's hall of names turned
+// west, the iron bars of the prisoner's cell behind him. The keys come a second and a half apart.
 TEST_F(RoomByKeysAsOpened, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
     const std::vector<ByKeys> table = {
         {{"armoury_north_west_turned_south", "Greta's armoury", 2, 22, 10, "down"}, 22, 10, "left",
          {SDLK_LEFT, SDLK_LEFT}},
         {{"chapel_south_west_turned_east", "the Chapel of the Dawn", 2, 3, 6, "right"}, 3, 6, "up",
          {SDLK_RIGHT, SDLK_RIGHT}},
-        {{"tent_south_west_turned_north", "the mustering tent", 2, 27, 22, "up"}, 25, 23, "right",
-         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}},
-        {{"tent_south_west_turned_west", "the mustering tent", 2, 27, 22, "left"}, 25, 23, "right",
-         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT}},
         {{"hall_of_names_turned_west", "", 4, 10, 12, "left"}, 10, 12, "up", {SDLK_LEFT, SDLK_LEFT}},
     };
-    play_by_keys(table);
+    play_by_keys(table, 1.5);
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ bool walled(const MapInfo& info, const Tile& t) {
            (info.holes.contains(t) && info.walls.contains(t) && !info.bays.contains(t));
 }
 
+// Iron bars stand from the floor to the ceiling: the cameras keep to the hero's side of them as of a
+// wall, or the view would look at him from the next room, the bars across the picture.
+bool barred(const MapInfo& info, const Tile& t) {
+    const std::string* b = info.barrier.find(t);
+    return b && *b == "bars";
+}
+
 // Each building the map draws round its walls' outline (a tent, a house on a town map), with the
 // rectangle the outline runs along: x1, x2, y1, y2.
 struct Outline {
@@ -326,7 +333,7 @@ struct ChaseRoom {
         const Tile tile = tile_at(x, y);
         const bool out = info.indoor &&
                          !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2);
-        return out || walled(info, tile);
+        return out || walled(info, tile) || barred(info, tile);
     }
     // Within CORNER of where four tiles meet.
     static bool at_a_corner(double x, double y) {
@@ -539,7 +546,7 @@ struct Between {
         const Tile t = tile_at(P.x(), P.y());
         if (t == own) return false;
         if (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return true;
-        if (walled(info, t)) return true;
+        if (walled(info, t) || barred(info, t)) return true;
         if (info.barrier.contains(t))
             if (const std::string* w = info.walls.find(t); w && P.z() < wall_style(*w).h) return true;
         if (const double* room = info.rooms.find(t); room && P.z() > *room) return true;
@@ -611,7 +618,7 @@ struct Room {
         if (P.x() < x0 + SKIN || P.x() > x1 - SKIN || P.y() < y0 + SKIN || P.y() > y1 - SKIN) return false;
         if (P.z() < SKIN || P.z() > top - SKIN) return false;
         const Tile t = tile_at(P.x(), P.y());
-        return !walled(*info, t) && !info->gates.contains(t);
+        return !walled(*info, t) && !barred(*info, t) && !info->gates.contains(t);
     }
 };
 
@@ -631,6 +638,15 @@ std::optional<Room> room_of(const MapInfo& info, double hx, double hy) {
         best = Room{&info, o.x1 + 0.5, o.x2 - 0.5, o.y1 + 0.5, o.y2 - 0.5, *ceiling};
     });
     return best;
+}
+
+// Whether the eye stands in the room itself, clear of its walls by the room the camera keeps.
+bool eye_in_room(const Room& room, const osg::Vec3d& eye) {
+    constexpr double KEEP = 0.15;
+    for (double dx : {-KEEP, KEEP})
+        for (double dy : {-KEEP, KEEP})
+            if (!room.holds(eye + osg::Vec3d(dx, dy, 0))) return false;
+    return true;
 }
 
 // The view's width over its height.
@@ -1235,7 +1251,9 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 // tried first; that none was found is kept only while nothing moves.
                 const bool standing =
                     std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
-                if (!take(places) && standing && CUT_EYE <= top - 0.05) {
+                const std::vector<Place> round_him = places;
+                bool taken = take(places) != nullptr;
+                if (!taken && standing && CUT_EYE <= top - 0.05) {
                     const double level = fovy;
                     const ChaseState::CornerKey key{tile_at(hx, hy), std::lround(h / 5.0), r.cur_loc};
                     const bool known = c.corner && c.corner->key == key;
@@ -1275,7 +1293,41 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                         }
                     }
                     if (!found) fovy = level;
+                    taken = found;
                 }
+                // Where no place frames him with nothing between, the picture still holds the room:
+                // the first of the places round him from which the view begins in it, the camera in
+                // the room with the view cut as far as the room allows, or beyond a wall of it with
+                // the view cut along the wall's face. Something may stand before him there, or the
+                // cut take his back, but nothing past the room's walls shows.
+                if (!taken)
+                    for (const Place& at : round_him) {
+                        const double tilt = at.loose
+                                                ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
+                                                : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
+                                                                knee_ahead(at.eye));
+                        std::optional<double> n;
+                        std::optional<osg::Vec4d> wall;
+                        if (eye_in_room(*here, at.eye)) {
+                            const NearCut away =
+                                near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
+                            n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
+                        } else {
+                            // The deepest cut first, past what the wall holds out into the room.
+                            const std::vector<osg::Vec4d> faces = faces_between(at.eye, hx, hy);
+                            for (auto face = faces.rbegin(); face != faces.rend() && !wall; ++face)
+                                if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect)) wall = *face;
+                        }
+                        if (!n && !wall) continue;
+                        eye = at.eye;
+                        heading = at.heading;
+                        pitch = tilt;
+                        near.near = wall ? NEAR_PLANE : *n;
+                        near.clear = false;
+                        r.near_wall = wall;
+                        nearer = at.back;
+                        break;
+                    }
             }
         }
         // Someone a few paces straight ahead whom the hero still hides from where the camera stands

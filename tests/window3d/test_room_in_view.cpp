@@ -1,16 +1,20 @@
-// The room in view as a player walks the demo world in the default window's shape (16:9): on every
+// The room in view as a player walks the demo world in the shapes of the windows the game opens at
+// (960 by 540 drawn, 1472 by 900 and 1600 by 972 from the chase camera's own reckoning): on every
 // floor tile of every building the world has and of every indoor map (the castle's rooms, the
 // crypt, the cave, the vault), facing each of the eight ways, the chase camera settles with all of
 // its picture inside the room the hero stands in: what the picture begins with, the near plane
 // the view is cut at, lies on the room's own floor tiles, above the floor and below its ceiling,
-// so no sky, no street and no other building or room shows past a wall the cut has taken away.
+// so no sky, no street and no other building or room shows past a wall the cut has taken away,
+// and no iron bars stand in the picture between the camera and the hero.
 // Where a wall stands close behind him the camera may stand beyond it, the view cut along the
-// wall's own face. Tiles and facings that do not hold are written to
+// wall's own face. Tiles and facings that do not hold are written (as drawn) to
 // build/pictures/room_in_view_*.png. The tiles
 // are played in four hands, each a case of its own, so they run side by side.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='RoomInView.*'
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <set>
@@ -115,70 +119,241 @@ bool in_the_room(const view3d::MapInfo& info, const RoomSpot& s, const osg::Vec3
     return ceiling && p.z() < *ceiling && within_building(world_list[static_cast<std::size_t>(s.map)], s.building, {t.x, t.y});
 }
 
-// What one settled view showed of the room: the points of its near plane that lie outside it.
+// Whether iron bars on the line from the hero at (hx, hy) to the eye are drawn in the view through
+// `to_clip`: the camera behind them shows him from the next room, the bars across the picture.
+bool behind_bars(const view3d::MapInfo& info, double hx, double hy, const osg::Vec3d& eye, const osg::Matrixd& to_clip) {
+    const double len = std::hypot(eye.x() - hx, eye.y() - hy);
+    for (double u = 0.5; u < len; u += 0.05) {
+        const double x = hx + (eye.x() - hx) * u / len, y = hy + (eye.y() - hy) * u / len;
+        const std::string* b = info.barrier.find({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
+        if (!b || *b != "bars") continue;
+        for (double z = 0.25; z < info.ceiling_h; z += 0.25) {
+            const osg::Vec4d c = osg::Vec4d(x, y, z, 1.0) * to_clip;
+            if (c.w() > 0 && std::abs(c.x()) < c.w() && std::abs(c.y()) < c.w() && std::abs(c.z()) < c.w()) return true;
+        }
+    }
+    return false;
+}
+
+// What one settled view showed of the room: the points of its near plane that lie outside it, and
+// whether bars between the eye and the hero are in the picture.
 struct RoomView {
     std::string name;
     int outside = 0, tried = 0;
+    bool barred = false;
     osg::Vec3d eye;
     std::shared_ptr<SDL_Surface> picture;
-    bool holds() const { return tried > 0 && outside == 0; }
+    bool holds() const { return tried > 0 && outside == 0 && !barred; }
+    std::string why() const {
+        std::string w = std::to_string(outside) + " of " + std::to_string(tried) +
+                        " points of the near plane lie outside the room";
+        if (barred) w += ", the eye behind the bars";
+        return w + ", the eye at (" + std::to_string(eye.x()) + ", " + std::to_string(eye.y()) + ", " +
+               std::to_string(eye.z()) + ")";
+    }
 };
 
-// The near plane of the view as the game draws it, sampled on a grid of 9 by 7 points.
-RoomView look_at_the_room(const RoomSpot& s, const std::string& name) {
+// The view from `eye` through `to_clip` (the view and the projection as the game draws it): its near
+// plane sampled on a grid of 9 by 7 points, and the bars between.
+RoomView room_seen(const RoomSpot& s, const std::string& name, const osg::Vec3d& eye, const osg::Matrixd& to_clip) {
     RoomView v{name};
-    view3d::Renderer3D& r = *view3d::engine->renderer;
-    if (!r.cur || !r.cur->info) return v;
-    const osg::Vec3d hpr = r.camera.hpr();
-    v.eye = r.camera.pos();
-    const osg::Matrixd to_clip =
-        view3d::view_matrix(v.eye, hpr.x(), hpr.y(), hpr.z()) * r.eng.camera()->getProjectionMatrix();
+    const view3d::MapInfo& info = *view3d::engine->renderer->cur->info;
+    v.eye = eye;
+    v.barred = behind_bars(info, player.coords[0], player.coords[1], v.eye, to_clip);
     const osg::Matrixd to_world = osg::Matrixd::inverse(to_clip);
     for (int i = 0; i <= 8; ++i)
         for (int j = 0; j <= 6; ++j) {
             const osg::Vec4d w = osg::Vec4d(-1.0 + i / 4.0, -1.0 + j / 3.0, -1.0, 1.0) * to_world;
             ++v.tried;
-            if (!in_the_room(*r.cur->info, s, osg::Vec3d(w.x(), w.y(), w.z()) / w.w())) ++v.outside;
+            if (!in_the_room(info, s, osg::Vec3d(w.x(), w.y(), w.z()) / w.w())) ++v.outside;
         }
+    return v;
+}
+
+// The view as the game draws it in its window.
+RoomView look_at_the_room(const RoomSpot& s, const std::string& name) {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    if (!r.cur || !r.cur->info) return RoomView{name};
+    const osg::Vec3d hpr = r.camera.hpr();
+    RoomView v = room_seen(s, name, r.camera.pos(),
+                           view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z()) *
+                               r.eng.camera()->getProjectionMatrix());
     if (!v.holds()) v.picture = view3d::engine->grab_frame();
     return v;
 }
 
-class RoomWindow : public JourneyInWindow<320, 180> {
-  protected:
+// The view the chase camera takes for the hero where he stands in a window of `w` by `h`, as it
+// takes it on coming there, from the camera's own reckoning and the projection the game would draw
+// it with; the camera's state as it was put back after. Its near plane is looked at.
+RoomView room_in_a_window_of(const RoomSpot& s, const std::string& name, int w, int h) {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& state = view3d::view_state(r);
+    if (!r.cur || !r.cur->info || !state.hero) return RoomView{name};
+    const view3d::ChaseState chase = state.chase;
+    const double chase_d = r.chase_d, near_cut = r.near_cut, wide = r.wide_fovy;
+    const std::optional<osg::Vec4d> near_wall = r.near_wall;
+    const osg::Matrixd projection = r.eng.camera()->getProjectionMatrix();
+    const double aspect = static_cast<double>(w) / h;
+    const double fovy = 2.0 * std::atan(std::tan(view3d::FOV * M_PI / 360.0) / aspect) * 180.0 / M_PI;
+    r.eng.camera()->setProjectionMatrix(
+        osg::Matrixd::perspective(fovy, aspect, view3d::NEAR_PLANE, view3d::FAR_PLANE));
+    view3d::Node eye{"eye in the window"};
+    // Come there afresh, and settled as after a few seconds of frames.
+    state.chase.loc = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        r.near_cut = view3d::NEAR_PLANE;
+        r.wide_fovy = 0.0;
+        r.near_wall.reset();
+        view3d::chase_camera(r, eye, state.hero->lx, state.hero->ly, 10.0);
+    }
+    const osg::Vec3d hpr = eye.hpr();
+    const osg::Matrixd view = view3d::view_matrix(eye.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Matrixd proj =
+        osg::Matrixd::perspective(r.wide_fovy > 0 ? r.wide_fovy : fovy, aspect, r.near_cut, view3d::FAR_PLANE);
+    const RoomView v =
+        room_seen(s, name, eye.pos(), view * (r.near_wall ? view3d::cut_along(proj, view, *r.near_wall) : proj));
+    state.chase = chase;
+    r.chase_d = chase_d;
+    r.near_cut = near_cut;
+    r.wide_fovy = wide;
+    r.near_wall = near_wall;
+    r.eng.camera()->setProjectionMatrix(projection);
+    return v;
+}
+
+// Where a player is set down, and the keys he then presses to reach a spot and face its way.
+struct ByKeys {
+    RoomSpot spot;                  // where he ends and the way he faces there
+    int from_x, from_y;             // where he is set down
+    std::string from_facing;        // and the way he faces there
+    std::vector<SDL_Keycode> keys;  // then the keys pressed, one by one
 };
+
+// A journey in a window of the shape W by H, drawn small.
+template <int W, int H>
+class RoomWindowOf : public JourneyInWindow<W, H> {
+  protected:
+    // Each of `table` played by keys in one game, each view looked at once the camera has settled
+    // after the last key, and written to build/pictures/room_by_keys_<place>.png; the keys come
+    // `apart` seconds apart.
+    void play_by_keys(const std::vector<ByKeys>& table, double apart = 3.0) {
+        this->new_game("aria");
+        this->step("in the throne room", [this] { return this->said_since("Throne room", Journey::npos); })
+            .after(1.0)
+            .press(SDLK_UNKNOWN);
+        std::vector<RoomView> seen;
+        std::vector<std::string> ended;
+        for (const ByKeys& b : table) {
+            this->place("at " + b.spot.place, b.spot.map, b.from_x, b.from_y, b.from_facing);
+            for (SDL_Keycode key : b.keys) this->keys->after(apart).press(key);
+            auto since = std::make_shared<double>(-1);
+            auto settling = std::make_shared<Settling>();
+            this->step("looking in " + b.spot.place, [&seen, &ended, b, since, settling] {
+                if (*since < 0) {
+                    *since = game_clock::now();
+                    settling->reset();
+                }
+                if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+                ended.push_back(std::to_string(player.coords[0]) + "," + std::to_string(player.coords[1]) + " " +
+                                player.facing);
+                seen.push_back(look_at_the_room(b.spot, b.spot.place));
+                seen.back().picture = view3d::engine->grab_frame();
+                return true;
+            }).press(SDLK_UNKNOWN);
+        }
+        this->keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+        EXPECT_EQ(this->play(60), 0);
+
+        ASSERT_EQ(seen.size(), table.size()) << "a view was never reached";
+        const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
+        fs::create_directories(dir);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const RoomView& v = seen[i];
+            const RoomSpot& s = table[i].spot;
+            IMG_SavePNG(v.picture.get(), (dir / ("room_by_keys_" + v.name + ".png")).c_str());
+            EXPECT_EQ(ended[i], std::to_string(s.x) + "," + std::to_string(s.y) + " " + s.facing) << v.name;
+            EXPECT_TRUE(v.holds()) << v.name << ": " << v.why();
+        }
+    }
+};
+
+// The default window's shape (16:9), and the shape the game opens at on a screen of 1600 by 1000
+// (0.92 of its width by 0.9 of its height).
+using RoomWindow = RoomWindowOf<320, 180>;
 class RoomInView : public RoomWindow, public ::testing::WithParamInterface<int> {};
 class RoomByKeys : public RoomWindow {};
+class RoomByKeysAsOpened : public RoomWindowOf<368, 225> {};
 
 // The tiles are played in four hands, a case each.
 constexpr int HANDS = 4;
 
+// The shapes of the windows the game opens at: 1472 by 900 (a screen of 1600 by 1000), 1600 by 972
+// (1920 by 1080), and 960 by 540, the sweep's own window's shape, drawn; the two others are taken
+// from the chase camera's reckoning for a window of theirs, each where the hero stands in the
+// sweep's window, with nothing drawn.
+struct Shape {
+    std::string name;
+    int w, h;
+};
+const std::array<Shape, 3> SHAPES{{{"960x540", 0, 0}, {"1472x900", 1472, 900}, {"1600x972", 1600, 972}}};
+
+// What one spot showed in each shape.
+struct RoomViews {
+    std::array<RoomView, 3> in;
+    std::shared_ptr<SDL_Surface> picture;  // the drawn one's
+    bool holds() const {
+        return std::all_of(in.begin(), in.end(), [](const RoomView& v) { return v.holds(); });
+    }
+};
+
 TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facing_the_picture_holds_the_room_only) {
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-    Sweep<RoomSpot, RoomView> run;
+    Sweep<RoomSpot, RoomViews> run;
     const int hand = GetParam();
-    walk_every_spot<RoomSpot, RoomView>(
+    auto spent = std::make_shared<double>(0.0);  // the seconds the shapes not drawn took
+    walk_every_spot<RoomSpot, RoomViews>(
         run, [hand] { return every_room_spot(hand, HANDS); },
-        [](const RoomSpot& s) {
-            return look_at_the_room(s, s.place + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing);
+        [spent](const RoomSpot& s) {
+            const std::string name = s.place + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing;
+            RoomViews v;
+            v.in[0] = look_at_the_room(s, name);
+            v.picture = v.in[0].picture;
+            const auto began = std::chrono::steady_clock::now();
+            for (std::size_t k = 1; k < SHAPES.size(); ++k)
+                v.in[k] = room_in_a_window_of(s, name, SHAPES[k].w, SHAPES[k].h);
+            *spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            return v;
         },
         "room in view");
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(3600), 0);
+    std::cout << "[room in view] the shapes not drawn took " << *spent << " s\n";
 
     ASSERT_FALSE(run.spots.empty()) << "the world has no room";
     ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
-    const std::vector<const RoomView*> failed =
-        tally<RoomSpot, RoomView>(run, "room in view", [](const RoomSpot& s) { return s.place; });
+    std::map<std::pair<std::string, std::string>, std::pair<int, int>> by_place;
+    std::vector<const RoomView*> failed;
     const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(dir);
-    for (std::size_t i = 0; i < failed.size() && i < 40; ++i)
-        IMG_SavePNG(failed[i]->picture.get(), (dir / ("room_in_view_" + failed[i]->name + ".png")).c_str());
-    for (const RoomView* v : failed)
-        ADD_FAILURE() << v->name << ": " << v->outside << " of " << v->tried
-                      << " points of the near plane lie outside the room, the eye at (" << v->eye.x() << ", "
-                      << v->eye.y() << ", " << v->eye.z() << ")";
+    int pictures = 0;
+    for (std::size_t i = 0; i < run.spots.size(); ++i)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k) {
+            const RoomView& v = run.seen[i].in[k];
+            auto& [held, tried] = by_place[{run.spots[i].place, SHAPES[k].name}];
+            ++tried;
+            if (v.holds()) {
+                ++held;
+                continue;
+            }
+            failed.push_back(&v);
+            if (v.picture && pictures++ < 40)
+                IMG_SavePNG(v.picture.get(), (dir / ("room_in_view_" + v.name + ".png")).c_str());
+            ADD_FAILURE() << v.name << " in a window of " << SHAPES[k].name << ": " << v.why();
+        }
+    for (const auto& [place, t] : by_place)
+        std::cout << "[room in view] " << place.first << " at " << place.second << ": " << t.first << " of "
+                  << t.second << " tiles and facings hold\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
@@ -191,12 +366,6 @@ INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));
 // corners, walked in by its door and turned to face across it, its ceiling low and the tent three
 // tiles across, so that the view is cut along a wall close behind him and widened to frame him.
 TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
-    struct ByKeys {
-        RoomSpot spot;                  // where he ends and the way he faces there
-        int from_x, from_y;             // where he is set down
-        std::string from_facing;        // and the way he faces there
-        std::vector<SDL_Keycode> keys;  // then the keys pressed, one by one
-    };
     const std::vector<ByKeys> table = {
         {{"odos_north_west_facing_north", "Odo's Sundries", 2, 14, 19, "up"}, 14, 19, "up", {}},
         {{"kettle_north_west_turned_south", "the Singing Kettle", 2, 3, 22, "down"}, 5, 22, "left",
@@ -217,43 +386,22 @@ TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_onl
          {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_LEFT, SDLK_LEFT, SDLK_UP, SDLK_UP, SDLK_LEFT,
           SDLK_LEFT, SDLK_LEFT}},
     };
-    new_game("aria");
-    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-    std::vector<RoomView> seen;
-    std::vector<std::string> ended;
-    for (const ByKeys& b : table) {
-        place("at " + b.spot.place, b.spot.map, b.from_x, b.from_y, b.from_facing);
-        for (SDL_Keycode key : b.keys) keys->after(3.0).press(key);
-        auto since = std::make_shared<double>(-1);
-        auto settling = std::make_shared<Settling>();
-        step("looking in " + b.spot.place, [&seen, &ended, b, since, settling] {
-            if (*since < 0) {
-                *since = game_clock::now();
-                settling->reset();
-            }
-            if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
-            ended.push_back(std::to_string(player.coords[0]) + "," + std::to_string(player.coords[1]) + " " +
-                            player.facing);
-            seen.push_back(look_at_the_room(b.spot, b.spot.place));
-            seen.back().picture = view3d::engine->grab_frame();
-            return true;
-        }).press(SDLK_UNKNOWN);
-    }
-    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
-    EXPECT_EQ(play(60), 0);
+    play_by_keys(table);
+}
 
-    ASSERT_EQ(seen.size(), table.size()) << "a view was never reached";
-    const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
-    fs::create_directories(dir);
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        const RoomView& v = seen[i];
-        const RoomSpot& s = table[i].spot;
-        IMG_SavePNG(v.picture.get(), (dir / ("room_by_keys_" + v.name + ".png")).c_str());
-        EXPECT_EQ(ended[i], std::to_string(s.x) + "," + std::to_string(s.y) + " " + s.facing) << v.name;
-        EXPECT_TRUE(v.holds()) << v.name << ": " << v.outside << " of " << v.tried
-                               << " points of the near plane lie outside the room, the eye at (" << v.eye.x()
-                               << ", " << v.eye.y() << ", " << v.eye.z() << ")";
-    }
+// Where a player saw past a wall in the window the game opens at (1472 by 900 on his screen): in
+// Greta's armoury's north west corner turned south, the west wall beside him; in the chapel's
+// south west corner turned east, its west wall at his back; and in the crypt's hall of names turned
+// west, the iron bars of the prisoner's cell behind him. The keys come a second and a half apart.
+TEST_F(RoomByKeysAsOpened, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
+    const std::vector<ByKeys> table = {
+        {{"armoury_north_west_turned_south", "Greta's armoury", 2, 22, 10, "down"}, 22, 10, "left",
+         {SDLK_LEFT, SDLK_LEFT}},
+        {{"chapel_south_west_turned_east", "the Chapel of the Dawn", 2, 3, 6, "right"}, 3, 6, "up",
+         {SDLK_RIGHT, SDLK_RIGHT}},
+        {{"hall_of_names_turned_west", "", 4, 10, 12, "left"}, 10, 12, "up", {SDLK_LEFT, SDLK_LEFT}},
+    };
+    play_by_keys(table, 1.5);
 }
 
 }  // namespace

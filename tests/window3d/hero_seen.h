@@ -46,6 +46,15 @@ inline bool in_the_picture(view3d::Renderer3D& r, const osg::Vec3d& p) {
 // figure's stride.
 inline constexpr double KNEES_CLEAR = 3.5;
 
+// The shapes the game opens its window in besides 16:9 (as 960 by 540 opens): 1472 by 900 on a
+// screen of 1600 by 1000, 1600 by 972 on one of 1920 by 1080.
+struct WindowShape {
+    const char* name;
+    int w, h;
+    constexpr double aspect() const { return static_cast<double>(w) / h; }
+};
+inline constexpr std::array<WindowShape, 2> TALLER_SHAPES{{{"1472x900", 1472, 900}, {"1600x972", 1600, 972}}};
+
 // Whether a point of the world is in the picture and `clear` degrees or more above its lower edge:
 // seen from the eye turned that far down, it is still above the edge.
 inline bool above_the_lower_edge(view3d::Renderer3D& r, const osg::Vec3d& p, double clear) {

@@ -220,13 +220,7 @@ HeroView judge_in_shape(const std::string& name, double aspect) {
     return v;
 }
 
-// The shapes the game opens its window in besides the sweep's own (16:9, as 960 by 540 opens):
-// 1472 by 900 on a screen of 1600 by 1000, 1600 by 972 on one of 1920 by 1080.
-struct Shape {
-    const char* name;
-    double aspect;
-};
-constexpr std::array<Shape, 2> OTHER_SHAPES{{{"1472x900", 1472.0 / 900.0}, {"1600x972", 1600.0 / 972.0}}};
+constexpr const auto& OTHER_SHAPES = TALLER_SHAPES;
 
 TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
     to_the_town();
@@ -241,7 +235,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
             HeroView v = look_at_the_hero(name);
             for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
                 shaped[i].spots.push_back(s);
-                shaped[i].seen.push_back(judge_in_shape(name, OTHER_SHAPES[i].aspect));
+                shaped[i].seen.push_back(judge_in_shape(name, OTHER_SHAPES[i].aspect()));
             }
             return v;
         },

@@ -291,11 +291,7 @@ constexpr int HANDS = 4;
 // (1920 by 1080), and 960 by 540, the sweep's own window's shape, drawn; the two others are taken
 // from the chase camera's reckoning for a window of theirs, each where the hero stands in the
 // sweep's window, with nothing drawn.
-struct Shape {
-    std::string name;
-    int w, h;
-};
-const std::array<Shape, 3> SHAPES{{{"960x540", 0, 0}, {"1472x900", 1472, 900}, {"1600x972", 1600, 972}}};
+const std::array<WindowShape, 3> SHAPES{{{"960x540", 960, 540}, TALLER_SHAPES[0], TALLER_SHAPES[1]}};
 
 // What one spot showed in each shape.
 struct RoomViews {

@@ -18,6 +18,7 @@
 #include <iomanip>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "base/game_clock.h"
@@ -74,7 +75,12 @@ class ByEarTry : public Journey {
         Journey::SetUp();
         events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
             think();
-            return previous(read);
+            std::vector<events::Event> got = previous(read);
+            for (const events::Event& e : got)
+                if (e.type == events::Type::key_down && e.key != SDLK_UNKNOWN && moments.contains("a new game") &&
+                    !moments.contains("the quest's end"))
+                    ++all_keys;
+            return got;
         });
     }
 
@@ -85,8 +91,9 @@ class ByEarTry : public Journey {
         hiring.push_back("Cancel");
         using B = Leg::By;
         legs = {
-            {"the oak chest", B::beacon, "the oak chest", "", SDLK_RETURN, {}, "You found"},
-            {"the iron-bound chest", B::beacon, "the iron-bound chest", "", SDLK_RETURN, {}, "short sword"},
+            {"the oak chest", B::beacon, "oak chest", "", SDLK_RETURN, {}, "You found"},
+            {"the painted chest", B::beacon, "painted chest", "", SDLK_RETURN, {}, "red potion"},
+            {"the iron-bound chest", B::beacon, "iron-bound chest", "", SDLK_RETURN, {}, "short sword"},
             {"taking up the sword", B::beacon, "", "", SDLK_e, {"Weapons", "a short sword", "Equip"}, ""},
             {"the great doors", B::beacon, "the great doors", "You push open the great doors", SDLK_UNKNOWN, {}, ""},
             {"the castle gate", B::beacon, "the castle gate", "You pass through the castle gate", SDLK_UNKNOWN, {}, ""},
@@ -94,13 +101,13 @@ class ByEarTry : public Journey {
             {"the south gate", B::beacon, "the south gate", "You leave Emberwick by the south gate", SDLK_UNKNOWN, {}, ""},
             {"Glimmerdeep", B::beacon, "the mouth of Glimmerdeep", "You duck into the Glimmerdeep cave", SDLK_UNKNOWN, {}, ""},
             {"Brother Arbourne", B::look, "Brother Arbourne", "", SDLK_RETURN, {}, "foolish boy"},
-            {"the crevice", B::look, "A crevice in the rock", "", SDLK_RETURN, {}, "key"},
-            {"out of the cave", B::look, "The way out to the Vale", "You step out into the Thornwood", SDLK_UNKNOWN, {}, ""},
+            {"the crevice", B::look, "crevice in the rock", "", SDLK_RETURN, {}, "key"},
+            {"out of the cave", B::look, "way out to the Vale", "You step out into the Thornwood", SDLK_UNKNOWN, {}, ""},
             {"the barrow", B::beacon, "the Hollowmere barrow", "You descend into the Hollowmere barrow", SDLK_UNKNOWN, {}, ""},
-            {"the Hollow Warden", B::look, "The Hollow Warden", "", SDLK_RETURN, {}, "The ghost of Sir Aldwin bows"},
-            {"the iron door", B::look, "The iron door", "The iron door swings open", SDLK_UNKNOWN, {}, ""},
-            {"the sarcophagus", B::look, "The sarcophagus", "", SDLK_RETURN, {}, "You gained the Earth Emerald!"},
-            {"the emerald's light", B::look, "The iron door", "Step into the light?", SDLK_UNKNOWN,
+            {"the Hollow Warden", B::look, "Hollow Warden", "", SDLK_RETURN, {}, "The ghost of Sir Aldwin bows"},
+            {"the iron door", B::look, "iron door", "The iron door swings open", SDLK_UNKNOWN, {}, ""},
+            {"the sarcophagus", B::look, "sarcophagus", "", SDLK_RETURN, {}, "You gained the Earth Emerald!"},
+            {"the emerald's light", B::look, "iron door", "Step into the light?", SDLK_UNKNOWN,
              {"Let the light"}, "The light closes around you"},
             {"Emberwick", B::beacon, "Emberwick", "You enter the town of Emberwick", SDLK_UNKNOWN, {}, ""},
             {"the castle", B::beacon, "the castle gate", "You climb the lane to Brandkeep Castle", SDLK_UNKNOWN, {}, ""},
@@ -108,7 +115,8 @@ class ByEarTry : public Journey {
              SDLK_UNKNOWN, {}, ""},
         };
         // The moments told in the figures, each at the first line holding its words.
-        milestones = {{"the tent", "Looking to build out your party"},
+        milestones = {{"a new game", "What is your name?"},
+                      {"the tent", "Looking to build out your party"},
                       {"three hired", ""},
                       {"Arbourne", "A letter from Oswin?"},
                       {"the barrow's door", "As you reach for the barrow door"},
@@ -132,7 +140,8 @@ class ByEarTry : public Journey {
     std::string figures(const std::string& title) const {
         std::ostringstream out;
         out << std::fixed << std::setprecision(1);
-        const double began = begun_at_ < 0 ? 0 : begun_at_;
+        const auto named = moments.find("a new game");
+        const double began = named != moments.end() ? named->second : 0;
         out << "By ear, " << title << ":\n";
         for (const auto& [moment, words] : milestones) {
             const auto at = moments.find(moment);
@@ -154,7 +163,7 @@ class ByEarTry : public Journey {
             total += count;
             by_key << " " << key << " " << count;
         }
-        out << "  keys: " << total << " (" << by_key.str().substr(by_key.str().empty() ? 0 : 1) << ")\n";
+        out << "  keys from the title menu on: " << all_keys << "; the player's own from the throne room: " << total << " (" << by_key.str().substr(by_key.str().empty() ? 0 : 1) << ")\n";
         const auto walked = std::count_if(straights.begin(), straights.end(), [](const Straight& s) { return s.walked; });
         out << "  \"straight ahead\" heard " << straights.size() << ", walked as said " << walked << "\n";
         for (const Straight& s : straights)
@@ -162,6 +171,7 @@ class ByEarTry : public Journey {
                 out << "    not walked: " << s.where << ", " << s.paces << " straight ahead from " << s.from[0] << ","
                     << s.from[1] << " to " << s.aim[0] << "," << s.aim[1] << "; ended on " << s.ended[0] << ","
                     << s.ended[1] << "\n";
+        for (const std::string& d : detour_count) out << "  turned back at a gate: " << d << "\n";
         for (const std::string& q : unasked) out << "  answered on the way: " << q << "\n";
         if (!stuck_.empty()) out << "  the player was lost: " << stuck_ << "\n";
         return out.str();
@@ -186,7 +196,9 @@ class ByEarTry : public Journey {
     std::vector<Fight> fights;
     std::vector<Straight> straights;
     std::map<std::string, int> key_count;
+    int all_keys = 0;
     std::vector<std::string> unasked;
+    std::vector<std::string> detour_count;
 
   private:
     enum class Phase {
@@ -248,6 +260,8 @@ class ByEarTry : public Journey {
 
     void next_leg() {
         ++at_;
+        last_turn_ = SDLK_UNKNOWN;
+        explored_ = 0;
         phase_ = Phase::begin;
         leg_from_ = lines.size();
         if (at_ >= legs.size()) over_ = true;
@@ -266,15 +280,21 @@ class ByEarTry : public Journey {
             lines_seen_ = lines.size();
             quiet_since_ = now;
         }
+        if (player.coords != stood_ || player.map != stood_map_) {
+            stood_ = player.coords;
+            stood_map_ = player.map;
+            moved_at_ = now;
+        }
+        note_moments();
         if (!started_ || over_) return;
         if (begun_at_ < 0) {
             if (marks.empty() || marks.back().step != "the player takes over") return;
             begun_at_ = now;
             leg_from_ = lines.size();
-            noted_ = 0;
+            detoured_ = lines.size();
         }
-        note_moments();
         if (fallen_) return lost("the party fell");
+        detours();
         const Leg& leg = legs[at_];
         // A run of Ups goes in without waiting for quiet: footsteps say nothing.
         if (phase_ == Phase::walking) {
@@ -369,7 +389,8 @@ class ByEarTry : public Journey {
                 turns_.pop_front();
                 return;
             case Phase::walked: {
-                if (player.moving) return;
+                // The footsteps heard to their end.
+                if (player.moving || now - pressed_at_ < 0.6 || now - moved_at_ < 0.5) return;
                 if (counted_) {
                     Straight& s = straights.back();
                     s.ended = player.coords;
@@ -413,6 +434,27 @@ class ByEarTry : public Journey {
         }
     }
 
+    // What a gate's guards say sends the player to whoever can help, and back to the gate: the
+    // chapel for a curse, a bed at the inn for a gate barred for the night.
+    void detours() {
+        for (; detoured_ < lines.size(); ++detoured_) {
+            const std::string& line = lines[detoured_];
+            std::vector<Leg> detour;
+            if (has(line, "take that wretched curse"))
+                detour = {{"the curse lifted at the chapel", Leg::By::beacon, "Sister Ilse", "", SDLK_RETURN, {},
+                           "Lift this curse"}};
+            else if (has(line, "is barred for the night"))
+                detour = {{"a bed at the inn", Leg::By::beacon, "Marta the innkeeper", "", SDLK_RETURN, {},
+                           "find your room"}};
+            if (detour.empty() || at_ >= legs.size()) continue;
+            detour_count.push_back(detour.front().what);
+            legs.insert(legs.begin() + static_cast<std::ptrdiff_t>(at_), detour.begin(), detour.end());
+            phase_ = Phase::begin;
+            leg_from_ = detoured_ + 1;
+            counted_ = false;
+        }
+    }
+
     void arrive() {
         if (counted_) {
             straights.back().walked = true;
@@ -441,17 +483,29 @@ class ByEarTry : public Journey {
             const int n = std::stoi(m[1]);
             const std::string bearing = m[2];
             if (bearing == "straight ahead") {
+                last_turn_ = SDLK_UNKNOWN;
                 straights.push_back({legs[at_].what, n, player.coords, beacon.aim(), {}, false});
                 counted_ = true;
                 walk(n);
             } else {
-                const std::vector<SDL_Keycode> t = turns_for(bearing);
-                turns_.assign(t.begin(), t.end());
-                phase_ = Phase::turning;
+                turn_or_step(bearing);
             }
             return;
         }
         if (game_clock::now() - pressed_at_ > 5) phase_ = Phase::ask;
+    }
+
+    // Turns as the bearing says; but an eighth of a turn back the way the last one came, which
+    // would only swing between the two, becomes a step on, to hear it again from there.
+    void turn_or_step(const std::string& bearing) {
+        const std::vector<SDL_Keycode> t = turns_for(bearing);
+        if (t.size() == 1 && last_turn_ != SDLK_UNKNOWN && t[0] != last_turn_) {
+            last_turn_ = SDLK_UNKNOWN;
+            return walk(1);
+        }
+        last_turn_ = t.size() == 1 ? t[0] : SDLK_UNKNOWN;
+        turns_.assign(t.begin(), t.end());
+        phase_ = Phase::turning;
     }
 
     void walk(int n) {
@@ -472,11 +526,23 @@ class ByEarTry : public Journey {
         const Leg& leg = legs[at_];
         static const std::regex where(
             R"(^(.+?) (?:is|are) (\d+) paces? (straight ahead|ahead and to the (?:left|right)|to your (?:left|right)|behind you and to the (?:left|right)|directly behind you)\b.*$)");
-        std::optional<std::pair<int, std::string>> found;
+        std::optional<std::pair<int, std::string>> found, way;
+        std::string way_words;
         for (std::size_t i = asked_from_; i < lines.size(); ++i) {
             std::smatch m;
-            if (std::regex_match(lines[i], m, where) && lower(m[1]).starts_with(lower(leg.target)))
-                found.emplace(std::stoi(m[2]), m[3].str());
+            if (!std::regex_match(lines[i], m, where)) continue;
+            if (has(m[1], leg.target)) found.emplace(std::stoi(m[2]), m[3].str());
+            // A way into a part of the place not yet walked to leads on where the target may be.
+            if (!way && lower(m[1]).starts_with("the way into") && !ways_taken_.contains(lower(m[1]))) {
+                way.emplace(std::stoi(m[2]), m[3].str());
+                way_words = lower(m[1]);
+            }
+        }
+        bool heading_for_way = false;
+        if (!found && way) {
+            heading_for_way = true;
+            if (way->second == "straight ahead") ways_taken_.insert(way_words);
+            found = way;
         }
         answered_ = lines.size();
         press(SDLK_SPACE, "Space");
@@ -497,14 +563,11 @@ class ByEarTry : public Journey {
         }
         explored_ = 0;
         const auto [n, bearing] = *found;
-        if (bearing != "straight ahead") {
-            const std::vector<SDL_Keycode> t = turns_for(bearing);
-            turns_.assign(t.begin(), t.end());
-            phase_ = Phase::turning;
-            return;
-        }
+        if (bearing != "straight ahead") return turn_or_step(bearing);
+        last_turn_ = SDLK_UNKNOWN;
         // A way out is walked into; a thing is stood before.
-        const int ups = leg.arrived.empty() || leg.arrived == "Step into the light?" ? n - 1 : n;
+        const bool onto = leg.arrived.empty() || leg.arrived == "Step into the light?";
+        const int ups = onto && !heading_for_way ? n - 1 : n;
         if (ups <= 0 && leg.arrived.empty()) {
             phase_ = Phase::act;
             return;
@@ -515,10 +578,16 @@ class ByEarTry : public Journey {
     bool started_ = false, over_ = false, fallen_ = false, counted_ = false;
     double begun_at_ = -1, quiet_since_ = 0, pressed_at_ = -1;
     std::size_t lines_seen_ = 0, noted_ = 0, at_ = 0, leg_from_ = 0, asked_from_ = 0, answered_ = 0, walk_from_ = 0;
-    std::size_t explore_lines_ = 0;
+    std::size_t explore_lines_ = 0, detoured_ = 0;
     int ups_left_ = 0, hired_ = 0, there_ = 0, looks_ = 0, explored_ = 0, walked_map_ = 0;
     Phase phase_ = Phase::begin;
     std::deque<SDL_Keycode> turns_;
+    std::set<std::string> ways_taken_;
+    SDL_Keycode last_turn_ = SDLK_UNKNOWN;
+    // Where the footsteps last ended, and when: a player hears them stop.
+    Tile stood_{};
+    int stood_map_ = -1;
+    double moved_at_ = 0;
     std::deque<std::string> picks_;
     std::string stuck_;
 };

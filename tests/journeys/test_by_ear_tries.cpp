@@ -59,6 +59,8 @@ struct Straight {
     Tile from{}, aim{};
     Tile ended{};
     bool walked = false;
+    // A fight began on the way, before the steps were all taken.
+    bool fight = false;
 };
 
 struct Fight {
@@ -165,9 +167,11 @@ class ByEarTry : public Journey {
         }
         out << "  keys from the title menu on: " << all_keys << "; the player's own from the throne room: " << total << " (" << by_key.str().substr(by_key.str().empty() ? 0 : 1) << ")\n";
         const auto walked = std::count_if(straights.begin(), straights.end(), [](const Straight& s) { return s.walked; });
-        out << "  \"straight ahead\" heard " << straights.size() << ", walked as said " << walked << "\n";
+        const auto fought = std::count_if(straights.begin(), straights.end(), [](const Straight& s) { return s.fight; });
+        out << "  \"straight ahead\" heard " << straights.size() << ", walked as said " << walked
+            << ", broken off by a fight " << fought << "\n";
         for (const Straight& s : straights)
-            if (!s.walked)
+            if (!s.walked && !s.fight)
                 out << "    not walked: " << s.where << ", " << s.paces << " straight ahead from " << s.from[0] << ","
                     << s.from[1] << " to " << s.aim[0] << "," << s.aim[1] << "; ended on " << s.ended[0] << ","
                     << s.ended[1] << "\n";
@@ -185,7 +189,7 @@ class ByEarTry : public Journey {
                                "Knight " + name + ".",
                                npos));
         for (const Straight& s : straights)
-            EXPECT_TRUE(s.walked) << s.where << ": C said " << s.paces << " straight ahead from " << s.from[0] << ","
+            EXPECT_TRUE(s.walked || s.fight) << s.where << ": C said " << s.paces << " straight ahead from " << s.from[0] << ","
                                   << s.from[1] << " to " << s.aim[0] << "," << s.aim[1] << ", and " << s.paces
                                   << " Ups ended on " << s.ended[0] << "," << s.ended[1];
     }
@@ -237,8 +241,15 @@ class ByEarTry : public Journey {
     }
 
     void note_moments() {
+        static std::ofstream* const trace = [] {
+            const char* path = std::getenv("GRAVINDOR_BY_EAR_TRACE");
+            return path ? new std::ofstream(path) : nullptr;
+        }();
         for (; noted_ < lines.size(); ++noted_) {
             const std::string& line = lines[noted_];
+            if (trace)
+                *trace << std::fixed << std::setprecision(1) << game_clock::now() << " [" << at_ << ":"
+                       << static_cast<int>(phase_) << "] " << line << std::endl;
             for (const auto& [moment, words] : milestones)
                 if (!words.empty() && !moments.contains(moment) && has(line, words)) moments[moment] = game_clock::now();
             if (has(line, "will be traveling with you now") && ++hired_ == 3) moments["three hired"] = game_clock::now();
@@ -299,10 +310,7 @@ class ByEarTry : public Journey {
         // A run of Ups goes in without waiting for quiet: footsteps say nothing.
         if (phase_ == Phase::walking) {
             if (!leg.arrived.empty() && heard_since(leg_from_, leg.arrived)) return arrive();
-            if (!player.enemies.empty()) {
-                phase_ = Phase::ask;
-                return;
-            }
+            if (!player.enemies.empty()) return broken_off();
             if (now - pressed_at_ < 0.33) return;
             press(SDLK_UP, "Up");
             if (--ups_left_ == 0) phase_ = Phase::walked;
@@ -323,15 +331,17 @@ class ByEarTry : public Journey {
                 answered_ = lines.size();
                 press(SDLK_RETURN, "Return");
             }
-            if (phase_ != Phase::picking && phase_ != Phase::waiting && phase_ != Phase::act) phase_ = Phase::ask;
+            if (phase_ != Phase::picking && phase_ != Phase::waiting && phase_ != Phase::act) broken_off();
             return;
         }
         if (!leg.arrived.empty() && phase_ != Phase::picking && phase_ != Phase::waiting && phase_ != Phase::act &&
             heard_since(leg_from_, leg.arrived))
             return arrive();
+        // Half a minute of quiet with nothing pressed: the player is lost.
+        if (now - pressed_at_ > 30 && quiet_for(30)) return lost("nothing heard to go on after \"" + last + "\"");
         // A question met on the way, not one of the leg's: its first answer.
         if (entry && answered_ != lines.size() && phase_ != Phase::menu && phase_ != Phase::picking &&
-            phase_ != Phase::waiting) {
+            phase_ != Phase::waiting && phase_ != Phase::act) {
             answered_ = lines.size();
             unasked.push_back(last);
             return press(SDLK_RETURN, "Return");
@@ -394,7 +404,11 @@ class ByEarTry : public Journey {
                 if (counted_) {
                     Straight& s = straights.back();
                     s.ended = player.coords;
-                    s.walked = s.walked || player.map != walked_map_ || player.coords == s.aim ||
+                    // A thing is walked to by standing before it, facing it.
+                    const Tile off{s.aim[0] - player.coords[0], s.aim[1] - player.coords[1]};
+                    const bool before = legs[at_].arrived.empty() && std::max(std::abs(off[0]), std::abs(off[1])) == 1 &&
+                                        head_vec(player.facing) == std::optional<Tile>(off);
+                    s.walked = s.walked || player.map != walked_map_ || player.coords == s.aim || before ||
                                heard_since(walk_from_, "You are there.");
                     counted_ = false;
                 }
@@ -455,6 +469,16 @@ class ByEarTry : public Journey {
         }
     }
 
+    // A fight on the way breaks off the walk: C is asked again after it.
+    void broken_off() {
+        if (counted_) {
+            straights.back().fight = true;
+            straights.back().ended = player.coords;
+            counted_ = false;
+        }
+        phase_ = Phase::ask;
+    }
+
     void arrive() {
         if (counted_) {
             straights.back().walked = true;
@@ -486,6 +510,13 @@ class ByEarTry : public Journey {
                 last_turn_ = SDLK_UNKNOWN;
                 straights.push_back({legs[at_].what, n, player.coords, beacon.aim(), {}, false});
                 counted_ = true;
+                // One pace to a thing may be the thing itself, before the hero: X tells.
+                if (n == 1 && legs[at_].arrived.empty()) {
+                    asked_from_ = lines.size();
+                    press(SDLK_x, "X");
+                    phase_ = Phase::reading;
+                    return;
+                }
                 walk(n);
             } else {
                 turn_or_step(bearing);
@@ -519,7 +550,8 @@ class ByEarTry : public Journey {
     // X's readout, heard to its end: the line for the leg's target, or, where X names none, a few
     // steps on the way the hero faces to look again from there.
     void hear_the_readout() {
-        if (lines.empty() || lines.back() != "Press any key to continue.") {
+        // The readout is heard through (this runs only once it is quiet).
+        if (lines.size() == asked_from_) {
             if (game_clock::now() - pressed_at_ > 8) phase_ = Phase::ask;
             return;
         }
@@ -544,8 +576,19 @@ class ByEarTry : public Journey {
             if (way->second == "straight ahead") ways_taken_.insert(way_words);
             found = way;
         }
-        answered_ = lines.size();
-        press(SDLK_SPACE, "Space");
+        if (lines.back() == "Press any key to continue.") {
+            answered_ = lines.size();
+            press(SDLK_SPACE, "Space");
+        }
+        // Looked at after C's "1 straight ahead": before the thing, or on by that pace.
+        if (leg.by == Leg::By::beacon && counted_) {
+            if (found && found->first == 1 && found->second == "straight ahead") {
+                arrive();
+                return;
+            }
+            walk(1);
+            return;
+        }
         ++looks_;
         if (looks_ > 400) return lost("looked round 400 times");
         if (!found) {

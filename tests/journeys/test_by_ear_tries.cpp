@@ -144,7 +144,9 @@ class ByEarTry : public Journey {
         out << std::fixed << std::setprecision(1);
         const auto named = moments.find("a new game");
         const double began = named != moments.end() ? named->second : 0;
-        out << "By ear, " << title << ":\n";
+        out << "By ear, " << title << " (the game's clock from \"What is your name?\"; each line read at "
+            << window::kReaderCharactersPerSecond << " characters a second, each key 0.7 s after the line before "
+            << "it was read through, a run of Ups a third of a second apart):\n";
         for (const auto& [moment, words] : milestones) {
             const auto at = moments.find(moment);
             out << "  " << moment << ": ";
@@ -636,12 +638,12 @@ class ByEarTry : public Journey {
 };
 
 // Flat, the default companions of a careful player: two fighters and a healer. In the 3D window,
-// a fighter, a healer and a mage.
+// a fighter, a healer and a thief.
 TEST_F(ByEarTry, a_player_who_hears_only_the_game_plays_from_a_new_game_to_the_quests_end) {
-    const std::vector<std::string> hires = in_3d() ? std::vector<std::string>{" fighter (", " healer (", " mage ("}
+    const std::vector<std::string> hires = in_3d() ? std::vector<std::string>{" fighter (", " healer (", " thief ("}
                                                    : std::vector<std::string>{" fighter (", " fighter (", " healer ("};
     play_the_try("aria", hires);
-    const std::string title = in_3d() ? "in the 3D window, a fighter, a healer and a mage"
+    const std::string title = in_3d() ? "in the 3D window, a fighter, a healer and a thief"
                                       : "flat, two fighters and a healer";
     std::cout << figures(title) << std::flush;
     RecordProperty("figures", figures(title));

@@ -27,6 +27,8 @@
 
 namespace journeys {
 namespace {
+// The try's own names, apart from those of the journeys compiled beside it in one unit.
+namespace by_ear_tries {
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -650,5 +652,6 @@ TEST_F(ByEarTry, a_player_who_hears_only_the_game_plays_from_a_new_game_to_the_q
     expect_the_quests_end("Aria");
 }
 
+}  // namespace by_ear_tries
 }  // namespace
 }  // namespace journeys

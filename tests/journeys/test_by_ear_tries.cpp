@@ -396,6 +396,11 @@ class ByEarTry : public Journey {
             case Phase::reading: return hear_the_readout();
             case Phase::turning:
                 if (turns_.empty()) {
+                    if (step_after_turn_) {
+                        step_after_turn_ = false;
+                        walk(1);
+                        return;
+                    }
                     phase_ = Phase::ask;
                     return;
                 }
@@ -416,6 +421,14 @@ class ByEarTry : public Journey {
                                heard_since(walk_from_, "You are there.");
                     counted_ = false;
                 }
+                // A corner in the way says which way to turn to pass it: a turn and a step.
+                for (const char* side : {"left", "right"})
+                    if (heard_since(walk_from_, std::string("turn ") + side + " to pass it")) {
+                        turns_ = {side == std::string("left") ? SDLK_LEFT : SDLK_RIGHT};
+                        step_after_turn_ = true;
+                        phase_ = Phase::turning;
+                        return;
+                    }
                 phase_ = Phase::ask;
                 return;
             }
@@ -631,6 +644,7 @@ class ByEarTry : public Journey {
     std::deque<SDL_Keycode> turns_;
     std::set<std::string> ways_taken_;
     SDL_Keycode last_turn_ = SDLK_UNKNOWN;
+    bool step_after_turn_ = false;
     // Where the footsteps last ended, and when: a player hears them stop.
     Tile stood_{};
     int stood_map_ = -1;

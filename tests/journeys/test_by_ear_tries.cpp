@@ -482,7 +482,12 @@ class ByEarTry : public Journey {
             legs.insert(legs.begin() + static_cast<std::ptrdiff_t>(at_), detour.begin(), detour.end());
             phase_ = Phase::begin;
             leg_from_ = detoured_ + 1;
-            counted_ = false;
+            // The steps reached the gate its guards keep.
+            if (counted_) {
+                straights.back().walked = true;
+                straights.back().ended = player.coords;
+                counted_ = false;
+            }
         }
     }
 

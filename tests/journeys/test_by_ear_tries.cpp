@@ -659,12 +659,12 @@ class ByEarTry : public Journey {
 };
 
 // Flat, the default companions of a careful player: two fighters and a healer. In the 3D window,
-// a fighter, a healer and a thief.
+// a fighter, a healer and a second fighter.
 TEST_F(ByEarTry, a_player_who_hears_only_the_game_plays_from_a_new_game_to_the_quests_end) {
-    const std::vector<std::string> hires = in_3d() ? std::vector<std::string>{" fighter (", " healer (", " thief ("}
+    const std::vector<std::string> hires = in_3d() ? std::vector<std::string>{" fighter (", " healer (", " fighter ("}
                                                    : std::vector<std::string>{" fighter (", " fighter (", " healer ("};
     play_the_try("aria", hires);
-    const std::string title = in_3d() ? "in the 3D window, a fighter, a healer and a thief"
+    const std::string title = in_3d() ? "in the 3D window, a fighter, a healer and a second fighter"
                                       : "flat, two fighters and a healer";
     std::cout << figures(title) << std::flush;
     RecordProperty("figures", figures(title));

@@ -275,8 +275,13 @@ TEST_F(Catalogs, the_sound_chooser_offers_only_sounds_of_the_table_plays_each_on
 
     answer({static_cast<int>(folders.size())});
     EXPECT_TRUE(builder::sound_pick("The sound.", nullptr, true).is_null());
-    answer({1, std::nullopt});
+    // Escape at the sounds goes back to the folders, opening on the folder chosen; Escape there
+    // gives nothing.
+    shown.clear();
+    answer({2, std::nullopt, std::nullopt});
     EXPECT_EQ(builder::sound_pick("The sound.", nullptr, false), "cancel");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].prompt, "The sound. Which folder?");
     EXPECT_NE(shown.back().entries.back(), "No sound");
 }
 

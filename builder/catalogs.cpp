@@ -335,7 +335,8 @@ Json sound_pick(const std::string& prompt, const Json& current, bool nullable, c
             if (!which) break;
             sound_at = *which;
             sounds::sound_play(std::string_view(candidates[*which]), 1.0, 1.0, false);
-            if (yes("Use " + track_name(candidates[*which]) + "?")) return candidates[*which];
+            // Escape at the question, as No, brings the sounds back on this one.
+            if (yes_or_no("Use " + track_name(candidates[*which]) + "?") == true) return candidates[*which];
         }
     }
 }

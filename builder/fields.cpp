@@ -235,7 +235,8 @@ void edit_sound_slot(Json& d, std::string_view key) {
                     at = *row;
                     const std::string path(slot_path(SOUND_PAIRS[*row], slot));
                     if (sounds::all_sfx.find(path)) play_path(path);
-                    if (yes("Use the " + py::lower(SOUND_PAIRS[*row].label) + " sound?")) {
+                    // Escape at the question, as No, brings the standard sounds back on this one.
+                    if (yes_or_no("Use the " + py::lower(SOUND_PAIRS[*row].label) + " sound?") == true) {
                         d[k] = path;
                         break;
                     }

@@ -684,20 +684,28 @@ bool trigger_page(Json& scene) {
                     if (!m) break;
                     map_number = *m;
                 }
-                const auto how = here ? menu({"The tile I am standing on", "Type the coordinates"},
-                                             "Which tile" + of_here + "?")
-                                      : std::optional<std::size_t>(1);
-                if (!how) break;
+                // Escape at the typed place goes back to the ways of giving the tile, which open
+                // on typing.
                 Json coords;
-                if (*how == 0) {
-                    coords = {player.coords[0], player.coords[1]};
-                } else {
+                for (std::size_t how_at = 0;;) {
+                    const auto how = here ? menu({"The tile I am standing on", "Type the coordinates"},
+                                                 "Which tile" + of_here + "?", how_at)
+                                          : std::optional<std::size_t>(1);
+                    if (!how) break;
+                    how_at = *how;
+                    if (*how == 0) {
+                        coords = {player.coords[0], player.coords[1]};
+                        break;
+                    }
                     const gravindor::grid_map& on =
                         gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
-                    const std::optional<Tile> t = ask_place(&on);
-                    if (!t) break;
-                    coords = {(*t)[0], (*t)[1]};
+                    if (const std::optional<Tile> t = ask_place(&on)) {
+                        coords = {(*t)[0], (*t)[1]};
+                        break;
+                    }
+                    if (!here) break;
                 }
+                if (coords.is_null()) break;
                 scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
                 left = false;
                 break;

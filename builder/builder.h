@@ -268,7 +268,7 @@ std::optional<std::string> surface_of(const Json& sounds);
 // The 0-based index of the entry chosen, or nothing when the developer backs out with Escape. The
 // menu opens on the entry `at`.
 std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt,
-                                std::size_t at = 0);
+                                std::size_t at = 0, std::source_location from = std::source_location::current());
 // A page's lines, each carrying beside its spoken words the key of what choosing it does: the page
 // acts on the key, so a line's wording may change without its action silently changing.
 template <class Key>
@@ -281,19 +281,21 @@ class KeyedLines {
     const std::vector<std::string>& labels() const { return labels_; }
     const Key& key(std::size_t i) const { return keys_.at(i); }
     // The key of the line chosen, or nothing when the developer backs out with Escape.
-    std::optional<Key> choose(const std::string& prompt) const {
-        const std::optional<std::size_t> i = menu(labels_, prompt);
+    std::optional<Key> choose(const std::string& prompt,
+                              std::source_location from = std::source_location::current()) const {
+        const std::optional<std::size_t> i = menu(labels_, prompt, 0, from);
         if (!i || *i >= keys_.size()) return std::nullopt;
         return keys_[*i];
     }
     // The same for a page shown again after each of its lines: it opens on `last`, the line used
     // before, where the page still has it, and `last` becomes the line chosen now.
-    std::optional<Key> choose(const std::string& prompt, std::optional<Key>& last) const {
+    std::optional<Key> choose(const std::string& prompt, std::optional<Key>& last,
+                              std::source_location from = std::source_location::current()) const {
         std::size_t at = 0;
         if (last)
             if (const auto k = std::find(keys_.begin(), keys_.end(), *last); k != keys_.end())
                 at = static_cast<std::size_t>(k - keys_.begin());
-        const std::optional<std::size_t> i = menu(labels_, prompt, at);
+        const std::optional<std::size_t> i = menu(labels_, prompt, at, from);
         if (!i || *i >= keys_.size()) return std::nullopt;
         last = keys_[*i];
         return last;
@@ -320,15 +322,17 @@ enum class ListExtra { add };
 // nothing for Escape.
 std::optional<std::size_t> list_page_menu(const std::string& prompt, const std::vector<std::string>& things,
                                           const std::vector<std::string>& extras, std::string_view numbering,
-                                          std::string_view close);
+                                          std::string_view close,
+                                          std::source_location from = std::source_location::current());
 // A list of things shown as one page, with `extras` (such as "Add one") after them and the closing
 // line last.
 template <class Key = ListExtra>
 ListChoice<Key> list_page(const std::string& prompt, const std::vector<std::string>& things,
                           const KeyedLines<Key>& extras = {}, std::string_view numbering = "",
-                          std::string_view close = "Back") {
+                          std::string_view close = "Back",
+                          std::source_location from = std::source_location::current()) {
     const std::optional<std::size_t> chosen =
-        list_page_menu(prompt, things, extras.labels(), numbering, close);
+        list_page_menu(prompt, things, extras.labels(), numbering, close, from);
     if (!chosen) return {};
     if (*chosen < things.size()) return {.thing = *chosen};
     if (*chosen < things.size() + extras.labels().size())
@@ -338,21 +342,27 @@ ListChoice<Key> list_page(const std::string& prompt, const std::vector<std::stri
 // The same with the one extra line `add` (empty: none).
 ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std::string>& things,
                                 const std::string& add, std::string_view numbering = "",
-                                std::string_view close = "Back");
+                                std::string_view close = "Back",
+                                std::source_location from = std::source_location::current());
 
 // Yes or No; it cannot be left without an answer.
-bool yes(const std::string& prompt);
+bool yes(const std::string& prompt, std::source_location from = std::source_location::current());
 // Yes or No as a menu that Escape leaves, as a dialog's step is: nothing for Escape. It opens on
 // `current`, Yes when there is none.
-std::optional<bool> yes_or_no(const std::string& prompt, std::optional<bool> current = std::nullopt);
+std::optional<bool> yes_or_no(const std::string& prompt, std::optional<bool> current = std::nullopt,
+                              std::source_location from = std::source_location::current());
 // Says the line and waits until it is heard.
 void say(const std::string& msg);
-// Told of each typed question as it is asked: the line of the builder's code that asks it and the
-// question's words. Nothing listens in the game; the tests count by it which of the questions in
-// the builder's code a designer's keys reach.
-extern std::function<void(const std::source_location& from, const std::string& prompt)> question_asked;
+// Which kind of asking a page did: a question (typed, or a list of values with a typed other) or a
+// plain menu or Yes or No.
+enum class Asked { question, menu };
+// Told of each question and menu as it is asked: the line of the builder's code that asks it, the
+// question's words and its kind. Nothing listens in the game; the tests count by it which of the
+// questions in the builder's code a designer's keys reach, and which step of a page's dialog each
+// answer is.
+extern std::function<void(const std::source_location& from, const std::string& prompt, Asked kind)> question_asked;
 // What every asking function calls first: tells question_asked, when anything listens.
-void tell_asked(const std::source_location& from, const std::string& prompt);
+void tell_asked(const std::source_location& from, const std::string& prompt, Asked kind = Asked::question);
 // What a typed question answers: the text typed, or nothing when the designer left the question by
 // Escape, which leaves whatever it asks about as it was.
 using Typed = std::optional<std::string>;

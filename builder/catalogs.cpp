@@ -314,19 +314,30 @@ Json sound_pick(const std::string& prompt, const Json& current, bool nullable, c
         say("There are no sounds to choose from.");
         return "cancel";
     }
-    const std::optional<std::size_t> chosen = menu(entries, prompt + " Which folder?");
-    if (!chosen) return "cancel";
-    if (*chosen >= folders.size()) return nullptr;
-    std::vector<std::string> candidates;
-    for (const std::string& p : paths)
-        if (folder_of(p) == folders[*chosen]) candidates.push_back(p);
-    std::vector<std::string> names;
-    for (const std::string& p : candidates) names.push_back(track_name(p) + (p == now ? ", current" : ""));
+    // Escape at the sounds goes back to the folders, which open on the folder chosen; a sound
+    // turned down brings the sounds back on it.
+    std::size_t folder_at = 0;
     for (;;) {
-        const std::optional<std::size_t> which = menu(names, prompt + " Choose one to hear it.");
-        if (!which) return "cancel";
-        sounds::sound_play(std::string_view(candidates[*which]), 1.0, 1.0, false);
-        if (yes("Use " + track_name(candidates[*which]) + "?")) return candidates[*which];
+        const std::optional<std::size_t> chosen = menu(entries, prompt + " Which folder?", folder_at);
+        if (!chosen) return "cancel";
+        if (*chosen >= folders.size()) return nullptr;
+        folder_at = *chosen;
+        std::vector<std::string> candidates;
+        for (const std::string& p : paths)
+            if (folder_of(p) == folders[*chosen]) candidates.push_back(p);
+        std::vector<std::string> names;
+        for (const std::string& p : candidates) names.push_back(track_name(p) + (p == now ? ", current" : ""));
+        const auto current_one = std::find(candidates.begin(), candidates.end(), now);
+        std::size_t sound_at =
+            current_one == candidates.end() ? 0 : static_cast<std::size_t>(current_one - candidates.begin());
+        for (;;) {
+            const std::optional<std::size_t> which = menu(names, prompt + " Choose one to hear it.", sound_at);
+            if (!which) break;
+            sound_at = *which;
+            sounds::sound_play(std::string_view(candidates[*which]), 1.0, 1.0, false);
+            // Escape at the question, as No, brings the sounds back on this one.
+            if (yes_or_no("Use " + track_name(candidates[*which]) + "?") == true) return candidates[*which];
+        }
     }
 }
 

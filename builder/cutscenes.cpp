@@ -173,13 +173,18 @@ std::optional<Json::json_pointer> pointer_to(Json& v, const Json* target, const 
 }
 
 bool edit_teleport(Json& s, Json& scene) {
+    // Escape at the spot goes back to the maps, which open on the map chosen.
+    std::optional<std::size_t> map_again;
     while (true) {
         const std::string dest = field(s, "map").is_null()
                                      ? std::string("not set")
                                      : scene_map_name(field(s, "map")) + " at " + spot_text(field(s, "coords"));
-        const auto pick = menu({"Destination: " + dest, "Done"}, "Teleport the player.");
-        if (!pick || *pick == 1) return false;
-        const auto m = pick_map("Teleport to which map?");
+        if (!map_again) {
+            const auto pick = menu({"Destination: " + dest, "Done"}, "Teleport the player.");
+            if (!pick || *pick == 1) return false;
+        }
+        const auto m = pick_map("Teleport to which map?", nullptr, map_again);
+        map_again.reset();
         if (!m) continue;
         gravindor::grid_map& g = gravindor::world_list[*m];
         gravindor::hero& player = *handed().player;
@@ -196,7 +201,10 @@ bool edit_teleport(Json& s, Json& scene) {
         spots.add(Spot::walk, "Walk there and confirm");
         spots.add(Spot::typed, "Type the coordinates");
         const std::optional<Spot> where = spots.choose("Where in " + g.name() + "?");
-        if (!where) continue;
+        if (!where) {
+            map_again = *m;
+            continue;
+        }
         if (*where == Spot::start) {
             set_to(start[0], start[1]);
         } else if (*where == Spot::here) {
@@ -569,7 +577,8 @@ const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS() {
 
 // ---- Choosers
 
-std::optional<std::size_t> pick_map(const std::string& prompt, const std::function<bool(gravindor::grid_map&)>& only) {
+std::optional<std::size_t> pick_map(const std::string& prompt, const std::function<bool(gravindor::grid_map&)>& only,
+                                    std::optional<std::size_t> on) {
     std::vector<std::size_t> numbers;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < gravindor::world_list.size(); ++i) {
@@ -582,7 +591,8 @@ std::optional<std::size_t> pick_map(const std::string& prompt, const std::functi
         say("There are no such maps.");
         return std::nullopt;
     }
-    const auto pick = menu(names, prompt);
+    const auto at = on ? std::find(numbers.begin(), numbers.end(), *on) : numbers.end();
+    const auto pick = menu(names, prompt, at == numbers.end() ? 0 : static_cast<std::size_t>(at - numbers.begin()));
     if (!pick) return std::nullopt;
     return numbers[*pick];
 }
@@ -622,132 +632,159 @@ std::string trigger_text(const Json& scene) {
 }
 
 bool trigger_page(Json& scene) {
-    const auto kind = menu({"No trigger, it only plays when something else plays it", "When the player enters a map",
-                            "When the player enters a zone", "When the player steps on a tile of this map",
-                            "When the player steps in an area of this map", "When the player uses an exit",
-                            "When the player talks to an NPC"},
-                           text_field(scene, "name") + ". Currently " + trigger_text(scene) + ".");
-    if (!kind) return false;
-    gravindor::hero& player = *handed().player;
-    gravindor::grid_map* here = player.location;
-    const Json here_number = here ? Json(here->number()) : Json();
-    const std::string of_here = here ? " of " + here->name() : std::string();
-    switch (*kind) {
-        case 0:
-            scene["trigger"] = nullptr;
-            say("No trigger.");
-            break;
-        case 1:
-            if (const auto m = pick_map("Which map?")) scene["trigger"] = {{"on", "map"}, {"map", *m}};
-            break;
-        case 2: {
-            const auto with_zones = [](gravindor::grid_map& m) {
-                const Json* z = m.find("zone_dicts");
-                return z && z->is_array() && !z->empty();
-            };
-            const auto m = pick_map("Which map? Only maps with zones are listed.", with_zones);
-            if (!m) break;
-            const Json zones = *gravindor::world_list[*m].find("zone_dicts");
-            std::vector<std::string> names;
-            for (const Json& z : zones) names.push_back(text_field(z, "name"));
-            if (const auto z = menu(names, "Which zone?"))
-                scene["trigger"] = {{"on", "zone"}, {"map", *m}, {"zone", names[*z]}};
-            break;
-        }
-        case 3: {
-            // Off every map there is no tile to stand on, and the tile must still name its map, or
-            // the trigger would play nowhere.
-            Json map_number = here_number;
-            if (!here) {
-                const auto m = pick_map("You are not on a map. Which map is the tile on?");
+    // Escape at a question after the kind goes back to the kinds, which open on the one chosen.
+    for (std::size_t kind_at = 0;;) {
+        const auto kind = menu({"No trigger, it only plays when something else plays it", "When the player enters a map",
+                                "When the player enters a zone", "When the player steps on a tile of this map",
+                                "When the player steps in an area of this map", "When the player uses an exit",
+                                "When the player talks to an NPC"},
+                               text_field(scene, "name") + ". Currently " + trigger_text(scene) + ".", kind_at);
+        if (!kind) return false;
+        kind_at = *kind;
+        // Left until a trigger is set or the page says why not.
+        bool left = true;
+        gravindor::hero& player = *handed().player;
+        gravindor::grid_map* here = player.location;
+        const Json here_number = here ? Json(here->number()) : Json();
+        const std::string of_here = here ? " of " + here->name() : std::string();
+        switch (*kind) {
+            case 0:
+                scene["trigger"] = nullptr;
+                say("No trigger.");
+                left = false;
+                break;
+            case 1:
+                if (const auto m = pick_map("Which map?")) {
+                    scene["trigger"] = {{"on", "map"}, {"map", *m}};
+                    left = false;
+                }
+                break;
+            case 2: {
+                const auto with_zones = [](gravindor::grid_map& m) {
+                    const Json* z = m.find("zone_dicts");
+                    return z && z->is_array() && !z->empty();
+                };
+                const auto m = pick_map("Which map? Only maps with zones are listed.", with_zones);
                 if (!m) break;
-                map_number = *m;
-            }
-            const auto how = here ? menu({"The tile I am standing on", "Type the coordinates"},
-                                         "Which tile" + of_here + "?")
-                                  : std::optional<std::size_t>(1);
-            if (!how) break;
-            Json coords;
-            if (*how == 0) {
-                coords = {player.coords[0], player.coords[1]};
-            } else {
-                const gravindor::grid_map& on =
-                    gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
-                const std::optional<Tile> t = ask_place(&on);
-                if (!t) break;
-                coords = {(*t)[0], (*t)[1]};
-            }
-            scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
-            break;
-        }
-        case 4: {
-            const auto how =
-                menu({"Walk to its four corners", "Type the area"}, "Which area" + of_here + "?");
-            if (!how) break;
-            Json map_number = here_number;
-            if (*how == 0 && !here) {
-                if (!yes("You are not on a map, so there are no corners to walk. Type the area instead?"))
-                    break;
-            } else if (*how == 0) {
-                // The record stays alive in scenes_list for as long as the walk can finish; a deleted
-                // cutscene's walk writes into a record nobody holds.
-                Record held;
-                for (const Record& r : tables::scenes_list)
-                    if (r.get() == &scene) held = r;
-                if (!held) held = make_record(scene);
-                return start_corners("trigger area", [held, here](Rect b) {
-                    finish_area_trigger(*held, *here, b);
-                    return false;
-                });
-            }
-            if (!here) {
-                const auto m = pick_map("You are not on a map. Which map is the area on?");
-                if (!m) break;
-                map_number = *m;
-            }
-            const gravindor::grid_map& on =
-                gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
-            // A dialog of four: Escape at one goes back to the one before it, which keeps its number.
-            std::array<std::optional<int>, 4> typed;
-            std::vector<DialogStep> sides;
-            for (const auto& side : {std::pair{"Smallest x?", 'x'},
-                                     {"Largest x?", 'x'},
-                                     {"Smallest y?", 'y'},
-                                     {"Largest y?", 'y'}}) {
-                const char* p = side.first;
-                const char axis = side.second;
-                std::optional<int>& c = typed[sides.size()];
-                sides.emplace_back([&c, &on, p, axis](bool) { return step_from(ask_coordinate(p, &on, axis, 0, c), c); });
-            }
-            if (!dialog(sides)) break;
-            const Json coords = {*typed[0], *typed[1], *typed[2], *typed[3]};
-            if (coords[0] > coords[1] || coords[2] > coords[3]) {
-                say("The smallest can't be past the largest. The area is as it was.");
+                const Json zones = *gravindor::world_list[*m].find("zone_dicts");
+                std::vector<std::string> names;
+                for (const Json& z : zones) names.push_back(text_field(z, "name"));
+                if (const auto z = menu(names, "Which zone?")) {
+                    scene["trigger"] = {{"on", "zone"}, {"map", *m}, {"zone", names[*z]}};
+                    left = false;
+                }
                 break;
             }
-            scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
-            break;
-        }
-        default: {
-            const std::string word = *kind == 5 ? "exit" : "npc";
-            const auto m = pick_map("Which map is it on?");
-            if (!m) break;
-            const auto found = candidates(word, gravindor::world_list[*m]);
-            if (found.empty()) {
-                say("There are none on that map.");
-                return false;
+            case 3: {
+                // Off every map there is no tile to stand on, and the tile must still name its map, or
+                // the trigger would play nowhere.
+                Json map_number = here_number;
+                if (!here) {
+                    const auto m = pick_map("You are not on a map. Which map is the tile on?");
+                    if (!m) break;
+                    map_number = *m;
+                }
+                // Escape at the typed place goes back to the ways of giving the tile, which open
+                // on typing.
+                Json coords;
+                for (std::size_t how_at = 0;;) {
+                    const auto how = here ? menu({"The tile I am standing on", "Type the coordinates"},
+                                                 "Which tile" + of_here + "?", how_at)
+                                          : std::optional<std::size_t>(1);
+                    if (!how) break;
+                    how_at = *how;
+                    if (*how == 0) {
+                        coords = {player.coords[0], player.coords[1]};
+                        break;
+                    }
+                    const gravindor::grid_map& on =
+                        gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
+                    if (const std::optional<Tile> t = ask_place(&on)) {
+                        coords = {(*t)[0], (*t)[1]};
+                        break;
+                    }
+                    if (!here) break;
+                }
+                if (coords.is_null()) break;
+                scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
+                left = false;
+                break;
             }
-            std::vector<std::string> labels;
-            for (const auto& c : found) labels.push_back(c.second);
-            const auto which = menu(labels, "Which one?");
-            if (!which) break;
-            const auto after = menu({"Then carry on as usual", "Then skip the usual action"}, "After the cutscene plays?");
-            if (!after) break;
-            scene["trigger"] = {{"on", word}, {"id", found[*which].first}, {"after", *after == 0 ? "continue" : "skip"}};
+            case 4: {
+                const auto how =
+                    menu({"Walk to its four corners", "Type the area"}, "Which area" + of_here + "?");
+                if (!how) break;
+                Json map_number = here_number;
+                if (*how == 0 && !here) {
+                    if (!yes("You are not on a map, so there are no corners to walk. Type the area instead?")) {
+                        left = false;
+                        break;
+                    }
+                } else if (*how == 0) {
+                    // The record stays alive in scenes_list for as long as the walk can finish; a deleted
+                    // cutscene's walk writes into a record nobody holds.
+                    Record held;
+                    for (const Record& r : tables::scenes_list)
+                        if (r.get() == &scene) held = r;
+                    if (!held) held = make_record(scene);
+                    return start_corners("trigger area", [held, here](Rect b) {
+                        finish_area_trigger(*held, *here, b);
+                        return false;
+                    });
+                }
+                if (!here) {
+                    const auto m = pick_map("You are not on a map. Which map is the area on?");
+                    if (!m) break;
+                    map_number = *m;
+                }
+                const gravindor::grid_map& on =
+                    gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
+                // A dialog of four: Escape at one goes back to the one before it, which keeps its number.
+                std::array<std::optional<int>, 4> typed;
+                std::vector<DialogStep> sides;
+                for (const auto& side : {std::pair{"Smallest x?", 'x'},
+                                         {"Largest x?", 'x'},
+                                         {"Smallest y?", 'y'},
+                                         {"Largest y?", 'y'}}) {
+                    const char* p = side.first;
+                    const char axis = side.second;
+                    std::optional<int>& c = typed[sides.size()];
+                    sides.emplace_back([&c, &on, p, axis](bool) { return step_from(ask_coordinate(p, &on, axis, 0, c), c); });
+                }
+                if (!dialog(sides)) break;
+                const Json coords = {*typed[0], *typed[1], *typed[2], *typed[3]};
+                if (coords[0] > coords[1] || coords[2] > coords[3]) {
+                    say("The smallest can't be past the largest. The area is as it was.");
+                    left = false;
+                    break;
+                }
+                scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
+                left = false;
+                break;
+            }
+            default: {
+                const std::string word = *kind == 5 ? "exit" : "npc";
+                const auto m = pick_map("Which map is it on?");
+                if (!m) break;
+                const auto found = candidates(word, gravindor::world_list[*m]);
+                if (found.empty()) {
+                    say("There are none on that map.");
+                    return false;
+                }
+                std::vector<std::string> labels;
+                for (const auto& c : found) labels.push_back(c.second);
+                const auto which = menu(labels, "Which one?");
+                if (!which) break;
+                const auto after = menu({"Then carry on as usual", "Then skip the usual action"}, "After the cutscene plays?");
+                if (!after) break;
+                scene["trigger"] = {{"on", word}, {"id", found[*which].first}, {"after", *after == 0 ? "continue" : "skip"}};
+                left = false;
+            }
         }
+        if (left) continue;
+        say("Trigger: " + trigger_text(scene) + ".");
+        return false;
     }
-    say("Trigger: " + trigger_text(scene) + ".");
-    return false;
 }
 
 // ---- Steps list

@@ -26,9 +26,11 @@ bool step_actions(Json& steps, std::size_t i, Json& scene);
 bool add_step(Json& steps, std::size_t at, Json& scene);
 bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating = false);
 
-// A map's number in world_list, chosen among the maps `only` keeps; nothing when backed out of.
+// A map's number in world_list, chosen among the maps `only` keeps, the list opening on the map `on`;
+// nothing when backed out of.
 std::optional<std::size_t> pick_map(const std::string& prompt,
-                                    const std::function<bool(gravindor::grid_map&)>& only = nullptr);
+                                    const std::function<bool(gravindor::grid_map&)>& only = nullptr,
+                                    std::optional<std::size_t> on = std::nullopt);
 
 // The teleport step's walk to its spot, begun from its editor, ended from the manager.
 bool confirm_teleport_spot();

@@ -228,11 +228,19 @@ void edit_sound_slot(Json& d, std::string_view key) {
             case 1: {
                 std::vector<std::string> labels;
                 for (const SoundPair& p : SOUND_PAIRS) labels.emplace_back(p.label);
-                const std::optional<std::size_t> row = menu(labels, "Which standard sound?");
-                if (!row) break;
-                const std::string path(slot_path(SOUND_PAIRS[*row], slot));
-                if (sounds::all_sfx.find(path)) play_path(path);
-                if (yes("Use the " + py::lower(SOUND_PAIRS[*row].label) + " sound?")) d[k] = path;
+                // A sound turned down brings the standard sounds back on it.
+                for (std::size_t at = 0;;) {
+                    const std::optional<std::size_t> row = menu(labels, "Which standard sound?", at);
+                    if (!row) break;
+                    at = *row;
+                    const std::string path(slot_path(SOUND_PAIRS[*row], slot));
+                    if (sounds::all_sfx.find(path)) play_path(path);
+                    // Escape at the question, as No, brings the standard sounds back on this one.
+                    if (yes_or_no("Use the " + py::lower(SOUND_PAIRS[*row].label) + " sound?") == true) {
+                        d[k] = path;
+                        break;
+                    }
+                }
                 break;
             }
             case 2:

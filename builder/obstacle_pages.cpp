@@ -64,19 +64,27 @@ std::string monsters_text(const Json& d) {
 }
 
 void change_kind(Json& d) {
-    std::vector<std::string> labels;
-    for (const ObstacleKind& k : OBSTACLE_KINDS)
-        labels.push_back(kind_label(k.key) + (d.value("type", Json()) == k.key ? ", current" : ""));
-    const std::optional<std::size_t> chosen = menu(labels, "What kind of obstacle is it?");
-    if (!chosen) return;
-    const std::string_view key = OBSTACLE_KINDS[*chosen].key;
-    d["type"] = key;
-    for (const StoneObstacle& stone : STONE_OBSTACLES) {
-        if (stone.kind != key) continue;
-        if (!yes("Fill in the usual name, wording and stone for this?")) return;
-        d["name"] = stone.name;
-        d["msg"] = stone.msg;
-        d["destroy_msg"] = stone.destroy_msg;
+    // Escape at the offer to fill in a stone's usual words goes back to the kinds, which open on the
+    // kind chosen; the kind is set once the offer is answered.
+    for (std::size_t at = 0;;) {
+        std::vector<std::string> labels;
+        for (const ObstacleKind& k : OBSTACLE_KINDS)
+            labels.push_back(kind_label(k.key) + (d.value("type", Json()) == k.key ? ", current" : ""));
+        const std::optional<std::size_t> chosen = menu(labels, "What kind of obstacle is it?", at);
+        if (!chosen) return;
+        at = *chosen;
+        const std::string_view key = OBSTACLE_KINDS[*chosen].key;
+        const auto stone = std::find_if(STONE_OBSTACLES.begin(), STONE_OBSTACLES.end(),
+                                        [&](const StoneObstacle& s) { return s.kind == key; });
+        const std::optional<bool> fill = stone == STONE_OBSTACLES.end()
+                                             ? std::optional<bool>(false)
+                                             : yes_or_no("Fill in the usual name, wording and stone for this?");
+        if (!fill) continue;
+        d["type"] = key;
+        if (!*fill) return;
+        d["name"] = stone->name;
+        d["msg"] = stone->msg;
+        d["destroy_msg"] = stone->destroy_msg;
         d["passable"] = 0;
         if (const Record t = stone_treasure(key)) d["destroy_key"] = *t;
         return;

@@ -17,7 +17,7 @@
 
 namespace builder {
 
-std::function<void(const std::source_location&, const std::string&)> question_asked;
+std::function<void(const std::source_location&, const std::string&, Asked)> question_asked;
 std::function<void(const std::source_location&, std::size_t, std::size_t, bool)> dialog_step;
 namespace {
 const state_record::Register question_asked_state = GRAVINDOR_STATE(
@@ -29,12 +29,13 @@ const state_record::Register question_asked_state = GRAVINDOR_STATE(
     question_asked, dialog_step);
 }  // namespace
 
-void tell_asked(const std::source_location& from, const std::string& prompt) {
-    if (question_asked) question_asked(from, prompt);
+void tell_asked(const std::source_location& from, const std::string& prompt, Asked kind) {
+    if (question_asked) question_asked(from, prompt, kind);
 }
 
 std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt,
-                                std::size_t at) {
+                                std::size_t at, std::source_location from) {
+    tell_asked(from, prompt, Asked::menu);
     gravindor::open_next_menu_at(static_cast<int>(std::min<std::size_t>(at, options.size())));
     const std::optional<int> chosen = handed().scroll_menu(options, true, prompt, nullptr);
     // A menu the hand-over answers by itself takes no start: the next one starts on its first entry.
@@ -45,7 +46,7 @@ std::optional<std::size_t> menu(const std::vector<std::string>& options, const s
 
 std::optional<std::size_t> list_page_menu(const std::string& prompt, const std::vector<std::string>& things,
                                           const std::vector<std::string>& extras, std::string_view numbering,
-                                          std::string_view close) {
+                                          std::string_view close, std::source_location from) {
     std::vector<std::string> entries;
     entries.reserve(things.size() + extras.size() + 1);
     for (std::size_t i = 0; i < things.size(); ++i)
@@ -53,22 +54,24 @@ std::optional<std::size_t> list_page_menu(const std::string& prompt, const std::
                                             : std::to_string(i + 1) + std::string(numbering) + things[i]);
     entries.insert(entries.end(), extras.begin(), extras.end());
     entries.emplace_back(close);
-    return menu(entries, prompt);
+    return menu(entries, prompt, 0, from);
 }
 
 ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std::string>& things,
-                                const std::string& add, std::string_view numbering, std::string_view close) {
+                                const std::string& add, std::string_view numbering, std::string_view close,
+                                std::source_location from) {
     KeyedLines<ListExtra> extras;
     if (!add.empty()) extras.add(ListExtra::add, add);
-    return list_page(prompt, things, extras, numbering, close);
+    return list_page(prompt, things, extras, numbering, close, from);
 }
 
-bool yes(const std::string& prompt) {
+bool yes(const std::string& prompt, std::source_location from) {
+    tell_asked(from, prompt, Asked::menu);
     return handed().ask_y_or_n(prompt) == 1;
 }
 
-std::optional<bool> yes_or_no(const std::string& prompt, std::optional<bool> current) {
-    const std::optional<std::size_t> chosen = menu({"Yes", "No"}, prompt, current == false ? 1 : 0);
+std::optional<bool> yes_or_no(const std::string& prompt, std::optional<bool> current, std::source_location from) {
+    const std::optional<std::size_t> chosen = menu({"Yes", "No"}, prompt, current == false ? 1 : 0, from);
     if (!chosen) return std::nullopt;
     return *chosen == 0;
 }

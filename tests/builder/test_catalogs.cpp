@@ -255,8 +255,7 @@ TEST_F(Catalogs, the_sound_chooser_offers_only_sounds_of_the_table_plays_each_on
     // The weapons folder first, the folder of the current sound marked; a sound turned down, then
     // another taken.
     const auto& folders_shown = [&] { return shown.front().entries; };
-    answer({1, 2, 1});
-    answer_yes({false, true});
+    answer({1, 2, 2, 1, 1});
     EXPECT_EQ(builder::sound_pick("Sound when swung.", "sfx/zz/bell.ogg", true, "sfx/zzw"), "sfx/zzw/zz chop.ogg");
     const Lines folders = folders_shown();
     EXPECT_EQ(folders.front(), "sfx/zzw");
@@ -269,14 +268,21 @@ TEST_F(Catalogs, the_sound_chooser_offers_only_sounds_of_the_table_plays_each_on
     }
     EXPECT_EQ(shown[1].prompt, "Sound when swung. Choose one to hear it.");
     EXPECT_EQ(shown[1].entries, (Lines{"Zz chop", "Zz thud"})) << "a sub-folder's sounds are its own";
-    EXPECT_EQ(questions, (Lines{"Use Zz thud?", "Use Zz chop?"}));
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[2].prompt, "Use Zz thud?");
+    EXPECT_EQ(shown[4].prompt, "Use Zz chop?");
     EXPECT_EQ(plays_of("sfx/zzw/zz thud.ogg"), 1u);
     EXPECT_EQ(plays_of("sfx/zzw/zz chop.ogg"), 1u);
 
     answer({static_cast<int>(folders.size())});
     EXPECT_TRUE(builder::sound_pick("The sound.", nullptr, true).is_null());
-    answer({1, std::nullopt});
+    // Escape at the sounds goes back to the folders, opening on the folder chosen; Escape there
+    // gives nothing.
+    shown.clear();
+    answer({2, std::nullopt, std::nullopt});
     EXPECT_EQ(builder::sound_pick("The sound.", nullptr, false), "cancel");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].prompt, "The sound. Which folder?");
     EXPECT_NE(shown.back().entries.back(), "No sound");
 }
 

@@ -173,18 +173,16 @@ TEST_F(ChestPage, the_size_line_stores_only_what_is_not_one_tile) {
 TEST_F(ChestPage, a_sound_slot_is_the_default_silent_or_a_chosen_sound) {
     Json d = chest_record();
     // Standard sound: Chest, yes. No sound. Hear it. Default. Hear it. Back.
-    answer({2, 2, 4, 5, 1, 5, 6});
-    answer_yes({true});
+    answer({2, 2, 1, 4, 5, 1, 5, 6});
     builder::edit_sound_slot(d, "sound_below");
-    EXPECT_EQ(questions.back(), "Use the chest sound?");
+    EXPECT_EQ(shown[2].prompt, "Use the chest sound?");
     EXPECT_FALSE(d.contains("sound_below"));
     EXPECT_TRUE(said("It makes no sound on that side."));
     EXPECT_TRUE(said("Nothing to hear. It is silent."));
     EXPECT_TRUE(said("Nothing to hear. It follows its kind's default."));
-    EXPECT_EQ(shown[2].prompt, "Below sound, heard when it is level with or north of you. Now: Chest below.");
+    EXPECT_EQ(shown[3].prompt, "Below sound, heard when it is level with or north of you. Now: Chest below.");
 
-    answer({2, 2, 6});
-    answer_yes({true});
+    answer({2, 2, 1, 6});
     builder::edit_sound_slot(d, "sound_above");
     EXPECT_EQ(d.at("sound_above"), "sfx/chest above.ogg");
     d["sound_below"] = nullptr;

@@ -154,12 +154,12 @@ TEST_F(Cutscenes, a_teleport_keeps_its_destination_until_a_new_one_is_whole) {
     const Json before = {{"type", "teleport"}, {"map", 0}, {"coords", {7, 8}}};
     Json& scene = add_scene({{"id", "s1"}, {"name", "Away"}, {"steps", {before}}});
     Json& steps = scene["steps"];
-    // The step, Change it; each time Destination and Cellar, then: Escape at "Where in Cellar?";
-    // Type the coordinates, an x far off; Type the coordinates, Escape on the x; Type the
-    // coordinates, an x and Escape on the y, which goes back to the x, then Escape there. Then
-    // Done, Back.
+    // The step, Change it; each time Destination and Cellar, then: Escape at "Where in Cellar?",
+    // which goes back to the maps, and Escape there; Type the coordinates, an x far off; Type the
+    // coordinates, Escape on the x; Type the coordinates, an x and Escape on the y, which goes back
+    // to the x, then Escape there. Then Done, Back.
     answer({1, 1,
-            1, 2, std::nullopt,
+            1, 2, std::nullopt, std::nullopt,
             1, 2, 3,
             1, 2, 3,
             1, 2, 3,
@@ -172,6 +172,7 @@ TEST_F(Cutscenes, a_teleport_keeps_its_destination_until_a_new_one_is_whole) {
     EXPECT_TRUE(said("Cellar runs x 0 to 20. 999 won't do."));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Which y?"), 1);
     EXPECT_TRUE(keys->finished());
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const ShownMenu& m) { return m.prompt == "Teleport to which map?"; }), 5);
     for (const ShownMenu& m : shown) {
         if (m.prompt != "Teleport the player.") continue;
         EXPECT_EQ(m.entries[0], "Destination: Vale at 7, 8");
@@ -395,10 +396,13 @@ TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_na
     EXPECT_EQ(shown.back().prompt, "You are not on a map. Which map is the tile on?");
     EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {7, 8}}}));
 
-    // Escape at the map keeps the trigger as it was.
-    answer({4, std::nullopt});
+    // Escape at the map goes back to the kinds, and Escape there keeps the trigger as it was.
+    shown.clear();
+    answer({4, std::nullopt, std::nullopt});
     EXPECT_FALSE(builder::trigger_page(scene));
     EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {7, 8}}}));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].prompt, shown[0].prompt);
 }
 
 TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on) {

@@ -74,6 +74,8 @@ struct Frame {
     // The question told just before it, if any since the frame before.
     std::optional<std::string> question;
     std::string question_words;
+    // A plain menu or Yes or No that is a step of what the page asks, not a page of its own.
+    bool menu_step = false;
 };
 
 // Stops a run once the sweep has seen what it came for; no handler of the game's catches it.
@@ -99,11 +101,13 @@ class EscapeSweep : public Builder {
                           fs::copy_options::overwrite_existing);
         add_map("Fernhollow", {{"coords", {0, 20, 0, 20}}});
         add_map("The wilds", {{"coords", {0, 20, 0, 20}}, {"overworld", 1}});
-        builder::question_asked = [this](const std::source_location& at, const std::string& prompt) {
+        builder::question_asked = [this](const std::source_location& at, const std::string& prompt,
+                                         builder::Asked kind) {
             const std::string where = site_of(at);
             if (inside_the_asking_functions(where)) return;
             pending_question = where;
             pending_words = prompt;
+            pending_kind = kind;
         };
         BuilderKit kit = builder::handed();
         const auto menu = kit.scroll_menu;
@@ -180,11 +184,23 @@ class EscapeSweep : public Builder {
         ~Depth() { --sweep.depth; }
         EscapeSweep& sweep;
     };
+    // A menu that ends on a way out is a page, which the walk goes through entry by entry; any other
+    // menu (Yes or No, a choice of kinds or values) is a step of a question.
+    static bool a_page(const Frame& f) {
+        if (f.typed || f.entries.empty()) return false;
+        const std::string close = lower(f.entries.back());
+        for (const char* word : {"back", "done", "close", "cancel", "leave", "save"})
+            if (close.starts_with(word)) return true;
+        return false;
+    }
     void open(Frame f) {
         f.depth = depth + 1;
         f.heard_from = lines.size();
-        f.question = pending_question;
-        f.question_words = pending_words;
+        if (pending_question && !(pending_kind == builder::Asked::menu && a_page(f))) {
+            f.question = pending_question;
+            f.question_words = pending_words;
+            f.menu_step = pending_kind == builder::Asked::menu;
+        }
         pending_question.reset();
         frames.push_back(std::move(f));
         answered = false;
@@ -222,10 +238,16 @@ class EscapeSweep : public Builder {
             // A word: a name or a line takes it, and a number's question says its bounds.
             return {Answer::type, 0, "Moss"};
         }
-        // A menu: its first entry that goes on.
+        // A menu: its first entry that goes on; for a step of a question the second, as a menu opens on
+        // its first, so that an answer lost on the way back shows. The walk takes the others too.
+        std::size_t skip = f.menu_step ? 1 : 0;
+        std::optional<std::size_t> first;
         for (std::size_t i = 0; i < f.entries.size(); ++i)
-            if (!left_alone(f.entries[i], i + 1 == f.entries.size() && f.entries.size() > 2))
-                return {Answer::choose, i, "", f.entries[i]};
+            if (!left_alone(f.entries[i], i + 1 == f.entries.size() && f.entries.size() > 2)) {
+                if (!first) first = i;
+                if (skip-- == 0) return {Answer::choose, i, "", f.entries[i]};
+            }
+        if (first) return {Answer::choose, *first, "", f.entries[*first]};
         return {Answer::choose, 0, "", f.entries.empty() ? "" : f.entries[0]};
     }
 
@@ -392,7 +414,7 @@ class EscapeSweep : public Builder {
                 const Frame& f = frames[j];
                 // A short menu is a choice of ways on; a long one (sounds, items) a choice of values.
                 // The menu the action opens with is a choice of kinds, each its own way on.
-                if (f.typed || f.question || (f.entries.size() > kChoices && j > page_frame + 1) || j > page_frame + 8)
+                if (f.typed || (f.question && !f.menu_step) || (f.entries.size() > kChoices && j > page_frame + 1) || j > page_frame + 8)
                     continue;
                 // A menu asked again in the same action (a sound heard and turned down) was branched
                 // at the first time.
@@ -413,7 +435,9 @@ class EscapeSweep : public Builder {
                 }
             }
             std::string seen;
-            for (const Question& q : act.questions) seen += q.site + " " + q.words + ";";
+            // A step of a menu answered otherwise is another way through the same questions.
+            for (const Question& q : act.questions)
+                seen += q.site + " " + q.words + (frames[q.frame].menu_step && q.frame < act.plan.size() ? ">" + act.plan[q.frame].label : "") + ";";
             seen += frames.back().prompt;
             if (act.questions.size() > 1 && actions_seen.insert(seen).second) actions.push_back(std::move(act));
         };
@@ -499,6 +523,7 @@ class EscapeSweep : public Builder {
     long reads_without_progress = 0;
     std::optional<std::string> pending_question;
     std::string pending_words;
+    builder::Asked pending_kind = builder::Asked::question;
     // The frame whose answer turns the voice on: the lines from it on are the voice's.
     std::optional<std::size_t> voice_at;
     int runs = 0;

@@ -705,7 +705,11 @@ class EveryQuestion : public Builder {
                       fs::copy_options::overwrite_existing);
         add_map("Fernhollow", {{"coords", {0, 20, 0, 20}}});
         add_map("The wilds", {{"coords", {0, 20, 0, 20}}, {"overworld", 1}});
-        builder::question_asked = [this](const std::source_location& at, const std::string& prompt) {
+        // The questions here are the typed ones and the lists with a typed other; a plain menu's
+        // steps are the escape sweep's.
+        builder::question_asked = [this](const std::source_location& at, const std::string& prompt,
+                                         builder::Asked kind) {
+            if (kind == builder::Asked::menu) return;
             asked.push_back({site(at.file_name(), at.line()), prompt, lines.size(), keys->delivered_steps()});
         };
         builder::dialog_step = [this](const std::source_location& at, std::size_t step, std::size_t count,

@@ -159,8 +159,7 @@ TEST_F(NpcLook, songs_come_from_the_list_else_the_ground_sounds_and_the_editor_w
 
     // Add reel (the last folder, its second sound, yes); the chooser backed out of; move reel
     // earlier; replace jig with a hornpipe (the last folder, its first sound, yes); Escape.
-    answer({2, -1, 2, 3, std::nullopt, 2, 1, 2, 3, -1, 1, std::nullopt});
-    answer_yes({true, true});
+    answer({2, -1, 2, 1, 3, std::nullopt, 2, 1, 2, 3, -1, 1, 1, std::nullopt});
     shown.clear();
     builder::edit_songs(d);
     EXPECT_EQ(d.at("songs"), Json({"zzz songs/reel.ogg", "zzz songs/hornpipe.ogg"}));

@@ -36,9 +36,9 @@ TEST_F(ObstaclePage, a_new_sign_shows_its_lines_and_escape_drops_the_copy) {
 }
 
 TEST_F(ObstaclePage, a_stone_blocker_takes_its_usual_wording_and_the_stone_that_clears_it) {
-    // Kind: cave, yes. Kind: ice, no. Done.
-    answer({4, 1, 4, 2, 12});
-    answer_yes({true, false});
+    // Kind: cave, Escape at the offer of its usual wording, which goes back to the kinds; cave, yes.
+    // Kind: ice, no. Done.
+    answer({4, 1, std::nullopt, 1, 1, 4, 2, 2, 12});
     const builder::EditResult r = builder::edit_obstacle(sign());
     EXPECT_EQ(r.outcome, "done");
     EXPECT_EQ(r.record.at("type"), "ice");
@@ -46,7 +46,8 @@ TEST_F(ObstaclePage, a_stone_blocker_takes_its_usual_wording_and_the_stone_that_
     EXPECT_EQ(r.record.at("destroy_msg"), "The boulders crumble into dust!");
     EXPECT_EQ(r.record.at("destroy_key"), Json({{"name", "The Earth EMERALD"}}));
     EXPECT_EQ(shown[1].entries[4], "Sign, current");
-    EXPECT_EQ(shown[2].entries[8], "Destroyed by: The Earth EMERALD");
+    EXPECT_EQ(shown[3].prompt, "What kind of obstacle is it?");
+    EXPECT_EQ(shown[5].entries[8], "Destroyed by: The Earth EMERALD");
 }
 
 TEST_F(ObstaclePage, each_stone_blocker_names_in_its_kind_the_world_treasure_that_clears_it) {
@@ -56,11 +57,10 @@ TEST_F(ObstaclePage, each_stone_blocker_names_in_its_kind_the_world_treasure_tha
     for (const Json& t : demo_world::file("treasures.json")) tables::treasures_dicts.push_back(make_record(t));
     for (int kind = 1; kind <= 4; ++kind) {
         shown.clear();
-        answer({4, kind, std::nullopt});
-        answer_yes({true});
+        answer({4, kind, 1, std::nullopt});
         builder::edit_obstacle(sign());
-        ASSERT_EQ(shown.size(), 3u);
-        const std::string kind_line = shown[2].entries[3], destroyed_by = shown[2].entries[8];
+        ASSERT_EQ(shown.size(), 4u);
+        const std::string kind_line = shown[3].entries[3], destroyed_by = shown[3].entries[8];
         ASSERT_TRUE(destroyed_by.starts_with("Destroyed by: the ")) << destroyed_by;
         const std::string stone = destroyed_by.substr(std::string("Destroyed by: ").size());
         EXPECT_TRUE(kind_line.ends_with(" by " + stone)) << kind_line << " / " << destroyed_by;

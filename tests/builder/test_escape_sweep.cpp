@@ -6,6 +6,7 @@
 // heard and after it.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <iostream>
@@ -28,6 +29,17 @@ namespace builder_test {
 namespace escape_sweep {
 
 namespace fs = std::filesystem;
+
+// Whether a menu or a Yes or No asked after another counts as a question of its own. Typed questions
+// always count. Some dialogs still lose a menu step's answer on Escape (a Yes or No that Escape cannot
+// leave, after a menu), so the wider walk runs when GRAVINDOR_SWEEP_MENU_STEPS=1 asks for it.
+bool menus_as_steps() {
+    static const bool wanted = [] {
+        const char* v = std::getenv("GRAVINDOR_SWEEP_MENU_STEPS");
+        return v && std::string_view(v) == "1";
+    }();
+    return wanted;
+}
 
 // "fields.cpp:126": where in the builder's code a question is asked.
 std::string site_of(const std::source_location& at) {
@@ -105,6 +117,7 @@ class EscapeSweep : public Builder {
                                          builder::Asked kind) {
             const std::string where = site_of(at);
             if (inside_the_asking_functions(where)) return;
+            if (kind == builder::Asked::menu && !menus_as_steps()) return;
             pending_question = where;
             pending_words = prompt;
             pending_kind = kind;

@@ -1249,9 +1249,16 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 // him whole from there. The search is long, so it is made only as he stands on a
                 // tile or comes to rest there, and what it found is kept for that tile and facing and
                 // tried first; that none was found is kept only while nothing moves.
+                // Framed at his middle only, his knees may be cut by the picture's edge: such a
+                // place is taken only after the search below finds none that frames him as drawn
+                // (a taller window's wider view would otherwise settle in a tent's corner on one).
+                const std::vector<Place> round_him = places;
+                std::vector<Place> loose;
+                for (const Place& at : places)
+                    if (at.loose) loose.push_back(at);
+                std::erase_if(places, [](const Place& at) { return at.loose; });
                 const bool standing =
                     std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
-                const std::vector<Place> round_him = places;
                 bool taken = take(places) != nullptr;
                 if (!taken && standing && CUT_EYE <= top - 0.05) {
                     const double level = fovy;
@@ -1295,6 +1302,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                     if (!found) fovy = level;
                     taken = found;
                 }
+                if (!taken) taken = take(loose) != nullptr;
                 // Where no place frames him with nothing between, the picture still holds the room:
                 // the first of the places round him from which the view begins in it, the camera in
                 // the room with the view cut as far as the room allows, or beyond a wall of it with

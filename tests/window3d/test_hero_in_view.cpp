@@ -255,10 +255,8 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
     for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
         const std::string tag = std::string("hero in ") + OTHER_SHAPES[i].name;
         const auto building = [](const Spot& s) { return s.building; };
-        // Told, not yet held to: the tent's corners facing across it are framed a little short of
-        // his knees in the taller windows.
         for (const HeroView* v : tally<Spot, HeroView>(shaped[i], tag, building))
-            std::cout << "[" << tag << "] " << v->name << ":" << v->why() << "\n";
+            ADD_FAILURE() << OTHER_SHAPES[i].name << " " << v->name << ":" << v->why();
     }
 }
 

@@ -418,6 +418,7 @@ TEST_F(TiltSeen, page_down_with_a_wall_behind_shows_the_floor_underfoot_and_the_
         HeroView hero;
     };
     std::vector<Seen> seen;
+    std::vector<HeroView> after_run;
     for (const Spot& s : places) {
         place("at " + s.name(), s.map, s.x, s.y, s.facing);
         auto settling = std::make_shared<Settling>();
@@ -454,9 +455,33 @@ TEST_F(TiltSeen, page_down_with_a_wall_behind_shows_the_floor_underfoot_and_the_
         }
         step("level at " + s.name(), [] { return true; }).after(0.3).hold(SDLK_HOME, 2.0);
         keys->after(0.3);
+        // Where players lost him after a run of taps: up twice, down four times, then Home.
+        if (s.place == "throne_room" || s.place == "gatehouse" || s.place == "tent") {
+            for (SDL_Keycode key : {SDLK_PAGEUP, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_PAGEDOWN, SDLK_PAGEDOWN, SDLK_PAGEDOWN})
+                keys->after(0.4).press(key);
+            keys->after(0.4).hold(SDLK_HOME, 2.0);
+            auto still = std::make_shared<Settling>();
+            auto since = std::make_shared<double>(-1);
+            step("after the run at " + s.name(), [&after_run, &s, still, since] {
+                if (*since < 0) {
+                    *since = game_clock::now();
+                    still->reset();
+                }
+                if (!still->settled() && game_clock::now() < *since + 4.0) return false;
+                after_run.push_back(look_at_the_hero(s.name() + "_after_the_run"));
+                return true;
+            }).press(SDLK_UNKNOWN);
+            keys->after(0.3);
+        }
     }
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(240), 0);
+
+    ASSERT_EQ(after_run.size(), 3u) << "a run of taps was never ended";
+    for (const HeroView& v : after_run) {
+        save(v.name, v.picture);
+        EXPECT_TRUE(v.hero_whole()) << v.name << ":" << v.why();
+    }
 
     ASSERT_EQ(seen.size(), 3 * places.size()) << "a tap was never reached";
     int held = 0;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/sounds.h"
 #include "builder/builder.h"
+#include "builder/monsters.h"
 #include "core/game_state.h"
 #include "hero/hero.h"
 #include "world/maps.h"
@@ -107,6 +109,51 @@ class Builder : public world_test::World {
         for (const builder::Entry& e : builder::manager_entries()) out.push_back(e.label);
         out.push_back("Close the manager");
         return out;
+    }
+
+    // What the sweeps of every question start from: the hero on Fernhollow at 10, 12 facing north,
+    // and on its maps and in the game's lists one of each thing the pages edit.
+    static void furnish_one_of_each() {
+        stand(0, {10, 12});
+        sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
+        player.time = {6, 0};
+        grid_map& here = world_list[0];
+        here.field("walls") = Json::array({Json::array({"Old wall", {2, 6, 18, 18}})});
+        here.field("regions") = Json::array({Json::array({"The yard", {0, 5, 0, 5}})});
+        here.field("triggers") = Json::array(
+            {{{"coords", {15, 15, 15, 15}}, {"when", "step"}, {"actions", {{{"type", "message"}, {"text", "Hi."}}}}}});
+        here.field("fixtures") = Json::array({{{"kind", "campfire"}, {"name", "Camp"}, {"coords", {16, 16, 4, 4}}}});
+        here.field("hangings") =
+            Json::array({{{"type", "tapestry"}, {"coords", {5, 18}}, {"face", "s"}, {"description", "A red cloth."}}});
+        world_list[1].field("zone_dicts") = Json::array({{{"name", "Meadow"}, {"coords", {0, 10, 0, 10}}}});
+        tables::bag_items_list = {
+            make_record({{"name", "a moss tonic"}, {"price", 20}, {"spell", "heal"}, {"use", "%p drinks."}, {"type", ""}})};
+        tables::weapon_list = {make_record(
+            {{"name", "a rusty sword"}, {"str", 2}, {"price", 20}, {"use_messages", {"You swing %n at %monster."}}})};
+        tables::scenes_list = {make_record(
+            {{"id", "dawn"},
+             {"name", "Dawn"},
+             {"trigger", nullptr},
+             {"once", true},
+             {"steps",
+              {{{"type", "say"}, {"voice", "males"}, {"text", "Good day."}, {"left", 1}, {"right", 1}},
+               {{"type", "narrate"}, {"text", "The sun rises."}},
+               {{"type", "delay"}, {"ms", 500}},
+               {{"type", "give"}, {"what", "gold"}, {"amount", 10}},
+               {{"type", "teleport"}, {"map", 0}, {"coords", {5, 5}}},
+               {{"type", "rank"}, {"rank", "Squire"}},
+               {{"type", "choice"},
+                {"prompt", "Stay?"},
+                {"options", {{{"text", "Yes"}, {"then", Json::array()}, {"ask_again", false}}}}}}}})};
+        // The first quest is the game's own, which keeps its name.
+        tables::all_quests = {make_record({{"name", "The Brandkeep"}, {"1", "I must find the Brandkeep."}}),
+                              make_record({{"name", "The lost ring"}, {"1", "I must find the ring."}})};
+        tables::beastuary.clear();
+        tables::monster_list.clear();
+        tables::monsters_by_id.clear();
+        tables::beastuary.push_back({"slime", {}});
+        builder::add_monster_tier("slime", builder::new_monster("slime", "Green Slime"));
+        builder::add_monster_tier("slime", builder::new_monster("slime", "Blue Slime"));
     }
 
     std::vector<ShownMenu> shown;

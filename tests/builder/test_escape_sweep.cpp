@@ -150,46 +150,6 @@ class EscapeSweep : public Builder {
         Builder::TearDown();
     }
 
-    // The world every run starts from: the hero on Fernhollow at 10, 12 facing north, and one of each
-    // thing the pages edit.
-    static void furnish() {
-        stand(0, {10, 12});
-        sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
-        player.time = {6, 0};
-        grid_map& here = world_list[0];
-        here.field("walls") = Json::array({Json::array({"Old wall", {2, 6, 18, 18}})});
-        here.field("regions") = Json::array({Json::array({"The yard", {0, 5, 0, 5}})});
-        here.field("triggers") = Json::array(
-            {{{"coords", {15, 15, 15, 15}}, {"when", "step"}, {"actions", {{{"type", "message"}, {"text", "Hi."}}}}}});
-        here.field("fixtures") = Json::array({{{"kind", "campfire"}, {"name", "Camp"}, {"coords", {16, 16, 4, 4}}}});
-        here.field("hangings") =
-            Json::array({{{"type", "tapestry"}, {"coords", {5, 18}}, {"face", "s"}, {"description", "A red cloth."}}});
-        world_list[1].field("zone_dicts") = Json::array({{{"name", "Meadow"}, {"coords", {0, 10, 0, 10}}}});
-        tables::bag_items_list = {
-            make_record({{"name", "a moss tonic"}, {"price", 20}, {"spell", "heal"}, {"use", "%p drinks."}, {"type", ""}})};
-        tables::weapon_list = {make_record(
-            {{"name", "a rusty sword"}, {"str", 2}, {"price", 20}, {"use_messages", {"You swing %n at %monster."}}})};
-        tables::scenes_list = {make_record(
-            {{"id", "dawn"},
-             {"name", "Dawn"},
-             {"trigger", nullptr},
-             {"once", true},
-             {"steps",
-              {{{"type", "say"}, {"voice", "males"}, {"text", "Good day."}, {"left", 1}, {"right", 1}},
-               {{"type", "give"}, {"what", "gold"}, {"amount", 10}},
-               {{"type", "teleport"}, {"map", 0}, {"coords", {5, 5}}},
-               {{"type", "choice"},
-                {"prompt", "Stay?"},
-                {"options", {{{"text", "Yes"}, {"then", Json::array()}, {"ask_again", false}}}}}}}})};
-        tables::all_quests = {make_record({{"name", "The Brandkeep"}, {"1", "I must find the Brandkeep."}}),
-                              make_record({{"name", "The lost ring"}, {"1", "I must find the ring."}})};
-        tables::beastuary.clear();
-        tables::monster_list.clear();
-        tables::monsters_by_id.clear();
-        tables::beastuary.push_back({"slime", {}});
-        builder::add_monster_tier("slime", builder::new_monster("slime", "Green Slime"));
-    }
-
     // ---- One run: the manager opened on a fresh world, the plan's answers given in turn.
 
     struct Depth {
@@ -353,7 +313,7 @@ class EscapeSweep : public Builder {
         depth = 0;
         reads_without_progress = 0;
         builder::new_game();
-        furnish();
+        furnish_one_of_each();
         keys->after_reads(1).when([this, &run] { return drive(run); }).press(SDLK_F24);
         try {
             builder::builder_menu();

@@ -732,51 +732,6 @@ class EveryQuestion : public Builder {
     }
     void voice_on() { window::speech = engine.get(); }
 
-    // What every question starts from: the hero on Fernhollow at 10, 12 facing north, and on its
-    // maps and in the game's lists one of each thing the pages edit.
-    static void furnish() {
-        stand(0, {10, 12});
-        sounds::all_music = {"sfx/music/vale.ogg", "sfx/music/crypt.ogg"};
-        player.time = {6, 0};
-        grid_map& here = world_list[0];
-        here.field("walls") = Json::array({Json::array({"Old wall", {2, 6, 18, 18}})});
-        here.field("regions") = Json::array({Json::array({"The yard", {0, 5, 0, 5}})});
-        here.field("triggers") = Json::array(
-            {{{"coords", {15, 15, 15, 15}}, {"when", "step"}, {"actions", {{{"type", "message"}, {"text", "Hi."}}}}}});
-        here.field("fixtures") = Json::array({{{"kind", "campfire"}, {"name", "Camp"}, {"coords", {16, 16, 4, 4}}}});
-        here.field("hangings") =
-            Json::array({{{"type", "tapestry"}, {"coords", {5, 18}}, {"face", "s"}, {"description", "A red cloth."}}});
-        world_list[1].field("zone_dicts") = Json::array({{{"name", "Meadow"}, {"coords", {0, 10, 0, 10}}}});
-        tables::bag_items_list = {
-            make_record({{"name", "a moss tonic"}, {"price", 20}, {"spell", "heal"}, {"use", "%p drinks."}, {"type", ""}})};
-        tables::weapon_list = {make_record(
-            {{"name", "a rusty sword"}, {"str", 2}, {"price", 20}, {"use_messages", {"You swing %n at %monster."}}})};
-        tables::scenes_list = {make_record(
-            {{"id", "dawn"},
-             {"name", "Dawn"},
-             {"trigger", nullptr},
-             {"once", true},
-             {"steps",
-              {{{"type", "say"}, {"voice", "males"}, {"text", "Good day."}, {"left", 1}, {"right", 1}},
-               {{"type", "narrate"}, {"text", "The sun rises."}},
-               {{"type", "delay"}, {"ms", 500}},
-               {{"type", "give"}, {"what", "gold"}, {"amount", 10}},
-               {{"type", "teleport"}, {"map", 0}, {"coords", {5, 5}}},
-               {{"type", "rank"}, {"rank", "Squire"}},
-               {{"type", "choice"},
-                {"prompt", "Stay?"},
-                {"options", {{{"text", "Yes"}, {"then", Json::array()}, {"ask_again", false}}}}}}}})};
-        // The first quest is the game's own, which keeps its name.
-        tables::all_quests = {make_record({{"name", "The Brandkeep"}, {"1", "I must find the Brandkeep."}}),
-                              make_record({{"name", "The lost ring"}, {"1", "I must find the ring."}})};
-        tables::beastuary.clear();
-        tables::monster_list.clear();
-        tables::monsters_by_id.clear();
-        tables::beastuary.push_back({"slime", {}});
-        builder::add_monster_tier("slime", builder::new_monster("slime", "Green Slime"));
-        builder::add_monster_tier("slime", builder::new_monster("slime", "Blue Slime"));
-    }
-
     // What a page starts from, for the pages opened on a record of their own.
     static std::optional<Json> start_of(const std::string& page) {
         const Json npc = {{"name", "Mira"},      {"world", 0},         {"coords", {3, 4}}, {"id", "npc_mira"},
@@ -868,7 +823,7 @@ class EveryQuestion : public Builder {
         closed_at_escape.reset();
         // A walk a question before left half done is no walk of this one.
         builder::new_game();
-        furnish();
+        furnish_one_of_each();
         if (q.a_script_written)
             triggers::script("ring_bell", [](const gravindor::TriggerApi&) { return false; });
         else
@@ -944,7 +899,7 @@ class EveryQuestion : public Builder {
     }
     // What the page starts from, as the question's field reads it.
     static Json before(const Question& q) {
-        furnish();
+        furnish_one_of_each();
         const std::optional<Json> d = start_of(q.page);
         return d ? *d : game_state();
     }

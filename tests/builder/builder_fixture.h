@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "world/world_lists.h"
 #include "world/world_objects.h"
 #include "tables/tables.h"
+#include "tests/support/build_dirs.h"
 #include "tests/support/headless.h"
 #include "tests/world/world_fixture.h"
 #include "tests/support/menu_keys.h"
@@ -109,6 +111,14 @@ class Builder : public world_test::World {
         for (const builder::Entry& e : builder::manager_entries()) out.push_back(e.label);
         out.push_back("Close the manager");
         return out;
+    }
+
+    // The game's own archives in the test's data folder, for the pages that read them.
+    static void with_the_game_archives() {
+        for (const char* archive : {"assets.7z", "sfx.7z"})
+            std::filesystem::copy_file(std::filesystem::path(test_support::game_dir()) / "data" / archive,
+                                       std::filesystem::path("data") / archive,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 
     // What the sweeps of every question start from: the hero on Fernhollow at 10, 12 facing north,

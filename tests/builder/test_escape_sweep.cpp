@@ -108,9 +108,7 @@ class EscapeSweep : public Builder {
   protected:
     void SetUp() override {
         Builder::SetUp();
-        for (const char* archive : {"assets.7z", "sfx.7z"})
-            fs::copy_file(fs::path(test_support::game_dir()) / "data" / archive, fs::path("data") / archive,
-                          fs::copy_options::overwrite_existing);
+        with_the_game_archives();
         add_map("Fernhollow", {{"coords", {0, 20, 0, 20}}});
         add_map("The wilds", {{"coords", {0, 20, 0, 20}}, {"overworld", 1}});
         builder::question_asked = [this](const std::source_location& at, const std::string& prompt,

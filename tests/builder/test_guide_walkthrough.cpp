@@ -68,9 +68,7 @@ class GuideWalkthrough : public Builder {
   protected:
     void SetUp() override {
         Builder::SetUp();
-        for (const char* archive : {"assets.7z", "sfx.7z"})
-            fs::copy_file(fs::path(test_support::game_dir()) / "data" / archive, fs::path("data") / archive,
-                          fs::copy_options::overwrite_existing);
+        with_the_game_archives();
         add_map("Throne room", {{"coords", {0, 20, 0, 20}}});
         stand(0, {5, 5}, "up");
         // The game's own tables: the walk-through's world is played from its export.

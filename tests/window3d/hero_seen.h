@@ -171,13 +171,13 @@ class Settling {
 
 // The frame as the game draws it, again with the hero left out, and again with him drawn over
 // everything: the first two differ in the hero as seen, the last two in his whole outline.
-inline HeroView look_at_the_hero(const std::string& name) {
-    HeroView v{name};
+// How far the view looks off the hero's facing, whether his figure is shown, and if so whether the
+// top of his head is in the picture and his knees clear of its lower edge; his figure, or nothing.
+inline osg::Node* head_and_knees(HeroView& v) {
     view3d::Renderer3D& r = *view3d::engine->renderer;
     view3d::ViewState& s = view3d::view_state(r);
-    v.picture = view3d::engine->grab_frame();
     v.off = angle_apart(r.camera.hpr().x(), view3d::heading_of(gravindor::player.facing));
-    if (!s.hero || s.hero->fig->root.is_hidden()) return v;
+    if (!s.hero || s.hero->fig->root.is_hidden()) return nullptr;
     v.shown = true;
     osg::Node* root = s.hero->fig->root.osg();
     osg::ComputeBoundsVisitor bounds;
@@ -187,6 +187,16 @@ inline HeroView look_at_the_hero(const std::string& name) {
     v.knees = true;
     for (const osg::Vec3d& knee : knees_of(root))
         v.knees = v.knees && above_the_lower_edge(r, knee, KNEES_CLEAR);
+    return root;
+}
+
+inline HeroView look_at_the_hero(const std::string& name) {
+    HeroView v{name};
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    v.picture = view3d::engine->grab_frame();
+    osg::Node* root = head_and_knees(v);
+    if (!root) return v;
     s.hero->fig->root.hide();
     const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
     s.hero->fig->root.show();

@@ -146,17 +146,8 @@ HeroView judge_the_hero(const std::string& name) {
     HeroView v{name};
     view3d::Renderer3D& r = *view3d::engine->renderer;
     view3d::ViewState& s = view3d::view_state(r);
-    v.off = angle_apart(r.camera.hpr().x(), view3d::heading_of(gravindor::player.facing));
-    if (!s.hero || s.hero->fig->root.is_hidden()) return v;
-    v.shown = true;
-    osg::Node* root = s.hero->fig->root.osg();
-    osg::ComputeBoundsVisitor bounds;
-    root->accept(bounds);
-    const double top = bounds.getBoundingBox().valid() ? bounds.getBoundingBox().zMax() : 2.0;
-    v.head = in_the_picture(r, {s.hero->lx, s.hero->ly, top - 0.03});
-    v.knees = true;
-    for (const osg::Vec3d& knee : knees_of(root))
-        v.knees = v.knees && above_the_lower_edge(r, knee, KNEES_CLEAR);
+    osg::Node* root = head_and_knees(v);
+    if (!root) return v;
     const double a = r.camera.hpr().x() * M_PI / 180.0;
     const osg::Vec3d across(std::cos(a), std::sin(a), 0);
     for (double side : {-0.3, 0.3})

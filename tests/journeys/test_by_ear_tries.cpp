@@ -585,7 +585,9 @@ class ByEarTry : public Journey {
         for (std::size_t i = asked_from_; i < lines.size(); ++i) {
             std::smatch m;
             if (!std::regex_match(lines[i], m, where)) continue;
-            if (has(m[1], leg.target)) found.emplace(std::stoi(m[2]), m[3].str());
+            // Straight ahead beyond someone: the Ups would walk into him, so the player goes round.
+            const bool beyond = m[3] == "straight ahead" && has(lines[i], ", beyond ");
+            if (has(m[1], leg.target)) found.emplace(std::stoi(m[2]), beyond ? "ahead and to the right" : m[3].str());
             // A way into a part of the place not yet walked to leads on where the target may be.
             if (!way && lower(m[1]).starts_with("the way into") && !ways_taken_.contains(lower(m[1]))) {
                 way.emplace(std::stoi(m[2]), m[3].str());

@@ -12,9 +12,11 @@
 #include "core/speaking.h"
 #include "hero/hero.h"
 #include "menus/menus.h"
+#include "npcs/npc.h"
 #include "sensing/sensing.h"
 #include "tables/string_utilities.h"
 #include "world/maps.h"
+#include "world/world_lists.h"
 #include "window/speech_routing.h"
 #include "world_sound/world_sound.h"
 
@@ -114,15 +116,34 @@ void hero::text_map(bool automatic) {
         if (in_map) return "to the " + get_sound_direction(coords, at);
         return telling_ways ? way_bearing(at) : where_is(at);
     };
-    auto tell = [&](const std::string& name_, const std::string& verb, Tile at) {
+    // Someone standing on the steps Up takes toward a thing straight ahead that is gone to (a
+    // chest, a lever, someone else), short of it: the thing is beyond him, and the Ups would walk
+    // into him first. The room's fittings, looked at from afar, are not.
+    auto beyond = [&](Tile at, const std::string& words) -> std::string {
+        if (in_map || words != "straight ahead") return "";
+        const std::optional<Tile> v = head_vec(facing);
+        if (!v) return "";
+        const int steps = std::max(std::abs(at[0] - coords[0]), std::abs(at[1] - coords[1]));
+        for (int n = 1; n < steps; ++n) {
+            const Tile on{coords[0] + n * (*v)[0], coords[1] + n * (*v)[1]};
+            for (npc* someone : npc_list)
+                if (someone->location == location && someone->coords() == on && can_see(Thing(someone)))
+                    return ", beyond " + readout_name(Thing(someone));
+        }
+        return "";
+    };
+    auto tell = [&](const std::string& name_, const std::string& verb, Tile at, bool gone_to = false) {
         const double distance = calculate_distance(at, coords);
         const long long paces = py::trunc_int(distance);
         const std::string unit = paces == 1 ? "pace" : "paces";
         const std::string is = " " + verb + " ";
         if (paces == 0)
             talk(name_ + is + "right here.");
-        else if (!in_map)
-            talk(name_ + is + std::to_string(paces) + " " + unit + " " + bearing(at) + ".");
+        else if (!in_map) {
+            const std::string words = bearing(at);
+            talk(name_ + is + std::to_string(paces) + " " + unit + " " + words + (gone_to ? beyond(at, words) : "") +
+                 ".");
+        }
         else
             talk("From this point on the map, " + name_ + is + std::to_string(paces) + " " + unit + " " +
                  bearing(at) + ".");
@@ -155,6 +176,8 @@ void hero::text_map(bool automatic) {
                 int count = 1;
                 // A doorway's whole line, which gives the side it opens on when it is out of sight.
                 std::string line;
+                // Something the hero goes to and uses, not one of the place's fittings.
+                bool gone_to = false;
             };
             std::vector<Told> told;
             for (const Thing& thing : groups[static_cast<std::size_t>(*group)]) {
@@ -172,7 +195,7 @@ void hero::text_map(bool automatic) {
                 if (same != told.end())
                     ++same->count;
                 else
-                    told.push_back({name_, thing.coords(), key_, distance});
+                    told.push_back({name_, thing.coords(), key_, distance, 1, "", thing.object != nullptr});
             }
             // A building drawn as an outline is entered through a hole in its wall, which no exit
             // stands for; it is a way in all the same, and the one a player looks for most: it is
@@ -220,13 +243,13 @@ void hero::text_map(bool automatic) {
                          "are", t.at);
                 else if (*group == 0)
                     // A person goes by their own name and is one person, whatever the name ends with.
-                    tell(t.name, "is", t.at);
+                    tell(t.name, "is", t.at, t.gone_to);
                 else if (*group == 4 && !t.name.empty() &&
                          std::isupper(static_cast<unsigned char>(t.name[0])))
                     // A way out named for the place it leads to is that place: "Emberwick is ...".
                     tell(t.name, "is", t.at);
                 else
-                    tell(string_utilities::with_the(t.name), string_utilities::is_or_are(t.name), t.at);
+                    tell(string_utilities::with_the(t.name), string_utilities::is_or_are(t.name), t.at, t.gone_to);
             }
         }
     }

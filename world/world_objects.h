@@ -318,8 +318,8 @@ class nav_beacon {
     // from one way between a place's parts to the next as he walks; only his steps move it, not
     // the map's cursor.
     void lead_on();
-    // Once the hero stands beside the person the beacon leads to, facing him, says "You are there."
-    // and clears the beacon; true when it did.
+    // Once the hero stands before the person or the thing the beacon leads to (one he cannot stand
+    // on), facing it, says "You are there." and clears the beacon; true when it did.
     bool reached_person();
 
     std::string location = "death";  // the map's name; "death" while none is set

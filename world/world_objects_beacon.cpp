@@ -231,20 +231,21 @@ bool nav_beacon::reached_person() {
     const Tile off{to[0] - player.coords[0], to[1] - player.coords[1]};
     if (std::max(std::abs(off[0]), std::abs(off[1])) != 1 || head_vec(player.facing) != std::optional<Tile>(off))
         return false;
+    // Someone, or a thing the hero cannot stand on (a chest, a boulder), is reached from before it.
+    bool stands_there = !player._tile_open(to[0], to[1]);
     for (const npc* n : npc_list)
-        if (n->location == player.location && n->coords() == to) {
-            if (setup.blind_nav_cues) talk("You are there.");
-            do_clear();
-            return true;
-        }
-    return false;
+        if (n->location == player.location && n->coords() == to) stands_there = true;
+    if (!stands_there) return false;
+    if (setup.blind_nav_cues) talk("You are there.");
+    do_clear();
+    return true;
 }
 
 void nav_beacon::do_sound(int) {
     // Before the wait for the next ping: the step through a doorway moves the beacon at once.
     lead_on();
-    // Standing before the one it leads to, the hero is there: a beacon kept on would have C say
-    // "1 straight ahead" of him for ever, and each Up walk into him again.
+    // Standing before the one or the thing it leads to, the hero is there: a beacon kept on would
+    // have C say "1 straight ahead" of it for ever, and each Up walk into it again.
     if (reached_person()) return;
     const double now = game_clock::wall_time();
     if (now < sound_time) return;

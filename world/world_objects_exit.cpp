@@ -147,7 +147,7 @@ void exit::auto_move() {
         mixer::music::pause();
         sounds::sound_play(sounds::curse_sfx, 1.0, 1.0);
         player.moving = false;
-        talk("A town guard: \"Begone with you " + player.name + " and take that wretched curse  with you!\"");
+        talk("A town guard: \"Begone with you " + player.name + " and take that wretched curse with you!\"");
         hooks::holdup(1);
         mixer::music::unpause();
         return;

@@ -74,6 +74,10 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
         {{"Old Tomas in the lane", 2, 9, 12, "up"}, "Old Tomas is 1 pace ahead and to the left."},
         {{"by Arbourne's fire", 5, 9, 1, "up"}, "Arbourne's fire is 3 paces ahead and to the left."},
         {{"at Odo's door", 2, 16, 12, "down"}, "Odo's counter is 5 paces directly behind you."},
+        // Someone on the steps Up takes toward a thing straight ahead is named with it: the Ups
+        // would walk into him first.
+        {{"before Brother Arbourne, the crevice beyond", 5, 6, 3, "upleft"},
+         "A crevice in the rock is 5 paces straight ahead, beyond Brother Arbourne."},
         // Equal things at one distance and bearing are counted.
         {{"under the throne room's windows", 0, 5, 7, "up"}, "Two windows are 5 paces straight ahead."},
     };

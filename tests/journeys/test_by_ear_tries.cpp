@@ -13,10 +13,12 @@
 // window, so the tries run only when GRAVINDOR_BY_EAR_TRIES=1 is set.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <iomanip>
 #include <map>
+#include <numbers>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -510,6 +512,22 @@ class ByEarTry : public Journey {
         phase_ = Phase::act;
     }
 
+    // The way the hero faces, as last heard: a turn names it ("North west"), and so does X's
+    // "You are facing north west.".
+    bool facing_diagonally() const {
+        for (std::size_t i = lines.size(); i-- > 0;) {
+            std::string l = lower(lines[i]);
+            if (l.starts_with("you are facing ")) l = l.substr(15, l.size() - 16);
+            if (l == "north east" || l == "north west" || l == "south east" || l == "south west") return true;
+            if (l == "north" || l == "south" || l == "east" || l == "west") return false;
+        }
+        return false;
+    }
+    // A step on a diagonal goes the square root of two of a pace: N paces that way are fewer Ups.
+    int steps_for(int paces) const {
+        return facing_diagonally() ? static_cast<int>(std::ceil(paces / std::numbers::sqrt2)) : paces;
+    }
+
     // C's answer: "You are there.", or a count and a bearing.
     void hear_the_count() {
         static const std::regex count(R"(^(\d+) (.+)$)");
@@ -539,7 +557,7 @@ class ByEarTry : public Journey {
                     phase_ = Phase::reading;
                     return;
                 }
-                walk(n);
+                walk(steps_for(n));
             } else {
                 turn_or_step(bearing);
             }
@@ -585,7 +603,9 @@ class ByEarTry : public Journey {
         for (std::size_t i = asked_from_; i < lines.size(); ++i) {
             std::smatch m;
             if (!std::regex_match(lines[i], m, where)) continue;
-            if (has(m[1], leg.target)) found.emplace(std::stoi(m[2]), m[3].str());
+            // Straight ahead beyond someone: the Ups would walk into him, so the player goes round.
+            const bool beyond = m[3] == "straight ahead" && has(lines[i], ", beyond ");
+            if (has(m[1], leg.target)) found.emplace(std::stoi(m[2]), beyond ? "ahead and to the right" : m[3].str());
             // A way into a part of the place not yet walked to leads on where the target may be.
             if (!way && lower(m[1]).starts_with("the way into") && !ways_taken_.contains(lower(m[1]))) {
                 way.emplace(std::stoi(m[2]), m[3].str());
@@ -632,7 +652,7 @@ class ByEarTry : public Journey {
         last_turn_ = SDLK_UNKNOWN;
         // A way out is walked into; a thing is stood before.
         const bool onto = leg.arrived.empty() || leg.arrived == "Step into the light?";
-        const int ups = onto && !heading_for_way ? n - 1 : n;
+        const int ups = onto && !heading_for_way ? steps_for(n) - 1 : steps_for(n);
         if (ups <= 0 && leg.arrived.empty()) {
             phase_ = Phase::act;
             return;

@@ -224,7 +224,9 @@ TEST_F(DemoQuest, a_hero_the_warden_curses_hears_who_lifts_it_has_it_lifted_at_t
                 "you from the gate. Holy water, Sister Ilse at the chapel in Emberwick, or Brother Arbourne will "
                 "lift it.");
     expect_said("turned away at the castle gate",
-                "A town guard: \"Begone with you Aria and take that wretched curse  with you!\"");
+                "A town guard: \"Begone with you Aria and take that wretched curse with you!\"");
+    // Two spaces where a line is joined are heard as a stumble.
+    for (const std::string& line : lines) EXPECT_EQ(line.find("  "), std::string::npos) << "\"" << line << "\"";
     expect_said("Sister Ilse", "By the divine! I sense a curse among you. Let me pray for your souls.");
     EXPECT_EQ(is_cursed(fighter(player)), 0);
     expect_said("up the stair to the throne room", "You have found it. The Earth Emerald, after three hundred years.");

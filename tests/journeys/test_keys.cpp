@@ -173,10 +173,11 @@ TEST_F(WalkByEar, x_and_c_give_a_thing_the_same_paces_and_the_same_way) {
     }
 }
 
-// Every person the beacon offers on the maps the hero carries, come to from two paces off: the
-// step that brings the hero before him ends the beacon with "You are there.", and C then says the
-// hero's own tile again instead of "1 straight ahead" of someone he cannot walk into.
-TEST_F(WalkByEar, a_beacon_on_a_person_ends_once_the_hero_stands_before_him) {
+// Every person the beacon offers on the maps the hero carries, and a few things on each that he
+// cannot walk onto, come to from two paces off: the step that brings the hero before one ends the
+// beacon with "You are there.", and C then says the hero's own tile again instead of "1 straight
+// ahead" of someone or something he cannot walk into.
+TEST_F(WalkByEar, a_beacon_on_a_person_or_a_thing_ends_once_the_hero_stands_before_it) {
     struct Person {
         int map = 0;
         std::string name;
@@ -202,9 +203,13 @@ TEST_F(WalkByEar, a_beacon_on_a_person_ends_once_the_hero_stands_before_him) {
             if (std::find(player.maps.begin(), player.maps.end(), loc.name()) == player.maps.end()) continue;
             player.map = static_cast<int>(m);
             player.location = &loc;
-            for (const npc* n : npc_list) {
-                if (n->location != &loc) continue;
+            // Everyone, and a few of the things the hero cannot walk onto (a chest, a boulder).
+            int things = 0;
+            for (item* n : workout_items()) {
+                const bool person = dynamic_cast<npc*>(n) != nullptr;
+                if (n->location != &loc || (!person && (n->passable != 0 || things >= 3))) continue;
                 const Tile at = n->coords();
+                if (!person && player._tile_open(at[0], at[1])) continue;
                 for (const std::string_view heading : {"up", "down", "left", "right", "upright", "upleft",
                                                        "downright", "downleft"}) {
                     const Tile v = *head_vec(heading);
@@ -221,6 +226,7 @@ TEST_F(WalkByEar, a_beacon_on_a_person_ends_once_the_hero_stands_before_him) {
                         }))
                         continue;
                     out.push_back({static_cast<int>(m), n->name, from, std::string(heading)});
+                    things += person ? 0 : 1;
                     break;
                 }
             }
@@ -261,7 +267,11 @@ TEST_F(WalkByEar, a_beacon_on_a_person_ends_once_the_hero_stands_before_him) {
             d->wait_until = now + 0.1;
         } else if (d->phase == Phase::choose) {
             const std::vector<NearbyThing> targets = beacon_targets();
-            const auto it = std::find_if(targets.begin(), targets.end(), [&](const NearbyThing& t) { return t.name == p.name; });
+            const Tile v = *head_vec(p.facing);
+            const Tile at{p.from[0] + 2 * v[0], p.from[1] + 2 * v[1]};
+            const auto it = std::find_if(targets.begin(), targets.end(), [&](const NearbyThing& t) {
+                return t.name == p.name && (t.coords == at || t.doorway);
+            });
             // Someone whose hours are over by his turn (a watchman off duty) is no longer offered.
             if (it == targets.end()) {
                 p.gone = true;
@@ -309,7 +319,7 @@ TEST_F(WalkByEar, a_beacon_on_a_person_ends_once_the_hero_stands_before_him) {
         EXPECT_FALSE(p.still_on);
         EXPECT_EQ(p.asked, std::to_string(p.from[0] + v[0]) + ", " + std::to_string(p.from[1] + v[1]));
     }
-    std::cout << come_to << " people come to\n";
+    std::cout << come_to << " people and things come to\n";
 }
 
 }  // namespace

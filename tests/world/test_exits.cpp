@@ -197,7 +197,7 @@ TEST_F(Exits, a_cursed_hero_is_turned_away_by_the_guard) {
     EXPECT_EQ(plays_of("sfx/spells/curse.ogg"), 1u);
     EXPECT_EQ(spoken(),
               std::vector<std::string>{narrator_case(
-                  "A town guard: \"Begone with you Brin and take that wretched curse  with you!\"")});
+                  "A town guard: \"Begone with you Brin and take that wretched curse with you!\"")});
     EXPECT_EQ(holdups, std::vector<int>{1});
     std::vector<mixer::Action::Kind> music;
     for (const mixer::Action& a : mixer::recorded())

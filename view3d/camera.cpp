@@ -1207,6 +1207,19 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
                 // The first of `from` that frames him with nothing between and begins the view in the
                 // room, taken; none where none does.
+                // The camera set at a place found, the view cut at `n` or along `wall`; `clear` when
+                // nothing stands between it and the hero.
+                const auto settle = [&](const Place& at, double tilt, std::optional<double> n,
+                                        std::optional<osg::Vec4d> wall, bool clear) {
+                    eye = at.eye;
+                    heading = at.heading;
+                    pitch = tilt;
+                    near.near = wall ? NEAR_PLANE : *n;
+                    near.clear = clear;
+                    r.near_wall = wall;
+                    // For this frame only, as the place clear of the table above.
+                    nearer = at.back;
+                };
                 const auto take = [&](const std::vector<Place>& from) -> const Place* {
                     for (const Place& at : from) {
                         const double tilt = at.loose
@@ -1230,14 +1243,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                                 }
                             if (!wall) continue;
                         }
-                        eye = at.eye;
-                        heading = at.heading;
-                        pitch = tilt;
-                        near.near = wall ? NEAR_PLANE : *n;
-                        near.clear = true;
-                        r.near_wall = wall;
-                        // For this frame only, as the place clear of the table above.
-                        nearer = at.back;
+                        settle(at, tilt, n, wall, true);
                         return &at;
                     }
                     return nullptr;
@@ -1327,13 +1333,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                                 if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect)) wall = *face;
                         }
                         if (!n && !wall) continue;
-                        eye = at.eye;
-                        heading = at.heading;
-                        pitch = tilt;
-                        near.near = wall ? NEAR_PLANE : *n;
-                        near.clear = false;
-                        r.near_wall = wall;
-                        nearer = at.back;
+                        settle(at, tilt, n, wall, false);
                         break;
                     }
             }

@@ -151,8 +151,9 @@ bool can_see_way(Tile at);
 // Where a way in or out lies, as it is walked to: the bearing words, except that "straight ahead"
 // is said only when the steps the hero's facing takes, one after another as far as the way, are
 // all taken and come to it (the last may walk into what stands on it: a way out, or whoever bars
-// it); a way straight ahead that a step on the line refuses, or that the steps pass by, is "ahead and to the" side it lies on, or, right
-// on the line, the side a step an eighth of a turn round is taken on.
+// it); a way straight ahead that a step on the line refuses, or that the steps pass by, is "ahead
+// and to the" side it lies on, or, right on the line, the side a step an eighth of a turn round is
+// taken on.
 std::string way_bearing(Tile at);
 // A way into a building drawn as an outline: a wall hole on the outline's edge.
 struct Doorway {

@@ -320,7 +320,7 @@ class nav_beacon {
     void lead_on();
     // Once the hero stands before the person or the thing the beacon leads to (one he cannot stand
     // on), facing it, says "You are there." and clears the beacon; true when it did.
-    bool reached_person();
+    bool reached_target();
 
     std::string location = "death";  // the map's name; "death" while none is set
     Tile coords{-99, 99};

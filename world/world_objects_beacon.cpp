@@ -224,7 +224,7 @@ Tile nav_beacon::way_aim() {
     return aimed_at;
 }
 
-bool nav_beacon::reached_person() {
+bool nav_beacon::reached_target() {
     if (!active || !player.location || player.in_map || location != current_map_name()) return false;
     // The one it leads to, however it leads there (by a doorway, or by the ways between parts).
     const Tile to = doorway || by_ways ? target : coords;
@@ -246,7 +246,7 @@ void nav_beacon::do_sound(int) {
     lead_on();
     // Standing before the one or the thing it leads to, the hero is there: a beacon kept on would
     // have C say "1 straight ahead" of it for ever, and each Up walk into it again.
-    if (reached_person()) return;
+    if (reached_target()) return;
     const double now = game_clock::wall_time();
     if (now < sound_time) return;
     if (!active) return;
@@ -278,7 +278,7 @@ void nav_beacon::do_sound(int) {
 void nav_beacon::beacon_distance() {
     if (!active || !setup.blind_nav_cues) return;
     lead_on();
-    if (reached_person()) return;
+    if (reached_target()) return;
     const Tile at = aim();
     const double d = calculate_distance(player.coords, at);
     // On the target itself there is no way left to point.

@@ -88,41 +88,57 @@ std::size_t hidden_count(const grid_map* loc) {
 }
 
 Json pick_hidden_reward(const Json& current) {
-    const std::optional<std::size_t> what =
-        menu({"Gold", "Keys", "An item", "An ambush by a monster"}, "What does the player find?");
-    if (!what) return current;
-    if (*what == 0) {
-        const bool gold = current.is_object() && current.value("kind", Json()) == "gold";
-        const std::optional<Json> n =
-            pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
-                        {.current = gold ? current.value("amount", Json()) : Json()});
-        if (!n) return current;
-        return {{"kind", "gold"}, {"amount", *n}};
-    }
-    if (*what == 1) {
-        const std::optional<Json> n = pick_amount("How many keys?", {1, 2, 3, 5});
-        if (!n) return current;
-        return {{"kind", "key"}, {"amount", *n}};
-    }
-    if (*what == 2) {
-        const std::optional<std::pair<Json, Json>> picked = pick_item_and_count();
-        if (!picked) return current;
+    // The kind of find, then what it holds: Escape at a later question goes back to the one before,
+    // which opens on its answer; Escape at the kind leaves the find as it was.
+    std::optional<std::size_t> what, family, which;
+    std::optional<Json> amount;
+    std::optional<std::pair<Json, Json>> picked;
+    const bool gold = current.is_object() && current.value("kind", Json()) == "gold";
+    const auto monsters_of = [](const tables::MonsterFamily& f) {
+        std::vector<std::string> monsters;
+        for (const Record& m : f.monsters) {
+            const Json hp = m->value("hp", Json(0));
+            monsters.push_back(m->value("name", Json("")).get<std::string>() + ", " +
+                               (hp.is_number_integer() ? std::to_string(hp.get<std::int64_t>()) : hp.dump()) +
+                               " hit points");
+        }
+        return monsters;
+    };
+    const bool answered = dialog({
+        [&](bool) {
+            const std::optional<std::size_t> was = what;
+            if (step_from(menu({"Gold", "Keys", "An item", "An ambush by a monster"}, "What does the player find?",
+                               what.value_or(0)),
+                          what) != Step::answered)
+                return Step::left;
+            if (what != was) amount.reset();
+            return Step::answered;
+        },
+        [&](bool) {
+            if (*what == 0) {
+                const Json was = amount ? *amount : gold ? current.value("amount", Json()) : Json();
+                return step_from(pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000}, {.current = was}),
+                                 amount);
+            }
+            if (*what == 1)
+                return step_from(pick_amount("How many keys?", {1, 2, 3, 5}, {.current = amount.value_or(Json())}),
+                                 amount);
+            if (*what == 2) return step_from(pick_item_and_count(), picked);
+            std::vector<std::string> families;
+            for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));
+            return step_from(menu(families, "Which kind of monster?", family.value_or(0)), family);
+        },
+        [&](bool) {
+            if (*what != 3) return Step::skipped;
+            return step_from(menu(monsters_of(tables::beastuary[*family]), "Which one?"), which);
+        },
+    });
+    if (!answered) return current;
+    if (*what == 0) return {{"kind", "gold"}, {"amount", *amount}};
+    if (*what == 1) return {{"kind", "key"}, {"amount", *amount}};
+    if (*what == 2)
         return {{"kind", "item"}, {"name", picked->first.value("name", Json(""))}, {"amount", picked->second}};
-    }
-    std::vector<std::string> families;
-    for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));
-    const std::optional<std::size_t> family = menu(families, "Which kind of monster?");
-    if (!family) return current;
-    const tables::MonsterFamily& f = tables::beastuary[*family];
-    std::vector<std::string> monsters;
-    for (const Record& m : f.monsters) {
-        const Json hp = m->value("hp", Json(0));
-        monsters.push_back(m->value("name", Json("")).get<std::string>() + ", " +
-                           (hp.is_number_integer() ? std::to_string(hp.get<std::int64_t>()) : hp.dump()) + " hit points");
-    }
-    const std::optional<std::size_t> which = menu(monsters, "Which one?");
-    if (!which) return current;
-    return {{"kind", "monster"}, {"id", f.key + std::to_string(*which)}};
+    return {{"kind", "monster"}, {"id", tables::beastuary[*family].key + std::to_string(*which)}};
 }
 
 EditResult edit_hidden(const Json& find, const Record& replace) {

@@ -169,10 +169,16 @@ void edit_actions(Json& t) {
         }
         std::vector<std::string> labels;
         for (const triggers::ActionKind& k : triggers::ACTIONS) labels.emplace_back(k.label);
-        const std::optional<std::size_t> kind = menu(labels, "What should happen?");
-        if (!kind) continue;
-        Json action = new_action(std::string(triggers::ACTIONS[*kind].key));
-        if (!action.is_null()) t["actions"].push_back(std::move(action));
+        // The kind, then its questions: Escape at the first of them goes back to the kinds, which
+        // open on the kind chosen.
+        std::optional<std::size_t> kind;
+        Json action;
+        if (dialog({[&](bool) { return step_from(menu(labels, "What should happen?", kind.value_or(0)), kind); },
+                    [&](bool) {
+                        action = new_action(std::string(triggers::ACTIONS[*kind].key));
+                        return action.is_null() ? Step::left : Step::answered;
+                    }}))
+            t["actions"].push_back(std::move(action));
     }
 }
 
@@ -207,11 +213,16 @@ Json new_action(const std::string& kind) {
         if (!sound || sound->empty()) return nullptr;
         a["sound"] = *sound;
     } else if (kind == "flag") {
-        const std::optional<std::size_t> how =
-            menu({"Set a flag", "Clear a flag"}, "What should happen to the flag?");
-        if (!how) return nullptr;
-        const std::optional<std::string> flag = pick_flag("Which flag?");
-        if (!flag || flag->empty()) return nullptr;
+        // Escape at the flag goes back to setting or clearing, which opens on the one chosen.
+        std::optional<std::size_t> how;
+        std::optional<std::string> flag;
+        if (!dialog({[&](bool) {
+                         return step_from(menu({"Set a flag", "Clear a flag"}, "What should happen to the flag?",
+                                               how.value_or(0)),
+                                          how);
+                     },
+                     [&](bool) { return step_from(pick_flag("Which flag?"), flag); }}))
+            return nullptr;
         a[*how == 0 ? "set" : "clear"] = *flag;
     } else if (kind == "unlock" || kind == "remove") {
         const std::optional<std::string> target =
@@ -220,42 +231,58 @@ Json new_action(const std::string& kind) {
         if (!target) return nullptr;
         a["target"] = *target;
     } else if (kind == "teleport") {
-        const std::optional<std::size_t> world = pick_map("Which map is the hero taken to?");
-        if (!world) return nullptr;
-        a["world"] = static_cast<int>(*world);
-        if (&gravindor::world_list[*world] == handed_hero().location &&
-            yes("Use the place I am standing now?")) {
-            a["x"] = handed_hero().coords[0];
-            a["y"] = handed_hero().coords[1];
-            return a;
-        }
         const std::vector<Json> presets = presets_of({0, 5, 10, 20, 30, 40});
-        const grid_map& to = gravindor::world_list[*world];
+        // The map, whether the hero's own place there, then the x and the y: Escape at one goes
+        // back to the one before, which opens on its answer.
+        std::optional<std::size_t> world;
+        std::optional<bool> standing;
+        std::optional<Json> x, y;
+        const auto to = [&world]() -> const grid_map& { return gravindor::world_list[*world]; };
         const auto on_map = [&to](int axis) {
-            const Json& b = to.info->at("coords");
+            const Json& b = to().info->at("coords");
             const std::int64_t lo = py::int_of(b.at(axis * 2)).value_or(0),
                                hi = py::int_of(b.at(axis * 2 + 1)).value_or(0);
             return NumberOptions{.current = 0,
                                  .range = std::array<std::int64_t, 2>{lo, hi},
-                                 .refusal = to.name() + " runs " + (axis == 0 ? "x " : "y ") +
+                                 .refusal = to().name() + " runs " + (axis == 0 ? "x " : "y ") +
                                             std::to_string(lo) + " to " + std::to_string(hi) + "."};
         };
-        // Escape at the y goes back to the x, which keeps what was given.
-        std::optional<Json> x, y;
         const auto ask = [&](const char* prompt, int axis, std::optional<Json>& answer) {
             NumberOptions options = on_map(axis);
             if (answer) options.current = *answer;
             return step_from(pick_number(prompt, presets, options), answer);
         };
-        if (!dialog({[&](bool) { return ask("Which x, across?", 0, x); },
+        const auto on_its_own_place = [&] { return world && &to() == handed_hero().location && *standing; };
+        if (!dialog({[&](bool) {
+                         const std::optional<std::size_t> was = world;
+                         if (step_from(pick_map("Which map is the hero taken to?", nullptr, world), world) !=
+                             Step::answered)
+                             return Step::left;
+                         // Another map's place is asked afresh.
+                         if (world != was) {
+                             standing.reset();
+                             x.reset();
+                             y.reset();
+                         }
+                         return Step::answered;
+                     },
                      [&](bool) {
+                         if (&to() != handed_hero().location) {
+                             standing = false;
+                             return Step::skipped;
+                         }
+                         return step_from(yes_or_no("Use the place I am standing now?", standing), standing);
+                     },
+                     [&](bool) { return on_its_own_place() ? Step::skipped : ask("Which x, across?", 0, x); },
+                     [&](bool) {
+                         if (on_its_own_place()) return Step::skipped;
                          // The hero is set down there, so a tile inside a wall is refused.
                          for (;;) {
                              std::optional<Json> typed = y;
                              const Step step = ask("Which y, up?", 1, typed);
                              const std::optional<std::string> why =
                                  step == Step::answered
-                                     ? place_refusal(to, {static_cast<int>(py::int_of(*x).value_or(0)),
+                                     ? place_refusal(to(), {static_cast<int>(py::int_of(*x).value_or(0)),
                                                         static_cast<int>(py::int_of(*typed).value_or(0))})
                                      : std::nullopt;
                              if (!why) {
@@ -266,8 +293,14 @@ Json new_action(const std::string& kind) {
                          }
                      }}))
             return nullptr;
-        a["x"] = *x;
-        a["y"] = *y;
+        a["world"] = static_cast<int>(*world);
+        if (on_its_own_place()) {
+            a["x"] = handed_hero().coords[0];
+            a["y"] = handed_hero().coords[1];
+        } else {
+            a["x"] = *x;
+            a["y"] = *y;
+        }
     } else if (kind == "monster") {
         a["monsters"] = Json::array();
         edit_monster_list(a["monsters"]);
@@ -289,12 +322,11 @@ Json new_action(const std::string& kind) {
         if (!amount) return nullptr;
         a["amount"] = *amount;
     } else if (kind == "item") {
-        const Json item = pick_item_for_builder();
-        if (item.is_null()) return nullptr;
-        const std::optional<Json> amount = pick_amount("How many?", presets_of({1, 2, 3, 5}), {.current = 1});
-        if (!amount) return nullptr;
-        a["item"] = item.value("name", Json(""));
-        a["amount"] = *amount;
+        // The kind, the item and how many, a dialog: Escape at the count goes back to the item.
+        const std::optional<std::pair<Json, Json>> picked = pick_item_and_count();
+        if (!picked) return nullptr;
+        a["item"] = picked->first.value("name", Json(""));
+        a["amount"] = picked->second;
     } else if (kind == "script") {
         std::vector<std::string> names;
         for (const auto& [name, fn] : triggers::SCRIPTS()) names.push_back(name);
@@ -303,10 +335,16 @@ Json new_action(const std::string& kind) {
         if (!names.empty()) {
             std::vector<std::string> entries = names;
             entries.push_back("Type a name");
-            const std::optional<std::size_t> chosen = menu(entries, "Which script?");
-            if (!chosen) return nullptr;
-            name = *chosen < names.size() ? names[*chosen]
-                                          : py::strip(ask_text("Name of the script.").value_or(""));
+            // Escape at the typed name goes back to the scripts, which open on typing one.
+            std::optional<std::size_t> chosen;
+            std::optional<std::string> typed;
+            if (!dialog({[&](bool) { return step_from(menu(entries, "Which script?", chosen.value_or(0)), chosen); },
+                         [&](bool) {
+                             if (*chosen < names.size()) return Step::skipped;
+                             return step_from(ask_text("Name of the script.", typed), typed);
+                         }}))
+                return nullptr;
+            name = *chosen < names.size() ? names[*chosen] : py::strip(typed.value_or(""));
         } else {
             name = py::strip(
                 ask_text("Name of the script. None are written yet, so it does nothing until one is.")
@@ -462,11 +500,17 @@ std::optional<std::string> pick_flag(const std::string& prompt) {
     std::vector<std::string> entries = known_flags();
     const std::size_t known = entries.size();
     entries.push_back("A new flag");
-    const std::optional<std::size_t> chosen = menu(entries, prompt);
-    if (!chosen) return std::nullopt;
+    // Escape at the new flag's name goes back to the flags, which open on a new one.
+    std::optional<std::size_t> chosen;
+    std::optional<std::string> typed;
+    if (!dialog({[&](bool) { return step_from(menu(entries, prompt, chosen.value_or(0)), chosen); },
+                 [&](bool) {
+                     if (*chosen < known) return Step::skipped;
+                     return step_from(ask_text("Name the flag with a few plain words, like gate_open.", typed), typed);
+                 }}))
+        return std::nullopt;
     if (*chosen < known) return entries[*chosen];
-    const std::string name =
-        clean_flag(ask_text("Name the flag with a few plain words, like gate_open.").value_or(""));
+    const std::string name = clean_flag(typed.value_or(""));
     if (name.empty()) return std::nullopt;
     return name;
 }

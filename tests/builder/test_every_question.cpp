@@ -206,12 +206,12 @@ const std::vector<Question>& page_questions() {
         {.what = "the obstacle's message if destroyed", .page = "obstacle", .reach = {">Message if destroyed"},
          .field = "/destroy_msg"},
         {.what = "a hidden find's gold", .page = "hidden find", .reach = {">Finds", ">Gold", ">Another amount"},
-         .field = "/reward", .bad = "0", .good = "30"},
+         .field = "/reward", .bad = "0", .good = "30", .back = 1},
         {.what = "a hidden find's keys", .page = "hidden find", .reach = {">Finds", ">Keys", ">Another amount"},
-         .field = "/reward", .bad = "0", .good = "2"},
+         .field = "/reward", .bad = "0", .good = "2", .back = 1},
         {.what = "a hidden find's count of an item", .page = "hidden find",
          .reach = {">Finds", ">An item", ">Bag item", ">a moss tonic", ">Another amount"}, .field = "/reward",
-         .bad = "0", .good = "2", .back = 2},
+         .bad = "0", .good = "2", .back = 3},
         {.what = "a hidden find's x", .page = "hidden find", .reach = {">Position"}, .field = "/coords", .bad = "25",
          .good = "7", .then = {"9"}},
         {.what = "a hidden find's y", .page = "hidden find", .reach = {">Position", "7"}, .field = "/coords",
@@ -586,6 +586,8 @@ struct Dialog {
     int opens = 1;
     // The page closes by itself after the last answer, as the manager does once the hero is moved.
     bool closes = false;
+    // A script is written for triggers to run, so the scripts are listed beside typing a name.
+    bool a_script_written = false;
 };
 
 const std::vector<Dialog>& every_dialog() {
@@ -693,6 +695,39 @@ const std::vector<Dialog>& every_dialog() {
         {.what = "a map's chance of a fight, typed", .page = kManager,
          .reach = {">This map", ">Monsters and encounters", ">Encounter chance by day"},
          .answers = {">Another percent", "20"}, .holds = {"20 percent chance of a fight per step"}},
+        {.what = "a trigger's line after its kind", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action"},
+         .answers = {">Say something", "Hello."}, .holds = {"\"text\":\"Hello.\""}},
+        {.what = "a trigger trap's damage after its kind", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action"},
+         .answers = {">Spring a trap that hurts", ">10"}, .holds = {"\"damage\":10"}},
+        {.what = "a trigger's gold after its kind", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action"},
+         .answers = {">Give or take gold", ">50"}, .holds = {"\"amount\":50"}},
+        {.what = "a trigger's item and how many after its kind", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action"},
+         .answers = {">Give an item", ">Bag item", ">a moss tonic", ">3"},
+         .holds = {"\"item\":\"a moss tonic\"", "\"amount\":3"}},
+        {.what = "a trigger's new flag after setting or clearing", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action"},
+         .answers = {">Set or clear a flag", ">Clear a flag", ">A new flag", "gate open"},
+         .holds = {"\"clear\":\"gate_open\""}},
+        {.what = "a trigger teleport's map, the hero's place and the tile", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action"},
+         .answers = {">Teleport the hero", ">Fernhollow", ">No", ">5", ">10"}, .holds = {"\"x\":5", "\"y\":10"}},
+        {.what = "a hidden find's gold after its kind", .page = "hidden find", .reach = {">Finds"},
+         .answers = {">Gold", ">100"}, .holds = {"\"kind\":\"gold\"", "\"amount\":100"}},
+        {.what = "a hidden find's keys after its kind", .page = "hidden find", .reach = {">Finds"},
+         .answers = {">Keys", ">3"}, .holds = {"\"kind\":\"key\"", "\"amount\":3"}},
+        {.what = "a hidden find's ambush after its kind", .page = "hidden find", .reach = {">Finds"},
+         .answers = {">An ambush by a monster", ">Slime", ">Blue Slime"}, .holds = {"\"id\":\"slime1\""}},
+        {.what = "a monster added to a map by day", .page = kManager,
+         .reach = {">This map", ">Monsters and encounters", ">Monsters by day", ">Add a monster"},
+         .answers = {">Slime", ">Blue Slime"}, .holds = {"slime1"}},
+        {.what = "a trigger's script typed after the scripts written", .page = kManager,
+         .reach = {">Invisible triggers", ">Trigger at x 15", ">Change it", ">Actions", ">Add an action",
+                   ">Run a script"},
+         .answers = {">Type a name", "open_vault"}, .holds = {"\"name\":\"open_vault\""}, .a_script_written = true},
     };
     return all;
 }
@@ -1019,7 +1054,8 @@ class EveryQuestion : public Builder {
     // while the builder still speaks), then Enter at the question it goes back to, and the rest
     // answered: the question before it is asked again, and what the page leaves holds every answer.
     ::testing::AssertionResult escape_goes_back(const Dialog& d, std::size_t later, bool while_speaking) {
-        const Question q{.what = d.what, .page = d.page, .reach = d.reach, .leave = d.leave, .opens = d.opens};
+        const Question q{.what = d.what, .page = d.page, .reach = d.reach, .leave = d.leave, .opens = d.opens,
+                         .a_script_written = d.a_script_written};
         static int runs = 0;
         const std::string run_number = std::to_string(++runs);
         const auto numbered = [&](std::vector<std::string> v) {

@@ -116,9 +116,9 @@ TEST_F(Triggers, each_kind_of_action_asks_what_it_needs_and_gives_up_on_a_back_o
     const Case cases[] = {
         {"message", {}, {}, "   ", nullptr, true},
         {"message", {}, {}, " Hello. ", Json::parse(R"({"type": "message", "text": "Hello."})")},
-        {"teleport", {1}, {true}, "", Json::parse(R"({"type": "teleport", "world": 0, "x": 10, "y": 5})")},
+        {"teleport", {1, 1}, {}, "", Json::parse(R"({"type": "teleport", "world": 0, "x": 10, "y": 5})")},
         {"teleport", {2, 3, 2}, {}, "", Json::parse(R"({"type": "teleport", "world": 1, "x": 10, "y": 5})")},
-        {"teleport", {1, std::nullopt}, {false}, "", nullptr},
+        {"teleport", {1, 2, std::nullopt, std::nullopt, std::nullopt}, {}, "", nullptr},
         {"trap", {std::nullopt}, {}, "", nullptr},
         {"item", {1, 1, 2}, {}, "", Json::parse(R"({"type": "item", "item": "a sword", "amount": 2})")},
         {"unlock", {3}, {}, "", Json::parse(R"({"type": "unlock", "target": "chest_a"})")},
@@ -135,11 +135,14 @@ TEST_F(Triggers, each_kind_of_action_asks_what_it_needs_and_gives_up_on_a_back_o
     // Blanks alone were said to be no line; Escape on "Which x, across?" left without the y.
     EXPECT_TRUE(said("A line of blanks only would say nothing. Type some words."));
     EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const ShownMenu& m) { return m.prompt == "Which y, up?"; }), 1);
-    // The teleport to another map never asked about the place the hero stands; the unlock list put
-    // the hero's map first, marked.
+    // The teleport to another map never asked about the place the hero stands, and Escape at the x
+    // went back to that question; the unlock list put the hero's map first, marked.
     const ShownMenu& targets = *std::find_if(shown.begin(), shown.end(), [](const ShownMenu& m) { return m.prompt == "Which one?"; });
     EXPECT_EQ(targets.entries, (Lines{"Zed's chest on Hall, here", "A door on Cellar", "Amber chest on Cellar"}));
-    EXPECT_EQ(questions, (Lines{"Use the place I am standing now?", "Use the place I am standing now?"}));
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const ShownMenu& m) { return m.prompt == "Use the place I am standing now?"; }),
+              3);
+    EXPECT_TRUE(questions.empty());
 
     EXPECT_TRUE(builder::new_action("remove").is_null());
     EXPECT_TRUE(said("There is nothing of that kind to pick."));

@@ -106,9 +106,9 @@ TEST_F(TypedEntries, every_amount_is_a_whole_number_from_one_to_the_cap) {
         const char* typed;
     };
     const Case cases[] = {
-        {"hidden gold", {1, 9}, "-5"},
-        {"hidden keys", {2, 5}, "-3"},
-        {"hidden item count", {3, 5, 1, 6, std::nullopt, std::nullopt}, "2000000000"},
+        {"hidden gold", {1, 9, std::nullopt}, "-5"},
+        {"hidden keys", {2, 5, std::nullopt}, "-3"},
+        {"hidden item count", {3, 5, 1, 6, std::nullopt, std::nullopt, std::nullopt}, "2000000000"},
         {"chest gold", {1, 9}, "9223372036854775807"},
         {"chest gold", {1, 9}, "0"},
         {"quest reward gold", {1, 10, 4}, "-50"},
@@ -117,8 +117,8 @@ TEST_F(TypedEntries, every_amount_is_a_whole_number_from_one_to_the_cap) {
     for (const Case& c : cases) {
         answer(c.choices);
         type(c.typed);
-        // Refused and asked again; Escape leaves it as it was (an item's count going back through the
-        // item and its kind).
+        // Refused and asked again; Escape leaves it as it was (going back through the questions before
+        // it: a find's kind, and an item's count through the item and its kind too).
         keys->press(SDLK_ESCAPE);
         const std::string page = c.page;
         if (page.starts_with("hidden")) {

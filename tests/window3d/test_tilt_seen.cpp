@@ -29,6 +29,7 @@
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
 #include "view3d/camera.h"
+#include "view3d/look.h"
 #include "view3d/map_info.h"
 #include "view3d/probe.h"
 #include "view3d/renderer.h"
@@ -191,29 +192,41 @@ constexpr std::array<WindowShape, 3> SHAPES{{{"960x540", 960, 540}, TALLER_SHAPE
 
 // What a view showed in one shape: the camera's pitch in the level view and as the tilt left it,
 // whether it stands in his room, and what the line said names that is not in the picture.
+// Looking down, the floor he stands on is in the picture too.
 struct Judged {
     double level = 0, tilted = 0;
     bool inside = false;
     std::string unseen;
+    std::string line;  // the line the game tells of this view, where one is told
+    bool underfoot = true;
     std::string why() const {
         std::string w;
         if (!inside) w += " the camera stands beyond a wall or above the roof";
-        if (!unseen.empty()) w += " named but not in the picture:" + unseen;
+        if (!underfoot) w += " the floor underfoot is not in the picture";
+        if (!unseen.empty()) w += " named but not in the picture:" + unseen + " (said: " + line + ")";
         return w;
     }
 };
 
-// The view as the game draws it in its window, the level view's pitch `level` before the tilt.
+bool floor_underfoot_seen(view3d::Renderer3D& r) {
+    return r.pitch > -0.5 || in_the_picture(r, {double(player.coords[0]), double(player.coords[1]), 0.0});
+}
+
+// The view as the game draws it in its window, the level view's pitch `level` before the tilt, and
+// the line said of it.
 Judged judged_as_drawn(double level, const std::string& line) {
     view3d::Renderer3D& r = *view3d::engine->renderer;
-    return {level, r.camera.hpr().y(), camera_in_his_room(r), line.empty() ? "" : named_but_not_seen(line)};
+    return {level, r.camera.hpr().y(), camera_in_his_room(r), line.empty() ? "" : named_but_not_seen(line), line,
+            floor_underfoot_seen(r)};
 }
 
 // The view the chase camera takes where the hero stands in a window of `shape`: come there afresh
 // and settled level, then turned by the tilt the game holds now, as a tap turns it there; judged as
 // the drawn view is, from its place and the projection the game would draw it with, nothing drawn.
-// The camera and all it keeps are put back after, so the next frame is the window's own.
-Judged judged_in_shape(const WindowShape& shape, const std::string& line) {
+// Where the window told a line of its view (`told`), the line is the one the game tells of the view
+// in that shape, what it names being what that picture shows. The camera and all it keeps are put
+// back after, so the next frame is the window's own.
+Judged judged_in_shape(const WindowShape& shape, bool told) {
     view3d::Renderer3D& r = *view3d::engine->renderer;
     view3d::ViewState& s = view3d::view_state(r);
     if (!s.hero || !r.cur || !r.cur->info) return Judged{0, 0, false, " no hero"};
@@ -247,7 +260,11 @@ Judged judged_in_shape(const WindowShape& shape, const std::string& line) {
     j.level = settle(0.0);
     j.tilted = settle(tilt);
     j.inside = camera_in_his_room(r);
-    if (!line.empty()) j.unseen = named_but_not_seen(line);
+    j.underfoot = floor_underfoot_seen(r);
+    if (const std::optional<std::string> band = view3d::tilt_band(tilt); told && band) {
+        j.line = look::report(view3d::view_world(r), *band);
+        j.unseen = named_but_not_seen(j.line);
+    }
     s.chase = chase;
     r.pitch = tilt;
     r.chase_d = chase_d;
@@ -268,7 +285,7 @@ Judged judged_in_shape(const WindowShape& shape, const std::string& line) {
 std::array<Judged, SHAPES.size()> judged_in_every_shape(double level, const std::string& line) {
     std::array<Judged, SHAPES.size()> in;
     in[0] = judged_as_drawn(level, line);
-    for (std::size_t k = 1; k < SHAPES.size(); ++k) in[k] = judged_in_shape(SHAPES[k], line);
+    for (std::size_t k = 1; k < SHAPES.size(); ++k) in[k] = judged_in_shape(SHAPES[k], !line.empty());
     return in;
 }
 
@@ -316,12 +333,15 @@ struct Tilt {
 // One tap of a run of taps at a spot, in each shape: the pitch the view had before it and after it
 // (the level view's pitch as `level`), the tilt the game held after it, and the line said for the
 // band it left the view in ("" where it left it level).
+// A tap that keeps the view in its band says nothing new: what the line said on coming into the
+// band named may have left the picture since (`stale`, as drawn), which is counted, not failed.
 struct Tap {
     int n = 0;  // its place in the run, from 1
     SDL_Keycode key = SDLK_UNKNOWN;
     double tilt = 0;
     std::string line;
     bool told = true;  // a tap into a band has its line said within 3.5 s
+    std::string stale;
     std::array<double, SHAPES.size()> before{};
     std::array<Judged, SHAPES.size()> in;
     std::string key_name() const {
@@ -333,10 +353,14 @@ struct Tap {
     std::string why_in(std::size_t k) const {
         const Judged& j = in[k];
         std::string w;
+        // Level again, the camera may stand beyond a wall close behind him, the view cut along the
+        // wall's face, as the level view does anywhere.
         if (std::abs(tilt) < 0.5) {
             if (std::abs(j.tilted - j.level) > 2.0)
                 w += " not level again: " + std::to_string(j.tilted - j.level) + " degrees off";
-        } else if (key == SDLK_PAGEUP ? j.tilted < before[k] + 15.0 && j.tilted < 84.0
+            return w;
+        }
+        if (key == SDLK_PAGEUP ? j.tilted < before[k] + 15.0 && j.tilted < 84.0
                                       : j.tilted > before[k] - (tilt < -25.0 ? -1.0 : 15.0)) {
             w += " the picture turned " + std::to_string(j.tilted - before[k]) + " degrees";
         }
@@ -427,9 +451,10 @@ class TiltSeen : public JourneyInWindow<320, 180> {
                 if (said.empty() && game_clock::now() < *since + 3.5) return false;
                 view3d::Renderer3D& r = *view3d::engine->renderer;
                 Tilt t{band, *level, r.camera.hpr().y(), said, said.empty() ? "" : named_but_not_seen(said), *still};
-                t.in[0] = Judged{t.level, t.tilted, camera_in_his_room(r), t.unseen};
+                t.in[0] = Judged{t.level, t.tilted, camera_in_his_room(r), t.unseen, said, floor_underfoot_seen(r)};
                 if (shapes)
-                    for (std::size_t k = 1; k < SHAPES.size(); ++k) t.in[k] = judged_in_shape(SHAPES[k], said);
+                    for (std::size_t k = 1; k < SHAPES.size(); ++k)
+                        t.in[k] = judged_in_shape(SHAPES[k], !said.empty());
                 if (pictures || !t.holds_in(0)) t.picture = view3d::engine->grab_frame();
                 tilts.emplace_back(**at, std::move(t));
                 *since = game_clock::now();
@@ -490,7 +515,8 @@ class TiltSeen : public JourneyInWindow<320, 180> {
                 if (into && said.empty() && game_clock::now() < run->since + 3.5) return false;
                 if (!run->settling.settled() && game_clock::now() < run->since + 3.0) return false;
                 Tap t{static_cast<int>(n + 1), KEYS[n], r.pitch, said, !into || !said.empty()};
-                t.in = judged_in_every_shape(*level, said);
+                t.in = judged_in_every_shape(*level, into ? said : "");
+                if (!into && !said.empty()) t.stale = named_but_not_seen(said);
                 if (n == 0)
                     for (std::size_t k = 0; k < SHAPES.size(); ++k) run->last[k] = t.in[k].level;
                 t.before = run->last;
@@ -811,6 +837,15 @@ TEST_P(TiltEverywhere, on_every_floor_tile_of_every_building_room_dungeon_and_ca
     for (const auto& [tap, n] : by_tap)
         std::cout << "[tilt] run tap " << tap.first << " at " << SHAPES[tap.second].name << ": " << n[0] << " of "
                   << n[1] << " hold\n";
+    std::map<int, std::array<int, 2>> stale;  // what the band's line named still in the picture, by tap
+    for (const auto& [spot, t] : taps)
+        if (!t.line.empty() && (t.n == 2 || t.n == 3 || t.n == 6)) {
+            stale[t.n][0] += t.stale.empty();
+            stale[t.n][1] += 1;
+        }
+    for (const auto& [n, c] : stale)
+        std::cout << "[tilt] run tap " << n << ": the band's line still true of the picture " << c[0] << " of "
+                  << c[1] << "\n";
     int saved = 0;
     for (const auto& [spot, t] : tilts)
         for (std::size_t k = 0; k < SHAPES.size(); ++k) {

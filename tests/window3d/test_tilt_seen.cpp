@@ -7,13 +7,14 @@
 // in turn; before each tap the level view has come to stand still. The sweep judges each look in
 // the shapes of the windows the game opens at (960 by 540 as drawn; 1472 by 900 and 1600 by 972
 // from the chase camera's own reckoning for them), the camera on the hero's side of the walls
-// round him, and at one spot in twelve a run of taps follows (Page Up twice, Page Down four times,
+// round him, and at one spot in twenty a run of taps follows (Page Up twice, Page Down four times,
 // Home), judged after each tap in every shape. The views by keys, and the sweep's views that do
 // not hold, are written to build/pictures/tilt_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='TiltSeen.*'
 // (the sweep, in four hands: --gtest_filter='Hands/TiltEverywhere.*')
 #include <SDL2/SDL_image.h>
 
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <set>
@@ -226,7 +227,15 @@ Judged judged_as_drawn(double level, const std::string& line) {
 // Where the window told a line of its view (`told`), the line is the one the game tells of the view
 // in that shape, what it names being what that picture shows. The camera and all it keeps are put
 // back after, so the next frame is the window's own.
+// The seconds the shapes not drawn have taken, and those the runs of taps have.
+double seconds_in_shapes = 0, seconds_in_runs = 0;
+
 Judged judged_in_shape(const WindowShape& shape, bool told) {
+    const auto began = std::chrono::steady_clock::now();
+    struct Spent {
+        std::chrono::steady_clock::time_point began;
+        ~Spent() { seconds_in_shapes += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); }
+    } spent{began};
     view3d::Renderer3D& r = *view3d::engine->renderer;
     view3d::ViewState& s = view3d::view_state(r);
     if (!s.hero || !r.cur || !r.cur->info) return Judged{0, 0, false, " no hero"};
@@ -342,6 +351,7 @@ struct Tap {
     std::string line;
     bool told = true;  // a tap into a band has its line said within 3.5 s
     std::string stale;
+    std::shared_ptr<SDL_Surface> picture;  // as drawn
     std::array<double, SHAPES.size()> before{};
     std::array<Judged, SHAPES.size()> in;
     std::string key_name() const {
@@ -463,7 +473,7 @@ class TiltSeen : public JourneyInWindow<320, 180> {
         };
         step("looked down", look("down")).press(SDLK_PAGEUP).press(SDLK_PAGEUP);
         step("looked up", look("up")).press(SDLK_PAGEDOWN);
-        if (run) run_of_taps(at, level);
+        if (run) run_of_taps(at, level, pictures);
         if (pictures)
             step("pictured", [at, level_picture] {
                 if (*at) save((*at)->name() + "_level", *level_picture);
@@ -474,12 +484,13 @@ class TiltSeen : public JourneyInWindow<320, 180> {
     // The run of taps players made at a spot, from the level view: Page Up twice, Page Down four
     // times, then Home; after each, once the view has stood still (and where the tap takes it into
     // a band, once its line is said), the view is judged in every shape.
-    void run_of_taps(std::shared_ptr<const Spot*> at, std::shared_ptr<double> level) {
+    void run_of_taps(std::shared_ptr<const Spot*> at, std::shared_ptr<double> level, bool pictures) {
         struct Run {
             std::size_t from = 0;  // the line the run began at
             std::array<double, SHAPES.size()> last{};
             Settling settling;
             double since = -1;
+            std::chrono::steady_clock::time_point began;
         };
         auto run = std::make_shared<Run>();
         step("level before the run", [this, at, run] {
@@ -492,12 +503,13 @@ class TiltSeen : public JourneyInWindow<320, 180> {
             if (!run->settling.settled() && game_clock::now() < run->since + 4.0) return false;
             run->from = lines.size();
             run->since = -1;
+            run->began = std::chrono::steady_clock::now();
             return true;
         }).press(SDLK_PAGEUP);
         static const std::array<SDL_Keycode, 7> KEYS{SDLK_PAGEUP,   SDLK_PAGEUP,   SDLK_PAGEDOWN, SDLK_PAGEDOWN,
                                                      SDLK_PAGEDOWN, SDLK_PAGEDOWN, SDLK_HOME};
         for (std::size_t n = 0; n < KEYS.size(); ++n) {
-            auto& next = step("tap " + std::to_string(n + 1), [this, at, level, run, n] {
+            auto& next = step("tap " + std::to_string(n + 1), [this, at, level, run, n, pictures] {
                 if (!*at) return true;
                 view3d::Renderer3D& r = *view3d::engine->renderer;
                 if (KEYS[n] == SDLK_HOME && std::abs(r.pitch) > 0.5) return false;
@@ -517,12 +529,15 @@ class TiltSeen : public JourneyInWindow<320, 180> {
                 Tap t{static_cast<int>(n + 1), KEYS[n], r.pitch, said, !into || !said.empty()};
                 t.in = judged_in_every_shape(*level, into ? said : "");
                 if (!into && !said.empty()) t.stale = named_but_not_seen(said);
+                if (pictures || !t.holds_in(0)) t.picture = view3d::engine->grab_frame();
                 if (n == 0)
                     for (std::size_t k = 0; k < SHAPES.size(); ++k) run->last[k] = t.in[k].level;
                 t.before = run->last;
                 for (std::size_t k = 0; k < SHAPES.size(); ++k) run->last[k] = t.in[k].tilted;
                 taps.emplace_back(**at, std::move(t));
                 run->since = -1;
+                if (n + 1 == KEYS.size())
+                    seconds_in_runs += std::chrono::duration<double>(std::chrono::steady_clock::now() - run->began).count();
                 return true;
             });
             if (n + 1 == KEYS.size())
@@ -575,6 +590,35 @@ TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as
     for (const auto& [spot, t] : tilts)
         if (spot.place == "market" && t.band == "up") snow = t.line.find("Snowflakes drift down") != std::string::npos;
     EXPECT_TRUE(snow) << "no snow told looking up at the market";
+}
+
+// A run of taps where a wall stands close behind the hero or beside him: Page Up twice, Page Down
+// four times, then Home held until the view is level. After each tap, in every shape the game opens
+// its window at, the picture has turned the tap's way (or, the second tap down, held where it can
+// turn no further), the camera stands on his side of the walls, looking down the floor underfoot
+// is in the picture, the line said on coming into a band names only what the picture shows, and
+// after the fourth tap and after Home the view stands level again.
+TEST_F(TiltSeen, a_run_of_taps_then_home_turns_the_picture_as_said_after_each_tap_and_leaves_it_level) {
+    to_the_throne_room();
+    static const std::vector<Spot> places = {
+        {"odos_corner", 2, 17, 18, "upleft"}, {"tent", 2, 27, 22, "up"},      {"tent", 2, 27, 22, "left"},
+        {"armoury", 2, 22, 10, "down"},       {"throne_room", 0, 1, 1, "up"}, {"crypt", 4, 1, 1, "up"},
+    };
+    for (const Spot& s : places) tilt_at([&s] { return &s; }, true, nullptr, true, true);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(180), 0);
+
+    ASSERT_EQ(taps.size(), 7 * places.size()) << "a run of taps was never ended";
+    for (const auto& [spot, t] : taps) save(spot.name() + "_tap" + std::to_string(t.n), t.picture);
+    expect_every_tilt_holds(true);
+    for (const auto& [spot, t] : taps)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k)
+            EXPECT_TRUE(t.holds_in(k)) << spot.name() << " after tap " << t.n << " (" << t.key_name() << ") in "
+                                       << SHAPES[k].name << ":" << t.why_in(k);
+    for (const auto& [spot, t] : tilts)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k)
+            EXPECT_TRUE(t.holds_in(k)) << spot.name() << " looking " << t.band << " in " << SHAPES[k].name << ":"
+                                       << t.why_in(k) << "\n  said: " << t.line;
 }
 
 // At the market with Odo's Sundries at his back, the look up is taken from the street he stands
@@ -787,7 +831,7 @@ std::vector<Spot> every_spot(int hand, int hands) {
 // The sweep's tiles are played in four hands, a case each, so they run side by side.
 constexpr int HANDS = 4;
 // One spot in this many, along each hand, has a run of taps follow its looks.
-constexpr std::size_t RUN_EVERY = 12;
+constexpr std::size_t RUN_EVERY = 20;
 class TiltEverywhere : public TiltSeen, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TiltEverywhere, on_every_floor_tile_of_every_building_room_dungeon_and_cave_a_tap_turns_the_picture_as_said) {
@@ -809,7 +853,11 @@ TEST_P(TiltEverywhere, on_every_floor_tile_of_every_building_room_dungeon_and_ca
             },
             false, nullptr, true, i % RUN_EVERY == RUN_EVERY / 2);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(play(600), 0);
+    std::cout << "[tilt] " << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()
+              << " s played; the shapes not drawn took " << seconds_in_shapes << " s, the runs of taps "
+              << seconds_in_runs << " s\n";
 
     ASSERT_FALSE(spots->empty());
     ASSERT_LE(spots->size(), kMostSpots) << "more spots than keys scripted";

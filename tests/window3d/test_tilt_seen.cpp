@@ -11,7 +11,7 @@
 // Home), judged after each tap in every shape. The views by keys, and the sweep's views that do
 // not hold, are written to build/pictures/tilt_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='TiltSeen.*'
-// (the sweep, in four hands: --gtest_filter='Hands/TiltEverywhere.*')
+// (the sweep, in five hands: --gtest_filter='Hands/TiltEverywhere.*')
 #include <SDL2/SDL_image.h>
 
 #include <chrono>
@@ -828,8 +828,8 @@ std::vector<Spot> every_spot(int hand, int hands) {
     return out;
 }
 
-// The sweep's tiles are played in four hands, a case each, so they run side by side.
-constexpr int HANDS = 4;
+// The sweep's tiles are played in five hands, a case each, so they run side by side.
+constexpr int HANDS = 5;
 // One spot in this many, along each hand, has a run of taps follow its looks.
 constexpr std::size_t RUN_EVERY = 20;
 class TiltEverywhere : public TiltSeen, public ::testing::WithParamInterface<int> {};

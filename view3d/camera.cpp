@@ -953,12 +953,13 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
     heading = std::atan2(away.x(), -away.y()) / deg;
     // The floor at his feet kept above the picture's lower edge, looking at least as far down as
     // asked unless the widest view would then lose the top of his head, yet never less than a
-    // tap's turn below the level view (`level`), nor losing his feet; the view widened to keep what
-    // it can of both in.
+    // tap's turn below the level view (`level`), with a degree to spare for the level view's own
+    // easing from frame to frame, nor losing his feet; the view widened to keep what it can of
+    // both in.
     const double feet = std::atan2(-eye.z(), back) / deg, head = std::atan2(HERO_TOP - eye.z(), back) / deg;
     const double widest = WIDEST_FOVY / 2 - FRAME_MARGIN;
     pitch = std::min(pitch, feet + fovy / 2 - FRAME_MARGIN);
-    pitch = std::min({std::max(pitch, head - widest), level - 15.0, feet + widest});
+    pitch = std::min({std::max(pitch, head - widest), level - 16.0, feet + widest});
     pitch = std::clamp(pitch, -85.0, 85.0);
     fovy = std::clamp(2 * (std::max(head - pitch, pitch - feet) + FRAME_MARGIN), fovy, WIDEST_FOVY);
     return true;

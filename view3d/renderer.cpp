@@ -719,7 +719,9 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     else if (tilting(SDLK_PAGEDOWN))
         pitch = std::max(-50.0, pitch - 75.0 * dt);
     else if (keys[SDLK_HOME] || (last_coords && *last_coords != coords))
-        pitch = pitch * std::exp(-5.0 * dt);
+        // Eased back to level, and level once within half a degree of it: a tilt left at a
+        // fraction of a degree would still have the camera take its place for a look down.
+        pitch = std::abs(pitch) < 0.5 ? 0.0 : pitch * std::exp(-5.0 * dt);
     last_coords = coords;
 
     auto hero_point = [this] {

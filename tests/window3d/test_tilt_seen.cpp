@@ -4,12 +4,17 @@
 // names (the ground underfoot, the ground ahead, a thing on the floor, a hanging, the ceiling and
 // what hangs from it, the snow, a fly-past) is in the picture. By keys at the places players met
 // it, and on every floor tile of every building, castle room, dungeon and cave, one facing a tile
-// in turn; before each tap the level view has come to stand still. The views by keys, and the sweep's views that do not hold, are written to
-// build/pictures/tilt_*.png.
+// in turn; before each tap the level view has come to stand still. The sweep judges each look in
+// the shapes of the windows the game opens at (960 by 540 as drawn; 1472 by 900 and 1600 by 972
+// from the chase camera's own reckoning for them), the camera on the hero's side of the walls
+// round him, and at one spot in twenty a run of taps follows (Page Up twice, Page Down four times,
+// Home), judged after each tap in every shape. The views by keys, and the sweep's views that do
+// not hold, are written to build/pictures/tilt_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='TiltSeen.*'
-// (the sweep, in four hands: --gtest_filter='Hands/TiltEverywhere.*')
+// (the sweep, in five hands: --gtest_filter='Hands/TiltEverywhere.*')
 #include <SDL2/SDL_image.h>
 
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <set>
@@ -25,6 +30,7 @@
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
 #include "view3d/camera.h"
+#include "view3d/look.h"
 #include "view3d/map_info.h"
 #include "view3d/probe.h"
 #include "view3d/renderer.h"
@@ -162,6 +168,136 @@ std::string named_but_not_seen(const std::string& line) {
     return out;
 }
 
+// Whether the camera stands on the hero's side of the walls round him, under his roof: nothing of
+// the map's walls, its edge or its ceiling stands on the line from the floor at his feet to it.
+bool camera_in_his_room(view3d::Renderer3D& r) {
+    const view3d::MapInfo& info = *r.cur->info;
+    const osg::Vec3d feet(player.coords[0], player.coords[1], 0.05), eye = r.camera.pos();
+    const double* room = info.rooms.find({player.coords[0], player.coords[1]});
+    const double ceiling = info.indoor ? info.ceiling_h : room ? *room : 1e9;
+    const double len = (eye - feet).length();
+    for (double u = 0.0; u <= len; u += 0.05) {
+        const osg::Vec3d P = feet + (eye - feet) * (u / std::max(len, 1e-9));
+        const view3d::Tile t{static_cast<int>(std::lround(P.x())), static_cast<int>(std::lround(P.y()))};
+        if (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return false;
+        if (info.solid.contains(t) && !info.barrier.contains(t)) return false;
+        if (P.z() > ceiling) return false;
+    }
+    return true;
+}
+
+// The shapes of the windows the game opens at: 960 by 540, the sweep's own window's shape, drawn;
+// 1472 by 900 (a screen of 1600 by 1000) and 1600 by 972 (1920 by 1080), judged from the chase
+// camera's own reckoning for a window of theirs where the hero stands in the sweep's window.
+constexpr std::array<WindowShape, 3> SHAPES{{{"960x540", 960, 540}, TALLER_SHAPES[0], TALLER_SHAPES[1]}};
+
+// What a view showed in one shape: the camera's pitch in the level view and as the tilt left it,
+// whether it stands in his room, and what the line said names that is not in the picture.
+// Looking down, the floor he stands on is in the picture too.
+struct Judged {
+    double level = 0, tilted = 0;
+    bool inside = false;
+    std::string unseen;
+    std::string line;  // the line the game tells of this view, where one is told
+    bool underfoot = true;
+    std::string why() const {
+        std::string w;
+        if (!inside) w += " the camera stands beyond a wall or above the roof";
+        if (!underfoot) w += " the floor underfoot is not in the picture";
+        if (!unseen.empty()) w += " named but not in the picture:" + unseen + " (said: " + line + ")";
+        return w;
+    }
+};
+
+bool floor_underfoot_seen(view3d::Renderer3D& r) {
+    return r.pitch > -0.5 || in_the_picture(r, {double(player.coords[0]), double(player.coords[1]), 0.0});
+}
+
+// The view as the game draws it in its window, the level view's pitch `level` before the tilt, and
+// the line said of it.
+Judged judged_as_drawn(double level, const std::string& line) {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    return {level, r.camera.hpr().y(), camera_in_his_room(r), line.empty() ? "" : named_but_not_seen(line), line,
+            floor_underfoot_seen(r)};
+}
+
+// The view the chase camera takes where the hero stands in a window of `shape`: come there afresh
+// and settled level, then turned by the tilt the game holds now, as a tap turns it there; judged as
+// the drawn view is, from its place and the projection the game would draw it with, nothing drawn.
+// Where the window told a line of its view (`told`), the line is the one the game tells of the view
+// in that shape, what it names being what that picture shows. The camera and all it keeps are put
+// back after, so the next frame is the window's own.
+// The seconds the shapes not drawn have taken, and those the runs of taps have.
+double seconds_in_shapes = 0, seconds_in_runs = 0;
+
+Judged judged_in_shape(const WindowShape& shape, bool told) {
+    const auto began = std::chrono::steady_clock::now();
+    struct Spent {
+        std::chrono::steady_clock::time_point began;
+        ~Spent() { seconds_in_shapes += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); }
+    } spent{began};
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    if (!s.hero || !r.cur || !r.cur->info) return Judged{0, 0, false, " no hero"};
+    const view3d::ChaseState chase = s.chase;
+    const double chase_d = r.chase_d, near_cut = r.near_cut, wide = r.wide_fovy, tilt = r.pitch;
+    const std::optional<osg::Vec4d> near_wall = r.near_wall;
+    const osg::Vec3d pos = r.camera.pos(), hpr = r.camera.hpr();
+    const osg::Matrixd projection = r.eng.camera()->getProjectionMatrix();
+    const bool hidden = s.hero->fig->root.is_hidden();
+    const double aspect = shape.aspect();
+    const double fovy = 2.0 * std::atan(std::tan(view3d::FOV * M_PI / 360.0) / aspect) * 180.0 / M_PI;
+    const auto settle = [&](double at) {
+        r.pitch = at;
+        for (int i = 0; i < 2; ++i) {
+            r.near_cut = view3d::NEAR_PLANE;
+            r.wide_fovy = 0.0;
+            r.near_wall.reset();
+            r.eng.camera()->setProjectionMatrix(
+                osg::Matrixd::perspective(fovy, aspect, view3d::NEAR_PLANE, view3d::FAR_PLANE));
+            view3d::chase_camera(r, r.camera, s.hero->lx, s.hero->ly, 10.0);
+        }
+        const osg::Vec3d now = r.camera.hpr();
+        const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), now.x(), now.y(), now.z());
+        const osg::Matrixd p =
+            osg::Matrixd::perspective(r.wide_fovy > 0 ? r.wide_fovy : fovy, aspect, r.near_cut, view3d::FAR_PLANE);
+        r.eng.camera()->setProjectionMatrix(r.near_wall ? view3d::cut_along(p, view, *r.near_wall) : p);
+        return now.y();
+    };
+    s.chase.loc = nullptr;
+    Judged j;
+    j.level = settle(0.0);
+    j.tilted = settle(tilt);
+    j.inside = camera_in_his_room(r);
+    j.underfoot = floor_underfoot_seen(r);
+    if (const std::optional<std::string> band = view3d::tilt_band(tilt); told && band) {
+        j.line = look::report(view3d::view_world(r), *band);
+        j.unseen = named_but_not_seen(j.line);
+    }
+    s.chase = chase;
+    r.pitch = tilt;
+    r.chase_d = chase_d;
+    r.near_cut = near_cut;
+    r.wide_fovy = wide;
+    r.near_wall = near_wall;
+    r.camera.set_pos(pos);
+    r.camera.set_hpr(hpr.x(), hpr.y(), hpr.z());
+    r.eng.camera()->setProjectionMatrix(projection);
+    if (hidden)
+        s.hero->fig->root.hide();
+    else
+        s.hero->fig->root.show();
+    return j;
+}
+
+// The view in every shape as it stands now: drawn in the window's own, reckoned in the others.
+std::array<Judged, SHAPES.size()> judged_in_every_shape(double level, const std::string& line) {
+    std::array<Judged, SHAPES.size()> in;
+    in[0] = judged_as_drawn(level, line);
+    for (std::size_t k = 1; k < SHAPES.size(); ++k) in[k] = judged_in_shape(SHAPES[k], !line.empty());
+    return in;
+}
+
 // One tilt of the view at a spot: the camera's pitch before and after, the line said and what it
 // named that was not drawn.
 struct Tilt {
@@ -171,8 +307,18 @@ struct Tilt {
     std::string unseen;
     bool still = true;  // the level view stood still before the tap
     std::shared_ptr<SDL_Surface> picture;
+    std::array<Judged, SHAPES.size()> in;  // the view in each shape (the first the one drawn)
+    bool turned(const Judged& j) const {
+        return band == "down" ? j.tilted <= j.level - 15.0 : j.tilted >= j.level + 15.0;
+    }
     bool turned() const { return band == "down" ? tilted <= level - 15.0 : tilted >= level + 15.0; }
     bool holds() const { return still && turned() && !line.empty() && unseen.empty(); }
+    // Whether it holds in the shape `k` too: the camera in his room, and in the shapes not drawn
+    // the picture turned as in the window and the line's things in it.
+    bool holds_in(std::size_t k) const {
+        if (k == 0) return holds() && in[0].inside;
+        return still && !line.empty() && turned(in[k]) && in[k].inside && in[k].unseen.empty();
+    }
     std::string why() const {
         std::string w;
         if (!still) w += " the level view never stood still";
@@ -182,6 +328,56 @@ struct Tilt {
         if (!unseen.empty()) w += " named but not in the picture:" + unseen;
         return w;
     }
+    std::string why_in(std::size_t k) const {
+        if (k == 0) return why() + in[0].why();
+        std::string w;
+        if (!still) w += " the level view never stood still";
+        if (line.empty()) w += " nothing said within 3.5 s";
+        if (!turned(in[k]))
+            w += " the picture turned " + std::to_string(in[k].tilted - in[k].level) + " degrees looking " + band;
+        return w + in[k].why();
+    }
+};
+
+// One tap of a run of taps at a spot, in each shape: the pitch the view had before it and after it
+// (the level view's pitch as `level`), the tilt the game held after it, and the line said for the
+// band it left the view in ("" where it left it level).
+// A tap that keeps the view in its band says nothing new: what the line said on coming into the
+// band named may have left the picture since (`stale`, as drawn), which is counted, not failed.
+struct Tap {
+    int n = 0;  // its place in the run, from 1
+    SDL_Keycode key = SDLK_UNKNOWN;
+    double tilt = 0;
+    std::string line;
+    bool told = true;  // a tap into a band has its line said within 3.5 s
+    std::string stale;
+    std::shared_ptr<SDL_Surface> picture;  // as drawn
+    std::array<double, SHAPES.size()> before{};
+    std::array<Judged, SHAPES.size()> in;
+    std::string key_name() const {
+        return key == SDLK_PAGEUP ? "Page Up" : key == SDLK_PAGEDOWN ? "Page Down" : "Home";
+    }
+    // Level, the picture stands at the level view's pitch again; a tap up turns it up, a tap down
+    // turns it down, or holds it where it can turn no further down (the second tap down, beside a
+    // wall); the camera stays in his room and the line's things in the picture.
+    std::string why_in(std::size_t k) const {
+        const Judged& j = in[k];
+        std::string w;
+        // Level again, the camera may stand beyond a wall close behind him, the view cut along the
+        // wall's face, as the level view does anywhere.
+        if (std::abs(tilt) < 0.5) {
+            if (std::abs(j.tilted - j.level) > 2.0)
+                w += " not level again: " + std::to_string(j.tilted - j.level) + " degrees off";
+            return w;
+        }
+        if (key == SDLK_PAGEUP ? j.tilted < before[k] + 15.0 && j.tilted < 84.0
+                                      : j.tilted > before[k] - (tilt < -25.0 ? -1.0 : 15.0)) {
+            w += " the picture turned " + std::to_string(j.tilted - before[k]) + " degrees";
+        }
+        if (!told) w += " nothing said within 3.5 s";
+        return w + j.why();
+    }
+    bool holds_in(std::size_t k) const { return why_in(k).empty(); }
 };
 
 struct Spot {
@@ -218,7 +414,9 @@ class TiltSeen : public JourneyInWindow<320, 180> {
     // twice, the same for the look up, and Page Down back to level. `spot` is asked when the hero
     // is set down: null when there is no spot left (the keys then go to the last one). `ready`
     // holds the spot back.
-    void tilt_at(std::function<const Spot*()> spot, bool pictures, std::function<bool()> ready = nullptr) {
+    // `shapes` has each look judged in the taller shapes too, and `run` has a run of taps follow.
+    void tilt_at(std::function<const Spot*()> spot, bool pictures, std::function<bool()> ready = nullptr,
+                 bool shapes = false, bool run = false) {
         auto at = std::make_shared<const Spot*>(nullptr);
         auto settling = std::make_shared<Settling>();
         auto since = std::make_shared<double>(0);
@@ -253,8 +451,8 @@ class TiltSeen : public JourneyInWindow<320, 180> {
             *since = game_clock::now();
             return true;
         }).press(SDLK_PAGEDOWN);
-        const auto look = [this, at, since, level, still, pictures](const std::string& band) {
-            return [this, at, since, level, still, pictures, band] {
+        const auto look = [this, at, since, level, still, pictures, shapes](const std::string& band) {
+            return [this, at, since, level, still, pictures, shapes, band] {
                 if (!*at) return true;
                 const std::string head = band == "down" ? "You look down." : "You look up";
                 std::string said;
@@ -263,7 +461,11 @@ class TiltSeen : public JourneyInWindow<320, 180> {
                 if (said.empty() && game_clock::now() < *since + 3.5) return false;
                 view3d::Renderer3D& r = *view3d::engine->renderer;
                 Tilt t{band, *level, r.camera.hpr().y(), said, said.empty() ? "" : named_but_not_seen(said), *still};
-                if (pictures || !t.holds()) t.picture = view3d::engine->grab_frame();
+                t.in[0] = Judged{t.level, t.tilted, camera_in_his_room(r), t.unseen, said, floor_underfoot_seen(r)};
+                if (shapes)
+                    for (std::size_t k = 1; k < SHAPES.size(); ++k)
+                        t.in[k] = judged_in_shape(SHAPES[k], !said.empty());
+                if (pictures || !t.holds_in(0)) t.picture = view3d::engine->grab_frame();
                 tilts.emplace_back(**at, std::move(t));
                 *since = game_clock::now();
                 return true;
@@ -271,11 +473,80 @@ class TiltSeen : public JourneyInWindow<320, 180> {
         };
         step("looked down", look("down")).press(SDLK_PAGEUP).press(SDLK_PAGEUP);
         step("looked up", look("up")).press(SDLK_PAGEDOWN);
+        if (run) run_of_taps(at, level, pictures);
         if (pictures)
             step("pictured", [at, level_picture] {
                 if (*at) save((*at)->name() + "_level", *level_picture);
                 return true;
             }).press(SDLK_UNKNOWN);
+    }
+
+    // The run of taps players made at a spot, from the level view: Page Up twice, Page Down four
+    // times, then Home; after each, once the view has stood still (and where the tap takes it into
+    // a band, once its line is said), the view is judged in every shape.
+    void run_of_taps(std::shared_ptr<const Spot*> at, std::shared_ptr<double> level, bool pictures) {
+        struct Run {
+            std::size_t from = 0;  // the line the run began at
+            std::array<double, SHAPES.size()> last{};
+            Settling settling;
+            double since = -1;
+            std::chrono::steady_clock::time_point began;
+        };
+        auto run = std::make_shared<Run>();
+        step("level before the run", [this, at, run] {
+            if (!*at) return true;
+            if (std::abs(view3d::engine->renderer->pitch) > 0.5) return false;
+            if (run->since < 0) {
+                run->since = game_clock::now();
+                run->settling.reset();
+            }
+            if (!run->settling.settled() && game_clock::now() < run->since + 4.0) return false;
+            run->from = lines.size();
+            run->since = -1;
+            run->began = std::chrono::steady_clock::now();
+            return true;
+        }).press(SDLK_PAGEUP);
+        static const std::array<SDL_Keycode, 7> KEYS{SDLK_PAGEUP,   SDLK_PAGEUP,   SDLK_PAGEDOWN, SDLK_PAGEDOWN,
+                                                     SDLK_PAGEDOWN, SDLK_PAGEDOWN, SDLK_HOME};
+        for (std::size_t n = 0; n < KEYS.size(); ++n) {
+            auto& next = step("tap " + std::to_string(n + 1), [this, at, level, run, n, pictures] {
+                if (!*at) return true;
+                view3d::Renderer3D& r = *view3d::engine->renderer;
+                if (KEYS[n] == SDLK_HOME && std::abs(r.pitch) > 0.5) return false;
+                if (run->since < 0) {
+                    run->since = game_clock::now();
+                    run->settling.reset();
+                }
+                const std::optional<std::string> band = view3d::tilt_band(r.pitch);
+                const std::string head = !band ? "" : *band == "down" ? "You look down." : "You look up";
+                // A tap into a band has its line said after it; one within the band keeps the line.
+                const bool into = band && (n == 0 || n == 4);
+                std::string said;
+                for (std::size_t i = into ? marks.back().line : run->from; band && i < lines.size(); ++i)
+                    if (lines[i].rfind(head, 0) == 0) said = lines[i];
+                if (into && said.empty() && game_clock::now() < run->since + 3.5) return false;
+                if (!run->settling.settled() && game_clock::now() < run->since + 3.0) return false;
+                Tap t{static_cast<int>(n + 1), KEYS[n], r.pitch, said, !into || !said.empty()};
+                t.in = judged_in_every_shape(*level, into ? said : "");
+                if (!into && !said.empty()) t.stale = named_but_not_seen(said);
+                if (pictures || !t.holds_in(0)) t.picture = view3d::engine->grab_frame();
+                if (n == 0)
+                    for (std::size_t k = 0; k < SHAPES.size(); ++k) run->last[k] = t.in[k].level;
+                t.before = run->last;
+                for (std::size_t k = 0; k < SHAPES.size(); ++k) run->last[k] = t.in[k].tilted;
+                taps.emplace_back(**at, std::move(t));
+                run->since = -1;
+                if (n + 1 == KEYS.size())
+                    seconds_in_runs += std::chrono::duration<double>(std::chrono::steady_clock::now() - run->began).count();
+                return true;
+            });
+            if (n + 1 == KEYS.size())
+                next.press(SDLK_UNKNOWN);
+            else if (KEYS[n + 1] == SDLK_HOME)
+                next.hold(SDLK_HOME, 1.0);
+            else
+                next.press(KEYS[n + 1]);
+        }
     }
 
     // Each look's picture written out, and what did not hold told.
@@ -287,6 +558,7 @@ class TiltSeen : public JourneyInWindow<320, 180> {
     }
 
     std::vector<std::pair<Spot, Tilt>> tilts;
+    std::vector<std::pair<Spot, Tap>> taps;
 };
 
 TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as_the_line_says) {
@@ -318,6 +590,35 @@ TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as
     for (const auto& [spot, t] : tilts)
         if (spot.place == "market" && t.band == "up") snow = t.line.find("Snowflakes drift down") != std::string::npos;
     EXPECT_TRUE(snow) << "no snow told looking up at the market";
+}
+
+// A run of taps where a wall stands close behind the hero or beside him: Page Up twice, Page Down
+// four times, then Home held until the view is level. After each tap, in every shape the game opens
+// its window at, the picture has turned the tap's way (or, the second tap down, held where it can
+// turn no further), the camera stands on his side of the walls, looking down the floor underfoot
+// is in the picture, the line said on coming into a band names only what the picture shows, and
+// after the fourth tap and after Home the view stands level again.
+TEST_F(TiltSeen, a_run_of_taps_then_home_turns_the_picture_as_said_after_each_tap_and_leaves_it_level) {
+    to_the_throne_room();
+    static const std::vector<Spot> places = {
+        {"odos_corner", 2, 17, 18, "upleft"}, {"tent", 2, 27, 22, "up"},      {"tent", 2, 27, 22, "left"},
+        {"armoury", 2, 22, 10, "down"},       {"throne_room", 0, 1, 1, "up"}, {"crypt", 4, 1, 1, "up"},
+    };
+    for (const Spot& s : places) tilt_at([&s] { return &s; }, true, nullptr, true, true);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(180), 0);
+
+    ASSERT_EQ(taps.size(), 7 * places.size()) << "a run of taps was never ended";
+    for (const auto& [spot, t] : taps) save(spot.name() + "_tap" + std::to_string(t.n), t.picture);
+    expect_every_tilt_holds(true);
+    for (const auto& [spot, t] : taps)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k)
+            EXPECT_TRUE(t.holds_in(k)) << spot.name() << " after tap " << t.n << " (" << t.key_name() << ") in "
+                                       << SHAPES[k].name << ":" << t.why_in(k);
+    for (const auto& [spot, t] : tilts)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k)
+            EXPECT_TRUE(t.holds_in(k)) << spot.name() << " looking " << t.band << " in " << SHAPES[k].name << ":"
+                                       << t.why_in(k) << "\n  said: " << t.line;
 }
 
 // At the market with Odo's Sundries at his back, the look up is taken from the street he stands
@@ -382,24 +683,6 @@ TEST_F(TiltSeen, looking_up_names_the_roof_the_picture_shows_in_that_places_own_
         EXPECT_NE(t.line.find(c->words), std::string::npos) << spot.name() << " said: " << t.line;
         EXPECT_EQ(t.line.find("sky"), std::string::npos) << spot.name() << " said: " << t.line;
     }
-}
-
-// Whether the camera stands on the hero's side of the walls round him, under his roof: nothing of
-// the map's walls, its edge or its ceiling stands on the line from the floor at his feet to it.
-bool camera_in_his_room(view3d::Renderer3D& r) {
-    const view3d::MapInfo& info = *r.cur->info;
-    const osg::Vec3d feet(player.coords[0], player.coords[1], 0.05), eye = r.camera.pos();
-    const double* room = info.rooms.find({player.coords[0], player.coords[1]});
-    const double ceiling = info.indoor ? info.ceiling_h : room ? *room : 1e9;
-    const double len = (eye - feet).length();
-    for (double u = 0.0; u <= len; u += 0.05) {
-        const osg::Vec3d P = feet + (eye - feet) * (u / std::max(len, 1e-9));
-        const view3d::Tile t{static_cast<int>(std::lround(P.x())), static_cast<int>(std::lround(P.y()))};
-        if (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return false;
-        if (info.solid.contains(t) && !info.barrier.contains(t)) return false;
-        if (P.z() > ceiling) return false;
-    }
-    return true;
 }
 
 // Page Down with a wall close behind the hero, each place facing north, tapped down three times
@@ -545,8 +828,10 @@ std::vector<Spot> every_spot(int hand, int hands) {
     return out;
 }
 
-// The sweep's tiles are played in four hands, a case each, so they run side by side.
-constexpr int HANDS = 4;
+// The sweep's tiles are played in five hands, a case each, so they run side by side.
+constexpr int HANDS = 5;
+// One spot in this many, along each hand, has a run of taps follow its looks.
+constexpr std::size_t RUN_EVERY = 20;
 class TiltEverywhere : public TiltSeen, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TiltEverywhere, on_every_floor_tile_of_every_building_room_dungeon_and_cave_a_tap_turns_the_picture_as_said) {
@@ -566,29 +851,64 @@ TEST_P(TiltEverywhere, on_every_floor_tile_of_every_building_room_dungeon_and_ca
                     std::cout << "[tilt] " << *next << " of " << spots->size() << " spots\n" << std::flush;
                 return &(*spots)[*next - 1];
             },
-            false);
+            false, nullptr, true, i % RUN_EVERY == RUN_EVERY / 2);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(play(600), 0);
+    std::cout << "[tilt] " << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()
+              << " s played; the shapes not drawn took " << seconds_in_shapes << " s, the runs of taps "
+              << seconds_in_runs << " s\n";
 
     ASSERT_FALSE(spots->empty());
     ASSERT_LE(spots->size(), kMostSpots) << "more spots than keys scripted";
     EXPECT_EQ(tilts.size(), 2 * spots->size()) << "the sweep did not reach every spot";
-    std::map<std::string, std::array<int, 4>> tally;  // down held, down tried, up held, up tried
-    for (const auto& [spot, t] : tilts) {
-        auto& n = tally[spot.place];
-        const int k = t.band == "down" ? 0 : 2;
-        n[k] += t.holds();
-        n[k + 1] += 1;
-    }
+    // down held, down tried, up held, up tried; by place and shape
+    std::map<std::pair<std::string, std::size_t>, std::array<int, 4>> tally;
+    for (const auto& [spot, t] : tilts)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k) {
+            auto& n = tally[{spot.place, k}];
+            const int b = t.band == "down" ? 0 : 2;
+            n[b] += t.holds_in(k);
+            n[b + 1] += 1;
+        }
     for (const auto& [place, n] : tally)
-        std::cout << "[tilt] " << place << ": down " << n[0] << " of " << n[1] << ", up " << n[2] << " of " << n[3]
-                  << " tiles x facings hold\n";
+        std::cout << "[tilt] " << place.first << " at " << SHAPES[place.second].name << ": down " << n[0] << " of "
+                  << n[1] << ", up " << n[2] << " of " << n[3] << " tiles x facings hold\n";
+    // held, tried; by the tap's place in the run and shape
+    std::map<std::pair<int, std::size_t>, std::array<int, 2>> by_tap;
+    for (const auto& [spot, t] : taps)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k) {
+            auto& n = by_tap[{t.n, k}];
+            n[0] += t.holds_in(k);
+            n[1] += 1;
+        }
+    for (const auto& [tap, n] : by_tap)
+        std::cout << "[tilt] run tap " << tap.first << " at " << SHAPES[tap.second].name << ": " << n[0] << " of "
+                  << n[1] << " hold\n";
+    std::map<int, std::array<int, 2>> stale;  // what the band's line named still in the picture, by tap
+    for (const auto& [spot, t] : taps)
+        if (!t.line.empty() && (t.n == 2 || t.n == 3 || t.n == 6)) {
+            stale[t.n][0] += t.stale.empty();
+            stale[t.n][1] += 1;
+        }
+    for (const auto& [n, c] : stale)
+        std::cout << "[tilt] run tap " << n << ": the band's line still true of the picture " << c[0] << " of "
+                  << c[1] << "\n";
     int saved = 0;
-    for (const auto& [spot, t] : tilts) {
-        if (t.holds()) continue;
-        if (saved++ < 40) save(spot.name() + "_" + t.band, t.picture);
-        ADD_FAILURE() << spot.name() << " looking " << t.band << ":" << t.why() << "\n  said: " << t.line;
-    }
+    for (const auto& [spot, t] : tilts)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k) {
+            if (t.holds_in(k)) continue;
+            if (k == 0 && saved++ < 40) save(spot.name() + "_" + t.band, t.picture);
+            ADD_FAILURE() << spot.name() << " looking " << t.band << " in " << SHAPES[k].name << ":" << t.why_in(k)
+                          << "\n  said: " << t.line;
+        }
+    EXPECT_EQ(taps.size(), 7 * ((spots->size() + RUN_EVERY - 1 - RUN_EVERY / 2) / RUN_EVERY))
+        << "a run of taps was never ended";
+    for (const auto& [spot, t] : taps)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k)
+            if (!t.holds_in(k))
+                ADD_FAILURE() << spot.name() << " after tap " << t.n << " of the run (" << t.key_name() << ") in "
+                              << SHAPES[k].name << ":" << t.why_in(k) << "\n  said: " << t.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, TiltEverywhere, ::testing::Range(0, HANDS));

@@ -17,8 +17,12 @@ class grid_map;
 
 namespace builder {
 
-// A step's editor changes the step in place; true when the developer must now walk in the game.
-using StepEditor = std::function<bool(Json& step, Json& scene)>;
+// What a step's editor did: changed the step (or kept it) on its page; left its first question by
+// Escape, a step asked for by a question of its own, such as a pause's length, which then goes back
+// to the question before it; or began a walk in the game the developer must now finish.
+enum class StepEdit { done, left, walk };
+// A step's editor changes the step in place.
+using StepEditor = std::function<StepEdit(Json& step, Json& scene)>;
 const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS();
 
 bool steps_page(Json& steps, Json& scene, const std::string& title);

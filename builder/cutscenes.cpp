@@ -618,7 +618,7 @@ const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS() {
 // ---- Choosers
 
 std::optional<std::size_t> pick_map(const std::string& prompt, const std::function<bool(gravindor::grid_map&)>& only,
-                                    std::optional<std::size_t> on) {
+                                    std::optional<std::size_t> on, std::source_location from) {
     std::vector<std::size_t> numbers;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < gravindor::world_list.size(); ++i) {
@@ -632,7 +632,8 @@ std::optional<std::size_t> pick_map(const std::string& prompt, const std::functi
         return std::nullopt;
     }
     const auto at = on ? std::find(numbers.begin(), numbers.end(), *on) : numbers.end();
-    const auto pick = menu(names, prompt, at == numbers.end() ? 0 : static_cast<std::size_t>(at - numbers.begin()));
+    const auto pick =
+        menu(names, prompt, at == numbers.end() ? 0 : static_cast<std::size_t>(at - numbers.begin()), from);
     if (!pick) return std::nullopt;
     return numbers[*pick];
 }

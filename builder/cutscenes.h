@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <source_location>
 #include <string>
 
 #include "base/json.h"
@@ -31,10 +32,11 @@ bool add_step(Json& steps, std::size_t at, Json& scene);
 bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating = false);
 
 // A map's number in world_list, chosen among the maps `only` keeps, the list opening on the map `on`;
-// nothing when backed out of.
+// nothing when backed out of. The list is told as asked where pick_map is called.
 std::optional<std::size_t> pick_map(const std::string& prompt,
                                     const std::function<bool(gravindor::grid_map&)>& only = nullptr,
-                                    std::optional<std::size_t> on = std::nullopt);
+                                    std::optional<std::size_t> on = std::nullopt,
+                                    std::source_location from = std::source_location::current());
 
 // The teleport step's walk to its spot, begun from its editor, ended from the manager.
 bool confirm_teleport_spot();

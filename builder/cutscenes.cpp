@@ -822,20 +822,44 @@ bool trigger_page(Json& scene) {
             }
             default: {
                 const std::string word = *kind == 5 ? "exit" : "npc";
-                const auto m = pick_map("Which map is it on?");
-                if (!m) break;
-                const auto found = candidates(word, gravindor::world_list[*m]);
-                if (found.empty()) {
-                    say("There are none on that map.");
-                    return false;
+                // The map, the one on it, then what follows: Escape at the one or at what follows
+                // goes back to the question before it, which opens on its answer.
+                std::optional<std::size_t> m, after;
+                std::size_t which = 0;
+                std::vector<std::pair<std::string, std::string>> found;
+                for (int at = 0; at < 3;) {
+                    if (at == 0) {
+                        const auto picked = pick_map("Which map is it on?", nullptr, m);
+                        if (!picked) break;
+                        if (picked != m) which = 0;
+                        m = picked;
+                        found = candidates(word, gravindor::world_list[*m]);
+                        if (found.empty()) {
+                            say("There are none on that map.");
+                            return false;
+                        }
+                    } else if (at == 1) {
+                        std::vector<std::string> labels;
+                        for (const auto& c : found) labels.push_back(c.second);
+                        const auto picked = menu(labels, "Which one?", which);
+                        if (!picked) {
+                            at = 0;
+                            continue;
+                        }
+                        which = *picked;
+                    } else {
+                        const auto picked = menu({"Then carry on as usual", "Then skip the usual action"},
+                                                 "After the cutscene plays?", after.value_or(0));
+                        if (!picked) {
+                            at = 1;
+                            continue;
+                        }
+                        after = picked;
+                    }
+                    ++at;
                 }
-                std::vector<std::string> labels;
-                for (const auto& c : found) labels.push_back(c.second);
-                const auto which = menu(labels, "Which one?");
-                if (!which) break;
-                const auto after = menu({"Then carry on as usual", "Then skip the usual action"}, "After the cutscene plays?");
                 if (!after) break;
-                scene["trigger"] = {{"on", word}, {"id", found[*which].first}, {"after", *after == 0 ? "continue" : "skip"}};
+                scene["trigger"] = {{"on", word}, {"id", found[which].first}, {"after", *after == 0 ? "continue" : "skip"}};
                 left = false;
             }
         }

@@ -414,6 +414,22 @@ TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_na
     EXPECT_EQ(shown[2].prompt, shown[0].prompt);
 }
 
+TEST_F(Cutscenes, escape_at_the_one_talked_to_or_what_follows_it_goes_back_to_the_question_before) {
+    make<npc>({{"name", "Gorm"}, {"world", 0}, {"coords", {3, 4}}, {"id", "npc_gorm"},
+               {"types", {"chatty"}}, {"talk", Json::array()}, {"inv", nullptr}});
+    Json& scene = add_scene({{"id", "a"}, {"name", "A"}, {"trigger", nullptr}, {"steps", {narrate("A")}}});
+    // Talking to an NPC: the first map, Gorm, Escape at what follows and at Gorm, then the map,
+    // Gorm and skipping the usual action.
+    answer({7, 1, 1, std::nullopt, std::nullopt, 1, 1, 2});
+    EXPECT_FALSE(builder::trigger_page(scene));
+    std::vector<std::string> asked;
+    for (std::size_t i = 1; i < shown.size(); ++i) asked.push_back(shown[i].prompt);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Which map is it on?", "Which one?", "After the cutscene plays?",
+                                               "Which one?", "Which map is it on?", "Which one?",
+                                               "After the cutscene plays?"}));
+    EXPECT_EQ(scene["trigger"], Json({{"on", "npc"}, {"id", "npc_gorm"}, {"after", "skip"}}));
+}
+
 TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on) {
     answer({1,                       // A new cutscene
             1, 1,                    // Steps, Add a step at the end

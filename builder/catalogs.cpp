@@ -602,15 +602,30 @@ bool item_page(const Catalog& cat, const Record& item) {
 
 std::optional<bool> rename_item(const Catalog& cat, Json& item, bool again) {
     const std::string old_name = name_of(item);
-    const Typed typed = ask_name_until(
-        "What is the " + cat.one + " called? Include the \"a\" or \"an\", like the others.",
-        [&cat, &item](const std::string& n) { return name_refused(cat, n, &item); }, old_name, again);
-    if (!typed) return std::nullopt;
+    // The name, then whether to rename: Escape at the Yes or No goes back to the name, which keeps
+    // what was typed.
+    Typed typed;
+    std::optional<bool> sure;
+    const bool answered = dialog({
+        [&](bool asked_again) {
+            return step_from(ask_name_until(
+                                 "What is the " + cat.one + " called? Include the \"a\" or \"an\", like the others.",
+                                 [&cat, &item](const std::string& n) { return name_refused(cat, n, &item); },
+                                 typed.value_or(old_name), again || asked_again),
+                             typed);
+        },
+        [&](bool) {
+            if (*typed == old_name) return Step::skipped;
+            return step_from(yes_or_no("Rename it? Games already saved with " + old_name +
+                                           " in a bag or equipped will no longer know it. Chests, shops and cutscenes "
+                                           "here are updated.",
+                                       sure),
+                             sure);
+        },
+    });
+    if (!answered) return std::nullopt;
     const std::string& answer = *typed;
-    if (answer == old_name) return false;
-    if (!yes("Rename it? Games already saved with " + old_name +
-             " in a bag or equipped will no longer know it. Chests, shops and cutscenes here are updated."))
-        return false;
+    if (answer == old_name || !*sure) return false;
     rename_in_place(cat, item, answer);
     say("Renamed to " + answer + ".");
     return true;

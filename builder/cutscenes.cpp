@@ -92,20 +92,21 @@ StepEditor edit_length(std::string key) {
             o.words.emplace_back(Json(ms), seconds(Json(ms)));
         }
         const auto n = pick_number("How long?", presets, o);
-        if (!n) return false;
+        if (!n) return StepEdit::left;
         const auto v = py::int_of(*n);
         s[key] = std::max<std::int64_t>(0, v.value_or(0));
-        return false;
+        return StepEdit::done;
     };
 }
 
-void edit_music(Json& s, Json&) {
+StepEdit edit_music(Json& s, Json&) {
     std::vector<std::string> entries{"The music stops"};
     for (const std::string& track : sounds::all_music)
         entries.push_back(track_name(track) + (field(s, "sound") == track ? ", current" : ""));
     const auto pick = menu(entries, "Which music?");
-    if (!pick) return;
+    if (!pick) return StepEdit::left;
     s["sound"] = *pick == 0 ? std::string("stop") : sounds::all_music[*pick - 1];
+    return StepEdit::done;
 }
 
 void edit_give(Json& s, Json&) {
@@ -308,37 +309,57 @@ void edit_battle(Json& s, Json&) {
     }
 }
 
-void edit_rank(Json& s, Json&) {
-    const auto pick = menu({"Squire", "Knight", "No rank", "Type a rank"}, "What is the player's rank?");
-    if (!pick) return;
+StepEdit edit_rank(Json& s, Json&) {
+    // The rank, then a rank typed: Escape at the typing goes back to the ranks, which open on typing.
+    const std::string now = text_field(s, "rank");
+    std::optional<std::size_t> pick;
+    Typed rank;
+    const bool answered = dialog({
+        [&](bool) {
+            const std::size_t at = now == "Squire" ? 0 : now == "Knight" ? 1 : now.empty() ? 2 : 3;
+            return step_from(menu({"Squire", "Knight", "No rank", "Type a rank"}, "What is the player's rank?",
+                                  pick.value_or(at)),
+                             pick);
+        },
+        [&](bool) {
+            if (*pick != 3) return Step::skipped;
+            return step_from(ask_text("What is the rank?", text_field(s, "rank")), rank);
+        },
+    });
+    if (!answered) return StepEdit::left;
     if (*pick == 0 || *pick == 1) s["rank"] = *pick == 0 ? "Squire" : "Knight";
     if (*pick == 2) s["rank"] = "";
-    if (*pick != 3) return;
-    if (const Typed rank = ask_text("What is the rank?", text_field(s, "rank"))) s["rank"] = *rank;
+    if (*pick == 3) s["rank"] = *rank;
+    return StepEdit::done;
 }
 
-void edit_scene_ref(Json& s, Json& scene) {
+StepEdit edit_scene_ref(Json& s, Json& scene) {
     std::vector<Record> choices;
     std::vector<std::string> names;
     for (const Record& r : tables::scenes_list)
         if (r.get() != &scene) choices.push_back(r), names.push_back(text_field(*r, "name"));
-    if (names.empty()) return;
-    if (const auto pick = menu(names, "Play which cutscene?")) s["scene"] = field(*choices[*pick], "id");
+    if (names.empty()) return StepEdit::done;
+    const auto pick = menu(names, "Play which cutscene?");
+    if (!pick) return StepEdit::left;
+    s["scene"] = field(*choices[*pick], "id");
+    return StepEdit::done;
 }
 
-void edit_concert(Json& s, Json&) {
+StepEdit edit_concert(Json& s, Json&) {
     const Json concerts = concert_list();
     if (concerts.empty()) {
         say("There are no concerts yet. They are described in concerts.json in assets.7z, with their stem files in sfx.7z "
             "under sfx, concerts, and a folder for each concert.");
-        return;
+        return StepEdit::done;
     }
     std::vector<std::string> entries;
     for (const Json& c : concerts)
         entries.push_back(text_field(c, "name") + (field(c, "id") == field(s, "concert") ? ", current" : ""));
     const auto pick = menu(entries, "Which concert? It plays only if the hero is on the map it is staged on, and only the "
                                     "performers and stems of that concert are used.");
-    if (pick) s["concert"] = field(concerts[*pick], "id");
+    if (!pick) return StepEdit::left;
+    s["concert"] = field(concerts[*pick], "id");
+    return StepEdit::done;
 }
 
 void edit_data_only(Json&, Json&) {
@@ -521,11 +542,25 @@ void edit_say(Json& s, Json&) {
             if (const Typed said = ask_text("What is said?", text_field(s, "text"))) s["text"] = *said;
         } else if (*pick == 2) {
             pick_position(POSITIONS, s);
-        } else if (const auto how = menu({"Automatic", "Type a name"}, "What name is shown with the words?")) {
+        } else {
+            // Automatic or typed, then the name typed: Escape at the typing goes back to the two,
+            // which open on typing.
+            std::optional<std::size_t> how;
+            Typed typed;
+            if (!dialog({[&](bool) {
+                             return step_from(menu({"Automatic", "Type a name"}, "What name is shown with the words?",
+                                                   how.value_or(name.empty() ? 0 : 1)),
+                                              how);
+                         },
+                         [&](bool) {
+                             if (*how == 0) return Step::skipped;
+                             return step_from(ask_name("What name is shown?", name), typed);
+                         }}))
+                continue;
             if (*how == 0)
                 s.erase("name");
-            else if (const Typed name = ask_name("What name is shown?", text_field(s, "name")))
-                s["name"] = *name;
+            else
+                s["name"] = *typed;
         }
     }
 }
@@ -554,8 +589,13 @@ void edit_sound(Json& s, Json&) {
 StepEditor plain(void (*f)(Json&, Json&)) {
     return [f](Json& s, Json& scene) {
         f(s, scene);
-        return false;
+        return StepEdit::done;
     };
+}
+
+// An editor that may begin a walk in the game: true when it did.
+StepEditor walks(bool (*f)(Json&, Json&)) {
+    return [f](Json& s, Json& scene) { return f(s, scene) ? StepEdit::walk : StepEdit::done; };
 }
 
 }  // namespace
@@ -564,10 +604,10 @@ const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS() {
     static const std::map<std::string, StepEditor, std::less<>> table = [] {
         std::map<std::string, StepEditor, std::less<>> t = {
             {"say", plain(edit_say)},            {"sound", plain(edit_sound)},
-            {"narrate", plain(edit_narrate)},   {"music", plain(edit_music)},   {"delay", edit_length("ms")},
+            {"narrate", plain(edit_narrate)},   {"music", edit_music},   {"delay", edit_length("ms")},
             {"fadeout", edit_length("ms")},      {"press_key", plain(edit_nothing)}, {"give", plain(edit_give)},
-            {"quest", plain(edit_quest_step)},   {"teleport", edit_teleport},    {"battle", plain(edit_battle)},
-            {"rank", plain(edit_rank)},          {"choice", edit_choice},          {"scene", plain(edit_scene_ref)}, {"concert", plain(edit_concert)},
+            {"quest", plain(edit_quest_step)},   {"teleport", walks(edit_teleport)},    {"battle", plain(edit_battle)},
+            {"rank", edit_rank},          {"choice", walks(edit_choice)},          {"scene", edit_scene_ref}, {"concert", edit_concert},
         };
         for (std::string_view kind : GAME_ONLY_KINDS) t.emplace(std::string(kind), plain(edit_data_only));
         return t;
@@ -578,7 +618,7 @@ const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS() {
 // ---- Choosers
 
 std::optional<std::size_t> pick_map(const std::string& prompt, const std::function<bool(gravindor::grid_map&)>& only,
-                                    std::optional<std::size_t> on) {
+                                    std::optional<std::size_t> on, std::source_location from) {
     std::vector<std::size_t> numbers;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < gravindor::world_list.size(); ++i) {
@@ -592,7 +632,8 @@ std::optional<std::size_t> pick_map(const std::string& prompt, const std::functi
         return std::nullopt;
     }
     const auto at = on ? std::find(numbers.begin(), numbers.end(), *on) : numbers.end();
-    const auto pick = menu(names, prompt, at == numbers.end() ? 0 : static_cast<std::size_t>(at - numbers.begin()));
+    const auto pick =
+        menu(names, prompt, at == numbers.end() ? 0 : static_cast<std::size_t>(at - numbers.begin()), from);
     if (!pick) return std::nullopt;
     return numbers[*pick];
 }
@@ -664,15 +705,22 @@ bool trigger_page(Json& scene) {
                     const Json* z = m.find("zone_dicts");
                     return z && z->is_array() && !z->empty();
                 };
-                const auto m = pick_map("Which map? Only maps with zones are listed.", with_zones);
-                if (!m) break;
-                const Json zones = *gravindor::world_list[*m].find("zone_dicts");
+                // The map, then its zone: Escape at the zones goes back to the maps, which open on the
+                // map chosen.
+                std::optional<std::size_t> m, z;
                 std::vector<std::string> names;
-                for (const Json& z : zones) names.push_back(text_field(z, "name"));
-                if (const auto z = menu(names, "Which zone?")) {
-                    scene["trigger"] = {{"on", "zone"}, {"map", *m}, {"zone", names[*z]}};
-                    left = false;
-                }
+                if (!dialog({[&](bool) {
+                                 return step_from(pick_map("Which map? Only maps with zones are listed.", with_zones, m), m);
+                             },
+                             [&](bool) {
+                                 names.clear();
+                                 for (const Json& zone : *gravindor::world_list[*m].find("zone_dicts"))
+                                     names.push_back(text_field(zone, "name"));
+                                 return step_from(menu(names, "Which zone?"), z);
+                             }}))
+                    break;
+                scene["trigger"] = {{"on", "zone"}, {"map", *m}, {"zone", names[*z]}};
+                left = false;
                 break;
             }
             case 3: {
@@ -711,73 +759,107 @@ bool trigger_page(Json& scene) {
                 break;
             }
             case 4: {
-                const auto how =
-                    menu({"Walk to its four corners", "Type the area"}, "Which area" + of_here + "?");
-                if (!how) break;
-                Json map_number = here_number;
-                if (*how == 0 && !here) {
-                    if (!yes("You are not on a map, so there are no corners to walk. Type the area instead?")) {
-                        left = false;
+                // Escape at the map or the first side goes back to the ways of giving the area, which
+                // open on the one chosen.
+                for (std::size_t how_at = 0;;) {
+                    const auto how =
+                        menu({"Walk to its four corners", "Type the area"}, "Which area" + of_here + "?", how_at);
+                    if (!how) break;
+                    how_at = *how;
+                    if (*how == 0 && !here) {
+                        const std::optional<bool> instead =
+                            yes_or_no("You are not on a map, so there are no corners to walk. Type the area instead?");
+                        if (!instead) continue;
+                        if (!*instead) {
+                            left = false;
+                            break;
+                        }
+                        how_at = 1;
+                    } else if (*how == 0) {
+                        // The record stays alive in scenes_list for as long as the walk can finish; a deleted
+                        // cutscene's walk writes into a record nobody holds.
+                        Record held;
+                        for (const Record& r : tables::scenes_list)
+                            if (r.get() == &scene) held = r;
+                        if (!held) held = make_record(scene);
+                        return start_corners("trigger area", [held, here](Rect b) {
+                            finish_area_trigger(*held, *here, b);
+                            return false;
+                        });
+                    }
+                    // Off every map, the map and then its four sides; each a step of one dialog, so
+                    // Escape at one goes back to the one before it, which keeps its answer.
+                    std::optional<std::size_t> m;
+                    const auto map_number = [&] { return here ? here_number : Json(*m); };
+                    const auto on = [&]() -> const gravindor::grid_map& {
+                        return gravindor::world_list.at(std::size_t(py::int_of(map_number()).value_or(0)));
+                    };
+                    std::array<std::optional<int>, 4> typed;
+                    std::vector<DialogStep> sides = {[&](bool) {
+                        if (here) return Step::skipped;
+                        return step_from(pick_map("You are not on a map. Which map is the area on?", nullptr, m), m);
+                    }};
+                    for (const auto& side : {std::pair{"Smallest x?", 'x'},
+                                             {"Largest x?", 'x'},
+                                             {"Smallest y?", 'y'},
+                                             {"Largest y?", 'y'}}) {
+                        const char* p = side.first;
+                        const char axis = side.second;
+                        std::optional<int>& c = typed[sides.size() - 1];
+                        sides.emplace_back([&c, &on, p, axis](bool) { return step_from(ask_coordinate(p, &on(), axis, 0, c), c); });
+                    }
+                    if (!dialog(sides)) continue;
+                    const Json coords = {*typed[0], *typed[1], *typed[2], *typed[3]};
+                    left = false;
+                    if (coords[0] > coords[1] || coords[2] > coords[3]) {
+                        say("The smallest can't be past the largest. The area is as it was.");
                         break;
                     }
-                } else if (*how == 0) {
-                    // The record stays alive in scenes_list for as long as the walk can finish; a deleted
-                    // cutscene's walk writes into a record nobody holds.
-                    Record held;
-                    for (const Record& r : tables::scenes_list)
-                        if (r.get() == &scene) held = r;
-                    if (!held) held = make_record(scene);
-                    return start_corners("trigger area", [held, here](Rect b) {
-                        finish_area_trigger(*held, *here, b);
-                        return false;
-                    });
-                }
-                if (!here) {
-                    const auto m = pick_map("You are not on a map. Which map is the area on?");
-                    if (!m) break;
-                    map_number = *m;
-                }
-                const gravindor::grid_map& on =
-                    gravindor::world_list.at(std::size_t(py::int_of(map_number).value_or(0)));
-                // A dialog of four: Escape at one goes back to the one before it, which keeps its number.
-                std::array<std::optional<int>, 4> typed;
-                std::vector<DialogStep> sides;
-                for (const auto& side : {std::pair{"Smallest x?", 'x'},
-                                         {"Largest x?", 'x'},
-                                         {"Smallest y?", 'y'},
-                                         {"Largest y?", 'y'}}) {
-                    const char* p = side.first;
-                    const char axis = side.second;
-                    std::optional<int>& c = typed[sides.size()];
-                    sides.emplace_back([&c, &on, p, axis](bool) { return step_from(ask_coordinate(p, &on, axis, 0, c), c); });
-                }
-                if (!dialog(sides)) break;
-                const Json coords = {*typed[0], *typed[1], *typed[2], *typed[3]};
-                if (coords[0] > coords[1] || coords[2] > coords[3]) {
-                    say("The smallest can't be past the largest. The area is as it was.");
-                    left = false;
+                    scene["trigger"] = {{"on", "step"}, {"map", map_number()}, {"coords", coords}};
                     break;
                 }
-                scene["trigger"] = {{"on", "step"}, {"map", map_number}, {"coords", coords}};
-                left = false;
                 break;
             }
             default: {
                 const std::string word = *kind == 5 ? "exit" : "npc";
-                const auto m = pick_map("Which map is it on?");
-                if (!m) break;
-                const auto found = candidates(word, gravindor::world_list[*m]);
-                if (found.empty()) {
-                    say("There are none on that map.");
-                    return false;
+                // The map, the one on it, then what follows: Escape at the one or at what follows
+                // goes back to the question before it, which opens on its answer.
+                std::optional<std::size_t> m, after;
+                std::size_t which = 0;
+                std::vector<std::pair<std::string, std::string>> found;
+                for (int at = 0; at < 3;) {
+                    if (at == 0) {
+                        const auto picked = pick_map("Which map is it on?", nullptr, m);
+                        if (!picked) break;
+                        if (picked != m) which = 0;
+                        m = picked;
+                        found = candidates(word, gravindor::world_list[*m]);
+                        if (found.empty()) {
+                            say("There are none on that map.");
+                            return false;
+                        }
+                    } else if (at == 1) {
+                        std::vector<std::string> labels;
+                        for (const auto& c : found) labels.push_back(c.second);
+                        const auto picked = menu(labels, "Which one?", which);
+                        if (!picked) {
+                            at = 0;
+                            continue;
+                        }
+                        which = *picked;
+                    } else {
+                        const auto picked = menu({"Then carry on as usual", "Then skip the usual action"},
+                                                 "After the cutscene plays?", after.value_or(0));
+                        if (!picked) {
+                            at = 1;
+                            continue;
+                        }
+                        after = picked;
+                    }
+                    ++at;
                 }
-                std::vector<std::string> labels;
-                for (const auto& c : found) labels.push_back(c.second);
-                const auto which = menu(labels, "Which one?");
-                if (!which) break;
-                const auto after = menu({"Then carry on as usual", "Then skip the usual action"}, "After the cutscene plays?");
                 if (!after) break;
-                scene["trigger"] = {{"on", word}, {"id", found[*which].first}, {"after", *after == 0 ? "continue" : "skip"}};
+                scene["trigger"] = {{"on", word}, {"id", found[which].first}, {"after", *after == 0 ? "continue" : "skip"}};
                 left = false;
             }
         }
@@ -832,27 +914,20 @@ bool step_actions(Json& steps, std::size_t i, Json& scene) {
     }
 }
 
-bool add_step(Json& steps, std::size_t at, Json& scene) {
-    std::vector<std::string> labels;
-    for (const StepType& t : STEP_TYPES) labels.emplace_back(t.label);
-    const auto pick = menu(labels, "What kind of step?");
-    if (!pick) return false;
-    at = std::min(at, steps.size());
-    steps.insert(steps.begin() + std::ptrdiff_t(at), default_step(STEP_TYPES[*pick].key));
-    return edit_step(steps, at, scene, true);
+namespace {
+
+StepEdit run_editor(Json& step, Json& scene) {
+    const auto editor = STEP_EDITORS().find(text_field(step, "type"));
+    if (editor != STEP_EDITORS().end()) return editor->second(step, scene);
+    // Only a hand-written scenes file holds such a step; it is left as it stands.
+    say("This kind of step can't be changed here.");
+    return StepEdit::done;
 }
 
-bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating) {
-    const Json backup = steps[i];
-    const auto editor = STEP_EDITORS().find(text_field(steps[i], "type"));
-    if (editor == STEP_EDITORS().end()) {
-        // Only a hand-written scenes file holds such a step; it is left as it stands.
-        say("This kind of step can't be changed here.");
-    } else if (editor->second(steps[i], scene)) {
-        return true;
-    }
+// A step its editor left unplayable: a new one is dropped, a changed one put back as it was.
+void keep_playable(Json& steps, std::size_t i, const Json& backup, bool creating) {
     const std::optional<std::string> problem = step_problem(steps[i]);
-    if (!problem) return false;
+    if (!problem) return;
     if (creating) {
         steps.erase(steps.begin() + std::ptrdiff_t(i));
         say(*problem + " The new step was not added.");
@@ -860,6 +935,38 @@ bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating) {
         steps[i] = backup;
         say(*problem + " The step was left as it was.");
     }
+}
+
+}  // namespace
+
+bool add_step(Json& steps, std::size_t at, Json& scene) {
+    std::vector<std::string> labels;
+    for (const StepType& t : STEP_TYPES) labels.emplace_back(t.label);
+    at = std::min(at, steps.size());
+    // The kind and then the step's own question, a dialog: Escape at a step's first question goes
+    // back to the kinds, which open on the kind chosen, and the step is not added.
+    std::optional<std::size_t> kind;
+    StepEdit edited = StepEdit::done;
+    const bool made = dialog({
+        [&](bool) { return step_from(menu(labels, "What kind of step?", kind.value_or(0)), kind); },
+        [&](bool) {
+            steps.insert(steps.begin() + std::ptrdiff_t(at), default_step(STEP_TYPES[*kind].key));
+            edited = run_editor(steps[at], scene);
+            if (edited != StepEdit::left) return Step::answered;
+            steps.erase(steps.begin() + std::ptrdiff_t(at));
+            return Step::left;
+        },
+    });
+    if (!made) return false;
+    if (edited == StepEdit::walk) return true;
+    keep_playable(steps, at, Json(), true);
+    return false;
+}
+
+bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating) {
+    const Json backup = steps[i];
+    if (run_editor(steps[i], scene) == StepEdit::walk) return true;
+    keep_playable(steps, i, backup, creating);
     return false;
 }
 

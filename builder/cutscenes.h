@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <source_location>
 #include <string>
 
 #include "base/json.h"
@@ -17,8 +18,12 @@ class grid_map;
 
 namespace builder {
 
-// A step's editor changes the step in place; true when the developer must now walk in the game.
-using StepEditor = std::function<bool(Json& step, Json& scene)>;
+// What a step's editor did: changed the step (or kept it) on its page; left its first question by
+// Escape, a step asked for by a question of its own, such as a pause's length, which then goes back
+// to the question before it; or began a walk in the game the developer must now finish.
+enum class StepEdit { done, left, walk };
+// A step's editor changes the step in place.
+using StepEditor = std::function<StepEdit(Json& step, Json& scene)>;
 const std::map<std::string, StepEditor, std::less<>>& STEP_EDITORS();
 
 bool steps_page(Json& steps, Json& scene, const std::string& title);
@@ -27,10 +32,11 @@ bool add_step(Json& steps, std::size_t at, Json& scene);
 bool edit_step(Json& steps, std::size_t i, Json& scene, bool creating = false);
 
 // A map's number in world_list, chosen among the maps `only` keeps, the list opening on the map `on`;
-// nothing when backed out of.
+// nothing when backed out of. The list is told as asked where pick_map is called.
 std::optional<std::size_t> pick_map(const std::string& prompt,
                                     const std::function<bool(gravindor::grid_map&)>& only = nullptr,
-                                    std::optional<std::size_t> on = std::nullopt);
+                                    std::optional<std::size_t> on = std::nullopt,
+                                    std::source_location from = std::source_location::current());
 
 // The teleport step's walk to its spot, begun from its editor, ended from the manager.
 bool confirm_teleport_spot();

@@ -367,19 +367,27 @@ std::size_t sync_treasure_keys(const Json& before, const Json& after) {
 // ---- The chest page
 
 Json pick_chest_contents(const Json& current) {
-    const std::optional<std::size_t> what = menu({"Gold", "An item", "Nothing"}, "What should it contain?");
-    if (!what) return current;
+    const bool gold = current.is_array() && !current.empty() && current[0] == "gold" && current.size() > 1;
+    // Gold, an item or nothing, then the amount or the item: Escape at the amount or the item's
+    // kind goes back to the three, which open on the one chosen.
+    std::optional<std::size_t> what;
+    std::optional<Json> amount;
+    std::optional<std::pair<Json, Json>> picked;
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(menu({"Gold", "An item", "Nothing"}, "What should it contain?", what.value_or(0)), what);
+        },
+        [&](bool) {
+            if (*what == 2) return Step::skipped;
+            if (*what == 1) return step_from(pick_item_and_count(), picked);
+            return step_from(pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
+                                         {.current = gold ? current[1] : Json()}),
+                             amount);
+        },
+    });
+    if (!answered) return current;
     if (*what == 2) return Json::array();
-    if (*what == 0) {
-        const bool gold = current.is_array() && !current.empty() && current[0] == "gold" && current.size() > 1;
-        const std::optional<Json> amount =
-            pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000},
-                        {.current = gold ? current[1] : Json()});
-        if (!amount) return current;
-        return Json::array({"gold", *amount});
-    }
-    const std::optional<std::pair<Json, Json>> picked = pick_item_and_count();
-    if (!picked) return current;
+    if (*what == 0) return Json::array({"gold", *amount});
     return Json::array({picked->first, picked->second});
 }
 

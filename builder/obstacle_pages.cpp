@@ -197,10 +197,23 @@ EditResult edit_obstacle(const Json& d, item* replace) {
         } else if (*line == AssetLine::scene_after) {
             pick_scene_for(copy, "victory_scene", "Which cutscene plays after the player wins?");
         } else if (*line == AssetLine::destroyed_by) {
-            const std::optional<std::size_t> what = menu({"Nothing, it can't be destroyed", "An item"}, "What destroys it?");
-            if (what == 0u) copy["destroy_key"] = nullptr;
-            if (what == 1u)
-                if (Json item = pick_item_for_builder(); !item.is_null()) copy["destroy_key"] = std::move(item);
+            // Nothing or an item, then the item: Escape at the item's kind goes back to the two,
+            // which open on the item.
+            std::optional<std::size_t> what;
+            Json item;
+            const bool answered = dialog({
+                [&](bool) {
+                    return step_from(menu({"Nothing, it can't be destroyed", "An item"}, "What destroys it?",
+                                          what.value_or(0)),
+                                     what);
+                },
+                [&](bool) {
+                    if (*what == 0) return Step::skipped;
+                    item = pick_item_for_builder();
+                    return item.is_null() ? Step::left : Step::answered;
+                },
+            });
+            if (answered) copy["destroy_key"] = *what == 0 ? Json() : std::move(item);
         } else if (!handle_common(*line, copy, replace)) {
             return {"done", copy};
         }

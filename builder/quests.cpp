@@ -70,18 +70,31 @@ bool rename(Json& q) {
         say("The game itself refers to " + old + " by name, so it keeps it.");
         return false;
     }
-    const Typed typed = ask_name_until(
-        "What is the quest called?",
-        [&q](const std::string& n) -> std::optional<std::string> {
-            if (!name_taken(n, &q)) return std::nullopt;
-            return "Another quest already has that name. Give it a name of its own.";
+    // The name, then whether to rename: Escape at the Yes or No goes back to the name, which keeps
+    // what was typed.
+    Typed typed;
+    std::optional<bool> sure;
+    const bool answered = dialog({
+        [&](bool again) {
+            return step_from(ask_name_until(
+                                 "What is the quest called?",
+                                 [&q](const std::string& n) -> std::optional<std::string> {
+                                     if (!name_taken(n, &q)) return std::nullopt;
+                                     return "Another quest already has that name. Give it a name of its own.";
+                                 },
+                                 typed.value_or(old), again),
+                             typed);
         },
-        old);
-    if (!typed || *typed == old) return false;
+        [&](bool) {
+            if (*typed == old) return Step::skipped;
+            return step_from(yes_or_no("Rename it? Games already saved with this quest in their journal will no "
+                                       "longer find it. Cutscenes that set it are updated.",
+                                       sure),
+                             sure);
+        },
+    });
+    if (!answered || *typed == old || !*sure) return false;
     const std::string& answer = *typed;
-    if (!yes("Rename it? Games already saved with this quest in their journal will no longer find it. Cutscenes "
-             "that set it are updated."))
-        return false;
     for (const Record& scene : tables::scenes_list) deep_replace(*scene, old, answer);
     q["name"] = answer;
     say("Renamed.");

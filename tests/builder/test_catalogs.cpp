@@ -70,11 +70,10 @@ TEST_F(Catalogs, a_weapon_added_stocked_chested_edited_and_renamed_is_found_unde
     world_list[0].field("triggers") = Json::parse(R"([{"actions": [{"type": "item", "item": "a war axe"}]}])");
 
     // Its price set to 40 gold, then the name: the copies follow both.
-    answer({1, 2, 3, 5, 1, std::nullopt, std::nullopt, std::nullopt});
-    answer_yes({true});
+    answer({1, 2, 3, 5, 1, 1, std::nullopt, std::nullopt, std::nullopt});
     type("a battle axe");
     EXPECT_FALSE(builder::items_menu());
-    EXPECT_EQ(questions.back(), "Rename it? Games already saved with a war axe in a bag or equipped will no longer know it. "
+    EXPECT_EQ(shown[shown.size() - 4].prompt, "Rename it? Games already saved with a war axe in a bag or equipped will no longer know it. "
                                 "Chests, shops and cutscenes here are updated.");
     EXPECT_TRUE(said("Renamed to a battle axe."));
     const Json& axe = *tables::weapon_list[2];
@@ -217,8 +216,7 @@ TEST_F(Catalogs, renamed_ally_gear_follows_into_the_allies_stock_and_the_story_a
     box.dict->at("type") = Json::array({{{"name", "a staff"}}, 1});
     tables::allies_list = {make_record({{"name", "Brom"}, {"weapon", "a staff"}})};
     const builder::Catalog staffs = builder::catalogs()[6];
-    answer({});
-    answer_yes({true});
+    answer({1});
     type("an oak staff");
     EXPECT_EQ(builder::rename_item(staffs, *tables::party_weapons_list[0]), std::optional<bool>(true));
     EXPECT_EQ(gorm.dict->at("ally_inv")[0].at("name"), "an oak staff");
@@ -232,8 +230,7 @@ TEST_F(Catalogs, a_renamed_or_edited_treasure_still_clears_the_obstacle_keyed_to
     obstacle& rocks = make<obstacle>({{"id", "rocks"}, {"name", "rocks"}, {"world", 0}, {"coords", {2, 2}}, {"type", "cave"},
                                       {"passable", 0}, {"msg", ""}, {"destroy_msg", "Gone."},
                                       {"destroy_key", *tables::treasures_dicts[0]}});
-    answer({});
-    answer_yes({true});
+    answer({1});
     type("the silver harp");
     EXPECT_EQ(builder::rename_item(builder::catalogs()[5], *tables::treasures_dicts[0]),
               std::optional<bool>(true));

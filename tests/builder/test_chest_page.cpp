@@ -41,12 +41,14 @@ TEST_F(ChestPage, every_line_edits_the_copy_and_done_hands_it_back_leaving_the_r
                                         "Done"}));
     EXPECT_EQ(shown.back().entries[6], "A thief can pick the lock: no");
 
-    // An item, then the count backed out of, and the item and its kind after it: the gold stays.
-    answer({5, 2, 1, 2, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    // An item, then the count backed out of, and the item, its kind and gold or an item after it:
+    // the gold stays.
+    answer({5, 2, 1, 2, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     const builder::EditResult cancelled = builder::edit_chest(r.record, nullptr);
     EXPECT_EQ(cancelled.outcome, "cancel");
     EXPECT_EQ(cancelled.record.at("type"), Json({"gold", 50}));
-    EXPECT_EQ(shown[shown.size() - 3].entries, (std::vector<std::string>{"a dagger", "a sword"}));
+    EXPECT_EQ(shown[shown.size() - 4].entries, (std::vector<std::string>{"a dagger", "a sword"}));
+    EXPECT_EQ(shown[shown.size() - 2].prompt, "What should it contain?");
 }
 
 TEST_F(ChestPage, a_default_name_follows_the_kind_and_a_plain_chest_loses_its_style) {
@@ -74,8 +76,9 @@ TEST_F(ChestPage, gold_marks_the_current_amount_takes_typed_ones_and_refuses_non
     keys->type("75").press(SDLK_RETURN);
     EXPECT_EQ(builder::pick_chest_contents(fifty), Json({"gold", 75}));
     for (const char* typed : {"0", "-20"}) {
-        // Refused and asked again; Escape leaves the gold as it was.
-        answer({1, 9});
+        // Refused and asked again; Escape goes back to gold or an item, and Escape there leaves the
+        // gold as it was.
+        answer({1, 9, std::nullopt});
         keys->type(typed).press(SDLK_RETURN).press(SDLK_ESCAPE);
         EXPECT_EQ(builder::pick_chest_contents(fifty), fifty) << typed;
         EXPECT_TRUE(said("An amount is a whole number from 1 to 9999. " + std::string(typed) + " won't do.")) << typed;

@@ -111,13 +111,14 @@ TEST_F(Cutscenes, every_kind_of_step_reads_as_one_line_and_says_why_it_cannot_pl
 TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
     Json& scene = add_scene({{"id", "s1"}, {"name", "Ambush"}, {"steps", {{{"type", "battle"}, {"monsters", {"rat0", "rat1"}}}}}});
     Json& steps = scene["steps"];
-    // A new battle left without monsters; a new rank left by Escape on its menu, and one left by
-    // Escape on its typed rank; a rank typed; the old battle's monsters all removed; "Move up" on
-    // the first step; "Delete it" answered No.
-    answer({2, 12, 2,                      // add at the end: a battle, Done
-            2, 13, std::nullopt,            // add at the end: a rank, Escape
-            2, 13, 4,                       // add at the end: a rank, Type a rank (Escape)
-            2, 13, 4,                       // add at the end: a rank, Type a rank (Baron)
+    // A new battle left without monsters; a new rank left by Escape on its menu, back to the kinds
+    // and Escape there, and one left by Escape on its typed rank, back to the ranks, the kinds and
+    // out; a rank typed; the old battle's monsters all removed; "Move up" on the first step;
+    // "Delete it" answered No.
+    answer({2, 12, 2,                                        // add at the end: a battle, Done
+            2, 13, std::nullopt, std::nullopt,               // add at the end: a rank, Escape, Escape
+            2, 13, 4, std::nullopt, std::nullopt,            // a rank, Type a rank (Escape), Escape, Escape
+            2, 13, 4,                                        // add at the end: a rank, Type a rank (Baron)
             1, 1, 1, 1, 1, 1, 1, 2, 2,      // the battle: Change it, Monsters, remove both, Back, Done
             1, 4, 1, 6, std::nullopt});     // Move up, Delete it (No), Back
     answer_yes({false});
@@ -126,7 +127,13 @@ TEST_F(Cutscenes, an_edit_that_leaves_a_step_unplayable_is_dropped_or_undone) {
     EXPECT_EQ(shown[0].prompt, "Ambush, 1 step.");
     EXPECT_EQ(shown[0].entries, (std::vector<std::string>{"1: Battle: Giant rat and Rat king", "Add a step at the end", "Back"}));
     EXPECT_TRUE(said("Add at least one monster. The new step was not added."));
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Pick a rank. The new step was not added."), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Pick a rank. The new step was not added."), 0);
+    // The kinds asked again after each Escape at a rank's question, and the ranks after the typed one.
+    const auto asked = [&](const std::string& prompt) {
+        return std::count_if(shown.begin(), shown.end(), [&](const ShownMenu& m) { return m.prompt == prompt; });
+    };
+    EXPECT_EQ(asked("What kind of step?"), 6);
+    EXPECT_EQ(asked("What is the player's rank?"), 4);
     EXPECT_TRUE(said("Add at least one monster. The step was left as it was."));
     EXPECT_EQ(questions, std::vector<std::string>{"Delete this step?"});
     ASSERT_EQ(steps.size(), 2u);
@@ -374,18 +381,20 @@ TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_na
     Json& scene = add_scene({{"id", "a"}, {"name", "A"}, {"trigger", before}, {"steps", {narrate("A")}}});
     const char* offer = "You are not on a map, so there are no corners to walk. Type the area instead?";
 
-    answer({5, 1});
-    answer_yes({false});
+    answer({5, 1, 2});
     EXPECT_FALSE(builder::trigger_page(scene));
-    EXPECT_EQ(shown.back().prompt, "Which area?");
-    EXPECT_EQ(questions, std::vector<std::string>{offer});
+    EXPECT_EQ(shown.back().prompt, offer);
+    EXPECT_EQ(shown[shown.size() - 2].prompt, "Which area?");
     EXPECT_EQ(scene["trigger"], before);
 
-    answer({5, 1, 2});
-    answer_yes({true});
+    // Escape at the offer, and at the map after it, goes back to the ways of giving the area.
+    shown.clear();
+    answer({5, 1, std::nullopt, 1, 1, std::nullopt, 1, 1, 2});
     for (const char* n : {"1", "4", "2", "5"}) keys->type(n).press(SDLK_RETURN);
     EXPECT_FALSE(builder::trigger_page(scene));
-    EXPECT_EQ(questions.size(), 2u);
+    ASSERT_EQ(shown.size(), 9u);
+    EXPECT_EQ(shown[3].prompt, "Which area?");
+    EXPECT_EQ(shown[6].prompt, "Which area?");
     EXPECT_EQ(shown.back().prompt, "You are not on a map. Which map is the area on?");
     EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 1}, {"coords", {1, 4, 2, 5}}}));
 
@@ -403,6 +412,22 @@ TEST_F(Cutscenes, a_tile_or_area_trigger_asked_for_off_every_map_is_typed_and_na
     EXPECT_EQ(scene["trigger"], Json({{"on", "step"}, {"map", 0}, {"coords", {7, 8}}}));
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].prompt, shown[0].prompt);
+}
+
+TEST_F(Cutscenes, escape_at_the_one_talked_to_or_what_follows_it_goes_back_to_the_question_before) {
+    make<npc>({{"name", "Gorm"}, {"world", 0}, {"coords", {3, 4}}, {"id", "npc_gorm"},
+               {"types", {"chatty"}}, {"talk", Json::array()}, {"inv", nullptr}});
+    Json& scene = add_scene({{"id", "a"}, {"name", "A"}, {"trigger", nullptr}, {"steps", {narrate("A")}}});
+    // Talking to an NPC: the first map, Gorm, Escape at what follows and at Gorm, then the map,
+    // Gorm and skipping the usual action.
+    answer({7, 1, 1, std::nullopt, std::nullopt, 1, 1, 2});
+    EXPECT_FALSE(builder::trigger_page(scene));
+    std::vector<std::string> asked;
+    for (std::size_t i = 1; i < shown.size(); ++i) asked.push_back(shown[i].prompt);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Which map is it on?", "Which one?", "After the cutscene plays?",
+                                               "Which one?", "Which map is it on?", "Which one?",
+                                               "After the cutscene plays?"}));
+    EXPECT_EQ(scene["trigger"], Json({{"on", "npc"}, {"id", "npc_gorm"}, {"after", "skip"}}));
 }
 
 TEST_F(Cutscenes, a_cutscene_made_in_the_pages_plays_when_its_tile_is_stepped_on) {

@@ -320,7 +320,7 @@ TEST_F(LeftByEscape, a_text_of_blanks_only_is_refused_by_every_question_that_ask
          [] { return builder::edit_obstacle(obstacle_record()).record.at("destroy_msg"); },
          "It cannot be destroyed."},
         {"What is the rank?",
-         {"4: ", "Change it", "Type a rank", esc},
+         {"4: ", "Change it", "Type a rank", esc, esc},
          [&] {
              builder::steps_page(steps, *tables::scenes_list[0], "Ambush");
              return steps[3].at("rank");
@@ -400,13 +400,12 @@ TEST_F(LeftByEscape, the_quest_page_changes_its_item_only_by_the_items_own_renam
     // Renamed there, by its own question and "Rename it?": the chest follows, and leaving the
     // person's page by Escape says the item's change stays.
     lines.clear();
-    pick({"Quest", "Item", "25, current", esc, esc});
-    yes_to = {true};
+    pick({"Quest", "Item", "Yes", "25, current", esc, esc});
     keys->type("a gold comb").press(SDLK_RETURN);
     builder::edit_asset(*after);
     EXPECT_TRUE(heard("What is the bag item called?")) << ::testing::PrintToString(lines);
-    ASSERT_FALSE(questions.empty());
-    EXPECT_TRUE(questions.back().starts_with("Rename it?"));
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_TRUE(shown[shown.size() - 4].prompt.starts_with("Rename it?"));
     EXPECT_EQ(box.dict->at("type")[0].at("name"), "a gold comb");
     EXPECT_TRUE(heard("No changes made to Mira. The item's changes stay."));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "No changes made."), 0);

@@ -129,20 +129,22 @@ TEST_F(NpcQuest, the_quest_item_takes_over_a_bag_item_of_its_name_and_is_renamed
     // Item: renamed by the item's own question and its "Rename it?", the price backed out of: the
     // name is the new one, the price as it was, and Escape at the name asked again leaves. Renamed
     // again at price 0, then its own name typed and the price looked at.
-    answer({2, std::nullopt, 2, 1, 2, std::nullopt, std::nullopt});
-    answer_yes({true, true});
+    answer({2, 1, std::nullopt, 2, 1, 1, 2, std::nullopt, std::nullopt});
     keys->type("a ring").press(SDLK_RETURN).press(SDLK_ESCAPE).type("a silver ring").press(SDLK_RETURN);
     keys->type("a silver ring").press(SDLK_RETURN).press(SDLK_ESCAPE);
     builder::edit_quest(d);
-    EXPECT_EQ(questions.size(), 2u);
-    EXPECT_TRUE(questions.back().starts_with("Rename it?"));
+    EXPECT_TRUE(questions.empty()) << "each \"Rename it?\" is a Yes or No that Escape leaves";
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const ShownMenu& m) { return m.prompt.starts_with("Rename it?"); }),
+              2);
+    EXPECT_EQ(shown[4].entries, (std::vector<std::string>{"Yes", "No"}));
     EXPECT_EQ(tables::bag_items_list.size(), 1u);
     EXPECT_EQ(tables::bag_items_list[0], entry);
     EXPECT_EQ(entry->at("name"), "a silver ring");
     EXPECT_TRUE(entry->at("price").is_null());
     EXPECT_EQ(d.at("quest").at("item"), "a silver ring");
-    EXPECT_EQ(shown[4].entries[3], "25, current");
-    EXPECT_EQ(std::count_if(shown[8].entries.begin(), shown[8].entries.end(),
+    EXPECT_EQ(shown[5].entries[3], "25, current");
+    EXPECT_EQ(std::count_if(shown[10].entries.begin(), shown[10].entries.end(),
                             [](const std::string& e) { return e.ends_with(", current"); }),
               0)
         << "for an item that cannot be sold no price is marked";
@@ -205,8 +207,7 @@ TEST_F(NpcQuest, renaming_the_quest_item_on_the_quest_page_renames_it_in_every_f
         make_record(Json::parse(R"({"name": "Found", "steps": [{"type": "give", "item": "a locket"}]})"))};
 
     // Item: renamed, at the first price; then the page is left.
-    answer({2, 1, std::nullopt});
-    answer_yes({true});
+    answer({2, 1, 1, std::nullopt});
     keys->type("a gold locket").press(SDLK_RETURN);
     builder::edit_quest(d);
     EXPECT_EQ(d.at("quest").at("item"), "a gold locket");

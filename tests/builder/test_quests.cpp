@@ -104,11 +104,10 @@ TEST_F(Quests, what_the_game_or_a_cutscene_still_needs_is_kept) {
 
 TEST_F(Quests, a_rename_rewrites_the_cutscenes_and_a_delete_takes_the_quest_out_of_the_journal) {
     add_scene({{"name", "Lost Cat"}, {"steps", {quest_step("Lost Cat", 1), {{"type", "narrate"}, {"text", "Lost Cat is sad"}}}}});
-    answer({1, std::nullopt});
-    answer_yes({true});
+    answer({1, 1, std::nullopt});
     keys->type("Stray Cat").press(SDLK_RETURN);
     builder::quest_page(cat());
-    EXPECT_EQ(questions.back(), "Rename it? Games already saved with this quest in their journal will no longer find it. "
+    EXPECT_EQ(shown[shown.size() - 2].prompt, "Rename it? Games already saved with this quest in their journal will no longer find it. "
                                 "Cutscenes that set it are updated.");
     EXPECT_EQ(cat()["name"], "Stray Cat");
     const Json& scene = *tables::scenes_list[0];

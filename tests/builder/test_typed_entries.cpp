@@ -109,8 +109,8 @@ TEST_F(TypedEntries, every_amount_is_a_whole_number_from_one_to_the_cap) {
         {"hidden gold", {1, 9, std::nullopt}, "-5"},
         {"hidden keys", {2, 5, std::nullopt}, "-3"},
         {"hidden item count", {3, 5, 1, 6, std::nullopt, std::nullopt, std::nullopt}, "2000000000"},
-        {"chest gold", {1, 9}, "9223372036854775807"},
-        {"chest gold", {1, 9}, "0"},
+        {"chest gold", {1, 9, std::nullopt}, "9223372036854775807"},
+        {"chest gold", {1, 9, std::nullopt}, "0"},
         {"quest reward gold", {1, 10, 4}, "-50"},
         {"quest reward points", {2, 11, 4}, "10000"},
     };
@@ -118,7 +118,8 @@ TEST_F(TypedEntries, every_amount_is_a_whole_number_from_one_to_the_cap) {
         answer(c.choices);
         type(c.typed);
         // Refused and asked again; Escape leaves it as it was (going back through the questions before
-        // it: a find's kind, and an item's count through the item and its kind too).
+        // it: a find's kind, an item's count through the item and its kind too, a chest's gold through
+        // gold or an item).
         keys->press(SDLK_ESCAPE);
         const std::string page = c.page;
         if (page.starts_with("hidden")) {

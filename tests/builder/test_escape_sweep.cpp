@@ -3,7 +3,9 @@
 // dialogs: the manager's menus are walked by keys as the designer hears them, every entry that asks
 // something is answered through to its end, and at each question that follows another in the same
 // action the answers are played again up to it and Escape pressed there, while its line is still
-// heard and after it.
+// heard and after it. A page an action ends on (a thing just placed or made) is walked as well, and
+// a walk to an area's corners is walked as the designer walks it, each corner marked from the
+// manager opened again there.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -640,8 +642,7 @@ TEST_P(EscapeSweepHands, escape_at_any_question_after_another_goes_back_to_the_o
     for (const auto& [part, n] : by_part)
         std::cout << "  on " << kPartNames[part] << ": " << n[0] << " after another, kept during " << n[1]
                   << ", after " << n[2] << "\n";
-    std::cout
-              << "not kept:" << failures << "\n";
+    std::cout << "not kept:" << failures << "\n";
     EXPECT_GT(after_another, 0u);
     EXPECT_TRUE(failures.empty()) << failures;
 }

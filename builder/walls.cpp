@@ -114,22 +114,40 @@ void clean_opts(Json& region) {
     if (announced && !own_steps) region.erase(region.begin() + 2, region.end());
 }
 
-void set_region_surface(Json& region) {
+namespace {
+
+// The menu of a region's footsteps: the map's own first, then each surface.
+std::vector<std::string> underfoot_entries() {
     std::vector<std::string> entries = {"No special footsteps, use the map's"};
     for (const Surface& s : foot_dict()) entries.push_back(s.label);
-    const std::optional<std::size_t> chosen = menu(entries, "What does it sound like underfoot?");
-    if (!chosen) return;
+    return entries;
+}
+
+std::optional<std::size_t> ask_underfoot(std::size_t at = 0, std::source_location from = std::source_location::current()) {
+    return menu(underfoot_entries(), "What does it sound like underfoot?", at, from);
+}
+
+// The footsteps of the menu's entry `chosen` given to the region, heard at once.
+void give_underfoot(Json& region, std::size_t chosen) {
     Json& o = region_opts(region);
-    if (*chosen == 0) {
+    if (chosen == 0) {
         o.erase("surface");
         o.erase("foot_sounds");
     } else {
-        const Surface& s = foot_dict()[*chosen - 1];
+        const Surface& s = foot_dict()[chosen - 1];
         o["surface"] = s.key;
         o["foot_sounds"] = Json(s.sounds);
         if (!s.sounds.empty()) sounds::sound_play(s.sounds.front(), 1.0, 1.0);
     }
     clean_opts(region);
+}
+
+}  // namespace
+
+void set_region_surface(Json& region) {
+    const std::optional<std::size_t> chosen = ask_underfoot();
+    if (!chosen) return;
+    give_underfoot(region, *chosen);
 }
 
 void set_region_announce(Json& region) {
@@ -372,17 +390,9 @@ std::string next_maze_label(const grid_map& loc) {
     }
 }
 
-std::optional<std::pair<Tile, Tile>> maze_ends(const grid_map& loc, const Rect& b, std::size_t how) {
-    if (how == 0) return std::make_pair(Tile{b[0], b[2]}, Tile{b[1], b[3]});
-    if (how == 1) return std::make_pair(Tile{b[0], b[3]}, Tile{b[1], b[2]});
-    // A dialog of four: Escape at one goes back to the one before it, which keeps its number.
-    std::optional<int> sx, sy, ex, ey;
-    if (!dialog({[&](bool) { return step_from(ask_coordinate("Start, which x?", &loc, 'x', 0, sx), sx); },
-                 [&](bool) { return step_from(ask_coordinate("Start, which y?", &loc, 'y', 0, sy), sy); },
-                 [&](bool) { return step_from(ask_coordinate("End, which x?", &loc, 'x', 0, ex), ex); },
-                 [&](bool) { return step_from(ask_coordinate("End, which y?", &loc, 'y', 0, ey), ey); }}))
-        return std::nullopt;
-    return std::make_pair(Tile{*sx, *sy}, Tile{*ex, *ey});
+std::pair<Tile, Tile> maze_corners(const Rect& b, bool from_top_left) {
+    if (from_top_left) return {Tile{b[0], b[3]}, Tile{b[1], b[2]}};
+    return {Tile{b[0], b[2]}, Tile{b[1], b[3]}};
 }
 
 namespace {
@@ -422,42 +432,79 @@ bool make_maze(grid_map& loc, Rect b) {
         say("That area is too small for a maze. It needs to be at least 3 tiles each way.");
         return false;
     }
-    const std::optional<std::size_t> how =
-        menu({"From the bottom left corner to the top right corner", "From the top left corner to the bottom right corner",
-              "Type the start and the end"},
-             "Where do the start and the end of the maze go?");
-    if (!how) return false;
-    const std::optional<std::pair<Tile, Tile>> ends = maze_ends(loc, b, *how);
-    if (!ends) {
+    // One dialog, from where its ends go to the maze's number: Escape at a question goes back to
+    // the one before, which opens on its answer; Escape at the first makes no maze.
+    std::optional<std::size_t> how, twist, which;
+    std::optional<int> sx, sy, ex, ey;
+    std::optional<std::string> wall_name;
+    std::optional<bool> border;
+    std::optional<std::int64_t> chosen_seed;
+    std::vector<std::string> names = {"hedge"};
+    for (std::string& n : wall_name_presets(loc)) names.push_back(std::move(n));
+    const auto typed_end = [&](const char* prompt, char axis, std::optional<int>& held) {
+        return [&, prompt, axis](bool) {
+            if (how != 2u) return Step::skipped;
+            return step_from(ask_coordinate(prompt, &loc, axis, 0, held), held);
+        };
+    };
+    const bool answered = dialog({
+        [&](bool) {
+            return step_from(menu({"From the bottom left corner to the top right corner",
+                                   "From the top left corner to the bottom right corner", "Type the start and the end"},
+                                  "Where do the start and the end of the maze go?", how.value_or(0)),
+                             how);
+        },
+        typed_end("Start, which x?", 'x', sx),
+        typed_end("Start, which y?", 'y', sy),
+        typed_end("End, which x?", 'x', ex),
+        typed_end("End, which y?", 'y', ey),
+        [&](bool again) {
+            return step_from(pick_name("What are the maze walls called?", names, "Type a different name",
+                                       again ? wall_name : std::nullopt),
+                             wall_name);
+        },
+        [&](bool) {
+            return step_from(menu({"One route only, no loops", "A few loops, so there is more than one way", "Many loops"},
+                                  "How twisty a puzzle?", twist.value_or(0)),
+                             twist);
+        },
+        [&](bool) {
+            return step_from(yes_or_no("Leave a solid frame of wall around the outside edge?", border), border);
+        },
+        [&](bool) {
+            return step_from(menu({"A new random maze", "Use a number I choose, to make the same maze again"},
+                                  "Which maze?", which.value_or(0)),
+                             which);
+        },
+        [&](bool again) {
+            if (which != 1u) return Step::skipped;
+            return step_from(ask_whole_number("Which number? Any whole number. The same number with the same area and "
+                                              "ends always gives the same maze.",
+                                              std::numeric_limits<std::int64_t>::min(),
+                                              std::numeric_limits<std::int64_t>::max(), "",
+                                              again ? chosen_seed : std::nullopt),
+                             chosen_seed);
+        },
+    });
+    if (!answered || wall_name->empty()) {
         say("Cancelled. No maze was made.");
         return false;
     }
-    std::vector<std::string> names = {"hedge"};
-    for (std::string& n : wall_name_presets(loc)) names.push_back(std::move(n));
-    const std::optional<std::string> wall_name = pick_name("What are the maze walls called?", names);
-    if (!wall_name || wall_name->empty()) return false;
+    const std::pair<Tile, Tile> ends = *how == 2 ? std::make_pair(Tile{*sx, *sy}, Tile{*ex, *ey})
+                                                 : maze_corners(b, *how == 1);
     constexpr double LOOPS[] = {0.0, 0.3, 0.8};
-    const std::optional<std::size_t> twist = menu(
-        {"One route only, no loops", "A few loops, so there is more than one way", "Many loops"}, "How twisty a puzzle?");
-    const double loops = LOOPS[twist.value_or(0)];
-    const bool border = yes("Leave a solid frame of wall around the outside edge?");
-    std::optional<std::int64_t> seed;
-    const std::optional<std::size_t> which =
-        menu({"A new random maze", "Use a number I choose, to make the same maze again"}, "Which maze?");
-    if (which == 1u)
-        seed = ask_whole_number(
-            "Which number? Any whole number. The same number with the same area and ends always gives the "
-            "same maze.",
-            std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    const double loops = LOOPS[*twist];
+    std::optional<std::int64_t> seed = which == 1u ? chosen_seed : std::nullopt;
     // The designer stands at the last corner walked, so the frame's way in is on that side.
     const Tile stood = {handed_hero().coords[0], handed_hero().coords[1]};
-    const std::optional<Tile> door = border ? std::optional<Tile>(stood) : std::nullopt;
+    const bool framed = *border;
+    const std::optional<Tile> door = framed ? std::optional<Tile>(stood) : std::nullopt;
     maze::Maze made;
     for (;;) {
         if (!seed) seed = std::uniform_int_distribution<std::int64_t>(1, 999999)(maze_draws);
         try {
-            made = maze::generate_maze({double(b[0]), double(b[1]), double(b[2]), double(b[3])}, ends->first,
-                                       ends->second, seed, *wall_name, loops, border, door);
+            made = maze::generate_maze({double(b[0]), double(b[1]), double(b[2]), double(b[3])}, ends.first,
+                                       ends.second, seed, *wall_name, loops, framed, door);
         } catch (const maze::ValueError& e) {
             say(e.what());
             return false;
@@ -493,7 +540,7 @@ bool make_maze(grid_map& loc, Rect b) {
         line += " " + std::to_string(inside) +
                 " chests, exits, NPCs or obstacles already stand inside that area. Their own tiles stay open, but "
                 "check the way to them.";
-    if (border && made.door)
+    if (framed && made.door)
         line += " The frame is open at " + std::to_string((*made.door)[0]) + ", " +
                 std::to_string((*made.door)[1]) + ", the way in.";
     say(line);
@@ -661,6 +708,7 @@ bool add_shape(const std::string& kind, grid_map& loc) {
         std::optional<std::string> name;
         std::optional<std::size_t> shape;
         std::optional<bool> announce, own_steps;
+        std::optional<std::size_t> underfoot;
         const bool has_inside = b[1] - b[0] >= 2 && b[3] - b[2] >= 2;
         const bool answered = dialog({
             [&](bool again) { return step_from(pick_shape_name(kind, *where, name, again), name); },
@@ -680,6 +728,10 @@ bool add_shape(const std::string& kind, grid_map& loc) {
             [&](bool) {
                 if (kind == "wall") return Step::skipped;
                 return step_from(yes_or_no("Give it its own footsteps, like a wooden floor?", own_steps), own_steps);
+            },
+            [&](bool) {
+                if (kind == "wall" || !*own_steps) return Step::skipped;
+                return step_from(ask_underfoot(underfoot.value_or(0)), underfoot);
             },
         });
         if (!answered) {
@@ -703,7 +755,7 @@ bool add_shape(const std::string& kind, grid_map& loc) {
         } else {
             region_opts(entry)["announce"] = *announce;
             clean_opts(entry);
-            if (*own_steps) set_region_surface(entry);
+            if (*own_steps) give_underfoot(entry, *underfoot);
         }
         refresh_view(*where);
         say(*name + " added.");

@@ -63,8 +63,9 @@ void merge_outlines(grid_map& loc);
 bool is_maze_wall(const Json& wall);
 std::vector<std::string> maze_labels(const grid_map& loc);
 std::string next_maze_label(const grid_map& loc);
-// The start and end for the ends menu's choice; nothing when a typed coordinate is missing.
-std::optional<std::pair<Tile, Tile>> maze_ends(const grid_map& loc, const Rect& bounds, std::size_t how);
+// A maze's start and end at opposite corners of its area: bottom left to top right, or top left
+// to bottom right.
+std::pair<Tile, Tile> maze_corners(const Rect& bounds, bool from_top_left);
 bool add_maze(grid_map& loc);
 void remove_maze(grid_map& loc);
 

@@ -3,10 +3,14 @@
 // dialogs: the manager's menus are walked by keys as the designer hears them, every entry that asks
 // something is answered through to its end, and at each question that follows another in the same
 // action the answers are played again up to it and Escape pressed there, while its line is still
-// heard and after it.
+// heard and after it. A page an action ends on (a thing just placed or made) is walked as well, and
+// a walk to an area's corners is walked as the designer walks it, each corner marked from the
+// manager opened again there.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <iostream>
@@ -90,6 +94,10 @@ struct Frame {
     bool menu_step = false;
 };
 
+// The manager's entries are dealt into hands, each walked by a case of its own, so that the cases
+// run side by side.
+constexpr std::size_t kHands = 4;
+
 // Stops a run once the sweep has seen what it came for; no handler of the game's catches it.
 struct Stop {};
 
@@ -99,7 +107,7 @@ bool left_alone(const std::string& label, bool last) {
     const std::string l = lower(label);
     if (last) return true;
     for (const char* word : {"save and export", "close", "delete", "remove", "cancel", "play", "preview", "listen",
-                             "back", "done", "go to", "walk", "jump", "mark this corner", "finish the"})
+                             "back", "done", "jump", "mark this corner", "finish the", "confirm the"})
         if (l.starts_with(word)) return true;
     return false;
 }
@@ -124,6 +132,14 @@ class EscapeSweep : public Builder {
         const auto menu = kit.scroll_menu;
         kit.scroll_menu = [this, menu](const std::vector<std::string>& l, bool esc,
                                        const std::optional<std::string>& msg, SDL_Surface* portrait) {
+            if (marking && msg == "Building manager." && !l.empty() && l[0].starts_with("Mark this corner")) {
+                // The manager opened where the designer walked to, to mark the corner there: the
+                // walk's own step, not an answer of the action's.
+                marking = false;
+                mark_now = true;
+                const Depth d(*this);
+                return menu(l, esc, msg, portrait);
+            }
             open({false, msg.value_or(""), l});
             const Depth d(*this);
             return menu(l, esc, msg, portrait);
@@ -229,6 +245,16 @@ class EscapeSweep : public Builder {
                f.entries.back() == page.entries.back();
     }
 
+    // The same page, whatever its lines now say after their colons: the same lines, word for word
+    // up to the first colon or comma.
+    static bool same_lines(const Frame& f, const Frame& page) {
+        if (f.typed || f.entries.size() != page.entries.size()) return false;
+        const auto head = [](const std::string& l) { return l.substr(0, l.find_first_of(":,(")); };
+        for (std::size_t i = 0; i < f.entries.size(); ++i)
+            if (head(f.entries[i]) != head(page.entries[i])) return false;
+        return true;
+    }
+
     // A page the action opened, or a question the action asked before: what it asked is done.
     bool ends_the_action(std::size_t n) const {
         const Frame& f = frames[n];
@@ -271,6 +297,13 @@ class EscapeSweep : public Builder {
             stuck = true;
             throw Stop{};
         }
+        if (mark_now) {
+            if (depth != 1) return false;
+            mark_now = false;
+            give({Answer::choose, 0});
+            reads_without_progress = 0;
+            return false;
+        }
         if (frames.empty() || answered || depth == 0) return false;
         Frame& f = frames.back();
         if (f.depth != depth) return false;
@@ -308,13 +341,18 @@ class EscapeSweep : public Builder {
         pending_question.reset();
         answered = false;
         stuck = false;
+        marking = mark_now = corners_walked = false;
         depth = 0;
         reads_without_progress = 0;
+        // Each run starts from the same world: a map made by the run before is taken off the list,
+        // so the names typed again are free again.
+        while (world_list.size() > 2) world_list.remove(&world_list[world_list.size() - 1]);
         builder::new_game();
         furnish_one_of_each();
         keys->after_reads(1).when([this, &run] { return drive(run); }).press(SDLK_F24);
         try {
             builder::builder_menu();
+            walk_the_corners();
         } catch (const Stop&) {
         } catch (const events::ScriptExhausted&) {
             stuck = true;
@@ -323,6 +361,23 @@ class EscapeSweep : public Builder {
         }
         window::speech = nullptr;
         ++runs;
+    }
+
+    // The manager closed for a walk to the corners of an area (a wall, a region, a maze): the designer
+    // walks to each corner in turn and marks it from the manager opened there, and the area's
+    // questions follow the fourth.
+    void walk_the_corners() {
+        static constexpr Tile corners[] = {{8, 7}, {12, 7}, {12, 11}, {8, 11}};
+        const std::string started = "Walk to the first corner of the ";
+        if (std::none_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(started); }))
+            return;
+        for (const Tile& at : corners) {
+            if (!builder::scratch.corners) return;
+            stand(player.map, at);
+            marking = true;
+            corners_walked = true;
+            builder::builder_menu();
+        }
     }
 
     // The line a menu opened on, as it said it.
@@ -334,6 +389,12 @@ class EscapeSweep : public Builder {
 
     // ---- The walk and the sweep
 
+    // Where an action was found: down the pages the manager lists; on a page an action ended on;
+    // past a walk to an area's corners or a move of the designer ("Go to", "Walk there").
+    enum class Part { listed, ended_on, walked };
+    static constexpr const char* kPartNames[] = {"the pages listed", "the pages an action ends on",
+                                                 "walls, mazes and moves"};
+
     // A question of an action: the frame it opened with.
     struct Question {
         std::string site, words;
@@ -344,11 +405,12 @@ class EscapeSweep : public Builder {
         std::vector<Frame> frames;
         std::size_t page_frame;
         std::vector<Question> questions;
+        Part part = Part::listed;
     };
 
     // Every page the manager's menus reach, entry by entry; the entries that ask something are
     // answered through.
-    std::vector<Action> walk() {
+    std::vector<Action> walk(std::size_t hand) {
         Run manager;
         go(manager);
         if (frames.size() != 1) return {};
@@ -358,30 +420,40 @@ class EscapeSweep : public Builder {
             std::vector<Answer> plan;
             std::size_t page_frame;
             std::optional<Frame> page;
+            // A page an action ended on, or one inside it: of the menus each of its entries asks, only
+            // the first is answered in its other ways too, a few of them.
+            bool ended_on = false;
         };
         std::deque<Item> todo = {{{}, 0, frames[0]}};
         std::set<std::string> pages_seen, branches_seen;
         std::vector<Action> actions;
         std::set<std::string> actions_seen;
-        const auto answer_on = [&](const std::vector<Answer>& plan, std::size_t page_frame, const Frame& page) {
+        const auto answer_on = [&](const std::vector<Answer>& plan, std::size_t page_frame, const Frame& page,
+                                   bool ended_on) {
             Run r{.plan = plan, .past = Past::explore, .page_frame = page_frame};
             go(r);
             const std::size_t c = page_frame + 1;
             if (frames.size() <= c || stuck) return;
             const Frame& next = frames[c];
             if (plan.size() == c && !next.question && (ends_the_action(c) || next.typed)) {
-                if (!back_at_page(next, page)) todo.push_back({plan, c, next});
+                if (!back_at_page(next, page)) todo.push_back({plan, c, next, ended_on});
                 return;
             }
             if (plan.size() == c && back_at_page(next, page)) return;
             Action act{r.plan, frames, page_frame, {}};
+            const bool moved = corners_walked || std::any_of(r.plan.begin(), r.plan.end(), [](const Answer& a) {
+                const std::string l = lower(a.label);
+                return l.starts_with("go to") || l.starts_with("walk");
+            });
+            act.part = moved ? Part::walked : ended_on ? Part::ended_on : Part::listed;
             // The frame that ended the action is no part of it.
             const std::size_t end = frames.size() - 1;
             for (std::size_t k = c; k < end; ++k)
                 if (frames[k].question) act.questions.push_back({*frames[k].question, frames[k].question_words, k});
             act.plan.resize(std::min(act.plan.size(), end));
             // The other ways on from each plain menu the action answered past its plan.
-            for (std::size_t j = plan.size(); j < end && j < act.plan.size(); ++j) {
+            // On a page an action ended on, only the menu each action opens with, its choice of kinds.
+            for (std::size_t j = plan.size(); j < end && j < act.plan.size() && !(ended_on && j > page_frame + 1); ++j) {
                 const Frame& f = frames[j];
                 // A short menu is a choice of ways on; a long one (sounds, items) a choice of values.
                 // The menu the action opens with is a choice of kinds, each its own way on.
@@ -393,16 +465,17 @@ class EscapeSweep : public Builder {
                 for (std::size_t i = page_frame + 1; i < j; ++i) before = before || frames[i].prompt == f.prompt;
                 if (before) continue;
                 std::size_t taken = 0;
-                for (std::size_t e = 0; e < f.entries.size() && taken < kWidest; ++e) {
+                for (std::size_t e = 0; e < f.entries.size() && taken < (ended_on ? kChoices : kWidest); ++e) {
                     if (e == act.plan[j].entry || left_alone(f.entries[e], e + 1 == f.entries.size() && f.entries.size() > 2))
                         continue;
                     ++taken;
                     std::vector<Answer> branch(act.plan.begin(), act.plan.begin() + static_cast<long>(j));
                     branch.push_back({Answer::choose, e, "", f.entries[e]});
-                    std::string key;
-                    for (std::size_t i = page_frame; i < branch.size(); ++i)
-                        key += frames[i].prompt + ">" + branch[i].label + (branch[i].kind == Answer::type ? branch[i].text : "") + "|";
-                    if (branches_seen.insert(key).second) todo.push_back({branch, page_frame, page});
+                    // Each other answer of a menu is taken once in the action, whatever was answered
+                    // before it: the ways on add up rather than multiply.
+                    const std::string key = frames[page_frame].prompt + ">" + act.plan[page_frame].label + "@" +
+                                            without_current(f.prompt) + ">" + f.entries[e];
+                    if (branches_seen.insert(key).second) todo.push_back({branch, page_frame, page, ended_on});
                 }
             }
             std::string seen;
@@ -410,6 +483,13 @@ class EscapeSweep : public Builder {
             for (const Question& q : act.questions)
                 seen += q.site + " " + q.words + (frames[q.frame].menu_step && q.frame < act.plan.size() ? ">" + act.plan[q.frame].label : "") + ";";
             seen += frames.back().prompt;
+            // A page the action opened at its end (a thing just placed or made) asks questions of its
+            // own: it is walked as any page.
+            const Frame& last = frames.back();
+            // (The page itself shown again, under a name just changed, is no new page.)
+            if (r.plan.size() == end && end > c && !last.question && ends_the_action(end) && !back_at_page(last, page) &&
+                !same_lines(last, page))
+                todo.push_back({std::vector<Answer>(r.plan.begin(), r.plan.begin() + static_cast<long>(end)), end, last, true});
             if (act.questions.size() > 1 && actions_seen.insert(seen).second) actions.push_back(std::move(act));
         };
         while (!todo.empty() && runs < kMostRuns) {
@@ -417,19 +497,20 @@ class EscapeSweep : public Builder {
             todo.pop_front();
             const Frame& page = *item.page;
             if (item.plan.size() > item.page_frame) {
-                answer_on(item.plan, item.page_frame, page);
+                answer_on(item.plan, item.page_frame, page, item.ended_on);
                 continue;
             }
             const std::string key = page.prompt + "|" + std::to_string(page.entries.size()) + "|" +
                                     (page.entries.empty() ? "" : page.entries.front());
             if (page.typed || !pages_seen.insert(key).second || item.plan.size() > kDeepest) continue;
-            std::size_t taken = 0;
+            std::size_t taken = 0, dealt = 0;
             for (std::size_t i = 0; i < page.entries.size() && taken < kWidest; ++i) {
                 if (left_alone(page.entries[i], i + 1 == page.entries.size())) continue;
+                if (item.plan.empty() && !in_hand(page.entries[i], dealt++, hand)) continue;
                 ++taken;
                 std::vector<Answer> child = item.plan;
                 child.push_back({Answer::choose, i, "", page.entries[i]});
-                answer_on(child, item.plan.size(), page);
+                answer_on(child, item.plan.size(), page, item.ended_on);
             }
         }
         return actions;
@@ -485,12 +566,28 @@ class EscapeSweep : public Builder {
         return out;
     }
 
+    // The manager's entries are dealt by what lies behind them, about as much walking in each hand;
+    // an entry not named here goes by its place in the manager.
+    static bool in_hand(const std::string& label, std::size_t entry, std::size_t hand) {
+        static const std::pair<const char*, std::size_t> dealt[] = {
+            {"Cutscenes", 0},         {"This map", 0},           {"Items and gear", 1},     {"Assets on", 1},
+            {"Quests", 1},            {"Furniture", 2},          {"Invisible triggers", 2}, {"Maps and travel", 2},
+            {"Wall hangings", 2},     {"Place something new", 3}, {"Walls and regions", 3}, {"Monsters", 3}};
+        for (const auto& [start, in] : dealt)
+            if (label.starts_with(start)) return in == hand;
+        return entry % kHands == hand;
+    }
+
     static constexpr int kMostRuns = 2500;
     static constexpr std::size_t kDeepest = 9, kWidest = 12, kChoices = 5;
 
     std::vector<Frame> frames;
     std::size_t depth = 0;
     bool answered = false, stuck = false, during_kept_busy = false;
+    // The manager is to be opened to mark a corner; it is open for it, and the mark is to be chosen.
+    bool marking = false, mark_now = false;
+    // The run walked to the corners of an area.
+    bool corners_walked = false;
     long reads_without_progress = 0;
     std::optional<std::string> pending_question;
     std::string pending_words;
@@ -501,31 +598,56 @@ class EscapeSweep : public Builder {
     std::unique_ptr<voice::PiperSpeech> engine;
 };
 
-TEST_F(EscapeSweep, escape_at_any_question_after_another_goes_back_to_the_one_before_with_its_answer_kept) {
+class EscapeSweepHands : public EscapeSweep, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EscapeSweepHands, escape_at_any_question_after_another_goes_back_to_the_one_before_with_its_answer_kept) {
     const auto started = std::chrono::steady_clock::now();
-    const std::vector<Action> actions = walk();
+    const std::clock_t cpu_started = std::clock();
+    const std::vector<Action> actions = walk(GetParam());
     engine = voice_test::fake_narrator(fs::current_path());
     std::size_t after_another = 0, kept_during = 0, kept_after = 0;
+    std::map<int, std::array<std::size_t, 3>> by_part;
     std::string failures;
+    // A question met again after the same question and answer, down another way through the
+    // action, is left by Escape as it was the first time.
+    std::set<std::string> checked;
     for (const Action& a : actions)
         for (std::size_t k = 1; k < a.questions.size(); ++k) {
+            const Question& q = a.questions[k];
+            const Question& before = a.questions[k - 1];
+            const Answer& given = a.plan[q.frame - 1];
+            if (!checked.insert(q.site + " " + q.words + " < " + before.site + " " + before.words + " = " + given.label +
+                                given.text)
+                     .second)
+                continue;
             ++after_another;
             const std::optional<std::string> after = escape_at(a, k, false);
             const std::optional<std::string> during = escape_at(a, k, true);
             kept_after += after ? 0 : 1;
             kept_during += during ? 0 : 1;
+            std::array<std::size_t, 3>& part = by_part[static_cast<int>(a.part)];
+            ++part[0];
+            part[1] += during ? 0 : 1;
+            part[2] += after ? 0 : 1;
             if (after) failures += "\n  after its line: " + *after;
             if (during) failures += "\n  while heard: " + *during;
         }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << "actions asking something " << actions.size() << ", runs " << runs << ", " << seconds << " s\n"
+    const double cpu = double(std::clock() - cpu_started) / CLOCKS_PER_SEC;
+    std::cout << "hand " << GetParam() << ": actions asking something " << actions.size() << ", runs " << runs << ", "
+              << seconds << " s, " << cpu << " CPU-s\n"
               << "questions after another: " << after_another << "; keeping the answer on Escape during: "
-              << kept_during << ", after: " << kept_after << "\n"
-              << "not kept:" << failures << "\n";
+              << kept_during << ", after: " << kept_after << "\n";
+    for (const auto& [part, n] : by_part)
+        std::cout << "  on " << kPartNames[part] << ": " << n[0] << " after another, kept during " << n[1]
+                  << ", after " << n[2] << "\n";
+    std::cout << "not kept:" << failures << "\n";
     EXPECT_GT(after_another, 0u);
     EXPECT_TRUE(failures.empty()) << failures;
 }
+
+INSTANTIATE_TEST_SUITE_P(Hands, EscapeSweepHands, ::testing::Range<std::size_t>(0, kHands));
 
 }  // namespace escape_sweep
 }  // namespace builder_test

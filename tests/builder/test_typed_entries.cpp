@@ -86,8 +86,7 @@ TEST_F(TypedEntries, a_typed_coordinate_or_seed_is_kept_as_typed_or_refused_neve
     EXPECT_TRUE(said("Yard runs x 0 to 20. 4294967302 won't do."));
 
     // A maze from corner to corner, hedge, no loops, no frame, the number 9999999999, used.
-    answer({1, 1, 1, 2, 1});
-    answer_yes({false});
+    answer({1, 1, 1, 2, 2, 1});
     type("9999999999");
     EXPECT_TRUE(builder::add_maze(yard()));
     for (Tile t : {Tile{2, 2}, Tile{10, 2}, Tile{10, 8}, Tile{2, 8}}) {
@@ -262,8 +261,7 @@ TEST_F(TypedEntries, after_a_maze_the_hero_stands_on_its_nearest_open_tile_and_a
         yard().field("walls") = Json::array();
         builder::scratch = {};
         // Corner to corner, hedge, no loops, the number 5, used.
-        answer({1, 1, 1, 2, 1});
-        answer_yes({c.frame});
+        answer({1, 1, 1, c.frame ? 1 : 2, 2, 1});
         type("5");
         EXPECT_TRUE(builder::add_maze(yard()));
         bool closed = false;

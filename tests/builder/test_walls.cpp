@@ -172,8 +172,7 @@ TEST_F(WallsIn3d, every_page_that_changes_the_maps_shape_has_the_3d_view_build_i
          }},
         {"a maze walked out",
          [&] {
-             answer({1, 1, 1, 1, 1});
-             answer_yes({true});
+             answer({1, 1, 1, 1, 1, 1});
              builder::add_maze(yard());
              walk_corners({{10, 10}, {16, 10}, {16, 16}, {10, 16}});
          }},
@@ -281,8 +280,7 @@ TEST_F(Walls, barriers_and_looks_come_and_go_with_their_options_record) {
 
 TEST_F(Walls, a_maze_walked_to_its_corners_is_previewed_kept_and_removed_as_a_whole) {
     // Bottom left to top right, hedge, no loops, no frame, number 77, try another, use it.
-    answer({1, 1, 1, 2, 2, 1});
-    answer_yes({false});
+    answer({1, 1, 1, 2, 2, 2, 1});
     keys->type("77").press(SDLK_RETURN);
     EXPECT_TRUE(builder::add_maze(yard()));
     walk_corners({{10, 10}, {20, 10}, {20, 16}, {10, 16}});

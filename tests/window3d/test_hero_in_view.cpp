@@ -341,7 +341,8 @@ TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_
     EXPECT_TRUE(odo_seen) << "Odo, straight ahead through his door, is not in the picture";
     // What the view tells is where the hero faces: the tent's wall, not the street past it.
     std::string down;
-    for (std::size_t i = range_of("facing the tent's south wall").first; i < lines.size() && down.empty(); ++i)
+    for (std::size_t i = range_of("facing the tent's south wall").first; i < lines.size() && down.empty();
+         ++i)
         if (lines[i].rfind("You look down.", 0) == 0) down = lines[i];
     EXPECT_NE(down, "") << "nothing was told looking down";
     EXPECT_EQ(down.find("turns to"), std::string::npos) << down;
@@ -355,7 +356,8 @@ bool above_the_panel(view3d::Renderer3D& r, const osg::Vec3d& p) {
         return true;
     const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
     const osg::Vec3d hpr = r.camera.hpr();
-    const osg::Vec4d eye = osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Vec4d eye =
+        osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
     const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
     return clip.w() > 0 && clip.y() / clip.w() > panel_top;
 }
@@ -375,7 +377,8 @@ FigureSeen figure_of(const std::string& who) {
     FigureSeen f;
     view3d::Renderer3D& r = *view3d::engine->renderer;
     for (auto& [key, rec] : r.items) {
-        if (!rec.person.fig || !rec.item || rec.item->name.rfind(who, 0) != 0 || rec.node.is_hidden()) continue;
+        if (!rec.person.fig || !rec.item || rec.item->name.rfind(who, 0) != 0 || rec.node.is_hidden())
+            continue;
         f.drawn = true;
         osg::Node* root = rec.node.osg();
         osg::ComputeBoundsVisitor bounds;
@@ -396,9 +399,9 @@ FigureSeen figure_of(const std::string& who) {
 // stands to greet him. While the panel is up the hero stands whole above it, his feet clear of its
 // top, and so do the head and knees of whom it first tells of where he stands ahead.
 class HeroAbovePanel : public JourneyInWindow<320, 196> {};
-// The size the window is set to once the game is under way, as the options' screen size sets it:
-// the frames before it, the title and the restore, are drawn small.
-constexpr int PANEL_W = 960, PANEL_H = 587;
+// The sizes the window is set to once the game is under way, as the options' screen size sets it:
+// the frames before them, the title and the restore, are drawn small.
+const std::vector<std::pair<int, int>> PANEL_SIZES = {{960, 587}};
 
 TEST_F(HeroAbovePanel, where_the_text_panel_shows_a_line_the_hero_and_whom_it_tells_of_stand_above_it) {
     struct Shown {
@@ -416,7 +419,8 @@ TEST_F(HeroAbovePanel, where_the_text_panel_shows_a_line_the_hero_and_whom_it_te
         {"armoury_24_9_down", 24, 9, "down", "Greta the armorer is 2 paces straight ahead.", "Greta"},
         // In the tent, under its low roof, no view that keeps to the tent takes in his head and
         // knees above the panel a pace from the hero: his legs at least stand clear of it.
-        {"tent_27_22_up", 27, 22, "up", "Captain Rowan is 1 pace ahead and to the right.", "Captain Rowan", false},
+        {"tent_27_22_up", 27, 22, "up", "Captain Rowan is 1 pace ahead and to the right.", "Captain Rowan",
+         false},
         {"odos_counter_16_16_up", 16, 16, "up", "Odo the merchant is 2 paces straight ahead.", "Odo"},
     };
     // Resumed from a saved game in the throne room: what is looked at here needs nothing of the
@@ -427,75 +431,89 @@ TEST_F(HeroAbovePanel, where_the_text_panel_shows_a_line_the_hero_and_whom_it_te
     step("the greeting").at(22).press(SDLK_SPACE);
     // The only save is restored at once.
     press_after("the title menu", "Continue a saved adventure (1 of 6)");
-    step("in the throne room", [this] { return window::menu_mode_depth == 0 && heard_since_last("Restoring "); })
-        .press(SDLK_UNKNOWN);
-    step("the window made bigger", [] {
-        window_3d.set_size(PANEL_W, PANEL_H);
-        return true;
-    }).after(0.5).press(SDLK_UNKNOWN);
+    step("in the throne room", [this] {
+        return window::menu_mode_depth == 0 && heard_since_last("Restoring ");
+    }).press(SDLK_UNKNOWN);
     struct Judged {
         HeroView hero;
         FigureSeen figure;
         bool panel = false;
         std::pair<int, int> size;  // of the picture looked at
     };
-    std::map<std::string, Judged> judged;
-    for (const Shown& c : cases) {
-        auto from = std::make_shared<std::size_t>(npos);
-        auto since = std::make_shared<double>(-1);
-        auto settling = std::make_shared<Settling>();
-        Judged& j = judged[c.name];
-        // Looked at once the readout waits for a key, its last line still on the panel, and the
-        // camera has settled, or four seconds on.
-        const auto look = [this, &j, c, from, since, settling] {
-            if (*from == npos || j.panel) return j.panel;
-            bool told = c.line.empty(), waits = false;
-            for (std::size_t i = *from; i < lines.size(); ++i) {
-                told = told || lines[i] == c.line || lines[i] == narrator_case(c.line);
-                waits = waits || lines[i] == "Press any key to continue.";
-            }
-            if (!told || !waits || !window::dialogue_box_rect || view3d::overlay_blank) return false;
-            if (*since < 0) {
-                *since = game_clock::now();
-                settling->reset();
-            }
-            if (!settling->settled() && game_clock::now() < *since + 4.0) return false;
-            j.panel = true;
-            j.hero = judge_the_hero(c.name);
-            j.hero.picture = view3d::engine->grab_frame();
-            j.size = {j.hero.picture->w, j.hero.picture->h};
-            if (!c.who.empty()) j.figure = figure_of(c.who);
-            return true;
-        };
-        place("at " + c.name, 2, c.x, c.y, c.facing, [this, from] {
-            *from = lines.size();
-            return true;
-        });
-        keys->after(0.5).press(SDLK_x);
-        step("the readout at " + c.name, look).press(SDLK_SPACE);
-        keys->after(0.5);
+    std::map<std::pair<std::string, std::pair<int, int>>, Judged> judged;
+    for (const auto& size : PANEL_SIZES) {
+        step("the window set to " + std::to_string(size.first) + " by " + std::to_string(size.second),
+             [size] {
+                 window_3d.set_size(size.first, size.second);
+                 return true;
+             })
+            .after(0.5)
+            .press(SDLK_UNKNOWN);
+        for (const Shown& c : cases) {
+            auto from = std::make_shared<std::size_t>(npos);
+            auto since = std::make_shared<double>(-1);
+            auto settling = std::make_shared<Settling>();
+            Judged& j = judged[{c.name, size}];
+            // Looked at once the readout waits for a key, its last line still on the panel, and the
+            // camera has settled, or four seconds on.
+            const auto look = [this, &j, c, from, since, settling] {
+                if (*from == npos || j.panel) return j.panel;
+                bool told = c.line.empty(), waits = false;
+                for (std::size_t i = *from; i < lines.size(); ++i) {
+                    told = told || lines[i] == c.line || lines[i] == narrator_case(c.line);
+                    waits = waits || lines[i] == "Press any key to continue.";
+                }
+                if (!told || !waits || !window::dialogue_box_rect || view3d::overlay_blank) return false;
+                if (*since < 0) {
+                    *since = game_clock::now();
+                    settling->reset();
+                }
+                if (!settling->settled() && game_clock::now() < *since + 4.0) return false;
+                j.panel = true;
+                j.hero = judge_the_hero(c.name);
+                j.hero.picture = view3d::engine->grab_frame();
+                j.size = {j.hero.picture->w, j.hero.picture->h};
+                if (!c.who.empty()) j.figure = figure_of(c.who);
+                return true;
+            };
+            place("at " + c.name, 2, c.x, c.y, c.facing, [this, from] {
+                *from = lines.size();
+                return true;
+            });
+            keys->after(0.5).press(SDLK_x);
+            step("the readout at " + c.name, look).press(SDLK_SPACE);
+            keys->after(0.5);
+        }
     }
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(120), 0);
 
-    for (const Shown& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Judged& j = judged[c.name];
-        if (!j.panel) {
-            ADD_FAILURE() << "the readout with \"" << c.line << "\" was never shown";
-            continue;
+    for (const auto& size : PANEL_SIZES)
+        for (const Shown& c : cases) {
+            const std::string name =
+                c.name + "_" + std::to_string(size.first) + "x" + std::to_string(size.second);
+            SCOPED_TRACE(name);
+            Judged& j = judged[{c.name, size}];
+            j.hero.name = "panel_" + name;
+            if (!j.panel) {
+                ADD_FAILURE() << "the readout with \"" << c.line << "\" was never shown";
+                continue;
+            }
+            save(j.hero);
+            EXPECT_EQ(j.size, size) << "the window was not set to its size";
+            std::cout << "[above the panel] " << name << ": the hero "
+                      << (j.hero.hero_whole() ? "holds" : "fails")
+                      << (c.who.empty()
+                              ? std::string()
+                              : ", " + c.who + (j.figure.whole() ? " holds" : " fails:" + j.figure.why()))
+                      << "\n";
+            // While the panel is up the camera may stand further round him than behind.
+            EXPECT_TRUE(j.hero.hero_whole()) << j.hero.why();
+            if (!c.who.empty()) {
+                EXPECT_TRUE(j.figure.drawn && j.figure.knees && (j.figure.head || !c.head))
+                    << c.who << ":" << j.figure.why();
+            }
         }
-        save(j.hero);
-        EXPECT_EQ(j.size, std::make_pair(PANEL_W, PANEL_H)) << "the window was not made bigger";
-        std::cout << "[above the panel] " << c.name << ": the hero " << (j.hero.hero_whole() ? "holds" : "fails")
-                  << (c.who.empty() ? std::string() : ", " + c.who + (j.figure.whole() ? " holds" : " fails:" + j.figure.why()))
-                  << "\n";
-        // While the panel is up the camera may stand further round him than behind.
-        EXPECT_TRUE(j.hero.hero_whole()) << j.hero.why();
-        if (!c.who.empty()) {
-            EXPECT_TRUE(j.figure.drawn && j.figure.knees && (j.figure.head || !c.head)) << c.who << ":" << j.figure.why();
-        }
-    }
 }
 
 }  // namespace

@@ -18,12 +18,14 @@
 #include <set>
 
 #include "base/game_clock.h"
+#include "base/pickle.h"
 #include "hero/hero.h"
 #include "sensing/sensing.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/window3d/hero_seen.h"
 #include "tests/support/build_dirs.h"
 #include "view3d/camera.h"
+#include "view3d/node.h"
 #include "view3d/renderer.h"
 #include "view3d/wall_styles.h"
 #include "world/world_objects.h"
@@ -339,59 +341,179 @@ TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_
     EXPECT_TRUE(odo_seen) << "Odo, straight ahead through his door, is not in the picture";
     // What the view tells is where the hero faces: the tent's wall, not the street past it.
     std::string down;
-    for (std::size_t i = range_of("facing the tent's south wall").first; i < lines.size() && down.empty(); ++i)
+    for (std::size_t i = range_of("facing the tent's south wall").first; i < lines.size() && down.empty();
+         ++i)
         if (lines[i].rfind("You look down.", 0) == 0) down = lines[i];
     EXPECT_NE(down, "") << "nothing was told looking down";
     EXPECT_EQ(down.find("turns to"), std::string::npos) << down;
 }
 
-// The readout (X) at the Kettle's tables and in its doorway, in a window as tall as the shape the
-// game opens in on a screen of 1600 by 1000 and big enough for the text panel to take the share of
-// it that it takes there: while the panel is up the hero stands whole above it, his feet clear of
-// its top.
-class HeroAbovePanel : public JourneyInWindow<960, 587> {};
+// Whether a point of the world is drawn above the text panel's top while the panel is up, as the
+// projection counts the panel's top up from the picture's middle.
+bool above_the_panel(view3d::Renderer3D& r, const osg::Vec3d& p) {
+    if (!in_the_picture(r, p)) return false;
+    if (!window::dialogue_box_rect || view3d::overlay_blank || !view3d::overlay || view3d::overlay->h <= 0)
+        return true;
+    const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Vec4d eye =
+        osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    return clip.w() > 0 && clip.y() / clip.w() > panel_top;
+}
 
-TEST_F(HeroAbovePanel, the_readouts_panel_at_the_kettle_leaves_the_hero_whole_above_it) {
-    new_game("aria");
-    step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-    struct At {
-        int x, y;
-        const char* facing;
+// What the picture shows of someone on the map while the panel is up: drawn at all, the top of the
+// head in the picture and both knees above the panel.
+struct FigureSeen {
+    bool drawn = false, head = false, knees = false;
+    bool whole() const { return drawn && head && knees; }
+    std::string why() const {
+        if (!drawn) return " not drawn";
+        return std::string(head ? "" : " head out of the picture") + (knees ? "" : " knees under the panel");
+    }
+};
+
+FigureSeen figure_of(const std::string& who) {
+    FigureSeen f;
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    for (auto& [key, rec] : r.items) {
+        if (!rec.person.fig || !rec.item || rec.item->name.rfind(who, 0) != 0 || rec.node.is_hidden())
+            continue;
+        f.drawn = true;
+        osg::Node* root = rec.node.osg();
+        osg::ComputeBoundsVisitor bounds;
+        root->accept(bounds);
+        const double top = bounds.getBoundingBox().valid() ? bounds.getBoundingBox().zMax() : 1.9;
+        f.head = in_the_picture(r, {rec.pos[0], rec.pos[1], top - 0.03});
+        f.knees = true;
+        for (const osg::Vec3d& knee : knees_of(root)) f.knees = f.knees && above_the_panel(r, knee);
+        break;
+    }
+    return f;
+}
+
+// X's readout on the text panel over the 3D view where players met it, in a window of the shape the
+// game opens in on a screen of 1600 by 1000 (1472 by 900) and big enough for the panel to take the
+// share of it that it takes there: at the Kettle's tables and in its doorway, in the armoury before
+// Greta's counter, in the tent beside Captain Rowan and at Odo's counter, Odo before the hero as he
+// stands to greet him. While the panel is up the hero stands whole above it, his feet clear of its
+// top, and so do the head and knees of whom it first tells of where he stands ahead.
+class HeroAbovePanel : public JourneyInWindow<320, 196> {};
+// The sizes the window is set to once the game is under way, as the options' screen size sets it:
+// the frames before them, the title and the restore, are drawn small.
+const std::vector<std::pair<int, int>> PANEL_SIZES = {{960, 587}};
+
+TEST_F(HeroAbovePanel, where_the_text_panel_shows_a_line_the_hero_and_whom_it_tells_of_stand_above_it) {
+    struct Shown {
+        std::string name;
+        int x, y;  // in Emberwick
+        std::string facing;
+        std::string line;  // a line of the readout
+        std::string who;   // whom it is about, his knees to be seen above the panel; "" for the hero alone
+        bool head = true;  // and the top of his head in the picture
     };
-    static const std::vector<At> places = {{6, 18, "down"}, {11, 18, "left"}};
-    std::vector<HeroView> views;
-    for (const At& at : places) {
-        const std::string name = std::string("kettle_panel_") + std::to_string(at.x) + "_" + std::to_string(at.y) +
-                                 "_" + at.facing;
-        place("at " + name, 2, at.x, at.y, at.facing);
-        keys->after(1.5).press(SDLK_x);
-        auto since = std::make_shared<double>(-1);
-        auto settling = std::make_shared<Settling>();
-        step("the readout at " + name, [this, &views, name, since, settling] {
-            bool told = false;
-            for (std::size_t i = marks.back().line; i < lines.size(); ++i)
-                told = told || lines[i].rfind("Press any key to continue.", 0) == 0;
-            if (!told) return false;
-            if (*since < 0) {
-                *since = game_clock::now();
-                settling->reset();
-            }
-            if (!settling->settled() && game_clock::now() < *since + 4.0) return false;
-            views.push_back(judge_the_hero(name));
-            views.back().picture = view3d::engine->grab_frame();
-            return true;
-        }).press(SDLK_SPACE);
-        keys->after(0.5);
+    static const std::vector<Shown> cases = {
+        {"kettle_10_17_up", 10, 17, "up", "Wren the drummer is 3 paces to your left.", ""},
+        {"kettle_6_18_down", 6, 18, "down", "", ""},
+        {"kettle_11_18_left", 11, 18, "left", "Wren the drummer is 4 paces straight ahead.", "Wren"},
+        {"armoury_24_9_down", 24, 9, "down", "Greta the armorer is 2 paces straight ahead.", "Greta"},
+        // In the tent, under its low roof, no view that keeps to the tent takes in his head and
+        // knees above the panel a pace from the hero: his legs at least stand clear of it.
+        {"tent_27_22_up", 27, 22, "up", "Captain Rowan is 1 pace ahead and to the right.", "Captain Rowan",
+         false},
+        {"odos_counter_16_16_up", 16, 16, "up", "Odo the merchant is 2 paces straight ahead.", "Odo"},
+    };
+    // Resumed from a saved game in the throne room: what is looked at here needs nothing of the
+    // opening, which at this size would take most of the time.
+    const fs::path saves = window::rel_path("/saves");
+    fs::create_directories(saves);
+    pickle::write_file(saves / "Aria.mbs", save_of("Aria", 10));
+    step("the greeting").at(22).press(SDLK_SPACE);
+    // The only save is restored at once.
+    press_after("the title menu", "Continue a saved adventure (1 of 6)");
+    step("in the throne room", [this] {
+        return window::menu_mode_depth == 0 && heard_since_last("Restoring ");
+    }).press(SDLK_UNKNOWN);
+    struct Judged {
+        HeroView hero;
+        FigureSeen figure;
+        bool panel = false;
+        std::pair<int, int> size;  // of the picture looked at
+    };
+    std::map<std::pair<std::string, std::pair<int, int>>, Judged> judged;
+    for (const auto& size : PANEL_SIZES) {
+        step("the window set to " + std::to_string(size.first) + " by " + std::to_string(size.second),
+             [size] {
+                 window_3d.set_size(size.first, size.second);
+                 return true;
+             })
+            .after(0.5)
+            .press(SDLK_UNKNOWN);
+        for (const Shown& c : cases) {
+            auto from = std::make_shared<std::size_t>(npos);
+            auto since = std::make_shared<double>(-1);
+            auto settling = std::make_shared<Settling>();
+            Judged& j = judged[{c.name, size}];
+            // Looked at once the readout waits for a key, its last line still on the panel, and the
+            // camera has settled, or four seconds on.
+            const auto look = [this, &j, c, from, since, settling] {
+                if (*from == npos || j.panel) return j.panel;
+                bool told = c.line.empty(), waits = false;
+                for (std::size_t i = *from; i < lines.size(); ++i) {
+                    told = told || lines[i] == c.line || lines[i] == narrator_case(c.line);
+                    waits = waits || lines[i] == "Press any key to continue.";
+                }
+                if (!told || !waits || !window::dialogue_box_rect || view3d::overlay_blank) return false;
+                if (*since < 0) {
+                    *since = game_clock::now();
+                    settling->reset();
+                }
+                if (!settling->settled() && game_clock::now() < *since + 4.0) return false;
+                j.panel = true;
+                j.hero = judge_the_hero(c.name);
+                j.hero.picture = view3d::engine->grab_frame();
+                j.size = {j.hero.picture->w, j.hero.picture->h};
+                if (!c.who.empty()) j.figure = figure_of(c.who);
+                return true;
+            };
+            place("at " + c.name, 2, c.x, c.y, c.facing, [this, from] {
+                *from = lines.size();
+                return true;
+            });
+            keys->after(0.5).press(SDLK_x);
+            step("the readout at " + c.name, look).press(SDLK_SPACE);
+            keys->after(0.5);
+        }
     }
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(120), 0);
 
-    ASSERT_EQ(views.size(), places.size()) << "a readout was never reached";
-    for (const HeroView& v : views) {
-        save(v);
-        // While the panel is up the camera may stand further round him than behind.
-        EXPECT_TRUE(v.hero_whole()) << v.name << ":" << v.why();
-    }
+    for (const auto& size : PANEL_SIZES)
+        for (const Shown& c : cases) {
+            const std::string name =
+                c.name + "_" + std::to_string(size.first) + "x" + std::to_string(size.second);
+            SCOPED_TRACE(name);
+            Judged& j = judged[{c.name, size}];
+            j.hero.name = "panel_" + name;
+            if (!j.panel) {
+                ADD_FAILURE() << "the readout with \"" << c.line << "\" was never shown";
+                continue;
+            }
+            save(j.hero);
+            EXPECT_EQ(j.size, size) << "the window was not set to its size";
+            std::cout << "[above the panel] " << name << ": the hero "
+                      << (j.hero.hero_whole() ? "holds" : "fails")
+                      << (c.who.empty()
+                              ? std::string()
+                              : ", " + c.who + (j.figure.whole() ? " holds" : " fails:" + j.figure.why()))
+                      << "\n";
+            // While the panel is up the camera may stand further round him than behind.
+            EXPECT_TRUE(j.hero.hero_whole()) << j.hero.why();
+            if (!c.who.empty()) {
+                EXPECT_TRUE(j.figure.drawn && j.figure.knees && (j.figure.head || !c.head))
+                    << c.who << ":" << j.figure.why();
+            }
+        }
 }
 
 }  // namespace

@@ -495,12 +495,23 @@ std::optional<std::string> pick_sound(const std::optional<std::string>& current)
         lists.push_back(&paths);
         entries.push_back(folder + ", " + std::to_string(paths.size()) + " sounds");
     }
-    const auto f = menu(entries, "Which folder of sounds?");
-    if (!f) return current;
-    entries.clear();
-    for (const std::string& path : *lists[*f]) entries.push_back(track_name(path) + (current == path ? ", current" : ""));
-    const auto pick = menu(entries, "Which sound?");
-    if (!pick) return current;
+    // The folder, then the sound: Escape at the sound goes back to the folders, opening on the one
+    // chosen (at first on the current sound's own).
+    std::optional<std::size_t> f, pick;
+    for (std::size_t i = 0; i < lists.size() && current; ++i)
+        if (std::find(lists[i]->begin(), lists[i]->end(), *current) != lists[i]->end()) f = i;
+    const std::optional<std::size_t> opened_on = f;
+    f.reset();
+    if (!dialog({[&](bool) {
+                     return step_from(menu(entries, "Which folder of sounds?", f.value_or(opened_on.value_or(0))), f);
+                 },
+                 [&](bool) {
+                     std::vector<std::string> sounds;
+                     for (const std::string& path : *lists[*f])
+                         sounds.push_back(track_name(path) + (current == path ? ", current" : ""));
+                     return step_from(menu(sounds, "Which sound?"), pick);
+                 }}))
+        return current;
     const std::string& path = (*lists[*f])[*pick];
     sounds::sound_play(path, 1, 1);
     return path;

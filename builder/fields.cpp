@@ -308,6 +308,11 @@ std::optional<std::pair<Json, Json>> pick_item(bool counted) {
             return Step::answered;
         },
         [&](bool) {
+            // A kind with nothing in its catalog yet says so and goes back to the kinds.
+            if (catalogs[*kind].second->empty()) {
+                say("There is no " + py::lower(kinds[*kind]) + " to choose from yet.");
+                return Step::left;
+            }
             std::vector<std::string> names;
             for (const Record& r : *catalogs[*kind].second) names.push_back(r->value("name", Json("")).get<std::string>());
             return step_from(menu(names, "Which item?", which.value_or(0)), which);

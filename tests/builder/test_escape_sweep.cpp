@@ -34,13 +34,12 @@ namespace escape_sweep {
 
 namespace fs = std::filesystem;
 
-// Whether a menu or a Yes or No asked after another counts as a question of its own. Typed questions
-// always count. Some dialogs still lose a menu step's answer on Escape (a Yes or No that Escape cannot
-// leave, after a menu), so the wider walk runs when GRAVINDOR_SWEEP_MENU_STEPS=1 asks for it.
+// Whether a menu or a Yes or No asked after another counts as a question of its own, as it does for
+// a designer; GRAVINDOR_SWEEP_MENU_STEPS=0 walks the typed questions only.
 bool menus_as_steps() {
     static const bool wanted = [] {
         const char* v = std::getenv("GRAVINDOR_SWEEP_MENU_STEPS");
-        return v && std::string_view(v) == "1";
+        return !(v && std::string_view(v) == "0");
     }();
     return wanted;
 }
@@ -347,6 +346,17 @@ class EscapeSweep : public Builder {
         // Each run starts from the same world: a map made by the run before is taken off the list,
         // so the names typed again are free again.
         while (world_list.size() > 2) world_list.remove(&world_list[world_list.size() - 1]);
+        // and the maps' own settings (their monsters by day and night, a night list given) are as
+        // the first run found them.
+        if (maps_as_found.empty())
+            for (std::size_t m = 0; m < world_list.size(); ++m) {
+                const auto* o = dynamic_cast<const gravindor::overworld*>(&world_list[m]);
+                maps_as_found.push_back({*world_list[m].info, o ? o->zone_base : Json()});
+            }
+        for (std::size_t m = 0; m < maps_as_found.size(); ++m) {
+            *world_list[m].info = maps_as_found[m][0];
+            if (auto* o = dynamic_cast<gravindor::overworld*>(&world_list[m])) o->zone_base = maps_as_found[m][1];
+        }
         builder::new_game();
         furnish_one_of_each();
         keys->after_reads(1).when([this, &run] { return drive(run); }).press(SDLK_F24);
@@ -554,8 +564,8 @@ class EscapeSweep : public Builder {
         }
         if (!same_question)
             return where + ": Escape did not go back to \"" + a.frames[q.frame - 1].prompt + "\" but to \"" + g.prompt + "\"";
-        if (!kept) return where + ": \"" + a.frames[q.frame - 1].prompt + "\" came back without its answer: \"" + g.prompt + "\" " +
-                          opening_line(g);
+        if (!kept) return where + ": \"" + a.frames[q.frame - 1].prompt + "\" came back without its answer (" + a.plan[q.frame - 1].label + "): \"" + g.prompt +
+                          "\" " + opening_line(g);
         if (while_speaking && !during_kept_busy) return where + ": the voice was not speaking as Escape was pressed";
         return std::nullopt;
     }
@@ -594,6 +604,7 @@ class EscapeSweep : public Builder {
     builder::Asked pending_kind = builder::Asked::question;
     // The frame whose answer turns the voice on: the lines from it on are the voice's.
     std::optional<std::size_t> voice_at;
+    std::vector<std::array<Json, 2>> maps_as_found;
     int runs = 0;
     std::unique_ptr<voice::PiperSpeech> engine;
 };

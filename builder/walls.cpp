@@ -114,22 +114,33 @@ void clean_opts(Json& region) {
     if (announced && !own_steps) region.erase(region.begin() + 2, region.end());
 }
 
-void set_region_surface(Json& region) {
+namespace {
+
+// A region's footsteps asked: the map's own first, then every surface; the entry chosen.
+std::optional<std::size_t> ask_region_surface(std::size_t at = 0) {
     std::vector<std::string> entries = {"No special footsteps, use the map's"};
     for (const Surface& s : foot_dict()) entries.push_back(s.label);
-    const std::optional<std::size_t> chosen = menu(entries, "What does it sound like underfoot?");
-    if (!chosen) return;
+    return menu(entries, "What does it sound like underfoot?", at);
+}
+
+void give_region_surface(Json& region, std::size_t chosen) {
     Json& o = region_opts(region);
-    if (*chosen == 0) {
+    if (chosen == 0) {
         o.erase("surface");
         o.erase("foot_sounds");
     } else {
-        const Surface& s = foot_dict()[*chosen - 1];
+        const Surface& s = foot_dict()[chosen - 1];
         o["surface"] = s.key;
         o["foot_sounds"] = Json(s.sounds);
         if (!s.sounds.empty()) sounds::sound_play(s.sounds.front(), 1.0, 1.0);
     }
     clean_opts(region);
+}
+
+}  // namespace
+
+void set_region_surface(Json& region) {
+    if (const std::optional<std::size_t> chosen = ask_region_surface()) give_region_surface(region, *chosen);
 }
 
 void set_region_announce(Json& region) {
@@ -661,6 +672,7 @@ bool add_shape(const std::string& kind, grid_map& loc) {
         std::optional<std::string> name;
         std::optional<std::size_t> shape;
         std::optional<bool> announce, own_steps;
+        std::optional<std::size_t> surface;
         const bool has_inside = b[1] - b[0] >= 2 && b[3] - b[2] >= 2;
         const bool answered = dialog({
             [&](bool again) { return step_from(pick_shape_name(kind, *where, name, again), name); },
@@ -680,6 +692,10 @@ bool add_shape(const std::string& kind, grid_map& loc) {
             [&](bool) {
                 if (kind == "wall") return Step::skipped;
                 return step_from(yes_or_no("Give it its own footsteps, like a wooden floor?", own_steps), own_steps);
+            },
+            [&](bool) {
+                if (kind == "wall" || !*own_steps) return Step::skipped;
+                return step_from(ask_region_surface(surface.value_or(0)), surface);
             },
         });
         if (!answered) {
@@ -703,7 +719,7 @@ bool add_shape(const std::string& kind, grid_map& loc) {
         } else {
             region_opts(entry)["announce"] = *announce;
             clean_opts(entry);
-            if (*own_steps) set_region_surface(entry);
+            if (*own_steps) give_region_surface(entry, *surface);
         }
         refresh_view(*where);
         say(*name + " added.");

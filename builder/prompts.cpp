@@ -334,11 +334,14 @@ std::optional<std::string> pick_name(const std::string& prompt, const std::vecto
         if (std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);
     std::vector<std::string> entries = names;
     entries.push_back(other);
-    const std::optional<std::size_t> chosen =
-        menu(entries, current && !current->empty() ? prompt + " Currently: " + *current : prompt);
-    if (!chosen) return std::nullopt;
-    if (*chosen < names.size()) return names[*chosen];
-    return ask_name(prompt, current);
+    const std::string question = current && !current->empty() ? prompt + " Currently: " + *current : prompt;
+    // Escape at the name typed goes back to the list, on the line that typed it.
+    for (std::size_t at = 0;; at = names.size()) {
+        const std::optional<std::size_t> chosen = menu(entries, question, at);
+        if (!chosen) return std::nullopt;
+        if (*chosen < names.size()) return names[*chosen];
+        if (std::optional<std::string> typed = ask_name(prompt, current)) return typed;
+    }
 }
 
 std::string track_name(std::string_view path) {

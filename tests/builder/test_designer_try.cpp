@@ -163,6 +163,7 @@ TEST_F(DesignerTry, a_world_built_by_keys_with_escapes_kept_outlives_a_load_and_
     // The journal quest of two stages.
     pick_all({"Quests", "Add a new quest"});
     type_line(kQuest);
+    escape_back("What does the journal say when the quest begins?", true, "Currently: " + kQuest);
     type_line("I must find the reed road.");
     pick("Add a stage");
     type_line("The reed road runs north past the jetty.");
@@ -186,6 +187,7 @@ TEST_F(DesignerTry, a_world_built_by_keys_with_escapes_kept_outlives_a_load_and_
     pick_all({"Place something new", "A wall, walking to its corners"});
     mark_corners("the fence", kFenceCorners);
     pick("Type a different name");
+    escape_back("What is the wall called?", false, "Type a different name");
     type_line("Reed fence");
     pick("Close the manager");
     open_builder_at("the dyke", kHollow, kDykeCorners[0]);
@@ -299,8 +301,14 @@ TEST_F(DesignerTry, DISABLED_next_start) {
     attack_every_round();
     new_game("aria");
 
-    place("in front of the way there", kTown, kTownExit[0], kTownExit[1] - 1, "up",
-          [this] { return said_since("Throne room", npos); });
+    // A hero some way into the adventure, who wins the fights the new map's slimes start, even
+    // one on the trigger's tile.
+    place("in front of the way there", kTown, kTownExit[0], kTownExit[1] - 1, "up", [this] {
+        if (!said_since("Throne room", npos)) return false;
+        player.strength = player.agility = 30;
+        player.hp = {60, 60};
+        return true;
+    });
     step("through the exit", [] { return player.map == kTown && window::menu_mode_depth == 0; })
         .after(0.5)
         .down(SDLK_UP);
@@ -310,8 +318,16 @@ TEST_F(DesignerTry, DISABLED_next_start) {
     face_and_use("opening the chest", kHollow, kChest);
     place("on the hidden find", kHollow, kFind[0], kFind[1], "up", out_of_menus());
     keys->after(0.8).press(SDLK_SPACE);
-    step_onto("onto the trigger", kHollow, kTrigger, "up");
-    step("the cutscene over", [] { return window::menu_mode_depth == 0 && !player.in_cutscene; })
+    // One step onto the trigger: the slimes may start a fight there too, after the cutscene.
+    place("onto the trigger", kHollow, kTrigger[0], kTrigger[1] - 1, "up", out_of_menus());
+    keys->after(0.5).press(SDLK_UP);
+    // The journal once the cutscene is over and no fight has followed it for a moment.
+    step("the cutscene over", [this, calm = 0]() mutable {
+        const bool over = said_since("The reeds part ahead.", npos) && window::menu_mode_depth == 0 &&
+                          !player.in_cutscene && !in_combat();
+        calm = over ? calm + 1 : 0;
+        return calm > 30;
+    })
         .after(0.5)
         .press(SDLK_j);
     press_after("quest information", "What information would you like to see?");
@@ -338,12 +354,16 @@ TEST_F(DesignerTry, DISABLED_next_start) {
     expect_said("through the exit", kMap + ". " + kWords);
     expect_said("talking to Osric", "Mind the reeds, Squire Aria. They hide more than frogs.");
     expect_said("opening the chest", "You found 150 gold!");
-    expect_said("on the hidden find", "You found twenty-five gold!");
+    expect_said("on the hidden find", "You found 25 gold!");
     expect_said("onto the trigger", "A heron calls over the water.");
     expect_said("onto the trigger", "The reeds part ahead.");
     EXPECT_TRUE(has_quest(kQuest, 2));
     expect_said("the quest", "The reed road runs north past the jetty.");
     EXPECT_EQ(first_foe, kMonster);
+    // The fight opens naming who draws near: the new monster.
+    const auto opening = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" near!"); });
+    ASSERT_NE(opening, lines.end()) << "no fight was announced";
+    EXPECT_NE(opening->find(kMonster), std::string::npos) << *opening;
 }
 
 }  // namespace designer_try

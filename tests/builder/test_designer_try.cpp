@@ -6,7 +6,6 @@
 // before with its answer. The game is saved, one more chest placed, the save loaded from the pause
 // menu, and everything built is still there; "Save and export", and a fresh game on the archive
 // walks in and plays all of it.
-#include <cstdlib>
 #include <map>
 
 #include "builder/builder.h"
@@ -75,11 +74,6 @@ std::map<std::string, std::string> built_things() {
 
 class DesignerTry : public builder_journey::Journey {
   protected:
-    void SetUp() override {
-        if (!std::getenv("GRAVINDOR_DESIGNER_TRY") && !std::getenv(kArchive))
-            GTEST_SKIP() << "a whole try of the builder; set GRAVINDOR_DESIGNER_TRY=1 to run it";
-        builder_journey::Journey::SetUp();
-    }
     static std::function<bool()> out_of_menus() {
         return [] { return window::menu_mode_depth == 0; };
     }

@@ -230,7 +230,9 @@ TEST_F(DesignerTry, a_world_built_by_keys_with_escapes_kept_outlives_a_load_and_
 
     // The trigger on the tile ahead, playing the cutscene.
     open_builder_at("the trigger", kHollow, {kTrigger[0], kTrigger[1] - 1});
-    pick_all({"Invisible triggers", "Place a new invisible trigger", "1", "1"});
+    pick_all({"Invisible triggers", "Place a new invisible trigger", "1"});
+    escape_back("How many tiles deep", false, "1, current");
+    pick("1");
     pick_all({"Actions", "Add an action", "Play a cutscene", "Heron's call", "Back", "Done", "Back",
               "Close the manager"});
 

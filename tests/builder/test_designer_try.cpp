@@ -129,6 +129,7 @@ TEST_F(DesignerTry, a_world_built_by_keys_with_escapes_kept_outlives_a_load_and_
     step_after("a new map", "Throne room").after(0.5).press(SDLK_l);
     pick_all({"Maps and travel", "Create a new map"});
     type_line(kMap);
+    escape_back("What kind of map is it?", false, "Currently: " + kMap);
     pick_all({"A town", "A custom size"});
     type_line("16");
     escape_back("How far north does it go?", true, "Currently: 16");
@@ -297,12 +298,13 @@ TEST_F(DesignerTry, DISABLED_next_start) {
     attack_every_round();
     new_game("aria");
 
-    // A hero some way into the adventure, who wins the fights the new map's slimes start, even
-    // one on the trigger's tile.
+    // A hero some way into the adventure, who wins the fights the new map's slimes start, under a
+    // repelling spell until the walk that meets them.
     place("in front of the way there", kTown, kTownExit[0], kTownExit[1] - 1, "up", [this] {
         if (!said_since("Throne room", npos)) return false;
         player.strength = player.agility = 30;
         player.hp = {60, 60};
+        player.repelling = 1000;
         return true;
     });
     step("through the exit", [] { return player.map == kTown && window::menu_mode_depth == 0; })
@@ -314,7 +316,16 @@ TEST_F(DesignerTry, DISABLED_next_start) {
     face_and_use("opening the chest", kHollow, kChest);
     place("on the hidden find", kHollow, kFind[0], kFind[1], "up", out_of_menus());
     keys->after(0.8).press(SDLK_SPACE);
-    // One step onto the trigger: the slimes may start a fight there too, after the cutscene.
+    // Onto the jetty, announced and of its own footsteps; into the fence, which holds.
+    step_onto("onto the jetty", kHollow, {6, 11}, "up");
+    place("against the fence", kHollow, kFenceCorners[0][0] - 1, kFenceCorners[0][1], "right", out_of_menus());
+    keys->after(0.5).hold(SDLK_UP, 0.6);
+    std::array<int, 2> stopped_at{};
+    step("stopped by the fence", [&stopped_at] {
+        stopped_at = player.coords;
+        return window::menu_mode_depth == 0;
+    }).after(0.5).press(SDLK_UNKNOWN);
+    // One step onto the trigger.
     place("onto the trigger", kHollow, kTrigger[0], kTrigger[1] - 1, "up", out_of_menus());
     keys->after(0.5).press(SDLK_UP);
     // The journal once the cutscene is over and no fight has followed it for a moment.
@@ -339,7 +350,10 @@ TEST_F(DesignerTry, DISABLED_next_start) {
     });
     for (int leg = 0; leg < 8; ++leg) {
         place("walking the hollow, leg " + std::to_string(leg + 1), kHollow, leg % 2 ? 16 : 0, 4,
-              leg % 2 ? "left" : "right", [] { return window::menu_mode_depth == 0 && !in_combat(); });
+              leg % 2 ? "left" : "right", [] {
+                  player.repelling = 0;
+                  return window::menu_mode_depth == 0 && !in_combat();
+              });
         keys->after(0.5).hold(SDLK_UP, 3.0);
     }
     step("a fight met", [&first_foe] { return !first_foe.empty() && window::menu_mode_depth == 0 && !in_combat(); })
@@ -351,6 +365,9 @@ TEST_F(DesignerTry, DISABLED_next_start) {
     expect_said("talking to Osric", "Mind the reeds, Squire Aria. They hide more than frogs.");
     expect_said("opening the chest", "You found 150 gold!");
     expect_said("on the hidden find", "You found 25 gold!");
+    expect_said("onto the jetty", "Entering Old jetty");
+    expect_sound("onto the jetty", "footsteps/wood");
+    EXPECT_EQ(stopped_at, (std::array<int, 2>{kFenceCorners[0][0] - 1, kFenceCorners[0][1]})) << "walked through the fence";
     expect_said("onto the trigger", "A heron calls over the water.");
     expect_said("onto the trigger", "The reeds part ahead.");
     EXPECT_TRUE(has_quest(kQuest, 2));

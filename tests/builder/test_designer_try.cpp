@@ -342,7 +342,7 @@ TEST_F(DesignerTry, DISABLED_next_start) {
     press_after("the entry read", "Press any key to continue.");
     in_menu(*keys, SDLK_ESCAPE);
 
-    // Up and down a row of the hollow until a fight starts.
+    // Along a row of the hollow and back until a fight starts.
     std::string first_foe;
     events::add_read_wrapper([&first_foe](const events::Read& read, const events::Reader& previous) {
         if (first_foe.empty() && !player.enemies.empty()) first_foe = player.enemies.front()->dict.value("name", "");
@@ -354,7 +354,9 @@ TEST_F(DesignerTry, DISABLED_next_start) {
                   player.repelling = 0;
                   return window::menu_mode_depth == 0 && !in_combat();
               });
-        keys->after(0.5).hold(SDLK_UP, 3.0);
+        // A step at a time, none pressed while a fight is on, as its menus would take them.
+        for (int pace = 0; pace < 16; ++pace)
+            keys->after(0.25).when([] { return window::menu_mode_depth == 0 && !in_combat(); }).press(SDLK_UP);
     }
     step("a fight met", [&first_foe] { return !first_foe.empty() && window::menu_mode_depth == 0 && !in_combat(); })
         .after(1.0)

@@ -256,15 +256,17 @@ std::optional<Json> pick_number(const std::string& prompt, const std::vector<Jso
                            : current != presets.end() ? static_cast<std::size_t>(current - presets.begin())
                            : typed_before             ? presets.size()
                                                       : 0;
-    const std::optional<std::size_t> chosen = menu(entries, prompt, at);
-    if (!chosen) return std::nullopt;
-    if (*chosen < presets.size()) return presets[*chosen];
     const std::array<std::int64_t, 2> range = options.range.value_or(
         std::array<std::int64_t, 2>{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
-    const std::optional<std::int64_t> typed =
-        ask_whole_number(prompt, range[0], range[1], options.refusal, typed_before);
-    if (!typed) return std::nullopt;
-    return Json(*typed);
+    // Escape at the number typed goes back to the list, on the line that typed it.
+    for (std::size_t opening = at;; opening = presets.size()) {
+        const std::optional<std::size_t> chosen = menu(entries, prompt, opening);
+        if (!chosen) return std::nullopt;
+        if (*chosen < presets.size()) return presets[*chosen];
+        if (const std::optional<std::int64_t> typed =
+                ask_whole_number(prompt, range[0], range[1], options.refusal, typed_before))
+            return Json(*typed);
+    }
 }
 
 std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Json>& presets,

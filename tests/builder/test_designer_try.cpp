@@ -90,10 +90,14 @@ class DesignerTry : public builder_journey::Journey {
     // Escape at the question saying `question`, while it is said or once it has been, and the
     // question before back with its answer (`kept`: its "Currently: ..." or the entry it opens on),
     // taken again by Enter. A question that does not come back holds the try at that step.
-    void escape_back(const std::string& question, bool during, const std::string& kept) {
+    // A question worded as the list it is typed from is the `times`th line saying it.
+    void escape_back(const std::string& question, bool during, const std::string& kept, std::size_t times = 1) {
         const std::string name = "Escape at \"" + question + "\"" + (during ? " as it is said" : " after it");
-        step(name, [this, question, during] {
-            return heard_since_last(question) && (during || window::speech_said());
+        step(name, [this, question, during, times] {
+            std::size_t heard = 0;
+            for (std::size_t i = marks.empty() ? 0 : marks.back().line; i < lines.size(); ++i)
+                heard += lines[i].find(question) != std::string::npos ? 1 : 0;
+            return heard >= times && (during || window::speech_said());
         })
             .after(during ? 0.0 : 0.3)
             .press(SDLK_ESCAPE);
@@ -143,9 +147,14 @@ TEST_F(DesignerTry, a_world_built_by_keys_with_escapes_kept_outlives_a_load_and_
     step_after("a new monster", "Created " + kMap + " and moved you into it. Its settings are under This map.")
         .after(0.5)
         .press(SDLK_l);
+    // Its hit points typed from the list's last line: Escape at the number goes back to the list,
+    // on that line.
     pick_all({"Monsters", "Slime", "Add another"});
     type_line(kMonster);
-    pick_all({"Hit points", "1 (", "Attack power", "1 (", "Back", "Back", "Back"});
+    pick_all({"Hit points", "Another number"});
+    escape_back("Hit points?", false, "Another number", 2);
+    type_line("1");
+    pick_all({"Attack power", "1 (", "Back", "Back", "Back"});
 
     // It roams the new map: three steps in ten start a fight. Escape at the percent typed goes
     // back to the presets, on "Another percent".

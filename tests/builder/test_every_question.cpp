@@ -106,6 +106,9 @@ struct Question {
     // The earlier questions of its dialog an Escape at the question goes back through, each then
     // left by an Escape of its own.
     int back = 0;
+    // A number typed from its list's last entry: Escape at it goes back to the list first, which
+    // `back` counts.
+    bool from_its_list = false;
 };
 
 // The manager as a designer opens it with the builder's key, on Fernhollow at 10, 12 facing north.
@@ -137,9 +140,9 @@ const std::vector<Question>& page_questions() {
         {.what = "the exit's y", .page = "exit", .reach = {">Position", "5"}, .field = "/coords", .bad = "-2",
          .good = "6", .back = 1},
         {.what = "the exit's width", .page = "exit", .reach = {">Size", ">Another amount"}, .field = "/size",
-         .bad = "30", .good = "2", .then = {">Another amount", "3"}},
+         .bad = "30", .good = "2", .then = {">Another amount", "3"}, .back = 1, .from_its_list = true},
         {.what = "the exit's depth", .page = "exit", .reach = {">Size", ">2", ">Another amount"}, .field = "/size",
-         .bad = "0", .good = "3", .back = 1},
+         .bad = "0", .good = "3", .back = 2, .from_its_list = true},
         {.what = "the exit's opening hour", .page = "exit", .reach = {">Opening hours", ">Choose the hours"},
          .field = "/open_time", .menu_only = true, .back = 1},
         {.what = "the exit's closing hour", .page = "exit", .reach = {">Opening hours", ">Choose the hours", ">7 AM"},
@@ -157,20 +160,20 @@ const std::vector<Question>& page_questions() {
         {.what = "a changed line of the NPC's", .page = "npc",
          .reach = {">What they say", ">1: Hello", ">Change the text"}, .field = "/talk", .leave = 2},
         {.what = "how far the NPC is heard", .page = "npc", .reach = {">Heard from", ">Another amount"},
-         .field = "/range"},
+         .field = "/range", .back = 1, .from_its_list = true},
         {.what = "the level the NPC appears at", .page = "npc", .reach = {">Appears at level", ">Another amount"},
-         .field = "/min_level"},
+         .field = "/min_level", .back = 1, .from_its_list = true},
         {.what = "how near the NPC is talked to", .page = "npc", .reach = {">Talk to them from"}, .field = "/reach",
          .menu_only = true},
         {.what = "how far the NPC wanders", .page = "npc",
-         .reach = {">Wandering", ">Wanders around", ">Another amount"}, .field = "/wander", .back = 1},
+         .reach = {">Wandering", ">Wanders around", ">Another amount"}, .field = "/wander", .back = 2, .from_its_list = true},
         {.what = "a new quest's title", .page = "npc", .reach = {">Quest", ">A fetch quest"}, .field = "/quest",
          .back = 1},
         {.what = "a new quest's item", .page = "npc", .reach = {">Quest", ">A fetch quest", "Moss for the well"},
          .field = "/quest", .back = 2},
         {.what = "a new quest's price", .page = "npc",
          .reach = {">Quest", ">A fetch quest", "Moss for the well", "a well moss", ">Another amount"},
-         .field = "/quest", .bad = "99999", .good = "40", .then = {"^"}, .back = 3},
+         .field = "/quest", .bad = "99999", .good = "40", .then = {"^"}, .back = 4, .from_its_list = true},
         {.what = "a quest's title", .page = "quest giver", .reach = {">Quest", ">Title"}, .field = "/quest/name",
          .leave = 2},
         {.what = "what a quest giver asks", .page = "quest giver", .reach = {">Quest", ">What they ask"},
@@ -179,39 +182,39 @@ const std::vector<Question>& page_questions() {
          .field = "/quest/item", .leave = 2},
         {.what = "the price of a quest's item not in the bag list", .page = "quest giver",
          .reach = {">Quest", ">Item", "a dry moss", ">Another amount"}, .field = "/quest/item", .bad = "99999",
-         .good = "40", .leave = 2, .back = 1},
+         .good = "40", .leave = 2, .back = 2, .from_its_list = true},
         {.what = "the gold a quest gives", .page = "quest giver",
          .reach = {">Quest", ">Reward", ">Gold", ">Another amount"}, .field = "/quest/reward", .bad = "99999",
-         .good = "60", .leave = 3},
+         .good = "60", .leave = 3, .back = 1, .from_its_list = true},
         {.what = "the experience a quest gives", .page = "quest giver",
          .reach = {">Quest", ">Reward", ">Experience points", ">Another amount"}, .field = "/quest/reward",
-         .bad = "0", .good = "60", .leave = 3},
+         .bad = "0", .good = "60", .leave = 3, .back = 1, .from_its_list = true},
         {.what = "how many of an item a quest gives", .page = "quest giver",
          .reach = {">Quest", ">Reward", ">Item", ">Choose an item", ">Bag item", ">a moss tonic", ">Another amount"},
-         .field = "/quest/reward", .bad = "0", .good = "2", .leave = 3, .back = 3},
+         .field = "/quest/reward", .bad = "0", .good = "2", .leave = 3, .back = 4, .from_its_list = true},
         {.what = "the price of a quest's item from the bag list", .page = "bag quest giver",
-         .reach = {">Quest", ">Item", "a moss tonic", ">Another amount"}, .field = "/quest/item", .leave = 2, .back = 1},
+         .reach = {">Quest", ">Item", "a moss tonic", ">Another amount"}, .field = "/quest/item", .leave = 2, .back = 2, .from_its_list = true},
         {.what = "how many a kill quest asks for", .page = "hunter",
          .reach = {">Quest", ">How many", ">Another amount"}, .field = "/quest/count", .bad = "0", .good = "7",
-         .leave = 2},
+         .leave = 2, .back = 1, .from_its_list = true},
         {.what = "the chest's typed name", .page = "chest", .reach = {">Name", ">Type a different name"},
          .field = "/name", .back = 1},
         {.what = "the chest's gold", .page = "chest", .reach = {">Contents", ">Gold", ">Another amount"},
-         .field = "/type", .bad = "0", .good = "75"},
+         .field = "/type", .bad = "0", .good = "75", .back = 1, .from_its_list = true},
         {.what = "the chest's count of an item", .page = "chest",
          .reach = {">Contents", ">An item", ">Bag item", ">a moss tonic", ">Another amount"}, .field = "/type",
-         .bad = "0", .good = "2", .back = 2},
+         .bad = "0", .good = "2", .back = 3, .from_its_list = true},
         {.what = "the obstacle's name", .page = "obstacle", .reach = {">Name"}, .field = "/name"},
         {.what = "the obstacle's message", .page = "obstacle", .reach = {">Message:"}, .field = "/msg"},
         {.what = "the obstacle's message if destroyed", .page = "obstacle", .reach = {">Message if destroyed"},
          .field = "/destroy_msg"},
         {.what = "a hidden find's gold", .page = "hidden find", .reach = {">Finds", ">Gold", ">Another amount"},
-         .field = "/reward", .bad = "0", .good = "30"},
+         .field = "/reward", .bad = "0", .good = "30", .back = 1, .from_its_list = true},
         {.what = "a hidden find's keys", .page = "hidden find", .reach = {">Finds", ">Keys", ">Another amount"},
-         .field = "/reward", .bad = "0", .good = "2"},
+         .field = "/reward", .bad = "0", .good = "2", .back = 1, .from_its_list = true},
         {.what = "a hidden find's count of an item", .page = "hidden find",
          .reach = {">Finds", ">An item", ">Bag item", ">a moss tonic", ">Another amount"}, .field = "/reward",
-         .bad = "0", .good = "2", .back = 2},
+         .bad = "0", .good = "2", .back = 3, .from_its_list = true},
         {.what = "a hidden find's x", .page = "hidden find", .reach = {">Position"}, .field = "/coords", .bad = "25",
          .good = "7", .then = {"9"}},
         {.what = "a hidden find's y", .page = "hidden find", .reach = {">Position", "7"}, .field = "/coords",
@@ -228,7 +231,7 @@ const std::vector<Question>& page_questions() {
         {.what = "the exit's x, typed in letters", .page = "exit", .reach = {">Position"}, .field = "/coords",
          .bad = "abc", .good = "5", .then = {"6"}},
         {.what = "the chest's gold, typed as a fraction", .page = "chest",
-         .reach = {">Contents", ">Gold", ">Another amount"}, .field = "/type", .bad = "2.5", .good = "75"},
+         .reach = {">Contents", ">Gold", ">Another amount"}, .field = "/type", .bad = "2.5", .good = "75", .back = 1, .from_its_list = true},
         {.what = "a new map's name, asked again once its kind was left", .page = "map", .reach = {"Hollow", "^"},
          .leave = 0},
         {.what = "a new map's name, too long", .page = "map", .reach = {}, .bad = kTooLong, .good = "Hollow",
@@ -239,7 +242,7 @@ const std::vector<Question>& page_questions() {
          .good = "Mirabel", .refusal = kTooLongRefusal},
         {.what = "a new trigger's depth", .page = "trigger",
          .reach = {">Place a new invisible trigger", ">1", ">Another amount"}, .bad = "21", .good = "8",
-         .then = {">Done"}, .made = false, .back = 1},
+         .then = {">Done"}, .made = false, .back = 2, .from_its_list = true},
 
         {.what = "a monster's hit points, at its menu", .page = kManager,
          .reach = {">Monsters", ">Slime", ">Green Slime", ">Hit points"}, .field = "/monsters/slime/0",
@@ -542,6 +545,7 @@ const std::vector<Question>& every_question() {
             menu.reach.pop_back();
             menu.menu_only = true;
             menu.bad = nullptr;
+            if (q.from_its_list) menu.back = q.back - 1;
             if (std::none_of(out.begin(), out.end(), [&](const Question& o) {
                     return o.page == menu.page && o.reach == menu.reach && o.menu_only;
                 }))

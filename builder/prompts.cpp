@@ -256,15 +256,17 @@ std::optional<Json> pick_number(const std::string& prompt, const std::vector<Jso
                            : current != presets.end() ? static_cast<std::size_t>(current - presets.begin())
                            : typed_before             ? presets.size()
                                                       : 0;
-    const std::optional<std::size_t> chosen = menu(entries, prompt, at);
-    if (!chosen) return std::nullopt;
-    if (*chosen < presets.size()) return presets[*chosen];
     const std::array<std::int64_t, 2> range = options.range.value_or(
         std::array<std::int64_t, 2>{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
-    const std::optional<std::int64_t> typed =
-        ask_whole_number(prompt, range[0], range[1], options.refusal, typed_before);
-    if (!typed) return std::nullopt;
-    return Json(*typed);
+    // Escape at the number typed goes back to the list, on the line that typed it.
+    for (std::size_t opening = at;; opening = presets.size()) {
+        const std::optional<std::size_t> chosen = menu(entries, prompt, opening);
+        if (!chosen) return std::nullopt;
+        if (*chosen < presets.size()) return presets[*chosen];
+        if (const std::optional<std::int64_t> typed =
+                ask_whole_number(prompt, range[0], range[1], options.refusal, typed_before))
+            return Json(*typed);
+    }
 }
 
 std::optional<Json> pick_amount(const std::string& prompt, const std::vector<Json>& presets,
@@ -334,11 +336,14 @@ std::optional<std::string> pick_name(const std::string& prompt, const std::vecto
         if (std::find(names.begin(), names.end(), p) == names.end()) names.push_back(p);
     std::vector<std::string> entries = names;
     entries.push_back(other);
-    const std::optional<std::size_t> chosen =
-        menu(entries, current && !current->empty() ? prompt + " Currently: " + *current : prompt);
-    if (!chosen) return std::nullopt;
-    if (*chosen < names.size()) return names[*chosen];
-    return ask_name(prompt, current);
+    const std::string question = current && !current->empty() ? prompt + " Currently: " + *current : prompt;
+    // Escape at the name typed goes back to the list, on the line that typed it.
+    for (std::size_t at = 0;; at = names.size()) {
+        const std::optional<std::size_t> chosen = menu(entries, question, at);
+        if (!chosen) return std::nullopt;
+        if (*chosen < names.size()) return names[*chosen];
+        if (std::optional<std::string> typed = ask_name(prompt, current)) return typed;
+    }
 }
 
 std::string track_name(std::string_view path) {

@@ -76,9 +76,9 @@ TEST_F(ChestPage, gold_marks_the_current_amount_takes_typed_ones_and_refuses_non
     keys->type("75").press(SDLK_RETURN);
     EXPECT_EQ(builder::pick_chest_contents(fifty), Json({"gold", 75}));
     for (const char* typed : {"0", "-20"}) {
-        // Refused and asked again; Escape goes back to gold or an item, and Escape there leaves the
-        // gold as it was.
-        answer({1, 9, std::nullopt});
+        // Refused and asked again; Escape goes back to the amounts, then to gold or an item, and Escape
+        // there leaves the gold as it was.
+        answer({1, 9, std::nullopt, std::nullopt});
         keys->type(typed).press(SDLK_RETURN).press(SDLK_ESCAPE);
         EXPECT_EQ(builder::pick_chest_contents(fifty), fifty) << typed;
         EXPECT_TRUE(said("An amount is a whole number from 1 to 9999. " + std::string(typed) + " won't do.")) << typed;

@@ -118,9 +118,12 @@ TEST_F(HeldAndBounded, a_monsters_numbers_are_refused_with_their_reason_outside_
     const Record goblin = tables::beastuary[0].monsters[0];
     for (const Case& c : cases) {
         const Json before = goblin->at(c.key);
-        answer({c.row, 15, std::nullopt});
+        std::vector<std::optional<int>> choices = {c.row, 15, std::nullopt};
+        // A number refused is asked again; Escape goes back to the numbers, and Escape there leaves
+        // it as it was.
+        if (!c.kept) choices.push_back(std::nullopt);
+        answer(choices);
         type(c.typed);
-        // A number refused is asked again; Escape leaves it as it was.
         if (!c.kept) keys->press(SDLK_ESCAPE);
         builder::monster_page("goblin", goblin);
         if (c.kept) {

@@ -87,9 +87,10 @@ TEST_F(Monsters, only_a_familys_last_unused_monster_goes_and_an_undead_family_ke
 
 TEST_F(Monsters, the_record_page_sets_numbers_tiers_lists_and_copies) {
     const Record chief = goblin(1);
-    // Defense: another number, -5, refused, the 6 it had kept; tier 2; weak to: back with nothing; copy as
+    // Defense: another number, -5, refused, Escape back to the numbers and out of them, the 6 it had
+    // kept; tier 2; weak to: back with nothing; copy as
     // Goblin chief, a name the family has, so refused, then as Goblin captain; back twice.
-    answer({5, 15, 8, 2, 10, 2, 17, 19});
+    answer({5, 15, std::nullopt, 8, 2, 10, 2, 17, 19});
     keys->type("-5").press(SDLK_RETURN).press(SDLK_ESCAPE).type("Goblin chief").press(SDLK_RETURN);
     keys->type("Goblin captain").press(SDLK_RETURN);
     EXPECT_FALSE(builder::monster_page("goblin", chief));
@@ -100,8 +101,9 @@ TEST_F(Monsters, the_record_page_sets_numbers_tiers_lists_and_copies) {
     EXPECT_EQ((*chief)["tier"], 2);
     EXPECT_EQ(std::count(tables::harp_monsters.begin(), tables::harp_monsters.end(), chief), 0);
     EXPECT_FALSE(chief->contains("weaknesses"));
-    EXPECT_EQ(shown[5].prompt, "Weak to, none.");
-    EXPECT_EQ(shown[6].entries[9], "Weak to: nothing");
+    EXPECT_EQ(shown[2].entries, shown[1].entries) << "Escape at the typed number did not go back to the numbers";
+    EXPECT_EQ(shown[6].prompt, "Weak to, none.");
+    EXPECT_EQ(shown[7].entries[9], "Weak to: nothing");
     // The copy is the family's new last tier with its own id, and not a harp monster at tier 2.
     ASSERT_EQ(tables::beastuary[0].monsters.size(), 4u);
     const Record copy = goblin(3);
@@ -115,7 +117,7 @@ TEST_F(Monsters, the_record_page_sets_numbers_tiers_lists_and_copies) {
     EXPECT_EQ(tables::monsters_by_id.at("goblin3"), copy);
     EXPECT_EQ(std::count(tables::harp_monsters.begin(), tables::harp_monsters.end(), copy), 0);
     EXPECT_TRUE(said("Goblin captain added to the goblin family as goblin3."));
-    EXPECT_EQ(shown[7].prompt, "Goblin captain, goblin3.");
+    EXPECT_EQ(shown[8].prompt, "Goblin captain, goblin3.");
     // Back at tier 1 the record joins the harp's pool at its end.
     answer({8, 1, 19});
     builder::monster_page("goblin", chief);

@@ -61,9 +61,9 @@ TEST_F(NpcQuest, a_new_kill_quest_asks_its_monster_and_counts_five) {
     EXPECT_EQ(builder::quest_text(d), "Rats!, defeat 5 a rat, reward no reward");
     EXPECT_EQ(builder::quest_text(villager()), "none");
 
-    // How many: a typed 0 and a typed -3 are refused and asked again, and Escape changes nothing;
-    // 8 is taken.
-    answer({3, 10, 3, 5, 10});
+    // How many: a typed 0 and a typed -3 are refused and asked again, and Escape back to the
+    // amounts and out of them changes nothing; 8 is taken.
+    answer({3, 10, std::nullopt, 3, 5, 10});
     keys->type("0").press(SDLK_RETURN).type("-3").press(SDLK_RETURN).press(SDLK_ESCAPE);
     builder::edit_quest(d);
     EXPECT_EQ(d.at("quest").at("count"), 8);

@@ -58,11 +58,11 @@ TEST_F(TypedEntries, a_typed_size_past_the_map_is_refused_with_its_reason_and_no
         // no description.
         answer({1, 6});
         type(width);
-        // A width refused is asked again; Escape then goes back to the kinds, which Escape leaves,
-        // and nothing is placed.
+        // A width refused is asked again; Escape then goes back to the widths and from them to the
+        // kinds, each left by Escape, and nothing is placed.
         if (!placed) {
             keys->press(SDLK_ESCAPE);
-            answer({std::nullopt});
+            answer({std::nullopt, std::nullopt});
         }
         if (placed) {
             answer({1});
@@ -105,20 +105,20 @@ TEST_F(TypedEntries, every_amount_is_a_whole_number_from_one_to_the_cap) {
         const char* typed;
     };
     const Case cases[] = {
-        {"hidden gold", {1, 9, std::nullopt}, "-5"},
-        {"hidden keys", {2, 5, std::nullopt}, "-3"},
-        {"hidden item count", {3, 5, 1, 6, std::nullopt, std::nullopt, std::nullopt}, "2000000000"},
-        {"chest gold", {1, 9, std::nullopt}, "9223372036854775807"},
-        {"chest gold", {1, 9, std::nullopt}, "0"},
-        {"quest reward gold", {1, 10, 4}, "-50"},
-        {"quest reward points", {2, 11, 4}, "10000"},
+        {"hidden gold", {1, 9, std::nullopt, std::nullopt}, "-5"},
+        {"hidden keys", {2, 5, std::nullopt, std::nullopt}, "-3"},
+        {"hidden item count", {3, 5, 1, 6, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, "2000000000"},
+        {"chest gold", {1, 9, std::nullopt, std::nullopt}, "9223372036854775807"},
+        {"chest gold", {1, 9, std::nullopt, std::nullopt}, "0"},
+        {"quest reward gold", {1, 10, std::nullopt, 4}, "-50"},
+        {"quest reward points", {2, 11, std::nullopt, 4}, "10000"},
     };
     for (const Case& c : cases) {
         answer(c.choices);
         type(c.typed);
-        // Refused and asked again; Escape leaves it as it was (going back through the questions before
-        // it: a find's kind, an item's count through the item and its kind too, a chest's gold through
-        // gold or an item).
+        // Refused and asked again; Escape goes back to the amounts, and Escape there to the questions
+        // before them (a find's kind, an item's count through the item and its kind too, a chest's gold
+        // through gold or an item), and Escape there leaves it as it was.
         keys->press(SDLK_ESCAPE);
         const std::string page = c.page;
         if (page.starts_with("hidden")) {

@@ -792,6 +792,25 @@ bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, doubl
     return true;
 }
 
+// Whether a view cut along `wall` cuts through what the room's walls hold out into it, a window's
+// frame and sill or a hanging: what is left of it before the cut is drawn against the near plane,
+// a dark bar across the picture and across the hero.
+bool cuts_what_hangs(const Renderer3D& r, const Room& room, const osg::Vec4d& wall) {
+    if (!r.cur) return false;
+    constexpr double OUT = 0.1;  // how far a wall's face may lie past the room's inner faces
+    for (const OnWall& w : r.cur->on_walls)
+        for (const std::optional<SolidBox>& b : {std::optional<SolidBox>(w.box), w.sill}) {
+            if (!b || b->x1 < room.x0 - OUT || b->x0 > room.x1 + OUT || b->y1 < room.y0 - OUT ||
+                b->y0 > room.y1 + OUT)
+                continue;
+            // The cuts stand square to a tile's edge: two corners of the box are its furthest to
+            // either side.
+            const double a = side_of(wall, {b->x0, b->y0, b->z0}), e = side_of(wall, {b->x1, b->y1, b->z1});
+            if (std::min(a, e) < 0 && std::max(a, e) > 0) return true;
+        }
+    return false;
+}
+
 // Whether the hero, his width and a margin kept, stands within the picture's width seen from `eye`
 // looking along `heading`.
 bool across_frames_hero(const osg::Vec3d& eye, double heading, double hx, double hy, double fovy, double aspect) {
@@ -1314,8 +1333,11 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 // the room with the view cut as far as the room allows, or beyond a wall of it with
                 // the view cut along the wall's face. Something may stand before him there, or the
                 // cut take his back, but nothing past the room's walls shows.
-                if (!taken)
+                // A cut through a window's sill or frame is taken only where no place cuts clear of
+                // them.
+                for (const bool through_what_hangs : {false, true})
                     for (const Place& at : round_him) {
+                        if (taken) break;
                         const double tilt = at.loose
                                                 ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
                                                 : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
@@ -1330,11 +1352,13 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                             // The deepest cut first, past what the wall holds out into the room.
                             const std::vector<osg::Vec4d> faces = faces_between(at.eye, hx, hy);
                             for (auto face = faces.rbegin(); face != faces.rend() && !wall; ++face)
-                                if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect)) wall = *face;
+                                if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect) &&
+                                    (through_what_hangs || !cuts_what_hangs(r, *here, *face)))
+                                    wall = *face;
                         }
                         if (!n && !wall) continue;
                         settle(at, tilt, n, wall, false);
-                        break;
+                        taken = true;
                     }
             }
         }

@@ -5,7 +5,9 @@
 // its picture inside the room the hero stands in: what the picture begins with, the near plane
 // the view is cut at, lies on the room's own floor tiles, above the floor and below its ceiling,
 // so no sky, no street and no other building or room shows past a wall the cut has taken away,
-// and no iron bars stand in the picture between the camera and the hero.
+// and no iron bars stand in the picture between the camera and the hero, nor a window's sill or
+// frame or a hanging across him (a cut through a sill, or one short of a sill at his back, draws it
+// as a dark bar over his arms).
 // Where a wall stands close behind him the camera may stand beyond it, the view cut along the
 // wall's own face. Tiles and facings that do not hold are written (as drawn) to
 // build/pictures/room_in_view_*.png. The tiles
@@ -195,6 +197,7 @@ RoomView room_seen(const RoomSpot& s, const std::string& name, const osg::Vec3d&
     const view3d::MapInfo& info = *view3d::engine->renderer->cur->info;
     v.eye = eye;
     v.barred = behind_bars(info, player.coords[0], player.coords[1], v.eye, to_clip);
+    v.crossed = hung_across_him(player.coords[0], player.coords[1], v.eye, to_clip);
     const osg::Matrixd to_world = osg::Matrixd::inverse(to_clip);
     for (int i = 0; i <= 8; ++i)
         for (int j = 0; j <= 6; ++j) {
@@ -292,12 +295,6 @@ class RoomWindowOf : public JourneyInWindow<W, H> {
                 ended.push_back(std::to_string(player.coords[0]) + "," + std::to_string(player.coords[1]) + " " +
                                 player.facing);
                 seen.push_back(look_at_the_room(b.spot, b.spot.place));
-                view3d::Renderer3D& r = *view3d::engine->renderer;
-                const osg::Vec3d hpr = r.camera.hpr();
-                seen.back().crossed = hung_across_him(
-                    player.coords[0], player.coords[1], r.camera.pos(),
-                    view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z()) *
-                        r.eng.camera()->getProjectionMatrix());
                 seen.back().picture = view3d::engine->grab_frame();
                 return true;
             }).press(SDLK_UNKNOWN);

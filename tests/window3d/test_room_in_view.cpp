@@ -426,9 +426,11 @@ TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_onl
 // Where a player saw past a wall in the window the game opens at (1472 by 900 on his screen): in
 // Greta's armoury's north west corner turned south, the west wall beside him; in the chapel's
 // south west corner turned east, its west wall at his back; and in the crypt's hall of names turned
-// west, the iron bars of the prisoner's cell behind him. In the armoury and the chapel the view cut
-// along the wall at his back once ran through its windows' sills, drawn as dark bars across his
-// arm. The keys come a second and a half apart.
+// west, the iron bars of the prisoner's cell behind him; and in the tent's south west corner, come
+// in by its door, facing north and then turned west, where the street shows through the tent's
+// doorway beside him only. In the armoury and the chapel the view cut along the wall at his back
+// once ran through its windows' sills, drawn as dark bars across his arm. The keys come a second
+// and a half apart.
 TEST_F(RoomByKeysAsOpened, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
     const std::vector<ByKeys> table = {
         {{"armoury_north_west_turned_south", "Greta's armoury", 2, 22, 10, "down"}, 22, 10, "left",
@@ -436,6 +438,10 @@ TEST_F(RoomByKeysAsOpened, where_a_player_saw_past_a_wall_the_picture_holds_the_
         {{"chapel_south_west_turned_east", "the Chapel of the Dawn", 2, 3, 6, "right"}, 3, 6, "up",
          {SDLK_RIGHT, SDLK_RIGHT}},
         {{"hall_of_names_turned_west", "", 4, 10, 12, "left"}, 10, 12, "up", {SDLK_LEFT, SDLK_LEFT}},
+        {{"tent_south_west_turned_north", "the mustering tent", 2, 27, 22, "up"}, 25, 23, "right",
+         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}},
+        {{"tent_south_west_turned_west", "the mustering tent", 2, 27, 22, "left"}, 25, 23, "right",
+         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT}},
     };
     play_by_keys(table, 1.5);
 }

@@ -507,6 +507,7 @@ struct Between {
     const MapInfo& info;
     Tile own;  // the hero's own tile: a doorway he stands in is no wall before him
     std::vector<osg::BoundingBox> props;
+    std::vector<osg::BoundingBox> hung;  // of them, what hangs on the walls
     static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
     static constexpr double HUNG_PAD = 0.05;  // kept round what hangs on the walls
 
@@ -528,6 +529,7 @@ struct Between {
                     if (!b || std::hypot((b->x0 + b->x1) / 2 - eye.x(), (b->y0 + b->y1) / 2 - eye.y()) > reach) continue;
                     props.push_back(osg::BoundingBox(b->x0 - HUNG_PAD, b->y0 - HUNG_PAD, b->z0 - HUNG_PAD,
                                                      b->x1 + HUNG_PAD, b->y1 + HUNG_PAD, b->z1 + HUNG_PAD));
+                    hung.push_back(props.back());
                 }
         for (const auto& [key, rec] : r.items) {
             if (rec.person.fig) person(rec.pos);
@@ -567,6 +569,7 @@ struct Between {
 struct NearCut {
     double near = NEAR_PLANE;
     bool clear = true;
+    bool hung = false;  // what hangs on a wall stands before him past where the cut may reach
 };
 // `over`: heights above the hero up to which the lines are cut clear too (a view tilted up shows
 // what stands above him).
@@ -592,13 +595,36 @@ NearCut near_cut_for(const Between& between, const osg::Vec3d& eye, const osg::V
             }
         }
     }
+    // What hangs on the walls, thin as a window's sill at the eye's own height, may lie between the
+    // lines: a thing whose outline seen from the eye overlaps his, before him, is cut away whole.
+    const double ahead = std::hypot(hx - eye.x(), hy - eye.y());
+    const osg::Vec3d fwd((hx - eye.x()) / ahead, (hy - eye.y()) / ahead, 0);
+    double hung_cut = NEAR_PLANE;
+    for (const osg::BoundingBox& b : between.hung) {
+        double a_lo = 1e9, a_hi = -1e9, v_lo = 1e9, v_hi = -1e9, d_lo = 1e9, far = -1e9;
+        for (int i = 0; i < 8; ++i) {
+            const osg::Vec3d P = osg::Vec3d(b.corner(static_cast<unsigned>(i))) - eye;
+            const double d = P * fwd;
+            d_lo = std::min(d_lo, d);
+            if (d <= 0.01) break;
+            a_lo = std::min(a_lo, (P * side) / d), a_hi = std::max(a_hi, (P * side) / d);
+            v_lo = std::min(v_lo, P.z() / d), v_hi = std::max(v_hi, P.z() / d);
+            far = std::max(far, P * view);
+        }
+        if (d_lo <= 0.01 || d_lo > ahead - BODY) continue;
+        if (a_hi < -HERO_HALF_WIDTH / ahead || a_lo > HERO_HALF_WIDTH / ahead) continue;
+        if (v_hi < (HERO_KNEES - eye.z()) / ahead || v_lo > (HERO_TOP - eye.z()) / ahead) continue;
+        hung_cut = std::max(hung_cut, far + STEP);
+    }
+    cut = std::max(cut, hung_cut);
     if (cut <= NEAR_PLANE) return {};
     // Cut nearer than the ground at the picture's lower edge, or the ground's underside would show.
     const double down = (-pitch + fovy / 2) * deg;
     double ground = 1e9;
     if (down > 0.01 && eye.z() > 0) ground = eye.z() / std::sin(down) * std::cos(fovy / 2 * deg) - 0.05;
     const double want = cut + 0.05;
-    return {std::max(NEAR_PLANE, std::min({want, front, ground})), want <= front && want <= ground};
+    return {std::max(NEAR_PLANE, std::min({want, front, ground})), want <= front && want <= ground,
+            hung_cut + 0.05 > std::min(front, ground)};
 }
 NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d& eye, const osg::Vec3d& view,
                      double hx, double hy, double pitch, double fovy, const std::vector<double>& over = {}) {
@@ -700,7 +726,9 @@ std::array<osg::Vec3d, 63> view_rays(double heading, double pitch, double fovy, 
 // hero standing a tile's half from it. The nearer of the two cuts past the sill matters in a
 // corner: there the camera stands beyond one wall, turned along it, and the picture's lower corner
 // reaches the cut close by the side wall; the further the cut, the nearer that wall it lands.
-constexpr std::array<double, 3> FACE_SKINS{0.04, 0.14, 0.17};
+// A window built into the wall holds its sill out 0.085 into the room: a cut just past it leaves
+// none of the sill before it where the one past its margin would leave the room.
+constexpr std::array<double, 4> FACE_SKINS{0.04, 0.09, 0.14, 0.17};
 // The room the view reaches into past the cut: the far end of a view cut along a wall tilts with
 // the wall, and must stand past the furthest wall of the largest room.
 constexpr double ROOM_REACH = 40.0;
@@ -790,6 +818,25 @@ bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, doubl
             }
         }
     return true;
+}
+
+// Whether a view cut along `wall` cuts through what the room's walls hold out into it, a window's
+// frame and sill or a hanging: what is left of it before the cut is drawn against the near plane,
+// a dark bar across the picture and across the hero.
+bool cuts_what_hangs(const Renderer3D& r, const Room& room, const osg::Vec4d& wall) {
+    if (!r.cur) return false;
+    constexpr double OUT = 0.1;  // how far a wall's face may lie past the room's inner faces
+    for (const OnWall& w : r.cur->on_walls)
+        for (const std::optional<SolidBox>& b : {std::optional<SolidBox>(w.box), w.sill}) {
+            if (!b || b->x1 < room.x0 - OUT || b->x0 > room.x1 + OUT || b->y1 < room.y0 - OUT ||
+                b->y0 > room.y1 + OUT)
+                continue;
+            // The cuts stand square to a tile's edge: two corners of the box are its furthest to
+            // either side.
+            const double a = side_of(wall, {b->x0, b->y0, b->z0}), e = side_of(wall, {b->x1, b->y1, b->z1});
+            if (std::min(a, e) < 0 && std::max(a, e) > 0) return true;
+        }
+    return false;
 }
 
 // Whether the hero, his width and a margin kept, stands within the picture's width seen from `eye`
@@ -1152,7 +1199,9 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         if (const std::optional<Room> here = room_of(info, hx, hy)) {
             const double aspect = view_aspect(r);
             const std::optional<double> kept = room_near(*here, eye, heading, pitch, near.near, fovy, aspect);
-            if (!kept || *kept < near.near - 1e-9) {
+            // A window's sill or a hanging the cut cannot take away before him (his back to it)
+            // would cross him in the picture: another place is looked for too.
+            if (!kept || *kept < near.near - 1e-9 || near.hung) {
                 // The places the camera may take that frame him: the ways round him, straight behind
                 // him, and behind him slid aside and turned (within the turn the ways keep), looking
                 // along the way turned; the one that stands back furthest for the least turning,
@@ -1315,8 +1364,11 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                 // the room with the view cut as far as the room allows, or beyond a wall of it with
                 // the view cut along the wall's face. Something may stand before him there, or the
                 // cut take his back, but nothing past the room's walls shows.
-                if (!taken)
+                // A cut through a window's sill or frame, or one that leaves such a thing before
+                // him, is taken only where no place cuts clear of them.
+                for (const bool through_what_hangs : {false, true})
                     for (const Place& at : round_him) {
+                        if (taken) break;
                         const double tilt = at.loose
                                                 ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
                                                 : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
@@ -1326,16 +1378,19 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
                         if (eye_in_room(*here, at.eye)) {
                             const NearCut away =
                                 near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
-                            n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
+                            if (through_what_hangs || !away.hung)
+                                n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
                         } else {
                             // The deepest cut first, past what the wall holds out into the room.
                             const std::vector<osg::Vec4d> faces = faces_between(at.eye, hx, hy);
                             for (auto face = faces.rbegin(); face != faces.rend() && !wall; ++face)
-                                if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect)) wall = *face;
+                                if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect) &&
+                                    (through_what_hangs || !cuts_what_hangs(r, *here, *face)))
+                                    wall = *face;
                         }
                         if (!n && !wall) continue;
                         settle(at, tilt, n, wall, false);
-                        break;
+                        taken = true;
                     }
             }
         }

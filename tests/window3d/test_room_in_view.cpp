@@ -5,7 +5,9 @@
 // its picture inside the room the hero stands in: what the picture begins with, the near plane
 // the view is cut at, lies on the room's own floor tiles, above the floor and below its ceiling,
 // so no sky, no street and no other building or room shows past a wall the cut has taken away,
-// and no iron bars stand in the picture between the camera and the hero.
+// and no iron bars stand in the picture between the camera and the hero, nor a window's sill or
+// frame or a hanging across him (a cut through a sill, or one short of a sill at his back, draws it
+// as a dark bar over his arms).
 // Where a wall stands close behind him the camera may stand beyond it, the view cut along the
 // wall's own face. Tiles and facings that do not hold are written (as drawn) to
 // build/pictures/room_in_view_*.png. The tiles
@@ -25,6 +27,7 @@
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
+#include "view3d/built_map.h"
 #include "view3d/camera.h"
 #include "view3d/map_info.h"
 #include "view3d/node.h"
@@ -135,19 +138,53 @@ bool behind_bars(const view3d::MapInfo& info, double hx, double hy, const osg::V
     return false;
 }
 
-// What one settled view showed of the room: the points of its near plane that lie outside it, and
-// whether bars between the eye and the hero are in the picture.
+// Whether what a wall holds out into the room, a window's frame or sill or a hanging, is drawn in
+// the view through `to_clip` across the hero at (hx, hy): on a line from the eye to his chest,
+// shoulders or arms, before him and past the near plane. A cut through a sill leaves it a dark bar
+// across him.
+bool hung_across_him(double hx, double hy, const osg::Vec3d& eye, const osg::Matrixd& to_clip) {
+    const view3d::MapRecord& rec = *view3d::engine->renderer->cur;
+    osg::Vec3d side(eye.y() - hy, hx - eye.x(), 0);
+    if (side.length2() < 1e-12) return false;
+    side.normalize();
+    std::vector<view3d::SolidBox> near_him;
+    const double lo_x = std::min(eye.x(), hx) - 0.5, hi_x = std::max(eye.x(), hx) + 0.5;
+    const double lo_y = std::min(eye.y(), hy) - 0.5, hi_y = std::max(eye.y(), hy) + 0.5;
+    for (const view3d::OnWall& w : rec.on_walls)
+        for (const std::optional<view3d::SolidBox>& b : {std::optional<view3d::SolidBox>(w.box), w.sill})
+            if (b && b->x1 >= lo_x && b->x0 <= hi_x && b->y1 >= lo_y && b->y0 <= hi_y) near_him.push_back(*b);
+    if (near_him.empty()) return false;
+    for (double z : {1.0, 1.2, 1.35, 1.45, 1.5, 1.6})
+        for (double across : {-0.3, -0.15, 0.0, 0.15, 0.3}) {
+            const osg::Vec3d to = osg::Vec3d(hx, hy, z) + side * across - eye;
+            const double len = to.length();
+            for (double t = 0.02; t < len - 0.2; t += 0.02) {
+                const osg::Vec3d P = eye + to * (t / len);
+                const osg::Vec4d c = osg::Vec4d(P, 1.0) * to_clip;
+                if (c.w() <= 0 || std::abs(c.x()) >= c.w() || std::abs(c.y()) >= c.w() || std::abs(c.z()) >= c.w())
+                    continue;
+                for (const view3d::SolidBox& b : near_him)
+                    if (b.holds(P.x(), P.y(), P.z())) return true;
+            }
+        }
+    return false;
+}
+
+// What one settled view showed of the room: the points of its near plane that lie outside it,
+// whether bars between the eye and the hero are in the picture, and whether what hangs on a wall
+// is drawn across him.
 struct RoomView {
     std::string name;
     int outside = 0, tried = 0;
-    bool barred = false;
+    bool barred = false, crossed = false;
     osg::Vec3d eye;
     std::shared_ptr<SDL_Surface> picture;
-    bool holds() const { return tried > 0 && outside == 0 && !barred; }
+    bool holds() const { return tried > 0 && outside == 0 && !barred && !crossed; }
     std::string why() const {
         std::string w = std::to_string(outside) + " of " + std::to_string(tried) +
                         " points of the near plane lie outside the room";
         if (barred) w += ", the eye behind the bars";
+        if (crossed) w += ", a window's sill or frame or a hanging drawn across the hero";
         return w + ", the eye at (" + std::to_string(eye.x()) + ", " + std::to_string(eye.y()) + ", " +
                std::to_string(eye.z()) + ")";
     }
@@ -160,6 +197,7 @@ RoomView room_seen(const RoomSpot& s, const std::string& name, const osg::Vec3d&
     const view3d::MapInfo& info = *view3d::engine->renderer->cur->info;
     v.eye = eye;
     v.barred = behind_bars(info, player.coords[0], player.coords[1], v.eye, to_clip);
+    v.crossed = hung_across_him(player.coords[0], player.coords[1], v.eye, to_clip);
     const osg::Matrixd to_world = osg::Matrixd::inverse(to_clip);
     for (int i = 0; i <= 8; ++i)
         for (int j = 0; j <= 6; ++j) {
@@ -388,7 +426,11 @@ TEST_F(RoomByKeys, where_a_player_saw_past_a_wall_the_picture_holds_the_room_onl
 // Where a player saw past a wall in the window the game opens at (1472 by 900 on his screen): in
 // Greta's armoury's north west corner turned south, the west wall beside him; in the chapel's
 // south west corner turned east, its west wall at his back; and in the crypt's hall of names turned
-// west, the iron bars of the prisoner's cell behind him. The keys come a second and a half apart.
+// west, the iron bars of the prisoner's cell behind him; and in the tent's south west corner, come
+// in by its door, facing north and then turned west, where the street shows through the tent's
+// doorway beside him only. In the armoury and the chapel the view cut along the wall at his back
+// once ran through its windows' sills, drawn as dark bars across his arm. The keys come a second
+// and a half apart.
 TEST_F(RoomByKeysAsOpened, where_a_player_saw_past_a_wall_the_picture_holds_the_room_only) {
     const std::vector<ByKeys> table = {
         {{"armoury_north_west_turned_south", "Greta's armoury", 2, 22, 10, "down"}, 22, 10, "left",
@@ -396,6 +438,10 @@ TEST_F(RoomByKeysAsOpened, where_a_player_saw_past_a_wall_the_picture_holds_the_
         {{"chapel_south_west_turned_east", "the Chapel of the Dawn", 2, 3, 6, "right"}, 3, 6, "up",
          {SDLK_RIGHT, SDLK_RIGHT}},
         {{"hall_of_names_turned_west", "", 4, 10, 12, "left"}, 10, 12, "up", {SDLK_LEFT, SDLK_LEFT}},
+        {{"tent_south_west_turned_north", "the mustering tent", 2, 27, 22, "up"}, 25, 23, "right",
+         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT}},
+        {{"tent_south_west_turned_west", "the mustering tent", 2, 27, 22, "left"}, 25, 23, "right",
+         {SDLK_UP, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT, SDLK_UP, SDLK_RIGHT, SDLK_RIGHT}},
     };
     play_by_keys(table, 1.5);
 }

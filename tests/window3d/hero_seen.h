@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,69 @@ struct WindowShape {
     constexpr double aspect() const { return static_cast<double>(w) / h; }
 };
 inline constexpr std::array<WindowShape, 2> TALLER_SHAPES{{{"1472x900", 1472, 900}, {"1600x972", 1600, 972}}};
+
+// The chase camera and all it keeps, put back as they were when this goes, so that a view worked
+// out for another window leaves the next frame the window's own.
+class CameraKept {
+  public:
+    explicit CameraKept(view3d::Renderer3D& r)
+        : r(r), s(view3d::view_state(r)), chase(s.chase), chase_d(r.chase_d), near_cut(r.near_cut),
+          wide(r.wide_fovy), tilt(r.pitch), near_wall(r.near_wall), pos(r.camera.pos()), hpr(r.camera.hpr()),
+          projection(r.eng.camera()->getProjectionMatrix()), hidden(s.hero && s.hero->fig->root.is_hidden()) {}
+    CameraKept(const CameraKept&) = delete;
+    CameraKept& operator=(const CameraKept&) = delete;
+    ~CameraKept() {
+        s.chase = chase;
+        r.pitch = tilt;
+        r.chase_d = chase_d;
+        r.near_cut = near_cut;
+        r.wide_fovy = wide;
+        r.near_wall = near_wall;
+        r.camera.set_pos(pos);
+        r.camera.set_hpr(hpr.x(), hpr.y(), hpr.z());
+        r.eng.camera()->setProjectionMatrix(projection);
+        if (!s.hero) return;
+        if (hidden)
+            s.hero->fig->root.hide();
+        else
+            s.hero->fig->root.show();
+    }
+
+  private:
+    view3d::Renderer3D& r;
+    view3d::ViewState& s;
+    const view3d::ChaseState chase;
+    const double chase_d, near_cut, wide, tilt;
+    const std::optional<osg::Vec4d> near_wall;
+    const osg::Vec3d pos, hpr;
+    const osg::Matrixd projection;
+    const bool hidden;
+};
+
+// The camera's picture as the game projects it in a window of that shape (width over height): the
+// game's own width of view, a wider one while the chase asks for it, cut along a wall it stands by.
+inline void project_in_shape(view3d::Renderer3D& r, double aspect) {
+    const double across = 2.0 * std::atan(std::tan(view3d::FOV * M_PI / 360.0) / aspect) * 180.0 / M_PI;
+    const osg::Vec3d at = r.camera.hpr();
+    const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), at.x(), at.y(), at.z());
+    const osg::Matrixd p =
+        osg::Matrixd::perspective(r.wide_fovy > 0 ? r.wide_fovy : across, aspect, r.near_cut, view3d::FAR_PLANE);
+    r.eng.camera()->setProjectionMatrix(r.near_wall ? view3d::cut_along(p, view, *r.near_wall) : p);
+}
+
+// The chase camera come to the hero afresh in a window of that shape, eased there over `frames`
+// frames of `dt` seconds each, and its picture projected as the game would draw it.
+inline void settle_in_shape(view3d::Renderer3D& r, double aspect, int frames, double dt) {
+    view3d::ViewState& s = view3d::view_state(r);
+    for (int i = 0; i < frames; ++i) {
+        r.near_cut = view3d::NEAR_PLANE;
+        r.wide_fovy = 0.0;
+        r.near_wall.reset();
+        project_in_shape(r, aspect);
+        view3d::chase_camera(r, r.camera, s.hero->lx, s.hero->ly, dt);
+    }
+    project_in_shape(r, aspect);
+}
 
 // Whether a point of the world is in the picture and `clear` degrees or more above its lower edge:
 // seen from the eye turned that far down, it is still above the edge.

@@ -174,43 +174,9 @@ HeroView judge_in_shape(const std::string& name, double aspect) {
     view3d::Renderer3D& r = *view3d::engine->renderer;
     view3d::ViewState& s = view3d::view_state(r);
     if (!s.hero) return judge_the_hero(name);
-    const view3d::ChaseState chase = s.chase;
-    const double chase_d = r.chase_d, near_cut = r.near_cut, wide = r.wide_fovy;
-    const std::optional<osg::Vec4d> near_wall = r.near_wall;
-    const osg::Vec3d pos = r.camera.pos(), hpr = r.camera.hpr();
-    const osg::Matrixd proj = r.eng.camera()->getProjectionMatrix();
-    const bool hidden = s.hero->fig->root.is_hidden();
-    const double across = 2.0 * std::atan(std::tan(view3d::FOV * M_PI / 360.0) / aspect) * 180.0 / M_PI;
-    const auto project = [&r, aspect, across] {
-        const osg::Vec3d at = r.camera.hpr();
-        const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), at.x(), at.y(), at.z());
-        const double fovy = r.wide_fovy > 0 ? r.wide_fovy : across;
-        const osg::Matrixd p = osg::Matrixd::perspective(fovy, aspect, r.near_cut, view3d::FAR_PLANE);
-        r.eng.camera()->setProjectionMatrix(r.near_wall ? view3d::cut_along(p, view, *r.near_wall) : p);
-    };
-    // Eased there over a few long frames, as it settles in the window.
-    for (int i = 0; i < 4; ++i) {
-        r.near_cut = view3d::NEAR_PLANE;
-        r.wide_fovy = 0.0;
-        r.near_wall.reset();
-        project();
-        view3d::chase_camera(r, r.camera, s.hero->lx, s.hero->ly, 1.0);
-    }
-    project();
-    HeroView v = judge_the_hero(name);
-    s.chase = chase;
-    r.chase_d = chase_d;
-    r.near_cut = near_cut;
-    r.wide_fovy = wide;
-    r.near_wall = near_wall;
-    r.camera.set_pos(pos);
-    r.camera.set_hpr(hpr.x(), hpr.y(), hpr.z());
-    r.eng.camera()->setProjectionMatrix(proj);
-    if (hidden)
-        s.hero->fig->root.hide();
-    else
-        s.hero->fig->root.show();
-    return v;
+    const CameraKept kept(r);
+    settle_in_shape(r, aspect, 4, 1.0);
+    return judge_the_hero(name);
 }
 
 constexpr const auto& OTHER_SHAPES = TALLER_SHAPES;

@@ -239,30 +239,13 @@ Judged judged_in_shape(const WindowShape& shape, bool told) {
     view3d::Renderer3D& r = *view3d::engine->renderer;
     view3d::ViewState& s = view3d::view_state(r);
     if (!s.hero || !r.cur || !r.cur->info) return Judged{0, 0, false, " no hero"};
-    const view3d::ChaseState chase = s.chase;
-    const double chase_d = r.chase_d, near_cut = r.near_cut, wide = r.wide_fovy, tilt = r.pitch;
-    const std::optional<osg::Vec4d> near_wall = r.near_wall;
-    const osg::Vec3d pos = r.camera.pos(), hpr = r.camera.hpr();
-    const osg::Matrixd projection = r.eng.camera()->getProjectionMatrix();
-    const bool hidden = s.hero->fig->root.is_hidden();
+    const double tilt = r.pitch;
+    const CameraKept kept(r);
     const double aspect = shape.aspect();
-    const double fovy = 2.0 * std::atan(std::tan(view3d::FOV * M_PI / 360.0) / aspect) * 180.0 / M_PI;
     const auto settle = [&](double at) {
         r.pitch = at;
-        for (int i = 0; i < 2; ++i) {
-            r.near_cut = view3d::NEAR_PLANE;
-            r.wide_fovy = 0.0;
-            r.near_wall.reset();
-            r.eng.camera()->setProjectionMatrix(
-                osg::Matrixd::perspective(fovy, aspect, view3d::NEAR_PLANE, view3d::FAR_PLANE));
-            view3d::chase_camera(r, r.camera, s.hero->lx, s.hero->ly, 10.0);
-        }
-        const osg::Vec3d now = r.camera.hpr();
-        const osg::Matrixd view = view3d::view_matrix(r.camera.pos(), now.x(), now.y(), now.z());
-        const osg::Matrixd p =
-            osg::Matrixd::perspective(r.wide_fovy > 0 ? r.wide_fovy : fovy, aspect, r.near_cut, view3d::FAR_PLANE);
-        r.eng.camera()->setProjectionMatrix(r.near_wall ? view3d::cut_along(p, view, *r.near_wall) : p);
-        return now.y();
+        settle_in_shape(r, aspect, 2, 10.0);
+        return r.camera.hpr().y();
     };
     s.chase.loc = nullptr;
     Judged j;
@@ -274,19 +257,6 @@ Judged judged_in_shape(const WindowShape& shape, bool told) {
         j.line = look::report(view3d::view_world(r), *band);
         j.unseen = named_but_not_seen(j.line);
     }
-    s.chase = chase;
-    r.pitch = tilt;
-    r.chase_d = chase_d;
-    r.near_cut = near_cut;
-    r.wide_fovy = wide;
-    r.near_wall = near_wall;
-    r.camera.set_pos(pos);
-    r.camera.set_hpr(hpr.x(), hpr.y(), hpr.z());
-    r.eng.camera()->setProjectionMatrix(projection);
-    if (hidden)
-        s.hero->fig->root.hide();
-    else
-        s.hero->fig->root.show();
     return j;
 }
 

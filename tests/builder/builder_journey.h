@@ -59,6 +59,14 @@ class Journey : public journeys::Journey {
         test_support::in_menu(*keys, SDLK_RETURN);
         step_after(closing, kSaved).after(0.3).press(SDLK_ESCAPE);
     }
+    // From the pause menu its last entry but one, "Start or Load a saved quest", then "Load a saved
+    // game"; the save to load is chosen after.
+    void load_from_the_pause_menu() {
+        press_after("starting or loading", "Pause Menu", SDLK_END);
+        keys->after(0.3).press(SDLK_UP);
+        keys->after(0.3).press(SDLK_RETURN);
+        press_after("loading from the pause menu", "Load a saved game (1 of 3)");
+    }
     // Runs the named disabled case of this test program in a process of its own, with `variable`
     // naming the archive the export wrote; false, with its output, when it fails.
     ::testing::AssertionResult next_start(const char* variable, const std::string& test_name) {

@@ -265,11 +265,7 @@ TEST_F(DesignerTry, a_world_built_by_keys_with_escapes_kept_outlives_a_load_and_
     })
         .after(0.5)
         .press(SDLK_ESCAPE);
-    // The last entry but one: "Start or Load a saved quest".
-    press_after("starting or loading", "Pause Menu", SDLK_END);
-    keys->after(0.3).press(SDLK_UP);
-    keys->after(0.3).press(SDLK_RETURN);
-    press_after("loading from the pause menu", "Load a saved game (1 of 3)");
+    load_from_the_pause_menu();
     step("back after loading", [&] {
         if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
         after_load = built_things();

@@ -449,11 +449,7 @@ TEST_F(WorldJourney, what_is_built_in_a_new_map_outlives_loading_a_real_save_fro
     step("pausing", [] { return window::menu_mode_depth == 0; })
         .after(0.5)
         .press(SDLK_ESCAPE);
-    // The last entry but one: "Start or Load a saved quest".
-    press_after("starting or loading", "Pause Menu", SDLK_END);
-    keys->after(0.3).press(SDLK_UP);
-    keys->after(0.3).press(SDLK_RETURN);
-    press_after("loading from the pause menu", "Load a saved game (1 of 3)");
+    load_from_the_pause_menu();
 
     // A hero who has met the road's first fight already, so the pack is the fight on the road.
     place("walking into the wolf pack", 3, 30, 55, "down", [&] {

@@ -24,6 +24,8 @@
 #include "base/game_clock.h"
 #include "tests/journeys/journey_fixture.h"
 #include "hero/hero.h"
+#include "sensing/sensing.h"
+#include "view3d/map_info.h"
 #include "view3d/camera.h"
 #include "view3d/renderer.h"
 #include "view3d/view3d.h"
@@ -287,6 +289,64 @@ struct Sweep {
     std::vector<Spot> spots;
     std::vector<View> seen;
 };
+
+// A floor tile where the hero can stand, with the place it is in: a building's room on a map open
+// to the sky, or an open tile of a map under a roof (the castle's rooms, the dungeons, the cave).
+struct FloorTile {
+    std::string place;
+    int map = 0, x = 0, y = 0;
+};
+
+// Every such tile from the maps themselves; the buildings on maps open to the sky only when asked.
+inline std::vector<FloorTile> floor_tiles(bool buildings_too) {
+    std::vector<FloorTile> tiles;
+    for (std::size_t m = 0; m < gravindor::world_list.size(); ++m) {
+        gravindor::grid_map& loc = gravindor::world_list[m];
+        gravindor::player.map = static_cast<int>(m);
+        gravindor::player.location = &loc;
+        const view3d::MapInfo info(*loc.info);
+        for (int x = info.x1; x <= info.x2; ++x)
+            for (int y = info.y1; y <= info.y2; ++y) {
+                if (!gravindor::player._tile_open(x, y)) continue;
+                std::string place;
+                if (info.indoor)
+                    place = loc.name();
+                else if (buildings_too && info.rooms.contains({x, y}))
+                    place = gravindor::building_around(loc, {x, y}).value_or(loc.name() + " room");
+                else
+                    continue;
+                tiles.push_back({place, static_cast<int>(m), x, y});
+            }
+    }
+    return tiles;
+}
+
+// The tiles dealt into `hands` hands of which `hand`'s are taken, one facing a tile, turning on by
+// one from each tile to the next, in an order in which each lies more than three tiles from the one
+// before, so the camera takes its place afresh.
+template <class Spot>
+std::vector<Spot> dealt_with_a_facing_each(const std::vector<FloorTile>& tiles, int hand, int hands) {
+    std::vector<FloorTile> left;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (static_cast<int>(i % static_cast<std::size_t>(hands)) == hand) left.push_back(tiles[i]);
+    std::vector<Spot> out;
+    const FloorTile* last = nullptr;
+    FloorTile last_kept;
+    while (!left.empty()) {
+        std::size_t pick = 0;
+        if (last)
+            for (std::size_t i = 0; i < left.size(); ++i)
+                if (left[i].map != last->map || std::hypot(left[i].x - last->x, left[i].y - last->y) > 3.0) {
+                    pick = i;
+                    break;
+                }
+        last_kept = left[pick];
+        last = &last_kept;
+        out.push_back({last_kept.place, last_kept.map, last_kept.x, last_kept.y, FACINGS[(out.size() + 1) % FACINGS.size()]});
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+    return out;
+}
 
 // A journey in a window of its own size, the size before put back after it. The default window is
 // 1280 by 720; the sweeps draw their many pictures small in that shape.

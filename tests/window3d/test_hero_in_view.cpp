@@ -219,6 +219,48 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
     }
 }
 
+// Under a roof (the castle's rooms, the dungeons, the cave) every floor tile with a facing of its
+// own, the facings turning on from tile to tile, dealt into hands that run side by side; each spot
+// judged from the camera and its projection, in the window's own shape and as the taller windows
+// frame it. (In the cave's dark, a drawn figure differs too little from the floor behind it for the
+// pictures to tell what covers him.)
+constexpr int INDOOR_HANDS = 3;
+class HeroIndoors : public HeroInView, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HeroIndoors, on_every_floor_tile_under_a_roof_the_hero_is_whole_and_the_view_looks_his_way) {
+    to_the_town();
+    Sweep<Spot, HeroView> run;
+    std::array<Sweep<Spot, HeroView>, OTHER_SHAPES.size()> shaped;
+    const int hand = GetParam();
+    walk_every_spot<Spot, HeroView>(
+        run, [hand] { return dealt_with_a_facing_each<Spot>(floor_tiles(false), hand, INDOOR_HANDS); },
+        [&shaped](const Spot& s) {
+            std::string name = s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing;
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+            HeroView v = judge_the_hero(name);
+            for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
+                shaped[i].spots.push_back(s);
+                shaped[i].seen.push_back(judge_in_shape(name, OTHER_SHAPES[i].aspect()));
+            }
+            return v;
+        },
+        "hero indoors");
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(1800), 0);
+
+    ASSERT_FALSE(run.spots.empty()) << "the world has no map under a roof";
+    ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
+    const auto place = [](const Spot& s) { return s.building; };
+    std::vector<const HeroView*> failed = tally<Spot, HeroView>(run, "hero indoors", place);
+    for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
+    for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i)
+        for (const HeroView* v : tally<Spot, HeroView>(shaped[i], std::string("hero indoors in ") + OTHER_SHAPES[i].name, place))
+            ADD_FAILURE() << OTHER_SHAPES[i].name << " " << v->name << ":" << v->why();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, HeroIndoors, ::testing::Range(0, INDOOR_HANDS));
+
 TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_and_by_the_drums_the_hero_is_whole) {
     to_the_town();
     // On the Kettle's doorway, one step in from the street.

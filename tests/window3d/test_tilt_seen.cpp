@@ -760,42 +760,7 @@ TEST_F(TiltSeen, page_down_with_a_wall_behind_shows_the_floor_underfoot_and_the_
 // which `hand`'s are taken; one facing a tile, turning on by one from each tile to the next, in an
 // order in which each spot lies more than three tiles from the one before.
 std::vector<Spot> every_spot(int hand, int hands) {
-    std::vector<Spot> tiles;
-    for (std::size_t m = 0; m < world_list.size(); ++m) {
-        grid_map& loc = world_list[m];
-        player.map = static_cast<int>(m);
-        player.location = &loc;
-        const view3d::MapInfo info(*loc.info);
-        for (int x = info.x1; x <= info.x2; ++x)
-            for (int y = info.y1; y <= info.y2; ++y) {
-                if (!player._tile_open(x, y)) continue;
-                std::string place;
-                if (info.indoor)
-                    place = loc.name();
-                else if (info.rooms.contains({x, y}))
-                    place = gravindor::building_around(loc, {x, y}).value_or(loc.name() + " room");
-                else
-                    continue;
-                tiles.push_back({place, static_cast<int>(m), x, y, ""});
-            }
-    }
-    std::vector<Spot> left;
-    for (std::size_t i = 0; i < tiles.size(); ++i)
-        if (static_cast<int>(i % static_cast<std::size_t>(hands)) == hand) left.push_back(tiles[i]);
-    std::vector<Spot> out;
-    while (!left.empty()) {
-        std::size_t pick = 0;
-        if (!out.empty())
-            for (std::size_t i = 0; i < left.size(); ++i)
-                if (left[i].map != out.back().map || std::hypot(left[i].x - out.back().x, left[i].y - out.back().y) > 3.0) {
-                    pick = i;
-                    break;
-                }
-        out.push_back(left[pick]);
-        out.back().facing = FACINGS[out.size() % FACINGS.size()];
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
-    }
-    return out;
+    return dealt_with_a_facing_each<Spot>(floor_tiles(true), hand, hands);
 }
 
 // The sweep's tiles are played in five hands, a case each, so they run side by side.

@@ -302,9 +302,14 @@ std::string report(const ViewWorld& w, std::string_view band) {
     // building's roof behind the hero, and in a tent outside its back wall, which is cut away.
     const Overhead over = overhead_in_view(w, info);
     if (over.roof) {
-        if (band == "overhead") return "You look up. " + ceiling_report(w, info, over.words);
+        // A wall close before the camera may rise past the top of the picture, the ceiling unseen.
+        if (band == "overhead")
+            return "You look up. " + (over.seen ? ceiling_report(w, info, over.words)
+                                                : std::string("The wall rises out of sight above you."));
         const std::string wall = band == "up" ? wall_report(w, info) : std::string();
-        return "You look up the wall. " + (wall.empty() ? ceiling_report(w, info, over.words) : wall);
+        if (!wall.empty()) return "You look up the wall. " + wall;
+        return "You look up the wall. " +
+               (over.seen ? ceiling_report(w, info, over.words) : std::string("It rises out of sight above you."));
     }
     return "You look up. " + sky_report(w, band == "overhead") + seasonal_sky(w);
 }
@@ -316,10 +321,7 @@ Overhead overhead_in_view(const ViewWorld& w, const MapInfo& info) {
         const std::string* own = info.own_ceilings.find(t);
         return own ? *own : info.ceiling_words;
     };
-    // A camera under a roof has that roof over the top of its picture, whatever shows further off.
     const view3d::Tile camera{static_cast<int>(std::lround(w.camera[0])), static_cast<int>(std::lround(w.camera[1]))};
-    if (w.picture_rays && (info.indoor || info.rooms.contains(camera)))
-        return Overhead{true, under_a_roof(info, here) ? words_at(here) : words_at(camera)};
     // The rays of the picture's upper part, each walked up from the camera until it meets a roof's
     // underside, a wall drawn in its way (one nearer than the picture begins is cut away), the
     // map's edge indoors, or the open sky high over the roofs.
@@ -354,6 +356,26 @@ Overhead overhead_in_view(const ViewWorld& w, const MapInfo& info) {
             }
         }
         if (!met && !info.indoor) ++sky;
+    }
+    // A camera under a roof has that roof over the top of its picture, whatever shows further off,
+    // though a wall close before it may fill the picture's upper part on its own.
+    if (w.picture_rays && (info.indoor || info.rooms.contains(camera))) {
+        // Its underside is in the picture where a ray of it comes up to the roof's height over a
+        // floor that roof covers.
+        const double* over_camera = info.rooms.find(camera);
+        const double height = info.indoor ? info.ceiling_h : *over_camera;
+        bool seen = roofs > 0 || rays.empty();
+        for (const std::array<double, 3>& d : rays) {
+            if (seen || d[2] <= 0.02) continue;
+            const double t = (height - c[2]) / d[2];
+            if (t < w.picture_near) continue;
+            const view3d::Tile tile{static_cast<int>(std::lround(c[0] + d[0] * t)),
+                                    static_cast<int>(std::lround(c[1] + d[1] * t))};
+            seen = info.indoor ? info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y &&
+                                     tile.y <= info.y2 && !info.solid.contains(tile)
+                               : info.rooms.contains(tile);
+        }
+        return Overhead{true, under_a_roof(info, here) ? words_at(here) : words_at(camera), seen};
     }
     Overhead out;
     if (roofs == 0 && sky == 0) {
@@ -442,7 +464,8 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
         }
         if (walled_off) break;
         const std::string there = ground_words(w, info, px + k * step[0], py_ + k * step[1]);
-        if (there != here) {
+        // Only ground the picture shows: looking down into a corner, the walls fill it.
+        if (there != here && shown(w, px + k * step[0], py_ + k * step[1], 0.0)) {
             turns = "ahead it turns to " + there;
             break;
         }

@@ -35,6 +35,7 @@ bool under_a_roof(const MapInfo& info, view3d::Tile t);
 struct Overhead {
     bool roof = false;
     std::string words;
+    bool seen = true;  // the roof's underside is in the picture, not only the walls below it
 };
 Overhead overhead_in_view(const ViewWorld& w, const MapInfo& info);
 // One sentence about the sky, the sun and the moon; `overhead` for the steepest band.

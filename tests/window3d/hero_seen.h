@@ -64,13 +64,15 @@ class CameraKept {
   public:
     explicit CameraKept(view3d::Renderer3D& r)
         : r(r), s(view3d::view_state(r)), chase(s.chase), chase_d(r.chase_d), near_cut(r.near_cut),
-          wide(r.wide_fovy), tilt(r.pitch), near_wall(r.near_wall), pos(r.camera.pos()), hpr(r.camera.hpr()),
+          wide(r.wide_fovy), tilt(r.pitch), heading(r.cam_h), near_wall(r.near_wall), pos(r.camera.pos()),
+          hpr(r.camera.hpr()),
           projection(r.eng.camera()->getProjectionMatrix()), hidden(s.hero && s.hero->fig->root.is_hidden()) {}
     CameraKept(const CameraKept&) = delete;
     CameraKept& operator=(const CameraKept&) = delete;
     ~CameraKept() {
         s.chase = chase;
         r.pitch = tilt;
+        r.cam_h = heading;
         r.chase_d = chase_d;
         r.near_cut = near_cut;
         r.wide_fovy = wide;
@@ -89,7 +91,7 @@ class CameraKept {
     view3d::Renderer3D& r;
     view3d::ViewState& s;
     const view3d::ChaseState chase;
-    const double chase_d, near_cut, wide, tilt;
+    const double chase_d, near_cut, wide, tilt, heading;
     const std::optional<osg::Vec4d> near_wall;
     const osg::Vec3d pos, hpr;
     const osg::Matrixd projection;

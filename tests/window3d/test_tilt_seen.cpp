@@ -432,9 +432,11 @@ class TiltSeen : public JourneyInWindow<320, 180> {
                 view3d::Renderer3D& r = *view3d::engine->renderer;
                 Tilt t{band, *level, r.camera.hpr().y(), said, said.empty() ? "" : named_but_not_seen(said), *still};
                 t.in[0] = Judged{t.level, t.tilted, camera_in_his_room(r), t.unseen, said, floor_underfoot_seen(r)};
-                if (shapes)
+                if (shapes) {
                     for (std::size_t k = 1; k < SHAPES.size(); ++k)
                         t.in[k] = judged_in_shape(SHAPES[k], !said.empty());
+                    if (every_facing()) judge_the_other_facings(**at, band);
+                }
                 if (pictures || !t.holds_in(0)) t.picture = view3d::engine->grab_frame();
                 tilts.emplace_back(**at, std::move(t));
                 *since = game_clock::now();
@@ -528,6 +530,47 @@ class TiltSeen : public JourneyInWindow<320, 180> {
     }
 
     std::vector<std::pair<Spot, Tilt>> tilts;
+    // The same tap reckoned for every other facing of the spot, in every shape, nothing drawn: the
+    // camera come round to that facing afresh, level and then at the tilt the tap gave.
+    struct TurnedRound {
+        Spot spot;
+        std::string band;
+        std::array<Judged, SHAPES.size()> in;
+        bool holds_in(std::size_t k) const {
+            const Judged& j = in[k];
+            const bool turned = band == "down" ? j.tilted <= j.level - 15.0 : j.tilted >= j.level + 15.0;
+            return turned && j.inside && j.underfoot && !j.line.empty() && j.unseen.empty();
+        }
+    };
+    std::vector<TurnedRound> turned_round;
+    // The reckoning of every other facing runs when GRAVINDOR_TILT_EVERY_FACING=1 asks for it: it
+    // still finds the crypt's (11,15) facing south, looking up, where the camera comes in behind
+    // the cell's bars to the hero's head.
+    static bool every_facing() {
+        static const bool wanted = [] {
+            const char* v = std::getenv("GRAVINDOR_TILT_EVERY_FACING");
+            return v && std::string_view(v) == "1";
+        }();
+        return wanted;
+    }
+    void judge_the_other_facings(const Spot& at, const std::string& band) {
+        view3d::Renderer3D& r = *view3d::engine->renderer;
+        const CameraKept kept(r);
+        // The hero turned that way too, as the line tells what lies ahead of him.
+        struct FacingKept {
+            std::string was = player.facing;
+            ~FacingKept() { player.facing = was; }
+        } facing_kept;
+        for (const std::string& facing : FACINGS) {
+            if (facing == at.facing) continue;
+            player.facing = facing;
+            r.cam_h = view3d::heading_of(facing);
+            TurnedRound t{at, band, {}};
+            t.spot.facing = facing;
+            for (std::size_t k = 0; k < SHAPES.size(); ++k) t.in[k] = judged_in_shape(SHAPES[k], true);
+            turned_round.push_back(std::move(t));
+        }
+    }
     std::vector<std::pair<Spot, Tap>> taps;
 };
 
@@ -541,6 +584,10 @@ TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as
         {"crypt_wall", 4, 2, 11, "up"},     {"forge", 2, 24, 15, "upright"},
         // Beside the great hall's tables, one close behind him.
         {"great_hall", 1, 12, 10, "upleft"}, {"great_hall", 1, 13, 9, "downleft"}, {"great_hall", 1, 14, 11, "upleft"},
+        // The gatehouse's wall close before the camera, rising past the top of the picture.
+        {"gatehouse_corner", 1, 1, 1, "down"}, {"gatehouse_corner", 1, 19, 1, "down"},
+        // Looking down into a corner of the cave, the water beyond its walls.
+        {"cave_corner", 5, 23, 1, "upleft"}, {"cave_corner", 5, 22, 5, "downleft"},
     };
     for (const Spot& s : places) tilt_at([&s] { return &s; }, true);
     // The market at Christmas, once a fly-past is under way over the town.
@@ -837,6 +884,23 @@ TEST_P(TiltEverywhere, on_every_floor_tile_of_every_building_room_dungeon_and_ca
             ADD_FAILURE() << spot.name() << " looking " << t.band << " in " << SHAPES[k].name << ":" << t.why_in(k)
                           << "\n  said: " << t.line;
         }
+    // The other facings of every spot, reckoned: held, tried; by place and shape.
+    if (every_facing()) {
+        EXPECT_EQ(turned_round.size(), 7 * tilts.size()) << "a tap was not reckoned for every other facing";
+    }
+    std::map<std::pair<std::string, std::size_t>, std::array<int, 2>> round;
+    for (const TurnedRound& t : turned_round)
+        for (std::size_t k = 0; k < SHAPES.size(); ++k) {
+            auto& n = round[{t.spot.place, k}];
+            n[0] += t.holds_in(k);
+            n[1] += 1;
+            if (!t.holds_in(k))
+                ADD_FAILURE() << t.spot.name() << " looking " << t.band << " in " << SHAPES[k].name
+                              << ", reckoned:" << t.in[k].why() << "\n  would say: " << t.in[k].line;
+        }
+    for (const auto& [place, n] : round)
+        std::cout << "[tilt] " << place.first << " at " << SHAPES[place.second].name << ", every other facing: " << n[0]
+                  << " of " << n[1] << " taps hold\n";
     EXPECT_EQ(taps.size(), 7 * ((spots->size() + RUN_EVERY - 1 - RUN_EVERY / 2) / RUN_EVERY))
         << "a run of taps was never ended";
     for (const auto& [spot, t] : taps)

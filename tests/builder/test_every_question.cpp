@@ -710,7 +710,7 @@ const std::vector<Dialog>& every_dialog() {
                    ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner"},
          .answers = {"Ash Circle", ">No", ">No"}, .holds = {"[\"Ash Circle\",[10,14,12,16],{\"announce\":false}]"},
          .opens = 6},
-        {.what = "a new region's own footsteps", .page = kManager,
+        {.what = "a new region announced, its footsteps the map's", .page = kManager,
          .reach = {">Place something new", ">A region", ">Mark this corner", ">Mark this corner", ">Maps and travel",
                    ">Go to coordinates", "14", "16", ">Mark this corner", ">Mark this corner"},
          .answers = {"Reed bed", ">Yes", ">Yes", ">No special footsteps"}, .holds = {"[\"Reed bed\",[10,14,12,16]]"},

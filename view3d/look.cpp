@@ -464,8 +464,7 @@ std::string ground_report(const ViewWorld& w, const MapInfo& info) {
         }
         if (walled_off) break;
         const std::string there = ground_words(w, info, px + k * step[0], py_ + k * step[1]);
-        // Only ground the picture shows: looking down into a corner, the walls fill it.
-        if (there != here && shown(w, px + k * step[0], py_ + k * step[1], 0.0)) {
+        if (there != here) {
             turns = "ahead it turns to " + there;
             break;
         }

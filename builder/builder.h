@@ -428,6 +428,12 @@ Step step_from(std::optional<T>&& asked, std::optional<T>& answer) {
     answer = std::move(asked);
     return Step::answered;
 }
+// The two steps that pick a monster of the bestiary: its kind, "Which kind of monster?", opening on
+// the kind chosen before, then the one of that kind (`which_prompt`), each told with its hit points.
+// A kind with no monsters goes back to the kinds. `from` is where the page asks.
+std::array<DialogStep, 2> monster_steps(std::optional<std::size_t>& family, std::optional<std::size_t>& which,
+                                        const std::string& which_prompt = "Which one?",
+                                        std::source_location from = std::source_location::current());
 
 // Whether `name` is a word the game uses for "no item", which a catalog's item can't be called.
 bool means_no_item(const std::string& name);

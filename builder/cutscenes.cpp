@@ -276,23 +276,12 @@ void edit_monster_list(Json& mons) {
             if (r && *r == 0) mons.erase(mons.begin() + std::ptrdiff_t(*pick.thing));
             continue;
         }
-        std::vector<std::string> families;
-        for (const auto& f : tables::beastuary) families.push_back(py::capitalize(f.key));
-        if (families.empty()) continue;
+        if (tables::beastuary.empty()) continue;
         // The kind, then the one: Escape at the one goes back to the kinds, which open on the kind
         // chosen.
         std::optional<std::size_t> fam, which;
-        const bool answered = dialog({
-            [&](bool) { return step_from(menu(families, "Which kind of monster?", fam.value_or(0)), fam); },
-            [&](bool) {
-                std::vector<std::string> monsters;
-                for (const Record& m : tables::beastuary[*fam].monsters)
-                    monsters.push_back(text_field(*m, "name") + ", " + text_form(field(*m, "hp")) + " hit points");
-                if (monsters.empty()) return Step::left;
-                return step_from(menu(monsters, "Which one?"), which);
-            },
-        });
-        if (answered) mons.push_back(tables::beastuary[*fam].key + std::to_string(*which));
+        const auto [kind, one] = monster_steps(fam, which);
+        if (dialog({kind, one})) mons.push_back(tables::beastuary[*fam].key + std::to_string(*which));
     }
 }
 

@@ -94,16 +94,7 @@ Json pick_hidden_reward(const Json& current) {
     std::optional<Json> amount;
     std::optional<std::pair<Json, Json>> picked;
     const bool gold = current.is_object() && current.value("kind", Json()) == "gold";
-    const auto monsters_of = [](const tables::MonsterFamily& f) {
-        std::vector<std::string> monsters;
-        for (const Record& m : f.monsters) {
-            const Json hp = m->value("hp", Json(0));
-            monsters.push_back(m->value("name", Json("")).get<std::string>() + ", " +
-                               (hp.is_number_integer() ? std::to_string(hp.get<std::int64_t>()) : hp.dump()) +
-                               " hit points");
-        }
-        return monsters;
-    };
+    const std::array<DialogStep, 2> monster = monster_steps(family, which);
     const bool answered = dialog({
         [&](bool) {
             const std::optional<std::size_t> was = what;
@@ -114,7 +105,7 @@ Json pick_hidden_reward(const Json& current) {
             if (what != was) amount.reset();
             return Step::answered;
         },
-        [&](bool) {
+        [&](bool again) {
             if (*what == 0) {
                 const Json was = amount ? *amount : gold ? current.value("amount", Json()) : Json();
                 return step_from(pick_amount("How much gold?", {10, 25, 50, 100, 150, 250, 500, 1000}, {.current = was}),
@@ -124,13 +115,11 @@ Json pick_hidden_reward(const Json& current) {
                 return step_from(pick_amount("How many keys?", {1, 2, 3, 5}, {.current = amount.value_or(Json())}),
                                  amount);
             if (*what == 2) return step_from(pick_item_and_count(), picked);
-            std::vector<std::string> families;
-            for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));
-            return step_from(menu(families, "Which kind of monster?", family.value_or(0)), family);
+            return monster[0](again);
         },
-        [&](bool) {
+        [&](bool again) {
             if (*what != 3) return Step::skipped;
-            return step_from(menu(monsters_of(tables::beastuary[*family]), "Which one?"), which);
+            return monster[1](again);
         },
     });
     if (!answered) return current;

@@ -14,6 +14,23 @@
 
 namespace builder {
 
+std::array<DialogStep, 2> monster_steps(std::optional<std::size_t>& family, std::optional<std::size_t>& which,
+                                        const std::string& which_prompt, std::source_location from) {
+    return {[&family, from](bool) {
+                std::vector<std::string> families;
+                for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));
+                return step_from(menu(families, "Which kind of monster?", family.value_or(0), from), family);
+            },
+            [&family, &which, which_prompt, from](bool) {
+                std::vector<std::string> names;
+                for (const Record& m : tables::beastuary[*family].monsters)
+                    names.push_back(text_field(m ? *m : Json::object(), "name") + ", " +
+                                    number_text(m ? m->value("hp", Json(0)) : Json(0)) + " hit points");
+                if (names.empty()) return Step::left;
+                return step_from(menu(names, which_prompt, 0, from), which);
+            }};
+}
+
 namespace {
 
 tables::MonsterFamily* family_of(const std::string& key) {

@@ -312,19 +312,9 @@ std::string quest_text(const Json& d) {
 Json pick_quest_monster(const Json& current) {
     // The family, then the monster of it: Escape at the monster goes back to the families, which
     // open on the one chosen.
-    std::vector<std::string> families;
-    for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));
     std::optional<std::size_t> family, which;
-    const bool answered = dialog({
-        [&](bool) { return step_from(menu(families, "Which kind of monster?", family.value_or(0)), family); },
-        [&](bool) {
-            std::vector<std::string> names;
-            for (const Record& m : tables::beastuary[*family].monsters)
-                names.push_back(text_field(*m, "name") + ", " + number_text(m->value("hp", Json(0))) + " hit points");
-            return step_from(menu(names, "Which one must be defeated?"), which);
-        },
-    });
-    if (!answered) return current;
+    const auto [kind, one] = monster_steps(family, which, "Which one must be defeated?");
+    if (!dialog({kind, one})) return current;
     return tables::beastuary[*family].monsters[*which]->value("name", Json(""));
 }
 

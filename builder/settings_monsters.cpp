@@ -228,22 +228,10 @@ void monster_set_page(const Place& place, bool night) {
 }
 
 void add_monster(const Place& place, bool night) {
-    std::vector<std::string> families;
-    for (const tables::MonsterFamily& f : tables::beastuary) families.push_back(py::capitalize(f.key));
     // The kind, then the one: Escape at the one goes back to the kinds, which open on the kind chosen.
     std::optional<std::size_t> family, which;
-    if (!dialog({[&](bool) { return step_from(menu(families, "Which kind of monster?", family.value_or(0)), family); },
-                 [&](bool) {
-                     std::vector<std::string> names;
-                     for (const Record& m : tables::beastuary[*family].monsters) {
-                         const Json& rec = m ? *m : Json::object();
-                         const Json hp = rec.value("hp", Json(0));
-                         names.push_back(rec.value("name", std::string()) + ", " +
-                                         number_words(hp.is_number() ? hp.get<double>() : 0.0) + " hit points");
-                     }
-                     return step_from(menu(names, "Which one?"), which);
-                 }}))
-        return;
+    const auto [kind, one] = monster_steps(family, which);
+    if (!dialog({kind, one})) return;
     const tables::MonsterFamily& f = tables::beastuary[*family];
     const std::string key = night ? "night_monsters" : "monsters";
     Json list = list_or_empty(night ? place.own("night_monsters") : place.get("monsters"));

@@ -181,21 +181,40 @@ HeroView judge_in_shape(const std::string& name, double aspect) {
 
 constexpr const auto& OTHER_SHAPES = TALLER_SHAPES;
 
+// "Greta_s_armoury_23_9_up": a spot's name for its failures and its picture.
+std::string spot_name(const Spot& s) {
+    std::string name = s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+// Each spot judged again as the other shapes of window frame it, and what does not hold there
+// failed under `tag` and the shape's name.
+using OtherShapes = std::array<Sweep<Spot, HeroView>, OTHER_SHAPES.size()>;
+void judge_in_other_shapes(OtherShapes& shaped, const Spot& s, const std::string& name) {
+    for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
+        shaped[i].spots.push_back(s);
+        shaped[i].seen.push_back(judge_in_shape(name, OTHER_SHAPES[i].aspect()));
+    }
+}
+void fail_in_other_shapes(const OtherShapes& shaped, const std::string& tag) {
+    const auto building = [](const Spot& s) { return s.building; };
+    for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i)
+        for (const HeroView* v : tally<Spot, HeroView>(shaped[i], tag + " in " + OTHER_SHAPES[i].name, building))
+            ADD_FAILURE() << OTHER_SHAPES[i].name << " " << v->name << ":" << v->why();
+}
+
 TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
     to_the_town();
     Sweep<Spot, HeroView> run;
-    // Each spot judged again as the other shapes of window frame it.
-    std::array<Sweep<Spot, HeroView>, OTHER_SHAPES.size()> shaped;
+    OtherShapes shaped;
     walk_every_spot<Spot, HeroView>(
         run, every_spot,
         [&shaped](const Spot& s) {
-            const std::string name =
-                s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing;
+            const std::string name = spot_name(s);
             HeroView v = look_at_the_hero(name);
-            for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
-                shaped[i].spots.push_back(s);
-                shaped[i].seen.push_back(judge_in_shape(name, OTHER_SHAPES[i].aspect()));
-            }
+            judge_in_other_shapes(shaped, s, name);
             return v;
         },
         "hero in view");
@@ -211,12 +230,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
     });
     for (std::size_t i = 0; i < failed.size() && i < 40; ++i) save(*failed[i]);
     for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
-    for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
-        const std::string tag = std::string("hero in ") + OTHER_SHAPES[i].name;
-        const auto building = [](const Spot& s) { return s.building; };
-        for (const HeroView* v : tally<Spot, HeroView>(shaped[i], tag, building))
-            ADD_FAILURE() << OTHER_SHAPES[i].name << " " << v->name << ":" << v->why();
-    }
+    fail_in_other_shapes(shaped, "hero");
 }
 
 // Under a roof (the castle's rooms, the dungeons, the cave) every floor tile with a facing of its
@@ -230,19 +244,14 @@ class HeroIndoors : public HeroInView, public ::testing::WithParamInterface<int>
 TEST_P(HeroIndoors, on_every_floor_tile_under_a_roof_the_hero_is_whole_and_the_view_looks_his_way) {
     to_the_town();
     Sweep<Spot, HeroView> run;
-    std::array<Sweep<Spot, HeroView>, OTHER_SHAPES.size()> shaped;
+    OtherShapes shaped;
     const int hand = GetParam();
     walk_every_spot<Spot, HeroView>(
         run, [hand] { return dealt_with_a_facing_each<Spot>(floor_tiles(false), hand, INDOOR_HANDS); },
         [&shaped](const Spot& s) {
-            std::string name = s.building + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" + s.facing;
-            for (char& c : name)
-                if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+            const std::string name = spot_name(s);
             HeroView v = judge_the_hero(name);
-            for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i) {
-                shaped[i].spots.push_back(s);
-                shaped[i].seen.push_back(judge_in_shape(name, OTHER_SHAPES[i].aspect()));
-            }
+            judge_in_other_shapes(shaped, s, name);
             return v;
         },
         "hero indoors");
@@ -254,9 +263,7 @@ TEST_P(HeroIndoors, on_every_floor_tile_under_a_roof_the_hero_is_whole_and_the_v
     const auto place = [](const Spot& s) { return s.building; };
     std::vector<const HeroView*> failed = tally<Spot, HeroView>(run, "hero indoors", place);
     for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
-    for (std::size_t i = 0; i < OTHER_SHAPES.size(); ++i)
-        for (const HeroView* v : tally<Spot, HeroView>(shaped[i], std::string("hero indoors in ") + OTHER_SHAPES[i].name, place))
-            ADD_FAILURE() << OTHER_SHAPES[i].name << " " << v->name << ":" << v->why();
+    fail_in_other_shapes(shaped, "hero indoors");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, HeroIndoors, ::testing::Range(0, INDOOR_HANDS));

@@ -972,11 +972,13 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
         return most;
     };
     const double ceiling = top - 0.15;
-    const osg::Vec3d behind = from / far;
-    if (reach(behind, far) >= far && eye.z() <= ceiling) return false;
-    // Kept off the walls' faces, and no further back than it stood; straight behind first, and
+    if (reach(from / far, far) >= far && eye.z() <= ceiling) return false;
+    // Kept off the walls' faces, and no further back than it stood; straight behind him first, and
     // turned only as far as keeps the ground two paces ahead of him across the picture, which the
-    // look down tells of.
+    // look down tells of. The turns are taken from his back, not from where the camera stood: that
+    // place may already be turned aside round a corner, and a quarter turn more would bring the
+    // camera round before him, looking at the corner behind his back.
+    const osg::Vec3d behind = -view_vec(facing, 0);
     const osg::Vec3d ahead = osg::Vec3d(hx, hy, 0) + view_vec(facing, 0) * 2.0;
     osg::Vec3d away = behind;
     double back = 0, best = -1e9;
@@ -1551,9 +1553,14 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             // his side of the wall.
             const osg::Vec3d back = eye - T;
             const double len = back.length();
-            for (double u = 0.3; u < len; u += CHASE_STEP / 4) {
+            // A line through a doorway's corner (the camera in the next room, looking in past the
+            // door's jamb) meets the wall there too, as the march back counts it.
+            for (double u = 0.3; u < len; u += CHASE_STEP / 10) {
                 const osg::Vec3d P = T + back * (u / len);
-                if (tile_at(P.x(), P.y()) == tile_at(hx, hy) || !room->wall_at(P.x(), P.y())) continue;
+                if (tile_at(P.x(), P.y()) == tile_at(hx, hy)) continue;
+                if (!room->wall_at(P.x(), P.y()) &&
+                    !(ChaseRoom::at_a_corner(P.x(), P.y()) && room->wall_near(P.x(), P.y(), CORNER)))
+                    continue;
                 const double in = std::max(0.3, u - 0.4);
                 eye = T + back * (in / len);
                 nearer = std::min(nearer.value_or(r.chase_d), in);

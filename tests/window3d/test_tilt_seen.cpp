@@ -109,9 +109,16 @@ std::string named_but_not_seen(const std::string& line) {
             static const std::map<std::string, std::array<int, 2>> STEPS = {
                 {"up", {0, 1}},      {"down", {0, -1}},   {"left", {-1, 0}},      {"right", {1, 0}},
                 {"upleft", {-1, 1}}, {"upright", {1, 1}}, {"downleft", {-1, -1}}, {"downright", {1, -1}}};
+            // The ground the line says it turns to, on any of the four tiles ahead of him where it
+            // has turned: the nearest of them may be all the picture shows past his feet.
             const auto s = STEPS.at(player.facing);
-            if (!seen(px + 2 * s[0], py_ + 2 * s[1], 0.0) && !seen(px + 4 * s[0], py_ + 4 * s[1], 0.0))
-                out += " the ground ahead";
+            const std::string here = look::ground_words(w, *w.info, px, py_);
+            bool ahead = false;
+            for (int j = 1; j <= 4 && !ahead; ++j) {
+                const int x = px + j * s[0], y = py_ + j * s[1];
+                ahead = look::ground_words(w, *w.info, x, y) != here && seen(x, y, 0.0);
+            }
+            if (!ahead) out += " the ground ahead";
         }
         // A name said once may stand for several things of that name ("two candles", one of the
         // map's candles): one of them in the picture is enough. The one stood on is underfoot.
@@ -299,7 +306,11 @@ struct Tilt {
         return w;
     }
     std::string why_in(std::size_t k) const {
-        if (k == 0) return why() + in[0].why();
+        if (k == 0) {
+            Judged drawn = in[0];
+            drawn.unseen.clear();  // told by why() already
+            return why() + drawn.why();
+        }
         std::string w;
         if (!still) w += " the level view never stood still";
         if (line.empty()) w += " nothing said within 3.5 s";
@@ -524,8 +535,9 @@ class TiltSeen : public JourneyInWindow<320, 180> {
     // Each look's picture written out, and what did not hold told.
     void expect_every_tilt_holds(bool all_pictures) {
         for (const auto& [spot, t] : tilts) {
-            if (all_pictures || !t.holds()) save(spot.name() + "_" + t.band, t.picture);
-            EXPECT_TRUE(t.holds()) << spot.name() << " looking " << t.band << ":" << t.why() << "\n  said: " << t.line;
+            if (all_pictures || !t.holds_in(0)) save(spot.name() + "_" + t.band, t.picture);
+            EXPECT_TRUE(t.holds_in(0)) << spot.name() << " looking " << t.band << ":" << t.why_in(0)
+                                       << "\n  said: " << t.line;
         }
     }
 
@@ -543,14 +555,12 @@ class TiltSeen : public JourneyInWindow<320, 180> {
         }
     };
     std::vector<TurnedRound> turned_round;
-    // The reckoning of every other facing runs when GRAVINDOR_TILT_EVERY_FACING=1 asks for it: it
-    // still finds the crypt's (11,15) facing south, looking up, where the camera comes in behind
-    // the cell's bars to the hero's head, and three corners of the cave by its water, looking down
-    // into them, where the line tells the water beyond the walls.
+    // The reckoning of every other facing is left out when GRAVINDOR_TILT_EVERY_FACING=0 asks for a
+    // quicker sweep of one facing a tile.
     static bool every_facing() {
         static const bool wanted = [] {
             const char* v = std::getenv("GRAVINDOR_TILT_EVERY_FACING");
-            return v && std::string_view(v) == "1";
+            return !v || std::string_view(v) != "0";
         }();
         return wanted;
     }
@@ -587,6 +597,11 @@ TEST_F(TiltSeen, by_keys_at_the_places_players_met_it_a_tap_turns_the_picture_as
         {"great_hall", 1, 12, 10, "upleft"}, {"great_hall", 1, 13, 9, "downleft"}, {"great_hall", 1, 14, 11, "upleft"},
         // The gatehouse's wall close before the camera, rising past the top of the picture.
         {"gatehouse_corner", 1, 1, 1, "down"}, {"gatehouse_corner", 1, 19, 1, "down"},
+        // The cave's corners by its pool, his back to both walls, the water ahead of him.
+        {"cave_corner", 5, 23, 1, "upleft"}, {"cave_corner", 5, 23, 6, "downleft"},
+        // The hall of names, the doorway to the antechamber behind him: the camera looks in past
+        // the doorway's jamb.
+        {"hall_of_names_door", 4, 11, 15, "down"},
     };
     for (const Spot& s : places) tilt_at([&s] { return &s; }, true);
     // The market at Christmas, once a fly-past is under way over the town.

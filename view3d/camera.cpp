@@ -283,8 +283,9 @@ constexpr double CHASE_TURN_RATE = 4.0;
 // the corner over half of him.
 constexpr double HERO_HALF_WIDTH = 0.3;
 // The part of the hero the camera keeps in the picture: the top of his head and his knees; his
-// head is above his shoulders.
-constexpr double HERO_TOP = 2.0, HERO_KNEES = 0.5, HERO_SHOULDERS = 1.5;
+// head is above his shoulders. What stands low between the camera and his shins (a chest on the
+// tile behind him) would hide his feet, and is cut away as what stands before the rest of him.
+constexpr double HERO_TOP = 2.0, HERO_KNEES = 0.5, HERO_SHOULDERS = 1.5, HERO_SHINS = 0.25;
 // How much nearer the camera his nearer knee may stand than his middle: a knee stands a tenth to his
 // side, nearer a camera to his side than one behind him, and a stride brings it forward.
 constexpr double KNEE_SIDE = 0.1, KNEE_STRIDE = 0.05, KNEE_AHEAD = KNEE_SIDE + KNEE_STRIDE;
@@ -563,8 +564,8 @@ struct Between {
 };
 
 // The near plane that cuts away what stands between the camera at `eye`, looking along `view`, and
-// the hero: past the last of it on the lines to his head, chest, hips and knees, each at his middle
-// and his two sides; short of the hero himself and of the ground at the picture's lower edge.
+// the hero: past the last of it on the lines to his head, chest, hips, knees and shins, each at his
+// middle and his two sides; short of the hero himself and of the ground at the picture's lower edge.
 // `clear` is false where the cut cannot take all of it away (a table he stands against).
 struct NearCut {
     double near = NEAR_PLANE;
@@ -580,7 +581,7 @@ NearCut near_cut_for(const Between& between, const osg::Vec3d& eye, const osg::V
     side.normalize();
     double cut = NEAR_PLANE, front = 1e9;
     constexpr double STEP = 0.05, BODY = 0.25;
-    std::vector<double> heights{HERO_TOP - 0.05, 1.45, 0.95, HERO_KNEES};
+    std::vector<double> heights{HERO_TOP - 0.05, 1.45, 0.95, HERO_KNEES, HERO_SHINS};
     heights.insert(heights.end(), over.begin(), over.end());
     for (double z : heights) {
         const bool his = z <= HERO_TOP;
@@ -795,7 +796,7 @@ bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, doubl
     constexpr double STEP = 0.05, BODY = 0.25, PAD = 0.05;
     // The whole of him, his arms and what he holds with it, from his head to his feet; above his
     // shoulders he is only as wide as his head, and what hangs on the wall beside it is not before him.
-    for (double z : {HERO_TOP - 0.05, 1.7, 1.45, 1.2, 0.95, 0.7, HERO_KNEES, 0.25})
+    for (double z : {HERO_TOP - 0.05, 1.7, 1.45, 1.2, 0.95, 0.7, HERO_KNEES, HERO_SHINS})
         for (double across : {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5}) {
             if (z > HERO_SHOULDERS && std::abs(across) > 0.5) continue;
             const osg::Vec3d Q = osg::Vec3d(hx, hy, z) + side * (across * HERO_HALF_WIDTH);

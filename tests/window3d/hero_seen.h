@@ -237,8 +237,6 @@ class Settling {
     osg::Vec3d eye_, hpr_;
 };
 
-// The frame as the game draws it, again with the hero left out, and again with him drawn over
-// everything: the first two differ in the hero as seen, the last two in his whole outline.
 // How far the view looks off the hero's facing, whether his figure is shown, and if so whether the
 // top of his head is in the picture and his knees clear of its lower edge; his figure, or nothing.
 inline osg::Node* head_and_knees(HeroView& v) {
@@ -258,6 +256,35 @@ inline osg::Node* head_and_knees(HeroView& v) {
     return root;
 }
 
+// The hero's figure drawn flat in one bright colour, unlit and unfogged, while it stands: what the
+// picture shows of him is told from the frame without him whatever the light falls on, where his
+// dark clothes on the cave's or the chapel's dark floor differ too little from it to be counted.
+// `over` draws him over everything as well.
+class FlatHero {
+  public:
+    FlatHero(osg::Node* root, bool over) : root_(root), before_(root->getStateSet()) {
+        osg::ref_ptr<osg::StateSet> flat =
+            before_ ? osg::clone(before_.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
+        constexpr auto forced = osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE;
+        flat->addUniform(new osg::Uniform("gr_unlit", 1), forced);
+        flat->addUniform(new osg::Uniform("gr_fog_on", 0), forced);
+        flat->addUniform(new osg::Uniform("gr_textured", 0), forced);
+        flat->addUniform(new osg::Uniform("gr_colour_scale", osg::Vec4(1e4f, 0.0f, 1e4f, 1.0f)), forced);
+        if (over) {
+            flat->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false), forced);
+            flat->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
+        }
+        root_->setStateSet(flat.get());
+    }
+    ~FlatHero() { root_->setStateSet(before_.get()); }
+    FlatHero(const FlatHero&) = delete;
+    FlatHero& operator=(const FlatHero&) = delete;
+
+  private:
+    osg::Node* root_;
+    osg::ref_ptr<osg::StateSet> before_;
+};
+
 inline HeroView look_at_the_hero(const std::string& name) {
     HeroView v{name};
     view3d::Renderer3D& r = *view3d::engine->renderer;
@@ -268,17 +295,17 @@ inline HeroView look_at_the_hero(const std::string& name) {
     s.hero->fig->root.hide();
     const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
     s.hero->fig->root.show();
-    const osg::ref_ptr<osg::StateSet> before = root->getStateSet();
-    osg::ref_ptr<osg::StateSet> over =
-        before ? osg::clone(before.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
-    over->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false),
-                               osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
-    over->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
-    root->setStateSet(over.get());
-    const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
-    root->setStateSet(before.get());
+    std::shared_ptr<SDL_Surface> seen, on_top;
+    {
+        const FlatHero flat(root, false);
+        seen = view3d::engine->grab_frame();
+    }
+    {
+        const FlatHero flat(root, true);
+        on_top = view3d::engine->grab_frame();
+    }
     const double area = v.picture->w * v.picture->h;
-    v.share = differ(v.picture, without).first / area;
+    v.share = differ(seen, without).first / area;
     const auto [whole, edge] = differ(on_top, without);
     v.whole = whole / area;
     v.cut = edge;

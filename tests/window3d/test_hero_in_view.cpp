@@ -213,7 +213,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
         run, every_spot,
         [&shaped](const Spot& s) {
             const std::string name = spot_name(s);
-            HeroView v = look_at_the_hero(name);
+            HeroView v = judge_the_hero(name);
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
@@ -236,8 +236,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
 // Under a roof (the castle's rooms, the dungeons, the cave) every floor tile with a facing of its
 // own, the facings turning on from tile to tile, dealt into hands that run side by side; each spot
 // judged from the camera and its projection, in the window's own shape and as the taller windows
-// frame it. (In the cave's dark, a drawn figure differs too little from the floor behind it for the
-// pictures to tell what covers him.)
+// frame it.
 constexpr int INDOOR_HANDS = 3;
 class HeroIndoors : public HeroInView, public ::testing::WithParamInterface<int> {};
 
@@ -342,10 +341,13 @@ TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_
     keys->after(1.0).press(SDLK_LEFT);
     keys->after(0.3).press(SDLK_LEFT);
     look("kettle_drums_9_17_turned_left");
+    // In the throne room facing south-east, the iron-bound chest on the tile behind him.
+    place("before the throne room's chest", 0, 2, 1, "downright");
+    look("throne_room_chest_behind");
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(60), 0);
 
-    EXPECT_EQ(views.size(), 19u) << "a view was never reached";
+    EXPECT_EQ(views.size(), 20u) << "a view was never reached";
     for (const HeroView& v : views) {
         SCOPED_TRACE(v.name);
         save(v);

@@ -213,7 +213,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
         run, every_spot,
         [&shaped](const Spot& s) {
             const std::string name = spot_name(s);
-            HeroView v = judge_the_hero(name);
+            HeroView v = look_at_the_hero(name);
             judge_in_other_shapes(shaped, s, name);
             return v;
         },

@@ -64,9 +64,16 @@ bool walled(const grid_map& loc, Tile c) {
 
 // ---- Placing
 
+std::optional<std::string> thing_refusal(const grid_map& loc, Tile c, const item* ignore) {
+    for (const item* x : items_at(loc, c))
+        if (x != ignore) return kTaken;
+    return std::nullopt;
+}
+
 bool tile_free_here() {
-    if (items_at(*handed_hero().location, hero_tile()).empty()) return true;
-    say(kTaken);
+    const std::optional<std::string> why = thing_refusal(*handed_hero().location, hero_tile());
+    if (!why) return true;
+    say(*why);
     return false;
 }
 
@@ -105,8 +112,7 @@ std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item*
     const Json& b = loc.info->at("coords");
     if (c[0] < b.at(0).get<int>() || c[0] > b.at(1).get<int>() || c[1] < b.at(2).get<int>() || c[1] > b.at(3).get<int>())
         return "This tile is outside " + loc.name() + ", so nothing can stand here.";
-    for (const item* x : items_at(loc, c))
-        if (x != ignore) return kTaken;
+    if (const std::optional<std::string> why = thing_refusal(loc, c, ignore)) return why;
     if (!hole_at(loc, c) && walled(loc, c)) return "This tile is inside a wall. Step onto open floor first.";
     return std::nullopt;
 }

@@ -548,6 +548,9 @@ bool go_to_spot(grid_map& loc, const std::optional<Spot>& spot, const std::strin
 
 // ---- Placing, the asset lists and corner walks
 
+// Why nothing new may stand on the tile: a thing (a person, a chest, an exit) other than `ignore`
+// stands there. Chests, people and furniture are all refused by it.
+std::optional<std::string> thing_refusal(const grid_map& loc, Tile c, const item* ignore = nullptr);
 // The hero's tile holds nothing; otherwise says so and answers false.
 bool tile_free_here();
 // A new asset of the kind on the hero's tile, through its editor; true when a walk has begun.

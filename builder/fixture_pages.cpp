@@ -100,6 +100,19 @@ void fix_apply(grid_map& loc) {
     refresh_view(loc);
 }
 
+namespace {
+
+// Why furniture may not cover the rectangle: a thing stands on one of its tiles, where no chest or
+// person may be placed either.
+std::optional<std::string> rect_refusal(const grid_map& loc, const Rect& r) {
+    for (int y = r[2]; y <= r[3]; ++y)
+        for (int x = r[0]; x <= r[1]; ++x)
+            if (std::optional<std::string> why = thing_refusal(loc, {x, y})) return why;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d) {
     static const std::map<std::string, std::pair<std::array<int, 2>, std::string>, std::less<>> kForward = {
         {"up", {{0, 1}, "s"}}, {"down", {{0, -1}, "n"}}, {"left", {{-1, 0}, "e"}}, {"right", {{1, 0}, "w"}}};
@@ -327,6 +340,10 @@ bool edit_fixture(grid_map& loc, Json& d) {
             const auto [w, h] = extent(d);
             if (const std::optional<std::pair<Rect, std::string>> here = fix_rect_here(w, h)) {
                 const Rect& r = here->first;
+                if (const std::optional<std::string> why = rect_refusal(loc, r)) {
+                    say(*why);
+                    continue;
+                }
                 d["coords"] = {r[0], r[1], r[2], r[3]};
                 say("Moved.");
             } else {
@@ -396,6 +413,10 @@ void add_fixture_here(grid_map& loc) {
     const std::optional<std::pair<Rect, std::string>> here = fix_rect_here(size->first, size->second);
     if (!here) return;
     const Rect& r = here->first;
+    if (const std::optional<std::string> why = rect_refusal(loc, r)) {
+        say(*why);
+        return;
+    }
     Json d = {{"kind", kind}, {"coords", {r[0], r[1], r[2], r[3]}}, {"facing", here->second}};
     set_or_clear(d, "name", name);
     set_or_clear(d, "description", text);

@@ -7,6 +7,7 @@
 #include "builder/place_settings.h"
 #include "hero/hero.h"
 #include "world/maps.h"
+#include "world/world_objects.h"
 #include "base/pyrules.h"
 #include "tables/tables.h"
 
@@ -40,6 +41,17 @@ grid_map* find_map_of(const Json& find) {
 
 int hero_map() {
     return static_cast<int>(gravindor::world_list.index_of(handed().player->location).value_or(0));
+}
+
+// Why no find may lie on the tile: in play the step onto an exit's tile takes the exit, so the
+// player could never stand there to search it.
+std::optional<std::string> exit_refusal(const grid_map* loc, Tile c) {
+    if (!loc) return std::nullopt;
+    for (const item* x : items_at(*loc, c))
+        if (dynamic_cast<const gravindor::exit*>(x))
+            return find_xy(c[0], c[1]) + " is the tile of the exit " + x->name +
+                   ", so the player could never stand there to search.";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -152,6 +164,10 @@ EditResult edit_hidden(const Json& find, const Record& replace) {
                 say(find_xy(*x, *y) + " is outside " + name + ", so the player could never stand there to search.");
                 continue;
             }
+            if (const std::optional<std::string> why = exit_refusal(loc, {*x, *y})) {
+                say(*why);
+                continue;
+            }
             const Record there = hidden_at(map_index(copy), {*x, *y});
             if (there && there != replace) {
                 say("There is already a hidden find at " + find_xy(*x, *y) + ".");
@@ -171,6 +187,10 @@ bool place_hidden() {
     const int map = hero_map();
     if (hidden_at(map, {player.coords[0], player.coords[1]})) {
         say("There is already a hidden find here.");
+        return false;
+    }
+    if (const std::optional<std::string> why = exit_refusal(player.location, {player.coords[0], player.coords[1]})) {
+        say(*why);
         return false;
     }
     const Json fresh = {{"map", map}, {"coords", {player.coords[0], player.coords[1]}}, {"reward", Json::object()}};
@@ -208,6 +228,8 @@ bool hidden_actions(const Record& h) {
                 say("Stand on " + (loc ? loc->name() : std::string()) + " to move it there.");
             } else if (const Record there = hidden_at(map_index(*h), here); there && there != h) {
                 say("There is already a hidden find here.");
+            } else if (const std::optional<std::string> why = exit_refusal(loc, here)) {
+                say(*why);
             } else {
                 (*h)["coords"] = {here[0], here[1]};
                 say("Moved to " + find_xy(here[0], here[1]) + ".");

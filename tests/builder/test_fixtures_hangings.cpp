@@ -75,6 +75,37 @@ TEST_F(Fixtures, a_placed_fixture_faces_the_hero_blocks_by_its_kind_and_is_liste
     EXPECT_EQ(shown.back().entries[0], "The long table, 2 by 1, at x 10, y 6");
 }
 
+// Furniture is refused where a chest or a person would be: a table whose rectangle covers a person
+// or a chest is not placed, and one over open floor is.
+TEST_F(Fixtures, furniture_over_a_person_or_a_chest_is_refused_as_a_chest_on_a_taken_tile_is) {
+    make<npc>({{"name", "Mira"}, {"world", 0}, {"coords", {10, 6}}, {"id", "npc_mira"}, {"types", Json::array()},
+               {"talk", Json::array()}});
+    make_chest("a crate", 0, {21, 6});
+    struct Case {
+        Tile hero;   // facing up: a table 2 by 1 covers the tile ahead and the one to its right
+        const char* said;
+        std::size_t placed;  // the fixtures on the map after it
+    };
+    const Case cases[] = {
+        {{10, 5}, "Something is already standing here. Step to an empty tile first.", 0},
+        {{20, 5}, "Something is already standing here. Step to an empty tile first.", 0},
+        {{4, 5}, "Table, 2 by 1, at x 4, y 6 placed. Pick it from the list to change it.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hero[0]));
+        stand(0, c.hero, "up");
+        // Place a new one: a table at its size, the usual name and description; Back.
+        answer({1, 5, 2, 1, -1});
+        keys->press(SDLK_RETURN).press(SDLK_RETURN);
+        const std::size_t heard = lines.size();
+        EXPECT_FALSE(builder::fixtures_menu(hall()));
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(heard), lines.end(),
+                                [&](const std::string& l) { return l.find(c.said) != std::string::npos; }))
+            << c.said;
+        EXPECT_EQ(hall().info->at("fixtures").size(), c.placed);
+    }
+}
+
 TEST_F(Fixtures, the_fixture_page_shows_flame_and_sound_lines_by_kind_and_stores_only_what_is_not_usual) {
     Json& fire = builder::fix_list(hall()).emplace_back(Json::parse(R"({"kind": "campfire", "coords": [4, 4, 7, 7]})"));
     answer({std::nullopt});

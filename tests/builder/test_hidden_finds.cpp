@@ -54,6 +54,41 @@ TEST_F(HiddenFinds, placing_needs_a_reward_and_a_free_tile) {
     EXPECT_EQ(tables::hidden_list.size(), 1u);
 }
 
+// A find on an exit's tile could never be searched for: the step onto it takes the exit. It is
+// refused however it would come there: placed where the designer stands, typed as its position, or
+// moved to where the designer stands.
+TEST_F(HiddenFinds, a_find_on_an_exits_tile_is_refused_placed_typed_or_moved) {
+    make<gravindor::exit>({{"name", "the north door"}, {"id", "door"}, {"world", 0}, {"coords", {10, 0}}, {"dest", 1},
+                           {"dx", 4}, {"dy", 5}, {"msg", ""}, {"lock_msg", ""}, {"small_key", false},
+                           {"type", Json::array()}});
+    const std::string refused = "10, 0 is the tile of the exit the north door, so the player could never stand there to search.";
+    stand(0, {10, 0});
+    EXPECT_FALSE(builder::place_hidden());
+    EXPECT_TRUE(said(refused));
+    EXPECT_TRUE(tables::hidden_list.empty());
+
+    // At 4, 4: Position, typed 10, 0 (refused), then Finds: gold, its third amount; Done.
+    stand(0, {4, 4});
+    answer({2, 1, 1, 3, 3});
+    keys->type("10").press(SDLK_RETURN).type("0").press(SDLK_RETURN);
+    const std::size_t heard = lines.size();
+    EXPECT_FALSE(builder::place_hidden());
+    const auto times_refused = [&] {
+        return std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(heard), lines.end(),
+                             [&](const std::string& l) { return l.find(refused) != std::string::npos; });
+    };
+    EXPECT_EQ(times_refused(), 1);
+    ASSERT_EQ(tables::hidden_list.size(), 1u);
+    EXPECT_EQ(tables::hidden_list[0]->at("coords"), Json({4, 4}));
+
+    // Standing on the exit: move the find here (refused); Back.
+    stand(0, {10, 0});
+    answer({3, 5});
+    builder::hidden_actions(tables::hidden_list[0]);
+    EXPECT_EQ(times_refused(), 2);
+    EXPECT_EQ(tables::hidden_list[0]->at("coords"), Json({4, 4}));
+}
+
 TEST_F(HiddenFinds, the_list_is_by_map_row_and_column_and_its_actions_keep_the_records) {
     const Record far = find(1, {1, 1}, {{"kind", "gold"}, {"amount", 10}});
     const Record high = find(0, {1, 9}, {{"kind", "gold"}, {"amount", 20}});

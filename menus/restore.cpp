@@ -587,6 +587,11 @@ struct WorldReach {
     std::map<std::pair<std::string, std::string>, Given> stage_gives;
     std::optional<std::string> opening_rank;  // the rank given where no quest's stage is set
     std::map<std::string, std::string> treasure_chest;  // a treasure, and the chest that holds it
+    std::map<std::string, std::string> chest_treasure;  // a chest, and the treasure it holds
+    // A flag the story sets only in the steps that set a quest's stage, and those stages.
+    std::map<std::string, std::vector<std::pair<std::string, Json>>> flag_stages;
+    std::map<std::string, double> first_stage;  // the lowest stage the world sets for each quest
+    std::set<std::string> taken;                // what a step of the story takes from the bag
 };
 
 std::string stage_key(const Json& stage) {
@@ -609,9 +614,15 @@ WorldReach world_reach() {
     w.quests.insert(MAIN_QUEST);
     for (const Record& r : tables::monster_list)
         if (r && r->is_object() && r->contains("name")) w.monsters.insert(text_in(*r, "name"));
+    std::map<std::string, int> flag_steps, staged_flag_steps;
+    std::map<std::string, std::vector<std::pair<std::string, Json>>> flag_stages;
     walk_story([&](const Json& o) {
         const std::string type = text_in(o, "type");
-        if (type == "flag" && !text_in(o, "set").empty()) w.flags.insert(text_in(o, "set"));
+        if (type == "flag" && !text_in(o, "set").empty()) {
+            w.flags.insert(text_in(o, "set"));
+            ++flag_steps[text_in(o, "set")];
+        }
+        if (type == "take" && !text_in(o, "item").empty()) w.taken.insert(text_in(o, "item"));
         if (type == "remove") w.removable.insert(text_in(o, "target"));
         if (type == "remove_npc") {
             w.removable.insert(text_in(o, "npc"));
@@ -645,6 +656,12 @@ WorldReach world_reach() {
             }
             for (const auto& at : set)
                 for (const std::string& item : given) w.needs[at].push_back(item);
+            if (!stages.empty())
+                for (const Json& step : o[list])
+                    if (step.is_object() && text_in(step, "type") == "flag" && !text_in(step, "set").empty()) {
+                        ++staged_flag_steps[text_in(step, "set")];
+                        for (const auto& at : stages) flag_stages[text_in(step, "set")].push_back(at);
+                    }
             if (!ranked.empty() && stages.empty() && !w.opening_rank) w.opening_rank = ranked.front();
             for (const auto& at : set) {
                 WorldReach::Given& gives = w.stage_gives[at];
@@ -675,9 +692,24 @@ WorldReach world_reach() {
         };
         find_stages(*r);
     }
+    // A flag also set by a trigger, or by steps that set no stage, is the story's at any stage.
+    const std::vector<std::string> triggered = trigger_flags_the_world_sets();
+    for (auto& [flag, stages] : flag_stages)
+        if (staged_flag_steps[flag] == flag_steps[flag] &&
+            std::find(triggered.begin(), triggered.end(), flag) == triggered.end())
+            w.flag_stages[flag] = std::move(stages);
+    for (const auto& [quest, key] : w.stages) {
+        const Json stage = Json::parse(key, nullptr, false);
+        if (!stage.is_number()) continue;
+        auto [at, fresh] = w.first_stage.try_emplace(quest, stage.get<double>());
+        if (!fresh) at->second = std::min(at->second, stage.get<double>());
+    }
     for (chest* c : chest_list)
-        if (c->type.is_array() && !c->type.empty() && c->type[0].is_object() && !text_in(c->type[0], "name").empty())
-            w.treasure_chest.emplace(text_in(c->type[0], "name"), c->id);
+        if (c->type.is_array() && !c->type.empty() && c->type[0].is_object() && !text_in(c->type[0], "name").empty()) {
+            const std::string held = text_in(c->type[0], "name");
+            w.treasure_chest.emplace(held, c->id);
+            if (named_in(tables::treasures_dicts, held)) w.chest_treasure.emplace(c->id, held);
+        }
     auto unlockable = [&](const std::string& id) {
         if (!id.empty()) w.flags.insert("unlocked:" + id);
     };
@@ -709,6 +741,15 @@ std::string sized(const std::string& t) {
 bool code_of_a_hero(const std::string& code) {
     if (code.size() != 39 || code.rfind("MBS", 0) != 0) return false;
     return std::all_of(code.begin() + 3, code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// The quest stands at the stage or past it (a stage of words only when it stands at that one).
+bool stage_reached(const hero& h, const std::pair<std::string, Json>& at) {
+    return std::any_of(h.quests.begin(), h.quests.end(), [&](const QuestStage& q) {
+        if (q.name != at.first) return false;
+        if (q.stage.is_number() && at.second.is_number()) return q.stage.get<double>() >= at.second.get<double>();
+        return q.stage == at.second;
+    });
 }
 
 // The rank the story gives the hero at the quests' stages the hero has reached: the one of the
@@ -807,15 +848,8 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
         // A rank the story gives as a quest reaches a stage is held only from that stage on.
         const auto need = h.rank ? w.rank_needs.find(*h.rank) : w.rank_needs.end();
         if (need != w.rank_needs.end()) {
-            const auto reached = [&](const std::pair<std::string, Json>& at) {
-                return std::any_of(h.quests.begin(), h.quests.end(), [&](const QuestStage& q) {
-                    if (q.name != at.first) return false;
-                    if (q.stage.is_number() && at.second.is_number())
-                        return q.stage.get<double>() >= at.second.get<double>();
-                    return q.stage == at.second;
-                });
-            };
-            if (!std::any_of(need->second.begin(), need->second.end(), reached)) {
+            if (!std::any_of(need->second.begin(), need->second.end(),
+                             [&](const auto& at) { return stage_reached(h, at); })) {
                 const std::optional<std::string> now = rank_of_the_story(h, w);
                 notes.push_back("\"rank\" held " + sized(*h.rank) + ", which the story gives only at " +
                                 py::repr_text(need->second.front().first) + "'s stage " +
@@ -857,12 +891,73 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
             }
         }
     }
+    if (!tables::all_quests.empty()) {
+        // A flag the story sets only in the steps that set a quest's stage is held only with that
+        // stage reached, or with the quest past its first stage (a later step may set an earlier
+        // stage again, never the first, which opens the quest).
+        const auto past_first = [&](const std::string& quest) {
+            const auto first = w.first_stage.find(quest);
+            return first != w.first_stage.end() && std::any_of(h.quests.begin(), h.quests.end(), [&](const QuestStage& q) {
+                       return q.name == quest && q.stage.is_number() && q.stage.get<double>() > first->second;
+                   });
+        };
+        std::erase_if(h.flags, [&](const std::string& f) {
+            const auto bound = w.flag_stages.find(f);
+            if (bound == w.flag_stages.end() ||
+                std::any_of(bound->second.begin(), bound->second.end(),
+                            [&](const auto& at) { return stage_reached(h, at) || past_first(at.first); }))
+                return false;
+            notes.push_back("\"flags\" held " + py::repr_text(f) + ", which the story sets only at " +
+                            py::repr_text(bound->second.front().first) + "'s stage " +
+                            short_repr(bound->second.front().second) + "; it is left out");
+            return true;
+        });
+    }
     if (world) {
         std::erase_if(h.open_chests, [&](const std::string& id) {
             if (w.chests.count(id)) return false;
             left_out("open_chests", sized(id));
             return true;
         });
+        const auto in_bag = [&](const std::string& t) {
+            return std::find(s.carried.treasures.begin(), s.carried.treasures.end(), t) != s.carried.treasures.end();
+        };
+        // A chest that holds a treasure was opened by taking it, and a treasure leaves the bag only
+        // by a step of the story that takes it.
+        std::erase_if(h.open_chests, [&](const std::string& id) {
+            const auto holds = w.chest_treasure.find(id);
+            if (holds == w.chest_treasure.end() || in_bag(holds->second) || w.taken.count(holds->second)) return false;
+            notes.push_back("\"open_chests\" held " + py::repr_text(id) + ", whose " + py::repr_text(holds->second) +
+                            " is not in the bag; it is now shut");
+            return true;
+        });
+        // A chest is opened from beside it: on a map where the save has the hero walk no tile, stand
+        // now, nor last leave or save, only one beside the tile an exit brings the hero to could have
+        // been opened (with no step taken). A save that walked no tile at all tells nothing of this.
+        if (!h.visited_coords.empty()) {
+            std::set<const grid_map*> set_foot;
+            for (const MapTile& t : h.visited_coords) set_foot.insert(map_named(t.map));
+            set_foot.insert(h.location);
+            for (int m : {h.last_exit.map, h.last_save.map})
+                if (map_numbered(m)) set_foot.insert(&world_list[m]);
+            const auto arrived_beside = [&](const chest& c) {
+                return std::any_of(all_exits.begin(), all_exits.end(), [&](const exit* x) {
+                    const Tile at = c.coords();
+                    return x->dest && map_named(*x->dest) == c.location && std::abs(x->dx - at[0]) <= 1 &&
+                           std::abs(x->dy - at[1]) <= 1;
+                });
+            };
+            std::erase_if(h.open_chests, [&](const std::string& id) {
+                const auto c = std::find_if(chest_list.begin(), chest_list.end(), [&](const chest* x) { return x->id == id; });
+                if (c == chest_list.end() || !(*c)->location || set_foot.count((*c)->location) || arrived_beside(**c))
+                    return false;
+                const auto holds = w.chest_treasure.find(id);
+                if (holds != w.chest_treasure.end() && in_bag(holds->second)) return false;
+                notes.push_back("\"open_chests\" held " + py::repr_text(id) + ", on " + (*c)->location->name() +
+                                ", where the hero has never set foot; it is now shut");
+                return true;
+            });
+        }
         // A treasure is in the bag or in its chest, never both: one in the bag was taken from it.
         for (const std::string& t : s.carried.treasures) {
             const auto from = w.treasure_chest.find(t);

@@ -65,7 +65,8 @@ inline const std::vector<std::string> ELEMENTS = {"fire", "ice", "lightning"};
 // A new candidate; nothing is stored. Arguments left out are drawn.
 // A companion of the roster held to what play can make of one: a class of the party's classes (a
 // story ally of the allies' table has none), gear of each slot's own catalogue, a voice of the
-// voice cast, experience within its level's reach and health within what its level grows to. Each
+// voice cast, and every number within its reach, from one table of rows (experience, each most,
+// health and magic left, gold, poison and curse), as the hero's are held. Each
 // change goes to `notes` ("'Mira' held ...; it is now ..."); false for a companion no play makes (a
 // class no companion has, a story ally the story has not), who is to be left out.
 bool hold_ally_to_play(const std::string& name, ally_entry& entry, std::vector<std::string>& notes);

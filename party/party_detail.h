@@ -30,6 +30,9 @@ const Json* class_record(const ally_entry& entry);
 int64_t xp_at_level(int level);
 // round(base + grow x growth), halves to even, as a whole number.
 Number grown(double base, int grow, double growth);
+// A growth of a record (its "hp_growth", ...) as Python adds it: an integer stays whole, a fraction
+// makes the sum one; 0 when the record has none.
+Number growth_of(const Json* record, const char* key);
 // "shadow_bolt" -> "Shadow Bolt".
 std::string spoken_name(std::string name);
 // A stored voice as the speaking functions take it; null (the narrator) for anything else.

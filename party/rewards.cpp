@@ -22,15 +22,6 @@ constexpr int HEALMORE_AMOUNT = 75;
 constexpr int HEAL_AMOUNT = 20;
 constexpr int RED_POTION_AMOUNT = 20;
 
-// A growth of a record as Python adds it: an integer stays whole, a fraction makes the sum one.
-Number growth_of(const Json* record, const char* key) {
-    if (!record || !record->is_object()) return Number(0);
-    auto it = record->find(key);
-    if (it == record->end() || !it->is_number()) return Number(0);
-    if (it->is_number_float()) return Number(it->get<double>());
-    return Number::whole(it->get<int64_t>());
-}
-
 std::string number_text(const Json& v) {
     if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
     if (v.is_number()) return std::to_string(static_cast<int64_t>(v.get<double>()));

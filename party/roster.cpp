@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "art2d/portraits.h"
@@ -53,6 +55,14 @@ int64_t xp_at_level(int level) {
     if (level <= 1 || tables::xp_chart.empty()) return 0;
     size_t row = std::min<size_t>(static_cast<size_t>(level - 2), tables::xp_chart.size() - 1);
     return tables::xp_chart[row].xp;
+}
+
+Number growth_of(const Json* record, const char* key) {
+    if (!record || !record->is_object()) return Number(0);
+    auto it = record->find(key);
+    if (it == record->end() || !it->is_number()) return Number(0);
+    if (it->is_number_float()) return Number(it->get<double>());
+    return Number::whole(it->get<int64_t>());
 }
 
 Number grown(double base, int grow, double growth) {
@@ -268,28 +278,69 @@ bool hold_ally_to_play(const std::string& name, ally_entry& e, std::vector<std::
             e.piper = PyValue();
         }
     }
+    // Every number play gives a companion is held to its reach, as the hero's are: one past it is
+    // brought back within, one that is no number at all (nan, infinity) goes to the row's most or
+    // least, and each change is noted. A row's reach is read once the rows above it are held.
     const int level = std::clamp(e.level_or_1(), 1, ALLY_MAX_LEVEL);
-    const std::int64_t low = xp_at_level(level);
-    const std::int64_t high = level >= ALLY_MAX_LEVEL ? std::int64_t{INT32_MAX} : xp_at_level(level + 1) - 1;
-    const double xp = e.xp ? e.xp->value() : 0.0;
-    if (!std::isfinite(xp) || xp < static_cast<double>(low) || xp > static_cast<double>(high)) {
-        const std::int64_t now = std::isfinite(xp) && xp > static_cast<double>(high) ? high : low;
-        held("the experience " + number(xp) + " at the level " + std::to_string(level), std::to_string(now));
-        e.xp = Number::whole(now);
-    }
-    // Only a level gained raises the most health, by its class's or story's growth.
-    const Number top = grown(num(growth, "hp", 0), level - 1, num(growth, "hp_growth", 0));
-    const double most = e.max_hp ? e.max_hp->value() : top.value();
-    if (!std::isfinite(most) || most < 1 || most > top.value()) {
-        held("the most health " + number(most) + " at the level " + std::to_string(level),
-             number(top.value()));
-        e.max_hp = top;
-    }
-    const double hp = e.hp ? e.hp->value() : e.max_hp->value();
-    if (!std::isfinite(hp) || hp < 0 || hp > e.max_hp->value()) {
-        const Number now = std::isfinite(hp) && hp < 0 ? Number::whole(0) : *e.max_hp;
-        held("the health " + number(hp), number(now.value()));
-        e.hp = now;
+    // A most grows by its growth at each level-up from the level the companion joined at, the
+    // joining's own rounding kept: a story ally joins at its story's level, a recruit at any level
+    // up to its own, so the reach is the least and the most of those sums, added as play adds them.
+    const int first = e.is_special() ? std::min(ALLY_START_LEVEL, level) : 1;
+    const int last_joined = e.is_special() ? first : level;
+    const auto grown_reach = [&](const std::string& key) {
+        const Number growth_step = growth_of(growth, (key + "_growth").c_str());
+        std::array<double, 2> reach{INFINITY, -INFINITY};
+        for (int joined = first; joined <= last_joined; ++joined) {
+            Number v = grown(num(growth, key.c_str(), 0), joined - 1, growth_step.value());
+            for (int up = joined; up < level; ++up) v = v + growth_step;
+            reach = {std::min(reach[0], v.value()), std::max(reach[1], v.value())};
+        }
+        return reach;
+    };
+    const auto most_of = [&](const std::optional<Number>& most, const std::string& key) {
+        return std::array<double, 2>{0, most ? most->value() : grown_reach(key)[1]};
+    };
+    struct Row {
+        const char* what;  // the note's words
+        std::optional<Number> ally_entry::*field;
+        std::function<std::array<double, 2>()> reach;
+        bool of_level;  // the reach is its level's, which the note says
+        bool to_most;   // no number at all goes to the most, else to the least
+    };
+    const std::vector<Row> rows = {
+        {"the experience", &ally_entry::xp,
+         [&] {
+             return std::array<double, 2>{
+                 static_cast<double>(xp_at_level(level)),
+                 level >= ALLY_MAX_LEVEL ? double{INT32_MAX} : static_cast<double>(xp_at_level(level + 1) - 1)};
+         },
+         true, false},
+        {"the most health", &ally_entry::max_hp, [&] { return grown_reach("hp"); }, true, true},
+        {"the most attack", &ally_entry::max_ap, [&] { return grown_reach("ap"); }, true, true},
+        {"the most speed", &ally_entry::max_as, [&] { return grown_reach("as"); }, true, true},
+        {"the most defence", &ally_entry::max_def, [&] { return grown_reach("def"); }, true, true},
+        {"the most magic", &ally_entry::max_mp, [&] { return grown_reach("mp"); }, true, true},
+        {"the spell power", &ally_entry::spell_power, [&] { return grown_reach("spell_power"); }, true, true},
+        {"the health", &ally_entry::hp, [&] { return most_of(e.max_hp, "hp"); }, false, true},
+        {"the magic", &ally_entry::mp, [&] { return most_of(e.max_mp, "mp"); }, false, true},
+        // The companion's purse is held as the hero's is.
+        {"the gold", &ally_entry::gold, [] { return std::array<double, 2>{0, bag_item::kMostGold}; }, false, false},
+        {"the poison", &ally_entry::poison, [] { return std::array<double, 2>{0, 1}; }, false, false},
+        {"the curse", &ally_entry::cursed, [] { return std::array<double, 2>{0, 1}; }, false, false},
+    };
+    for (const Row& row : rows) {
+        std::optional<Number>& field = e.*row.field;
+        if (!field) continue;
+        const auto [low, high] = row.reach();
+        const double was = field->value();
+        // Play's sums of fractions may part from the reach's in the last digits.
+        const double slack = 1e-9 * std::max(1.0, std::fabs(high));
+        if (std::isfinite(was) && was >= low - slack && was <= high + slack) continue;
+        const double now = !std::isfinite(was) ? (row.to_most ? high : low) : std::clamp(was, low, high);
+        held(std::string(row.what) + " " + number(was) + (row.of_level ? " at the level " + std::to_string(level) : ""),
+             number(now));
+        field = now == std::trunc(now) && std::fabs(now) < 1e15 ? Number::whole(static_cast<std::int64_t>(now))
+                                                                 : Number(now);
     }
     return true;
 }

@@ -1534,6 +1534,208 @@ TEST_F(SaveFaults,
     EXPECT_EQ(log.find("has run into a problem"), std::string::npos) << log;
 }
 
+// Saves made from the save a real game wrote at Wend, each with one field changed, loaded from the
+// pause menu: every number a companion carries is held to its reach as the hero's are, and the
+// story's flags and opened chests to the story's steps and the world's chests; what a player can
+// make (the real save itself, a recruit grown by its own level-ups, a second sword bought while
+// one is worn, a purse's worth of potions bought at once) is taken as it stands, with nothing logged.
+TEST_F(SaveFaults, a_companions_numbers_and_the_storys_flags_and_chests_are_held_and_what_play_makes_is_taken) {
+    struct Row {
+        std::string name;                          // the hero, and the save's file
+        std::function<void(PyValue::Dict&)> make;  // from the real save
+        std::string logged;                        // the errors log's line, or "" for a save taken unchanged
+        std::function<std::string()> wrong;        // after the restore: what still stands, or ""
+    };
+    // A mage of level 4 as the hiring board draws one, and a thief hired at level 4 who rose to 5 by
+    // its own level-up, whose most health is the half its growth leaves (29.5).
+    std::optional<ally_entry> mage, thief;
+    const auto with = [&](std::optional<ally_entry>& who, const std::function<void(PyValue::Dict&)>& change) {
+        return [&who, change](PyValue::Dict& d) {
+            PyValue v = who->to_pyvalue();
+            change(v.as_dict());
+            PyValue roster = PyValue::dict();
+            roster.as_dict().set(who->name, v);
+            d.set("roster", roster);
+            d.set("party", PyValue::list({who->name}));
+        };
+    };
+    const auto mira = [] { return player.roster.find("Mira"); };
+    const auto mira_has = [&](std::optional<Number> ally_entry::*field, double value, const std::string& what) {
+        return [mira, field, value, what] {
+            const ally_entry* e = mira();
+            if (!e || !(e->*field)) return what + " is gone";
+            return (e->*field)->value() == value ? std::string() : what + " is " + py::repr((e->*field)->value());
+        };
+    };
+    const auto quests_at = [](int main, int trail) {
+        return PyValue::list({PyValue::list({"Chaos Rising", main}), PyValue::list({"The Prince's Trail", trail})});
+    };
+    const auto has_flag = [](const char* flag) {
+        return std::find(player.flags.begin(), player.flags.end(), flag) != player.flags.end();
+    };
+    const auto opened = [](const char* id) {
+        return std::find(player.open_chests.begin(), player.open_chests.end(), id) != player.open_chests.end();
+    };
+    const auto in_town = [](PyValue::Dict& d) {
+        d.set("location", "Emberwick");
+        d.set("map", 2);
+        d.set("player_coords", PyValue::list({19, 10}));
+        d.set("visited_coords", PyValue::list({PyValue::list({"Throne room", 5, 2}), PyValue::list({"Emberwick", 19, 10})}));
+    };
+    const std::vector<Row> rows = {
+        {"Sapped", with(mage, [](PyValue::Dict& e) { e.set("mp", -5); }), "\"roster\" 'Mira' held the magic -5; it is now 0",
+         mira_has(&ally_entry::mp, 0, "Mira's magic")},
+        {"Penniless", with(mage, [](PyValue::Dict& e) { e.set("gold", std::nan("")); }),
+         "\"roster\" 'Mira' held the gold nan; it is now 0", mira_has(&ally_entry::gold, 0, "Mira's gold")},
+        {"Hoarder", with(mage, [](PyValue::Dict& e) { e.set("gold", 5e9); }),
+         "\"roster\" 'Mira' held the gold 5000000000; it is now 1000000",
+         mira_has(&ally_entry::gold, bag_item::kMostGold, "Mira's gold")},
+        {"Brimming", with(mage, [](PyValue::Dict& e) { e.set("max_mp", 999); }),
+         "\"roster\" 'Mira' held the most magic 999 at the level 4; it is now 21",
+         mira_has(&ally_entry::max_mp, 21, "Mira's most magic")},
+        {"Feeble", with(mage, [](PyValue::Dict& e) { e.set("max_ap", -3); }),
+         "\"roster\" 'Mira' held the most attack -3 at the level 4; it is now 7",
+         mira_has(&ally_entry::max_ap, 7, "Mira's most attack")},
+        {"Swift", with(mage, [](PyValue::Dict& e) { e.set("max_as", INFINITY); }),
+         "\"roster\" 'Mira' held the most speed inf at the level 4; it is now 9",
+         mira_has(&ally_entry::max_as, 9, "Mira's most speed")},
+        {"Armoured", with(mage, [](PyValue::Dict& e) { e.set("max_def", 1000); }),
+         "\"roster\" 'Mira' held the most defence 1000 at the level 4; it is now 4",
+         mira_has(&ally_entry::max_def, 4, "Mira's most defence")},
+        {"Sorcerous", with(mage, [](PyValue::Dict& e) { e.set("spell_power", 1e9); }),
+         "\"roster\" 'Mira' held the spell power 1000000000 at the level 4; it is now 5",
+         mira_has(&ally_entry::spell_power, 5, "Mira's spell power")},
+        {"Venomous", with(mage, [](PyValue::Dict& e) { e.set("poison", 7); }),
+         "\"roster\" 'Mira' held the poison 7; it is now 1", mira_has(&ally_entry::poison, 1, "Mira's poison")},
+        {"Hexed", with(mage, [](PyValue::Dict& e) { e.set("cursed", -2); }),
+         "\"roster\" 'Mira' held the curse -2; it is now 0", mira_has(&ally_entry::cursed, 0, "Mira's curse")},
+        // The late story's flags with both quests at their first stage.
+        {"Wardenless", [&](PyValue::Dict& d) {
+             d.set("quests", quests_at(1, 1));
+             d.set("flags", PyValue::list({"warden_defeated"}));
+         },
+         "\"flags\" held 'warden_defeated', which the story sets only at \"The Prince's Trail\"'s stage 3; it is left out",
+         [&] { return has_flag("warden_defeated") ? "the Warden is defeated" : ""; }},
+        {"Returned", [&](PyValue::Dict& d) {
+             d.set("quests", quests_at(1, 1));
+             d.set("flags", PyValue::list({"emerald_returned"}));
+         },
+         "\"flags\" held 'emerald_returned', which the story sets only at 'Chaos Rising''s stage 3; it is left out",
+         [&] { return has_flag("emerald_returned") ? "the emerald is returned" : ""; }},
+        // Chests the story has not reached, for a hero who has walked only the throne room and the town.
+        {"Crypted", [&](PyValue::Dict& d) {
+             in_town(d);
+             d.set("open_chests", PyValue::list({"crypt_chest"}));
+         },
+         "\"open_chests\" held 'crypt_chest', on Hollowmere Crypt, where the hero has never set foot; it is now shut",
+         [&] { return opened("crypt_chest") ? "the crypt's chest is open" : ""; }},
+        {"Vaulted", [&](PyValue::Dict& d) {
+             in_town(d);
+             d.set("open_chests", PyValue::list({"vault_sarcophagus"}));
+         },
+         "\"open_chests\" held 'vault_sarcophagus', whose 'the Earth Emerald' is not in the bag; it is now shut",
+         [&] { return opened("vault_sarcophagus") ? "the sarcophagus is open" : ""; }},
+        // What play makes, taken as it stands.
+        {"Aria", [](PyValue::Dict&) {}, "", [] { return std::string(); }},
+        {"Risen", with(thief, [](PyValue::Dict&) {}), "", mira_has(&ally_entry::max_hp, 29.5, "the thief's most health")},
+        // The Prince's Trail set back to its second stage by Arbourne reading the letter after the Warden fell.
+        {"Late", [&](PyValue::Dict& d) {
+             d.set("quests", quests_at(1, 2));
+             d.set("flags", PyValue::list({"read_oswins_letter", "warden_defeated"}));
+             PyValue seen = d.find("seen_scenes") ? *d.find("seen_scenes") : PyValue::list();
+             seen.as_list().push_back("arbourne_letter");
+             d.set("seen_scenes", seen);
+         },
+         "", [&] { return has_flag("warden_defeated") ? "" : "the Warden stands again"; }},
+        // Bram the smith sells a short sword to a hero who wears one.
+        {"Spare", [](PyValue::Dict& d) {
+             d.set("weapon", "a short sword");
+             d.set("bag_weapons", PyValue::list({"a short sword"}));
+         },
+         "", [] { return bag.weapons.size() == 1 && player.weapon == "a short sword" ? "" : "the swords changed"; }},
+        // The fullest purse buys Odo's red potions, 10 gold each, by the hundred thousand at once.
+        {"Stocked", [](PyValue::Dict& d) {
+             PyValue potions = PyValue::list();
+             for (int i = 0; i < bag_item::kMostGold / 10; ++i) potions.as_list().push_back("a red potion");
+             d.set("items", potions);
+         },
+         "", [] { return bag.items.size() == 100000u ? "" : std::to_string(bag.items.size()) + " items"; }},
+    };
+
+    const fs::path saves = game_path("/saves");
+    std::vector<std::string> listed;
+    for (const Row& r : rows) listed.push_back(r.name + ".mbs");
+    std::sort(listed.begin(), listed.end());
+    const auto position = [&](const Row& r) {
+        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), r.name + ".mbs") - listed.begin());
+    };
+    std::vector<std::string> still(rows.size(), "not restored");
+    new_game("aria");
+    place("facing Wend", 2, 19, 11, "up",
+          [this] { return window::menu_mode_depth == 0 && said_since("Throne room", marks.size() - 1); });
+    keys->after(1.0).press(SDLK_RETURN);
+    press_after("saving", "Save your game?");
+    press_after("going on after saving", "Continue?");
+    step("making the saves from Aria's", [&] {
+        if (window::menu_mode_depth != 0 || !heard_since_last("Go now and may fortune smile upon you."))
+            return false;
+        mage = generate_recruit(4, std::string("mage"), std::string("female"));
+        mage->name = "Mira";
+        thief = generate_recruit(4, std::string("thief"), std::string("female"));
+        thief->name = "Mira";
+        // Its level-up as the battle's rewards give it: each most grows by its class's growth.
+        const Json& growth = tables::party_classes["thief"];
+        thief->level = Number::whole(5);
+        thief->xp = Number::whole(tables::xp_chart[3].xp);
+        for (auto [most, key] : {std::pair{&ally_entry::max_hp, "hp_growth"}, {&ally_entry::max_ap, "ap_growth"},
+                                 {&ally_entry::max_as, "as_growth"}, {&ally_entry::max_def, "def_growth"},
+                                 {&ally_entry::max_mp, "mp_growth"}}) {
+            const Json g = growth.value(key, Json(0));
+            std::optional<Number>& field = (*thief).*most;
+            field = *field + (g.is_number_integer() ? Number::whole(g.get<std::int64_t>()) : Number(g.get<double>()));
+        }
+        thief->hp = thief->max_hp;
+        thief->mp = thief->max_mp;
+        for (const Row& r : rows) {
+            if (r.name == "Aria") continue;
+            PyValue save = pickle::read_file(saves / "Aria.mbs");
+            save.as_dict().set("name", r.name);
+            r.make(save.as_dict());
+            pickle::write_file(saves / (r.name + ".mbs"), save);
+        }
+        return true;
+    }).press(SDLK_UNKNOWN);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        load_from_pause(r.name, position(r), "");
+        step("back in play after " + r.name, [this, &still, &r, i] {
+            if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
+            still[i] = r.wrong();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    step("leaving", [this] { return window::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(300), 0);
+    EXPECT_EQ(thief->level_or_1(), 5);
+    EXPECT_EQ(thief->max_hp->value(), 29.5) << "the thief rose by a growth of a half";
+    const std::string log = errors_log();
+    std::size_t held = 0, taken = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        const std::string file = "/saves/" + r.name + ".mbs: ";
+        EXPECT_EQ(still[i], "");
+        if (r.logged.empty()) {
+            EXPECT_EQ(log.find(file), std::string::npos) << "a save play makes was mended\n" << log;
+        } else {
+            EXPECT_NE(log.find(file + r.logged), std::string::npos) << r.logged << "\n" << log;
+        }
+        (log.find(file) == std::string::npos ? taken : held) += 1;
+    }
+    std::cout << "saves tried " << rows.size() << ": held " << held << ", taken as they stand " << taken << "\n";
+}
+
 // A save the player asked Wend for is written, whole, before the game ends on a close request that
 // comes as Wend says he will record it: a TERM signal or the window's close button, at the start of
 // his line and a moment into it. The player hears it saved, then the farewell.

@@ -39,23 +39,29 @@ TEST_P(BuildingAtTheClose, a_chest_placed_and_not_exported_is_exported_or_asked_
             step("closing the window", out_of_menus).after(1.0).chord(SDLK_LALT, SDLK_F4);
             break;
         case Close::term_signal:
-            step("sending TERM", [&] {
-                if (!out_of_menus()) return false;
-                ::kill(::getpid(), SIGTERM);
-                return true;
-            }).after(1.0).press(SDLK_UNKNOWN);
+            step("sending TERM",
+                 [&] {
+                     if (!out_of_menus()) return false;
+                     ::kill(::getpid(), SIGTERM);
+                     return true;
+                 })
+                .after(1.0)
+                .press(SDLK_UNKNOWN);
             break;
         case Close::quit_and_export:
         case Close::quit_without_exporting:
             step("pausing", out_of_menus).after(1.0).press(SDLK_ESCAPE);
             pick("Quit ");
             step_after("the question", kQuestion).after(0.3).press(SDLK_UNKNOWN);
-            pick(close.how == Close::quit_and_export ? "Save and export, then quit" : "Quit without exporting");
+            pick(close.how == Close::quit_and_export ? "Save and export, then quit"
+                                                     : "Quit without exporting");
             break;
     }
 
     EXPECT_EQ(play(300), 0);
-    const auto said = [this](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    const auto said = [this](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     ASSERT_TRUE(said("Chest placed.")) << "the chest was never placed";
     EXPECT_TRUE(said("Farewell, Squire Aria, see you next time!"));
     const fs::path exported = "data/builder_export/chests.json";
@@ -68,11 +74,12 @@ TEST_P(BuildingAtTheClose, a_chest_placed_and_not_exported_is_exported_or_asked_
     EXPECT_TRUE(fs::exists("data/new_assets.7z"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Closes, BuildingAtTheClose,
-    ::testing::Values(Close{"the_close_button", Close::close_button, true}, Close{"a_term_signal", Close::term_signal, true},
-                      Close{"the_quit_choosing_to_export", Close::quit_and_export, true},
-                      Close{"the_quit_choosing_not_to", Close::quit_without_exporting, false}),
-    [](const ::testing::TestParamInfo<Close>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Closes, BuildingAtTheClose,
+                         ::testing::Values(Close{"the_close_button", Close::close_button, true},
+                                           Close{"a_term_signal", Close::term_signal, true},
+                                           Close{"the_quit_choosing_to_export", Close::quit_and_export, true},
+                                           Close{"the_quit_choosing_not_to", Close::quit_without_exporting,
+                                                 false}),
+                         [](const ::testing::TestParamInfo<Close>& i) { return std::string(i.param.name); });
 
 }  // namespace building_at_the_close

@@ -27,11 +27,22 @@ FatalHook fatal_hook = default_hook;
 const state_record::Register fatal_hook_state = GRAVINDOR_STATE_KEPT(
     "threads::(anonymous namespace)::", "what a thread's failure runs: the program's start-up sets it once", fatal_hook);
 
-// Lock-free, so the handler may count on it.
+// Lock-free, so the handler may count on it: the close signals counted, less those of the games
+// before that the game had taken.
 std::atomic<int> term_count{0};
+// How many of those counted the game has taken as close requests. Main thread only.
+int terms_taken = 0;
+
+// A close request belongs to the game it ends: the next game forgets the ones taken, but one that
+// came after the last read is still to be acted on. Only atomic steps, so a signal that comes
+// during the clear is kept.
+void forget_taken_terms() {
+    term_count.fetch_sub(terms_taken, std::memory_order_relaxed);
+    terms_taken = 0;
+}
 const state_record::Register term_state =
-    GRAVINDOR_STATE_KEPT("threads::(anonymous namespace)::",
-                         "a TERM signal asks the whole process to end, whichever game it plays", term_count);
+    GRAVINDOR_STATE("threads::(anonymous namespace)::", Lasts::game, Stage::world, forget_taken_terms, term_count,
+                    terms_taken);
 
 void count_term(int) {
     term_count.fetch_add(1, std::memory_order_relaxed);
@@ -59,11 +70,20 @@ void take_term_signals() {
     sigemptyset(&action.sa_mask);
     // No call is cut short by it; the game reads the count where it is safe.
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    // A hang-up (the terminal closed, a log-out) and Ctrl+C ask the same as TERM.
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
 }
 
 int term_signals() {
     return term_count.load(std::memory_order_relaxed);
+}
+
+int new_term_signals() {
+    const int arrived = term_signals();
+    const int fresh = arrived - terms_taken;
+    if (fresh <= 0) return 0;
+    terms_taken = arrived;
+    return fresh;
 }
 
 void set_fatal_hook(FatalHook hook) {

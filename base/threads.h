@@ -26,12 +26,15 @@ std::thread start(std::string name, std::function<void()> body);
 // The description used in failure reports: "kind: message".
 std::string describe_current_exception();
 
-// A TERM signal (a log-out, a shutdown, `kill`) asks the game to end. The handler only counts it:
-// the game acts on it where it is safe to, at its next read of events (as the window's close
-// button) or between the steps of its start-up, so a save being written is written whole.
+// A close signal (TERM from a log-out, a shutdown or `kill`; HUP from a terminal closed; INT from
+// Ctrl+C) asks the game to end. The handler only counts it: the game acts on it where it is safe to,
+// at its next read of events (as the window's close button) or between the steps of its start-up,
+// so a save being written is written whole. A new game forgets those it took.
 void take_term_signals();
-// TERM signals that have arrived since the process began.
+// The close signals counted in this game: taken or still to be taken.
 int term_signals();
+// The close signals counted since the last call, each one close request to act on (main thread).
+int new_term_signals();
 
 // A fixed number of worker threads taking jobs in the order given, for background work that must
 // not grow a thread per request. A job that fails is reported through the fatal hook under the

@@ -87,6 +87,7 @@ gravindor::hero& handed_hero() {
 void run(const gravindor::BuilderKit& kit) {
     attach(kit);
     if (!started) start_up();
+    note_world_found();
     builder_menu();
     keep_built_world();
 }

@@ -957,6 +957,13 @@ void save_world_data();
 void keep_built_world();
 // The file names and contents of an export, in order; nothing is written.
 std::vector<std::pair<std::string, Json>> export_set();
+// Building stays in the live game until "Save and export": whether the world differs from what the
+// last export wrote, or, before one, from the world the builder's first opening found. Nothing
+// built, nothing to lose, when the builder was never opened.
+bool unexported_building();
+// The world as the builder's first opening finds it, what unexported_building compares with until
+// an export; the builder takes it as it opens.
+void note_world_found();
 // A map's record as the export writes it.
 Json world_for_export(const grid_map& loc);
 Json exit_for_export(const gravindor::exit& e);

@@ -374,6 +374,24 @@ std::function<void(const std::string&)> export_seam;
 const state_record::Register export_seam_state = GRAVINDOR_STATE(
     "builder::", Lasts::process, Stage::slots, [] { export_seam = nullptr; }, export_seam);
 
+namespace {
+
+// What the last export wrote, or what the builder's first opening found: the world of the data the
+// game was started with, or of the last export, which a new game in this process builds on.
+std::optional<std::vector<std::pair<std::string, Json>>> exported_as;
+const state_record::Register exported_as_state = GRAVINDOR_STATE(
+    "builder::(anonymous namespace)::", Lasts::process, Stage::slots, [] { exported_as.reset(); }, exported_as);
+
+}  // namespace
+
+bool unexported_building() {
+    return exported_as && export_set() != *exported_as;
+}
+
+void note_world_found() {
+    if (!exported_as) exported_as = export_set();
+}
+
 std::string json_text(const Json& content) {
     return pickle::to_json_text(PyValue::from_json(content));
 }
@@ -495,6 +513,7 @@ void save_world_data() {
     if (!missing.empty()) {
         pair.commit();
         gravindor::take_exported_world(set);
+        exported_as = set;
         say("Your assets.7z doesn't contain " + string_utilities::english_list(missing) +
             ", so new_assets.7z was not created. That usually means assets.7z is older than the game's "
             "code -- make sure assets.7z and stuff come from the same version. Your changes were still "
@@ -514,6 +533,7 @@ void save_world_data() {
     }
     pair.commit();
     gravindor::take_exported_world(set);
+    exported_as = set;
 
     if (!doubled.empty())
         say("Your assets.7z kept " + string_utilities::english_list(doubled) +

@@ -1,5 +1,6 @@
 #include "window/events.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -47,14 +48,10 @@ void note_read(const Event& e) {
     }
 }
 
-// The TERM signals read so far: each one that arrives is one close request.
-int terms_read = 0;
-
 void pump_source() {
     std::deque<Event> fresh;
     source().pump(fresh);
-    for (const int arrived = threads::term_signals(); terms_read < arrived; ++terms_read)
-        fresh.push_back(Event::quit());
+    for (int n = threads::new_term_signals(); n > 0; --n) fresh.push_back(Event::quit());
     if (fresh.empty()) return;
     std::lock_guard lock(queue_mutex);
     for (auto& e : fresh) queue.push_back(std::move(e));
@@ -621,12 +618,24 @@ void add_read_wrapper(ReadWrapper wrapper) {
 
 namespace {
 
+// A close request comes in a read of its own, after the events before it: a reader that acts on a
+// key and returns leaves the rest of its read unread, and a close request among them would be lost
+// (a TERM just after the Return that answered a question). What follows it is given back.
+void close_request_alone(std::vector<Event>& out) {
+    const auto quit = std::find_if(out.begin(), out.end(), [](const Event& e) { return e.type == Type::quit; });
+    if (quit == out.end() || out.size() == 1) return;
+    const auto rest = quit == out.begin() ? quit + 1 : quit;
+    handed_back.insert(handed_back.begin(), std::make_move_iterator(rest), std::make_move_iterator(out.end()));
+    out.erase(rest, out.end());
+}
+
 // A read: what was given back, alone, when there is some (the game acts on it at once, not after
 // the 3D view's next frame), else what the chain reads.
 std::vector<Event> read_all(const Read& read) {
     std::vector<Event> out = take_handed_back(read);
-    if (!out.empty()) return out;
-    return run_chain(read);
+    if (out.empty()) out = run_chain(read);
+    close_request_alone(out);
+    return out;
 }
 
 }  // namespace
@@ -790,8 +799,5 @@ const state_record::Register events_process_state = GRAVINDOR_STATE(
     pump_slot, wait_slot, key_state_slot, mods_slot, drop_slot);
 const state_record::Register events_kept_state =
     GRAVINDOR_STATE_KEPT("events::(anonymous namespace)::", "a lock over the queue, which the event thread shares", queue_mutex);
-const state_record::Register events_term_state = GRAVINDOR_STATE_KEPT(
-    "events::(anonymous namespace)::",
-    "the TERM signals already made close requests, as the process counts them", terms_read);
 }  // namespace
 }  // namespace events

@@ -1737,12 +1737,13 @@ TEST_F(SaveFaults, a_companions_numbers_and_the_storys_flags_and_chests_are_held
 }
 
 // A save the player asked Wend for is written, whole, before the game ends on a close request that
-// comes as Wend says he will record it: a TERM signal or the window's close button, at the start of
-// his line and a moment into it. The player hears it saved, then the farewell.
+// comes with the Return of the Yes (in the same read of events) or as Wend says he will record it:
+// a TERM, HUP or INT signal or the window's close button, at the start of his line and a moment into
+// it. The player hears it saved, then the farewell.
 struct CloseDuringTheRecord {
     const char* name;
-    bool signal;   // a TERM signal, else the window's close button
-    double after;  // seconds of the game's clock after the line begins
+    int signal;    // the signal sent, or 0 for the window's close button
+    double after;  // seconds of the game's clock after the line begins; below 0, with the Yes
 };
 
 class SaveAskedFor : public SaveFaults, public ::testing::WithParamInterface<CloseDuringTheRecord> {};
@@ -1758,11 +1759,11 @@ TEST_P(SaveAskedFor, is_written_before_a_close_request_during_wends_reply_ends_t
     const std::string reply = "Very well, I shall record your deeds in the Royal book of honor!";
     events::add_read_wrapper([&](const events::Read& read, const events::Reader& previous) {
         if (!sent && heard_at < 0 && window::speech && window::speech->busy()) heard_at = game_clock::now();
-        if (!sent && heard_at >= 0 && game_clock::now() >= heard_at + moment.after) {
+        if (!sent && moment.after >= 0 && heard_at >= 0 && game_clock::now() >= heard_at + moment.after) {
             sent = true;
             window::piper_on = [] { return false; };
             if (moment.signal)
-                ::kill(::getpid(), SIGTERM);
+                ::kill(::getpid(), moment.signal);
             else
                 events::post(events::Event::quit());
         }
@@ -1786,6 +1787,19 @@ TEST_P(SaveAskedFor, is_written_before_a_close_request_during_wends_reply_ends_t
          })
         .after(0.3)
         .press(SDLK_RETURN);
+    if (moment.after < 0) {
+        // Due at once, so it goes out in the read that takes the Return.
+        keys->after_reads(0).when([&] {
+            sent = true;
+            window::piper_on = [] { return false; };
+            if (moment.signal) ::kill(::getpid(), moment.signal);
+            return true;
+        });
+        if (moment.signal)
+            keys->press(SDLK_UNKNOWN);
+        else
+            keys->quit();
+    }
 
     EXPECT_EQ(play(60), 0);
     window::speech = nullptr;
@@ -1807,10 +1821,15 @@ TEST_P(SaveAskedFor, is_written_before_a_close_request_during_wends_reply_ends_t
 }
 
 INSTANTIATE_TEST_SUITE_P(AtWend, SaveAskedFor,
-                         ::testing::Values(CloseDuringTheRecord{"a_signal_as_it_begins", true, 0.0},
-                                           CloseDuringTheRecord{"a_signal_a_moment_in", true, 0.03},
-                                           CloseDuringTheRecord{"the_close_button_as_it_begins", false, 0.0},
-                                           CloseDuringTheRecord{"the_close_button_a_moment_in", false, 0.03}),
+                         ::testing::Values(CloseDuringTheRecord{"a_signal_as_it_begins", SIGTERM, 0.0},
+                                           CloseDuringTheRecord{"a_signal_a_moment_in", SIGTERM, 0.03},
+                                           CloseDuringTheRecord{"a_signal_with_the_yes", SIGTERM, -1},
+                                           CloseDuringTheRecord{"a_hang_up_as_it_begins", SIGHUP, 0.0},
+                                           CloseDuringTheRecord{"a_hang_up_with_the_yes", SIGHUP, -1},
+                                           CloseDuringTheRecord{"an_interrupt_with_the_yes", SIGINT, -1},
+                                           CloseDuringTheRecord{"the_close_button_as_it_begins", 0, 0.0},
+                                           CloseDuringTheRecord{"the_close_button_a_moment_in", 0, 0.03},
+                                           CloseDuringTheRecord{"the_close_button_with_the_yes", 0, -1}),
                          [](const ::testing::TestParamInfo<CloseDuringTheRecord>& i) { return std::string(i.param.name); });
 
 TEST_F(SaveFaults, quit_in_the_start_or_load_menu_asks_first_and_no_goes_back_to_play) {

@@ -826,6 +826,76 @@ TEST_F(RealWindow, a_term_signal_at_any_moment_of_the_start_ends_the_game_within
     }
 }
 
+// A close signal at each moment of a save asked of Wend ends the game within seconds with status 0:
+// TERM just after the Return of the Yes, HUP as Wend says he will record it, INT at the question
+// before any answer. A save asked for is written and told; one not yet asked for leaves the old.
+TEST_F(RealWindow, a_close_signal_at_any_moment_of_a_save_at_wend_ends_the_game_with_the_save_asked_for) {
+    struct Moment {
+        const char* what;
+        int signal;
+        bool asked;  // the Yes is given before the signal
+        const char* after;  // the line the signal waits for, once the Yes is given
+    };
+    const Moment moments[] = {
+        {"TERM just after the Yes", SIGTERM, true, nullptr},
+        {"HUP as Wend begins to record", SIGHUP, true, "Very well, I shall record your deeds in the Royal book of honor!"},
+        {"INT before the answer", SIGINT, false, nullptr},
+    };
+    make_throne_room_save();
+    const fs::path save = game_dir_ / "saves" / "Aria.mbs";
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        // Aria stands before Wend in Emberwick, the save written afresh each time.
+        const fs::path here = fs::current_path();
+        fs::current_path(game_dir_);
+        PyValue saved = window::unpack("/saves/Aria.mbs");
+        saved.as_dict().set(PyValue(std::string("map")), PyValue(2));
+        saved.as_dict().set(PyValue(std::string("location")), PyValue(std::string("Emberwick")));
+        saved.as_dict().set(PyValue(std::string("player_coords")), PyValue::list({19, 11}));
+        saved.as_dict().set(PyValue(std::string("last_save")),
+                            PyValue::list({PyValue(std::string("Throne room")), PyValue(0), PyValue::list({5, 9})}));
+        window::pack(saved, "/saves/Aria.mbs");
+        fs::current_path(here);
+        std::optional<double> took;
+        try {
+            start_game();
+            std::size_t at = meet_greeting(90);
+            keys("space");
+            at = wait_line("continuing", "Continue a saved adventure (1 of 6)", at, 30);
+            keys("Return");
+            at = wait_line("continuing", "Restoring Aria's adventure.", at, 60, starts_with);
+            at = ask(
+                "continuing", "c", [](const std::string& said) { return said == "19, 11"; }, at);
+            // Up turns her to Wend, who stands in the way; Return speaks to him.
+            keys("Up");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            keys("Return");
+            at = wait_line("speaking to Wend", "Save your game?", at, 60);
+            while (std::optional<std::size_t> again = seen("Yes (1 of 2)", at + 1, 1.8)) at = *again;
+            if (m.asked) keys("Return");
+            if (m.after) wait_line("the record", m.after, at, 20);
+            const auto sent = Clock::now();
+            ::kill(game_.pid(), m.signal);
+            ASSERT_TRUE(game_.wait_for(20)) << "the game still ran 20 s after the signal; it said:\n"
+                                            << joined(read_lines(transcript_));
+            took = std::chrono::duration<double>(Clock::now() - sent).count();
+        } catch (const std::runtime_error&) {
+            return;
+        }
+        std::cout << "a " << m.what << " ended the game in " << *took << " s\n";
+        EXPECT_LT(*took, 10.0);
+        EXPECT_EQ(game_.wait_for(0), std::optional<int>(0));
+        const std::vector<std::string> said = read_lines(transcript_);
+        const bool told = std::find(said.begin(), said.end(), "Squire Aria's adventure has been saved.") != said.end();
+        EXPECT_EQ(told, m.asked) << joined(said);
+        fs::current_path(game_dir_);
+        const PyValue after = window::unpack("/saves/Aria.mbs");
+        fs::current_path(here);
+        EXPECT_EQ(after.as_dict().at("last_save").items()[0],
+                  PyValue(std::string(m.asked ? "Emberwick" : "Throne room")));
+    }
+}
+
 TEST_F(RealWindow, a_close_request_during_a_line_of_the_opening_ends_the_game_with_its_farewell) {
     start_game();
     try {

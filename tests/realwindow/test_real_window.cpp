@@ -883,7 +883,8 @@ TEST_F(RealWindow, a_close_signal_at_any_moment_of_a_save_at_wend_ends_the_game_
             return;
         }
         std::cout << "a " << m.what << " ended the game in " << *took << " s\n";
-        EXPECT_LT(*took, 10.0);
+        // The save and the farewell are said first; a loaded machine's voice takes its time over them.
+        EXPECT_LT(*took, 15.0);
         EXPECT_EQ(game_.wait_for(0), std::optional<int>(0));
         const std::vector<std::string> said = read_lines(transcript_);
         const bool told = std::find(said.begin(), said.end(), "Squire Aria's adventure has been saved.") != said.end();

@@ -240,14 +240,17 @@ TEST_F(LinesAndKeys, x_in_a_room_of_the_3d_view_says_its_summary_again_among_wha
     if (!in_3d()) GTEST_SKIP() << "the flat window sums up no room";
     new_game("aria");
     step("the view sums up the throne room", [this] { return heard_since_last("The room has "); })
-        .after(1.0)
-        .press(SDLK_x);
-    step_after("the readout", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
+        .press(SDLK_UNKNOWN);
+    step("the readout").after(1.0).press(SDLK_x);
+    step_after("read through", "Press any key to continue.").after(0.3).press(SDLK_SPACE);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
 
     EXPECT_EQ(play(), 0);
-    const std::vector<std::string> summary = said_in("the view sums up the throne room", "The room has ");
-    ASSERT_FALSE(summary.empty());
+    // The summary the view said on arriving, before X.
+    std::vector<std::string> summary;
+    for (std::size_t i = 0; i < range_of("the readout").first && i < lines.size(); ++i)
+        if (lines[i].rfind("The room has ", 0) == 0) summary.push_back(lines[i]);
+    ASSERT_EQ(summary.size(), 1u) << text_of(0, lines.size());
     EXPECT_EQ(said_in("the readout", "The room has "), summary) << text_of(range_of("the readout").first, lines.size());
 }
 

@@ -9,6 +9,7 @@
 #include "core/game_state.h"
 #include "world/maps.h"
 #include "menus/menus.h"
+#include "menus/quit_question.h"
 #include "party/party.h"
 #include "base/pyrules.h"
 #include "base/rng.h"
@@ -27,10 +28,6 @@ const std::vector<std::string> kTurnLines = {"%n is up!",
                                              "Time to fight %n",
                                              "whatcha gonna do?",
                                              "It's %n's turn!"};
-
-const std::string kQuitQuestion =
-    "Warning! This will close the game. If you did not save, your current progress will be lost. do you "
-    "really want to quit?";
 
 // How deep battle_menu calls stand, and whether a call from inside the open turn asked for the menu
 // to come back.
@@ -127,7 +124,7 @@ After act(const std::string& entry) {
         party_status_menu(1);
         return After::menu_again;
     } else if (entry == "Quit") {
-        if (ask_y_or_n(kQuitQuestion) == 1) menu_hooks::game_exit(0);
+        if (ask_y_or_n(QUIT_QUESTION) == 1) menu_hooks::game_exit(0);
         return After::menu_again;
     }
     return After::end_turn;

@@ -25,6 +25,7 @@
 #include "audio/mixer.h"
 #include "core/game_context.h"
 #include "core/game_state.h"
+#include "menus/quit_question.h"
 #include "sensing/sensing.h"
 #include "tables/tables.h"
 #include "window/events.h"
@@ -236,9 +237,6 @@ std::string slow_frame_line(const std::string& when, const std::string& place, c
 
 // ---- Window shell
 
-inline const std::string QUIT_QUESTION =
-    "Warning! This will close the game. If you did not save, your current progress will be lost. do you "
-    "really want to quit?";
 // The hero's title fills "%p".
 inline const std::string FAREWELL_NAMED = "Farewell, %p, see you next time!";
 inline const std::string FAREWELL_UNNAMED = "Farewell, we hope to see you again soon!";

@@ -19,6 +19,7 @@
 #include "base/rng.h"
 #include "core/speaking.h"
 #include "menus/menus.h"
+#include "menus/menu_start.h"
 #include "story/cutscene.h"
 #include "story/quests.h"
 #include "tables/string_utilities.h"
@@ -363,32 +364,45 @@ void npc::shopkeeper(const std::string& buy_or_sell) {
     for (const Json* e : stock)
         entries.push_back((*e)["name"].get<std::string>() + ", " + std::to_string(*price_of(*e)) + " gold.");
     chat("What would you like?");
-    auto choice = scroll_menu(entries, true, "Please make a selection.");
-    if (!choice) {
-        chat("Come back anytime, we mean it %p!");
-        return;
-    }
-    const Json& entry = *stock[static_cast<std::size_t>(*choice - 1)];
-    const std::string item_name = entry["name"].get<std::string>();
-    long long price = *price_of(entry);
-    if (price > bag.gold) {
-        chat("Sorry %p, you don't have enough gold to buy that.");
-        return;
-    }
-    long long most = bag.gold / price;
-    const std::string prompt =
-        "How many " + string_utilities::plural(item_name) + " would you like? You can afford up to " +
-        std::to_string(most) + ".";
     long long amount = 0;
-    while (true) {
-        amount = num_menu(prompt);
-        if (amount < 1) {
-            chat("Never mind, then.");
+    const Json* chosen = nullptr;
+    // Escape at the count's empty entry goes back to the wares, on the one that was chosen.
+    while (!chosen) {
+        auto choice = scroll_menu(entries, true, "Please make a selection.");
+        if (!choice) {
+            chat("Come back anytime, we mean it %p!");
             return;
         }
-        if (amount <= most) break;
-        error("You can't afford that many -- you can afford up to " + std::to_string(most) + ".");
+        const Json& entry = *stock[static_cast<std::size_t>(*choice - 1)];
+        const long long price = *price_of(entry);
+        if (price > bag.gold) {
+            chat("Sorry %p, you don't have enough gold to buy that.");
+            return;
+        }
+        const long long most = bag.gold / price;
+        const std::string prompt = "How many " + string_utilities::plural(entry["name"].get<std::string>()) +
+                                   " would you like? You can afford up to " + std::to_string(most) + ".";
+        while (true) {
+            const PyValue typed = text_box(prompt, "int+back");
+            if (typed.is_none()) {
+                open_next_menu_at(*choice - 1);
+                break;
+            }
+            amount = typed.as_int();
+            if (amount < 1) {
+                chat("Never mind, then.");
+                return;
+            }
+            if (amount <= most) {
+                chosen = &entry;
+                break;
+            }
+            error("You can't afford that many -- you can afford up to " + std::to_string(most) + ".");
+        }
     }
+    const Json& entry = *chosen;
+    const std::string item_name = entry["name"].get<std::string>();
+    const long long price = *price_of(entry);
     long long total = price * amount;
     // The count stands for the article: "1 red potion", "2 red potions".
     chat(std::to_string(amount) + " " +

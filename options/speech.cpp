@@ -141,10 +141,13 @@ void setup_options::tts_menu() {
         pick_narrator_voice();
     } else if (entry == "Adjust the speaking speed") {
         auto percent = static_cast<std::int64_t>(py::round(100.0 / narrator_speed));
-        std::int64_t typed =
-            num_menu("Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. It is now " +
-                     std::to_string(percent) + " percent.");
-        typed = std::clamp<std::int64_t>(typed, 50, 250);
+        const PyValue entered =
+            text_box("Enter the speaking speed as a percentage, from 50 to 250. 100 is normal. It is now " +
+                         std::to_string(percent) + " percent.",
+                     "int+back");
+        // Escape at the empty entry goes back with the speed as it was.
+        if (entered.is_none()) return;
+        const std::int64_t typed = std::clamp<std::int64_t>(entered.as_int(), 50, 250);
         // Unrounded, so the percentage reads back as it was typed.
         narrator_speed = 100.0 / static_cast<double>(typed);
         apply_narrator();

@@ -112,8 +112,9 @@ void obj_map_name(Voice talker) {
                 if (auto* n = dynamic_cast<npc*>(o)) greet_npc(*n, true);
     } else if (auto h = hanging_in_front()) {
         voice(h->name);
-    } else {
-        player.location->wall_talk(voice);
+    } else if (!player.location->wall_talk(voice) && front.empty()) {
+        // An open way ahead is named as X names it, so a player turning to it hears it is there.
+        if (std::optional<std::string> way = way_ahead(); way && setup.blind_nav_cues) voice(*way);
     }
 
     const Json* border = player.location->find("border");

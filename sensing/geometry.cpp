@@ -567,6 +567,17 @@ std::string part_way_side(const PartWay& way, const std::optional<std::string>& 
     return {};
 }
 
+std::optional<std::string> way_ahead() {
+    if (!player.location) return std::nullopt;
+    const Tile ahead = player.facing_coords();
+    for (const Doorway& d : doorways(*player.location))
+        if (d.at == ahead) return doorway_words(d.building);
+    for (const PartWay& way : part_ways(*player.location))
+        if (std::find(way.tiles.begin(), way.tiles.end(), ahead) != way.tiles.end())
+            return part_way_words(way, player.location->region_at(player.coords));
+    return std::nullopt;
+}
+
 std::optional<std::vector<Tile>> walk_between(const grid_map& loc, Tile from, Tile to) {
     if (!loc.find("coords")) return std::nullopt;
     const Rect b = map_bounds(loc);

@@ -13,6 +13,7 @@
 #include "base/state_record.h"
 #include "menus/menu_start.h"
 #include "core/speaking.h"
+#include "story/scenes.h"
 #include "story/story_detail.h"
 #include "world/world_lists.h"
 #include "world/world_objects.h"
@@ -57,6 +58,15 @@ void journal_entry(const std::string& label) {
     // A stage that is no whole number names no entry of the journal.
     const Json& stage = pair->stage;
     const Json* text = stage.is_number_integer() ? tables::at_number(*def, stage.get<std::int64_t>()) : nullptr;
+    // A page the story has moved on from within its stage (a thing told of there has been found)
+    // is written again in the quest's "pages": the first of the stage whose condition holds.
+    if (text && story_detail::has(*def, "pages") && get(*def, "pages").is_array())
+        for (const Json& page : get(*def, "pages"))
+            if (page.is_object() && get(page, "stage") == stage && story_detail::has(page, "text") &&
+                scene_condition(get(page, "when"))) {
+                text = &get(page, "text");
+                break;
+            }
     talk(text ? text_of(*text) : "This journal entry is no longer available.");
 }
 

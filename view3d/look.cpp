@@ -552,15 +552,31 @@ void forget_told_part() {
     told_part.clear();
 }
 
-std::string entered_part_summary(GameContext& g, gravindor::grid_map* loc) {
+namespace {
+
+// The map and part the hero is in, as `told_part` keeps it; nothing between two parts (in the gap
+// of the wall between them), where the hero is in neither.
+std::optional<std::string> part_key(GameContext& g, gravindor::grid_map* loc) {
     const std::optional<std::string> region =
         loc && told_by_part(*loc) ? loc->region_at(g.player.coords) : std::nullopt;
-    // Between two parts (in the gap of the wall between them) the hero is in neither: the part he
-    // comes into next is told, and nothing as he leaves the one he was in.
-    if (loc && told_by_part(*loc) && !region && loc == g.player.location) return {};
-    const std::string part = loc ? loc->name() + "|" + region.value_or("") : "";
-    if (part == told_part) return {};
-    told_part = part;
+    if (loc && told_by_part(*loc) && !region && loc == g.player.location) return std::nullopt;
+    return loc ? loc->name() + "|" + region.value_or("") : "";
+}
+
+}  // namespace
+
+std::string entered_part_summary(GameContext& g, gravindor::grid_map* loc) {
+    // The part he comes into next is told, and nothing as he leaves the one he was in.
+    const std::optional<std::string> part = part_key(g, loc);
+    if (!part || *part == told_part) return {};
+    told_part = *part;
+    return room_summary(g, loc);
+}
+
+std::string readout_part_summary(GameContext& g, gravindor::grid_map* loc) {
+    const std::optional<std::string> part = part_key(g, loc);
+    if (!part) return {};
+    told_part = *part;
     return room_summary(g, loc);
 }
 

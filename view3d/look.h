@@ -80,6 +80,9 @@ std::string room_summary(gravindor::GameContext& g, gravindor::grid_map* loc,
                          std::string_view place = "room");
 // The same, once each time the hero comes into a part: "" when it was told since.
 std::string entered_part_summary(gravindor::GameContext& g, gravindor::grid_map* loc);
+// The same for the hero's readout, which says it again whenever it is asked: "" only between two
+// parts, where the hero is in neither. It counts as told, so the view does not say it once more.
+std::string readout_part_summary(gravindor::GameContext& g, gravindor::grid_map* loc);
 // A room newly come into is told afresh, whatever part was told before.
 void forget_told_part();
 

@@ -102,7 +102,7 @@ void install_view_slots() {
         view3d::Renderer3D* r = renderer();
         if (!r || !r->g || !r->cur || !r->cur->info || !r->cur->info->indoor || r->g->player.in_map)
             return {};
-        return look::entered_part_summary(*r->g, r->g->player.location);
+        return look::readout_part_summary(*r->g, r->g->player.location);
     };
 }
 

@@ -228,7 +228,11 @@ bool wall_hanging::in_front() const {
     auto v = head_vec(player.facing);
     if (!v) return false;
     double cosine = (ox * (*v)[0] + oy * (*v)[1]) / (std::hypot(ox, oy) * std::hypot((*v)[0], (*v)[1]));
-    return cosine >= 0.7070989999999999;
+    if (cosine < 0.7070989999999999) return false;
+    // A hanging on the wall beside a doorway is half a turn off the way in that the hero faces:
+    // the way is what is ahead, and the hanging is in front only when faced along its diagonal.
+    constexpr double kNarrowerThanDiagonal = 0.7072;
+    return cosine >= kNarrowerThanDiagonal || !way_ahead();
 }
 
 const std::vector<std::shared_ptr<wall_hanging>>& hangings_of(grid_map* loc) {

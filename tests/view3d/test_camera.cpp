@@ -563,7 +563,7 @@ TEST_F(Tilt, a_room_newly_entered_is_summed_up_once_per_season_unless_the_view_m
 }
 
 // A cave of two caverns with a fire in the first: the fire is told on coming into the first cavern,
-// each time, and never in the far cavern; the readout hears it only when it has not been told.
+// each time, and never in the far cavern; the readout says it again whenever it is asked there.
 TEST_F(Tilt, a_cave_is_summed_up_by_the_part_the_hero_stands_in_on_coming_into_it) {
     view3d::install_into_game();
     gravindor::grid_map& cave =
@@ -583,13 +583,15 @@ TEST_F(Tilt, a_cave_is_summed_up_by_the_part_the_hero_stands_in_on_coming_into_i
     enter(cave, 5, 3);
     run(3.0);
     EXPECT_EQ(told(), 1) << "told on coming into the cave, in the first cavern";
-    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "a readout in the same cavern does not tell it again";
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), fire) << "a readout in the same cavern tells it again";
     walk_to(5, 12);
     EXPECT_EQ(told(), 1) << "nothing of a fire in the far cavern";
     EXPECT_EQ(gravindor::hero_hooks::room_summary(), "") << "the far cavern holds nothing";
     walk_to(5, 3);
     EXPECT_EQ(told(), 2) << "told again on coming back into the first cavern";
-    EXPECT_EQ(gravindor::hero_hooks::room_summary(), "");
+    EXPECT_EQ(gravindor::hero_hooks::room_summary(), fire);
+    run(3.0);
+    EXPECT_EQ(told(), 2) << "the readout's telling is not told once more by the view";
 }
 
 }  // namespace

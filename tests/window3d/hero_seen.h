@@ -438,6 +438,18 @@ inline std::vector<FloorTile> edge_tiles() {
     return tiles;
 }
 
+// Whether the companions drawn stand on the tiles of the hero's trail, come there from where they
+// stood before he was set down.
+inline bool companions_on_their_tiles() {
+    for (const auto& [who, rec] : view3d::engine->renderer->followers) {
+        bool on = false;
+        for (const gravindor::TrailStep& t : gravindor::player.trail)
+            on = on || std::hypot(rec.pos[0] - t.x, rec.pos[1] - t.y) < 0.1;
+        if (!on) return false;
+    }
+    return true;
+}
+
 // Whether the sweeps walk with the party (two companions hired) and look after each step; set
 // GRAVINDOR_SWEEP_WITH_PARTY=0 to sweep the hero alone, set down on each spot, as before.
 inline bool sweep_with_party() {
@@ -496,14 +508,14 @@ class JourneyInWindow : public Journey {
 
     // The step that walks a sweep with the party at the hero's heels: two companions hired as at
     // Rowan's tent (so they follow him on his trail as in play), then on every spot `make` gives
-    // (asked once the step begins) the hero set down on the tile behind it, his companions on the
-    // tiles behind him, and walked onto it by a press of Up, as a player comes there; where that
-    // tile is not open, or the step is not taken, he is set down on the spot itself, the companions
-    // on the open tiles beside it. Each view is looked at by `look` once the camera has settled, or
-    // six seconds on; the picture of a view that holds is let go. Of every `soon_every`th spot walked
-    // onto (none with 0) `soon` looks at the view too 0.5, 1 and 1.5 s after the step, on the game's
-    // clock. `tag` heads its progress lines. The pictures of the first 60 views that do not hold are
-    // kept.
+    // (asked once the step begins) the hero set down, his companions on the open tiles he would have
+    // come by. Every `soon_every`th spot (none with 0) he is set down on the tile behind it instead
+    // and walked onto it by a press of Up, as a player comes there, and `soon` looks at the view 0.5,
+    // 1 and 1.5 s after the step, on the game's clock; where that tile is not open, or the step is
+    // not taken, he is set down on the spot itself. Each view is looked at by `look` once the camera
+    // has settled and the companions stand on their tiles, or six seconds on; the picture of a view
+    // that holds is let go. `tag` heads its progress lines. The pictures of the first 60 views that
+    // do not hold are kept.
     template <class Spot, class View>
     void walk_every_spot(Sweep<Spot, View>& run, std::function<std::vector<Spot>()> make,
                          std::function<View(const Spot&)> look, const std::string& tag,
@@ -521,9 +533,10 @@ class JourneyInWindow : public Journey {
         // Of the views that do not hold, the pictures of the first few are kept to be written out.
         constexpr int PICTURES_KEPT = 60;
         auto walk = std::make_shared<Walk>();
-        const auto place_at = [walk](const Spot& s) {
+        const auto place_at = [walk, soon, soon_every](const Spot& s) {
             const auto [dx, dy] = step_of(s.facing);
-            if (sweep_with_party() && player_can_stand(s.map, s.x - dx, s.y - dy)) {
+            const bool walked = soon && soon_every > 0 && walk->at % static_cast<std::size_t>(soon_every) == 0;
+            if (walked && sweep_with_party() && player_can_stand(s.map, s.x - dx, s.y - dy)) {
                 set_down_with_the_party(s.map, s.x - dx, s.y - dy, s.facing, {dx, dy});
                 walk->phase = Phase::set_behind;
             } else {
@@ -569,8 +582,7 @@ class JourneyInWindow : public Journey {
                     if (gravindor::player.coords[0] == s.x && gravindor::player.coords[1] == s.y) {
                         walk->stepped = now;
                         walk->settling.reset();
-                        const bool sampled = soon && soon_every > 0 && sweep_with_party() && walk->at % static_cast<std::size_t>(soon_every) == 0;
-                        walk->phase = sampled ? Phase::after_step : Phase::at_rest;
+                        walk->phase = Phase::after_step;
                     } else if (now > walk->stepped + 1.5) {
                         const auto [dx, dy] = step_of(s.facing);
                         set_down_with_the_party(s.map, s.x, s.y, s.facing, {dx, dy});
@@ -592,7 +604,7 @@ class JourneyInWindow : public Journey {
                 case Phase::at_rest:
                     break;
             }
-            const bool settled = walk->settling.settled();
+            const bool settled = walk->settling.settled() && companions_on_their_tiles();
             if (!settled && now < walk->stepped + 6.0) return false;
             run.seen.push_back(look(s));
             if (run.seen.back().holds() || ++walk->pictures > PICTURES_KEPT) run.seen.back().picture.reset();

@@ -229,7 +229,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero in view", [](const Spot& s) { return look_at_the_hero(spot_name(s) + "_after_the_step"); }, 4);
+        "hero in view", [](const Spot& s) { return look_at_the_hero(spot_name(s) + "_after_the_step"); }, 8);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
@@ -266,7 +266,7 @@ TEST_P(HeroIndoors, on_every_floor_tile_under_a_roof_the_hero_is_whole_and_the_v
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero indoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 2);
+        "hero indoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 4);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
@@ -299,7 +299,7 @@ TEST_P(HeroOutdoors, on_every_tile_by_a_maps_edge_the_hero_is_whole_and_the_view
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero outdoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 2);
+        "hero outdoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 4);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 

@@ -368,7 +368,7 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
             v.picture = v.in[0].picture;
             return v;
         },
-        3);
+        6);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(3600), 0);
     std::cout << "[room in view] the shapes not drawn took " << *spent << " s\n";

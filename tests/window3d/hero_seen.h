@@ -528,6 +528,7 @@ class JourneyInWindow : public Journey {
             Phase phase = Phase::set_behind;
             std::size_t soon_taken = 0;
             int pictures = 0, pictures_soon = 0;  // of the views that do not hold, kept so far
+            int with_both = 0;                    // views with both companions drawn
             Settling settling;
         };
         // Of the views that do not hold, the pictures of the first few are kept to be written out.
@@ -607,10 +608,15 @@ class JourneyInWindow : public Journey {
             const bool settled = walk->settling.settled() && companions_on_their_tiles();
             if (!settled && now < walk->stepped + 6.0) return false;
             run.seen.push_back(look(s));
+            if (view3d::engine->renderer->followers.size() >= 2) ++walk->with_both;
             if (run.seen.back().holds() || ++walk->pictures > PICTURES_KEPT) run.seen.back().picture.reset();
             if (++walk->at % 500 == 0)
                 std::cout << "[" << tag << "] " << walk->at << " of " << run.spots.size() << " spots\n" << std::flush;
-            if (walk->at == run.spots.size()) return true;
+            if (walk->at == run.spots.size()) {
+                std::cout << "[" << tag << "] both companions drawn at " << walk->with_both << " of " << walk->at
+                          << " spots\n";
+                return true;
+            }
             place_at(run.spots[walk->at]);
             return false;
         }).press(SDLK_UNKNOWN);

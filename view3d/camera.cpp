@@ -115,7 +115,9 @@ void draw_in_the_way(Record& rec, InTheWay way) {
 
 // Where a person at (x, y) stands to a camera at `cam` looking at the hero at (hx, hy): a companion
 // walking behind the hero, or a townsperson the hero has just passed, would show the screen his back
-// or the inside of his head.
+// or the inside of his head. One close to the line would stand over the hero in the picture, and
+// drawn faint he still hides him behind a ghost: he is left out. Only one whose figure stands beside
+// the hero's in the picture is drawn faint.
 InTheWay in_the_way(const osg::Vec3d& cam, double hx, double hy, double x, double y) {
     const double vx = hx - cam.x(), vy = hy - cam.y(), len = std::hypot(vx, vy);
     const double px = x - cam.x(), py = y - cam.y();
@@ -126,8 +128,10 @@ InTheWay in_the_way(const osg::Vec3d& cam, double hx, double hy, double x, doubl
     if (from_camera < 0.8) return InTheWay::between;
     if (len > 1e-6) {
         const double along = (px * vx + py * vy) / len, aside = std::abs(px * vy - py * vx) / len;
+        constexpr double OVER_HIM = 0.6;
         if (along > -0.4 && along < len - 0.3 && aside < 0.8)
-            return from_camera < NEAR && cam.z() < 3.0 ? InTheWay::around_the_camera : InTheWay::between;
+            return aside < OVER_HIM || (from_camera < NEAR && cam.z() < 3.0) ? InTheWay::around_the_camera
+                                                                              : InTheWay::between;
     }
     return InTheWay::no;
 }

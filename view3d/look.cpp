@@ -106,6 +106,13 @@ bool under_a_roof(const MapInfo& info, view3d::Tile t) {
     return info.indoor || info.rooms.contains(t);
 }
 
+// Whether the sun or the moon that way is in the picture, where the sky dome draws it.
+bool in_the_sky_drawn(const ViewWorld& w, const view3d::SkyVec& v) {
+    constexpr double FAR_IN_THE_SKY = 100.0;
+    return shown(w, w.camera[0] + v[0] * FAR_IN_THE_SKY, w.camera[1] + v[1] * FAR_IN_THE_SKY,
+                 w.camera[2] + v[2] * FAR_IN_THE_SKY);
+}
+
 std::string sky_report(const ViewWorld& w, bool overhead) {
     GameContext& g = game(w);
     const double rise = g.NIGHT_ENDS, set = g.NIGHT_STARTS, hour = w.hour();
@@ -131,7 +138,7 @@ std::string sky_report(const ViewWorld& w, bool overhead) {
     } else {
         bits.push_back("The night sky is deep and dark, scattered with stars");
         if (em > 3) {
-            const bool ahead = std::abs(_rel(g, m[0], m[1])) < 60;
+            const bool ahead = std::abs(_rel(g, m[0], m[1])) < 60 && in_the_sky_drawn(w, m);
             if (overhead && em > 50)
                 bits.push_back("a full moon shines almost straight overhead");
             else if (ahead)

@@ -86,10 +86,16 @@ double height_of(std::string_view kind) {
     return 1.6;
 }
 
-// How far from where a companion stands the ray meets him.
-constexpr double COMPANION_R = 0.35;
-// How far from the middle of a person's tile the ray meets the figure drawn there.
+// How far from where a person or a companion stands the ray meets the figure drawn there, below
+// his shoulders.
 constexpr double PERSON_R = 0.35;
+// Above his shoulders only his head is drawn: a ray beside it goes on to what stands behind.
+constexpr double PERSON_SHOULDERS = 1.7, PERSON_HEAD_R = 0.18;
+
+// Whether a ray `off` from where a person or a companion stands, at height z, meets his figure.
+bool on_the_figure(double off, double z) {
+    return z <= height_of("person") && off <= (z > PERSON_SHOULDERS ? PERSON_HEAD_R : PERSON_R);
+}
 
 bool outside(const MapInfo& info, const Tile& t) {
     return !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2);
@@ -214,14 +220,14 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
         if (const std::optional<double> ceiling = ceiling_at(tile); ceiling && z >= *ceiling)
             return hit("ceiling", "the ceiling", z);
         for (const view3d::ViewWorld::Companion& c : w.companions)
-            if (std::hypot(x - c.pos[0], y - c.pos[1]) <= COMPANION_R && z <= height_of("person"))
+            if (on_the_figure(std::hypot(x - c.pos[0], y - c.pos[1]), z))
                 return hit("companion", c.name, z);
         if (auto it = idx.tiles.find(tile); it != idx.tiles.end())
             for (const TileEntry& e : it->second) {
                 if (z > e.height) continue;
                 // A person is drawn as a figure standing in the middle of the tile, not as the
                 // tile's whole column: a ray past the figure goes on to what stands behind.
-                if (e.kind == "person" && std::hypot(x - tile.x, y - tile.y) > PERSON_R) continue;
+                if (e.kind == "person" && !on_the_figure(std::hypot(x - tile.x, y - tile.y), z)) continue;
                 return hit(e.kind, e.thing->name, z, gravindor::Thing(e.thing));
             }
         for (const FixtureBox& b : idx.fix)

@@ -202,8 +202,8 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
         }
     }
 
-    // A companion a tile behind the hero, on the camera's line, is drawn see-through; one beside
-    // the line and one who steps off it are drawn whole.
+    // A companion a tile behind the hero, on the camera's line, would stand over him in the picture
+    // and is left out; one beside the line and one who steps off it are drawn whole.
     auto companion = [this](const std::string& name, double x, double y) -> FollowerRecord& {
         FollowerRecord& rec = r->followers[name];
         rec.node = view3d::Node(name);
@@ -214,10 +214,11 @@ TEST_F(Chase, a_door_a_low_roof_and_a_companion_never_come_between_the_camera_an
     FollowerRecord& behind = companion("Jory", 18, 9);
     FollowerRecord& aside = companion("Wren", 20, 9);
     chase(18, 10);
-    EXPECT_LT(behind.node.net_colour_scale().a(), 0.5f);
+    EXPECT_TRUE(behind.node.is_hidden());
     EXPECT_FLOAT_EQ(aside.node.net_colour_scale().a(), 1.0f);
     behind.pos = {16, 10};
     chase(18, 10);
+    EXPECT_FALSE(behind.node.is_hidden());
     EXPECT_FLOAT_EQ(behind.node.net_colour_scale().a(), 1.0f);
     r->followers.clear();
 }

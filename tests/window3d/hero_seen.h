@@ -24,6 +24,9 @@
 #include "base/game_clock.h"
 #include "tests/journeys/journey_fixture.h"
 #include "hero/hero.h"
+#include "menus/menus.h"
+#include "party/party.h"
+#include "window/events.h"
 #include "sensing/sensing.h"
 #include "view3d/map_info.h"
 #include "view3d/camera.h"
@@ -50,13 +53,14 @@ inline bool in_the_picture(view3d::Renderer3D& r, const osg::Vec3d& p) {
 inline constexpr double KNEES_CLEAR = 3.5;
 
 // The shapes the game opens its window in besides 16:9 (as 960 by 540 opens): 1472 by 900 on a
-// screen of 1600 by 1000, 1600 by 972 on one of 1920 by 1080.
+// screen of 1600 by 1000, 1600 by 972 on one of 1920 by 1080, 942 by 540 on one of 1024 by 600.
 struct WindowShape {
     const char* name;
     int w, h;
     constexpr double aspect() const { return static_cast<double>(w) / h; }
 };
-inline constexpr std::array<WindowShape, 2> TALLER_SHAPES{{{"1472x900", 1472, 900}, {"1600x972", 1600, 972}}};
+inline constexpr std::array<WindowShape, 3> TALLER_SHAPES{
+    {{"1472x900", 1472, 900}, {"1600x972", 1600, 972}, {"942x540", 942, 540}}};
 
 // The chase camera and all it keeps, put back as they were when this goes, so that a view worked
 // out for another window leaves the next frame the window's own.
@@ -312,12 +316,75 @@ inline HeroView look_at_the_hero(const std::string& name) {
     return v;
 }
 
-// A sweep's spots and what was seen on each, in order.
+// What was seen `after` seconds after the step onto the sweep's spot numbered `spot`.
+template <class View>
+struct Moment {
+    std::size_t spot = 0;
+    double after = 0;
+    View view;
+};
+
+// A sweep's spots and what was seen on each at rest, in order, and the moments after the steps.
 template <class Spot, class View>
 struct Sweep {
     std::vector<Spot> spots;
     std::vector<View> seen;
+    std::vector<Moment<View>> soon;
 };
+
+// The tile a step facing `facing` goes to, from (0, 0).
+inline std::pair<int, int> step_of(const std::string& facing) {
+    static const std::map<std::string, std::pair<int, int>> steps = {
+        {"up", {0, 1}},     {"upright", {1, 1}},    {"right", {1, 0}}, {"downright", {1, -1}},
+        {"down", {0, -1}}, {"downleft", {-1, -1}}, {"left", {-1, 0}}, {"upleft", {-1, 1}}};
+    const auto it = steps.find(facing);
+    return it == steps.end() ? std::pair<int, int>{0, 0} : it->second;
+}
+
+// Whether the hero can stand on (x, y) of map `map`.
+inline bool player_can_stand(int map, int x, int y) {
+    gravindor::grid_map* const was = gravindor::player.location;
+    const int was_map = gravindor::player.map;
+    gravindor::player.map = map;
+    gravindor::player.location = &gravindor::world_list[static_cast<std::size_t>(map)];
+    const bool open = gravindor::player._tile_open(x, y);
+    gravindor::player.map = was_map;
+    gravindor::player.location = was;
+    return open;
+}
+
+// The hero set down on (x, y) of map `map` facing `facing`, his trail (where the companions walk)
+// the open tiles he would have come by: straight back against `ahead` where it is open, else the
+// open tile beside the last that turns least from it, two tiles long.
+inline void set_down_with_the_party(int map, int x, int y, const std::string& facing, std::pair<int, int> ahead) {
+    gravindor::player.map = map;
+    gravindor::player.location = &gravindor::world_list[static_cast<std::size_t>(map)];
+    gravindor::player.coords = {x, y};
+    gravindor::player.facing = facing;
+    gravindor::player.trail.clear();
+    int cx = x, cy = y, bx = -ahead.first, by = -ahead.second;
+    for (int n = 0; n < 2; ++n) {
+        std::optional<std::pair<int, int>> best;
+        double best_turn = 1e9;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                if ((dx == 0 && dy == 0) || (cx + dx == x && cy + dy == y)) continue;
+                if (!gravindor::player._tile_open(cx + dx, cy + dy)) continue;
+                const double turn = std::abs(std::atan2(dx * by - dy * bx, dx * bx + dy * by));
+                if (turn < best_turn) {
+                    best_turn = turn;
+                    best = {dx, dy};
+                }
+            }
+        if (!best) break;
+        cx += best->first;
+        cy += best->second;
+        bx = best->first;
+        by = best->second;
+        gravindor::player.trail.push_back({map, cx, cy});
+    }
+    gravindor::return_to_main();
+}
 
 // A floor tile where the hero can stand, with the place it is in: a building's room on a map open
 // to the sky, or an open tile of a map under a roof (the castle's rooms, the dungeons, the cave).
@@ -348,6 +415,46 @@ inline std::vector<FloorTile> floor_tiles(bool buildings_too) {
             }
     }
     return tiles;
+}
+
+// On every map open to the sky, the open tiles outside its buildings within two tiles of its
+// bounds: along the palisade, the forest's edge, the shore.
+inline std::vector<FloorTile> edge_tiles() {
+    std::vector<FloorTile> tiles;
+    for (std::size_t m = 0; m < gravindor::world_list.size(); ++m) {
+        gravindor::grid_map& loc = gravindor::world_list[m];
+        gravindor::player.map = static_cast<int>(m);
+        gravindor::player.location = &loc;
+        const view3d::MapInfo info(*loc.info);
+        if (info.indoor) continue;
+        for (int x = info.x1; x <= info.x2; ++x)
+            for (int y = info.y1; y <= info.y2; ++y) {
+                const bool edge = x - info.x1 < 2 || info.x2 - x < 2 || y - info.y1 < 2 || info.y2 - y < 2;
+                if (!edge || info.rooms.contains({x, y}) || info.exit_tiles.contains({x, y})) continue;
+                if (!gravindor::player._tile_open(x, y)) continue;
+                tiles.push_back({loc.name() + " by its edge", static_cast<int>(m), x, y});
+            }
+    }
+    return tiles;
+}
+
+// Whether the companions drawn stand on the tiles of the hero's trail, come there from where they
+// stood before he was set down.
+inline bool companions_on_their_tiles() {
+    for (const auto& [who, rec] : view3d::engine->renderer->followers) {
+        bool on = false;
+        for (const gravindor::TrailStep& t : gravindor::player.trail)
+            on = on || std::hypot(rec.pos[0] - t.x, rec.pos[1] - t.y) < 0.1;
+        if (!on) return false;
+    }
+    return true;
+}
+
+// Whether the sweeps walk with the party (two companions hired) and look after each step; set
+// GRAVINDOR_SWEEP_WITH_PARTY=0 to sweep the hero alone, set down on each spot, as before.
+inline bool sweep_with_party() {
+    const char* v = std::getenv("GRAVINDOR_SWEEP_WITH_PARTY");
+    return !v || std::string(v) != "0";
 }
 
 // The tiles dealt into `hands` hands of which `hand`'s are taken, one facing a tile, turning on by
@@ -399,44 +506,117 @@ class JourneyInWindow : public Journey {
         }
     }
 
-    // The step that walks a sweep: the hero set down on every spot `make` gives (asked once the step
-    // begins), turned its way, and each view looked at by `look` once the camera has settled, or six
-    // seconds on; the picture of a view that holds is let go. `tag` heads its progress lines.
+    // The step that walks a sweep with the party at the hero's heels: two companions hired as at
+    // Rowan's tent (so they follow him on his trail as in play), then on every spot `make` gives
+    // (asked once the step begins) the hero set down, his companions on the open tiles he would have
+    // come by. Every `soon_every`th spot (none with 0) he is set down on the tile behind it instead
+    // and walked onto it by a press of Up, as a player comes there, and `soon` looks at the view 0.5,
+    // 1 and 1.5 s after the step, on the game's clock; where that tile is not open, or the step is
+    // not taken, he is set down on the spot itself. Each view is looked at by `look` once the camera
+    // has settled and the companions stand on their tiles, or six seconds on; the picture of a view
+    // that holds is let go. `tag` heads its progress lines. The pictures of the first 60 views that
+    // do not hold are kept.
     template <class Spot, class View>
     void walk_every_spot(Sweep<Spot, View>& run, std::function<std::vector<Spot>()> make,
-                         std::function<View(const Spot&)> look, const std::string& tag) {
+                         std::function<View(const Spot&)> look, const std::string& tag,
+                         std::function<View(const Spot&)> soon = nullptr, int soon_every = 0) {
+        enum class Phase { set_behind, stepping, after_step, at_rest };
         struct Walk {
             std::size_t at = 0;
-            double placed = 0;
+            double placed = 0, stepped = 0, menu_since = -1;
             bool made = false;
+            Phase phase = Phase::set_behind;
+            std::size_t soon_taken = 0;
+            int pictures = 0, pictures_soon = 0;  // of the views that do not hold, kept so far
+            int with_both = 0;                    // views with both companions drawn
             Settling settling;
         };
+        // Of the views that do not hold, the pictures of the first few are kept to be written out.
+        constexpr int PICTURES_KEPT = 60;
         auto walk = std::make_shared<Walk>();
-        const auto place_at = [walk](const Spot& s) {
-            gravindor::player.map = s.map;
-            gravindor::player.location = &gravindor::world_list[static_cast<std::size_t>(s.map)];
-            gravindor::player.coords = {s.x, s.y};
-            gravindor::player.facing = s.facing;
-            return_to_main();
-            walk->placed = game_clock::now();
+        const auto place_at = [walk, soon, soon_every](const Spot& s) {
+            const auto [dx, dy] = step_of(s.facing);
+            const bool walked = soon && soon_every > 0 && walk->at % static_cast<std::size_t>(soon_every) == 0;
+            if (walked && sweep_with_party() && player_can_stand(s.map, s.x - dx, s.y - dy)) {
+                set_down_with_the_party(s.map, s.x - dx, s.y - dy, s.facing, {dx, dy});
+                walk->phase = Phase::set_behind;
+            } else {
+                set_down_with_the_party(s.map, s.x, s.y, s.facing, {dx, dy});
+                walk->phase = Phase::at_rest;
+            }
+            walk->placed = walk->stepped = game_clock::now();
+            walk->soon_taken = 0;
             walk->settling.reset();
         };
-        this->step("every spot", [&run, make, look, tag, walk, place_at] {
+        this->step("every spot", [&run, make, look, soon, soon_every, tag, walk, place_at] {
             if (!walk->made) {
                 walk->made = true;
+                if (sweep_with_party())
+                    for (int i = 0; i < 2; ++i) gravindor::recruit_regular(gravindor::generate_recruit());
                 run.spots = make();
                 if (run.spots.empty()) return true;
                 place_at(run.spots[0]);
                 return false;
             }
-            if (window::menu_mode_depth > 0) return false;
-            const bool settled = walk->settling.settled();
-            if (!settled && game_clock::now() < walk->placed + 6.0) return false;
-            run.seen.push_back(look(run.spots[walk->at]));
-            if (run.seen.back().holds()) run.seen.back().picture.reset();
+            const double now = game_clock::now();
+            // A greeting the step opened is closed as a player would, by Escape.
+            if (window::menu_mode_depth > 0) {
+                if (walk->menu_since < 0) walk->menu_since = now;
+                if (now > walk->menu_since + 1.0) {
+                    events::post(events::Event::key_down(SDLK_ESCAPE));
+                    events::post(events::Event::key_up(SDLK_ESCAPE));
+                    walk->menu_since = now;
+                }
+                return false;
+            }
+            walk->menu_since = -1;
+            const Spot& s = run.spots[walk->at];
+            switch (walk->phase) {
+                case Phase::set_behind:
+                    if (now < walk->placed + 0.4) return false;
+                    events::post(events::Event::key_down(SDLK_UP));
+                    events::post(events::Event::key_up(SDLK_UP));
+                    walk->phase = Phase::stepping;
+                    walk->stepped = now;
+                    return false;
+                case Phase::stepping:
+                    if (gravindor::player.coords[0] == s.x && gravindor::player.coords[1] == s.y) {
+                        walk->stepped = now;
+                        walk->settling.reset();
+                        walk->phase = Phase::after_step;
+                    } else if (now > walk->stepped + 1.5) {
+                        const auto [dx, dy] = step_of(s.facing);
+                        set_down_with_the_party(s.map, s.x, s.y, s.facing, {dx, dy});
+                        walk->placed = walk->stepped = now;
+                        walk->settling.reset();
+                        walk->phase = Phase::at_rest;
+                    }
+                    return false;
+                case Phase::after_step: {
+                    static constexpr std::array<double, 3> AFTER{0.5, 1.0, 1.5};
+                    walk->settling.settled();
+                    if (now < walk->stepped + AFTER[walk->soon_taken]) return false;
+                    run.soon.push_back({walk->at, AFTER[walk->soon_taken], soon(s)});
+                    if (run.soon.back().view.holds() || ++walk->pictures_soon > PICTURES_KEPT)
+                        run.soon.back().view.picture.reset();
+                    if (++walk->soon_taken == AFTER.size()) walk->phase = Phase::at_rest;
+                    return false;
+                }
+                case Phase::at_rest:
+                    break;
+            }
+            const bool settled = walk->settling.settled() && companions_on_their_tiles();
+            if (!settled && now < walk->stepped + 6.0) return false;
+            run.seen.push_back(look(s));
+            if (view3d::engine->renderer->followers.size() >= 2) ++walk->with_both;
+            if (run.seen.back().holds() || ++walk->pictures > PICTURES_KEPT) run.seen.back().picture.reset();
             if (++walk->at % 500 == 0)
                 std::cout << "[" << tag << "] " << walk->at << " of " << run.spots.size() << " spots\n" << std::flush;
-            if (walk->at == run.spots.size()) return true;
+            if (walk->at == run.spots.size()) {
+                std::cout << "[" << tag << "] both companions drawn at " << walk->with_both << " of " << walk->at
+                          << " spots\n";
+                return true;
+            }
             place_at(run.spots[walk->at]);
             return false;
         }).press(SDLK_UNKNOWN);
@@ -463,6 +643,26 @@ std::vector<const View*> tally(const Sweep<Spot, View>& run, const std::string& 
     }
     for (const auto& [place, t] : by_place)
         std::cout << "[" << tag << "] " << place << ": " << t.first << " of " << t.second << " tiles and facings hold\n";
+    return failed;
+}
+
+// The same of the moments after the steps, by place and by how long after the step.
+template <class Spot, class View>
+std::vector<const View*> tally_soon(const Sweep<Spot, View>& run, const std::string& tag,
+                                    std::function<std::string(const Spot&)> place_of) {
+    std::map<std::pair<std::string, double>, std::pair<int, int>> by_place;
+    std::vector<const View*> failed;
+    for (const Moment<View>& m : run.soon) {
+        auto& [held, tried] = by_place[{place_of(run.spots[m.spot]), m.after}];
+        ++tried;
+        if (m.view.holds())
+            ++held;
+        else
+            failed.push_back(&m.view);
+    }
+    for (const auto& [place, t] : by_place)
+        std::cout << "[" << tag << "] " << place.first << " " << place.second << " s after the step: " << t.first
+                  << " of " << t.second << " tiles and facings hold\n";
     return failed;
 }
 

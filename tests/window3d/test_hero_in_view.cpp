@@ -34,6 +34,7 @@ namespace journeys {
 namespace {
 
 void save(const HeroView& v) {
+    if (!v.picture) return;
     const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(dir);
     IMG_SavePNG(v.picture.get(), (dir / ("hero_in_view_" + v.name + ".png")).c_str());
@@ -205,6 +206,17 @@ void fail_in_other_shapes(const OtherShapes& shaped, const std::string& tag) {
             ADD_FAILURE() << OTHER_SHAPES[i].name << " " << v->name << ":" << v->why();
 }
 
+// The views 0.5, 1 and 1.5 s after the steps tallied under `tag` by place and time, and each that
+// does not hold failed (the first 20 of them written out when `drawn`).
+void fail_soon_after_the_step(const Sweep<Spot, HeroView>& run, const std::string& tag, bool drawn) {
+    const auto place = [](const Spot& s) { return s.building; };
+    int saved = 0;
+    for (const HeroView* v : tally_soon<Spot, HeroView>(run, tag, place)) {
+        if (drawn && v->picture && saved++ < 20) save(*v);
+        ADD_FAILURE() << "after the step " << v->name << ":" << v->why();
+    }
+}
+
 TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
     to_the_town();
     Sweep<Spot, HeroView> run;
@@ -217,7 +229,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero in view");
+        "hero in view", [](const Spot& s) { return look_at_the_hero(spot_name(s) + "_after_the_step"); }, 8);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
@@ -231,6 +243,7 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
     for (std::size_t i = 0; i < failed.size() && i < 40; ++i) save(*failed[i]);
     for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
     fail_in_other_shapes(shaped, "hero");
+    fail_soon_after_the_step(run, "hero in view", true);
 }
 
 // Under a roof (the castle's rooms, the dungeons, the cave) every floor tile with a facing of its
@@ -253,7 +266,7 @@ TEST_P(HeroIndoors, on_every_floor_tile_under_a_roof_the_hero_is_whole_and_the_v
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero indoors");
+        "hero indoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 4);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
@@ -263,9 +276,43 @@ TEST_P(HeroIndoors, on_every_floor_tile_under_a_roof_the_hero_is_whole_and_the_v
     std::vector<const HeroView*> failed = tally<Spot, HeroView>(run, "hero indoors", place);
     for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
     fail_in_other_shapes(shaped, "hero indoors");
+    fail_soon_after_the_step(run, "hero indoors", false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, HeroIndoors, ::testing::Range(0, INDOOR_HANDS));
+
+// Out in the open by the palisade, the forest's edge and the shore, every tile within two of a map's
+// bounds with a facing of its own, dealt into hands as under a roof and judged the same way.
+constexpr int OUTDOOR_HANDS = 3;
+class HeroOutdoors : public HeroInView, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HeroOutdoors, on_every_tile_by_a_maps_edge_the_hero_is_whole_and_the_view_looks_his_way) {
+    to_the_town();
+    Sweep<Spot, HeroView> run;
+    OtherShapes shaped;
+    const int hand = GetParam();
+    walk_every_spot<Spot, HeroView>(
+        run, [hand] { return dealt_with_a_facing_each<Spot>(edge_tiles(), hand, OUTDOOR_HANDS); },
+        [&shaped](const Spot& s) {
+            const std::string name = spot_name(s);
+            HeroView v = judge_the_hero(name);
+            judge_in_other_shapes(shaped, s, name);
+            return v;
+        },
+        "hero outdoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 4);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(1800), 0);
+
+    ASSERT_FALSE(run.spots.empty()) << "the world has no map open to the sky";
+    ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
+    const auto place = [](const Spot& s) { return s.building; };
+    for (const HeroView* v : tally<Spot, HeroView>(run, "hero outdoors", place))
+        ADD_FAILURE() << v->name << ":" << v->why();
+    fail_in_other_shapes(shaped, "hero outdoors");
+    fail_soon_after_the_step(run, "hero outdoors", false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, HeroOutdoors, ::testing::Range(0, OUTDOOR_HANDS));
 
 TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_and_by_the_drums_the_hero_is_whole) {
     to_the_town();

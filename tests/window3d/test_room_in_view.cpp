@@ -329,11 +329,12 @@ constexpr int HANDS = 4;
 // (1920 by 1080), and 960 by 540, the sweep's own window's shape, drawn; the two others are taken
 // from the chase camera's reckoning for a window of theirs, each where the hero stands in the
 // sweep's window, with nothing drawn.
-const std::array<WindowShape, 3> SHAPES{{{"960x540", 960, 540}, TALLER_SHAPES[0], TALLER_SHAPES[1]}};
+const std::array<WindowShape, 4> SHAPES{
+    {{"960x540", 960, 540}, TALLER_SHAPES[0], TALLER_SHAPES[1], TALLER_SHAPES[2]}};
 
-// What one spot showed in each shape.
+// What one spot showed in each shape (after a step, the drawn one's alone in each).
 struct RoomViews {
-    std::array<RoomView, 3> in;
+    std::array<RoomView, SHAPES.size()> in;
     std::shared_ptr<SDL_Surface> picture;  // the drawn one's
     bool holds() const {
         return std::all_of(in.begin(), in.end(), [](const RoomView& v) { return v.holds(); });
@@ -359,7 +360,15 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
             *spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             return v;
         },
-        "room in view");
+        "room in view",
+        [](const RoomSpot& s) {
+            RoomViews v;
+            v.in.fill(look_at_the_room(s, s.place + "_" + std::to_string(s.x) + "_" + std::to_string(s.y) + "_" +
+                                              s.facing + "_after_the_step"));
+            v.picture = v.in[0].picture;
+            return v;
+        },
+        6);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(3600), 0);
     std::cout << "[room in view] the shapes not drawn took " << *spent << " s\n";
@@ -388,6 +397,12 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
     for (const auto& [place, t] : by_place)
         std::cout << "[room in view] " << place.first << " at " << place.second << ": " << t.first << " of "
                   << t.second << " tiles and facings hold\n";
+    const auto place = [](const RoomSpot& s) { return s.place + " at " + SHAPES[0].name; };
+    for (const RoomViews* v : tally_soon<RoomSpot, RoomViews>(run, "room in view", place)) {
+        if (v->picture && pictures++ < 60)
+            IMG_SavePNG(v->picture.get(), (dir / ("room_in_view_" + v->in[0].name + ".png")).c_str());
+        ADD_FAILURE() << "after the step " << v->in[0].name << ": " << v->in[0].why();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, RoomInView, ::testing::Range(0, HANDS));

@@ -74,6 +74,13 @@ std::size_t idle_lines_begun_by_reader(const hero& h) {
     return begun;
 }
 
+// Whoever the hero sees standing on `on` of his map.
+npc* someone_seen_on(Tile on) {
+    for (npc* someone : npc_list)
+        if (someone->location == player.location && someone->coords() == on && can_see(Thing(someone))) return someone;
+    return nullptr;
+}
+
 }  // namespace
 
 void hero::text_map(bool automatic) {
@@ -110,43 +117,44 @@ void hero::text_map(bool automatic) {
     const double range = in_map ? 10000 : 10;
     const Groups groups = nearby_groups(true);
     bool nothing_said = true;
-    // Where a thing is, as said after its distance; a way in or out as it is walked to.
+    // Where a thing is and how far, as said: a way in or out, and a thing gone to, as it is walked
+    // to, with the Ups that walk there where it is straight ahead.
     bool telling_ways = false;
-    auto bearing = [&](Tile at) {
-        if (in_map) return "to the " + get_sound_direction(coords, at);
-        return telling_ways ? way_bearing(at) : where_is(at);
+    auto where = [&](Tile at, bool gone_to) -> WayAhead {
+        if (in_map)
+            return {py::trunc_int(calculate_distance(at, coords)), "to the " + get_sound_direction(coords, at)};
+        if (telling_ways) return way_ahead(at);
+        if (gone_to) return thing_ahead(at);
+        return {py::trunc_int(calculate_distance(at, coords)), where_is(at)};
     };
-    // Someone standing on the steps Up takes toward a thing straight ahead that is gone to (a
+    // Someone standing on the steps Up takes toward a thing on the line ahead that is gone to (a
     // chest, a lever, someone else), short of it: the thing is beyond him, and the Ups would walk
-    // into him first. The room's fittings, looked at from afar, are not.
-    auto beyond = [&](Tile at, const std::string& words) -> std::string {
-        if (in_map || words != "straight ahead") return "";
+    // into him first, so it is told to one side. The room's fittings, looked at from afar, are not.
+    auto beyond = [&](Tile at) -> std::string {
+        if (in_map || where_is(at) != "straight ahead") return "";
         const std::optional<Tile> v = head_vec(facing);
         if (!v) return "";
         const int steps = std::max(std::abs(at[0] - coords[0]), std::abs(at[1] - coords[1]));
-        for (int n = 1; n < steps; ++n) {
-            const Tile on{coords[0] + n * (*v)[0], coords[1] + n * (*v)[1]};
-            for (npc* someone : npc_list)
-                if (someone->location == location && someone->coords() == on && can_see(Thing(someone)))
-                    return ", beyond " + readout_name(Thing(someone));
-        }
+        for (int n = 1; n < steps; ++n)
+            if (npc* someone = someone_seen_on({coords[0] + n * (*v)[0], coords[1] + n * (*v)[1]}))
+                return ", beyond " + readout_name(Thing(someone));
         return "";
     };
     auto tell = [&](const std::string& name_, const std::string& verb, Tile at, bool gone_to = false) {
-        const double distance = calculate_distance(at, coords);
-        const long long paces = py::trunc_int(distance);
-        const std::string unit = paces == 1 ? "pace" : "paces";
         const std::string is = " " + verb + " ";
-        if (paces == 0)
+        const WayAhead w = where(at, gone_to);
+        const std::string unit = w.paces == 1 ? "pace" : "paces";
+        if (at == coords || (w.paces == 0 && (in_map || w.words != "straight ahead")))
             talk(name_ + is + "right here.");
-        else if (!in_map) {
-            const std::string words = bearing(at);
-            talk(name_ + is + std::to_string(paces) + " " + unit + " " + words + (gone_to ? beyond(at, words) : "") +
-                 ".");
-        }
+        else if (w.paces == 0)
+            // Stood before already: no Up walks nearer.
+            talk(name_ + is + "right in front of you.");
+        else if (!in_map)
+            talk(name_ + is + std::to_string(w.paces) + " " + unit + " " + w.words +
+                 (gone_to ? beyond(at) : "") + ".");
         else
-            talk("From this point on the map, " + name_ + is + std::to_string(paces) + " " + unit + " " +
-                 bearing(at) + ".");
+            talk("From this point on the map, " + name_ + is + std::to_string(w.paces) + " " + unit + " " + w.words +
+                 ".");
         nothing_said = false;
     };
 
@@ -189,7 +197,7 @@ void hero::text_map(bool automatic) {
                 if (!can_see(thing) && !(*group == 0 && seen_through_doorway(thing.coords()))) continue;
                 const std::string name_ = readout_name(thing);
                 const std::string key_ = py::lower(name_) + "|" + std::to_string(py::trunc_int(distance)) +
-                                         "|" + bearing(thing.coords());
+                                         "|" + where(thing.coords(), !telling_ways && thing.object != nullptr).words;
                 auto same =
                     std::find_if(told.begin(), told.end(), [&](const Told& t) { return t.key == key_; });
                 if (same != told.end())
@@ -220,11 +228,11 @@ void hero::text_map(bool automatic) {
                     const bool way_out_of_here = here && (*here == way.minus || *here == way.plus);
                     if (distance > range && !way_out_of_here) continue;
                     const std::string name_ = part_way_words(way, here);
-                    const long long paces = py::trunc_int(distance);
-                    std::string place = paces == 0 ? "right here"
-                                                   : std::to_string(paces) + (paces == 1 ? " pace " : " paces ") +
-                                                         way_bearing(at);
-                    if (const std::string side = part_way_side(way, here); !side.empty() && paces != 0)
+                    const WayAhead w = way_ahead(at);
+                    const bool on_it = at == coords;
+                    std::string place = on_it ? "right here"
+                                              : std::to_string(w.paces) + (w.paces == 1 ? " pace " : " paces ") + w.words;
+                    if (const std::string side = part_way_side(way, here); !side.empty() && !on_it)
                         place += ", on the " + side + " side";
                     told.push_back({name_, at, "way|" + name_, distance, 1, name_ + " is " + place + "."});
                 }

@@ -371,9 +371,28 @@ bool can_see_way(Tile at) {
     return false;
 }
 
-std::string way_bearing(Tile at) {
+namespace {
+
+// A way or a thing that Up does not walk to, though it lies within an eighth of a turn of the
+// facing: "ahead and to the" side it lies on, or, right on the line, the side a step an eighth of a
+// turn round is taken on.
+std::string aside(Tile at, std::size_t turn, const std::function<bool(Tile, Tile)>& taken) {
+    const double b = degrees(std::atan2(at[0] - player.coords[0], at[1] - player.coords[1]));
+    double r = b - 45.0 * static_cast<double>(turn) + 540.0;
+    r = r - 360.0 * std::floor(r / 360.0) - 180.0;
+    if (std::fabs(r) < 1e-9) {
+        const Tile right = head_vec(HEAD8[(turn + 1) % HEAD8.size()]).value_or(Tile{0, 1});
+        return std::string("ahead and to the ") + (taken(player.coords, right) ? "right" : "left");
+    }
+    return std::string("ahead and to the ") + (r > 0 ? "right" : "left");
+}
+
+}  // namespace
+
+WayAhead way_ahead(Tile at) {
+    const long long paces = py::trunc_int(calculate_distance(player.coords, at));
     std::string words = where_is(at);
-    if (words != "straight ahead" || player.in_map || !player.location) return words;
+    if (words != "straight ahead" || player.in_map || !player.location) return {paces, words};
     std::size_t turn = 0;
     while (turn < HEAD8.size() && HEAD8[turn] != player.facing) ++turn;
     if (turn == HEAD8.size()) turn = 0;
@@ -399,7 +418,9 @@ std::string way_bearing(Tile at) {
     for (int n = 0; n < steps && walked; ++n) {
         const Tile to{from[0] + v[0], from[1] + v[1]};
         walked = taken(from, v);
-        if (!walked && into_it(from, to)) return words;
+        // The step that ends before it already meets it (a way out is used from there); standing
+        // before it, the one Up walks into it.
+        if (!walked && into_it(from, to)) return {std::max(n, 1), words};
         from = to;
     }
     // Every step taken is not enough: a way a little off the line has the steps end beside it.
@@ -411,15 +432,35 @@ std::string way_bearing(Tile at) {
                 return true;
         return false;
     };
-    if (walked && on_the_way(from)) return words;
-    const double b = degrees(std::atan2(at[0] - player.coords[0], at[1] - player.coords[1]));
-    double r = b - 45.0 * static_cast<double>(turn) + 540.0;
-    r = r - 360.0 * std::floor(r / 360.0) - 180.0;
-    if (std::fabs(r) < 1e-9) {
-        const Tile right = head_vec(HEAD8[(turn + 1) % HEAD8.size()]).value_or(Tile{0, 1});
-        return std::string("ahead and to the ") + (taken(player.coords, right) ? "right" : "left");
+    if (walked && on_the_way(from)) return {steps, words};
+    return {paces, aside(at, turn, taken)};
+}
+
+WayAhead thing_ahead(Tile at) {
+    const long long paces = py::trunc_int(calculate_distance(player.coords, at));
+    std::string words = where_is(at);
+    if (words != "straight ahead" || player.in_map || !player.location) return {paces, words};
+    std::size_t turn = 0;
+    while (turn < HEAD8.size() && HEAD8[turn] != player.facing) ++turn;
+    if (turn == HEAD8.size()) turn = 0;
+    const auto open = [](Tile t) { return player._tile_open(t[0], t[1]); };
+    const auto taken = [&](Tile t, Tile step) {
+        return !corner_in_the_way(t, step, open) && open({t[0] + step[0], t[1] + step[1]});
+    };
+    const Tile v = head_vec(HEAD8[turn]).value_or(Tile{0, 1});
+    const int steps = std::max(std::abs(at[0] - player.coords[0]), std::abs(at[1] - player.coords[1]));
+    // Only what lies on the line is walked to by Up: onto it where it can be stood on, else up to
+    // the tile before it.
+    const int ups = open(at) ? steps : steps - 1;
+    bool walked = at == Tile{player.coords[0] + v[0] * steps, player.coords[1] + v[1] * steps};
+    Tile from = player.coords;
+    for (int n = 0; n < ups && walked; ++n) {
+        const Tile to{from[0] + v[0], from[1] + v[1]};
+        walked = taken(from, v);
+        from = to;
     }
-    return std::string("ahead and to the ") + (r > 0 ? "right" : "left");
+    if (walked) return {ups, words};
+    return {paces, aside(at, turn, taken)};
 }
 
 bool can_see_tile(Tile target) {

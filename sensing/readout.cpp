@@ -183,9 +183,9 @@ std::string doorway_side(const grid_map& loc, const Doorway& door) {
 }
 
 std::string doorway_place(const grid_map& loc, const Doorway& door, bool with_side) {
-    const long long paces = py::trunc_int(calculate_distance(player.coords, door.at));
-    if (paces == 0) return "right here";
-    std::string place = std::to_string(paces) + (paces == 1 ? " pace " : " paces ") + way_bearing(door.at);
+    if (door.at == player.coords) return "right here";
+    const WayAhead ahead = way_ahead(door.at);
+    std::string place = std::to_string(ahead.paces) + (ahead.paces == 1 ? " pace " : " paces ") + ahead.words;
     const bool seen = can_see_way(door.at);
     if (const std::string side = doorway_side(loc, door); !side.empty() && (with_side || !seen))
         place += (seen ? ", on the " : ", round on the ") + side + " side";

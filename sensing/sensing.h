@@ -148,13 +148,24 @@ bool can_see_tile(Tile target);
 // A way out or a doorway, which stands in a wall's line: in sight when its tile is, or when the
 // open ground right before it is.
 bool can_see_way(Tile at);
+// How far a way or a thing lies and which way, as X tells it: the paces and the bearing words.
+struct WayAhead {
+    long long paces = 0;
+    std::string words;
+};
 // Where a way in or out lies, as it is walked to: the bearing words, except that "straight ahead"
 // is said only when the steps the hero's facing takes, one after another as far as the way, are
 // all taken and come to it (the last may walk into what stands on it: a way out, or whoever bars
 // it); a way straight ahead that a step on the line refuses, or that the steps pass by, is "ahead
 // and to the" side it lies on, or, right on the line, the side a step an eighth of a turn round is
-// taken on.
-std::string way_bearing(Tile at);
+// taken on. Straight ahead, the paces are the presses of Up that walk there: onto the way, or up
+// to the tile before what stands on it, whose step meets it (one press when the hero stands there
+// already); else the straight-line distance cut to whole paces.
+WayAhead way_ahead(Tile at);
+// The same for a thing gone to (someone, a chest): "straight ahead" only when it lies on the line
+// he faces and the Ups up to the tile before it (onto it, where it can be stood on) are all taken;
+// the paces are those presses of Up, none when he stands before it.
+WayAhead thing_ahead(Tile at);
 // A way into a building drawn as an outline: a wall hole on the outline's edge.
 struct Doorway {
     Tile at;

@@ -319,7 +319,8 @@ class nav_beacon {
     // the map's cursor.
     void lead_on();
     // Once the hero stands before the person or the thing the beacon leads to (one he cannot stand
-    // on), facing it, says "You are there." and clears the beacon; true when it did.
+    // on), facing it, or on the ground it leads to (a doorway, a ford, a mark), says "You are
+    // there." and clears the beacon; true when it did.
     bool reached_target();
 
     std::string location = "death";  // the map's name; "death" while none is set
@@ -352,6 +353,20 @@ class nav_beacon {
     // C's count "straight ahead" then ends where the Ups end, not beside the point.
     Tile aim();
     Tile way_aim();
+    // The same, seen from `from` by a hero facing as he does: from where a walk turns, what C says
+    // there.
+    Tile aim_from(Tile from);
+    Tile way_aim_from(Tile from);
+    // What C says of the beacon from `from`, facing as the hero does: the count, the bearing words
+    // and the tile counted to. Straight ahead, the count is the presses of Up that walk there: onto
+    // the tile, or up to the tile before what the hero cannot stand on (someone, a chest, a way
+    // out); else the straight-line distance cut to whole paces.
+    struct Count {
+        long long paces = 0;
+        std::string words;
+        Tile at{};
+    };
+    Count count_from(Tile from);
     std::string aimed_on;
     Tile aimed_from{-99, 99}, aimed_for{-99, 99}, aimed_at{-99, 99};
 };

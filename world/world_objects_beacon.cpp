@@ -116,31 +116,39 @@ void nav_beacon::lead_on() {
 }
 
 Tile nav_beacon::aim() {
-    const Tile to = way_aim();
+    return aim_from(player.coords);
+}
+
+Tile nav_beacon::aim_from(Tile from) {
+    const Tile to = way_aim_from(from);
     if (!player.location || player.in_map) return to;
     const std::optional<Tile> faced = head_vec(player.facing);
-    if (!faced || heading_toward(player.coords, to) != *faced) return to;
+    if (!faced || heading_toward(from, to) != *faced) return to;
     const Tile v = *faced;
     // A thing the hero cannot stand on is come to before it.
     const bool stood_on = player._tile_open(to[0], to[1]);
-    Tile at = player.coords;
+    Tile at = from;
     for (int n = 0; n < 1000 && at != to; ++n) {
         if (!stood_on && std::max(std::abs(at[0] - to[0]), std::abs(at[1] - to[1])) <= 1) break;
         if (heading_toward(at, to) != v) break;
         at = {at[0] + v[0], at[1] + v[1]};
     }
-    const Tile off{to[0] - player.coords[0], to[1] - player.coords[1]};
+    const Tile off{to[0] - from[0], to[1] - from[1]};
     const int steps = std::max(std::abs(off[0]), std::abs(off[1]));
-    // Right on the line, the count is to the point itself, as X gives it.
-    if (off == Tile{v[0] * steps, v[1] * steps} || at == player.coords) return to;
+    // Right on the line, the count is to the point itself (before it, where it cannot be stood on).
+    if (off == Tile{v[0] * steps, v[1] * steps} || at == from) return to;
     return at;
 }
 
 Tile nav_beacon::way_aim() {
+    return way_aim_from(player.coords);
+}
+
+Tile nav_beacon::way_aim_from(Tile from) {
     if (!player.location || player.in_map) return coords;
-    if (aimed_on == location && aimed_from == player.coords && aimed_for == coords) return aimed_at;
+    if (aimed_on == location && aimed_from == from && aimed_for == coords) return aimed_at;
     aimed_on = location;
-    aimed_from = player.coords;
+    aimed_from = from;
     aimed_for = coords;
     aimed_at = coords;
     const std::optional<Rect> r = hero_detail::map_rect(player.location);
@@ -148,7 +156,7 @@ Tile nav_beacon::way_aim() {
     const Rect b = *r;
     const int w = b[1] - b[0] + 1, h = b[3] - b[2] + 1;
     const auto inside = [b](Tile t) { return t[0] >= b[0] && t[0] <= b[1] && t[1] >= b[2] && t[1] <= b[3]; };
-    if (w <= 0 || h <= 0 || !inside(player.coords)) return aimed_at;
+    if (w <= 0 || h <= 0 || !inside(from)) return aimed_at;
     const auto index = [b, w](Tile t) { return static_cast<std::size_t>((t[1] - b[2]) * w + (t[0] - b[0])); };
     // What the hero's own steps would find on each tile, looked at once.
     std::vector<char> open(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
@@ -171,14 +179,14 @@ Tile nav_beacon::way_aim() {
     // A straight walk, each step toward the tile, comes to it; and pressing Up as many times as
     // that, facing the way C then calls straight ahead, takes every step too.
     const auto straight_reaches = [&](Tile to) {
-        Tile at = player.coords;
+        Tile at = from;
         const Tile ahead = heading_toward(at, to);
         const int presses = std::max(std::abs(to[0] - at[0]), std::abs(to[1] - at[1]));
         for (int n = 0; n < presses && !arrived(at, to); ++n) {
             if (!step_taken(at, ahead)) return false;
             at = {at[0] + ahead[0], at[1] + ahead[1]};
         }
-        at = player.coords;
+        at = from;
         for (int n = 0; n <= 2 * (w + h); ++n) {
             if (arrived(at, to)) return true;
             const Tile v = heading_toward(at, to);
@@ -190,8 +198,8 @@ Tile nav_beacon::way_aim() {
     if (straight_reaches(coords)) return aimed_at;
     // The shortest walk, each step one the hero can take.
     std::vector<int> came(open.size(), -2);
-    std::vector<Tile> queue{player.coords};
-    came[index(player.coords)] = -1;
+    std::vector<Tile> queue{from};
+    came[index(from)] = -1;
     std::optional<Tile> end;
     for (std::size_t k = 0; k < queue.size() && !end; ++k) {
         const Tile t = queue[k];
@@ -209,7 +217,7 @@ Tile nav_beacon::way_aim() {
     }
     if (!end) return aimed_at;
     std::vector<Tile> walk;
-    for (Tile at = *end; at != player.coords;) {
+    for (Tile at = *end; at != from;) {
         walk.push_back(at);
         const int c = came[index(at)];
         at = {b[0] + c % w, b[2] + c / w};
@@ -229,13 +237,14 @@ bool nav_beacon::reached_target() {
     // The one it leads to, however it leads there (by a doorway, or by the ways between parts).
     const Tile to = doorway || by_ways ? target : coords;
     const Tile off{to[0] - player.coords[0], to[1] - player.coords[1]};
-    if (std::max(std::abs(off[0]), std::abs(off[1])) != 1 || head_vec(player.facing) != std::optional<Tile>(off))
-        return false;
-    // Someone, or a thing the hero cannot stand on (a chest, a boulder), is reached from before it.
+    // Someone, or a thing the hero cannot stand on (a chest, a boulder), is reached from before it;
+    // ground he can stand on (a doorway, a ford, a mark) by standing on it.
     bool stands_there = !player._tile_open(to[0], to[1]);
     for (const npc* n : npc_list)
         if (n->location == player.location && n->coords() == to) stands_there = true;
-    if (!stands_there) return false;
+    const bool before = std::max(std::abs(off[0]), std::abs(off[1])) == 1 &&
+                        head_vec(player.facing) == std::optional<Tile>(off);
+    if (stands_there ? !before : off != Tile{0, 0}) return false;
     if (setup.blind_nav_cues) talk("You are there.");
     do_clear();
     return true;
@@ -275,24 +284,35 @@ void nav_beacon::do_sound(int) {
     sound_time = now + pause;
 }
 
+nav_beacon::Count nav_beacon::count_from(Tile from) {
+    const Tile at = aim_from(from);
+    const double d = calculate_distance(from, at);
+    const std::string words =
+        player.in_map ? get_sound_direction(from, at) : bearing_words(at[0] - from[0], at[1] - from[1]);
+    long long paces = py::trunc_int(d);
+    if (words == "straight ahead") {
+        const int steps = std::max(std::abs(at[0] - from[0]), std::abs(at[1] - from[1]));
+        paces = player._tile_open(at[0], at[1]) ? steps : steps - 1;
+    }
+    return {paces, words, at};
+}
+
 void nav_beacon::beacon_distance() {
     if (!active || !setup.blind_nav_cues) return;
     lead_on();
     if (reached_target()) return;
-    const Tile at = aim();
-    const double d = calculate_distance(player.coords, at);
+    const Count here = count_from(player.coords);
     // On the target itself there is no way left to point.
-    if (d < 1.0) {
+    if (calculate_distance(player.coords, here.at) < 1.0) {
         talk("You are there.");
         return;
     }
-    talk(py::str(static_cast<std::int64_t>(std::trunc(d))) + " " + where_is(at));
+    talk(py::str(static_cast<std::int64_t>(here.paces)) + " " + here.words);
     // Led to where the walk turns, short of what it leads to: what is left from there is told too,
-    // so the count is not taken for the whole way.
-    if (const Tile to = way_aim(); to != at) {
-        const double rest = calculate_distance(at, to);
-        talk("Then " + py::str(static_cast<std::int64_t>(std::trunc(rest))) + " " +
-             bearing_words(to[0] - at[0], to[1] - at[1]) + ".");
+    // as C will say it there, so the count is not taken for the whole way.
+    if (way_aim() != here.at) {
+        const Count there = count_from(here.at);
+        talk("Then " + py::str(static_cast<std::int64_t>(there.paces)) + " " + there.words + ".");
     }
 }
 
@@ -336,12 +356,12 @@ void nav_beacon::beacon_menu() {
         const std::optional<std::string> here = player.location->region_at(player.coords);
         for (const PartWay& w : part_ways(*player.location))
             if (std::find(w.tiles.begin(), w.tiles.end(), *way) != w.tiles.end()) {
-                const long long paces = py::trunc_int(calculate_distance(player.coords, *way));
+                const WayAhead ahead = way_ahead(*way);
                 std::string line = chosen.name + " is in " +
                                    player.location->region_at(chosen.coords).value_or("another part") +
                                    "; the beacon leads first to " +
-                                   in_a_line(part_way_words(w, here)) + ", " +
-                                   std::to_string(paces) + (paces == 1 ? " pace " : " paces ") + way_bearing(*way);
+                                   in_a_line(part_way_words(w, here)) + ", " + std::to_string(ahead.paces) +
+                                   (ahead.paces == 1 ? " pace " : " paces ") + ahead.words;
                 if (const std::string side = part_way_side(w, here); !side.empty())
                     line += ", on the " + side + " side";
                 talk(line + ".");

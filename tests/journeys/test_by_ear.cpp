@@ -57,8 +57,9 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
         const char* line;  // said once in the stop's readout
     };
     const std::vector<Case> cases = {
-        // Ways out in a map's edge, looked at along the wall they stand in.
-        {{"the south gate ahead", 2, 16, 3, "down"}, "The south gate is 3 paces straight ahead."},
+        // Ways out in a map's edge, looked at along the wall they stand in: straight ahead, the Ups
+        // that go through it, the last of them ending before it.
+        {{"the south gate ahead", 2, 16, 3, "down"}, "The south gate is 2 paces straight ahead."},
         // Along the wall a way stands in, the steps ahead pass it by: it is ahead and to the side.
         {{"the south gate along the palisade", 2, 13, 1, "right"},
          "The south gate is 3 paces ahead and to the right."},
@@ -74,10 +75,10 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
         {{"Old Tomas in the lane", 2, 9, 12, "up"}, "Old Tomas is 1 pace ahead and to the left."},
         {{"by Arbourne's fire", 5, 9, 1, "up"}, "Arbourne's fire is 3 paces ahead and to the left."},
         {{"at Odo's door", 2, 16, 12, "down"}, "Odo's counter is 5 paces directly behind you."},
-        // Someone on the steps Up takes toward a thing straight ahead is named with it: the Ups
-        // would walk into him first.
+        // Someone on the steps Up takes toward a thing on the line ahead is named with it, and the
+        // thing is told to one side: the Ups would walk into him first.
         {{"before Brother Arbourne, the crevice beyond", 5, 6, 3, "upleft"},
-         "A crevice in the rock is 5 paces straight ahead, beyond Brother Arbourne."},
+         "A crevice in the rock is 5 paces ahead and to the left, beyond Brother Arbourne."},
         // Equal things at one distance and bearing are counted.
         {{"under the throne room's windows", 0, 5, 7, "up"}, "Two windows are 5 paces straight ahead."},
     };

@@ -65,6 +65,8 @@ struct Straight {
     bool walked = false;
     // A fight began on the way, before the steps were all taken.
     bool fight = false;
+    // Said facing one of the four diagonals; said on the open land of the Vale.
+    bool diagonal = false, vale = false;
 };
 
 struct Fight {
@@ -176,6 +178,17 @@ class ByEarTry : public Journey {
         const auto fought = std::count_if(straights.begin(), straights.end(), [](const Straight& s) { return s.fight; });
         out << "  \"straight ahead\" heard " << straights.size() << ", walked as said " << walked
             << ", broken off by a fight " << fought << "\n";
+        for (const bool vale : {false, true})
+            for (const bool diagonal : {false, true}) {
+                std::size_t heard = 0, as_said = 0;
+                for (const Straight& s : straights)
+                    if (s.vale == vale && s.diagonal == diagonal) {
+                        ++heard;
+                        as_said += s.walked ? 1 : 0;
+                    }
+                out << "    " << (vale ? "in the Vale" : "in the places") << ", " << (diagonal ? "diagonal" : "straight")
+                    << ": heard " << heard << ", walked as said " << as_said << "\n";
+            }
         for (const Straight& s : straights)
             if (!s.walked && !s.fight)
                 out << "    not walked: " << s.where << ", " << s.paces << " straight ahead from " << s.from[0] << ","
@@ -523,10 +536,6 @@ class ByEarTry : public Journey {
         }
         return false;
     }
-    // A step on a diagonal goes the square root of two of a pace: N paces that way are fewer Ups.
-    int steps_for(int paces) const {
-        return facing_diagonally() ? static_cast<int>(std::ceil(paces / std::numbers::sqrt2)) : paces;
-    }
 
     // C's answer: "You are there.", or a count and a bearing.
     void hear_the_count() {
@@ -549,15 +558,11 @@ class ByEarTry : public Journey {
             if (bearing == "straight ahead") {
                 last_turn_ = SDLK_UNKNOWN;
                 straights.push_back({legs[at_].what, n, player.coords, beacon.aim(), {}, false});
+                straights.back().diagonal = facing_diagonally();
+                straights.back().vale = player.location && player.location->flag("overworld");
                 counted_ = true;
-                // One pace to a thing may be the thing itself, before the hero: X tells.
-                if (n == 1 && legs[at_].arrived.empty()) {
-                    asked_from_ = lines.size();
-                    press(SDLK_x, "X");
-                    phase_ = Phase::reading;
-                    return;
-                }
-                walk(steps_for(n));
+                // "N straight ahead" is N presses of Up.
+                walk(n);
             } else {
                 turn_or_step(bearing);
             }
@@ -600,6 +605,9 @@ class ByEarTry : public Journey {
             R"(^(.+?) (?:is|are) (\d+) paces? (straight ahead|ahead and to the (?:left|right)|to your (?:left|right)|behind you and to the (?:left|right)|directly behind you)\b.*$)");
         std::optional<std::pair<int, std::string>> found, way;
         std::string way_words;
+        // Stood before it already.
+        for (std::size_t i = asked_from_; i < lines.size(); ++i)
+            if (has(lines[i], leg.target) && lines[i].ends_with(" right in front of you.")) found.emplace(0, "straight ahead");
         for (std::size_t i = asked_from_; i < lines.size(); ++i) {
             std::smatch m;
             if (!std::regex_match(lines[i], m, where)) continue;
@@ -622,15 +630,6 @@ class ByEarTry : public Journey {
             answered_ = lines.size();
             press(SDLK_SPACE, "Space");
         }
-        // Looked at after C's "1 straight ahead": before the thing, or on by that pace.
-        if (leg.by == Leg::By::beacon && counted_) {
-            if (found && found->first == 1 && found->second == "straight ahead") {
-                arrive();
-                return;
-            }
-            walk(1);
-            return;
-        }
         ++looks_;
         if (looks_ > 400) return lost("looked round 400 times");
         if (!found) {
@@ -650,14 +649,13 @@ class ByEarTry : public Journey {
         const auto [n, bearing] = *found;
         if (bearing != "straight ahead") return turn_or_step(bearing);
         last_turn_ = SDLK_UNKNOWN;
-        // A way out is walked into; a thing is stood before.
-        const bool onto = leg.arrived.empty() || leg.arrived == "Step into the light?";
-        const int ups = onto && !heading_for_way ? steps_for(n) - 1 : steps_for(n);
-        if (ups <= 0 && leg.arrived.empty()) {
+        // "N paces straight ahead" is N presses of Up: onto a way, through a way out, or to the tile
+        // before whoever or whatever is gone to.
+        if (n == 0 && leg.arrived.empty() && !heading_for_way) {
             phase_ = Phase::act;
             return;
         }
-        walk(std::max(ups, 1));
+        walk(std::max(n, 1));
     }
 
     bool started_ = false, over_ = false, fallen_ = false, counted_ = false;

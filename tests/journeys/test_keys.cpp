@@ -71,7 +71,8 @@ class WalkByEar : public Journey {
 };
 
 TEST_F(WalkByEar, keys_pressed_behind_two_ups_are_answered_from_where_the_two_steps_end) {
-    // The queen stands 7 paces straight ahead of the throne room's south end.
+    // The queen stands 7 paces straight ahead of the throne room's south end: after two Ups, four
+    // more come before her.
     struct Case {
         const char* what;
         // Pressed after the two Ups, each with its modifier (if any) held.
@@ -79,8 +80,8 @@ TEST_F(WalkByEar, keys_pressed_behind_two_ups_are_answered_from_where_the_two_st
         const char* said;
     };
     const std::vector<Case> cases = {
-        {"C", {{SDLK_UNKNOWN, SDLK_c}}, "5 straight ahead"},
-        {"X", {{SDLK_UNKNOWN, SDLK_x}}, "Queen Elowen is 5 paces straight ahead."},
+        {"C", {{SDLK_UNKNOWN, SDLK_c}}, "4 straight ahead"},
+        {"X", {{SDLK_UNKNOWN, SDLK_x}}, "Queen Elowen is 4 paces straight ahead."},
         {"a turn about, then C", {{SDLK_LSHIFT, SDLK_DOWN}, {SDLK_UNKNOWN, SDLK_c}}, "5 directly behind you"},
     };
     new_game("aria");

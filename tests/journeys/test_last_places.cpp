@@ -129,8 +129,17 @@ TEST_F(LastPlaces, x_names_every_way_between_a_places_parts_with_the_side_of_the
     EXPECT_EQ(play(120), 0);
     for (const Gap& g : gaps) {
         const std::string where = g.place + " " + std::to_string(g.at[0]) + ", " + std::to_string(g.at[1]);
-        expect_said("before the way at " + where,
-                    "The way into " + g.far + " is 2 paces straight ahead, on the " + g.side + " side.");
+        // Two Ups walk onto the way; where someone or something stands in it, one comes before it,
+        // and the next meets what bars it.
+        bool barred = false;
+        grid_map* const was = player.location;
+        player.location = &world_list[static_cast<std::size_t>(g.map)];
+        for (item* i : workout_items())
+            barred = barred || (i->location == player.location && i->passable == 0 && i->covers(g.at[0], g.at[1]));
+        player.location = was;
+        expect_said("before the way at " + where, "The way into " + g.far + " is " +
+                                                     (barred ? "1 pace" : "2 paces") + " straight ahead, on the " +
+                                                     g.side + " side.");
     }
 }
 

@@ -18,8 +18,9 @@ TEST_F(Journey, x_outside_the_mustering_tent_names_captain_rowan_inside_and_the_
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     };
-    const char* heard[] = {"Captain Rowan is 4 paces", "The doorway of the mustering tent is 2 paces"};
-    for (const char* start : heard) EXPECT_TRUE(said_starting(start)) << start;
+    // Straight ahead, through the doorway: three Ups come before Rowan, two onto the doorway.
+    const char* heard[] = {"Captain Rowan is 3 paces straight ahead.", "The doorway of the mustering tent is 2 paces"};
+    for (const char* start : heard) EXPECT_TRUE(said_starting(start)) << start << "; it said:\n" << text_of(0, lines.size());
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Walking by the words of X and C: wherever X names a way in or out (a way out of the place, a
-// building's doorway, a way between two parts of it) "straight ahead", or C gives a count of paces
-// straight ahead, pressing Up as many times as the steps there takes the hero there, none of the
-// steps refused.
+// building's doorway, a way between two parts of it) or someone or something to go to "N paces
+// straight ahead", or C says "N straight ahead", pressing Up N times takes the hero there, none of
+// the steps refused: onto the way, through the way out on the last of them, or to the tile before
+// the one he goes to, where the beacon says "You are there."; and where C tells what is left after
+// a turn ("Then M ..."), C says just that at the turn.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <regex>
 
 #include "base/game_clock.h"
 #include "base/pyrules.h"
@@ -73,19 +76,19 @@ Tile walk_start(const grid_map& loc) {
     return Tile{5, 9};
 }
 
-// The nearest and the farthest tile within ten paces of a way, come to by a walk of the place,
+// The nearest and the farthest tile within `reach` paces of a way, come to by a walk of the place,
 // from which the way (its tile nearest there, `at_of`) lies within half an eighth of a turn of
 // `heading`, at least `least` paces off: where it may be called straight ahead of a hero facing so.
 std::vector<Tile> faced_from(Tile near, const std::function<Tile(Tile)>& at_of, const std::function<bool(Tile)>& reached,
-                             std::string_view heading, double least) {
+                             std::string_view heading, double least, int reach = 10) {
     std::optional<Tile> nearest, farthest;
     double nearest_far = 0, farthest_far = 0;
-    for (int y = near[1] - 10; y <= near[1] + 10; ++y)
-        for (int x = near[0] - 10; x <= near[0] + 10; ++x) {
+    for (int y = near[1] - reach; y <= near[1] + reach; ++y)
+        for (int x = near[0] - reach; x <= near[0] + reach; ++x) {
             const Tile h{x, y};
             const Tile at = at_of(h);
             const double far = calculate_distance(h, at);
-            if (far == 0 || far < least || far > 10 || !player._tile_open(x, y) || !reached(h) ||
+            if (far == 0 || far < least || far > reach || !player._tile_open(x, y) || !reached(h) ||
                 off_heading({at[0] - x, at[1] - y}, heading) >= 22.5)
                 continue;
             if (!nearest || far < nearest_far) nearest = h, nearest_far = far;
@@ -110,9 +113,25 @@ struct Case {
     std::vector<std::string> refused;
     Tile ended{};
     // Walked into the way out it is (through it, or up to a door that stays shut), or into
-    // whoever stands in the way.
+    // whoever stands in the way; and after how many Ups.
     bool carried_off = false;
+    int carried_after = 0;
+    // Someone or something gone to; one the hero cannot stand on (or a way someone stands in),
+    // which the walk ends before.
+    bool thing = false, before = false;
+    // The Ups the line counts.
+    int ups = 0;
 };
+
+// The count of a line that says "N paces straight ahead" (none for one that does not), 0 for "right
+// in front of you".
+std::optional<int> ups_said(const std::string& line) {
+    static const std::regex count(R"( (?:is|are) (\d+) paces? straight ahead\b)");
+    std::smatch m;
+    if (std::regex_search(line, m, count)) return std::stoi(m[1]);
+    if (line.find(" right in front of you.") != std::string::npos) return 0;
+    return std::nullopt;
+}
 
 // A line X says of a way begins with its name, capitalised as the line is.
 std::string line_start(std::string name) {
@@ -155,6 +174,25 @@ std::vector<Case> ways_faced() {
                 for (const Tile h : faced_from(way.at(seed), way.at, reached, heading, 0))
                     out.push_back({static_cast<int>(m), h, std::string(heading), line_start(way.name(h)), way.at(h),
                                    way.way_out});
+        // Whoever and whatever is gone to (people, chests, things placed), as X names them.
+        const Groups groups = nearby_groups(true);
+        for (std::size_t g = 0; g < 4; ++g)
+            for (const Thing& t : groups[g]) {
+                if (!t.object || dynamic_cast<gravindor::exit*>(t.object) || t.location() != &loc) continue;
+                const std::string name = g == 0 ? readout_name(t) : string_utilities::with_the(readout_name(t));
+                // A thing that covers several tiles is told by its tile nearest the hero.
+                const Tile first = t.coords();
+                const std::optional<Rect> r = t.rect();
+                const auto at_of = [first, r](Tile h) {
+                    if (!r) return first;
+                    return Tile{std::clamp(h[0], (*r)[0], (*r)[1]), std::clamp(h[1], (*r)[2], (*r)[3])};
+                };
+                for (std::string_view heading : HEAD8)
+                    for (const Tile h : faced_from(first, at_of, reached, heading, 0)) {
+                        out.push_back({static_cast<int>(m), h, std::string(heading), line_start(name), at_of(h)});
+                        out.back().thing = true;
+                    }
+            }
     }
     return out;
 }
@@ -176,12 +214,15 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
         grid_map* const place = &world_list[static_cast<std::size_t>(c.map)];
         const auto next_case = [&] {
             c.ended = player.coords;
+            c.before = player.location == place && !player._tile_open(c.at[0], c.at[1]);
             d->phase = ++d->at < d->cases.size() ? Phase::set_down : Phase::done;
             d->wait_until = now + 0.5;
         };
         // A locked door walked into asks its question: that is the way reached.
         if (window::menu_mode_depth > 0) {
             if (d->phase == Phase::stepped) {
+                if (!c.carried_off) c.carried_after = c.ups - d->steps_left;
+                c.carried_off = true;
                 press(SDLK_ESCAPE);
                 d->wait_until = now + 0.5;
             }
@@ -204,16 +245,18 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
             }
             if (!over) return previous(read);
             press(SDLK_SPACE);
-            if (c.said.find(" straight ahead") == std::string::npos) {
+            const std::optional<int> ups = ups_said(c.said);
+            if (!ups) {
                 next_case();
                 return previous(read);
             }
             ++d->straight;
-            d->steps_left = std::max(std::abs(c.at[0] - c.from[0]), std::abs(c.at[1] - c.from[1]));
+            c.ups = d->steps_left = *ups;
             d->phase = Phase::step;
             d->wait_until = now + 0.5;
         } else if (d->phase == Phase::step) {
             if (c.carried_off || player.location != place || d->steps_left == 0) {
+                if (!c.carried_off && player.location != place) c.carried_after = c.ups - d->steps_left;
                 c.carried_off = c.carried_off || player.location != place;
                 next_case();
                 return previous(read);
@@ -223,11 +266,12 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
             if (player.moving) return previous(read);
             if (player.location == place && player.coords == d->stood) {
                 // A way out is reached by walking into it, even one that stays shut, and any way by
-                // walking into whoever stands in it.
+                // walking into whoever stands in it, with the last Up.
                 const Tile v = *head_vec(player.facing);
                 const Tile ahead{d->stood[0] + v[0], d->stood[1] + v[1]};
-                if (ahead == c.at || (c.way_out && c.way_out->covers(ahead[0], ahead[1]))) {
+                if (!c.thing && (ahead == c.at || (c.way_out && c.way_out->covers(ahead[0], ahead[1])))) {
                     c.carried_off = true;
+                    c.carried_after = c.ups - d->steps_left;
                     next_case();
                     return previous(read);
                 }
@@ -237,8 +281,11 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
             }
             // A way out that leads elsewhere on the same map sets the hero down there.
             const Tile v = *head_vec(player.facing);
-            if (player.location == place && player.coords != Tile{d->stood[0] + v[0], d->stood[1] + v[1]})
+            if (!c.carried_off &&
+                (player.location != place || player.coords != Tile{d->stood[0] + v[0], d->stood[1] + v[1]})) {
                 c.carried_off = true;
+                c.carried_after = c.ups - d->steps_left;
+            }
             d->phase = Phase::step;
         }
         return previous(read);
@@ -249,7 +296,7 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
     EXPECT_EQ(play(300), 0);
     ASSERT_FALSE(d->cases.empty());
     for (const Case& c : d->cases) {
-        if (c.said.find(" straight ahead") == std::string::npos) continue;
+        if (!ups_said(c.said)) continue;
         SCOPED_TRACE(world_list[static_cast<std::size_t>(c.map)].name() + ", facing " + c.facing + " on " +
                      std::to_string(c.from[0]) + ", " + std::to_string(c.from[1]) + ": \"" + c.said + "\"");
         EXPECT_EQ(c.refused, std::vector<std::string>{});
@@ -258,8 +305,15 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
         if (c.refused.empty()) {
             if (c.way_out) {
                 EXPECT_TRUE(c.carried_off) << "ended on " << c.ended[0] << ", " << c.ended[1];
+            } else if (c.before) {
+                const Tile v = *head_vec(c.facing);
+                EXPECT_EQ((Tile{c.ended[0] + v[0], c.ended[1] + v[1]}), c.at) << "the Ups end before it";
             } else if (!c.carried_off) {
                 EXPECT_EQ(c.ended, c.at);
+            }
+            // Through the way out with the last Up, not before.
+            if (c.carried_off) {
+                EXPECT_EQ(c.carried_after, c.ups) << "carried off after this many of the Ups";
             }
         }
     }
@@ -280,6 +334,17 @@ struct Beaconed {
     Tile aimed{};
     Tile ended{};
     bool arrived = false;
+    // The count led to what the beacon is on (not to a turn, nor to a doorway on the way): "You
+    // are there." ends the walk. Carried off by a way out, and after how many of the Ups.
+    bool to_the_end = false;
+    bool there = false;
+    bool carried_off = false;
+    int ups = 0, carried_after = 0;
+    // What C said is left after the turn ("Then 2 ahead and to the right."), and what C said at it.
+    std::string then, at_the_turn;
+    // Everything said from C's count to the walk's end.
+    std::size_t asked_at = 0;
+    std::string heard;
 };
 
 std::vector<Beaconed> targets_faced() {
@@ -305,7 +370,7 @@ std::vector<Beaconed> targets_faced() {
 }
 
 TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_steps_up) {
-    enum class Phase { off, set_down, choose, menu, ask, heard, step, stepped, done };
+    enum class Phase { off, set_down, choose, menu, ask, heard, step, stepped, again, heard_again, done };
     auto d = std::make_shared<Driver<Phase, Beaconed>>();
     events::add_read_wrapper([this, d](const events::Read& read, const events::Reader& previous) {
         const double now = game_clock::now();
@@ -330,6 +395,7 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
         grid_map* const place = &world_list[static_cast<std::size_t>(c.map)];
         const auto next_case = [&] {
             c.ended = player.coords;
+            for (std::size_t i = c.asked_at; i < lines.size(); ++i) c.heard += " \"" + lines[i] + "\"";
             if (beacon.active) press(SDLK_b);
             d->phase = ++d->at < d->cases.size() ? Phase::set_down : Phase::done;
             d->wait_until = now + 0.8;
@@ -350,16 +416,18 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
             d->phase = Phase::menu;
             d->wait_until = now + 0.3;
         } else if (d->phase == Phase::ask) {
-            d->lines_at = lines.size();
+            d->lines_at = c.asked_at = lines.size();
             press(SDLK_c);
             d->phase = Phase::heard;
             d->wait_until = now + 0.3;
         } else if (d->phase == Phase::heard) {
             std::optional<std::string> answer;
-            for (std::size_t i = d->lines_at; i < lines.size(); ++i)
+            for (std::size_t i = d->lines_at; i < lines.size(); ++i) {
                 if (lines[i] == "You are there." ||
                     (!lines[i].empty() && std::isdigit(static_cast<unsigned char>(lines[i][0]))))
                     answer = lines[i];
+                if (lines[i].starts_with("Then ")) c.then = lines[i];
+            }
             if (!answer) return previous(read);
             c.said = *answer;
             if (!answer->ends_with(" straight ahead")) {
@@ -368,37 +436,52 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
             }
             ++d->straight;
             c.aimed = beacon.aim();
-            // A diagonal step goes the square root of two of a pace.
-            const double paces = std::stod(*answer);
-            const Tile v = *head_vec(c.facing);
-            const bool diagonal = v[0] != 0 && v[1] != 0;
-            d->steps_left = static_cast<int>(std::ceil(diagonal ? paces / std::numbers::sqrt2 : paces));
+            c.to_the_end = c.then.empty() && c.aimed == beacon.coords && !beacon.doorway && !beacon.by_ways;
+            // "N straight ahead" is N presses of Up.
+            c.ups = d->steps_left = std::stoi(*answer);
+            d->lines_at = lines.size();
             d->phase = Phase::step;
         } else if (d->phase == Phase::step) {
-            // Beside the thing the beacon is on, Return reaches it: the walk is over. Ground the
-            // hero can stand on (a doorway, a ford) is walked onto.
-            const bool beside = !player._tile_open(beacon.coords[0], beacon.coords[1]) &&
-                std::max(std::abs(player.coords[0] - beacon.coords[0]), std::abs(player.coords[1] - beacon.coords[1])) <= 1;
-            // A beacon on a person ends where the hero stands before him: he is there.
-            if (player.location != place || d->steps_left == 0 || beside || !beacon.active) {
+            if (player.location != place && !c.carried_off) {
+                c.carried_off = true;
+                c.carried_after = c.ups - d->steps_left;
+            }
+            if (c.carried_off || d->steps_left == 0) {
                 // Come to where the count led: on it, or before what stands on it, or carried off
                 // by the way out it is.
                 const Tile v = *head_vec(player.facing);
                 const Tile ahead{player.coords[0] + v[0], player.coords[1] + v[1]};
-                c.arrived = player.location != place || !beacon.active || player.coords == c.aimed ||
+                c.arrived = c.carried_off || player.coords == c.aimed ||
                             (ahead == c.aimed && !player._tile_open(c.aimed[0], c.aimed[1]));
+                for (std::size_t i = d->lines_at; i < lines.size(); ++i) c.there = c.there || lines[i] == "You are there.";
+                // At the turn, C again: it says what it told is left.
+                if (!c.then.empty() && c.arrived && !c.carried_off && beacon.active) {
+                    d->lines_at = lines.size();
+                    press(SDLK_c);
+                    d->phase = Phase::heard_again;
+                    d->wait_until = now + 0.3;
+                    return previous(read);
+                }
                 next_case();
                 return previous(read);
             }
             d->step_up(now, lines);
+        } else if (d->phase == Phase::heard_again) {
+            for (std::size_t i = d->lines_at; i < lines.size() && c.at_the_turn.empty(); ++i)
+                if (lines[i] == "You are there." ||
+                    (!lines[i].empty() && std::isdigit(static_cast<unsigned char>(lines[i][0]))))
+                    c.at_the_turn = lines[i];
+            if (c.at_the_turn.empty()) return previous(read);
+            next_case();
         } else if (d->phase == Phase::stepped) {
             if (player.moving) return previous(read);
             if (player.location == place && player.coords == d->stood) {
-                // Walking into what the beacon is on (a way out, a chest, a person) is coming to it.
+                // Walking into the way out the beacon is on, with the last Up, is coming to it.
                 const Tile v = *head_vec(player.facing);
                 const Tile ahead{d->stood[0] + v[0], d->stood[1] + v[1]};
-                if (ahead != beacon.coords && ahead != beacon.target) c.refused.push_back(d->refusal(lines));
-                c.arrived = ahead == c.aimed || ahead == beacon.target;
+                c.refused.push_back(d->refusal(lines));
+                c.arrived = false;
+                (void)ahead;
                 next_case();
                 return previous(read);
             }
@@ -419,6 +502,15 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
         if (c.said.ends_with(" straight ahead")) {
             EXPECT_TRUE(c.arrived) << "led to " << c.aimed[0] << ", " << c.aimed[1] << ", the steps ended on "
                                    << c.ended[0] << ", " << c.ended[1];
+            if (c.carried_off) {
+                EXPECT_EQ(c.carried_after, c.ups) << "carried off after this many of the Ups";
+            }
+            if (c.arrived && c.to_the_end && !c.carried_off) {
+                EXPECT_TRUE(c.there) << "no \"You are there.\";" << c.heard;
+            }
+            if (c.arrived && !c.then.empty() && !c.carried_off) {
+                EXPECT_EQ("Then " + c.at_the_turn + ".", c.then) << "C at the turn";
+            }
         }
     }
     std::cout << d->cases.size() << " beacon targets faced, " << d->straight << " of them said straight ahead, "

@@ -120,13 +120,6 @@ TEST_F(WaysIn, a_beacon_on_captain_rowan_followed_from_the_castle_gate_leads_thr
             f->answers.push_back(*answer);
             const std::size_t blank = answer->find(' ');
             const std::optional<int> turn = blank == std::string::npos ? std::nullopt : eighths(answer->substr(blank + 1));
-            const bool led_on = said_since("The beacon leads on to Captain Rowan.", npos);
-            if (led_on && *answer == "1 straight ahead") {
-                f->phase = Phase::talk;
-                f->asked_at = lines.size();
-                post_press(SDLK_RETURN);
-                return previous(read);
-            }
             if (!turn || ++f->steps > kMostSteps) {
                 f->phase = Phase::done;
                 return previous(read);
@@ -170,12 +163,13 @@ TEST_F(WaysIn, x_names_the_doorways_and_ways_out_near_the_hero_the_nearest_first
         // On the street beside the tent: its doorway, then Rowan seen through it, before the gate
         // farther off.
         {"beside the tent", 2, 25, 22, "right",
-         {"Captain Rowan is 3 paces straight ahead.", "The doorway of the mustering tent is 1 pace ahead and to the left.",
+         {"Captain Rowan is 3 paces ahead and to the left.", "The doorway of the mustering tent is 1 pace ahead and to the left.",
           "The castle gate is 9 paces behind you and to the left."}},
         // Round the corner of the forge from its doorway.
         {"east of the forge", 2, 28, 17, "up",
          {"The doorway of Bram's forge is 5 paces behind you and to the left, round on the south side."}},
-        {"before the great doors", 0, 5, 3, "down", {"The great doors are 3 paces straight ahead."}},
+        // Two Ups: the second ends before the doors and walks through them.
+        {"before the great doors", 0, 5, 3, "down", {"The great doors are 2 paces straight ahead."}},
     };
     new_game("aria");
     std::string before = "Throne room";

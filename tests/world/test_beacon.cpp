@@ -48,7 +48,6 @@ TEST_F(Beacon, the_ping_comes_from_the_target_louder_and_quicker_when_near) {
         {{10, 40}, "sfx/beacon.ogg", 3.0, 0.25, 0.25},      // due north, 30 tiles
         {{10, -35}, "sfx/beacon2.ogg", 3.0, 0.125, 0.125},  // due south, 45 tiles and beyond stay at 0.125
         {{7, 6}, "sfx/beacon2.ogg", 0.5, v5, v5 * 0.4},     // south-west, 5 tiles
-        {{10, 10}, "sfx/beacon.ogg", kSoundSeconds, 0.5, 0.5},  // on the tile: the ping's own length
         {{9, 10}, "sfx/beacon.ogg", kSoundSeconds, v1, 0.0},
     };
     for (const Case& c : cases) {
@@ -63,6 +62,14 @@ TEST_F(Beacon, the_ping_comes_from_the_target_louder_and_quicker_when_near) {
         EXPECT_NEAR(heard[0].right, c.right, 1e-9) << c.target[0] << "," << c.target[1];
         EXPECT_NEAR(beacon.sound_time - now, c.pause, 1e-6) << c.target[0] << "," << c.target[1];
     }
+    // On the ground it is set on, the hero is there: it ends, saying so, with no ping.
+    mixer::clear_recorded();
+    aim({10, 10});
+    beacon.do_sound(0);
+    EXPECT_TRUE(pings().empty());
+    const std::vector<std::string> said = spoken();
+    EXPECT_NE(std::find(said.begin(), said.end(), "You are there."), said.end());
+    EXPECT_FALSE(beacon.active);
 }
 
 TEST_F(Beacon, within_one_tile_the_pings_keep_their_own_length_apart) {

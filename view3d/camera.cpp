@@ -136,11 +136,23 @@ InTheWay in_the_way(const osg::Vec3d& cam, double hx, double hy, double x, doubl
     return InTheWay::no;
 }
 
-// Companions and townspeople near the line from the camera to the hero are drawn see-through, and
-// one the camera stands in is not drawn.
+// Companions and townspeople near the line from the camera to the hero are left out or drawn
+// see-through, as `in_the_way` says, and one the camera stands in is not drawn. A companion drawn
+// see-through there whom the near plane does not cut
+// away whole (walking in file at the hero's heels, the camera looking down past him) would still
+// cover the hero's legs drawn faint: he is left out too. The camera never moves for him.
 void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy) {
-    for (auto& [name, rec] : r.followers)
-        draw_in_the_way(rec, in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]));
+    constexpr double PERSON = 0.35;
+    const double len = std::hypot(hx - cam.x(), hy - cam.y());
+    for (auto& [name, rec] : r.followers) {
+        InTheWay way = in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]);
+        if (way == InTheWay::between && len > 1e-6) {
+            const double along =
+                ((rec.pos[0] - cam.x()) * (hx - cam.x()) + (rec.pos[1] - cam.y()) * (hy - cam.y())) / len;
+            if (along + PERSON > r.near_cut) way = InTheWay::around_the_camera;
+        }
+        draw_in_the_way(rec, way);
+    }
     for (auto& [key, rec] : r.items)
         if (rec.person.fig) draw_in_the_way(rec, in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]));
 }
@@ -513,6 +525,11 @@ struct Between {
     Tile own;  // the hero's own tile: a doorway he stands in is no wall before him
     std::vector<osg::BoundingBox> props;
     std::vector<osg::BoundingBox> hung;  // of them, what hangs on the walls
+    // The companions walking with him: cut away where the cut reaches them, left out of the picture
+    // where it does not (`clear_the_line`), never what the camera must stand clear of. Walking in file
+    // behind him they stand on its line at every step, and a camera that fled them would jump from
+    // place to place as they come up behind him.
+    std::vector<osg::BoundingBox> party;
     static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
     static constexpr double HUNG_PAD = 0.05;  // kept round what hangs on the walls
 
@@ -521,11 +538,12 @@ struct Between {
         : r(rr), info(i), own(tile_at(hx, hy)) {
         const double reach = std::hypot(hx - eye.x(), hy - eye.y()) + room;
         // A person between is cut away as a wall is: drawn faint he would still cover the hero.
-        const auto person = [&](const std::array<double, 2>& at) {
+        const auto person = [&](const std::array<double, 2>& at, std::vector<osg::BoundingBox>& into) {
             if (std::hypot(at[0] - hx, at[1] - hy) < 0.5) return;
-            props.push_back(osg::BoundingBox(at[0] - PERSON, at[1] - PERSON, 0, at[0] + PERSON, at[1] + PERSON, 2.1));
+            into.push_back(
+                osg::BoundingBox(at[0] - PERSON, at[1] - PERSON, 0, at[0] + PERSON, at[1] + PERSON, 2.1));
         };
-        for (const auto& [name, rec] : r.followers) person(rec.pos);
+        for (const auto& [name, rec] : r.followers) person(rec.pos, party);
         // What hangs on the walls stands out into the room as it is drawn: a sconce, a mirror, a
         // window's frame and sill.
         if (r.cur)
@@ -537,7 +555,7 @@ struct Between {
                     hung.push_back(props.back());
                 }
         for (const auto& [key, rec] : r.items) {
-            if (rec.person.fig) person(rec.pos);
+            if (rec.person.fig) person(rec.pos, props);
             if (rec.person.fig || rec.node.is_empty() || rec.node.is_hidden()) continue;
             if (std::hypot(rec.pos[0] - eye.x(), rec.pos[1] - eye.y()) > reach) continue;
             osg::ComputeBoundsVisitor bounds;
@@ -565,6 +583,11 @@ struct Between {
             if (b.contains(osg::Vec3(P))) return true;
         return false;
     }
+    bool companion_at(const osg::Vec3d& P) const {
+        for (const osg::BoundingBox& b : party)
+            if (b.contains(osg::Vec3(P))) return true;
+        return false;
+    }
 };
 
 // The near plane that cuts away what stands between the camera at `eye`, looking along `view`, and
@@ -583,7 +606,7 @@ NearCut near_cut_for(const Between& between, const osg::Vec3d& eye, const osg::V
     osg::Vec3d side(eye.y() - hy, hx - eye.x(), 0);
     if (side.length2() < 1e-12) return {};
     side.normalize();
-    double cut = NEAR_PLANE, front = 1e9;
+    double cut = NEAR_PLANE, soft = NEAR_PLANE, front = 1e9;
     constexpr double STEP = 0.05, BODY = 0.25;
     std::vector<double> heights{HERO_TOP - 0.05, 1.45, 0.95, HERO_KNEES, HERO_SHINS};
     heights.insert(heights.end(), over.begin(), over.end());
@@ -596,7 +619,10 @@ NearCut near_cut_for(const Between& between, const osg::Vec3d& eye, const osg::V
             if (his) front = std::min(front, (to * view) - BODY);
             for (double t = STEP; t < len - BODY; t += STEP) {
                 const osg::Vec3d P = eye + to * (t / len);
-                if (between.at(P)) cut = std::max(cut, (P - eye) * view + STEP);
+                if (between.at(P))
+                    cut = std::max(cut, (P - eye) * view + STEP);
+                else if (between.companion_at(P))
+                    soft = std::max(soft, (P - eye) * view + STEP);
             }
         }
     }
@@ -622,13 +648,15 @@ NearCut near_cut_for(const Between& between, const osg::Vec3d& eye, const osg::V
         hung_cut = std::max(hung_cut, far + STEP);
     }
     cut = std::max(cut, hung_cut);
-    if (cut <= NEAR_PLANE) return {};
+    if (std::max(cut, soft) <= NEAR_PLANE) return {};
     // Cut nearer than the ground at the picture's lower edge, or the ground's underside would show.
     const double down = (-pitch + fovy / 2) * deg;
     double ground = 1e9;
     if (down > 0.01 && eye.z() > 0) ground = eye.z() / std::sin(down) * std::cos(fovy / 2 * deg) - 0.05;
-    const double want = cut + 0.05;
-    return {std::max(NEAR_PLANE, std::min({want, front, ground})), want <= front && want <= ground,
+    // A companion the cut cannot reach is left out of the picture: the way is clear of him all the same.
+    const double want = cut + 0.05, near = std::max(want, soft + 0.05);
+    const bool clear = cut <= NEAR_PLANE || (want <= front && want <= ground);
+    return {std::max(NEAR_PLANE, std::min({near, front, ground})), clear,
             hung_cut + 0.05 > std::min(front, ground)};
 }
 NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d& eye, const osg::Vec3d& view,

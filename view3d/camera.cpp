@@ -138,9 +138,9 @@ InTheWay in_the_way(const osg::Vec3d& cam, double hx, double hy, double x, doubl
 
 // Companions and townspeople near the line from the camera to the hero are left out or drawn
 // see-through, as `in_the_way` says, and one the camera stands in is not drawn. A companion drawn
-// see-through there whom the near plane does not cut
-// away whole (walking in file at the hero's heels, the camera looking down past him) would still
-// cover the hero's legs drawn faint: he is left out too. The camera never moves for him.
+// see-through there whom the near plane does not cut away whole (walking in file at the hero's
+// heels, the camera looking down past him) would still cover the hero's legs drawn faint: he is
+// left out too. The camera never moves for him.
 void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy) {
     constexpr double PERSON = 0.35;
     const double len = std::hypot(hx - cam.x(), hy - cam.y());

@@ -273,6 +273,6 @@ inline const state_record::Register sounds_process_state = GRAVINDOR_STATE(
     bomb_blow, large_sword_draw, small_sword_draw, sword_away, swings1, swings2, swings3, swings, slime_attack,
     slime_die, slime_hurt, curse_sfx, heal_sfx, healmore_sfx, hurt_sfx, hurtmore_sfx, outside_sfx, poison_sfx,
     repel_sfx, sleep_sfx, stopspell_sfx, air_diamond_sound, earth_emerald_sound, fire_ruby_sound,
-    life_stone_sound, water_sapphire_sound, harp_sound, diag_context);
+    life_stone_sound, water_sapphire_sound, harp_sound);
 
 }  // namespace sounds

@@ -200,7 +200,15 @@ const std::string kMatchers =
     // the lambda's state outlives a new game, which puts nothing of it back.
     " -c 'match cxxOperatorCallExpr(hasOverloadedOperatorName(\"=\"), unless(isExpansionInSystemHeader()), "
     "hasArgument(0, ignoringImplicit(declRefExpr(to(varDecl(hasGlobalStorage()))))), "
-    "hasArgument(1, hasDescendant(cxxMethodDecl(hasName(\"operator()\"), unless(isConst())))))'";
+    "hasArgument(1, hasDescendant(cxxMethodDecl(hasName(\"operator()\"), unless(isConst())))))'"
+    // A variable that is not const and holds a function to call, its type read through any alias: a
+    // function pointer, a std::function, or a container of them.
+    " -c 'match varDecl(hasGlobalStorage(), isDefinition(), unless(isConstexpr()), "
+    "unless(hasType(isConstQualified())), unless(isExpansionInSystemHeader()), hasType("
+    "hasUnqualifiedDesugaredType(anyOf(pointerType(pointee(hasUnqualifiedDesugaredType(functionType()))), "
+    "arrayType(hasElementType(hasUnqualifiedDesugaredType(pointerType(pointee(hasUnqualifiedDesugaredType(functionType())))))), "
+    "recordType(hasDeclaration(classTemplateSpecializationDecl(anyOf(hasName(\"::std::function\"), "
+    "hasAnyTemplateArgument(refersToType(hasUnqualifiedDesugaredType(anyOf(pointerType(pointee(hasUnqualifiedDesugaredType(functionType()))), recordType(hasDeclaration(classTemplateSpecializationDecl(hasName(\"::std::function\"))))))))))))))))'";
 
 // A type as clang's dump gives it: 'as written' or 'as written':'canonical'; the canonical one.
 std::string canonical(const std::string& written, const std::string& canonical_type) {
@@ -276,8 +284,14 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
             if (!place.starts_with("col:") && std::regex_search(place, l, line_given)) at = std::stoi(l[1]);
         }
         const std::string rel = from_root(file, root);
-        if (!rel.starts_with("/") && !rel.starts_with("..") && !(root + "/" + rel).starts_with(binary + "/"))
-            out.push_back({rel, at, m[5], "", query == 0 && holds_callable(canonical(m[6], m[7]))});
+        if (rel.starts_with("/") || rel.starts_with("..") || (root + "/" + rel).starts_with(binary + "/")) return;
+        // The holders of functions the last query names are those the first named, now known to hold one.
+        if (query == 5) {
+            for (Definition& d : out)
+                if (d.file == rel && d.line == at && d.name == m[5].str()) d.callable = true;
+            return;
+        }
+        out.push_back({rel, at, m[5], "", query == 0 && holds_callable(canonical(m[6], m[7]))});
     };
     for (const std::string& line : lines_of(output)) {
         if (std::regex_match(line, matches_told)) {
@@ -308,7 +322,7 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
         }
         if (!line.starts_with("VarDecl") || !std::regex_search(line, m, decl)) continue;
         if (query == 0 || (query == 1 && holds_mutable_data(canonical(m[6], m[7]))) ||
-            (query == 2 && block_mutable) || query == 3)
+            (query == 2 && block_mutable) || query == 3 || query == 5)
             take(m);
     }
     return out;
@@ -538,7 +552,7 @@ const std::vector<KeptCallable> kKeptCallables = {
     {"audio3d::view_link::settings", "the 3D view's settings, filled by the view on the same floor"},
     {"audio3d::view_link::attach", "the 3D view's listener, filled by the view on the same floor"},
     {"audio3d::open_device", "the positional audio's device, which the tests replace"},
-    {"concert::(anonymous namespace)::renderer_link", "the 3D view's lights, filled by the view on the same floor"},
+    {"concert::renderer_link", "the 3D view's lights, filled by the view on the same floor"},
     {"builder::EDITORS", "the builder's editors, its own table, which the tests replace"},
     {"builder::export_seam", "a test's seam, empty in play"},
     {"builder::question_asked", "a test's seam, empty in play"},

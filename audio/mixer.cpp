@@ -7,6 +7,7 @@
 #include "audio/mixer_backend.h"
 #include "base/errlog.h"
 #include "base/game_clock.h"
+#include "base/hook_slots.h"
 #include "base/state_record.h"
 
 namespace mixer {
@@ -28,9 +29,12 @@ std::optional<Format> open_format;
 int reserved = 0;
 std::vector<Slot> slots;
 std::uint64_t plays_started = 0;
-std::vector<std::function<void()>> stop_hooks;
-std::vector<std::function<void()>> pause_hooks;
-std::vector<std::function<void()>> unpause_hooks;
+// What the mixer's stop, pause and unpause run first: the positional audio's own.
+gravindor::hook_slots::HookList<void()> stop_hooks;
+gravindor::hook_slots::HookList<void()> pause_hooks;
+gravindor::hook_slots::HookList<void()> unpause_hooks;
+const gravindor::hook_slots::Register mixer_slots =
+    GRAVINDOR_HOOK_SLOTS("mixer::", stop_hooks, pause_hooks, unpause_hooks);
 
 detail::Backend& backend() {
     if (!current_backend)
@@ -75,10 +79,10 @@ std::optional<int> free_channel() {
     return std::nullopt;
 }
 
-void run_hooks(const std::vector<std::function<void()>>& hooks, const char* what) {
-    for (const auto& hook : hooks) {
+void run_hooks(const gravindor::hook_slots::HookList<void()>& hooks, const char* what) {
+    for (const auto& hook : hooks.entries()) {
         try {
-            hook();
+            hook.fn();
         } catch (const std::exception& e) {
             errlog::log("mixer", std::string(what) + " hook failed: " + e.what());
         }
@@ -328,14 +332,14 @@ void fadeout(int ms) {
     if (open_format) backend().fade_out(-1, ms);
 }
 
-void add_stop_hook(std::function<void()> hook) {
-    stop_hooks.push_back(std::move(hook));
+void add_stop_hook(std::function<void()> hook, std::source_location at) {
+    stop_hooks.add(nullptr, std::move(hook), at);
 }
-void add_pause_hook(std::function<void()> hook) {
-    pause_hooks.push_back(std::move(hook));
+void add_pause_hook(std::function<void()> hook, std::source_location at) {
+    pause_hooks.add(nullptr, std::move(hook), at);
 }
-void add_unpause_hook(std::function<void()> hook) {
-    unpause_hooks.push_back(std::move(hook));
+void add_unpause_hook(std::function<void()> hook, std::source_location at) {
+    unpause_hooks.add(nullptr, std::move(hook), at);
 }
 
 namespace music {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -140,14 +141,15 @@ Channel channel(int index);
 std::optional<Channel> find_channel(bool force = false);
 
 // Whole-mixer operations on every channel (not the music). Hooks added for each run first, in
-// the order added; a hook's failure is logged and the operation still runs.
+// the order added; a hook's failure is logged and the operation still runs. The three lists are
+// slots of the hook record (`mixer::stop_hooks`, ...), each entry kept with the place that added it.
 void stop();
 void pause();
 void unpause();
 void fadeout(int ms);
-void add_stop_hook(std::function<void()> hook);
-void add_pause_hook(std::function<void()> hook);
-void add_unpause_hook(std::function<void()> hook);
+void add_stop_hook(std::function<void()> hook, std::source_location at = std::source_location::current());
+void add_pause_hook(std::function<void()> hook, std::source_location at = std::source_location::current());
+void add_unpause_hook(std::function<void()> hook, std::source_location at = std::source_location::current());
 
 // The one music stream, played from a file held in memory.
 namespace music {

@@ -21,6 +21,7 @@
 
 #include "audio/assets.h"
 #include "audio/mixer.h"
+#include "base/hook_slots.h"
 #include "base/json.h"
 #include "base/state_record.h"
 
@@ -82,7 +83,7 @@ void begin_load(unsigned decode_threads = 0);
 void drop_load();
 
 // State: all_sfx, all_music and the named sounds below, loaded once and kept for the process (a
-// game changes none of them), a load begun ahead, the busy report's last time and diag_context.
+// game changes none of them), a load begun ahead and the busy report's last time.
 // Forgetting them leaves the library as a fresh process has it before load().
 void forget_sounds();
 
@@ -219,8 +220,9 @@ void music_play(assets::Bytes track, int loop = -1, double music_vol = 0.25);
 // and the idle hooks going.
 void do_logo();
 
-// Gives the text about what the game is doing that a busy-channel report carries.
-inline std::function<std::string()> diag_context;
+// Gives the text about what the game is doing that a busy-channel report carries: a slot the
+// rules fill (install_sensing_hooks).
+extern gravindor::hook_slots::Hook<std::string()> diag_context;
 
 // Writes which sounds hold the mixer's channels, at most once every 5 seconds.
 void log_busy_channels(std::string_view reason);
@@ -271,6 +273,6 @@ inline const state_record::Register sounds_process_state = GRAVINDOR_STATE(
     bomb_blow, large_sword_draw, small_sword_draw, sword_away, swings1, swings2, swings3, swings, slime_attack,
     slime_die, slime_hurt, curse_sfx, heal_sfx, healmore_sfx, hurt_sfx, hurtmore_sfx, outside_sfx, poison_sfx,
     repel_sfx, sleep_sfx, stopspell_sfx, air_diamond_sound, earth_emerald_sound, fire_ruby_sound,
-    life_stone_sound, water_sapphire_sound, harp_sound, diag_context);
+    life_stone_sound, water_sapphire_sound, harp_sound);
 
 }  // namespace sounds

@@ -254,7 +254,6 @@ void forget_sounds() {
     all_sfx = SoundTable{};
     all_music.clear();
     forget_busy_report();
-    diag_context = nullptr;
 }
 
 const std::filesystem::path& archive_location() {

@@ -15,6 +15,9 @@
 
 namespace sounds {
 
+gravindor::hook_slots::Hook<std::string()> diag_context;
+const gravindor::hook_slots::Register sounds_slots = GRAVINDOR_HOOK_SLOTS("sounds::", diag_context);
+
 namespace {
 
 constexpr double busy_report_interval = 5.0;

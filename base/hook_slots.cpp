@@ -48,6 +48,11 @@ std::string place_text(const Place& place) {
 std::string slot_state_text(const Slot& slot) {
     if (slot.never_installed()) return "unset";
     if (!slot.filled()) return "empty";
+    if (slot.list) {
+        std::string out = "added at ";
+        for (const Place& p : slot.fillings()) out += place_text(p) + ", ";
+        return out.substr(0, out.size() - 2);
+    }
     const std::optional<Place> place = slot.place();
     if (!place) return slot.as_started() ? "stand-in (a pointer)" : "filled (a pointer)";
     if (!place->file) return "filled somewhere unknown";

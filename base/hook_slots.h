@@ -5,6 +5,7 @@
 // Every slot keeps where it was filled, and one record of them all answers who fills what.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -152,6 +153,43 @@ struct is_link : std::false_type {};
 template <class T>
 struct is_link<Link<T>> : std::true_type {};
 
+// A list of functions that higher floors add to and the lower floor runs, each in its turn (the idle
+// pass, the mixer's stop): a slot of many fillings, each entry keeping the place it was added at, as
+// a Hook keeps its assignments'. An entry whose identity the list holds already is not added again.
+template <class Sig>
+class HookList {
+  public:
+    struct Entry {
+        const void* identity = nullptr;  // none: every addition is added
+        std::function<Sig> fn;
+        Place at;
+    };
+    // Adds `fn` unless an entry of the same identity is there; whether it was added.
+    bool add(const void* identity, std::function<Sig> fn, std::source_location at = std::source_location::current()) {
+        if (identity && std::any_of(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.identity == identity; }))
+            return false;
+        entries_.push_back({identity, std::move(fn), {at.file_name(), at.line()}});
+        places_.filled_at(entries_.back().at);
+        return true;
+    }
+    const std::vector<Entry>& entries() const { return entries_; }
+    bool empty() const { return entries_.empty(); }
+    void clear() { *this = HookList(); }
+    const Place& place() const { return places_.latest(); }
+    std::vector<Place> places() const { return places_.all(); }
+    unsigned times_filled() const { return places_.times(); }
+    void restore(const HookList& before) { *this = before; }
+
+  private:
+    std::vector<Entry> entries_;
+    Places places_;
+};
+template <class T>
+struct is_hook_list : std::false_type {};
+template <class T>
+struct is_hook_list<HookList<T>> : std::true_type {};
+
 // One hook slot in the record of them all.
 struct Slot {
     std::string name;  // as written in code: "npc_hooks::npc_portrait"
@@ -173,6 +211,8 @@ struct Slot {
     std::function<bool()> as_started;
     // The slot variable itself (a member of a table of slots lies inside the table).
     const void* variable = nullptr;
+    // A HookList: filled from many places, one entry each.
+    bool list = false;
 };
 // Every hook slot of the game, in the order their files registered them.
 const std::vector<Slot>& slots();
@@ -198,7 +238,7 @@ class Register {
     static void enrol(Slot slot);
     template <class T>
     static void keep(std::string name, Place registered, T& slot) {
-        Slot s{std::move(name), {}, {}, {}, {}, {}, {}, registered, {}, std::addressof(slot)};
+        Slot s{std::move(name), {}, {}, {}, {}, {}, {}, registered, {}, std::addressof(slot), is_hook_list<T>::value};
         if constexpr (std::is_pointer_v<T>) {
             s.filled = [&slot] { return slot != nullptr; };
             s.never_installed = [] { return false; };
@@ -210,6 +250,9 @@ class Register {
         } else {
             if constexpr (is_link<T>::value) {
                 s.filled = [&slot] { return slot.get() != nullptr; };
+                s.never_installed = [] { return false; };
+            } else if constexpr (is_hook_list<T>::value) {
+                s.filled = [&slot] { return !slot.empty(); };
                 s.never_installed = [] { return false; };
             } else {
                 s.filled = [&slot] { return filled(slot); };
@@ -237,7 +280,8 @@ class Register {
 // something after the program's start gave it a function ("filled somewhere unknown" when that came
 // in by a plain std::function, "filled (a pointer)" for a slot that keeps no place); "stand-in at
 // <file:line>" when it still holds its initialiser's function; "unset" when that is the
-// never-installed stand-in; "empty" when it holds nothing.
+// never-installed stand-in; "empty" when it holds nothing; for a list, "added at <file:line>, ..."
+// with every place its entries were added at.
 std::string table();
 
 // The slots still holding their unset stand-in.

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "base/errlog.h"
+#include "base/hook_slots.h"
 #include "base/state_record.h"
 
 namespace threads {
@@ -23,9 +24,8 @@ void default_hook(const std::string& name, const std::string& failure) {
     errlog::log("thread", "Exception in thread " + name + ": " + failure);
 }
 
-FatalHook fatal_hook = default_hook;
-const state_record::Register fatal_hook_state = GRAVINDOR_STATE_KEPT(
-    "threads::(anonymous namespace)::", "what a thread's failure runs: the program's start-up sets it once", fatal_hook);
+gravindor::hook_slots::Hook<void(const std::string&, const std::string&)> fatal_hook = default_hook;
+const gravindor::hook_slots::Register fatal_hook_slot = GRAVINDOR_HOOK_SLOTS("threads::", fatal_hook);
 
 // Lock-free, so the handler may count on it: the close signals counted, less those of the games
 // before that the game had taken.
@@ -46,10 +46,6 @@ const state_record::Register term_state =
 
 void count_term(int) {
     term_count.fetch_add(1, std::memory_order_relaxed);
-}
-
-FatalHook& hook_slot() {
-    return fatal_hook;
 }
 
 std::string demangled_current_type() {
@@ -86,9 +82,9 @@ int new_term_signals() {
     return fresh;
 }
 
-void set_fatal_hook(FatalHook hook) {
+void set_fatal_hook(FatalHook hook, std::source_location at) {
     std::lock_guard lock(hook_mutex);
-    hook_slot() = hook ? std::move(hook) : FatalHook(default_hook);
+    fatal_hook = {hook ? std::move(hook) : FatalHook(default_hook), at};
 }
 
 std::string describe_current_exception() {
@@ -107,7 +103,7 @@ static void report_failure(const std::string& name) {
     FatalHook hook;
     {
         std::lock_guard lock(hook_mutex);
-        hook = hook_slot();
+        hook = fatal_hook;
     }
     try {
         hook(name, failure);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,10 +16,11 @@ namespace threads {
 
 // Called on the failing thread with the thread's name and a description of the failure
 // ("kind: message"). The default hook writes the failure to the errors log; the game core
-// installs one that also speaks the notice.
+// installs one that also speaks the notice. The hook is a slot of the hook record
+// (`threads::fatal_hook`), which keeps the place that set it; an empty one puts the default back.
 using FatalHook = std::function<void(const std::string& thread_name, const std::string& failure)>;
 
-void set_fatal_hook(FatalHook hook);
+void set_fatal_hook(FatalHook hook, std::source_location at = std::source_location::current());
 
 // Runs `body` on a new thread. The caller owns the returned thread and joins (or detaches) it.
 std::thread start(std::string name, std::function<void()> body);

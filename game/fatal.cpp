@@ -43,11 +43,15 @@ void fatal_report(const std::string& where, const std::string& failure, const st
     game_clock::sleep(FATAL_PAUSE);
 }
 
+void install_thread_failure_hook() {
+    threads::set_fatal_hook(
+        [](const std::string& name, const std::string& failure) { fatal_report("thread " + name, failure); });
+}
+
 void install_fatal_hooks() {
     errlog::redirect_stderr(window::rel_path("/data/Errors.log"));
     std::set_terminate(main_thread_hook);
-    threads::set_fatal_hook(
-        [](const std::string& name, const std::string& failure) { fatal_report("thread " + name, failure); });
+    install_thread_failure_hook();
 }
 
 }  // namespace gravindor

@@ -77,8 +77,11 @@ inline constexpr double FATAL_PAUSE = 4.5;
 
 // Opens data/Errors.log for appending as the error output, then installs the hook for the main
 // thread (the terminate handler, which writes the report with the stack it was raised on) and the
-// hook for every other thread.
+// hook for every other thread (install_thread_failure_hook).
 void install_fatal_hooks();
+// Fills the threads' failure slot (threads::fatal_hook) with the report the main thread's failure
+// gets too: the start-up's fatal hooks and the hook table's wiring both fill it here.
+void install_thread_failure_hook();
 // Writes the report (`failure` is "kind: message"; `trace` the call stack, when there is one) to
 // the errors log, has the screen reader say FATAL_NOTICE and waits FATAL_PAUSE seconds without
 // pumping events. Raises nothing.

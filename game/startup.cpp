@@ -261,6 +261,7 @@ void startup(const window::LoadOptions& options) {
 }
 
 std::string wired_hook_table() {
+    install_thread_failure_hook();
     view3d::install_into_game();
     install_game_wiring();
     try {

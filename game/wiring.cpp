@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "audio3d/audio3d.h"
 #include "audio3d/concert.h"
@@ -36,6 +37,16 @@ std::unique_ptr<update_check::Updater> updates;
 double _slow_frame_log = 0;
 
 namespace {
+// Whether a thing of the world is of the kind `Kind`: the context's kind tests.
+template <class Kind>
+bool is_a(const item& thing) {
+    return dynamic_cast<const Kind*>(&thing) != nullptr;
+}
+
+// A call of the game's function `f` with the context's arguments, its own defaults filling in the
+// rest and its overload chosen as a call would: what a context's function that only forwards holds.
+#define GAME_CALL(f) [](auto&&... args) -> decltype(auto) { return f(std::forward<decltype(args)>(args)...); }
+
 // What the 3D view, the positional audio and the show read the game through, made with the game's
 // own state: references to it and functions over it.
 GameContext made_context() {
@@ -58,10 +69,9 @@ GameContext made_context() {
     .bag_items_list = tables::bag_items_list,
     .special_item_sound = sounds::special_item_sound,
     .HEAD8 = HEAD8,
-    .background_music = [](const std::optional<std::string>& sound,
-                           int loop) { menu_hooks::background_music(sound, loop); },
+    .background_music = GAME_CALL(menu_hooks::background_music),
     .fasttalk = fasttalk,
-    .talk = [](const std::string& x) { talk(x); },
+    .talk = GAME_CALL(talk),
     // The view's words are written as every spoken line is.
     .say_line =
         [](const std::string& x, const Json& role, bool interrupt) {
@@ -74,23 +84,19 @@ GameContext made_context() {
     .hushed = view_hushed,
     .target_heading = target_heading,
     .is_night = is_night,
-    .is_npc = [](const item& t) { return dynamic_cast<const class npc*>(&t) != nullptr; },
-    .is_chest = [](const item& t) { return dynamic_cast<const class chest*>(&t) != nullptr; },
-    .is_exit = [](const item& t) { return dynamic_cast<const class exit*>(&t) != nullptr; },
-    .is_obstacle = [](const item& t) { return dynamic_cast<const class obstacle*>(&t) != nullptr; },
+    .is_npc = is_a<class npc>,
+    .is_chest = is_a<class chest>,
+    .is_exit = is_a<class exit>,
+    .is_obstacle = is_a<class obstacle>,
     .foot_list_at = foot_list_at,
-    .workout_items = [] { return workout_items(); },
+    .workout_items = GAME_CALL(workout_items),
     .performance_state = performance_state,
     .visible_followers = visible_followers,
     .follower_tiles = follower_tiles,
-    .fixtures_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<fixture>>& {
-        return fixtures_of(loc);
-    },
-    .hangings_of = [](grid_map* loc) -> const std::vector<std::shared_ptr<wall_hanging>>& {
-        return hangings_of(loc);
-    },
+    .fixtures_of = GAME_CALL(fixtures_of),
+    .hangings_of = GAME_CALL(hangings_of),
     .bearing_words = bearing_words,
-    .soundzip = [](const std::string& song) { return sounds::soundzip(song); },
+    .soundzip = GAME_CALL(sounds::soundzip),
     .get_line = get_line,
     .closest_point = closest_point,
     .workout_border_distance = workout_border_distance,
@@ -99,14 +105,14 @@ GameContext made_context() {
     .clear_fixture_cache = clear_fixture_cache,
     .clear_dialogue_box = window::clear_dialogue_box,
     .rel_path = window::rel_path,
-    .distribute_gold_to_party = [](const Json& amt) { distribute_gold_to_party(amt); },
+    .distribute_gold_to_party = GAME_CALL(distribute_gold_to_party),
     .do_reward = [](const std::string& what, const Json& amt) { do_reward(fighter(player), what, amt); },
     .find_dict = find_dict,
-    .reward_item = [](const Json& it, const Json& amt) { reward_item(it, amt); },
-    .sound_play = [](const mixer::Sound& sound, double lvol,
-                     double rvol) { return sounds::sound_play(sound, lvol, rvol); },
+    .reward_item = GAME_CALL(reward_item),
+    .sound_play = GAME_CALL(sounds::sound_play),
     };
 }
+#undef GAME_CALL
 GameContext context = made_context();
 
 // The references are bound to the game's own state once for the process; what a case's doubles put

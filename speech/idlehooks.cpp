@@ -8,6 +8,7 @@
 
 #include "base/game_clock.h"
 #include "base/errlog.h"
+#include "base/hook_slots.h"
 #include "base/state_record.h"
 #include "base/threads.h"
 #include "window/events.h"
@@ -16,12 +17,8 @@ namespace idlehooks {
 
 namespace {
 
-struct Entry {
-    const void* identity;
-    Hook fn;
-};
-
-std::vector<Entry> hooks;
+gravindor::hook_slots::HookList<void()> hooks;
+const gravindor::hook_slots::Register idlehooks_slots = GRAVINDOR_HOOK_SLOTS("idlehooks::", hooks);
 bool running = false;
 
 struct RunningFlag {
@@ -31,26 +28,24 @@ struct RunningFlag {
 
 }  // namespace
 
-void add_idle_hook(const void* identity, Hook fn) {
-    bool known =
-        std::any_of(hooks.begin(), hooks.end(), [&](const Entry& e) { return e.identity == identity; });
-    if (!known) hooks.push_back({identity, std::move(fn)});
+void add_idle_hook(const void* identity, Hook fn, std::source_location at) {
+    hooks.add(identity, std::move(fn), at);
 }
 
 void forget_hooks() {
     hooks.clear();
 }
 
-void add_idle_hook(void (*fn)()) {
-    add_idle_hook(reinterpret_cast<const void*>(fn), Hook(fn));
+void add_idle_hook(void (*fn)(), std::source_location at) {
+    add_idle_hook(reinterpret_cast<const void*>(fn), Hook(fn), at);
 }
 
 void run_idle_hooks() {
     if (running) return;
     RunningFlag flag;
     // A hook added during the pass runs from the next pass on.
-    std::vector<Entry> pass = hooks;
-    for (const Entry& hook : pass) {
+    const auto pass = hooks.entries();
+    for (const auto& hook : pass) {
         try {
             hook.fn();
         } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <source_location>
 
 namespace idlehooks {
 
@@ -12,9 +13,10 @@ using Hook = std::function<void()>;
 
 // Appends a hook unless one of the same identity is registered already. The identity stands in
 // for the comparison of function objects: the owning object for a bound method, the function's
-// address for a plain function. Hooks are never removed.
-void add_idle_hook(const void* identity, Hook fn);
-void add_idle_hook(void (*fn)());
+// address for a plain function. Hooks are never removed. The list is a slot of the hook record
+// (`idlehooks::hooks`), each entry kept with the place that added it.
+void add_idle_hook(const void* identity, Hook fn, std::source_location at = std::source_location::current());
+void add_idle_hook(void (*fn)(), std::source_location at = std::source_location::current());
 
 // One pass over the hooks, in the order registered; a pass never starts inside another pass.
 // A hook's std::exception is written as "[idle] kind: message" and the next hook runs; anything

@@ -1,5 +1,6 @@
 // What fills a hook slot, as the compiler reads the source that fills it: for each assignment to a
-// slot (`slot = f;`, `slot = [..] { .. };`, `link.set(&x)`) in a file, every declaration its right side
+// slot (`slot = f;`, `slot = [..] { .. };`, `link.set(&x)`, or a call handing a function on with its
+// caller's place, as `add_idle_hook(&tick)` adds to a list of slots) in a file, every declaration its right side
 // reaches (the functions it names or calls, the methods and constructors it calls, the globals and
 // members it reads), each by the file that declares it. A filling that reaches nothing above the
 // slot's own floor is a call its floor could make itself; a function the file defines is read through
@@ -66,6 +67,13 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
                                ")).bind(\"rhs\"))).bind(\"fill\")";
     const std::string set = "match cxxMemberCallExpr(callee(cxxMethodDecl(hasName(\"set\"))), " + where +
                             ", hasArgument(0, expr(forEachDescendant(" + reach + ")).bind(\"rhs\"))).bind(\"fill\")";
+    // A call handing a function to one that keeps its caller's place (`add_idle_hook(&tick)`,
+    // `set_fatal_hook([..] {..})`): a filling of a slot, or an entry of a list of them.
+    const std::string record_type = "hasType(hasUnqualifiedDesugaredType(recordType(hasDeclaration(cxxRecordDecl(hasName(";
+    const std::string handed = "match callExpr(" + where + ", unless(cxxOperatorCallExpr()), callee(functionDecl("
+                               "hasAnyParameter(" + record_type + "\"::std::source_location\"))))))), "
+                               "hasAnyParameter(" + record_type + "\"::std::function\"))))))))), "
+                               "expr(forEachDescendant(" + reach + ")).bind(\"rhs\")).bind(\"fill\")";
     // Every function the files define, with what its body reaches: a filling naming one of them (a
     // wrapper of the root's that only calls the rules) reaches what its body reaches.
     const std::string defines = "match functionDecl(isDefinition(), " + where + ", forEachDescendant(" + reach +
@@ -85,7 +93,7 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
     std::string command = "clang-query ";
     if (!database.empty()) command += "-p '" + database + "' ";
     command += "'" + source + "' --extra-arg=-include" + clang_pass::source_location_shim() +
-               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "' -c '" + defines + "' -c '" + pointer + "'";
+               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "' -c '" + handed + "' -c '" + defines + "' -c '" + pointer + "'";
     if (!args.empty()) command += " -- " + args;
     command += " 2>&1";
 

@@ -83,6 +83,14 @@ std::vector<fs::path> include_paths(const fs::path& root) {
     return paths;
 }
 
+// A path read as the file it names: a link as what it links to, so a header linked into one folder
+// stands in the folder of the file it is, for the includes as for the namespaces.
+fs::path followed(const fs::path& p) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : real;
+}
+
 // Every include of every file under `folder` of `root`, whatever its name ends in, in each form the
 // preprocessor reads (quotes, angle brackets, a path that climbs out with ../), each resolved as the
 // compiler resolves it: a quoted one from the includer's own folder first, then the include paths.
@@ -94,8 +102,9 @@ std::vector<Include> includes_in(const fs::path& root, const std::string& folder
     const fs::path dir = root / folder;
     if (!fs::is_directory(dir)) return found;
     std::vector<fs::path> files;
+    // A link is read where the file it names stands.
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files.push_back(e.path());
+        if (e.is_regular_file() && !e.is_symlink()) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& path : files) {
         std::ifstream in(path, std::ios::binary);
@@ -110,7 +119,7 @@ std::vector<Include> includes_in(const fs::path& root, const std::string& folder
                 const fs::path candidate = (w / m[2].str()).lexically_normal();
                 std::error_code ec;
                 if (!fs::is_regular_file(candidate, ec)) continue;
-                const std::string rel = candidate.lexically_relative(root).generic_string();
+                const std::string rel = followed(candidate).lexically_relative(followed(root)).generic_string();
                 if (!rel.empty() && !rel.starts_with(".."))
                     found.push_back({fs::relative(path, root).generic_string(), n, rel});
                 break;
@@ -162,7 +171,7 @@ std::vector<Include> preprocessed_includes(const fs::path& root, const std::vect
     const auto rel = [&](const fs::path& dir, const std::string& path) -> std::string {
         const fs::path p = (fs::path(path).is_absolute() ? fs::path(path) : dir / path).lexically_normal();
         if (p.generic_string().starts_with(build + "/")) return {};
-        const std::string r = p.lexically_relative(root).generic_string();
+        const std::string r = followed(p).lexically_relative(followed(root)).generic_string();
         return r.empty() || r.starts_with("..") ? std::string() : r;
     };
     std::vector<std::thread> pool;
@@ -371,8 +380,9 @@ TEST_F(Floors, no_folder_includes_one_that_stands_above_it) {
 }
 
 // A small tree with one planted include of each form that climbs or crosses: angle brackets, a path
-// out through ../, a name the includer's own folder holds, files that are neither .h nor .cpp, and a
-// computed include that only the preprocessor reads, each of the tree's units preprocessed as the
+// out through ../, a name the includer's own folder holds, files that are neither .h nor .cpp, a
+// header of the includer's folder that is a link to the menus', and a computed include that only the
+// preprocessor reads, each of the tree's units preprocessed as the
 // build's are.
 TEST_F(Floors, every_include_form_the_compiler_resolves_is_read_in_every_file_a_folder_holds) {
     if (!have_clang()) {
@@ -396,6 +406,7 @@ TEST_F(Floors, every_include_form_the_compiler_resolves_is_read_in_every_file_a_
         "sensing/up.hpp:4 includes \"view3d/renderer.h\", which climbs",
         "audio/angle.ipp:2 includes \"builder/builder.h\", which climbs",
         "audio/mixer.tcc:2 includes \"view3d/renderer.h\", which climbs",
+        "audio/linked.ipp:3 includes \"menus/menus.h\", which climbs",
         "audio/gone.cpp including \"builder/builder.h\" is kept as a climbing include, but it is no longer "
         "there",
         "world/looks.cpp:4 includes \"shared_looks.h\", a file on no floor",
@@ -425,7 +436,8 @@ TEST_F(Floors, the_page_lists_the_climbing_includes_that_are_kept) {
 // ---- The namespaces of the floors ----
 
 // A file's text with its comments, its string and character literals and its preprocessor lines
-// blanked, its lines kept: what is left is what the compiler reads as code.
+// blanked, its lines kept: what is left is what the compiler reads as code. A macro's body is kept,
+// read where it is defined: what it names is named wherever it is used.
 std::string code_of(const std::string& text) {
     std::string out = text;
     std::size_t i = 0;
@@ -444,6 +456,18 @@ std::string code_of(const std::string& text) {
         if (line_start && c == '#') {
             std::size_t end = i;
             while (end < out.size() && !(out[end] == '\n' && out[end - 1] != '\\')) ++end;
+            // "#define NAME(params) body": the head is blanked, the body read on as code.
+            static const std::regex define(R"(^#\s*define\s+\w+(\([^)]*\))?)");
+            std::smatch m;
+            const std::string directive = out.substr(i, end - i);
+            if (std::regex_search(directive, m, define)) {
+                blank(i, i + m.length(0));
+                for (std::size_t k = i + m.length(0); k < end; ++k)
+                    if (out[k] == '\\' && k + 1 < out.size() && out[k + 1] == '\n') out[k] = ' ';
+                i += m.length(0);
+                line_start = false;
+                continue;
+            }
             blank(i, end);
             i = end;
             continue;
@@ -633,8 +657,10 @@ std::map<std::string, std::string> texts_of(const fs::path& root, const std::vec
     std::map<std::string, std::string> out;
     for (const std::string& folder : folders) {
         if (!fs::is_directory(root / folder)) continue;
+        // A link is read where the file it names stands, as the includes read it.
         for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder))
-            if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = read_all(e.path());
+            if (e.is_regular_file() && !e.is_symlink())
+                out[fs::relative(e.path(), root).generic_string()] = read_all(e.path());
     }
     return out;
 }
@@ -716,7 +742,8 @@ TEST_F(Floors, no_file_declares_in_or_names_a_namespace_of_a_higher_floor_withou
 }
 
 // A small tree with a plant of each way round the includes: an inline function of a platform
-// header calling the rules' fasttalk, which only its includer in world/ declares; a platform header
+// header calling the rules' fasttalk, which only its includer in world/ declares, and one calling it
+// through a macro of its header; a platform header
 // declaring the rules' talk by hand; a platform source declaring fasttalk weakly (in another folder:
 // a folder declaring in a namespace in a header and a source owns it); an interface of the view declared by hand in the rules and
 // held there as a pointer the view sets. Left alone: the platform naming the ground's namespace
@@ -730,6 +757,7 @@ TEST_F(Floors, a_namespace_of_a_higher_floor_declared_or_named_without_its_heade
         "window/fast.cpp:4 declares in gravindor::, which stands on " + page.floors.at(2).name,
         "audio/quick_words.h:5 names gravindor::, which stands on " + page.floors.at(2).name,
         "audio/say_now.h:4 declares in gravindor::, which stands on " + page.floors.at(2).name,
+        "audio/say_soon.h:4 names gravindor::, which stands on " + page.floors.at(2).name,
         "sensing/map_marks.h:4 declares in view3d::, which stands on " + page.floors.at(3).name,
     };
     for (const std::string& p : planted)
@@ -820,6 +848,7 @@ std::vector<std::string> unit_faults(const Object& o, const floors_page::Page& p
 // One symbol of an object, as nm lists it, demangled.
 struct Symbols {
     std::set<std::string> defined;    // global definitions, strong or weak
+    std::set<std::string> strong;     // the strong ones among them, which a weak one gives way to
     std::set<std::string> undefined;  // what it needs from another object
 };
 
@@ -833,8 +862,13 @@ Symbols symbols_of(const std::string& object) {
         const char type = m[2].str()[0];
         // A weak reference with no address (`w`, `v`) is a need too: called behind `if (&f)`, it
         // runs whenever an object of a higher floor is linked in to define it.
-        if (type == 'U' || ((type == 'w' || type == 'v') && m[1].length() == 0)) out.undefined.insert(m[3]);
-        else if (type != 'w' && type != 'v') out.defined.insert(m[3]);
+        if (type == 'U' || ((type == 'w' || type == 'v') && m[1].length() == 0)) {
+            out.undefined.insert(m[3]);
+        } else if (type != 'w' && type != 'v') {
+            out.defined.insert(m[3]);
+            // `W`, `V`: weak, `u`: one of a kind the linker merges, as an inline function's own.
+            if (type != 'W' && type != 'V' && type != 'u') out.strong.insert(m[3]);
+        }
     }
     return out;
 }
@@ -923,6 +957,43 @@ std::vector<std::string> climbing_symbols(const std::vector<Object>& objects, co
             for (const std::string& src : objects[i].sources) list += (list.empty() ? "" : ", ") + src;
             out.push_back(s + ": needed by " + list + " (" + floors_page::floor_name(page, *floor[i]) +
                           "), defined only on " + floors_page::floor_name(page, *it->second.begin()) + " and above");
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every symbol an object of a floor defines that an object of a higher floor defines again, strongly:
+// the lower one's definition is a weak default that the higher one replaces when the program is
+// linked, so the lower floor's calls run the higher floor's code with nothing needed. A symbol every
+// floor defines weakly (an inline function, a template's instance) is one definition merged.
+std::vector<std::string> redefined_above(const std::vector<Object>& objects, const std::vector<Symbols>& symbols,
+                                         const floors_page::Page& page) {
+    std::map<std::string, std::pair<std::size_t, std::size_t>> lowest;  // symbol: floor, object
+    std::vector<std::optional<std::size_t>> floor(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].folders.size() != 1) continue;  // told by the unit check
+        floor[i] = floors_page::floor_of(page, *objects[i].folders.begin());
+        if (!floor[i]) continue;
+        for (const std::string& s : symbols[i].defined) {
+            auto [it, added] = lowest.emplace(s, std::make_pair(*floor[i], i));
+            if (!added && *floor[i] < it->second.first) it->second = {*floor[i], i};
+        }
+    }
+    const auto sources = [&](std::size_t i) {
+        std::string list;
+        for (const std::string& src : objects[i].sources) list += (list.empty() ? "" : ", ") + src;
+        return list;
+    };
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!floor[i]) continue;
+        for (const std::string& s : symbols[i].strong) {
+            const auto& [low, by] = lowest.at(s);
+            if (low >= *floor[i]) continue;
+            out.push_back(s + ": defined by " + sources(by) + " (" + floors_page::floor_name(page, low) +
+                          ") and again by " + sources(i) + " (" + floors_page::floor_name(page, *floor[i]) +
+                          "), which replaces it when the program is linked");
         }
     }
     std::sort(out.begin(), out.end());
@@ -1036,6 +1107,8 @@ TEST_F(FloorObjects, no_object_of_a_floor_needs_a_symbol_only_a_higher_floor_def
     const std::vector<std::string> faults = climbing_symbols(objects, symbols, page, kClimbingKept,
                                                              std::size(kClimbingKept), spelled_includes(folders));
     EXPECT_TRUE(faults.empty()) << joined(faults);
+    const std::vector<std::string> replaced = redefined_above(objects, symbols, page);
+    EXPECT_TRUE(replaced.empty()) << joined(replaced);
 }
 
 // Objects planted beside the build's own, each compiled from a few lines in a scratch folder and
@@ -1044,7 +1117,8 @@ TEST_F(FloorObjects, no_object_of_a_floor_needs_a_symbol_only_a_higher_floor_def
 // ground asking the root for its table of hooks; the rules calling the root's way out; a world
 // source that no kept include covers including the fixture kinds and calling their reader, which
 // world/fixture_walls.cpp may; a platform source calling the rules' fasttalk through a weak
-// declaration, behind `if (&fasttalk)`; and, caught by nothing, the root calling the view.
+// declaration, behind `if (&fasttalk)`; a platform source's weak default that a figure's strong
+// definition replaces; and, caught by nothing, the root calling the view.
 TEST_F(FloorObjects, a_symbol_a_planted_object_needs_from_a_higher_floor_is_caught_however_it_was_declared) {
     const fs::path scratch = fs::temp_directory_path() / ("floors_objects_" + std::to_string(::getpid()));
     fs::create_directories(scratch);
@@ -1081,6 +1155,19 @@ TEST_F(FloorObjects, a_symbol_a_planted_object_needs_from_a_higher_floor_is_caug
          "namespace gravindor { __attribute__((weak)) void fasttalk(const std::string&); }\n"
          "void planted_weak() { if (&gravindor::fasttalk) gravindor::fasttalk(\"quick\"); }\n",
          "gravindor::fasttalk(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&): needed by "},
+        // A weak default of the platform's, which a figure's strong definition replaces at link time:
+        // the platform's object defines what it calls, and so needs nothing. An inline function
+        // both define is one definition, merged.
+        {"audio",
+         "__attribute__((weak)) int planted_voice() { return 0; }\n"
+         "inline int planted_shared() { return 1; }\n"
+         "int planted_quiet() { return planted_voice() + planted_shared(); }\n",
+         "planted_voice(): defined by audio/audio_planted_"},
+        {"figures",
+         "int planted_voice() { return 7; }\n"
+         "inline int planted_shared() { return 1; }\n"
+         "int planted_figure() { return planted_shared(); }\n",
+         ""},
         {"game",
          "namespace gravindor { struct grid_map; }\n"
          "namespace view3d { void forget_map(const gravindor::grid_map&) noexcept; }\n"
@@ -1097,8 +1184,10 @@ TEST_F(FloorObjects, a_symbol_a_planted_object_needs_from_a_higher_floor_is_caug
         ASSERT_TRUE(fs::exists(obj)) << out;
         all.push_back({obj.string(), src.string(), {std::string(p.folder) + "/" + src.filename().string()}, {p.folder}});
     }
-    const std::vector<std::string> faults = climbing_symbols(all, all_symbols(all), page, kClimbingKept,
-                                                             std::size(kClimbingKept), spelled_includes(folders));
+    const std::vector<Symbols> symbols = all_symbols(all);
+    std::vector<std::string> faults = climbing_symbols(all, symbols, page, kClimbingKept,
+                                                       std::size(kClimbingKept), spelled_includes(folders));
+    for (const std::string& f : redefined_above(all, symbols, page)) faults.push_back(f);
     std::size_t expected = 0;
     for (const Planted& p : planted) {
         if (!*p.caught) continue;

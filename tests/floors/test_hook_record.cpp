@@ -72,6 +72,12 @@ const std::vector<Kept> kKept = {
     {"window::speech_hooks.voiced_line", "a line the voice engine made, a device the tests replace"},
     {"window::speech_hooks.make_ahead", "the voice engine's lines made ahead, a device the tests replace"},
     {"window::run_idle_hooks", "the speech engine's idle list, which the tests step by hand"},
+    // The lists the 3D side adds to as the view opens and the voice engine as it starts, after the
+    // start-up's wiring: the idle pass, and the mixer's stop, pause and unpause.
+    {"idlehooks::hooks", "added to by the 3D view, the concerts and the voice engine as each starts"},
+    {"mixer::stop_hooks", "added to by the positional audio when the 3D view opens"},
+    {"mixer::pause_hooks", "added to by the positional audio when the 3D view opens"},
+    {"mixer::unpause_hooks", "added to by the positional audio when the 3D view opens"},
     // The renderer's maker: a test makes the renderer fail after the window has opened.
     {"view3d::make_renderer", "the 3D device's renderer, which a test makes fail"},
     // The concerts of the 3D side fill these when the view opens, after the start-up's wiring.
@@ -139,6 +145,7 @@ struct SlotSeen {
     std::vector<Filled> fillings;
     unsigned times = 0;            // how many times the wiring filled it, from one place or several
     std::vector<Filled> refilled;  // each filling after the wiring (a new game's clears among them)
+    bool list = false;             // a list of slots: an entry from each place, each judged alone
 };
 
 // What is wrong with one slot, one line a fault; `root` is the folder the files stand under.
@@ -148,8 +155,13 @@ std::vector<std::string> faults_of(const SlotSeen& slot, const std::string& root
     if (slot.fillings.empty()) return {"filled where the record cannot tell"};
     std::vector<std::string> out;
     const auto at_of = [](const Filled& f) { return f.file + ":" + std::to_string(f.line); };
-    // One filling, from one place, once: a second hides the first, and whichever runs last wins.
-    if (slot.fillings.size() > 1) {
+    // One filling, from one place, once: a second hides the first, and whichever runs last wins. A
+    // list holds an entry from each place that adds one, each once: a second runs it twice.
+    if (slot.list) {
+        if (slot.times > slot.fillings.size())
+            out.push_back("added " + std::to_string(slot.times) + " times from " +
+                          std::to_string(slot.fillings.size()) + (slot.fillings.size() == 1 ? " place" : " places"));
+    } else if (slot.fillings.size() > 1) {
         std::string places;
         for (const Filled& f : slot.fillings) places += (places.empty() ? "" : ", ") + at_of(f);
         out.push_back("filled in " + std::to_string(slot.fillings.size()) + " places: " + places);
@@ -201,7 +213,8 @@ SlotSeen seen(const hook_slots::Slot& slot, const AfterWiring& wired, const fill
                  slot.as_started(),
                  {},
                  wired.times,
-                 {}};
+                 {},
+                 slot.list};
     for (const hook_slots::Place& p : wired.places) out.fillings.push_back(filled_of(p, pass));
     // Filled again since: each new place, or the latest one again when only the count grew.
     std::vector<hook_slots::Place> since;
@@ -411,9 +424,10 @@ int line_of(const std::string& file, const std::string& text) {
 // its initialiser; filled where the record cannot tell; filled from above in two places, twice from
 // one place, again by a new game's clear after the wiring, and with a wrapper of the root's that
 // only calls the rules' talk(); and function pointers of the platform the root fills, past the
-// record or as its slot. The fillings are read by the same clang pass
-// and judged by the same function as the game's; and a kept list names a slot gone and a slot that
-// needs no keeping.
+// record or as its slot; and a list of slots added to from above and from the root with what its
+// floor may call, from its own floor, and twice from one place. The fillings are read by the same
+// clang pass and judged by the same function as the game's; and a kept list names a slot gone and a
+// slot that needs no keeping.
 TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caught) {
     if (!have_clang_query()) {
         if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
@@ -434,6 +448,12 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
     const auto filled = [&](const std::string& file, const std::string& slot) {
         const int line = line_of(tree + "/" + file, "npc_hooks::" + slot + " =");
         EXPECT_GT(line, 0) << file << " fills no " << slot;
+        return Filled{file, line, fillings::filling_at(pass, tree + "/" + file, line)};
+    };
+    // One entry added to the greeters' list: `file` of the tree at the line that adds it.
+    const auto added = [&](const std::string& file) {
+        const int line = line_of(tree + "/" + file, "npc_hooks::add_greeter(");
+        EXPECT_GT(line, 0) << file << " adds no greeter";
         return Filled{file, line, fillings::filling_at(pass, tree + "/" + file, line)};
     };
     const std::string declared = "npcs/npc_slots.cpp";
@@ -488,6 +508,15 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
         {"where the record cannot tell",
          {declared, false, false, {Filled{}}},
          {"filled where the record cannot tell"}},
+        {"a list added to from above, and from the root with what its own floor may call",
+         {declared, false, false, {added("holiday/holiday_hooks.cpp"), added("game/wiring.cpp")}, 2, {}, true},
+         {"at game/wiring.cpp:" + std::to_string(added("game/wiring.cpp").line) + ", filled with what its own floor"}},
+        {"a list added to from its own floor",
+         {declared, false, false, {added("npcs/npc.cpp")}, 1, {}, true},
+         {"declared in " + own + ", filled at npcs/npc.cpp:"}},
+        {"a list added to twice from one place",
+         {declared, false, false, {added("holiday/holiday_hooks.cpp")}, 2, {}, true},
+         {"added 2 times from 1 place"}},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> found = faults_of(c.slot, tree);

@@ -43,6 +43,7 @@ struct Definition {
     int line = 0;
     std::string name;       // unqualified, as the compiler names the declaration
     std::string qualified;  // "world_sound::(anonymous namespace)::season_cache"; empty when no symbol is
+    bool callable = false;  // it holds a function to call: a std::function, a function pointer, a list of them
     bool operator<(const Definition& o) const {
         return std::tie(file, line, name) < std::tie(o.file, o.line, o.name);
     }
@@ -199,7 +200,15 @@ const std::string kMatchers =
     // the lambda's state outlives a new game, which puts nothing of it back.
     " -c 'match cxxOperatorCallExpr(hasOverloadedOperatorName(\"=\"), unless(isExpansionInSystemHeader()), "
     "hasArgument(0, ignoringImplicit(declRefExpr(to(varDecl(hasGlobalStorage()))))), "
-    "hasArgument(1, hasDescendant(cxxMethodDecl(hasName(\"operator()\"), unless(isConst())))))'";
+    "hasArgument(1, hasDescendant(cxxMethodDecl(hasName(\"operator()\"), unless(isConst())))))'"
+    // A variable that is not const and holds a function to call, its type read through any alias: a
+    // function pointer, a std::function, or a container of them.
+    " -c 'match varDecl(hasGlobalStorage(), isDefinition(), unless(isConstexpr()), "
+    "unless(hasType(isConstQualified())), unless(isExpansionInSystemHeader()), hasType("
+    "hasUnqualifiedDesugaredType(anyOf(pointerType(pointee(hasUnqualifiedDesugaredType(functionType()))), "
+    "arrayType(hasElementType(hasUnqualifiedDesugaredType(pointerType(pointee(hasUnqualifiedDesugaredType(functionType())))))), "
+    "recordType(hasDeclaration(classTemplateSpecializationDecl(anyOf(hasName(\"::std::function\"), "
+    "hasAnyTemplateArgument(refersToType(hasUnqualifiedDesugaredType(anyOf(pointerType(pointee(hasUnqualifiedDesugaredType(functionType()))), recordType(hasDeclaration(classTemplateSpecializationDecl(hasName(\"::std::function\"))))))))))))))))'";
 
 // A type as clang's dump gives it: 'as written' or 'as written':'canonical'; the canonical one.
 std::string canonical(const std::string& written, const std::string& canonical_type) {
@@ -232,6 +241,14 @@ bool holds_mutable_data(const std::string& type) {
 bool points_at_mutable_data(const std::string& type) {
     static const std::regex pointer(R"(^(?!const )[^()]*[*&]( const)?$)");
     return std::regex_search(type, pointer) || owns_pointers_to_mutable_data(type);
+}
+
+// A variable's type that holds a function to call, read through any alias: a std::function, a
+// function pointer or reference, or a container of them. Such a holder that is not const is how a
+// lower floor is made to run a higher one's code, and so a hook slot, or a miss.
+bool holds_callable(const std::string& type) {
+    static const std::regex callable(R"(std::function<|\(\s*[*&]\s*(const\s*)?(\[[0-9]*\])?\)\s*\()");
+    return std::regex_search(type, callable);
 }
 
 // The name the pass gives a lambda keeping state that fills a variable of static storage.
@@ -267,8 +284,14 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
             if (!place.starts_with("col:") && std::regex_search(place, l, line_given)) at = std::stoi(l[1]);
         }
         const std::string rel = from_root(file, root);
-        if (!rel.starts_with("/") && !rel.starts_with("..") && !(root + "/" + rel).starts_with(binary + "/"))
-            out.push_back({rel, at, m[5], ""});
+        if (rel.starts_with("/") || rel.starts_with("..") || (root + "/" + rel).starts_with(binary + "/")) return;
+        // The holders of functions the last query names are those the first named, now known to hold one.
+        if (query == 5) {
+            for (Definition& d : out)
+                if (d.file == rel && d.line == at && d.name == m[5].str()) d.callable = true;
+            return;
+        }
+        out.push_back({rel, at, m[5], "", query == 0 && holds_callable(canonical(m[6], m[7]))});
     };
     for (const std::string& line : lines_of(output)) {
         if (std::regex_match(line, matches_told)) {
@@ -299,7 +322,7 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
         }
         if (!line.starts_with("VarDecl") || !std::regex_search(line, m, decl)) continue;
         if (query == 0 || (query == 1 && holds_mutable_data(canonical(m[6], m[7]))) ||
-            (query == 2 && block_mutable) || query == 3)
+            (query == 2 && block_mutable) || query == 3 || query == 5)
             take(m);
     }
     return out;
@@ -508,6 +531,58 @@ class Symbols {
     const Module* game_ = nullptr;
 };
 
+// Holders of functions to call that are no hook slot, each with why: each is filled on its own floor
+// (or only by the tests), so no lower floor runs a higher one's code through it.
+struct KeptCallable {
+    const char* name;
+    const char* why;
+};
+const std::vector<KeptCallable> kKeptCallables = {
+    {"gravindor::(anonymous namespace)::greet_voices", "the greetings playing, which the greetings add and end"},
+    {"events::(anonymous namespace)::wrappers", "the event reads' chain, which the speech and the 3D view add to and take off"},
+    {"screen::(anonymous namespace)::present_slot", "the screen's present, a device the 3D view swaps (replace_present)"},
+    {"view3d::(anonymous namespace)::previous_pump", "the event source's pump the view wrapped, to put back"},
+    {"view3d::(anonymous namespace)::previous_wait", "the event source's wait the view wrapped, to put back"},
+    {"view3d::(anonymous namespace)::previous_key_state", "the key state the view wrapped, to put back"},
+    {"view3d::(anonymous namespace)::previous_mods", "the modifiers the view wrapped, to put back"},
+    {"view3d::(anonymous namespace)::previous_drop", "the dropping of events the view wrapped, to put back"},
+    {"view3d::(anonymous namespace)::previous_present", "the screen's present the view wrapped, to put back"},
+    {"view3d::overlay_listener", "the view's own overlay, which the view's start-up sets"},
+    {"view3d::give_up", "the view's way back to the flat window, which the view's start-up sets"},
+    {"audio3d::view_link::settings", "the 3D view's settings, filled by the view on the same floor"},
+    {"audio3d::view_link::attach", "the 3D view's listener, filled by the view on the same floor"},
+    {"audio3d::open_device", "the positional audio's device, which the tests replace"},
+    {"concert::renderer_link", "the 3D view's lights, filled by the view on the same floor"},
+    {"builder::EDITORS", "the builder's editors, its own table, which the tests replace"},
+    {"builder::export_seam", "a test's seam, empty in play"},
+    {"builder::question_asked", "a test's seam, empty in play"},
+    {"builder::dialog_step", "a test's seam, empty in play"},
+    {"triggers::SCRIPTS()::scripts", "the story's scripts, which the story's files add as they start"},
+};
+
+// The holders of functions to call (`callable`) that are no slot of the hook record and not kept
+// with why; and the kept names that hold none any longer. A holder a higher floor could fill
+// unseen, whatever fills it (a unit that fills no slot, the tests, a kept entry of the state
+// record), is named until it is a slot, where the hook record's check reads who fills it.
+std::vector<std::string> callables_off_the_record(const std::set<Definition>& found, const std::set<std::string>& slots,
+                                                  const std::vector<KeptCallable>& kept) {
+    std::vector<std::string> out;
+    std::set<std::string> holding;
+    for (const Definition& d : found) {
+        if (!d.callable) continue;
+        const std::string name = d.qualified.empty() ? d.name : d.qualified;
+        holding.insert(name);
+        if (slots.contains(name)) continue;
+        if (std::any_of(kept.begin(), kept.end(), [&](const KeptCallable& k) { return name == k.name; })) continue;
+        out.push_back(d.file + ":" + std::to_string(d.line) + ": " + name +
+                      " holds a function to call but is no hook slot: make it a hook_slots::Hook or HookList "
+                      "registered with GRAVINDOR_HOOK_SLOTS");
+    }
+    for (const KeptCallable& k : kept)
+        if (!holding.contains(k.name)) out.push_back(std::string(k.name) + " is kept as a holder of a function, but holds none");
+    return out;
+}
+
 TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_under_its_own_name) {
     if (std::system("command -v clang-query >/dev/null 2>&1 && command -v nm >/dev/null 2>&1 && "
                     "command -v objdump >/dev/null 2>&1") != 0) {
@@ -601,6 +676,11 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
             unrecorded.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.qualified);
     }
 
+    const std::vector<std::string> callables = callables_off_the_record(found, slot_variables, kKeptCallables);
+    std::string callables_text;
+    for (const std::string& c : callables) callables_text += "  " + c + "\n";
+    EXPECT_TRUE(callables.empty()) << "holders of a function to call off the hook record:\n" << callables_text;
+
     std::string unrecorded_text, wrong_text;
     for (const std::string& u : unrecorded) unrecorded_text += "  " + u + "\n";
     for (const std::string& w : wrong) wrong_text += "  " + w + "\n";
@@ -644,6 +724,33 @@ TEST(StateRecord, the_pass_finds_references_and_const_holders_of_mutable_data_an
                                             "owner", "boxes", "counter", "slot", kKeepingLambda}));
 }
 
+
+// A source planting holders of functions to call: a list of callbacks, function pointers (one
+// through an alias, a table of them), a std::function, a map of them and a function's static, each
+// named as off the hook record; beside them data and a function held const, left alone; and a kept
+// name that holds none.
+TEST(StateRecord, every_holder_of_a_function_to_call_off_the_hook_record_is_named) {
+    if (std::system("command -v clang-query >/dev/null 2>&1") != 0) {
+        if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the state record's pass";
+        GTEST_SKIP() << "clang-query is not installed";
+    }
+    const std::string tree = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/state";
+    const std::string output = run("clang-query '" + tree + "/callables.cpp' --extra-arg=-ferror-limit=0" +
+                                   kMatchers + " -- -std=c++20 2>&1");
+    EXPECT_EQ(clang_pass::errors_of(output), std::vector<std::string>{});
+    const std::vector<Definition> defs = parse_definitions(output, tree, test_support::binary_dir());
+    const std::vector<std::string> named =
+        callables_off_the_record(std::set<Definition>(defs.begin(), defs.end()), {"picker"},
+                                 {{"by_name", "kept"}, {"count", "holds no function"}});
+    std::set<std::string> off;
+    for (const std::string& n : named) {
+        const std::size_t at = n.find(": ");
+        off.insert(at == std::string::npos ? n : n.substr(at + 2, n.find(' ', at + 2) - at - 2));
+    }
+    EXPECT_EQ(off, (std::set<std::string>{"stop_hooks", "quick_voice", "beep", "table", "kept",
+                                          "count is kept as a holder of a function, but holds none"}))
+        << testing::PrintToString(named);
+}
 
 // The units the pass reads are every unit the project builds: the program's own main among them, and
 // a unit whose file asks for the developer build read again as that build compiles it. A scratch

@@ -114,7 +114,7 @@ void obj_map_name(Voice talker) {
         voice(h->name);
     } else if (!player.location->wall_talk(voice) && front.empty()) {
         // An open way ahead is named as X names it, so a player turning to it hears it is there.
-        if (std::optional<std::string> way = way_ahead(); way && setup.blind_nav_cues) voice(*way);
+        if (std::optional<std::string> way = way_in_front(); way && setup.blind_nav_cues) voice(*way);
     }
 
     const Json* border = player.location->find("border");

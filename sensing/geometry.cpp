@@ -387,80 +387,78 @@ std::string aside(Tile at, std::size_t turn, const std::function<bool(Tile, Tile
     return std::string("ahead and to the ") + (r > 0 ? "right" : "left");
 }
 
+bool open_to_walk(Tile t) { return player._tile_open(t[0], t[1]); }
+
+// Whether a step from `t` is taken: no corner in the way and the tile it goes to open.
+bool step_taken(Tile t, Tile step) {
+    return !corner_in_the_way(t, step, open_to_walk) && open_to_walk({t[0] + step[0], t[1] + step[1]});
+}
+
+// The hero's facing (its eighth of a turn and its step) and the presses of Up to `at` along it.
+struct UpsAlong {
+    std::size_t turn = 0;
+    Tile v{0, 1};
+    int steps = 0;
+};
+UpsAlong ups_along(Tile at) {
+    UpsAlong u;
+    while (u.turn < HEAD8.size() && HEAD8[u.turn] != player.facing) ++u.turn;
+    if (u.turn == HEAD8.size()) u.turn = 0;
+    u.v = head_vec(HEAD8[u.turn]).value_or(Tile{0, 1});
+    u.steps = std::max(std::abs(at[0] - player.coords[0]), std::abs(at[1] - player.coords[1]));
+    return u;
+}
+
+// Whether `t` is `at` or on the same way out as it, wherever along its width.
+bool on_the_way_at(Tile at, Tile t) {
+    if (t == at) return true;
+    for (item* i : workout_items())
+        if (dynamic_cast<exit*>(i) && i->location == player.location && i->covers(at[0], at[1]) && i->covers(t[0], t[1]))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 WayAhead way_ahead(Tile at) {
     const long long paces = py::trunc_int(calculate_distance(player.coords, at));
     std::string words = where_is(at);
     if (words != "straight ahead" || player.in_map || !player.location) return {paces, words};
-    std::size_t turn = 0;
-    while (turn < HEAD8.size() && HEAD8[turn] != player.facing) ++turn;
-    if (turn == HEAD8.size()) turn = 0;
-    const auto open = [](Tile t) { return player._tile_open(t[0], t[1]); };
-    const auto taken = [&](Tile t, Tile step) {
-        return !corner_in_the_way(t, step, open) && open({t[0] + step[0], t[1] + step[1]});
-    };
-    const Tile v = head_vec(HEAD8[turn]).value_or(Tile{0, 1});
-    const int steps = std::max(std::abs(at[0] - player.coords[0]), std::abs(at[1] - player.coords[1]));
+    const auto [turn, v, steps] = ups_along(at);
     Tile from = player.coords;
     bool walked = true;
-    // Walking into what stands on the way is coming to it: a way out is used so, wherever along
-    // its width it is walked into.
-    const auto into_it = [&](Tile t, Tile next) {
-        if (corner_in_the_way(t, v, open)) return false;
-        if (next == at) return true;
-        for (item* i : workout_items())
-            if (dynamic_cast<exit*>(i) && i->location == player.location && i->covers(at[0], at[1]) &&
-                i->covers(next[0], next[1]))
-                return true;
-        return false;
-    };
     for (int n = 0; n < steps && walked; ++n) {
         const Tile to{from[0] + v[0], from[1] + v[1]};
-        walked = taken(from, v);
-        // The step that ends before it already meets it (a way out is used from there); standing
-        // before it, the one Up walks into it.
-        if (!walked && into_it(from, to)) return {std::max(n, 1), words};
+        walked = step_taken(from, v);
+        // Walking into what stands on the way is coming to it: a way out is used so, wherever along
+        // its width it is walked into. The step that ends before it already meets it (a way out is
+        // used from there); standing before it, the one Up walks into it.
+        if (!walked && !corner_in_the_way(from, v, open_to_walk) && on_the_way_at(at, to))
+            return {std::max(n, 1), words};
         from = to;
     }
     // Every step taken is not enough: a way a little off the line has the steps end beside it.
-    const auto on_the_way = [&](Tile t) {
-        if (t == at) return true;
-        for (item* i : workout_items())
-            if (dynamic_cast<exit*>(i) && i->location == player.location && i->covers(at[0], at[1]) &&
-                i->covers(t[0], t[1]))
-                return true;
-        return false;
-    };
-    if (walked && on_the_way(from)) return {steps, words};
-    return {paces, aside(at, turn, taken)};
+    if (walked && on_the_way_at(at, from)) return {steps, words};
+    return {paces, aside(at, turn, step_taken)};
 }
 
 WayAhead thing_ahead(Tile at) {
     const long long paces = py::trunc_int(calculate_distance(player.coords, at));
     std::string words = where_is(at);
     if (words != "straight ahead" || player.in_map || !player.location) return {paces, words};
-    std::size_t turn = 0;
-    while (turn < HEAD8.size() && HEAD8[turn] != player.facing) ++turn;
-    if (turn == HEAD8.size()) turn = 0;
-    const auto open = [](Tile t) { return player._tile_open(t[0], t[1]); };
-    const auto taken = [&](Tile t, Tile step) {
-        return !corner_in_the_way(t, step, open) && open({t[0] + step[0], t[1] + step[1]});
-    };
-    const Tile v = head_vec(HEAD8[turn]).value_or(Tile{0, 1});
-    const int steps = std::max(std::abs(at[0] - player.coords[0]), std::abs(at[1] - player.coords[1]));
+    const auto [turn, v, steps] = ups_along(at);
     // Only what lies on the line is walked to by Up: onto it where it can be stood on, else up to
     // the tile before it.
-    const int ups = open(at) ? steps : steps - 1;
+    const int ups = open_to_walk(at) ? steps : steps - 1;
     bool walked = at == Tile{player.coords[0] + v[0] * steps, player.coords[1] + v[1] * steps};
     Tile from = player.coords;
     for (int n = 0; n < ups && walked; ++n) {
         const Tile to{from[0] + v[0], from[1] + v[1]};
-        walked = taken(from, v);
+        walked = step_taken(from, v);
         from = to;
     }
     if (walked) return {ups, words};
-    return {paces, aside(at, turn, taken)};
+    return {paces, aside(at, turn, step_taken)};
 }
 
 bool can_see_tile(Tile target) {
@@ -608,7 +606,7 @@ std::string part_way_side(const PartWay& way, const std::optional<std::string>& 
     return {};
 }
 
-std::optional<std::string> way_ahead() {
+std::optional<std::string> way_in_front() {
     if (!player.location) return std::nullopt;
     const Tile ahead = player.facing_coords();
     for (const Doorway& d : doorways(*player.location))

@@ -215,7 +215,7 @@ std::string part_way_side(const PartWay& way, const std::optional<std::string>& 
 // The way in straight ahead of the hero, a building's doorway or a way between two parts of the
 // place, named as X names it ("The way into the antechamber"); nothing where the tile ahead is
 // neither.
-std::optional<std::string> way_ahead();
+std::optional<std::string> way_in_front();
 // The shortest walk over the map's open ground from `from` to a tile beside `to` (or onto it),
 // one straight step at a time, without its first tile; nothing when there is no way there.
 std::optional<std::vector<Tile>> walk_between(const grid_map& loc, Tile from, Tile to);

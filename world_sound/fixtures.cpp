@@ -232,7 +232,7 @@ bool wall_hanging::in_front() const {
     // A hanging on the wall beside a doorway is half a turn off the way in that the hero faces:
     // the way is what is ahead, and the hanging is in front only when faced along its diagonal.
     constexpr double kNarrowerThanDiagonal = 0.7072;
-    return cosine >= kNarrowerThanDiagonal || !way_ahead();
+    return cosine >= kNarrowerThanDiagonal || !way_in_front();
 }
 
 const std::vector<std::shared_ptr<wall_hanging>>& hangings_of(grid_map* loc) {

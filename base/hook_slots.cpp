@@ -47,6 +47,7 @@ std::string place_text(const Place& place) {
 // function, or what the start-up (or a test) gave it since.
 std::string slot_state_text(const Slot& slot) {
     if (slot.never_installed()) return "unset";
+    if (slot.list && !slot.filled()) return "nothing added";
     if (!slot.filled()) return "empty";
     if (slot.list) {
         std::string out = "added at ";

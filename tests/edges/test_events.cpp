@@ -217,11 +217,16 @@ TEST(Events, pumping_keeps_keys_queued_for_the_next_read) {
     events::pump();
     events::post(events::Event::resized(800, 600));
     auto evs = events::get();
-    ASSERT_EQ(evs.size(), 4u);
+    ASSERT_EQ(evs.size(), 2u);
     EXPECT_EQ(evs[0].key, SDLK_SPACE);
-    EXPECT_EQ(evs[2].type, events::Type::quit);
-    EXPECT_EQ(evs[3].type, events::Type::window_resized);
-    EXPECT_EQ(evs[3].w, 800);
+    // The close request comes in a read of its own, and what followed it in the next.
+    evs = events::get();
+    ASSERT_EQ(evs.size(), 1u);
+    EXPECT_EQ(evs[0].type, events::Type::quit);
+    evs = events::get();
+    ASSERT_EQ(evs.size(), 1u);
+    EXPECT_EQ(evs[0].type, events::Type::window_resized);
+    EXPECT_EQ(evs[0].w, 800);
 }
 
 TEST(Events, wait_returns_the_next_event_or_a_none_event_after_its_timeout) {
@@ -305,14 +310,19 @@ TEST_F(SdlEvents, a_key_down_without_text_is_not_held_back_and_stray_text_stands
     resize.window.data1 = 1500;
     resize.window.data2 = 1300;
     SDL_PushEvent(&resize);
+    // The close request comes in a read of its own, between the text before it and what followed.
     auto evs = events::get();
-    ASSERT_EQ(evs.size(), 3u);
+    ASSERT_EQ(evs.size(), 1u);
     EXPECT_EQ(evs[0].type, events::Type::text_input);
     EXPECT_EQ(evs[0].unicode, "x");
-    EXPECT_EQ(evs[1].type, events::Type::quit);
-    EXPECT_EQ(evs[2].type, events::Type::window_resized);
-    EXPECT_EQ(evs[2].w, 1500);
-    EXPECT_EQ(evs[2].h, 1300);
+    evs = events::get();
+    ASSERT_EQ(evs.size(), 1u);
+    EXPECT_EQ(evs[0].type, events::Type::quit);
+    evs = events::get();
+    ASSERT_EQ(evs.size(), 1u);
+    EXPECT_EQ(evs[0].type, events::Type::window_resized);
+    EXPECT_EQ(evs[0].w, 1500);
+    EXPECT_EQ(evs[0].h, 1300);
 }
 
 TEST_F(SdlEvents, alt_f4_arrives_as_a_close_request_and_plain_f4_as_a_key) {

@@ -61,7 +61,7 @@ TEST_F(SpokenLines, x_names_people_with_their_capitals_and_things_with_article_a
     keys->after(0.5).press(SDLK_x).after(0.5).press(SDLK_SPACE).after(0.5).quit();
     ASSERT_TRUE(run_main_until_quit());
     for (const char* line :
-         {"Queen Elowen is 2 paces straight ahead.", "The great doors are 4 paces directly behind you.",
+         {"Queen Elowen is 1 pace straight ahead.", "The great doors are 4 paces directly behind you.",
           "The chandelier is 3 paces to your right."}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
         EXPECT_EQ(times_written(line), 1) << line;

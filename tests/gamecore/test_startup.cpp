@@ -112,10 +112,11 @@ std::set<std::string> declared_hook_slots() {
 }
 
 TEST_F(DemoGame, the_game_fills_every_hook_slot_but_those_waiting_for_the_3d_view_holidays_or_builder) {
-    // Not in the flat game: the 3D view installs these, the holiday seasons and the map builder these.
+    // Not in the flat game: the 3D view installs these, the holiday seasons and the map builder these,
+    // and the 3D view adds to the mixer's and the idle lists.
     const std::set<std::string> waiting = {
-        "combat_hooks::battle_scene",
-        "hooks::run_builder",
+        "combat_hooks::battle_scene", "hooks::run_builder",     "mixer::stop_hooks",
+        "mixer::pause_hooks",         "mixer::unpause_hooks",   "idlehooks::hooks",
     };
     keys->at(22).press(SDLK_SPACE);
     keys->when([] { return window::menu_mode_depth > 0; }).after(0.5).quit();

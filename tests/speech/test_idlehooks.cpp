@@ -93,10 +93,13 @@ TEST_F(IdleHooks, a_skippable_wait_takes_the_key_downs_and_leaves_the_rest) {
     events::post(Event::quit());
     events::post(Event::key_down(SDLK_c));
     EXPECT_TRUE(idlehooks::wait_for(1000, true));
+    // What is left, the close request in a read of its own.
     std::vector<Event> left = events::get();
-    ASSERT_EQ(left.size(), 2u);
+    ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].type, events::Type::key_up);
-    EXPECT_EQ(left[1].type, events::Type::quit);
+    left = events::get();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].type, events::Type::quit);
 }
 
 TEST_F(IdleHooks, a_key_during_a_wait_that_cannot_be_skipped_stays_queued) {

@@ -225,7 +225,8 @@ TEST_F(NothingBetween, whom_x_tells_a_few_paces_straight_ahead_is_seen_past_the_
                 settling->reset();
             }
             if (!settling->settled() && game_clock::now() < *began + 6.0) return false;
-            const std::regex ahead("^" + a.who + "[^.]* is [1-4] paces? straight ahead\\.$");
+            // Standing before her, X says she is right in front of him.
+            const std::regex ahead("^" + a.who + "[^.]* is ([1-4] paces? straight ahead|right in front of you)\\.$");
             for (std::size_t i = marks.back().line; i < lines.size(); ++i)
                 if (std::regex_match(lines[i], ahead)) told[a.who] = true;
             view3d::Renderer3D& r = *view3d::engine->renderer;

@@ -16,10 +16,27 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include <version>
 
 #include "base/state_record.h"
 
 namespace gravindor::hook_slots {
+
+// Where a slot was filled from, as the caller's file and line: the library's source location, or,
+// with a standard library that lacks it (the fuzz targets' clang), the same from the compiler.
+#if defined(__cpp_lib_source_location)
+using Where = Where;
+#else
+struct Where {
+    static constexpr Where current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return Where{file, line};
+    }
+    constexpr const char* file_name() const { return file_; }
+    constexpr unsigned line() const { return line_; }
+    const char* file_ = "";
+    unsigned line_ = 0;
+};
+#endif
 
 // Logs "[hooks] <slot> was called but never installed" the first time for each slot.
 void report(const char* slot);
@@ -98,7 +115,7 @@ class Hook : public std::function<Sig> {
     Hook() = default;
     template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, Hook> && std::is_constructible_v<std::function<Sig>, F>)
-        Hook(F&& f, std::source_location at = std::source_location::current())
+        Hook(F&& f, Where at = Where::current())
         : std::function<Sig>(std::forward<F>(f)), places_(Place{at.file_name(), at.line()}) {}
     Hook(const Hook&) = default;
     Hook(Hook&&) noexcept = default;
@@ -134,7 +151,7 @@ class Hook : public std::function<Sig> {
 template <class T>
 class Link {
   public:
-    void set(T* to, std::source_location at = std::source_location::current()) {
+    void set(T* to, Where at = Where::current()) {
         to_ = to;
         places_.filled_at({at.file_name(), at.line()}, to != nullptr);
     }
@@ -165,7 +182,7 @@ class HookList {
         Place at;
     };
     // Adds `fn` unless an entry of the same identity is there; whether it was added.
-    bool add(const void* identity, std::function<Sig> fn, std::source_location at = std::source_location::current()) {
+    bool add(const void* identity, std::function<Sig> fn, Where at = Where::current()) {
         if (identity && std::any_of(entries_.begin(), entries_.end(),
                                     [&](const Entry& e) { return e.identity == identity; }))
             return false;
@@ -225,7 +242,7 @@ const std::vector<Slot>& slots();
 class Register {
   public:
     template <class... T>
-    Register(std::source_location at, const char* prefix, const char* names, T&... slots) {
+    Register(Where at, const char* prefix, const char* names, T&... slots) {
         std::vector<std::string> each = ::state_record::split_names(prefix, names);
         std::size_t i = 0;
         const Place here{at.file_name(), at.line()};
@@ -274,7 +291,7 @@ class Register {
     }
 };
 #define GRAVINDOR_HOOK_SLOTS(prefix, ...) \
-    ::gravindor::hook_slots::Register(std::source_location::current(), prefix, #__VA_ARGS__, __VA_ARGS__)
+    ::gravindor::hook_slots::Register(::gravindor::hook_slots::Where::current(), prefix, #__VA_ARGS__, __VA_ARGS__)
 
 // Every slot as a table, one a line: its name and what it holds. "filled at npcs/npc.cpp:56" when
 // something after the program's start gave it a function ("filled somewhere unknown" when that came

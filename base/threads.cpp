@@ -82,7 +82,7 @@ int new_term_signals() {
     return fresh;
 }
 
-void set_fatal_hook(FatalHook hook, std::source_location at) {
+void set_fatal_hook(FatalHook hook, gravindor::hook_slots::Where at) {
     std::lock_guard lock(hook_mutex);
     fatal_hook = {hook ? std::move(hook) : FatalHook(default_hook), at};
 }

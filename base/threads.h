@@ -7,7 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <source_location>
+#include "base/hook_slots.h"
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +20,7 @@ namespace threads {
 // (`threads::fatal_hook`), which keeps the place that set it; an empty one puts the default back.
 using FatalHook = std::function<void(const std::string& thread_name, const std::string& failure)>;
 
-void set_fatal_hook(FatalHook hook, std::source_location at = std::source_location::current());
+void set_fatal_hook(FatalHook hook, gravindor::hook_slots::Where at = gravindor::hook_slots::Where::current());
 
 // Runs `body` on a new thread. The caller owns the returned thread and joins (or detaches) it.
 std::thread start(std::string name, std::function<void()> body);

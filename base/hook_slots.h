@@ -25,11 +25,17 @@ namespace gravindor::hook_slots {
 // Where a slot was filled from, as the caller's file and line: the library's source location, or,
 // with a standard library that lacks it (the fuzz targets' clang), the same from the compiler.
 #if defined(__cpp_lib_source_location)
-using Where = Where;
+using Where = std::source_location;
 #else
 struct Where {
+    constexpr Where() = default;
+    constexpr Where(const char* file, unsigned line) : file_(file), line_(line) {}
+    // A place another spelling of the caller's place gives.
+    template <class L>
+    requires requires(const L& l) { l.file_name(), l.line(); }
+    constexpr Where(const L& l) : file_(l.file_name()), line_(static_cast<unsigned>(l.line())) {}
     static constexpr Where current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
-        return Where{file, line};
+        return Where(file, line);
     }
     constexpr const char* file_name() const { return file_; }
     constexpr unsigned line() const { return line_; }

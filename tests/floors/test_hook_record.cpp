@@ -52,6 +52,9 @@ struct Kept {
     const char* why;
 };
 const std::vector<Kept> kKept = {
+    // Filled through `threads::set_fatal_hook`, whose caller's place the clang pass cannot read as
+    // one: its compiler's library has no source location, and the place is taken another way there.
+    {"threads::fatal_hook", "the thread-failure hook, filled once by the start-up through set_fatal_hook"},
     // The event source's calls into SDL: a platform device, which the 3D window's wrapper and the
     // tests' scripted keys replace through events' own replace functions.
     {"events::pump_slot", "the event source's SDL pump, a device the tests replace"},

@@ -211,6 +211,15 @@ TEST(Events, read_wrappers_run_outermost_last_added_and_see_every_read) {
     EXPECT_EQ(events::poll().type, events::Type::none);
 }
 
+// The next read, which must hold one event alone, of `type`.
+static events::Event next_read_alone(events::Type type) {
+    const std::vector<events::Event> evs = events::get();
+    EXPECT_EQ(evs.size(), 1u);
+    if (evs.empty()) return {};
+    EXPECT_EQ(evs[0].type, type);
+    return evs[0];
+}
+
 TEST(Events, pumping_keeps_keys_queued_for_the_next_read) {
     events::use_scripted_source().press(SDLK_SPACE).quit();
     events::pump();
@@ -220,13 +229,8 @@ TEST(Events, pumping_keeps_keys_queued_for_the_next_read) {
     ASSERT_EQ(evs.size(), 2u);
     EXPECT_EQ(evs[0].key, SDLK_SPACE);
     // The close request comes in a read of its own, and what followed it in the next.
-    evs = events::get();
-    ASSERT_EQ(evs.size(), 1u);
-    EXPECT_EQ(evs[0].type, events::Type::quit);
-    evs = events::get();
-    ASSERT_EQ(evs.size(), 1u);
-    EXPECT_EQ(evs[0].type, events::Type::window_resized);
-    EXPECT_EQ(evs[0].w, 800);
+    next_read_alone(events::Type::quit);
+    EXPECT_EQ(next_read_alone(events::Type::window_resized).w, 800);
 }
 
 TEST(Events, wait_returns_the_next_event_or_a_none_event_after_its_timeout) {
@@ -311,18 +315,11 @@ TEST_F(SdlEvents, a_key_down_without_text_is_not_held_back_and_stray_text_stands
     resize.window.data2 = 1300;
     SDL_PushEvent(&resize);
     // The close request comes in a read of its own, between the text before it and what followed.
-    auto evs = events::get();
-    ASSERT_EQ(evs.size(), 1u);
-    EXPECT_EQ(evs[0].type, events::Type::text_input);
-    EXPECT_EQ(evs[0].unicode, "x");
-    evs = events::get();
-    ASSERT_EQ(evs.size(), 1u);
-    EXPECT_EQ(evs[0].type, events::Type::quit);
-    evs = events::get();
-    ASSERT_EQ(evs.size(), 1u);
-    EXPECT_EQ(evs[0].type, events::Type::window_resized);
-    EXPECT_EQ(evs[0].w, 1500);
-    EXPECT_EQ(evs[0].h, 1300);
+    EXPECT_EQ(next_read_alone(events::Type::text_input).unicode, "x");
+    next_read_alone(events::Type::quit);
+    const events::Event resized = next_read_alone(events::Type::window_resized);
+    EXPECT_EQ(resized.w, 1500);
+    EXPECT_EQ(resized.h, 1300);
 }
 
 TEST_F(SdlEvents, alt_f4_arrives_as_a_close_request_and_plain_f4_as_a_key) {

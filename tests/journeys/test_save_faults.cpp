@@ -163,6 +163,36 @@ class SaveFaults : public Journey {
         for (std::size_t i = 0; i < position; ++i) keys->after(0.2).press(SDLK_DOWN);
         keys->after(0.3).press(SDLK_RETURN);
     }
+    // A new game's hero saved with Wend by the keys; once the game is back in play after it, with the save
+    // written, `make` writes the saves made from it.
+    void save_at_wend_then(std::function<void()> make) {
+        new_game("aria");
+        place("facing Wend", 2, 19, 11, "up",
+              [this] { return window::menu_mode_depth == 0 && said_since("Throne room", marks.size() - 1); });
+        keys->after(1.0).press(SDLK_RETURN);
+        press_after("saving", "Save your game?");
+        press_after("going on after saving", "Continue?");
+        step("making the saves from Aria's", [this, make = std::move(make)] {
+            if (window::menu_mode_depth != 0 || !heard_since_last("Go now and may fortune smile upon you."))
+                return false;
+            make();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    // A copy of Aria's save under `name`, changed by `change`. Read afresh for each: a value shares what it
+    // holds with its copies.
+    static void write_from_arias(const std::string& name, const std::function<void(PyValue::Dict&)>& change) {
+        const fs::path saves = game_path("/saves");
+        PyValue save = pickle::read_file(saves / "Aria.mbs");
+        save.as_dict().set("name", name);
+        change(save.as_dict());
+        pickle::write_file(saves / (name + ".mbs"), save);
+    }
+    // Where `name`'s save stands in the restore menu's list of the saves `names` (0 the first).
+    static std::size_t listed_at(std::vector<std::string> names, const std::string& name) {
+        std::sort(names.begin(), names.end());
+        return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    }
 };
 
 TEST_F(SaveFaults, a_save_with_wend_on_a_full_or_read_only_disk_is_told_the_old_save_stays_and_play_goes_on) {
@@ -1469,37 +1499,16 @@ TEST_F(SaveFaults,
          [&] { return std::string("'cheats' is no field a game writes; it is left out"); }},
     };
 
-    const fs::path saves = game_path("/saves");
-    std::vector<std::string> listed = {"Aria.mbs"};
-    for (const Row& r : rows) listed.push_back(r.name + ".mbs");
-    std::sort(listed.begin(), listed.end());
-    const auto position = [&](const Row& r) {
-        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), r.name + ".mbs") -
-                                        listed.begin());
-    };
+    std::vector<std::string> listed = {"Aria"};
+    for (const Row& r : rows) listed.push_back(r.name);
     std::vector<std::string> still(rows.size(), "not restored");
-    new_game("aria");
-    place("facing Wend", 2, 19, 11, "up",
-          [this] { return window::menu_mode_depth == 0 && said_since("Throne room", marks.size() - 1); });
-    keys->after(1.0).press(SDLK_RETURN);
-    press_after("saving", "Save your game?");
-    press_after("going on after saving", "Continue?");
-    step("making the saves from Aria's", [&] {
-        if (window::menu_mode_depth != 0 || !heard_since_last("Go now and may fortune smile upon you."))
-            return false;
+    save_at_wend_then([&] {
         look_up_the_world();
-        for (const Row& r : rows) {
-            // Read afresh for each: a value shares what it holds with its copies.
-            PyValue save = pickle::read_file(saves / "Aria.mbs");
-            save.as_dict().set("name", r.name);
-            r.make(save.as_dict());
-            pickle::write_file(saves / (r.name + ".mbs"), save);
-        }
-        return true;
-    }).press(SDLK_UNKNOWN);
+        for (const Row& r : rows) write_from_arias(r.name, r.make);
+    });
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        load_from_pause(r.name, position(r), "");
+        load_from_pause(r.name, listed_at(listed, r.name), "");
         std::string last_up;
         for (int up = 0; up < r.level_ups; ++up) {
             last_up = "a level-up of " + r.name + " " + std::to_string(up + 1);
@@ -1662,23 +1671,10 @@ TEST_F(SaveFaults, a_companions_numbers_and_the_storys_flags_and_chests_are_held
          "", [] { return bag.items.size() == 100000u ? "" : std::to_string(bag.items.size()) + " items"; }},
     };
 
-    const fs::path saves = game_path("/saves");
     std::vector<std::string> listed;
-    for (const Row& r : rows) listed.push_back(r.name + ".mbs");
-    std::sort(listed.begin(), listed.end());
-    const auto position = [&](const Row& r) {
-        return static_cast<std::size_t>(std::find(listed.begin(), listed.end(), r.name + ".mbs") - listed.begin());
-    };
+    for (const Row& r : rows) listed.push_back(r.name);
     std::vector<std::string> still(rows.size(), "not restored");
-    new_game("aria");
-    place("facing Wend", 2, 19, 11, "up",
-          [this] { return window::menu_mode_depth == 0 && said_since("Throne room", marks.size() - 1); });
-    keys->after(1.0).press(SDLK_RETURN);
-    press_after("saving", "Save your game?");
-    press_after("going on after saving", "Continue?");
-    step("making the saves from Aria's", [&] {
-        if (window::menu_mode_depth != 0 || !heard_since_last("Go now and may fortune smile upon you."))
-            return false;
+    save_at_wend_then([&] {
         mage = generate_recruit(4, std::string("mage"), std::string("female"));
         mage->name = "Mira";
         thief = generate_recruit(4, std::string("thief"), std::string("female"));
@@ -1697,17 +1693,12 @@ TEST_F(SaveFaults, a_companions_numbers_and_the_storys_flags_and_chests_are_held
         thief->hp = thief->max_hp;
         thief->mp = thief->max_mp;
         for (const Row& r : rows) {
-            if (r.name == "Aria") continue;
-            PyValue save = pickle::read_file(saves / "Aria.mbs");
-            save.as_dict().set("name", r.name);
-            r.make(save.as_dict());
-            pickle::write_file(saves / (r.name + ".mbs"), save);
+            if (r.name != "Aria") write_from_arias(r.name, r.make);
         }
-        return true;
-    }).press(SDLK_UNKNOWN);
+    });
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        load_from_pause(r.name, position(r), "");
+        load_from_pause(r.name, listed_at(listed, r.name), "");
         step("back in play after " + r.name, [this, &still, &r, i] {
             if (window::menu_mode_depth != 0 || !heard_since_last("Restoring ")) return false;
             still[i] = r.wrong();

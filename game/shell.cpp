@@ -76,8 +76,9 @@ void keep_at_the_end(bool exporting, bool close_request) {
 
 }  // namespace
 
+// The display may go while the way out is under way: what it has not yet kept is kept here, and
+// what it has kept is not kept twice (nothing is owed or unexported any more).
 void keep_when_the_display_is_lost() {
-    if (ending) return;
     const Ending on_the_way_out;
     keep_at_the_end(false, true);
 }

@@ -5,7 +5,7 @@
 // start-up fills (menu_hooks, hooks, npc_hooks). Main thread only, except the thread hook.
 // Its files: game/startup.cpp (run, startup, outer_loop), game/fatal.cpp, game/loop.cpp (map_screen_loop,
 // key_up, movement_from_keys, walk_step), game/keys.cpp (map_keys, key_table), game/shell.cpp (game_exit,
-// window_shell), game/welcome.cpp (welcome, background_music), game/wiring.cpp (game_context, hand_over,
+// keep_when_the_display_is_lost, window_shell), game/welcome.cpp (welcome, background_music), game/wiring.cpp (game_context, hand_over,
 // install_all_hooks), game/idle_look.h (the idle look-around). What they stand on:
 // the game state (core/game_state.h), its resets (core/game_reset.h), the hook slots
 // (base/hook_slots.h) and the speaking functions (core/speaking.h).
@@ -248,6 +248,9 @@ inline const std::string FAREWELL_UNNAMED = "Farewell, we hope to see you again 
 // declines. Otherwise: the exit sound, the farewell, three seconds, the mixer and the window shut
 // down, and window::ProgramExit{0} thrown.
 void game_exit(int where);
+// What a close request keeps, kept as the game ends for its display gone away (the window cannot
+// say farewell): the save owed written, the building not exported exported, each told.
+void keep_when_the_display_is_lost();
 // What the game's own loops give every event first: a close request ends the game at once with the
 // farewell, a resize is clamped and applied, F11 switches full screen. Nothing is consumed.
 void window_shell(const events::Event& event);

@@ -62,7 +62,26 @@ void export_building() {
     }
 }
 
+// What the way out keeps. A save the player asked for and the game has not yet written is written
+// before the game ends (or the player hears why it could not be). A close request cannot wait for
+// an answer: building not exported is exported, never dropped.
+void keep_at_the_end(bool exporting, bool close_request) {
+    if (save_is_owed()) write_owed_save(false);
+    if (close_request && !exporting && builder::unexported_building()) {
+        talk(CLOSE_EXPORTS_BUILDING);
+        exporting = true;
+    }
+    if (exporting) export_building();
+}
+
 }  // namespace
+
+// The display may go while the way out is under way: what it has not yet kept is kept here, and
+// what it has kept is not kept twice (nothing is owed or unexported any more).
+void keep_when_the_display_is_lost() {
+    const Ending on_the_way_out;
+    keep_at_the_end(false, true);
+}
 
 void game_exit(int where) {
     if (ending) return;
@@ -77,15 +96,7 @@ void game_exit(int where) {
         exporting = answer == Quit::exporting;
     }
     const Ending on_the_way_out;
-    // A save the player asked for and the game has not yet written is written before the game
-    // ends (or the player hears why it could not be).
-    if (save_is_owed()) write_owed_save(false);
-    // A close request cannot wait for an answer: building not exported is exported, never dropped.
-    if (where == 0 && builder::unexported_building()) {
-        talk(CLOSE_EXPORTS_BUILDING);
-        exporting = true;
-    }
-    if (exporting) export_building();
+    keep_at_the_end(exporting, where == 0);
     // A plain pause: no events are read and no idle hooks run.
     game_clock::sleep(0.1);
     mixer::stop();

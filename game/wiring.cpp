@@ -27,6 +27,7 @@
 #include "world_sound/world_sound.h"
 #include "holiday/holiday.h"
 #include "update/update_check.h"
+#include "window/screen.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
 #include "view3d/startup3d.h"
@@ -149,6 +150,7 @@ void install_game_hooks() {
     menu_hooks::background_music = background_music;
     menu_hooks::game_exit = game_exit;
     npc_hooks::game_exit = game_exit;
+    screen::keep_on_lost_display = keep_when_the_display_is_lost;
     menu_hooks::updates = updates.get();
     audio3d::fill_world_sound_slots();
     install_narrator_test();

@@ -243,7 +243,7 @@ void Engine::set_background(float r, float g, float b) {
 }
 
 void Engine::step(bool force) {
-    if (in_step) return;
+    if (in_step || screen::display_lost()) return;
     const double now = game_clock::now();
     if (!force && now - last < 1.0 / FPS) return;
     last = now;

@@ -8,6 +8,7 @@
 #include "base/hook_slots.h"
 #include "base/state_record.h"
 #include "base/threads.h"
+#include "window/screen.h"
 
 namespace events {
 
@@ -364,6 +365,7 @@ void SdlSource::set_text_input(bool on) {
 }
 
 void SdlSource::pump(std::deque<Event>& out) {
+    if (screen::display_lost()) return;
     SDL_PumpEvents();
     std::vector<SDL_Event> raw;
     SDL_Event buffer[64];
@@ -412,6 +414,15 @@ void SdlSource::pump(std::deque<Event>& out) {
                 out.push_back(std::move(e));
                 break;
             }
+            // The window destroyed under the game (another program closed it, a window manager
+            // killed it) is a close request; the system's other window messages are not the game's.
+            case SDL_SYSWMEVENT:
+                if (screen::window_destroyed_by_another_program(ev)) {
+                    Event e = Event::quit();
+                    e.sdl_type = SDL_QUIT;
+                    out.push_back(std::move(e));
+                }
+                break;
             case SDL_QUIT: {
                 Event e = Event::quit();
                 e.sdl_type = ev.type;

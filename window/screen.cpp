@@ -1,15 +1,11 @@
 #include "window/screen.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
-#include "base/errlog.h"
 #include "base/state_record.h"
 
 namespace screen {
@@ -117,41 +113,6 @@ void require_keyboard_driver() {
                     "\" driver, which no keyboard reaches)");
 }
 
-namespace {
-
-// Xlib's, looked up in the copy SDL and the OpenGL library have loaded, so the game's sources need
-// none of Xlib's headers (whose macros clash with ours).
-using XDisplayLostHandler = int (*)(void* display);
-using XSetDisplayLostHandler = XDisplayLostHandler (*)(XDisplayLostHandler);
-using XDisplayNameOf = const char* (*)(void* display);
-
-// Called by Xlib on the thread that met the broken connection; it must not return, or Xlib ends
-// the process through exit() after all. The log and the transcript are written line by line, so
-// nothing of theirs waits in a buffer.
-[[noreturn]] int end_on_lost_display(void* display) {
-    const auto name_of = reinterpret_cast<XDisplayNameOf>(::dlsym(RTLD_DEFAULT, "XDisplayString"));
-    const char* name = display && name_of ? name_of(display) : nullptr;
-    errlog::log("gravindor", std::string("the display ") + (name ? name : "") +
-                                 " went away (its X server ended or the connection to it broke); the game "
-                                 "ends without closing its window");
-    std::fflush(nullptr);
-    ::_exit(1);
-}
-
-}  // namespace
-
-void end_game_when_display_is_lost() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0) return;
-    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!xlib) return;
-    if (const auto set_handler =
-            reinterpret_cast<XSetDisplayLostHandler>(::dlsym(xlib, "XSetIOErrorHandler")))
-        set_handler(end_on_lost_display);
-    // The library stays loaded for the window's sake; this handle only keeps its count even.
-    ::dlclose(xlib);
-}
-
 void open_window(const std::string& title, int w, int h) {
     close();
     headless = false;
@@ -209,6 +170,7 @@ SDL_Surface* set_mode(int w, int h, Mode mode) {
 }
 
 void present() {
+    if (display_lost()) return;
     present_slot();
 }
 
@@ -285,6 +247,11 @@ void keep_presented_frames(bool keep) {
     keep_copies = keep;
     if (!keep) presented_copy.reset();
 }
+
+// Filled by the game's wiring; the display's watch (window/x11_display.cpp) calls it.
+gravindor::hook_slots::Hook<void()> keep_on_lost_display =
+    gravindor::hook_slots::unset<void()>("screen::keep_on_lost_display");
+const gravindor::hook_slots::Register display_slots = GRAVINDOR_HOOK_SLOTS("screen::", keep_on_lost_display);
 
 }  // namespace screen
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "base/hook_slots.h"
+
 namespace screen {
 
 // The design size every screen is laid out for.
@@ -37,11 +39,23 @@ class NoDisplay : public std::runtime_error {
 void require_keyboard_driver();
 
 // Once a window is open on an X display: should the display go away under it (its X server ends,
-// a remote display drops), the game ends within moments with status 1 and the reason in the errors
-// log. Xlib's own ending runs the exit handlers, which tear the window down on the dead connection
-// and wait for ever for its answer; nothing touches the display once it is gone. Nothing on any
-// other video driver.
+// a remote display drops, another program has the server cut the game's connection), the game
+// ends within moments with status 1 and the reason in the errors log. Xlib's own ending runs the
+// exit handlers, which tear the window down on the dead connection and wait for ever for its
+// answer; nothing touches the display once it is gone. An X error (a request the server refused,
+// such as drawing into a window that is gone) is logged and ends nothing, and the window's
+// destruction by another program reaches the event source (below). Nothing on any other video
+// driver.
 void end_game_when_display_is_lost();
+// Once the display has gone away, while what a close keeps is kept: nothing may draw into the
+// window or read its events (the flat window's present, the event source, the 3D view's frames).
+bool display_lost();
+// What a close keeps (a save the player asked for, the building not yet exported), kept as the
+// game ends for a display gone away; the game's shell fills it.
+extern gravindor::hook_slots::Hook<void()> keep_on_lost_display;
+// Whether an SDL event is the X server's notice that another program destroyed the flat window or
+// the 3D view's: the event source makes a close request of it. Logs it when it is.
+bool window_destroyed_by_another_program(const SDL_Event& event);
 
 // Opens the flat window (SDL video must be available) with a drawing surface of w by h.
 // Throws std::runtime_error with SDL's message when the window cannot be made, NoDisplay as

@@ -113,7 +113,8 @@ bool asks_configuration(const std::string& text) {
     return std::regex_search(text, conditional);
 }
 
-// The game's own units, as the build compiles them: the library's and the program's own main.
+// The game's own units, as the build compiles them: the library's (its unity units and the files
+// kept out of them) and the program's own main.
 std::vector<Unit> game_units() {
     std::ifstream in(test_support::binary_dir() + "/compile_commands.json");
     std::vector<Unit> out;
@@ -124,8 +125,10 @@ std::vector<Unit> game_units() {
         const std::string file = c.at("file").get<std::string>();
         std::smatch o;
         const std::string cmd = c.at("command").get<std::string>();
+        const bool object_of = std::regex_search(cmd, o, output);
         if (file.find("/gravindor_objects.dir/") == std::string::npos &&
-            !(std::regex_search(cmd, o, output) && o[1].str().find("CMakeFiles/gravindor.dir/") != std::string::npos))
+            !(object_of && (o[1].str().find("CMakeFiles/gravindor.dir/") != std::string::npos ||
+                            o[1].str().find("CMakeFiles/gravindor_objects.dir/") != std::string::npos)))
             continue;
         std::smatch m;
         const std::string command = c.at("command").get<std::string>();

@@ -30,6 +30,7 @@
 #include <SDL2/SDL_image.h>
 
 #include "base/pyvalue.h"
+#include "tests/realwindow/other_client.h"
 #include "tests/realwindow/screenshot.h"
 #include "window/window.h"
 #include "tests/support/build_dirs.h"
@@ -826,20 +827,36 @@ TEST_F(RealWindow, a_term_signal_at_any_moment_of_the_start_ends_the_game_within
     }
 }
 
-// A close signal at each moment of a save asked of Wend ends the game within seconds with status 0:
-// TERM just after the Return of the Yes, HUP as Wend says he will record it, INT at the question
-// before any answer. A save asked for is written and told; one not yet asked for leaves the old.
-TEST_F(RealWindow, a_close_signal_at_any_moment_of_a_save_at_wend_ends_the_game_with_the_save_asked_for) {
+// A close request at each moment of a save asked of Wend ends the game within seconds: a close
+// signal with status 0 (TERM just after the Return of the Yes, HUP as Wend says he will record it,
+// INT at the question before any answer); the window destroyed by another program just after the
+// Yes, as a close request, in the flat window and in the 3D one; the game's connection to its
+// display cut by another program as Wend begins to record, as the display gone, with status 1. A
+// save asked for is written and told; one not yet asked for leaves the old.
+TEST_F(RealWindow, a_close_request_at_any_moment_of_a_save_at_wend_ends_the_game_with_the_save_asked_for) {
+    const char* const recording = "Very well, I shall record your deeds in the Royal book of honor!";
     struct Moment {
         const char* what;
-        int signal;
-        bool asked;  // the Yes is given before the signal
-        const char* after;  // the line the signal waits for, once the Yes is given
+        int signal;                             // sent to the game, or 0
+        std::optional<realwindow::Blow> blow;   // dealt to its window by another program instead
+        bool in_3d;
+        bool asked;         // the Yes is given before the close request
+        const char* after;  // the line the request waits for, once the Yes is given
+        int status;
+        const char* logged;  // what Errors.log says of it, if anything
     };
     const Moment moments[] = {
-        {"TERM just after the Yes", SIGTERM, true, nullptr},
-        {"HUP as Wend begins to record", SIGHUP, true, "Very well, I shall record your deeds in the Royal book of honor!"},
-        {"INT before the answer", SIGINT, false, nullptr},
+        {"TERM just after the Yes", SIGTERM, std::nullopt, false, true, nullptr, 0, nullptr},
+        {"HUP as Wend begins to record", SIGHUP, std::nullopt, false, true, recording, 0, nullptr},
+        {"INT before the answer", SIGINT, std::nullopt, false, false, nullptr, 0, nullptr},
+        {"the window destroyed just after the Yes", 0, realwindow::Blow::destroy_window, false, true, nullptr, 0,
+         "is gone, destroyed by another program; the game ends as on a close request"},
+        {"the 3D window destroyed just after the Yes", 0, realwindow::Blow::destroy_window, true, true, nullptr, 0,
+         "is gone, destroyed by another program; the game ends as on a close request"},
+        {"the window's client killed as Wend begins to record", 0, realwindow::Blow::kill_client, false, true,
+         recording, 1, " went away (its X server ended or the connection to it broke)"},
+        {"the 3D window's client killed as Wend begins to record", 0, realwindow::Blow::kill_client, true, true,
+         recording, 1, " went away (its X server ended or the connection to it broke)"},
     };
     make_throne_room_save();
     const fs::path save = game_dir_ / "saves" / "Aria.mbs";
@@ -857,8 +874,9 @@ TEST_F(RealWindow, a_close_signal_at_any_moment_of_a_save_at_wend_ends_the_game_
         window::pack(saved, "/saves/Aria.mbs");
         fs::current_path(here);
         std::optional<double> took;
+        fs::remove(game_dir_ / "data" / "Errors.log");
         try {
-            start_game();
+            start_game(m.in_3d);
             std::size_t at = meet_greeting(90);
             keys("space");
             at = wait_line("continuing", "Continue a saved adventure (1 of 6)", at, 30);
@@ -875,9 +893,14 @@ TEST_F(RealWindow, a_close_signal_at_any_moment_of_a_save_at_wend_ends_the_game_
             if (m.asked) keys("Return");
             if (m.after) wait_line("the record", m.after, at, 20);
             const auto sent = Clock::now();
-            ::kill(game_.pid(), m.signal);
-            ASSERT_TRUE(game_.wait_for(20)) << "the game still ran 20 s after the signal; it said:\n"
-                                            << joined(read_lines(transcript_));
+            if (m.blow) {
+                ASSERT_EQ(realwindow::strike_window(display_, "Gravindor", *m.blow), "");
+            } else {
+                ::kill(game_.pid(), m.signal);
+            }
+            ASSERT_TRUE(game_.wait_for(20)) << "the game still ran 20 s after the close request; it said:\n"
+                                            << joined(read_lines(transcript_)) << "errors log:\n"
+                                            << joined(game_errors());
             took = std::chrono::duration<double>(Clock::now() - sent).count();
         } catch (const std::runtime_error&) {
             return;
@@ -885,7 +908,9 @@ TEST_F(RealWindow, a_close_signal_at_any_moment_of_a_save_at_wend_ends_the_game_
         std::cout << "a " << m.what << " ended the game in " << *took << " s\n";
         // The save and the farewell are said first; a loaded machine's voice takes its time over them.
         EXPECT_LT(*took, 15.0);
-        EXPECT_EQ(game_.wait_for(0), std::optional<int>(0));
+        EXPECT_EQ(game_.wait_for(0), std::optional<int>(m.status));
+        const std::string log = joined(game_errors());
+        EXPECT_TRUE(!m.logged || log.find(m.logged) != std::string::npos) << log;
         const std::vector<std::string> said = read_lines(transcript_);
         const bool told = std::find(said.begin(), said.end(), "Squire Aria's adventure has been saved.") != said.end();
         EXPECT_EQ(told, m.asked) << joined(said);

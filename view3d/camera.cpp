@@ -346,9 +346,11 @@ struct ChaseRoom {
     const MapInfo& info;
     double ceiling;  // no camera above this
 
+    // Past the map's edge stands the ring it is drawn with (a rock's spires, the trees, a cave's
+    // rock), on a map open to the sky as under a roof.
     bool wall_at(double x, double y) const {
         const Tile tile = tile_at(x, y);
-        const bool out = info.indoor && !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2);
+        const bool out = !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2);
         return out || walled(info, tile) || barred(info, tile);
     }
     // Within CORNER of where four tiles meet.

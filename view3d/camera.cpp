@@ -324,6 +324,9 @@ constexpr double WIDEST_FOVY = 76.0;
 // The field of view from top to bottom when the engine has no camera to ask (the default window's
 // shape).
 constexpr double DEFAULT_FOVY = 44.5;
+// How far above the top of his head the camera looking down on him from close behind stands, at the
+// least, to stand clear of his figure.
+constexpr double LOOK_DOWN_CLEAR = 0.8;
 
 using ChaseWay = ChaseState::Way;
 
@@ -987,9 +990,11 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
 // Tilted down, a camera beyond the wall at the hero's back (standing outside the shop, the tent or
 // the castle's rooms behind him) would look down at that wall's outer face and the ground past it,
 // the near plane cut along the wall reaching nowhere near the floor at his feet. The camera comes in
-// to his side of the wall, turned round him where that leaves it more room (up to a quarter turn),
-// rises toward the ceiling and looks down on him steeply enough to show the floor he stands on with
-// him, the view widened where a low roof leaves too little room to take in both. False, with
+// to his side of the wall straight behind him where it can rise clear over his head (a tilt turns
+// the view only up or down: turned round him it would look along the corridor or the wall beside
+// him, not the way he faces), rises toward
+// the ceiling and looks down on him steeply enough to show the floor he stands on with him, the
+// view widened where a low roof leaves too little room to take in both. False, with
 // nothing changed, where no wall stands between him and the camera and the camera is under the roof.
 bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing, double top, double level,
                       double& fovy, osg::Vec3d& eye, double& heading, double& pitch) {
@@ -1007,16 +1012,21 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
     };
     const double ceiling = top - 0.15;
     if (reach(from / far, far) >= far && eye.z() <= ceiling) return false;
-    // Kept off the walls' faces, and no further back than it stood; straight behind him first, and
-    // turned only as far as keeps the ground two paces ahead of him across the picture, which the
-    // look down tells of. The turns are taken from his back, not from where the camera stood: that
-    // place may already be turned aside round a corner, and a quarter turn more would bring the
-    // camera round before him, looking at the corner behind his back.
+    // Kept off the walls' faces, and no further back than it stood. Under a roof too low to rise
+    // clear over his head (a tent's), straight behind him in a tight corner would put the camera in
+    // his shoulders: there it turns round him, as far as keeps the ground two paces ahead of him
+    // across the picture, which the look down tells of, and looks back at him. The turns are taken
+    // from his back, not from where the camera stood: that place may already be turned aside round a
+    // corner, and a quarter turn more would bring the camera round before him, looking at the corner
+    // behind his back.
+    const double z = std::min(HERO_TOP + 1.1, std::max(0.3, ceiling));
     const osg::Vec3d behind = -view_vec(facing, 0);
     const osg::Vec3d ahead = osg::Vec3d(hx, hy, 0) + view_vec(facing, 0) * 2.0;
     osg::Vec3d away = behind;
     double back = 0, best = -1e9;
+    const bool clear_over_him = z >= HERO_TOP + LOOK_DOWN_CLEAR;
     for (double turn : {0.0, 30.0, -30.0, 60.0, -60.0, 90.0, -90.0}) {
+        if (clear_over_him && turn != 0.0) break;
         const double c = std::cos(turn * deg), sn = std::sin(turn * deg);
         const osg::Vec3d way(behind.x() * c - behind.y() * sn, behind.x() * sn + behind.y() * c, 0);
         const double b = std::clamp(reach(way, far) - EYE_ROOM - 0.05, 0.25, std::max(0.25, far));
@@ -1031,7 +1041,6 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
             back = b;
         }
     }
-    const double z = std::min(HERO_TOP + 1.1, std::max(0.3, ceiling));
     eye = osg::Vec3d(hx + away.x() * back, hy + away.y() * back, z);
     heading = std::atan2(away.x(), -away.y()) / deg;
     // The floor at his feet kept above the picture's lower edge, looking at least as far down as
@@ -1663,6 +1672,29 @@ void Chase::turn_by_tilt() {
     if (r.pitch == 0.0) return;
     const double level = shot.pitch;
     shot.pitch = tilted(shot.pitch, r.pitch);
+    if (r.pitch < 0.0 && room)
+        shot.looking_down = look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch);
+    if (r.pitch < 0.0 && !shot.looking_down) {
+        // Tilted down from far back, the picture would show the ground between the camera and him
+        // with his head above its top (the carpet behind him in the throne room): the camera comes
+        // nearer on its way to him, no nearer than where his back would fill the view or the floor
+        // he stands on would leave the picture's lower edge, till the top of his head is in the
+        // picture again.
+        const osg::Vec3d back = shot.eye - T;
+        const double len = std::hypot(back.x(), back.y());
+        const auto head_in = [&](const osg::Vec3d& E) {
+            return hero_span(E, hx, hy, shot.heading).first <= shot.pitch + fovy / 2 - FRAME_MARGIN;
+        };
+        const auto feet_in = [&](const osg::Vec3d& E) {
+            return hero_span(E, hx, hy, shot.heading, 0.0, 0.0).second >= shot.pitch - fovy / 2 + FRAME_MARGIN;
+        };
+        for (double d = len - CHASE_STEP; len > 1e-6 && d >= CHASE_HIDE && !head_in(shot.eye); d -= CHASE_STEP) {
+            const osg::Vec3d E = T + back * (d / len);
+            if (!feet_in(E)) break;
+            shot.eye = E;
+            shot.nearer = std::min(shot.nearer.value_or(r.chase_d), d);
+        }
+    }
     std::vector<double> over;
     if (r.pitch > 0)
         for (double z : {2.6, 3.2})
@@ -1678,8 +1710,6 @@ void Chase::turn_by_tilt() {
             kept && !r.near_wall)
             shot.near.near = *kept;
     }
-    if (r.pitch < 0.0 && room)
-        shot.looking_down = look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch);
     if (shot.looking_down) {
         shot.near = NearCut{};
         r.near_wall.reset();

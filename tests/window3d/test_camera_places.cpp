@@ -40,7 +40,7 @@ const std::vector<CameraPlace>& camera_places() {
         {"vale_east_edge_west", 3, 58, 41, "left", 2, SDLK_UNKNOWN},
         {"tent_doorway_east", 2, 26, 23, "right", 2, SDLK_UNKNOWN},
         {"old_oak_street_east", 2, 25, 23, "right", 2, SDLK_UNKNOWN},
-        {"singing_kettle_step", 2, 5, 18, "up", 2, SDLK_UP},
+        {"singing_kettle_onto_5_18", 2, 5, 17, "up", 2, SDLK_UP},
     };
     return table;
 }

@@ -1194,6 +1194,22 @@ struct Chase {
         return false;
     }
     bool subject_hidden(const ChaseWay& w) const { return subject_hidden(eye_at(line(w), reach(w))); }
+    // A wall between `E` and the one told of straight ahead (the tent's canvas, seen from beside
+    // its door): he is as hidden as behind the hero, and the picture is the wall.
+    bool subject_walled(const osg::Vec3d& E) const {
+        if (!room) return false;
+        const Tile own = tile_at(hx, hy), from = tile_at(E.x(), E.y());
+        for (const osg::Vec2d& at : ahead_of_him) {
+            const osg::Vec2d to = at - osg::Vec2d(E.x(), E.y());
+            const double len = to.length();
+            for (double u = 0.0; u < len - 0.5; u += CHASE_STEP / 2) {
+                const osg::Vec2d P = osg::Vec2d(E.x(), E.y()) + to * (u / len);
+                const Tile t = tile_at(P.x(), P.y());
+                if (t != own && t != from && room->wall_at(P.x(), P.y())) return true;
+            }
+        }
+        return false;
+    }
     // The near plane at `n` or nearer keeps the view in his room, if he is in one: the furthest
     // that does, none where none does.
     std::optional<double> in_place(const std::optional<Room>& here, const osg::Vec3d& E, double hd, double tilt,
@@ -1514,7 +1530,7 @@ void Chase::show_who_is_ahead() {
         return osg::Vec3d(E.x() + ahead.x() * fwd, E.y() + ahead.y() * fwd, 0);
     };
     const auto sees_both = [&](const osg::Vec3d& E) {
-        if (subject_hidden(E)) return false;
+        if (subject_hidden(E) || subject_walled(E)) return false;
         if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM)))
             return false;
         const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);

@@ -9,6 +9,7 @@
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
+#include "tests/window3d/two_hired.h"
 #include "props/sky_dome.h"
 #include "view3d/camera.h"
 #include "view3d/camera_hud.h"
@@ -17,29 +18,7 @@
 namespace journeys {
 namespace {
 
-class WithTheParty : public JourneyInWindow<320, 180> {
-  protected:
-    // Two companions hired from Rowan, straight ahead in his tent, as the README tells.
-    void hire_two_at_rowans() {
-        new_game("aria");
-        step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-        place("before the tent's door", 2, 25, 23, "right");
-        keys->after(1.0).down(SDLK_UP);
-        step("in the tent", [] { return player.coords[0] >= 27; }).up(SDLK_UP);
-        step("gold for two", [] {
-            bag.gold = std::max(bag.gold, 200);
-            return true;
-        }).after(0.5).press(SDLK_RETURN);
-        for (int i = 0; i < 2; ++i) {
-            press_after("recruiting " + std::to_string(i), "Recruit a party member (1 of 5)");
-            press_after("choosing the first candidate " + std::to_string(i), "Who would you like to recruit?");
-            press_after("hiring " + std::to_string(i), "Yes (1 of 2)");
-        }
-        press_after("leaving Rowan", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
-        step("the menu closed", [] { return window::menu_mode_depth == 0 && player.party.size() == 2; })
-            .press(SDLK_UNKNOWN);
-    }
-};
+class WithTheParty : public WithTwoHired<JourneyInWindow<320, 180>> {};
 
 // Whether the moon the sky dome draws is inside the picture: the way to it from the camera.
 bool moon_in_the_picture() {

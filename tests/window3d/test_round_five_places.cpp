@@ -67,6 +67,9 @@ struct Place {
     std::string who;   // whom or what the line is about
     unsigned judged;
     bool small_only = false;  // looked at in the window of 942 by 540 only
+    // Where at least 0: set down a tile behind, come onto the place by a press of Up, and looked
+    // at (or the key pressed) this many seconds after the step.
+    double after_step = -1;
 };
 
 const std::vector<Place>& places() {
@@ -75,6 +78,8 @@ const std::vector<Place>& places() {
         {"vale_south_edge", 3, 30, 1, "left", 12, Then::rest, "", "", WHOLE | IN_PLACE},
         {"vale_east_edge", 3, 58, 41, "left", 12, Then::rest, "", "", WHOLE | IN_PLACE},
         {"tent_doorway_east", 2, 26, 23, "right", 12, Then::rest, "", "", WHOLE},
+        {"vale_south_edge_stepped", 3, 30, 1, "left", 12, Then::rest, "", "", WHOLE | IN_PLACE, false, 0.5},
+        {"tent_doorway_east_stepped", 2, 26, 23, "right", 12, Then::rest, "", "", WHOLE, false, 0.5},
         {"under_the_oak", 2, 23, 23, "right", 12, Then::rest, "", "", WHOLE},
         {"tent_location", 2, 27, 23, "right", 12, Then::readout, "Location: Emberwick.", "", WHOLE | ABOVE_PANEL},
         {"rowans_greeting", 2, 27, 23, "right", 12, Then::talk, "Nobody should walk the Vale alone",
@@ -92,6 +97,7 @@ const std::vector<Place>& places() {
         {"south_gate_down", 2, 16, 1, "down", 12, Then::page_down, "", "", SHOWN | FACING | IN_PLACE},
         {"throne_room_down", 0, 5, 8, "up", 12, Then::page_down, "", "", SHOWN | FACING | IN_PLACE},
         {"crypt_down", 4, 10, 8, "down", 12, Then::page_down, "", "", SHOWN | FACING | IN_PLACE},
+        {"crypt_down_stepped", 4, 10, 8, "down", 12, Then::page_down, "", "", SHOWN | FACING | IN_PLACE, false, 0.5},
         {"throne_room_window", 0, 1, 11, "down", 12, Then::rest, "", "", WALLS_HOLD},
         {"cave_rock_heap", 5, 12, 1, "up", 12, Then::readout, "A heap of fallen rock is 5 paces straight ahead.",
          "a heap of fallen rock", THING},
@@ -187,6 +193,7 @@ double held_out_without_a_wall() {
 struct Looked {
     bool taken = false;
     bool told = true;  // the line was told
+    bool there = true;  // the hero stood on the place
     std::string said;  // what was said instead
     std::string line;  // the line the panel showed, or the last one said
     HeroView hero;
@@ -199,6 +206,7 @@ struct Looked {
     std::string why(const Place& p) const {
         std::string w;
         if (!taken) return " never looked at";
+        if (!there) w += " the hero never came onto the place";
         if (!told) w += " \"" + p.line + "\" was not told; said:" + said;
         if ((p.judged & WHOLE) && !hero.holds()) w += " the hero not whole or not looked ahead of:" + hero.why();
         if ((p.judged & SHOWN) && !(hero.shown && hero.share > 0.004)) w += " the hero not in the picture";
@@ -222,6 +230,7 @@ Looked look_at(const Place& p, const std::string& name, const std::string& line)
     Looked l;
     l.taken = true;
     l.line = line;
+    l.there = player.coords[0] == p.x && player.coords[1] == p.y && player.map == p.map;
     l.hero = look_at_the_hero(name);
     l.eye = r.camera.pos();
     l.hpr = r.camera.hpr();
@@ -259,10 +268,12 @@ class RoundFivePlacesIn : public WithTwoHired<JourneyInWindow<W, H>> {
             auto began = std::make_shared<std::chrono::steady_clock::time_point>();
             auto settling = std::make_shared<Settling>();
             auto since = std::make_shared<double>(-1);
-            this->step("at " + p->name, [p, began] {
+            const int dx = step_of(p->facing).first, dy = step_of(p->facing).second;
+            const int back = p->after_step >= 0 ? 1 : 0;
+            this->step("at " + p->name, [p, began, back, dx, dy] {
                 *began = std::chrono::steady_clock::now();
                 player.time = {p->hour, 0};
-                set_down_with_the_party(p->map, p->x, p->y, p->facing, step_of(p->facing));
+                set_down_with_the_party(p->map, p->x - back * dx, p->y - back * dy, p->facing, std::pair<int, int>{dx, dy});
                 return true;
             }).press(SDLK_UNKNOWN);
             // Settled, and the companions come up to their tiles, or six seconds on.
@@ -275,6 +286,18 @@ class RoundFivePlacesIn : public WithTwoHired<JourneyInWindow<W, H>> {
                 const bool settled = settling->settled() && companions_on_their_tiles();
                 return game_clock::now() > *since + 1.0 && (settled || game_clock::now() > *since + 6.0);
             });
+            if (p->after_step >= 0) {
+                // A player's tap; the step given up three seconds on.
+                auto arrived = std::make_shared<double>(-1), pressed = std::make_shared<double>(-1);
+                this->keys->hold(SDLK_UP, 0.1);
+                this->step("stepped onto " + p->name, [p, arrived, pressed] {
+                    const double now = game_clock::now();
+                    if (*pressed < 0) *pressed = now;
+                    if (player.coords[0] != p->x || player.coords[1] != p->y) return now > *pressed + 3.0;
+                    if (*arrived < 0) *arrived = now;
+                    return now >= *arrived + p->after_step;
+                });
+            }
             const std::string name = p->name + "_" + size;
             switch (p->then) {
                 case Then::rest:

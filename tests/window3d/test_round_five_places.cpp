@@ -101,6 +101,8 @@ const std::vector<Place>& places() {
         {"throne_room_window", 0, 1, 11, "down", 12, Then::rest, "", "", WALLS_HOLD},
         {"cave_rock_heap", 5, 12, 1, "up", 12, Then::readout, "A heap of fallen rock is 5 paces straight ahead.",
          "a heap of fallen rock", THING},
+        {"cave_rock_heap_nearer", 5, 12, 3, "up", 12, Then::readout, "A heap of fallen rock is 3 paces straight ahead.",
+         "a heap of fallen rock", THING},
     };
     return table;
 }

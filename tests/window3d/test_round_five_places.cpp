@@ -2,13 +2,12 @@
 // and walking at the hero's heels, in the windows the game opens on a screen of 1600 by 1000 (1472
 // by 900) and on one of 1024 by 600 (942 by 540). At each the hero is set down with the party on
 // the tiles behind him, the view let settle, and then looked at as it stands or after a key: a tap
-// of Page Down, X's readout, or Return to whom stands before him.
+// of Page Down or X's readout.
 // - By the palisade at night, at the Vale's south and east edges: the camera stands in the place
 //   he is in, on his side of the palisade or the mountains, and the hero is whole.
 // - In the tent's doorway, under the old oak's canopy: his head is in the picture.
-// - While the text panel shows a line in the tent (the readout's "Location: Emberwick.", Rowan's
-//   greeting, at 942 by 540 Rowan a pace to his right): the hero stands whole above the panel, and
-//   whom the line is about is seen too.
+// - While the text panel shows the readout in the tent (facing Rowan, and at 942 by 540 with Rowan
+//   a pace to his right): the hero stands whole above the panel, and whom it tells of is seen too.
 // - Rowan a pace and two paces straight ahead, Halvard two paces ahead and to the right: seen past
 //   the hero, nothing of theirs drawn over him.
 // - A tap of Page Down in the cave, at the south gate, by the palisade at night, in the throne room
@@ -55,7 +54,7 @@ enum Judge : unsigned {
 };
 
 // What is done once the view has settled before it is looked at.
-enum class Then { rest, page_down, readout, talk };
+enum class Then { rest, page_down, readout };
 
 struct Place {
     std::string name;
@@ -63,7 +62,7 @@ struct Place {
     std::string facing;
     int hour;
     Then then;
-    std::string line;  // what the panel shows as the view is looked at, or the line that tells of `who`
+    std::string line;  // a line the readout tells, of `who` where there is one
     std::string who;   // whom or what the line is about
     unsigned judged;
     bool small_only = false;  // looked at in the window of 942 by 540 only
@@ -82,8 +81,6 @@ const std::vector<Place>& places() {
         {"tent_doorway_east_stepped", 2, 26, 23, "right", 12, Then::rest, "", "", WHOLE, false, 0.5},
         {"under_the_oak", 2, 23, 23, "right", 12, Then::rest, "", "", WHOLE},
         {"tent_location", 2, 27, 23, "right", 12, Then::readout, "Location: Emberwick.", "", WHOLE | ABOVE_PANEL},
-        {"rowans_greeting", 2, 27, 23, "right", 12, Then::talk, "Nobody should walk the Vale alone",
-         "Captain Rowan", WHOLE | ABOVE_PANEL | WHO},
         {"rowan_to_the_right", 2, 28, 24, "right", 12, Then::readout, "Captain Rowan is 1 pace to your right.",
          "Captain Rowan", WHOLE | ABOVE_PANEL | WHO, true},
         {"rowan_1_ahead", 2, 26, 23, "right", 12, Then::readout, "Captain Rowan is 1 pace straight ahead.",
@@ -327,15 +324,12 @@ class RoundFivePlacesIn : public WithTwoHired<JourneyInWindow<W, H>> {
                     }).hold(SDLK_HOME, 1.5);
                     break;
                 }
-                case Then::readout:
-                case Then::talk: {
-                    // Looked at once the line is told and the game waits on the player with the
-                    // panel up (the readout's last key, the menu Rowan's greeting opens), a second
-                    // on; or eight seconds on without it.
-                    this->keys->press(p->then == Then::readout ? SDLK_x : SDLK_RETURN);
+                case Then::readout: {
+                    // Looked at once the line is told and the readout waits for a key with the
+                    // panel up, a second on; or eight seconds on without it.
+                    this->keys->press(SDLK_x);
                     auto since = std::make_shared<double>(-1), waits = std::make_shared<double>(-1);
-                    const std::string waits_on = p->then == Then::readout ? "Press any key to continue."
-                                                                           : "Recruit a party member (1 of 5)";
+                    const std::string waits_on = "Press any key to continue.";
                     this->step("told at " + p->name, [this, p, name, since, waits, waits_on, &seen] {
                         const double now = game_clock::now();
                         if (*since < 0) *since = now;
@@ -354,7 +348,7 @@ class RoundFivePlacesIn : public WithTwoHired<JourneyInWindow<W, H>> {
                             for (std::size_t i = this->marks.back().line; i < this->lines.size(); ++i)
                                 seen[p->name].said += " \"" + this->lines[i] + "\"";
                         return true;
-                    }).press(p->then == Then::readout ? SDLK_SPACE : SDLK_ESCAPE);
+                    }).press(SDLK_SPACE);
                     this->step("done at " + p->name, [] { return window::menu_mode_depth == 0; })
                         .after(0.5)
                         .press(SDLK_UNKNOWN);

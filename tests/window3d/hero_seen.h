@@ -177,6 +177,46 @@ inline std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const 
     return {n, edge};
 }
 
+// Whether a point of the world is drawn above the text panel's top while the panel is up, as the
+// projection counts the panel's top up from the picture's middle.
+inline bool above_the_panel(view3d::Renderer3D& r, const osg::Vec3d& p) {
+    if (!in_the_picture(r, p)) return false;
+    if (!window::dialogue_box_rect || view3d::overlay_blank || !view3d::overlay || view3d::overlay->h <= 0)
+        return true;
+    const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Vec4d eye =
+        osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    return clip.w() > 0 && clip.y() / clip.w() > panel_top;
+}
+
+// How much of a figure the picture shows: the share of its outline seen, from the frame drawn as the
+// game draws it, again with the figure left out, and again with it drawn over everything; and
+// whether its outline runs into the picture's side or top edge.
+struct FigureShown {
+    double share = 0;
+    bool cut = false;
+};
+inline FigureShown seen_of(osg::Node* root) {
+    const std::shared_ptr<SDL_Surface> as_drawn = view3d::engine->grab_frame();
+    const unsigned mask = root->getNodeMask();
+    root->setNodeMask(0);
+    const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
+    root->setNodeMask(mask);
+    const osg::ref_ptr<osg::StateSet> before = root->getStateSet();
+    osg::ref_ptr<osg::StateSet> over =
+        before ? osg::clone(before.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
+    over->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false),
+                               osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    over->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
+    root->setStateSet(over.get());
+    const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
+    root->setStateSet(before.get());
+    const auto [whole, edge] = differ(on_top, without);
+    return {whole > 0 ? double(differ(as_drawn, without).first) / whole : 0.0, edge};
+}
+
 // What one settled view showed of the hero.
 struct HeroView {
     std::string name;

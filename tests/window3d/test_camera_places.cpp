@@ -14,7 +14,7 @@
 #include "hero/hero.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
-#include "tests/window3d/with_the_party.h"
+#include "tests/window3d/two_hired.h"
 #include "view3d/camera.h"
 #include "view3d/map_info.h"
 #include "view3d/renderer.h"
@@ -66,7 +66,7 @@ bool camera_in_place(view3d::Renderer3D& r) {
 }
 
 template <int W, int H>
-class CameraPlacesOf : public WithTwoHired<W, H> {
+class CameraPlacesOf : public WithTwoHired<JourneyInWindow<W, H>> {
   protected:
     void walk_the_table(const std::string& size) {
         this->hire_two_at_rowans();

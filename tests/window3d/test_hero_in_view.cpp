@@ -412,20 +412,6 @@ TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_
     EXPECT_EQ(down.find("turns to"), std::string::npos) << down;
 }
 
-// Whether a point of the world is drawn above the text panel's top while the panel is up, as the
-// projection counts the panel's top up from the picture's middle.
-bool above_the_panel(view3d::Renderer3D& r, const osg::Vec3d& p) {
-    if (!in_the_picture(r, p)) return false;
-    if (!window::dialogue_box_rect || view3d::overlay_blank || !view3d::overlay || view3d::overlay->h <= 0)
-        return true;
-    const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
-    const osg::Vec3d hpr = r.camera.hpr();
-    const osg::Vec4d eye =
-        osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
-    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
-    return clip.w() > 0 && clip.y() / clip.w() > panel_top;
-}
-
 // What the picture shows of someone on the map while the panel is up: drawn at all, the top of the
 // head in the picture and both knees above the panel.
 struct FigureSeen {

@@ -14,7 +14,7 @@
 #include "hero/hero.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
-#include "tests/window3d/with_the_party.h"
+#include "tests/window3d/two_hired.h"
 #include "view3d/camera.h"
 #include "view3d/renderer.h"
 
@@ -45,7 +45,7 @@ const std::vector<TiltPlace>& tilt_places() {
 }
 
 template <int W, int H>
-class TiltWithThePartyOf : public WithTwoHired<W, H> {
+class TiltWithThePartyOf : public WithTwoHired<JourneyInWindow<W, H>> {
   protected:
     void tap_down_at_each(const std::string& size) {
         this->hire_two_at_rowans();

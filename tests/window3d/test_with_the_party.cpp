@@ -9,7 +9,7 @@
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
-#include "tests/window3d/with_the_party.h"
+#include "tests/window3d/two_hired.h"
 #include "props/sky_dome.h"
 #include "view3d/camera.h"
 #include "view3d/camera_hud.h"
@@ -18,7 +18,7 @@
 namespace journeys {
 namespace {
 
-class WithTheParty : public WithTwoHired<320, 180> {};
+class WithTheParty : public WithTwoHired<JourneyInWindow<320, 180>> {};
 
 // Whether the moon the sky dome draws is inside the picture: the way to it from the camera.
 bool moon_in_the_picture() {

@@ -180,6 +180,22 @@ HeroView judge_in_shape(const std::string& name, double aspect) {
     return judge_the_hero(name);
 }
 
+// The same, and where the view does not hold, the picture drawn to show why.
+HeroView judge_with_its_picture(const std::string& name) {
+    HeroView v = judge_the_hero(name);
+    if (!v.holds()) v.picture = view3d::engine->grab_frame();
+    return v;
+}
+
+// The views of a sweep that do not hold failed, the first 20 of them written out.
+void fail_and_keep(const std::vector<const HeroView*>& failed) {
+    int saved = 0;
+    for (const HeroView* v : failed) {
+        if (v->picture && saved++ < 20) save(*v);
+        ADD_FAILURE() << v->name << ":" << v->why();
+    }
+}
+
 constexpr const auto& OTHER_SHAPES = TALLER_SHAPES;
 
 // "Greta_s_armoury_23_9_up": a spot's name for its failures and its picture.
@@ -262,21 +278,20 @@ TEST_P(HeroIndoors, on_every_floor_tile_under_a_roof_the_hero_is_whole_and_the_v
         run, [hand] { return dealt_with_a_facing_each<Spot>(floor_tiles(false), hand, INDOOR_HANDS); },
         [&shaped](const Spot& s) {
             const std::string name = spot_name(s);
-            HeroView v = judge_the_hero(name);
+            HeroView v = judge_with_its_picture(name);
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero indoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 4);
+        "hero indoors", [](const Spot& s) { return judge_with_its_picture(spot_name(s) + "_after_the_step"); }, 4);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
     ASSERT_FALSE(run.spots.empty()) << "the world has no map under a roof";
     ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
     const auto place = [](const Spot& s) { return s.building; };
-    std::vector<const HeroView*> failed = tally<Spot, HeroView>(run, "hero indoors", place);
-    for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
+    fail_and_keep(tally<Spot, HeroView>(run, "hero indoors", place));
     fail_in_other_shapes(shaped, "hero indoors");
-    fail_soon_after_the_step(run, "hero indoors", false);
+    fail_soon_after_the_step(run, "hero indoors", true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, HeroIndoors, ::testing::Range(0, INDOOR_HANDS));
@@ -295,21 +310,20 @@ TEST_P(HeroOutdoors, on_every_tile_by_a_maps_edge_the_hero_is_whole_and_the_view
         run, [hand] { return dealt_with_a_facing_each<Spot>(edge_tiles(), hand, OUTDOOR_HANDS); },
         [&shaped](const Spot& s) {
             const std::string name = spot_name(s);
-            HeroView v = judge_the_hero(name);
+            HeroView v = judge_with_its_picture(name);
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero outdoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 4);
+        "hero outdoors", [](const Spot& s) { return judge_with_its_picture(spot_name(s) + "_after_the_step"); }, 4);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
     ASSERT_FALSE(run.spots.empty()) << "the world has no map open to the sky";
     ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
     const auto place = [](const Spot& s) { return s.building; };
-    for (const HeroView* v : tally<Spot, HeroView>(run, "hero outdoors", place))
-        ADD_FAILURE() << v->name << ":" << v->why();
+    fail_and_keep(tally<Spot, HeroView>(run, "hero outdoors", place));
     fail_in_other_shapes(shaped, "hero outdoors");
-    fail_soon_after_the_step(run, "hero outdoors", false);
+    fail_soon_after_the_step(run, "hero outdoors", true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, HeroOutdoors, ::testing::Range(0, OUTDOOR_HANDS));

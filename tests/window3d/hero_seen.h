@@ -213,9 +213,14 @@ class DrawnWorld {
             hero_mask_ = hero_->getNodeMask();
             hero_->setNodeMask(0);
         }
-        // Once a shape has its tree the builder passes it by, so this costs a walk of the scene.
-        osg::ref_ptr<osg::KdTreeBuilder> trees = new osg::KdTreeBuilder;
-        r.scene3d.osg()->accept(*trees);
+        // The shapes of each map built, once, into trees a way is searched through quickly; the
+        // things on it are small enough to be searched shape by shape.
+        static const view3d::MapRecord* built = nullptr;
+        if (r.cur && r.cur != built) {
+            osg::ref_ptr<osg::KdTreeBuilder> trees = new osg::KdTreeBuilder;
+            r.scene3d.osg()->accept(*trees);
+            built = r.cur;
+        }
     }
     ~DrawnWorld() {
         if (hero_) hero_->setNodeMask(hero_mask_);
@@ -223,40 +228,42 @@ class DrawnWorld {
     DrawnWorld(const DrawnWorld&) = delete;
     DrawnWorld& operator=(const DrawnWorld&) = delete;
 
-    // What is drawn first from `a` to `b`: the nearest named node over it, and whether the way
-    // meets it from within (its face turned away from `a`).
+    // What is drawn first on a way from `a` to `b`: the nearest named node over it, how far from
+    // `a`, and whether the way meets it from within (its face turned away from `a`).
     struct Met {
         std::string what;
+        double far = 0;
         bool from_within = false;
     };
-    std::optional<Met> met(const osg::Vec3d& a, const osg::Vec3d& b) const {
-        osg::ref_ptr<osgUtil::LineSegmentIntersector> line = new osgUtil::LineSegmentIntersector(a, b);
-        line->setIntersectionLimit(osgUtil::Intersector::LIMIT_NEAREST);
-        osgUtil::IntersectionVisitor visit(line.get());
+    // The same for many ways at once, in one walk of the scene.
+    std::vector<std::optional<Met>> met(const std::vector<std::pair<osg::Vec3d, osg::Vec3d>>& ways) const {
+        osg::ref_ptr<osgUtil::IntersectorGroup> group = new osgUtil::IntersectorGroup;
+        std::vector<osg::ref_ptr<osgUtil::LineSegmentIntersector>> lines;
+        for (const auto& [a, b] : ways) {
+            lines.push_back(new osgUtil::LineSegmentIntersector(a, b));
+            lines.back()->setIntersectionLimit(osgUtil::Intersector::LIMIT_NEAREST);
+            group->addIntersector(lines.back().get());
+        }
+        osgUtil::IntersectionVisitor visit(group.get());
         visit.setReferenceEyePoint(eye_);
         visit.setLODSelectionMode(osgUtil::IntersectionVisitor::USE_EYE_POINT_FOR_LOD_LEVEL_SELECTION);
         r_.scene3d.osg()->accept(visit);
-        if (!line->containsIntersections()) return std::nullopt;
-        const osgUtil::LineSegmentIntersector::Intersection& hit = line->getFirstIntersection();
-        Met m{"something unnamed", hit.getWorldIntersectNormal() * (b - a) > 0};
-        for (auto it = hit.nodePath.rbegin(); it != hit.nodePath.rend(); ++it)
-            if (!(*it)->getName().empty()) {
-                m.what = (*it)->getName();
-                break;
-            }
-        return m;
-    }
-    // The name of the first thing drawn from `a` to `b`; none when the way is clear.
-    std::optional<std::string> first_met(const osg::Vec3d& a, const osg::Vec3d& b) const {
-        const auto m = met(a, b);
-        return m ? std::optional<std::string>(m->what) : std::nullopt;
-    }
-    // The shape the point `p` lies within, as the way on from it along `on` (a unit vector) meets
-    // the inside of its face within `reach`; none where it lies outside.
-    std::optional<std::string> within(const osg::Vec3d& p, const osg::Vec3d& on, double reach) const {
-        const auto ahead = met(p, p + on * reach);
-        if (!ahead || !ahead->from_within) return std::nullopt;
-        return ahead->what;
+        std::vector<std::optional<Met>> out;
+        for (std::size_t i = 0; i < ways.size(); ++i) {
+            out.emplace_back();
+            if (!lines[i]->containsIntersections()) continue;
+            const auto& [a, b] = ways[i];
+            const osgUtil::LineSegmentIntersector::Intersection& hit = lines[i]->getFirstIntersection();
+            Met m{"something unnamed", (hit.getWorldIntersectPoint() - a).length(),
+                  hit.getWorldIntersectNormal() * (b - a) > 0};
+            for (auto it = hit.nodePath.rbegin(); it != hit.nodePath.rend(); ++it)
+                if (!(*it)->getName().empty()) {
+                    m.what = (*it)->getName();
+                    break;
+                }
+            out.back() = m;
+        }
+        return out;
     }
 
   private:
@@ -344,61 +351,84 @@ class Settling {
 inline constexpr double AT_THE_LENS = 0.6;
 inline constexpr int LENS_GRID = 11;
 inline constexpr double LENS_SHARE = 0.6;
-inline constexpr double CUT_THROUGH_SHARE = 0.08;
+inline constexpr double CUT_THROUGH_SHARE = 0.05;
 inline constexpr double CUT_REACH = 3.0;
 
 // Whether the camera stands in the hero's place, and what is drawn between it and him: the eye on
-// his map and not in a wall, the picture not mostly one thing right before the lens nor begun
-// inside a shape; and nothing drawn on the way from the picture's start to the top of his head or
-// to his chest.
+// his map and not in a wall's tile, the picture not mostly one thing right before the lens nor
+// begun inside a shape; and nothing drawn on the way from the picture's start to the top of his
+// head or to his chest.
 inline void camera_in_his_place(HeroView& v, double top) {
     view3d::Renderer3D& r = *view3d::engine->renderer;
     view3d::ViewState& s = view3d::view_state(r);
     const DrawnView d(r);
     const DrawnWorld world(r);
-    const int tx = static_cast<int>(std::lround(d.eye.x())), ty = static_cast<int>(std::lround(d.eye.y()));
+    // The eye stands in his place, whatever the view's near plane or a wall's face cuts away in
+    // front of it: a camera beyond a wall, the palisade or a map's rocks is not in his room or on
+    // his map.
+    const osg::Vec3d from = d.eye;
+    const std::string cut = r.near_wall ? ", the view cut along a wall's face" : "";
+    const int tx = static_cast<int>(std::lround(from.x())), ty = static_cast<int>(std::lround(from.y()));
     const std::string tile = " at [" + std::to_string(tx) + "," + std::to_string(ty) + "]";
     if (r.cur) {
         const view3d::MapInfo& info = *r.cur->info;
         if (tx < info.x1 || tx > info.x2 || ty < info.y1 || ty > info.y2)
-            v.outside = "stands off the map" + tile;
-        else if (d.eye.z() < info.ceiling_h && info.solid.contains({tx, ty}))
-            v.outside = "stands in the wall" + tile;
+            v.outside = "stands off the map" + tile + cut;
+        else if (from.z() < info.ceiling_h && info.solid.contains({tx, ty}))
+            v.outside = "stands in the wall" + tile + cut;
     }
-    std::map<std::string, int> before_the_lens, cut_through;
-    for (int i = 0; i < LENS_GRID && v.outside.empty(); ++i)
+    // The grid's ways from the picture's start, then the ways to his head and his chest.
+    std::vector<std::pair<osg::Vec3d, osg::Vec3d>> ways;
+    for (int i = 0; i < LENS_GRID; ++i)
         for (int j = 0; j < LENS_GRID; ++j) {
             const double u = -0.9 + 1.8 * i / (LENS_GRID - 1), w = -0.9 + 1.8 * j / (LENS_GRID - 1);
             osg::Vec3d on = d.start(u, w) - d.eye;
             on.normalize();
             // A little past the start, off the face of a wall the view is cut along.
             const osg::Vec3d a = d.start(u, w) + on * 0.03;
-            if (const auto what = world.first_met(a, a + on * AT_THE_LENS)) ++before_the_lens[*what];
-            if (const auto what = world.within(a, on, CUT_REACH)) ++cut_through[*what];
+            ways.emplace_back(a, a + on * CUT_REACH);
         }
-    const double all = LENS_GRID * LENS_GRID;
-    for (const auto& [what, n] : before_the_lens)
-        if (v.outside.empty() && n >= LENS_SHARE * all)
-            v.outside = "stands in " + what + " (" + std::to_string(n) + " of " + std::to_string(int(all)) +
-                        " of the picture at the lens)";
-    for (const auto& [what, n] : cut_through)
-        if (v.outside.empty() && n >= CUT_THROUGH_SHARE * all)
-            v.outside = "cuts through " + what + " (" + std::to_string(n) + " of " + std::to_string(int(all)) +
-                        " of the picture begun inside it)";
-    const auto covered = [&](const osg::Vec3d& p) -> std::optional<std::string> {
+    const std::size_t grid = ways.size();
+    // The way to a point of him stops at his outside.
+    const auto to_him = [&](const osg::Vec3d& p) {
         const auto at = d.at(p);
-        if (!at) return std::nullopt;
+        if (!at) return false;
         const osg::Vec3d a = d.start(at->first, at->second);
         osg::Vec3d on = p - a;
         const double len = on.normalize();
-        // The way stops at his head's and his chest's outside.
-        if (len < 0.1) return std::nullopt;
-        return world.first_met(a, a + on * (len - 0.08));
+        if (len < 0.1) return false;
+        ways.emplace_back(a, a + on * (len - 0.08));
+        return true;
     };
-    if (const auto what = covered({s.hero->lx, s.hero->ly, top - 0.05}))
-        v.covered_by = "head covered by " + *what;
-    else if (const auto what = covered({s.hero->lx, s.hero->ly, 1.2}))
-        v.covered_by = "chest covered by " + *what;
+    const bool to_head = to_him({s.hero->lx, s.hero->ly, top - 0.05});
+    const bool to_chest = to_him({s.hero->lx, s.hero->ly, 1.2});
+    const std::vector<std::optional<DrawnWorld::Met>> met = world.met(ways);
+    std::map<std::string, int> before_the_lens, cut_through;
+    for (std::size_t i = 0; i < grid; ++i) {
+        if (!met[i]) continue;
+        if (met[i]->far <= AT_THE_LENS) ++before_the_lens[met[i]->what];
+        if (met[i]->from_within) ++cut_through[met[i]->what];
+    }
+    const double all = static_cast<double>(grid);
+    for (const auto& [what, n] : before_the_lens)
+        if (v.outside.empty() && n >= LENS_SHARE * all)
+            v.outside = "stands in " + what + " (" + std::to_string(n) + " of " + std::to_string(grid) +
+                        " of the picture at the lens)";
+    for (const auto& [what, n] : cut_through)
+        if (v.outside.empty() && n >= CUT_THROUGH_SHARE * all)
+            v.outside = "cuts through " + what + " (" + std::to_string(n) + " of " + std::to_string(grid) +
+                        " of the picture begun inside it)";
+    std::size_t next = grid;
+    const auto over_him = [&](bool asked) -> std::optional<std::string> {
+        if (!asked) return std::nullopt;
+        const std::optional<DrawnWorld::Met>& m = met[next++];
+        return m ? std::optional<std::string>(m->what) : std::nullopt;
+    };
+    const auto head = over_him(to_head), chest = over_him(to_chest);
+    if (head)
+        v.covered_by = "head covered by " + *head;
+    else if (chest)
+        v.covered_by = "chest covered by " + *chest;
 }
 
 // How far the view looks off the hero's facing, whether his figure is shown, and if so whether the
@@ -476,6 +506,44 @@ inline HeroView look_at_the_hero(const std::string& name) {
     v.whole = whole / area;
     v.cut = edge;
     return v;
+}
+
+// What the view shows of the hero judged from the camera and its projection alone, nothing drawn:
+// the figure shown, the top of his head and his knees in the picture (the knees clear of its lower
+// edge), his sides at his chest within it, and while the text panel is up, his feet above its top.
+inline HeroView judge_the_hero(const std::string& name) {
+    HeroView v{name};
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    osg::Node* root = head_and_knees(v);
+    if (!root) return v;
+    const double a = r.camera.hpr().x() * M_PI / 180.0;
+    const osg::Vec3d across(std::cos(a), std::sin(a), 0);
+    for (double side : {-0.3, 0.3})
+        v.cut = v.cut || !in_the_picture(r, osg::Vec3d(s.hero->lx, s.hero->ly, 1.2) + across * side);
+    // The panel's top, up from the picture's middle as the projection counts it: his feet above it.
+    if (window::dialogue_box_rect && !view3d::overlay_blank && view3d::overlay && view3d::overlay->h > 0) {
+        const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
+        const osg::Vec3d hpr = r.camera.hpr();
+        const osg::Vec4d eye = osg::Vec4d(s.hero->lx, s.hero->ly, 0.05, 1.0) *
+                               view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+        const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+        v.knees = v.knees && clip.w() > 0 && clip.y() / clip.w() > panel_top;
+    }
+    v.share = v.whole = 1.0;
+    return v;
+}
+
+// The view the chase camera takes at the same spot in a window of another shape (width over
+// height), judged from its place and projection as `judge_the_hero` does; the camera and all it
+// keeps are put back afterwards, so the picture drawn next is the window's own.
+inline HeroView judge_in_shape(const std::string& name, double aspect) {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    if (!s.hero) return judge_the_hero(name);
+    const CameraKept kept(r);
+    settle_in_shape(r, aspect, 4, 1.0);
+    return judge_the_hero(name);
 }
 
 // What was seen `after` seconds after the step onto the sweep's spot numbered `spot`.

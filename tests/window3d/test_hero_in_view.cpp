@@ -142,44 +142,6 @@ std::vector<Spot> every_spot() {
     return out;
 }
 
-// What the view shows of the hero judged from the camera and its projection alone, nothing drawn:
-// the figure shown, the top of his head and his knees in the picture (the knees clear of its lower
-// edge), his sides at his chest within it, and while the text panel is up, his feet above its top.
-HeroView judge_the_hero(const std::string& name) {
-    HeroView v{name};
-    view3d::Renderer3D& r = *view3d::engine->renderer;
-    view3d::ViewState& s = view3d::view_state(r);
-    osg::Node* root = head_and_knees(v);
-    if (!root) return v;
-    const double a = r.camera.hpr().x() * M_PI / 180.0;
-    const osg::Vec3d across(std::cos(a), std::sin(a), 0);
-    for (double side : {-0.3, 0.3})
-        v.cut = v.cut || !in_the_picture(r, osg::Vec3d(s.hero->lx, s.hero->ly, 1.2) + across * side);
-    // The panel's top, up from the picture's middle as the projection counts it: his feet above it.
-    if (window::dialogue_box_rect && !view3d::overlay_blank && view3d::overlay && view3d::overlay->h > 0) {
-        const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
-        const osg::Vec3d hpr = r.camera.hpr();
-        const osg::Vec4d eye = osg::Vec4d(s.hero->lx, s.hero->ly, 0.05, 1.0) *
-                               view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
-        const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
-        v.knees = v.knees && clip.w() > 0 && clip.y() / clip.w() > panel_top;
-    }
-    v.share = v.whole = 1.0;
-    return v;
-}
-
-// The view the chase camera takes at the same spot in a window of another shape (width over
-// height), judged from its place and projection as `judge_the_hero` does; the camera and all it
-// keeps are put back afterwards, so the picture drawn next is the window's own.
-HeroView judge_in_shape(const std::string& name, double aspect) {
-    view3d::Renderer3D& r = *view3d::engine->renderer;
-    view3d::ViewState& s = view3d::view_state(r);
-    if (!s.hero) return judge_the_hero(name);
-    const CameraKept kept(r);
-    settle_in_shape(r, aspect, 4, 1.0);
-    return judge_the_hero(name);
-}
-
 // The same, and where the view does not hold, the picture drawn to show why.
 HeroView judge_with_its_picture(const std::string& name) {
     HeroView v = judge_the_hero(name);

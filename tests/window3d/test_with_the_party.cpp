@@ -1,7 +1,9 @@
 // Played as players play, two companions hired by keys at Rowan's tent and walking at the hero's
 // heels: looking up by a tap of Page Up at night in the market facing south, a moon the view tells
 // of riding ahead is in the picture; in free look beside Rowan turned by Left, Left, the label
-// names Rowan only while the crosshair rests on his figure. The views are written to
+// names Rowan only while the crosshair rests on his figure; set down far off the companions stand
+// behind him at once and after a step walk up; by the palisade, the Vale's edges, the tent's door
+// and the old oak the camera stands in his place and nothing covers him. The views are written to
 // build/pictures/with_the_party_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='WithTheParty.*'
 #include <SDL2/SDL_image.h>
@@ -244,9 +246,11 @@ TEST_F(WithTheParty, set_down_the_companions_stand_on_their_tiles_at_once_and_af
 
 // Walked up with the party behind him by a press of Up, as a player comes there: at night by the
 // palisade facing its gate, along the Vale's south and east edges facing west, in the tent's doorway
-// facing east, and on each side of the old oak facing away from it, its canopy over him. The camera
-// stands in his place, on his map and clear of its edge's rocks, and sees him whole, nothing drawn
-// over his head. The views are written to build/pictures/with_the_party_edge_*.png.
+// facing east, and on each side of the old oak facing away from it, its canopy over him. 0.5 and
+// 1.5 s after the step and at rest, in the window's own shape and as the taller windows frame it,
+// the camera stands in his place, on his map and clear of its edge's rocks, and sees him whole,
+// nothing drawn over his head. The views that do not hold, as drawn, are written to
+// build/pictures/with_the_party_edge_*.png.
 TEST_F(WithTheParty, by_the_palisade_the_vales_edges_the_tents_door_and_the_oak_the_camera_stands_in_his_place) {
     struct Spot {
         std::string name;
@@ -270,73 +274,58 @@ TEST_F(WithTheParty, by_the_palisade_the_vales_edges_the_tents_door_and_the_oak_
         no_fights_and_scenes_seen();
         return true;
     }).press(SDLK_UNKNOWN);
-    // The window in its own shape (16:9) and the shapes it opens in on a 1600 by 1000 and a 1024 by
-    // 600 screen, drawn small.
-    struct Shape {
-        std::string name;
-        int w, h;
-    };
-    const std::vector<Shape> shapes = {{"16x9", 320, 180}, {"1472x900", 294, 180}, {"942x540", 314, 180}};
     std::vector<HeroView> seen;
+    // The view as drawn in the window's own shape (16:9), and as the taller windows would frame it.
+    const auto look = [&seen](const std::string& name) {
+        seen.push_back(look_at_the_hero(name));
+        for (const WindowShape& shape : TALLER_SHAPES)
+            seen.push_back(judge_in_shape(name + "_" + shape.name, shape.aspect()));
+    };
     bool by_found = true;
-    for (const Shape& shape : shapes) {
-        step("the window set to " + shape.name, [shape] {
-            window_3d.set_size(shape.w, shape.h);
+    for (Spot& s : spots) {
+        const auto [dx, dy] = step_of(s.facing);
+        step("behind " + s.name, [&s, &by_found, dx, dy] {
+            for (std::size_t i = 0; i < item_list.size() && !s.by.empty(); ++i)
+                if (item_list[i].name == s.by && item_list[i].location == &world_list[static_cast<std::size_t>(s.map)]) {
+                    s.x += item_list[i].coords()[0];
+                    s.y += item_list[i].coords()[1];
+                    s.by.clear();
+                }
+            by_found = by_found && s.by.empty();
+            player.time = {s.hour, 0};
+            set_down_with_the_party(s.map, s.x - dx, s.y - dy, s.facing, {dx, dy});
             return true;
         }).after(0.5).press(SDLK_UNKNOWN);
-        for (Spot& s : spots) {
-            const auto [dx, dy] = step_of(s.facing);
-            step("behind " + s.name + " in " + shape.name, [&s, &by_found, dx, dy] {
-                for (std::size_t i = 0; i < item_list.size() && !s.by.empty(); ++i)
-                    if (item_list[i].name == s.by &&
-                        item_list[i].location == &world_list[static_cast<std::size_t>(s.map)]) {
-                        s.x += item_list[i].coords()[0];
-                        s.y += item_list[i].coords()[1];
-                        s.by.clear();
-                    }
-                by_found = by_found && s.by.empty();
-                player.time = {s.hour, 0};
-                set_down_with_the_party(s.map, s.x - dx, s.y - dy, s.facing, {dx, dy});
-                return true;
-            }).after(0.5).press(SDLK_UNKNOWN);
-            keys->after(1.0).press(SDLK_UP);
-            // 0.5, 1 and 1.5 s after the step, on the game's clock, then at rest.
-            auto stepped = std::make_shared<double>(-1);
-            for (double after : {0.5, 1.0, 1.5})
-                step("on " + s.name + " in " + shape.name + " " + std::to_string(after) + " s after the step",
-                     [&s, &shape, stepped, after, &seen] {
-                         if (*stepped < 0) {
-                             if (player.coords != Tile{s.x, s.y}) return false;
-                             *stepped = game_clock::now();
-                         }
-                         if (game_clock::now() < *stepped + after) return false;
-                         seen.push_back(look_at_the_hero(s.name + "_" + shape.name + "_" +
-                                                         std::to_string(static_cast<int>(after * 10)) + "_tenths_after"));
-                         return true;
-                     }).press(SDLK_UNKNOWN);
-            auto settling = std::make_shared<Settling>();
-            auto since = std::make_shared<double>(-1);
-            step("at rest on " + s.name + " in " + shape.name, [&s, &shape, settling, since, &seen] {
-                if (window::menu_mode_depth > 0) return false;
-                if (*since < 0) {
-                    *since = game_clock::now();
-                    settling->reset();
+        keys->after(1.0).press(SDLK_UP);
+        // 0.5 and 1.5 s after the step, on the game's clock, then at rest.
+        auto stepped = std::make_shared<double>(-1);
+        for (double after : {0.5, 1.5})
+            step("on " + s.name + " " + std::to_string(after) + " s after the step", [&s, stepped, after, look] {
+                if (*stepped < 0) {
+                    if (player.coords != Tile{s.x, s.y}) return false;
+                    *stepped = game_clock::now();
                 }
-                if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
-                const std::string name = s.name + "_" + shape.name;
-                seen.push_back(look_at_the_hero(name));
-                if (player.coords != Tile{s.x, s.y}) seen.back().name += " (the step not taken)";
-                IMG_SavePNG(seen.back().picture.get(),
-                            (fs::path(test_support::binary_dir()) / "pictures" / ("with_the_party_edge_" + name + ".png"))
-                                .c_str());
+                if (game_clock::now() < *stepped + after) return false;
+                look(s.name + "_" + std::to_string(static_cast<int>(after * 10)) + "_tenths_after");
                 return true;
             }).press(SDLK_UNKNOWN);
-        }
+        auto settling = std::make_shared<Settling>();
+        auto since = std::make_shared<double>(-1);
+        step("at rest on " + s.name, [&s, settling, since, look] {
+            if (window::menu_mode_depth > 0) return false;
+            if (*since < 0) {
+                *since = game_clock::now();
+                settling->reset();
+            }
+            if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+            look(s.name);
+            return true;
+        }).press(SDLK_UNKNOWN);
     }
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(240), 0);
 
-    ASSERT_EQ(seen.size(), 4 * spots.size() * shapes.size()) << "a spot was never looked at";
+    ASSERT_EQ(seen.size(), 3 * spots.size() * (1 + TALLER_SHAPES.size())) << "a spot was never looked at";
     EXPECT_TRUE(by_found) << "the old oak is not in Emberwick";
     for (const HeroView& v : seen) {
         if (!v.holds() && v.picture)

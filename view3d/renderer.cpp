@@ -685,7 +685,8 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     const double h = facing_heading(player);
     const osg::Vec3d f = view3d::forward_of(h);
     const std::array<double, 2> t{player.coords[0] - f.x() * CAM_BACK, player.coords[1] - f.y() * CAM_BACK};
-    if (!cam_pos || switched || std::abs(t[0] - (*cam_pos)[0]) + std::abs(t[1] - (*cam_pos)[1]) > 2.5) {
+    hero_placed = !cam_pos || switched || std::abs(t[0] - (*cam_pos)[0]) + std::abs(t[1] - (*cam_pos)[1]) > 2.5;
+    if (hero_placed) {
         cam_pos = t;
         cam_h = h;
         // Come to another place (another map, a jump), the view looks level: a tilt turns the

@@ -15,8 +15,7 @@
 //   the place he is in.
 // - In the throne room facing south, what the walls hold out into the room (a window's frame and
 //   sill) is drawn only against a wall that is drawn.
-// - The heap of fallen rock the readout tells straight ahead in the cave is in the
-//   picture.
+// - The heap of fallen rock the readout tells straight ahead in the cave is in the picture.
 // The views are written to build/pictures/round_five_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='RoundFivePlaces*'
 #include <SDL2/SDL_image.h>

@@ -30,6 +30,18 @@ using view3d::Node;
 
 namespace {
 
+// A point a little inside the wall behind what hangs on its face `face` ("n", "s", "e" or "w", the
+// way the face looks), filling `box`, at its middle.
+osg::Vec3d in_the_wall(const view3d::SolidBox& box, const std::string& face) {
+    constexpr double IN = 0.05;
+    osg::Vec3d p((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, (box.z0 + box.z1) / 2);
+    if (face == "s") p.y() = box.y1 + IN;
+    if (face == "n") p.y() = box.y0 - IN;
+    if (face == "e") p.x() = box.x0 - IN;
+    if (face == "w") p.x() = box.x1 + IN;
+    return p;
+}
+
 bool has(std::string_view s, std::string_view w) {
     return s.find(w) != std::string_view::npos;
 }
@@ -437,7 +449,6 @@ void Scenery::hangings(const Json& loc, const MapInfo& info, const Node& parent,
     if (data.empty()) return;
     props::Builder hb(21);
     hb.dynamic_flames = true;
-    props::Builder wb(22);
     const std::array<int, 4> bounds{info.x1, info.x2, info.y1, info.y2};
     auto is_wall = [&](int x, int y) { return info.solid.contains(Tile{x, y}); };
     for (const Json* d : data) {
@@ -449,19 +460,28 @@ void Scenery::hangings(const Json& loc, const MapInfo& info, const Node& parent,
             const int x = whole((*coords)[0], "hanging coords"), y = whole((*coords)[1], "hanging coords");
             const std::string face = hangings::resolve_face(*d, bounds, is_wall);
             const std::string kind = hangings::kind_of(*d);
-            props::Builder& into = kind == "window" ? wb : hb;
+            // Each window is drawn by a node of its own, left out while a view cuts its wall away.
+            props::Builder one(22);
+            props::Builder& into = kind == "window" ? one : hb;
             const std::vector<size_t> marks = vertex_marks(into);
             props::add_hanging(into, *d, x, y, face);
             if (auto box = drawn_since(into, marks)) {
-                std::optional<view3d::SolidBox> sill;
+                view3d::OnWall on{kind, *box, std::nullopt};
                 if (kind == "window") {
                     const props::WallFace w(nullptr, x, y, face, props::hanging_height(*d, kind));
                     const props::FaceBox& f = props::WINDOW_SILL;
                     const Vec3 a = w.pt(f.u0, f.v0, f.z0), e = w.pt(f.u1, f.v1, f.z1);
-                    sill = view3d::SolidBox{std::min(a.x, e.x), std::max(a.x, e.x), std::min(a.y, e.y),
-                                            std::max(a.y, e.y), a.z, e.z};
+                    on.sill = view3d::SolidBox{std::min(a.x, e.x), std::max(a.x, e.x), std::min(a.y, e.y),
+                                               std::max(a.y, e.y), a.z, e.z};
+                    on.in_wall = in_the_wall(*box, face);
+                    if (!dyn.is_empty()) {
+                        Node n = node_of(one, "windows");
+                        // The pane is gathered with the others under the windows' glow later.
+                        for (unsigned i = 0; i < n.osg()->getNumChildren(); ++i) on.parts.emplace_back(n.osg()->getChild(i));
+                        n.reparent_to(dyn);
+                    }
                 }
-                on_walls.push_back({kind, *box, sill});
+                on_walls.push_back(std::move(on));
             }
             if (kind == "clock" && !dyn.is_empty()) clock_hands(*d, x, y, face, dyn);
             collect_flames(hb, dyn);
@@ -470,7 +490,6 @@ void Scenery::hangings(const Json& loc, const MapInfo& info, const Node& parent,
         }
     }
     add_static(parent, hb, "hangings");
-    if (wb.vertex_count() > 0 && !dyn.is_empty()) node_of(wb, "windows").reparent_to(dyn);
 }
 
 void Scenery::fixtures(const Json& loc, const MapInfo& info, const Node& parent, const Node& dyn) {

@@ -6,7 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <osg/Node>
 #include <osg/Vec3>
+#include <osg/ref_ptr>
+#include <osg/Vec3d>
 #include <utility>
 #include <vector>
 
@@ -42,6 +45,11 @@ struct OnWall {
     std::string kind;  // the hanging's kind, "window" for every window
     SolidBox box;
     std::optional<SolidBox> sill;
+    // A point just inside the wall it is set in, behind its middle, and what draws it where it is
+    // drawn apart from the map's merged scenery (a window's frame, sill and pane): left out of a
+    // frame whose view cuts its wall away, so that it never stands in the room on its own.
+    std::optional<osg::Vec3d> in_wall;
+    std::vector<osg::ref_ptr<osg::Node>> parts;
 };
 
 struct MapRecord {

@@ -324,6 +324,9 @@ constexpr double WIDEST_FOVY = 76.0;
 // The field of view from top to bottom when the engine has no camera to ask (the default window's
 // shape).
 constexpr double DEFAULT_FOVY = 44.5;
+// How far above the top of his head the camera looking down on him from close behind stands, at the
+// least, to stand clear of his figure.
+constexpr double LOOK_DOWN_CLEAR = 0.8;
 
 using ChaseWay = ChaseState::Way;
 
@@ -346,10 +349,11 @@ struct ChaseRoom {
     const MapInfo& info;
     double ceiling;  // no camera above this
 
+    // Past the map's edge stands the ring it is drawn with (a rock's spires, the trees, a cave's
+    // rock), on a map open to the sky as under a roof.
     bool wall_at(double x, double y) const {
         const Tile tile = tile_at(x, y);
-        const bool out = info.indoor &&
-                         !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2);
+        const bool out = !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2);
         return out || walled(info, tile) || barred(info, tile);
     }
     // Within CORNER of where four tiles meet.
@@ -986,9 +990,11 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
 // Tilted down, a camera beyond the wall at the hero's back (standing outside the shop, the tent or
 // the castle's rooms behind him) would look down at that wall's outer face and the ground past it,
 // the near plane cut along the wall reaching nowhere near the floor at his feet. The camera comes in
-// to his side of the wall, turned round him where that leaves it more room (up to a quarter turn),
-// rises toward the ceiling and looks down on him steeply enough to show the floor he stands on with
-// him, the view widened where a low roof leaves too little room to take in both. False, with
+// to his side of the wall straight behind him where it can rise clear over his head (a tilt turns
+// the view only up or down: turned round him it would look along the corridor or the wall beside
+// him, not the way he faces), rises toward
+// the ceiling and looks down on him steeply enough to show the floor he stands on with him, the
+// view widened where a low roof leaves too little room to take in both. False, with
 // nothing changed, where no wall stands between him and the camera and the camera is under the roof.
 bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing, double top, double level,
                       double& fovy, osg::Vec3d& eye, double& heading, double& pitch) {
@@ -1006,16 +1012,21 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
     };
     const double ceiling = top - 0.15;
     if (reach(from / far, far) >= far && eye.z() <= ceiling) return false;
-    // Kept off the walls' faces, and no further back than it stood; straight behind him first, and
-    // turned only as far as keeps the ground two paces ahead of him across the picture, which the
-    // look down tells of. The turns are taken from his back, not from where the camera stood: that
-    // place may already be turned aside round a corner, and a quarter turn more would bring the
-    // camera round before him, looking at the corner behind his back.
+    // Kept off the walls' faces, and no further back than it stood. Under a roof too low to rise
+    // clear over his head (a tent's), straight behind him in a tight corner would put the camera in
+    // his shoulders: there it turns round him, as far as keeps the ground two paces ahead of him
+    // across the picture, which the look down tells of, and looks back at him. The turns are taken
+    // from his back, not from where the camera stood: that place may already be turned aside round a
+    // corner, and a quarter turn more would bring the camera round before him, looking at the corner
+    // behind his back.
+    const double z = std::min(HERO_TOP + 1.1, std::max(0.3, ceiling));
     const osg::Vec3d behind = -view_vec(facing, 0);
     const osg::Vec3d ahead = osg::Vec3d(hx, hy, 0) + view_vec(facing, 0) * 2.0;
     osg::Vec3d away = behind;
     double back = 0, best = -1e9;
+    const bool clear_over_him = z >= HERO_TOP + LOOK_DOWN_CLEAR;
     for (double turn : {0.0, 30.0, -30.0, 60.0, -60.0, 90.0, -90.0}) {
+        if (clear_over_him && turn != 0.0) break;
         const double c = std::cos(turn * deg), sn = std::sin(turn * deg);
         const osg::Vec3d way(behind.x() * c - behind.y() * sn, behind.x() * sn + behind.y() * c, 0);
         const double b = std::clamp(reach(way, far) - EYE_ROOM - 0.05, 0.25, std::max(0.25, far));
@@ -1030,7 +1041,6 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
             back = b;
         }
     }
-    const double z = std::min(HERO_TOP + 1.1, std::max(0.3, ceiling));
     eye = osg::Vec3d(hx + away.x() * back, hy + away.y() * back, z);
     heading = std::atan2(away.x(), -away.y()) / deg;
     // The floor at his feet kept above the picture's lower edge, looking at least as far down as
@@ -1047,117 +1057,257 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
     return true;
 }
 
-}  // namespace
+// A place the chase camera may stand round the hero: the eye, the way it looks, the pitch it would
+// look at him with before framing, how far back of him it stands, and its rank among the others
+// (further back for the least turning, rising and sliding first). `aside`: slid aside from behind
+// him, where only a cut along a wall is tried; `loose`: framed at his middle only, his knees maybe
+// cut by the picture's edge.
+struct Place {
+    osg::Vec3d eye;
+    double heading = 0, want = 0, back = 0, rank = 0;
+    bool aside = false;
+    bool loose = false;
+};
 
-void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
-    ViewState& s = view_state(r);
+// The picture the chase camera settles on this frame: the eye, the way it looks, the view's height
+// in degrees and the near plane's cut; how far back of him it stands where that is nearer than the
+// place it eases from (`chase_d`), which the next frame starts from again; and whether it looks
+// down on him from over his head.
+struct Shot {
+    osg::Vec3d eye;
+    double heading = 0, pitch = 0, fovy = 0;
+    NearCut near;
+    std::optional<double> nearer;
+    bool looking_down = false;
+};
+
+// The chase camera's choice for one frame. It reads the hero, the map round him and those about
+// him once; every place it may stand is judged by the same named tests:
+//   `whole`          the hero framed head to knees, from far enough not to hide him;
+//   `in_place`       the view beginning in his room (or on his map) where the near plane is cut;
+//   `nothing_between` the near plane's cut takes away all that stands between the camera and him;
+//   `subject_hidden` the one a few paces straight ahead of him, told of, covered by his figure.
+// The stages below, in the order `chase_camera` runs them, each look through a table of places
+// (the ways round him, straight behind at heights, slid aside and turned, stepped aside, round him
+// for the text panel, over him tilted down) and take the best that passes.
+struct Chase {
+    Renderer3D& r;
+    ChaseState& c;
+    const double hx, hy, dt;
     // The camera stands where it stands for the level view and a tilt (Page Up, Page Down) turns it
     // there: raised or lowered round the hero it would meet the ceiling or the floor beside a wall
     // and be pulled back to framing him, and the picture would not tilt as the words say it does.
-    const double p = CHASE_PITCH, h = r.cam_h;
-    double fovy = view_fovy(r);
+    const double p = CHASE_PITCH, h;
+    double fovy;
     double top = 40.0;
-    // Under a roof lower than the head point the camera looks from under the eaves.
-    const auto target_z = [&top] { return std::min(CHASE_TARGET, top); };
+    const MapInfo* info = nullptr;
     std::optional<ChaseRoom> room;
-    if (r.cur && r.cur->info) {
-        const MapInfo& info = *r.cur->info;
-        const double open = info.indoor ? info.ceiling_h - 0.25 : 40.0;
-        top = roof_over(info, tile_at(hx, hy), open);
-        // Under a roof the camera slides back below the eaves rather than stopping where it meets them.
-        room.emplace(ChaseRoom{r, info, top < open ? 1e9 : top});
+    osg::Vec3d T, facing;
+    std::vector<osg::Vec2d> ahead_of_him;  // who stands a few paces straight ahead, found once
+    bool jumped = false;
+    double k = 1.0;  // the share of the way eased this frame
+    Shot shot;
+
+    Chase(Renderer3D& rr, double x, double y, double step)
+        : r(rr), c(view_state(rr).chase), hx(x), hy(y), dt(step), h(rr.cam_h), fovy(view_fovy(rr)) {
+        if (r.cur && r.cur->info) {
+            info = r.cur->info.get();
+            const double open = info->indoor ? info->ceiling_h - 0.25 : 40.0;
+            top = roof_over(*info, tile_at(hx, hy), open);
+            // Under a roof the camera slides back below the eaves rather than stopping where it meets them.
+            room.emplace(ChaseRoom{r, *info, top < open ? 1e9 : top});
+        }
+        T = osg::Vec3d(hx, hy, target_z());
+        facing = view_vec(h, 0);
+        for (const auto& [key, rec] : r.items)
+            if (straight_ahead(rec)) ahead_of_him.push_back({rec.pos[0], rec.pos[1]});
+        jumped = c.loc != r.cur_loc || std::hypot(hx - c.hx, hy - c.hy) > 2.5;
+        k = jumped ? 1.0 : 1 - std::exp(-CHASE_TURN_RATE * dt);
     }
-    const osg::Vec3d T(hx, hy, target_z());
-    const auto line = [&](const ChaseWay& w) { return view_vec(h + w.turn, p - w.rise); };
+
+    // ---- Where a place stands and looks
+
+    // Under a roof lower than the head point the camera looks from under the eaves.
+    double target_z() const { return std::min(CHASE_TARGET, top); }
+    osg::Vec3d line(const ChaseWay& w) const { return view_vec(h + w.turn, p - w.rise); }
     // Under a roof a risen camera would be held down at the eaves, looking past the hero's feet:
     // there the eaves stop it.
-    const auto reach = [&](const ChaseWay& w) {
-        return room ? room->clear_back(T, line(w), CHASE_DIST,
-                                       w.rise > 0 ? std::min(top, room->ceiling) : room->ceiling)
+    double reach(const ChaseWay& w) const {
+        return room ? room->clear_back(T, line(w), CHASE_DIST, w.rise > 0 ? std::min(top, room->ceiling) : room->ceiling)
                     : CHASE_DIST;
-    };
-    const auto eye_at = [&](const osg::Vec3d& f, double back) {
+    }
+    osg::Vec3d eye_at(const osg::Vec3d& f, double back) const {
         return osg::Vec3d(hx - f.x() * back, hy - f.y() * back,
                           std::clamp(target_z() - f.z() * back, 0.3, std::max(0.3, top)));
-    };
-    // Straight behind is the camera's place while it frames the hero; with a wall or a door close
-    // behind, the camera rises and turns aside to the nearest way that does, easing round to it.
-    // Where none does, it stands straight behind him beyond the wall, the wall cut away.
+    }
     // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
     // what the hero faces stays in view with him.
-    const auto looking_between = [&](const osg::Vec3d& from) {
-        const osg::Vec3d ahead = view_vec(h, 0) * 2.0;
+    double looking_between(const osg::Vec3d& from) const {
+        const osg::Vec3d ahead = facing * 2.0;
         const double to_hero = std::atan2(-(hx - from.x()), hy - from.y()) / deg;
         const double to_ahead = std::atan2(-(hx + ahead.x() - from.x()), hy + ahead.y() - from.y()) / deg;
         const double apart = std::fmod(to_ahead - to_hero + 540.0, 360.0) - 180.0;
         return to_hero + apart / 2;
-    };
+    }
     // Where the view from `E` on a way looks.
-    const auto looking_from = [&](const ChaseWay& w, const osg::Vec3d& E) {
+    double looking_from(const ChaseWay& w, const osg::Vec3d& E) const {
         return std::abs(w.turn) > 1e-6 ? looking_between(E) : h;
-    };
+    }
     // How much nearer the camera at `E` his nearer knee stands than his middle.
-    const osg::Vec3d facing = view_vec(h, 0);
-    const auto knee_ahead = [&](const osg::Vec3d& E) {
+    double knee_ahead(const osg::Vec3d& E) const {
         const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
         const double len = to.length();
         if (len < 1e-6) return KNEE_AHEAD;
         return KNEE_STRIDE + KNEE_SIDE * std::abs(to.x() * facing.y() - to.y() * facing.x()) / len;
-    };
-    // A way from which the hero is seen whole, head to knees, from far enough not to hide him.
-    const auto frames = [&](const ChaseWay& w, double far) {
-        const osg::Vec3d E = eye_at(line(w), far);
-        return far >= CHASE_HIDE && frames_hero(E, hx, hy, fovy, looking_from(w, E), knee_ahead(E));
-    };
+    }
+    // The pitch nearest `want` that frames him from a place, at his knees as drawn or, loose, at
+    // his middle.
+    double tilt_for(const Place& at, double wide) const {
+        return at.loose ? framing_pitch(at.eye, hx, hy, at.want, wide, std::nullopt, 0.0)
+                        : framing_pitch(at.eye, hx, hy, at.want, wide, at.heading, knee_ahead(at.eye));
+    }
     // Someone a few paces straight ahead of the hero, where the readout tells him, stands behind
-    // the hero's back seen from straight behind: a way from which the hero covers him is second to
-    // one that frames them both with nothing left between.
-    const osg::Vec3d facing_way = view_vec(h, 0);
-    const auto straight_ahead = [&](const ItemRecord& rec) {
+    // the hero's back seen from straight behind.
+    bool straight_ahead(const ItemRecord& rec) const {
         if (!rec.person.fig || rec.node.is_hidden()) return false;
         const double ax = rec.pos[0] - hx, ay = rec.pos[1] - hy, apart = std::hypot(ax, ay);
         if (apart < 0.5 || apart > AHEAD_PACES) return false;
-        return (ax * facing_way.x() + ay * facing_way.y()) / apart >= std::cos(22.5 * deg);
-    };
-    // Who stands so this frame, found once: the camera's places are many, the map's things more.
-    std::vector<osg::Vec2d> ahead_of_him;
-    for (const auto& [key, rec] : r.items)
-        if (straight_ahead(rec)) ahead_of_him.push_back({rec.pos[0], rec.pos[1]});
-    const auto hides_from = [&](const osg::Vec3d& E) {
+        return (ax * facing.x() + ay * facing.y()) / apart >= std::cos(22.5 * deg);
+    }
+
+    // ---- The judges
+
+    // The hero whole, head to knees, seen from `E` looking along `hd`.
+    bool whole(const osg::Vec3d& E, std::optional<double> hd, double wide) const {
+        return frames_hero(E, hx, hy, wide, hd, hd ? knee_ahead(E) : 0.0);
+    }
+    bool whole(const osg::Vec3d& E, double hd) const { return frames_hero(E, hx, hy, fovy, hd, knee_ahead(E)); }
+    // A way from which the hero is seen whole from far enough not to hide him.
+    bool whole(const ChaseWay& w, double far) const {
+        const osg::Vec3d E = eye_at(line(w), far);
+        return far >= CHASE_HIDE && whole(E, looking_from(w, E));
+    }
+    // The one told of straight ahead covered by the hero from `E`.
+    bool subject_hidden(const osg::Vec3d& E) const {
         for (const osg::Vec2d& at : ahead_of_him)
             if (hero_covers(E, hx, hy, at.x(), at.y())) return true;
         return false;
-    };
-    const auto hides_someone = [&](const ChaseWay& w) { return hides_from(eye_at(line(w), reach(w))); };
-    // Nothing left between the camera on the way and the hero once the near plane has cut, and in a
-    // room the near plane still in it.
-    const auto clear_way = [&](const ChaseWay& w) {
-        if (!r.cur || !r.cur->info) return true;
-        const MapInfo& info = *r.cur->info;
+    }
+    bool subject_hidden(const ChaseWay& w) const { return subject_hidden(eye_at(line(w), reach(w))); }
+    // A wall between `E` and the one told of straight ahead (the tent's canvas, seen from beside
+    // its door): he is as hidden as behind the hero, and the picture is the wall.
+    bool subject_walled(const osg::Vec3d& E) const {
+        if (!room) return false;
+        const Tile own = tile_at(hx, hy), from = tile_at(E.x(), E.y());
+        for (const osg::Vec2d& at : ahead_of_him) {
+            const osg::Vec2d to = at - osg::Vec2d(E.x(), E.y());
+            const double len = to.length();
+            for (double u = 0.0; u < len - 0.5; u += CHASE_STEP / 2) {
+                const osg::Vec2d P = osg::Vec2d(E.x(), E.y()) + to * (u / len);
+                const Tile t = tile_at(P.x(), P.y());
+                if (t != own && t != from && room->wall_at(P.x(), P.y())) return true;
+            }
+        }
+        return false;
+    }
+    // The near plane at `n` or nearer keeps the view in his room, if he is in one: the furthest
+    // that does, none where none does.
+    std::optional<double> in_place(const std::optional<Room>& here, const osg::Vec3d& E, double hd, double tilt,
+                                   double n, double wide) const {
+        if (!here) return n;
+        return room_near(*here, E, hd, tilt, n, wide, view_aspect(r));
+    }
+    // Nothing left between the camera on the way and the hero once the near plane has cut, and the
+    // view still in his room.
+    bool nothing_between(const ChaseWay& w) const {
+        if (!info) return true;
         const osg::Vec3d E = eye_at(line(w), reach(w));
         const double hd = looking_from(w, E);
         const double tilt = framing_pitch(E, hx, hy, p - w.rise, fovy, hd, knee_ahead(E));
-        const NearCut away = near_cut_for(r, info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
+        const NearCut away = near_cut_for(r, *info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
         if (!away.clear) return false;
-        const std::optional<Room> here = room_of(info, hx, hy);
+        const std::optional<Room> here = room_of(*info, hx, hy);
         return !here || near_in_room(*here, E, hd, tilt, away.near, fovy, view_aspect(r));
-    };
+    }
 
-    ChaseState& c = s.chase;
-    const bool jumped = c.loc != r.cur_loc || std::hypot(hx - c.hx, hy - c.hy) > 2.5;
+    // ---- The places
+
+    // Added to `places` where it frames him, whole or at his middle (and within the picture's width
+    // where slid aside), ranked by how far back it stands plus `bonus`; one from which he hides
+    // someone a few paces straight ahead of him comes after those that frame him whole.
+    void add(std::vector<Place>& places, const osg::Vec3d& E, double hd, double want, double far, double bonus,
+             bool aside) const {
+        if (far < CHASE_HIDE) return;
+        const bool drawn = whole(E, hd);
+        if (!drawn && !whole(E, std::nullopt, fovy)) return;
+        if (aside && !across_frames_hero(E, hd, hx, hy, fovy, view_aspect(r))) return;
+        const double rank = std::min(far, CHASE_DIST) + bonus - (drawn ? 0.0 : 100.0) - (subject_hidden(E) ? 50.0 : 0.0);
+        places.push_back({E, hd, want, far, rank, aside, !drawn});
+    }
+    // The ways round him.
+    void add_ways(std::vector<Place>& places) const {
+        for (const ChaseWay& w : chase_ways()) {
+            const double far = reach(w);
+            const osg::Vec3d E = eye_at(line(w), far);
+            add(places, E, looking_from(w, E), p - w.rise, far, -0.025 * std::abs(w.turn) - 0.02 * w.rise, false);
+        }
+    }
+    // Straight behind him, `far` back and `z` up, looking the way he faces.
+    void add_behind(std::vector<Place>& places, std::initializer_list<double> fars,
+                    std::initializer_list<double> zs) const {
+        for (double far : fars)
+            for (double z : zs)
+                if (z <= top - 0.05) add(places, osg::Vec3d(hx - facing.x() * far, hy - facing.y() * far, z), h, 0.0, far, -0.5, false);
+    }
+    // Behind him turned by each of `turns`, each of `fars` back and slid aside by `slides` steps of
+    // `step`, looking along the way turned.
+    void add_beside(std::vector<Place>& places, std::initializer_list<double> turns, const std::vector<double>& fars,
+                    int slides, double step, std::initializer_list<double> zs) const {
+        for (double turn : turns) {
+            const osg::Vec3d way = view_vec(h + turn, 0), aside(way.y(), -way.x(), 0);
+            for (double far : fars)
+                for (int slide = -slides; slide <= slides; ++slide)
+                    for (double z : zs)
+                        if (z <= top - 0.05 && (slide != 0 || turn != 0.0))
+                            add(places,
+                                osg::Vec3d(hx - way.x() * far + aside.x() * slide * step,
+                                           hy - way.y() * far + aside.y() * slide * step, z),
+                                h + turn, 0.0, std::hypot(far, slide * step),
+                                -0.5 - 0.025 * std::abs(turn) - 0.3 * std::abs(slide * step), true);
+        }
+    }
+    static void by_rank(std::vector<Place>& places) {
+        std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.rank > b.rank; });
+    }
+
+    // ---- The stages
+
+    void choose_way();
+    void clear_what_stands_close();
+    void keep_to_room();
+    void show_who_is_ahead();
+    void above_the_panel();
+    void turn_by_tilt();
+    void finish(view3d::Node& cam);
+};
+
+// Straight behind is the camera's place while it frames the hero; with a wall or a door close
+// behind, the camera rises and turns aside to the nearest way that does, easing round to it.
+// Where none does, it stands straight behind him beyond the wall, the wall cut away.
+void Chase::choose_way() {
     ChaseWay want;
     bool cut = false;
-    const bool someone_hidden = hides_someone(want);
-    if (const double straight = reach(want); straight < CHASE_GOOD || !frames(want, straight) || someone_hidden) {
+    const bool someone_hidden = subject_hidden(want);
+    if (const double straight = reach(want); straight < CHASE_GOOD || !whole(want, straight) || someone_hidden) {
         // The way that frames the hero and reaches furthest, for the least turning and rising, one
         // that hides no one ahead of him first; the way taken last is kept unless another is clearly
         // better.
         const auto score = [&](const ChaseWay& w) {
             const double far = reach(w);
-            const double tier = !frames(w, far)                     ? 0.0
-                                : !someone_hidden                   ? 200.0
-                                : !hides_someone(w) && clear_way(w) ? 200.0
-                                                                    : 100.0;
+            const double tier = !whole(w, far)                                    ? 0.0
+                                : !someone_hidden                                  ? 200.0
+                                : !subject_hidden(w) && nothing_between(w) ? 200.0
+                                                                                   : 100.0;
             return tier + std::min(far, CHASE_DIST) - 0.025 * std::abs(w.turn) - 0.02 * w.rise;
         };
         if (!jumped && !c.cut) want = c.aim;
@@ -1169,31 +1319,23 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             }
         cut = best < 100.0;
         // Where straight behind frames him and no way shows the one ahead better, he stays there.
-        if (cut || (best < 200.0 && straight >= CHASE_GOOD && frames(ChaseWay{}, straight))) want = ChaseWay{};
+        if (cut || (best < 200.0 && straight >= CHASE_GOOD && whole(ChaseWay{}, straight))) want = ChaseWay{};
     }
     c.aim = want;
     c.cut = cut;
-    const double k = jumped ? 1.0 : 1 - std::exp(-CHASE_TURN_RATE * dt);
     c.turn += (want.turn - c.turn) * k;
     c.rise += (want.rise - c.rise) * k;
     c.loc = r.cur_loc;
     c.hx = hx;
     c.hy = hy;
     const ChaseWay now{c.turn, c.rise};
-    const osg::Vec3d f = line(now);
-    osg::Vec3d eye;
-    double heading = h, pitch = p - now.rise;
-    // How far back the camera stands this frame where that is nearer than the place it eases from
-    // (`chase_d`), which the next frame starts from again.
-    std::optional<double> nearer;
-    // Tilted down from a place brought in over him from beyond the wall at his back.
-    bool looking_down = false;
+    shot.heading = h;
+    shot.pitch = p - now.rise;
     if (cut) {
         // Level, at the hero's middle, straight behind him.
-        const osg::Vec3d back = view_vec(h, 0);
         r.chase_d = CUT_BACK;
-        eye = osg::Vec3d(hx - back.x() * CUT_BACK, hy - back.y() * CUT_BACK,
-                         std::clamp(CUT_EYE, 0.3, std::max(0.3, top - 0.05)));
+        shot.eye = osg::Vec3d(hx - facing.x() * CUT_BACK, hy - facing.y() * CUT_BACK,
+                              std::clamp(CUT_EYE, 0.3, std::max(0.3, top - 0.05)));
         c.turn = c.rise = 0;
     } else {
         const double d = reach(now);
@@ -1201,447 +1343,432 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
             r.chase_d = d;  // pulled in at once, eased back out
         else
             r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
-        eye = eye_at(f, r.chase_d);
-        if (std::abs(now.turn) > 1e-6) heading = looking_between(eye);
+        shot.eye = eye_at(line(now), r.chase_d);
+        if (std::abs(now.turn) > 1e-6) shot.heading = looking_between(shot.eye);
     }
-    pitch = framing_pitch(eye, hx, hy, cut ? 0.0 : pitch, fovy, heading, knee_ahead(eye));
-    if (r.cur && r.cur->info) {
-        const MapInfo& info = *r.cur->info;
-        NearCut near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
-        // Where the cut cannot clear the way (a table or a counter close behind him), the camera
-        // stands straight behind him, further back and higher, till one can. It stands there for
-        // this frame only: the place it eases out to is kept. Eased out again from here, it would
-        // have the way clear for a frame or two, meet the table again and come back here, and the
-        // picture would flick between the two places without end.
-        const osg::Vec3d behind = view_vec(h, 0);
-        for (double far : {CUT_BACK, CUT_BACK + 0.8}) {
-            for (double z : {CUT_EYE, 2.0, 2.7, 3.4}) {
-                if (near.clear || z > top - 0.05) break;
-                const osg::Vec3d E(hx - behind.x() * far, hy - behind.y() * far, z);
-                if (!frames_hero(E, hx, hy, fovy, h, knee_ahead(E))) continue;
-                const double tilt = framing_pitch(E, hx, hy, 0.0, fovy, h, knee_ahead(E));
-                const NearCut there = near_cut_for(r, info, E, view_vec(h, tilt), hx, hy, tilt, fovy);
-                if (!there.clear) continue;
-                near = there;
-                eye = E;
-                heading = h;
-                pitch = tilt;
-                nearer = far;
-            }
+    shot.pitch = framing_pitch(shot.eye, hx, hy, cut ? 0.0 : shot.pitch, fovy, shot.heading, knee_ahead(shot.eye));
+    if (info) shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy);
+}
+
+// Where the cut cannot clear the way (a table or a counter close behind him), the camera stands
+// straight behind him, further back and higher, till one can. It stands there for this frame
+// only: the place it eases out to is kept. Eased out again from here, it would have the way clear
+// for a frame or two, meet the table again and come back here, and the picture would flick between
+// the two places without end.
+void Chase::clear_what_stands_close() {
+    for (double far : {CUT_BACK, CUT_BACK + 0.8}) {
+        for (double z : {CUT_EYE, 2.0, 2.7, 3.4}) {
+            if (shot.near.clear || z > top - 0.05) break;
+            const osg::Vec3d E(hx - facing.x() * far, hy - facing.y() * far, z);
+            if (!whole(E, h)) continue;
+            const double tilt = framing_pitch(E, hx, hy, 0.0, fovy, h, knee_ahead(E));
+            const NearCut there = near_cut_for(r, *info, E, view_vec(h, tilt), hx, hy, tilt, fovy);
+            if (!there.clear) continue;
+            shot = Shot{E, h, tilt, fovy, there, far};
         }
-        // In a room the picture holds the room only: where the near plane would leave it, the camera
-        // takes a place that keeps it in and frames the hero, with nothing between if it can.
-        if (const std::optional<Room> here = room_of(info, hx, hy)) {
-            const double aspect = view_aspect(r);
-            const std::optional<double> kept = room_near(*here, eye, heading, pitch, near.near, fovy, aspect);
-            // A window's sill or a hanging the cut cannot take away before him (his back to it)
-            // would cross him in the picture: another place is looked for too.
-            if (!kept || *kept < near.near - 1e-9 || near.hung) {
-                // The places the camera may take that frame him: the ways round him, straight behind
-                // him, and behind him slid aside and turned (within the turn the ways keep), looking
-                // along the way turned; the one that stands back furthest for the least turning,
-                // rising and sliding first. Where none frames his knees as they are drawn (the
-                // castle hall's narrow ends), one that frames them as he stands straight at his
-                // middle will do. A place beyond a wall of the room cuts the view along
-                // the wall's inner face where a cut square to the view would leave the room.
-                struct Place {
-                    osg::Vec3d eye;
-                    double heading = 0, want = 0, back = 0, rank = 0;
-                    bool aside = false;  // slid aside: only a cut along a wall is tried from there
-                    bool loose = false;  // framed at his middle only
-                };
-                std::vector<Place> places;
-                const auto add = [&](const osg::Vec3d& E, double hd, double want, double far, double bonus,
-                                     bool aside) {
-                    if (far < CHASE_HIDE) return;
-                    const bool drawn = frames_hero(E, hx, hy, fovy, hd, knee_ahead(E));
-                    if (!drawn && !frames_hero(E, hx, hy, fovy, std::nullopt, 0.0)) return;
-                    if (aside && !across_frames_hero(E, hd, hx, hy, fovy, aspect)) return;
-                    // A place from which he hides someone a few paces straight ahead of him comes
-                    // after those that frame him whole.
-                    const double rank = std::min(far, CHASE_DIST) + bonus - (drawn ? 0.0 : 100.0) -
-                                        (hides_from(E) ? 50.0 : 0.0);
-                    places.push_back({E, hd, want, far, rank, aside, !drawn});
-                };
-                for (const ChaseWay& w : chase_ways()) {
-                    const double far = reach(w);
-                    const osg::Vec3d E = eye_at(line(w), far);
-                    add(E, looking_from(w, E), p - w.rise, far,
-                        -0.025 * std::abs(w.turn) - 0.02 * w.rise, false);
-                }
-                const osg::Vec3d behind = view_vec(h, 0);
-                for (double far : {1.6, 2.0, 2.4, CUT_BACK, CUT_BACK + 0.8})
-                    for (double z : {CUT_EYE, 2.0, 2.7, 3.4})
-                        if (z <= top - 0.05)
-                            add(osg::Vec3d(hx - behind.x() * far, hy - behind.y() * far, z), h, 0.0, far, -0.5, false);
-                for (double turn : {0.0, 10.0, -10.0, 20.0, -20.0, 30.0, -30.0, CHASE_TURN_MAX, -CHASE_TURN_MAX}) {
-                    const osg::Vec3d way = view_vec(h + turn, 0), aside(way.y(), -way.x(), 0);
-                    for (double far : {1.8, 2.1, 2.4, 2.7, 3.1})
-                        for (int slide = -6; slide <= 6; ++slide)
-                            for (double z : {CUT_EYE, 2.0, 2.7})
-                                if (z <= top - 0.05 && (slide != 0 || turn != 0.0))
-                                    add(osg::Vec3d(hx - way.x() * far + aside.x() * slide * 0.25,
-                                                   hy - way.y() * far + aside.y() * slide * 0.25, z),
-                                        h + turn, 0.0, std::hypot(far, slide * 0.25),
-                                        -0.5 - 0.025 * std::abs(turn) - 0.3 * std::abs(slide * 0.25), true);
-                }
-                std::stable_sort(places.begin(), places.end(),
-                                 [](const Place& a, const Place& b) { return a.rank > b.rank; });
-                // Where no place in the room frames him with nothing between, he stays as the place
-                // above shows him.
-                const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
-                // The first of `from` that frames him with nothing between and begins the view in the
-                // room, taken; none where none does.
-                // The camera set at a place found, the view cut at `n` or along `wall`; `clear` when
-                // nothing stands between it and the hero.
-                const auto settle = [&](const Place& at, double tilt, std::optional<double> n,
-                                        std::optional<osg::Vec4d> wall, bool clear) {
-                    eye = at.eye;
-                    heading = at.heading;
-                    pitch = tilt;
-                    near.near = wall ? NEAR_PLANE : *n;
-                    near.clear = clear;
-                    r.near_wall = wall;
-                    // For this frame only, as the place clear of the table above.
-                    nearer = at.back;
-                };
-                const auto take = [&](const std::vector<Place>& from) -> const Place* {
-                    for (const Place& at : from) {
-                        const double tilt = at.loose
-                                                ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
-                                                : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
-                                                                knee_ahead(at.eye));
-                        std::optional<osg::Vec4d> wall;
-                        std::optional<double> n;
-                        if (!at.aside) {
-                            const NearCut away =
-                                near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
-                            n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
-                            if (!away.clear || (n && *n < away.near - 1e-9)) n.reset();
-                        }
-                        if (!n) {
-                            for (const osg::Vec4d& face : faces_between(at.eye, hx, hy))
-                                if (wall_in_room(*here, at.eye, at.heading, tilt, face, fovy, aspect) &&
-                                    wall_clears(between, at.eye, hx, hy, face)) {
-                                    wall = face;
-                                    break;
-                                }
-                            if (!wall) continue;
-                        }
-                        settle(at, tilt, n, wall, true);
-                        return &at;
-                    }
-                    return nullptr;
-                };
-                // Where none does (in a corner of a small, low room, facing out across it with his
-                // back to both walls), the places turned furthest are tried again at finer steps and
-                // with the view widened step by step, as for the text panel: only from near the wall
-                // the view is cut at does the picture fit along it, and only a wider view frames
-                // him whole from there. The search is long, so it is made only as he stands on a
-                // tile or comes to rest there, and what it found is kept for that tile and facing and
-                // tried first; that none was found is kept only while nothing moves.
-                // Framed at his middle only, his knees may be cut by the picture's edge: such a
-                // place is taken only after the search below finds none that frames him as drawn
-                // (a taller window's wider view would otherwise settle in a tent's corner on one).
-                const std::vector<Place> round_him = places;
-                std::vector<Place> loose;
-                for (const Place& at : places)
-                    if (at.loose) loose.push_back(at);
-                std::erase_if(places, [](const Place& at) { return at.loose; });
-                const bool standing =
-                    std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
-                bool taken = take(places) != nullptr;
-                if (!taken && standing && CUT_EYE <= top - 0.05) {
-                    const double level = fovy;
-                    const ChaseState::CornerKey key{tile_at(hx, hy), std::lround(h / 5.0), r.cur_loc};
-                    const bool known = c.corner && c.corner->key == key;
-                    bool found = false;
-                    if (known && c.corner->fovy > 0) {
-                        fovy = c.corner->fovy;
-                        const std::vector<Place> kept{
-                            {c.corner->eye, c.corner->heading, 0.0, c.corner->back, 0.0, true}};
-                        found = take(kept) != nullptr;
-                    }
-                    const bool none_here = known && c.corner->fovy == 0 && c.corner->from == osg::Vec3d(hx, hy, h);
-                    if (!found && !none_here) {
-                        c.corner = ChaseState::CornerShot{key};
-                        c.corner->from = osg::Vec3d(hx, hy, h);
-                        for (double wide = level; wide <= WIDEST_FOVY + 1e-9 && !found; wide += 4.0) {
-                            fovy = wide;
-                            places.clear();
-                            for (double turn : {30.0, -30.0, 35.0, -35.0, CHASE_TURN_MAX, -CHASE_TURN_MAX}) {
-                                const osg::Vec3d way = view_vec(h + turn, 0), aside(way.y(), -way.x(), 0);
-                                for (int back = 14; back <= 28; ++back)
-                                    for (int slide = -20; slide <= 20; ++slide) {
-                                        const double far = back * 0.1, across = slide * 0.1;
-                                        add(osg::Vec3d(hx - way.x() * far + aside.x() * across,
-                                                       hy - way.y() * far + aside.y() * across, CUT_EYE),
-                                            h + turn, 0.0, std::hypot(far, across),
-                                            -0.5 - 0.025 * std::abs(turn) - 0.3 * std::abs(across), true);
-                                    }
-                            }
-                            // Framed at his middle only, his knees would be cut by the picture's edge.
-                            std::erase_if(places, [](const Place& at) { return at.loose; });
-                            std::stable_sort(places.begin(), places.end(),
-                                             [](const Place& a, const Place& b) { return a.rank > b.rank; });
-                            if (const Place* at = take(places)) {
-                                *c.corner = {key, at->eye, at->heading, at->back, wide, c.corner->from};
-                                found = true;
-                            }
-                        }
-                    }
-                    if (!found) fovy = level;
-                    taken = found;
-                }
-                if (!taken) taken = take(loose) != nullptr;
-                // Where no place frames him with nothing between, the picture still holds the room:
-                // the first of the places round him from which the view begins in it, the camera in
-                // the room with the view cut as far as the room allows, or beyond a wall of it with
-                // the view cut along the wall's face. Something may stand before him there, or the
-                // cut take his back, but nothing past the room's walls shows.
-                // A cut through a window's sill or frame, or one that leaves such a thing before
-                // him, is taken only where no place cuts clear of them.
-                for (const bool through_what_hangs : {false, true})
-                    for (const Place& at : round_him) {
-                        if (taken) break;
-                        const double tilt = at.loose
-                                                ? framing_pitch(at.eye, hx, hy, at.want, fovy, std::nullopt, 0.0)
-                                                : framing_pitch(at.eye, hx, hy, at.want, fovy, at.heading,
-                                                                knee_ahead(at.eye));
-                        std::optional<double> n;
-                        std::optional<osg::Vec4d> wall;
-                        if (eye_in_room(*here, at.eye)) {
-                            const NearCut away =
-                                near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
-                            if (through_what_hangs || !away.hung)
-                                n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
-                        } else {
-                            // The deepest cut first, past what the wall holds out into the room.
-                            const std::vector<osg::Vec4d> faces = faces_between(at.eye, hx, hy);
-                            for (auto face = faces.rbegin(); face != faces.rend() && !wall; ++face)
-                                if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect) &&
-                                    (through_what_hangs || !cuts_what_hangs(r, *here, *face)))
-                                    wall = *face;
-                        }
-                        if (!n && !wall) continue;
-                        settle(at, tilt, n, wall, false);
-                        taken = true;
-                    }
+    }
+}
+
+// In a room the picture holds the room only: where the near plane would leave it, the camera takes
+// a place that keeps it in and frames the hero, with nothing between if it can.
+void Chase::keep_to_room() {
+    const std::optional<Room> here = room_of(*info, hx, hy);
+    if (!here) return;
+    const double aspect = view_aspect(r);
+    const std::optional<double> kept = room_near(*here, shot.eye, shot.heading, shot.pitch, shot.near.near, fovy, aspect);
+    // A window's sill or a hanging the cut cannot take away before him (his back to it) would cross
+    // him in the picture: another place is looked for too.
+    if (kept && *kept >= shot.near.near - 1e-9 && !shot.near.hung) return;
+    // The places the camera may take that frame him: the ways round him, straight behind him, and
+    // behind him slid aside and turned (within the turn the ways keep), looking along the way
+    // turned; the one that stands back furthest for the least turning, rising and sliding first.
+    // Where none frames his knees as they are drawn (the castle hall's narrow ends), one that frames
+    // them as he stands straight at his middle will do. A place beyond a wall of the room cuts the
+    // view along the wall's inner face where a cut square to the view would leave the room.
+    std::vector<Place> places;
+    add_ways(places);
+    add_behind(places, {1.6, 2.0, 2.4, CUT_BACK, CUT_BACK + 0.8}, {CUT_EYE, 2.0, 2.7, 3.4});
+    add_beside(places, {0.0, 10.0, -10.0, 20.0, -20.0, 30.0, -30.0, CHASE_TURN_MAX, -CHASE_TURN_MAX},
+               {1.8, 2.1, 2.4, 2.7, 3.1}, 6, 0.25, {CUT_EYE, 2.0, 2.7});
+    by_rank(places);
+    // Where no place in the room frames him with nothing between, he stays as the place above shows
+    // him.
+    const Between between(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+    // The camera set at a place found, the view cut at `n` or along `wall`; `clear` when nothing
+    // stands between it and the hero. For this frame only, as the place clear of the table above.
+    const auto settle = [&](const Place& at, double tilt, std::optional<double> n, std::optional<osg::Vec4d> wall,
+                            bool clear) {
+        shot.eye = at.eye;
+        shot.heading = at.heading;
+        shot.pitch = tilt;
+        shot.near.near = wall ? NEAR_PLANE : *n;
+        shot.near.clear = clear;
+        r.near_wall = wall;
+        shot.nearer = at.back;
+    };
+    // The first of `from` that frames him with nothing between and begins the view in the room,
+    // taken; none where none does.
+    const auto take = [&](const std::vector<Place>& from) -> const Place* {
+        for (const Place& at : from) {
+            const double tilt = tilt_for(at, fovy);
+            std::optional<osg::Vec4d> wall;
+            std::optional<double> n;
+            if (!at.aside) {
+                const NearCut away = near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
+                n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
+                if (!away.clear || (n && *n < away.near - 1e-9)) n.reset();
             }
+            if (!n) {
+                for (const osg::Vec4d& face : faces_between(at.eye, hx, hy))
+                    if (wall_in_room(*here, at.eye, at.heading, tilt, face, fovy, aspect) &&
+                        wall_clears(between, at.eye, hx, hy, face)) {
+                        wall = face;
+                        break;
+                    }
+                if (!wall) continue;
+            }
+            settle(at, tilt, n, wall, true);
+            return &at;
         }
-        // Someone a few paces straight ahead whom the hero still hides from where the camera stands
-        // (the merchant behind his counter, the hero's back to the shop's door): the camera steps
-        // aside, still looking the way it looked, till both are seen, the hero to one side of the
-        // picture. Turned round him instead, it would look away from where he faces.
-        {
-            const osg::Vec3d across(std::cos(heading * deg), std::sin(heading * deg), 0);
-            const osg::Vec3d ahead = view_vec(heading, 0);
-            const double half_across = std::atan(std::tan(fovy / 2 * deg) * view_aspect(r)) / deg;
-            const std::optional<Room> here = room_of(info, hx, hy);
-            const bool eye_walled = room && room->wall_at(eye.x(), eye.y());
-            // Stepped aside, he stands off the picture's middle and nearer along the view than he is
-            // from the camera: he is framed as he stands along the view, or his head runs out of the
-            // picture's top.
-            const auto along_view = [&](const osg::Vec3d& E) {
-                const double fwd = osg::Vec3d(hx - E.x(), hy - E.y(), 0) * ahead;
-                return osg::Vec3d(E.x() + ahead.x() * fwd, E.y() + ahead.y() * fwd, 0);
-            };
-            const auto sees_both = [&](const osg::Vec3d& E) {
-                if (hides_from(E)) return false;
-                if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM)))
-                    return false;
-                const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
-                const double fwd = to * ahead;
-                if (fwd < CHASE_HIDE ||
-                    std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
-                    return false;
-                const osg::Vec3d at = along_view(E);
-                if (!frames_hero(E, at.x(), at.y(), fovy, std::nullopt, knee_ahead(E))) return false;
-                const double tilt = framing_pitch(E, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(E));
-                const NearCut away = near_cut_for(r, info, E, view_vec(heading, tilt), hx, hy, tilt, fovy);
-                if (!away.clear) return false;
-                if (!here) return true;
-                const std::optional<double> n = room_near(*here, E, heading, tilt, away.near, fovy, view_aspect(r));
-                return n && *n >= away.near - 1e-9;
-            };
-            double want_side = 0, want_fore = 0;
-            if (hides_from(eye)) {
-                const double first = c.side < 0 ? -1.0 : 1.0;
-                bool found = false;
-                for (double fore : {0.0, 0.25, 0.5})
-                    for (double step : {0.6, 0.9, 1.2}) {
-                        for (double sign : {first, -first}) {
-                            if (found || !sees_both(eye + ahead * fore + across * (sign * step))) continue;
-                            want_side = sign * step;
-                            want_fore = fore;
-                            found = true;
-                        }
-                    }
-            }
-            c.side += (want_side - c.side) * k;
-            c.fore += (want_fore - c.fore) * k;
-            if (std::abs(c.side) > 1e-3) {
-                eye += across * c.side + ahead * c.fore;
-                if (c.fore > 1e-3) nearer = std::max(0.0, nearer.value_or(r.chase_d) - c.fore);
-                const osg::Vec3d at = along_view(eye);
-                if (want_side != 0.0)
-                    pitch = framing_pitch(eye, at.x(), at.y(), pitch, fovy, std::nullopt, knee_ahead(eye));
-                near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy);
-                if (here)
-                    if (const std::optional<double> kept =
-                            room_near(*here, eye, heading, pitch, near.near, fovy, view_aspect(r)))
-                        near.near = *kept;
-            } else {
-                c.side = c.fore = 0;
-            }
+        return nullptr;
+    };
+    // Where none does (in a corner of a small, low room, facing out across it with his back to both
+    // walls), the places turned furthest are tried again at finer steps and with the view widened
+    // step by step, as for the text panel: only from near the wall the view is cut at does the
+    // picture fit along it, and only a wider view frames him whole from there. The search is long,
+    // so it is made only as he stands on a tile or comes to rest there, and what it found is kept
+    // for that tile and facing and tried first; that none was found is kept only while nothing
+    // moves. Framed at his middle only, his knees may be cut by the picture's edge: such a place is
+    // taken only after the search below finds none that frames him as drawn (a taller window's
+    // wider view would otherwise settle in a tent's corner on one).
+    const std::vector<Place> round_him = places;
+    std::vector<Place> loose;
+    for (const Place& at : places)
+        if (at.loose) loose.push_back(at);
+    std::erase_if(places, [](const Place& at) { return at.loose; });
+    const bool standing = std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
+    bool taken = take(places) != nullptr;
+    if (!taken && standing && CUT_EYE <= top - 0.05) {
+        const double level = fovy;
+        const ChaseState::CornerKey key{tile_at(hx, hy), std::lround(h / 5.0), r.cur_loc};
+        const bool known = c.corner && c.corner->key == key;
+        bool found = false;
+        if (known && c.corner->fovy > 0) {
+            fovy = c.corner->fovy;
+            const std::vector<Place> kept_place{{c.corner->eye, c.corner->heading, 0.0, c.corner->back, 0.0, true}};
+            found = take(kept_place) != nullptr;
         }
-        // While the text panel is up the hero stands above it, and so does who says the line where
-        // he can be seen from the hero's tile: where they would not fit there the view widens till
-        // they do.
-        if (const double share = panel_share(); share > 0.01) {
-            // Wider, the near plane spreads further: in a room it still keeps to the room, or the
-            // view stays as it is.
-            const std::optional<Room> here = room_of(info, hx, hy);
-            const double aspect = view_aspect(r);
-            std::vector<osg::Vec2d> who{{hx, hy}};
-            std::string speaker;
-            // One on the map seen from the hero's tile, no wall between.
-            const auto in_sight = [&](const osg::Vec2d& at) {
-                const osg::Vec2d from(hx, hy);
-                const double apart = (at - from).length();
-                bool seen = room && apart > 0.5;
-                for (double u = 0.5; seen && u < apart - 0.5; u += CHASE_STEP / 2) {
-                    const osg::Vec2d P = from + (at - from) * (u / apart);
-                    seen = !room->wall_at(P.x(), P.y());
-                }
-                return seen;
-            };
-            if (window::dialogue_box_name)
-                for (const auto& [key, rec] : r.items) {
-                    if (!rec.person.fig || rec.node.is_hidden() || !rec.item || rec.item->name != *window::dialogue_box_name)
-                        continue;
-                    const osg::Vec2d at(rec.pos[0], rec.pos[1]);
-                    if (in_sight(at)) {
-                        who.push_back(at);
-                        speaker = rec.item->name;
-                    }
-                    break;
-                }
-            // A line no one on the map says (X's readout) tells first of whom stands a few paces
-            // straight ahead: the nearest stands above the panel with the hero, whole in the picture.
-            if (who.size() == 1) {
-                const ItemRecord* ahead = nullptr;
-                for (const auto& [key, rec] : r.items)
-                    if (rec.item && straight_ahead(rec) && in_sight({rec.pos[0], rec.pos[1]}) &&
-                        (!ahead || std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) <
-                                       std::hypot(ahead->pos[0] - hx, ahead->pos[1] - hy)))
-                        ahead = &rec;
-                if (ahead) {
-                    who.push_back({ahead->pos[0], ahead->pos[1]});
-                    speaker = ahead->item->name;
-                }
-            }
-            bool above = false;
-            for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 2.0) {
-                const std::optional<double> tilt = pitch_above_panel(eye, who, pitch, wide, share);
-                if (!tilt || !sees_all(who, eye, heading, wide, aspect, false)) continue;
-                const NearCut there = near_cut_for(r, info, eye, view_vec(heading, *tilt), hx, hy, *tilt, wide);
-                if (here && !(r.near_wall ? wall_in_room(*here, eye, heading, *tilt, *r.near_wall, wide, aspect)
-                                          : near_in_room(*here, eye, heading, *tilt, there.near, wide, aspect)))
-                    continue;
-                pitch = *tilt;
-                near = there;
+        const bool none_here = known && c.corner->fovy == 0 && c.corner->from == osg::Vec3d(hx, hy, h);
+        if (!found && !none_here) {
+            c.corner = ChaseState::CornerShot{key};
+            c.corner->from = osg::Vec3d(hx, hy, h);
+            std::vector<double> fars;
+            for (int back = 14; back <= 28; ++back) fars.push_back(back * 0.1);
+            for (double wide = level; wide <= WIDEST_FOVY + 1e-9 && !found; wide += 4.0) {
                 fovy = wide;
-                above = true;
-                break;
-            }
-            // Where the view from behind cannot keep them above the panel (his back close to a wall,
-            // who speaks behind him), the camera takes a place further round him. A tilt the player
-            // asks for keeps the view behind.
-            const ChaseState::PanelKey key{window::dialogue_box_rect->y, speaker, tile_at(hx, hy),
-                                           std::lround(h / 5.0), r.cur_loc};
-            if (above || r.pitch != 0.0) {
-                c.panel.reset();
-            } else {
-                if (!c.panel || c.panel->key != key)
-                    c.panel = panel_place(r, info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here});
-                if (c.panel->fovy > 0) {
-                    eye = c.panel->eye;
-                    heading = c.panel->heading;
-                    pitch = c.panel->pitch;
-                    fovy = c.panel->fovy;
-                    near.near = c.panel->near;
-                    near.clear = true;
-                    r.near_wall = c.panel->wall;
-                    nearer = c.panel->back;
+                places.clear();
+                add_beside(places, {30.0, -30.0, 35.0, -35.0, CHASE_TURN_MAX, -CHASE_TURN_MAX}, fars, 20, 0.1,
+                           {CUT_EYE});
+                // Framed at his middle only, his knees would be cut by the picture's edge.
+                std::erase_if(places, [](const Place& at) { return at.loose; });
+                by_rank(places);
+                if (const Place* at = take(places)) {
+                    *c.corner = {key, at->eye, at->heading, at->back, wide, c.corner->from};
+                    found = true;
                 }
             }
-        } else {
-            c.panel.reset();
         }
-        if (r.pitch > 0.0 && room) {
-            // Tilted up, a camera beyond the wall at his back (in the shop behind him in the street)
-            // would show that wall's upper part and its windows over the picture: the near plane
-            // that cuts the wall away before his back cannot reach up its height. It comes in to
-            // his side of the wall.
-            const osg::Vec3d back = eye - T;
-            const double len = back.length();
-            // A line through a doorway's corner (the camera in the next room, looking in past the
-            // door's jamb) meets the wall there too, as the march back counts it.
-            for (double u = 0.3; u < len; u += CHASE_STEP / 10) {
-                const osg::Vec3d P = T + back * (u / len);
-                if (tile_at(P.x(), P.y()) == tile_at(hx, hy)) continue;
-                if (!room->wall_at(P.x(), P.y()) &&
-                    !(ChaseRoom::at_a_corner(P.x(), P.y()) && room->wall_near(P.x(), P.y(), CORNER)))
-                    continue;
-                const double in = std::max(0.3, u - 0.4);
-                eye = T + back * (in / len);
-                nearer = std::min(nearer.value_or(r.chase_d), in);
-                break;
+        if (!found) fovy = level;
+        taken = found;
+    }
+    if (!taken) taken = take(loose) != nullptr;
+    // Where no place frames him with nothing between, the picture still holds the room: the first
+    // of the places round him from which the view begins in it, the camera in the room with the view
+    // cut as far as the room allows, or beyond a wall of it with the view cut along the wall's face.
+    // Something may stand before him there, or the cut take his back, but nothing past the room's
+    // walls shows. A cut through a window's sill or frame, or one that leaves such a thing before
+    // him, is taken only where no place cuts clear of them.
+    for (const bool through_what_hangs : {false, true})
+        for (const Place& at : round_him) {
+            if (taken) break;
+            const double tilt = tilt_for(at, fovy);
+            std::optional<double> n;
+            std::optional<osg::Vec4d> wall;
+            if (eye_in_room(*here, at.eye)) {
+                const NearCut away = near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
+                if (through_what_hangs || !away.hung) n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
+            } else {
+                // The deepest cut first, past what the wall holds out into the room.
+                const std::vector<osg::Vec4d> faces = faces_between(at.eye, hx, hy);
+                for (auto face = faces.rbegin(); face != faces.rend() && !wall; ++face)
+                    if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect) &&
+                        (through_what_hangs || !cuts_what_hangs(r, *here, *face)))
+                        wall = *face;
             }
+            if (!n && !wall) continue;
+            settle(at, tilt, n, wall, false);
+            taken = true;
         }
-        if (r.pitch != 0.0) {
-            const double level = pitch;
-            pitch = tilted(pitch, r.pitch);
-            std::vector<double> over;
-            if (r.pitch > 0)
-                for (double z : {2.6, 3.2})
-                    if (z < top - 0.3) over.push_back(z);
-            near = near_cut_for(r, info, eye, view_vec(heading, pitch), hx, hy, pitch, fovy, over);
-            // Tilted, the near plane still keeps to the room where it can: cut along the wall while
-            // that still begins the view in the room.
-            if (const std::optional<Room> here = room_of(info, hx, hy)) {
-                if (r.near_wall && !wall_in_room(*here, eye, heading, pitch, *r.near_wall, fovy, view_aspect(r)))
-                    r.near_wall.reset();
-                if (const std::optional<double> kept =
-                        room_near(*here, eye, heading, pitch, near.near, fovy, view_aspect(r));
-                    kept && !r.near_wall)
-                    near.near = *kept;
-            }
-            if (r.pitch < 0.0 && room)
-                looking_down = look_down_inside(*room, hx, hy, h, top, level, fovy, eye, heading, pitch);
-            if (looking_down) {
-                near = NearCut{};
-                r.near_wall.reset();
-                nearer = std::hypot(hx - eye.x(), hy - eye.y());
-            }
+}
+
+// Someone a few paces straight ahead whom the hero still hides from where the camera stands (the
+// merchant behind his counter, the hero's back to the shop's door): the camera steps aside, still
+// looking the way it looked, till both are seen, the hero to one side of the picture. Turned round
+// him instead, it would look away from where he faces.
+void Chase::show_who_is_ahead() {
+    const double heading = shot.heading;
+    const osg::Vec3d across(std::cos(heading * deg), std::sin(heading * deg), 0);
+    const osg::Vec3d ahead = view_vec(heading, 0);
+    const double aspect = view_aspect(r);
+    const double half_across = std::atan(std::tan(fovy / 2 * deg) * aspect) / deg;
+    const std::optional<Room> here = room_of(*info, hx, hy);
+    const bool eye_walled = room && room->wall_at(shot.eye.x(), shot.eye.y());
+    // Stepped aside, he stands off the picture's middle and nearer along the view than he is from
+    // the camera: he is framed as he stands along the view, or his head runs out of the picture's top.
+    const auto along_view = [&](const osg::Vec3d& E) {
+        const double fwd = osg::Vec3d(hx - E.x(), hy - E.y(), 0) * ahead;
+        return osg::Vec3d(E.x() + ahead.x() * fwd, E.y() + ahead.y() * fwd, 0);
+    };
+    const auto sees_both = [&](const osg::Vec3d& E) {
+        if (subject_hidden(E) || subject_walled(E)) return false;
+        if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM)))
+            return false;
+        const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
+        const double fwd = to * ahead;
+        if (fwd < CHASE_HIDE || std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
+            return false;
+        const osg::Vec3d at = along_view(E);
+        if (!frames_hero(E, at.x(), at.y(), fovy, std::nullopt, knee_ahead(E))) return false;
+        const double tilt = framing_pitch(E, at.x(), at.y(), shot.pitch, fovy, std::nullopt, knee_ahead(E));
+        const NearCut away = near_cut_for(r, *info, E, view_vec(heading, tilt), hx, hy, tilt, fovy);
+        if (!away.clear) return false;
+        const std::optional<double> n = in_place(here, E, heading, tilt, away.near, fovy);
+        return n && *n >= away.near - 1e-9;
+    };
+    double want_side = 0, want_fore = 0;
+    if (subject_hidden(shot.eye)) {
+        const double first = c.side < 0 ? -1.0 : 1.0;
+        bool found = false;
+        for (double fore : {0.0, 0.25, 0.5})
+            for (double step : {0.6, 0.9, 1.2})
+                for (double sign : {first, -first}) {
+                    if (found || !sees_both(shot.eye + ahead * fore + across * (sign * step))) continue;
+                    want_side = sign * step;
+                    want_fore = fore;
+                    found = true;
+                }
+    }
+    c.side += (want_side - c.side) * k;
+    c.fore += (want_fore - c.fore) * k;
+    if (std::abs(c.side) <= 1e-3) {
+        c.side = c.fore = 0;
+        return;
+    }
+    shot.eye += across * c.side + ahead * c.fore;
+    if (c.fore > 1e-3) shot.nearer = std::max(0.0, shot.nearer.value_or(r.chase_d) - c.fore);
+    const osg::Vec3d at = along_view(shot.eye);
+    if (want_side != 0.0)
+        shot.pitch = framing_pitch(shot.eye, at.x(), at.y(), shot.pitch, fovy, std::nullopt, knee_ahead(shot.eye));
+    shot.near = near_cut_for(r, *info, shot.eye, view_vec(heading, shot.pitch), hx, hy, shot.pitch, fovy);
+    if (here)
+        if (const std::optional<double> kept = room_near(*here, shot.eye, heading, shot.pitch, shot.near.near, fovy, aspect))
+            shot.near.near = *kept;
+}
+
+// While the text panel is up the hero stands above it, and so does who says the line where he can
+// be seen from the hero's tile: where they would not fit there the view widens till they do.
+void Chase::above_the_panel() {
+    const double share = panel_share();
+    if (share <= 0.01) {
+        c.panel.reset();
+        return;
+    }
+    // Wider, the near plane spreads further: in a room it still keeps to the room, or the view stays
+    // as it is.
+    const std::optional<Room> here = room_of(*info, hx, hy);
+    const double aspect = view_aspect(r);
+    std::vector<osg::Vec2d> who{{hx, hy}};
+    std::string speaker;
+    // One on the map seen from the hero's tile, no wall between.
+    const auto in_sight = [&](const osg::Vec2d& at) {
+        const osg::Vec2d from(hx, hy);
+        const double apart = (at - from).length();
+        bool seen = room && apart > 0.5;
+        for (double u = 0.5; seen && u < apart - 0.5; u += CHASE_STEP / 2) {
+            const osg::Vec2d P = from + (at - from) * (u / apart);
+            seen = !room->wall_at(P.x(), P.y());
         }
-        r.near_cut = near.near;
+        return seen;
+    };
+    if (window::dialogue_box_name)
+        for (const auto& [key, rec] : r.items) {
+            if (!rec.person.fig || rec.node.is_hidden() || !rec.item || rec.item->name != *window::dialogue_box_name)
+                continue;
+            const osg::Vec2d at(rec.pos[0], rec.pos[1]);
+            if (in_sight(at)) {
+                who.push_back(at);
+                speaker = rec.item->name;
+            }
+            break;
+        }
+    // A line no one on the map says (X's readout) tells first of whom stands a few paces straight
+    // ahead: the nearest stands above the panel with the hero, whole in the picture.
+    if (who.size() == 1) {
+        const ItemRecord* ahead = nullptr;
+        for (const auto& [key, rec] : r.items)
+            if (rec.item && straight_ahead(rec) && in_sight({rec.pos[0], rec.pos[1]}) &&
+                (!ahead ||
+                 std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) < std::hypot(ahead->pos[0] - hx, ahead->pos[1] - hy)))
+                ahead = &rec;
+        if (ahead) {
+            who.push_back({ahead->pos[0], ahead->pos[1]});
+            speaker = ahead->item->name;
+        }
+    }
+    bool above = false;
+    for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 2.0) {
+        const std::optional<double> tilt = pitch_above_panel(shot.eye, who, shot.pitch, wide, share);
+        if (!tilt || !sees_all(who, shot.eye, shot.heading, wide, aspect, false)) continue;
+        const NearCut there = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, *tilt), hx, hy, *tilt, wide);
+        if (here && !(r.near_wall ? wall_in_room(*here, shot.eye, shot.heading, *tilt, *r.near_wall, wide, aspect)
+                                  : near_in_room(*here, shot.eye, shot.heading, *tilt, there.near, wide, aspect)))
+            continue;
+        shot.pitch = *tilt;
+        shot.near = there;
+        fovy = wide;
+        above = true;
+        break;
+    }
+    // Where the view from behind cannot keep them above the panel (his back close to a wall, who
+    // speaks behind him), the camera takes a place further round him. A tilt the player asks for
+    // keeps the view behind.
+    const ChaseState::PanelKey key{window::dialogue_box_rect->y, speaker, tile_at(hx, hy), std::lround(h / 5.0),
+                                   r.cur_loc};
+    if (above || r.pitch != 0.0) {
+        c.panel.reset();
+        return;
+    }
+    if (!c.panel || c.panel->key != key)
+        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here});
+    if (c.panel->fovy > 0) {
+        shot.eye = c.panel->eye;
+        shot.heading = c.panel->heading;
+        shot.pitch = c.panel->pitch;
+        fovy = c.panel->fovy;
+        shot.near.near = c.panel->near;
+        shot.near.clear = true;
+        r.near_wall = c.panel->wall;
+        shot.nearer = c.panel->back;
+    }
+}
+
+// A tilt (Page Up, Page Down) turns the view from where the camera stands.
+void Chase::turn_by_tilt() {
+    if (r.pitch > 0.0 && room) {
+        // Tilted up, a camera beyond the wall at his back (in the shop behind him in the street)
+        // would show that wall's upper part and its windows over the picture: the near plane that
+        // cuts the wall away before his back cannot reach up its height. It comes in to his side of
+        // the wall.
+        const osg::Vec3d back = shot.eye - T;
+        const double len = back.length();
+        // A line through a doorway's corner (the camera in the next room, looking in past the door's
+        // jamb) meets the wall there too, as the march back counts it.
+        for (double u = 0.3; u < len; u += CHASE_STEP / 10) {
+            const osg::Vec3d P = T + back * (u / len);
+            if (tile_at(P.x(), P.y()) == tile_at(hx, hy)) continue;
+            if (!room->wall_at(P.x(), P.y()) &&
+                !(ChaseRoom::at_a_corner(P.x(), P.y()) && room->wall_near(P.x(), P.y(), CORNER)))
+                continue;
+            const double in = std::max(0.3, u - 0.4);
+            shot.eye = T + back * (in / len);
+            shot.nearer = std::min(shot.nearer.value_or(r.chase_d), in);
+            break;
+        }
+    }
+    if (r.pitch == 0.0) return;
+    const double level = shot.pitch;
+    shot.pitch = tilted(shot.pitch, r.pitch);
+    if (r.pitch < 0.0 && room)
+        shot.looking_down = look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch);
+    if (r.pitch < 0.0 && !shot.looking_down) {
+        // Tilted down from far back, the picture would show the ground between the camera and him
+        // with his head above its top (the carpet behind him in the throne room): the camera comes
+        // nearer on its way to him, no nearer than where his back would fill the view or the floor
+        // he stands on would leave the picture's lower edge, till the top of his head is in the
+        // picture again.
+        const osg::Vec3d back = shot.eye - T;
+        const double len = std::hypot(back.x(), back.y());
+        const auto head_in = [&](const osg::Vec3d& E) {
+            return hero_span(E, hx, hy, shot.heading).first <= shot.pitch + fovy / 2 - FRAME_MARGIN;
+        };
+        const auto feet_in = [&](const osg::Vec3d& E) {
+            return hero_span(E, hx, hy, shot.heading, 0.0, 0.0).second >= shot.pitch - fovy / 2 + FRAME_MARGIN;
+        };
+        for (double d = len - CHASE_STEP; len > 1e-6 && d >= CHASE_HIDE && !head_in(shot.eye); d -= CHASE_STEP) {
+            const osg::Vec3d E = T + back * (d / len);
+            if (!feet_in(E)) break;
+            shot.eye = E;
+            shot.nearer = std::min(shot.nearer.value_or(r.chase_d), d);
+        }
+    }
+    std::vector<double> over;
+    if (r.pitch > 0)
+        for (double z : {2.6, 3.2})
+            if (z < top - 0.3) over.push_back(z);
+    shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy, over);
+    // Tilted, the near plane still keeps to the room where it can: cut along the wall while that
+    // still begins the view in the room.
+    if (const std::optional<Room> here = room_of(*info, hx, hy)) {
+        if (r.near_wall && !wall_in_room(*here, shot.eye, shot.heading, shot.pitch, *r.near_wall, fovy, view_aspect(r)))
+            r.near_wall.reset();
+        if (const std::optional<double> kept =
+                room_near(*here, shot.eye, shot.heading, shot.pitch, shot.near.near, fovy, view_aspect(r));
+            kept && !r.near_wall)
+            shot.near.near = *kept;
+    }
+    if (shot.looking_down) {
+        shot.near = NearCut{};
+        r.near_wall.reset();
+        shot.nearer = std::hypot(hx - shot.eye.x(), hy - shot.eye.y());
+    }
+}
+
+// The camera set where the shot stands, the line to the hero cleared of those in the way, and the
+// hero's figure left out where the camera stands so close that his back would fill the picture.
+void Chase::finish(view3d::Node& cam) {
+    if (info) {
+        r.near_cut = shot.near.near;
         if (fovy > view_fovy(r) + 1e-9) r.wide_fovy = fovy;
     } else {
-        pitch = tilted(pitch, r.pitch);
+        shot.pitch = tilted(shot.pitch, r.pitch);
     }
-    const double back = nearer.value_or(r.chase_d);
-    cam.set_pos(eye);
-    cam.set_hpr(heading, pitch, 0);
-    clear_the_line(r, eye, hx, hy);
+    const double back = shot.nearer.value_or(r.chase_d);
+    cam.set_pos(shot.eye);
+    cam.set_hpr(shot.heading, shot.pitch, 0);
+    clear_the_line(r, shot.eye, hx, hy);
+    ViewState& s = view_state(r);
     if (s.hero) {
         // Looked down on from over his head, his back fills no part of the picture.
-        if (back < CHASE_HIDE && !looking_down)
+        if (back < CHASE_HIDE && !shot.looking_down)
             s.hero->fig->root.hide();
         else
             s.hero->fig->root.show();
     }
+}
+
+}  // namespace
+
+void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
+    Chase chase(r, hx, hy, dt);
+    chase.choose_way();
+    if (chase.info) {
+        chase.clear_what_stands_close();
+        chase.keep_to_room();
+        chase.show_who_is_ahead();
+        chase.above_the_panel();
+        chase.turn_by_tilt();
+    }
+    chase.finish(cam);
 }
 
 // ---- Free look

@@ -278,6 +278,11 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
         FollowerRecord& rec = it->second;
         auto& p = rec.pos;
         const double ox = p[0], oy = p[1];
+        // Set down with the hero, a companion stands on its tile at once; after a step it walks there.
+        if (r.hero_placed) {
+            p = {tx, ty};
+            rec.h = heading;
+        }
         const double k = 1 - std::exp(-7 * dt);
         p[0] += (tx - p[0]) * k;
         p[1] += (ty - p[1]) * k;

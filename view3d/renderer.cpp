@@ -685,7 +685,8 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     const double h = facing_heading(player);
     const osg::Vec3d f = view3d::forward_of(h);
     const std::array<double, 2> t{player.coords[0] - f.x() * CAM_BACK, player.coords[1] - f.y() * CAM_BACK};
-    if (!cam_pos || switched || std::abs(t[0] - (*cam_pos)[0]) + std::abs(t[1] - (*cam_pos)[1]) > 2.5) {
+    hero_placed = !cam_pos || switched || std::abs(t[0] - (*cam_pos)[0]) + std::abs(t[1] - (*cam_pos)[1]) > 2.5;
+    if (hero_placed) {
         cam_pos = t;
         cam_h = h;
         // Come to another place (another map, a jump), the view looks level: a tilt turns the
@@ -1042,6 +1043,18 @@ void Renderer3D::place_camera_view() {
         osg::Matrixd::perspective(wide_fovy > 0 ? wide_fovy : vfov, aspect, near_cut, FAR_PLANE);
     eng.camera()->setProjectionMatrix(near_wall ? view3d::cut_along(proj, view, *near_wall) : proj);
     eng.camera()->setViewMatrix(view);
+    // What is set in a wall the view cuts away (before the near plane, or past the wall the view
+    // is cut along) is left out with it: drawn, it would stand alone in the room.
+    if (!cur) return;
+    for (const OnWall& w : cur->on_walls) {
+        if (!w.in_wall || w.parts.empty()) continue;
+        const osg::Vec3d& p = *w.in_wall;
+        const bool cut = -(p * view).z() < near_cut ||
+                         (near_wall && near_wall->x() * p.x() + near_wall->y() * p.y() + near_wall->z() * p.z() +
+                                               near_wall->w() <
+                                           0);
+        for (const osg::ref_ptr<osg::Node>& part : w.parts) part->setNodeMask(cut ? 0u : shown_mask);
+    }
 }
 
 void Renderer3D::push_state() {

@@ -230,6 +230,9 @@ class Renderer3D {
     // a x + b y + c z + d >= 0 on the side drawn (`cut_along`); none for the near plane alone.
     std::optional<osg::Vec4d> near_wall;
     std::optional<std::array<double, 2>> cam_pos;
+    // The hero came to where he stands this frame by no step (another map, a load, set down far
+    // from where he stood): the view and his companions are there at once, not walked there.
+    bool hero_placed = false;
     double cam_h = 0.0;
     double last_frame;
     bool in_draw = false;

@@ -6,8 +6,11 @@
 
 #include <osg/ComputeBoundsVisitor>
 #include <osg/Depth>
+#include <osg/KdTree>
 #include <osg/NodeVisitor>
 #include <osg/Transform>
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
 
 #include <array>
 #include <cmath>
@@ -177,6 +180,139 @@ inline std::pair<int, bool> differ(const std::shared_ptr<SDL_Surface>& a, const 
     return {n, edge};
 }
 
+// Whether a point of the world is drawn above the text panel's top while the panel is up, as the
+// projection counts the panel's top up from the picture's middle.
+inline bool above_the_panel(view3d::Renderer3D& r, const osg::Vec3d& p) {
+    if (!in_the_picture(r, p)) return false;
+    if (!window::dialogue_box_rect || view3d::overlay_blank || !view3d::overlay || view3d::overlay->h <= 0)
+        return true;
+    const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
+    const osg::Vec3d hpr = r.camera.hpr();
+    const osg::Vec4d eye =
+        osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+    return clip.w() > 0 && clip.y() / clip.w() > panel_top;
+}
+
+// How much of a figure the picture shows: the share of its outline seen, from the frame drawn as the
+// game draws it, again with the figure left out, and again with it drawn over everything; and
+// whether its outline runs into the picture's side or top edge.
+struct FigureShown {
+    double share = 0;
+    bool cut = false;
+};
+inline FigureShown seen_of(osg::Node* root) {
+    const std::shared_ptr<SDL_Surface> as_drawn = view3d::engine->grab_frame();
+    const unsigned mask = root->getNodeMask();
+    root->setNodeMask(0);
+    const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
+    root->setNodeMask(mask);
+    const osg::ref_ptr<osg::StateSet> before = root->getStateSet();
+    osg::ref_ptr<osg::StateSet> over =
+        before ? osg::clone(before.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
+    over->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false),
+                               osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    over->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
+    root->setStateSet(over.get());
+    const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
+    root->setStateSet(before.get());
+    const auto [whole, edge] = differ(on_top, without);
+    return {whole > 0 ? double(differ(as_drawn, without).first) / whole : 0.0, edge};
+}
+
+// The picture as drawn this frame: the eye, its frame and the projection (cut along a wall where the
+// chase camera cuts it), and the way back from the picture to the world.
+struct DrawnView {
+    osg::Vec3d eye;
+    osg::Matrixd view, projection, back;
+    explicit DrawnView(view3d::Renderer3D& r) : eye(r.camera.pos()) {
+        const osg::Vec3d hpr = r.camera.hpr();
+        view = view3d::view_matrix(eye, hpr.x(), hpr.y(), hpr.z());
+        projection = r.eng.camera()->getProjectionMatrix();
+        back = osg::Matrixd::inverse(view * projection);
+    }
+    // Where the picture begins on the way from the eye through its point (u, v), -1 to 1 across
+    // and up: on the near plane, or on the wall's face the view is cut along.
+    osg::Vec3d start(double u, double v) const { return osg::Vec3d(u, v, -1) * back; }
+    // The point of the picture a point of the world is drawn at, and whether it is drawn at all.
+    std::optional<std::pair<double, double>> at(const osg::Vec3d& p) const {
+        const osg::Vec4d clip = osg::Vec4d(p, 1.0) * view * projection;
+        if (clip.w() <= 0) return std::nullopt;
+        return std::pair{clip.x() / clip.w(), clip.y() / clip.w()};
+    }
+};
+
+// What the drawn world puts first on a way through it: the scene the camera draws, the hero's own
+// figure left out, searched as the picture's depth test would find it.
+class DrawnWorld {
+  public:
+    explicit DrawnWorld(view3d::Renderer3D& r) : r_(r), eye_(r.camera.pos()) {
+        view3d::ViewState& s = view3d::view_state(r);
+        if (s.hero && !s.hero->fig->root.is_hidden()) {
+            hero_ = s.hero->fig->root.osg();
+            hero_mask_ = hero_->getNodeMask();
+            hero_->setNodeMask(0);
+        }
+        // The shapes of each map built, once, into trees a way is searched through quickly; the
+        // things on it are small enough to be searched shape by shape.
+        static const view3d::MapRecord* built = nullptr;
+        if (r.cur && r.cur != built) {
+            osg::ref_ptr<osg::KdTreeBuilder> trees = new osg::KdTreeBuilder;
+            r.scene3d.osg()->accept(*trees);
+            built = r.cur;
+        }
+    }
+    ~DrawnWorld() {
+        if (hero_) hero_->setNodeMask(hero_mask_);
+    }
+    DrawnWorld(const DrawnWorld&) = delete;
+    DrawnWorld& operator=(const DrawnWorld&) = delete;
+
+    // What is drawn first on a way from `a` to `b`: the nearest named node over it, how far from
+    // `a`, and whether the way meets it from within (its face turned away from `a`).
+    struct Met {
+        std::string what;
+        double far = 0;
+        bool from_within = false;
+    };
+    // The same for many ways at once, in one walk of the scene.
+    std::vector<std::optional<Met>> met(const std::vector<std::pair<osg::Vec3d, osg::Vec3d>>& ways) const {
+        osg::ref_ptr<osgUtil::IntersectorGroup> group = new osgUtil::IntersectorGroup;
+        std::vector<osg::ref_ptr<osgUtil::LineSegmentIntersector>> lines;
+        for (const auto& [a, b] : ways) {
+            lines.push_back(new osgUtil::LineSegmentIntersector(a, b));
+            lines.back()->setIntersectionLimit(osgUtil::Intersector::LIMIT_NEAREST);
+            group->addIntersector(lines.back().get());
+        }
+        osgUtil::IntersectionVisitor visit(group.get());
+        visit.setReferenceEyePoint(eye_);
+        visit.setLODSelectionMode(osgUtil::IntersectionVisitor::USE_EYE_POINT_FOR_LOD_LEVEL_SELECTION);
+        r_.scene3d.osg()->accept(visit);
+        std::vector<std::optional<Met>> out;
+        for (std::size_t i = 0; i < ways.size(); ++i) {
+            out.emplace_back();
+            if (!lines[i]->containsIntersections()) continue;
+            const auto& [a, b] = ways[i];
+            const osgUtil::LineSegmentIntersector::Intersection& hit = lines[i]->getFirstIntersection();
+            Met m{"something unnamed", (hit.getWorldIntersectPoint() - a).length(),
+                  hit.getWorldIntersectNormal() * (b - a) > 0};
+            for (auto it = hit.nodePath.rbegin(); it != hit.nodePath.rend(); ++it)
+                if (!(*it)->getName().empty()) {
+                    m.what = (*it)->getName();
+                    break;
+                }
+            out.back() = m;
+        }
+        return out;
+    }
+
+  private:
+    view3d::Renderer3D& r_;
+    osg::Vec3d eye_;
+    osg::Node* hero_ = nullptr;
+    unsigned hero_mask_ = 0;
+};
+
 // What one settled view showed of the hero.
 struct HeroView {
     std::string name;
@@ -187,13 +323,20 @@ struct HeroView {
     double whole = 0;       // the share he would fill were nothing in front of him
     bool cut = false;       // his outline runs into the picture's side or top edge
     double off = 180;       // degrees between the view's heading and the way he faces
+    std::string covered_by; // what is drawn between the eye and his head or his chest; "" for nothing
+    std::string outside;    // where the camera stands outside his place; "" where it stands in it
     std::shared_ptr<SDL_Surface> picture;
 
-    bool hero_whole() const { return shown && head && knees && share > 0.004 && share >= 0.9 * whole && !cut; }
+    bool hero_whole() const {
+        return shown && head && knees && share > 0.004 && share >= 0.9 * whole && !cut && covered_by.empty();
+    }
     bool looks_ahead() const { return off <= 45.0; }
-    bool holds() const { return hero_whole() && looks_ahead(); }
+    bool in_his_place() const { return outside.empty(); }
+    bool holds() const { return hero_whole() && looks_ahead() && in_his_place(); }
     std::string why() const {
         std::string w;
+        if (!outside.empty()) w += " the camera " + outside;
+        if (!covered_by.empty()) w += " " + covered_by;
         if (!shown) w += " hidden";
         if (shown && !head) w += " head out of the picture";
         if (shown && !knees) w += " knees out of the picture or at its lower edge";
@@ -241,8 +384,96 @@ class Settling {
     osg::Vec3d eye_, hpr_;
 };
 
+// A grid of the picture's points, LENS_GRID by LENS_GRID, looked along from where the picture
+// begins: the picture is one thing before the lens where LENS_SHARE of them meet it within
+// AT_THE_LENS, and it is cut open through a shape (a rock, a tree's crown, a wall) where
+// CUT_THROUGH_SHARE of them begin inside it, meeting the inside of its face within CUT_REACH.
+inline constexpr double AT_THE_LENS = 0.6;
+inline constexpr int LENS_GRID = 11;
+inline constexpr double LENS_SHARE = 0.6;
+inline constexpr double CUT_THROUGH_SHARE = 0.05;
+inline constexpr double CUT_REACH = 3.0;
+
+// Whether the camera stands in the hero's place, and what is drawn between it and him: the eye on
+// his map and not in a wall's tile, the picture not mostly one thing right before the lens nor
+// begun inside a shape; and nothing drawn on the way from the picture's start to the top of his
+// head or to his chest.
+inline void camera_in_his_place(HeroView& v, double top) {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    const DrawnView d(r);
+    const DrawnWorld world(r);
+    // The eye stands in his place, whatever the view's near plane or a wall's face cuts away in
+    // front of it: a camera beyond a wall, the palisade or a map's rocks is not in his room or on
+    // his map.
+    const osg::Vec3d from = d.eye;
+    const std::string cut = r.near_wall ? ", the view cut along a wall's face" : "";
+    const int tx = static_cast<int>(std::lround(from.x())), ty = static_cast<int>(std::lround(from.y()));
+    const std::string tile = " at [" + std::to_string(tx) + "," + std::to_string(ty) + "]";
+    if (r.cur) {
+        const view3d::MapInfo& info = *r.cur->info;
+        if (tx < info.x1 || tx > info.x2 || ty < info.y1 || ty > info.y2)
+            v.outside = "stands off the map" + tile + cut;
+        else if (from.z() < info.ceiling_h && info.solid.contains({tx, ty}))
+            v.outside = "stands in the wall" + tile + cut;
+    }
+    // The grid's ways from the picture's start, then the ways to his head and his chest.
+    std::vector<std::pair<osg::Vec3d, osg::Vec3d>> ways;
+    for (int i = 0; i < LENS_GRID; ++i)
+        for (int j = 0; j < LENS_GRID; ++j) {
+            const double u = -0.9 + 1.8 * i / (LENS_GRID - 1), w = -0.9 + 1.8 * j / (LENS_GRID - 1);
+            osg::Vec3d on = d.start(u, w) - d.eye;
+            on.normalize();
+            // A little past the start, off the face of a wall the view is cut along.
+            const osg::Vec3d a = d.start(u, w) + on * 0.03;
+            ways.emplace_back(a, a + on * CUT_REACH);
+        }
+    const std::size_t grid = ways.size();
+    // The way to a point of him stops at his outside.
+    const auto to_him = [&](const osg::Vec3d& p) {
+        const auto at = d.at(p);
+        if (!at) return false;
+        const osg::Vec3d a = d.start(at->first, at->second);
+        osg::Vec3d on = p - a;
+        const double len = on.normalize();
+        if (len < 0.1) return false;
+        ways.emplace_back(a, a + on * (len - 0.08));
+        return true;
+    };
+    const bool to_head = to_him({s.hero->lx, s.hero->ly, top - 0.05});
+    const bool to_chest = to_him({s.hero->lx, s.hero->ly, 1.2});
+    const std::vector<std::optional<DrawnWorld::Met>> met = world.met(ways);
+    std::map<std::string, int> before_the_lens, cut_through;
+    for (std::size_t i = 0; i < grid; ++i) {
+        if (!met[i]) continue;
+        if (met[i]->far <= AT_THE_LENS) ++before_the_lens[met[i]->what];
+        if (met[i]->from_within) ++cut_through[met[i]->what];
+    }
+    const double all = static_cast<double>(grid);
+    for (const auto& [what, n] : before_the_lens)
+        if (v.outside.empty() && n >= LENS_SHARE * all)
+            v.outside = "stands in " + what + " (" + std::to_string(n) + " of " + std::to_string(grid) +
+                        " of the picture at the lens)";
+    for (const auto& [what, n] : cut_through)
+        if (v.outside.empty() && n >= CUT_THROUGH_SHARE * all)
+            v.outside = "cuts through " + what + " (" + std::to_string(n) + " of " + std::to_string(grid) +
+                        " of the picture begun inside it)";
+    std::size_t next = grid;
+    const auto over_him = [&](bool asked) -> std::optional<std::string> {
+        if (!asked) return std::nullopt;
+        const std::optional<DrawnWorld::Met>& m = met[next++];
+        return m ? std::optional<std::string>(m->what) : std::nullopt;
+    };
+    const auto head = over_him(to_head), chest = over_him(to_chest);
+    if (head)
+        v.covered_by = "head covered by " + *head;
+    else if (chest)
+        v.covered_by = "chest covered by " + *chest;
+}
+
 // How far the view looks off the hero's facing, whether his figure is shown, and if so whether the
-// top of his head is in the picture and his knees clear of its lower edge; his figure, or nothing.
+// top of his head is in the picture and his knees clear of its lower edge, and whether the camera
+// stands in his place with nothing between; his figure, or nothing.
 inline osg::Node* head_and_knees(HeroView& v) {
     view3d::Renderer3D& r = *view3d::engine->renderer;
     view3d::ViewState& s = view3d::view_state(r);
@@ -257,6 +488,7 @@ inline osg::Node* head_and_knees(HeroView& v) {
     v.knees = true;
     for (const osg::Vec3d& knee : knees_of(root))
         v.knees = v.knees && above_the_lower_edge(r, knee, KNEES_CLEAR);
+    camera_in_his_place(v, top);
     return root;
 }
 
@@ -314,6 +546,44 @@ inline HeroView look_at_the_hero(const std::string& name) {
     v.whole = whole / area;
     v.cut = edge;
     return v;
+}
+
+// What the view shows of the hero judged from the camera and its projection alone, nothing drawn:
+// the figure shown, the top of his head and his knees in the picture (the knees clear of its lower
+// edge), his sides at his chest within it, and while the text panel is up, his feet above its top.
+inline HeroView judge_the_hero(const std::string& name) {
+    HeroView v{name};
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    osg::Node* root = head_and_knees(v);
+    if (!root) return v;
+    const double a = r.camera.hpr().x() * M_PI / 180.0;
+    const osg::Vec3d across(std::cos(a), std::sin(a), 0);
+    for (double side : {-0.3, 0.3})
+        v.cut = v.cut || !in_the_picture(r, osg::Vec3d(s.hero->lx, s.hero->ly, 1.2) + across * side);
+    // The panel's top, up from the picture's middle as the projection counts it: his feet above it.
+    if (window::dialogue_box_rect && !view3d::overlay_blank && view3d::overlay && view3d::overlay->h > 0) {
+        const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
+        const osg::Vec3d hpr = r.camera.hpr();
+        const osg::Vec4d eye = osg::Vec4d(s.hero->lx, s.hero->ly, 0.05, 1.0) *
+                               view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
+        const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
+        v.knees = v.knees && clip.w() > 0 && clip.y() / clip.w() > panel_top;
+    }
+    v.share = v.whole = 1.0;
+    return v;
+}
+
+// The view the chase camera takes at the same spot in a window of another shape (width over
+// height), judged from its place and projection as `judge_the_hero` does; the camera and all it
+// keeps are put back afterwards, so the picture drawn next is the window's own.
+inline HeroView judge_in_shape(const std::string& name, double aspect) {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    view3d::ViewState& s = view3d::view_state(r);
+    if (!s.hero) return judge_the_hero(name);
+    const CameraKept kept(r);
+    settle_in_shape(r, aspect, 4, 1.0);
+    return judge_the_hero(name);
 }
 
 // What was seen `after` seconds after the step onto the sweep's spot numbered `spot`.
@@ -450,15 +720,6 @@ inline bool companions_on_their_tiles() {
     return true;
 }
 
-// Whether the sweeps walk with the party (two companions hired) and look after each step, with
-// GRAVINDOR_SWEEP_WITH_PARTY=1. Waiting at every spot for the companions to come up to their tiles
-// makes a hand several times as long, more than a run of the tests can give, so by default the
-// hero is swept alone, set down on each spot.
-inline bool sweep_with_party() {
-    const char* v = std::getenv("GRAVINDOR_SWEEP_WITH_PARTY");
-    return v && std::string(v) == "1";
-}
-
 // The tiles dealt into `hands` hands of which `hand`'s are taken, one facing a tile, turning on by
 // one from each tile to the next, in an order in which each lies more than three tiles from the one
 // before, so the camera takes its place afresh.
@@ -539,7 +800,7 @@ class JourneyInWindow : public Journey {
         const auto place_at = [walk, soon, soon_every](const Spot& s) {
             const auto [dx, dy] = step_of(s.facing);
             const bool walked = soon && soon_every > 0 && walk->at % static_cast<std::size_t>(soon_every) == 0;
-            if (walked && sweep_with_party() && player_can_stand(s.map, s.x - dx, s.y - dy)) {
+            if (walked && player_can_stand(s.map, s.x - dx, s.y - dy)) {
                 set_down_with_the_party(s.map, s.x - dx, s.y - dy, s.facing, {dx, dy});
                 walk->phase = Phase::set_behind;
             } else {
@@ -553,8 +814,7 @@ class JourneyInWindow : public Journey {
         this->step("every spot", [&run, make, look, soon, soon_every, tag, walk, place_at] {
             if (!walk->made) {
                 walk->made = true;
-                if (sweep_with_party())
-                    for (int i = 0; i < 2; ++i) gravindor::recruit_regular(gravindor::generate_recruit());
+                for (int i = 0; i < 2; ++i) gravindor::recruit_regular(gravindor::generate_recruit());
                 run.spots = make();
                 if (run.spots.empty()) return true;
                 place_at(run.spots[0]);

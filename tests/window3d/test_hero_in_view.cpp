@@ -142,42 +142,20 @@ std::vector<Spot> every_spot() {
     return out;
 }
 
-// What the view shows of the hero judged from the camera and its projection alone, nothing drawn:
-// the figure shown, the top of his head and his knees in the picture (the knees clear of its lower
-// edge), his sides at his chest within it, and while the text panel is up, his feet above its top.
-HeroView judge_the_hero(const std::string& name) {
-    HeroView v{name};
-    view3d::Renderer3D& r = *view3d::engine->renderer;
-    view3d::ViewState& s = view3d::view_state(r);
-    osg::Node* root = head_and_knees(v);
-    if (!root) return v;
-    const double a = r.camera.hpr().x() * M_PI / 180.0;
-    const osg::Vec3d across(std::cos(a), std::sin(a), 0);
-    for (double side : {-0.3, 0.3})
-        v.cut = v.cut || !in_the_picture(r, osg::Vec3d(s.hero->lx, s.hero->ly, 1.2) + across * side);
-    // The panel's top, up from the picture's middle as the projection counts it: his feet above it.
-    if (window::dialogue_box_rect && !view3d::overlay_blank && view3d::overlay && view3d::overlay->h > 0) {
-        const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
-        const osg::Vec3d hpr = r.camera.hpr();
-        const osg::Vec4d eye = osg::Vec4d(s.hero->lx, s.hero->ly, 0.05, 1.0) *
-                               view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
-        const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
-        v.knees = v.knees && clip.w() > 0 && clip.y() / clip.w() > panel_top;
-    }
-    v.share = v.whole = 1.0;
+// The same, and where the view does not hold, the picture drawn to show why.
+HeroView judge_with_its_picture(const std::string& name) {
+    HeroView v = judge_the_hero(name);
+    if (!v.holds()) v.picture = view3d::engine->grab_frame();
     return v;
 }
 
-// The view the chase camera takes at the same spot in a window of another shape (width over
-// height), judged from its place and projection as `judge_the_hero` does; the camera and all it
-// keeps are put back afterwards, so the picture drawn next is the window's own.
-HeroView judge_in_shape(const std::string& name, double aspect) {
-    view3d::Renderer3D& r = *view3d::engine->renderer;
-    view3d::ViewState& s = view3d::view_state(r);
-    if (!s.hero) return judge_the_hero(name);
-    const CameraKept kept(r);
-    settle_in_shape(r, aspect, 4, 1.0);
-    return judge_the_hero(name);
+// The views of a sweep that do not hold failed, the first 20 of them written out.
+void fail_and_keep(const std::vector<const HeroView*>& failed) {
+    int saved = 0;
+    for (const HeroView* v : failed) {
+        if (v->picture && saved++ < 20) save(*v);
+        ADD_FAILURE() << v->name << ":" << v->why();
+    }
 }
 
 constexpr const auto& OTHER_SHAPES = TALLER_SHAPES;
@@ -262,21 +240,20 @@ TEST_P(HeroIndoors, on_every_floor_tile_under_a_roof_the_hero_is_whole_and_the_v
         run, [hand] { return dealt_with_a_facing_each<Spot>(floor_tiles(false), hand, INDOOR_HANDS); },
         [&shaped](const Spot& s) {
             const std::string name = spot_name(s);
-            HeroView v = judge_the_hero(name);
+            HeroView v = judge_with_its_picture(name);
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero indoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 4);
+        "hero indoors", [](const Spot& s) { return judge_with_its_picture(spot_name(s) + "_after_the_step"); }, 4);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
     ASSERT_FALSE(run.spots.empty()) << "the world has no map under a roof";
     ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
     const auto place = [](const Spot& s) { return s.building; };
-    std::vector<const HeroView*> failed = tally<Spot, HeroView>(run, "hero indoors", place);
-    for (const HeroView* v : failed) ADD_FAILURE() << v->name << ":" << v->why();
+    fail_and_keep(tally<Spot, HeroView>(run, "hero indoors", place));
     fail_in_other_shapes(shaped, "hero indoors");
-    fail_soon_after_the_step(run, "hero indoors", false);
+    fail_soon_after_the_step(run, "hero indoors", true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, HeroIndoors, ::testing::Range(0, INDOOR_HANDS));
@@ -295,21 +272,20 @@ TEST_P(HeroOutdoors, on_every_tile_by_a_maps_edge_the_hero_is_whole_and_the_view
         run, [hand] { return dealt_with_a_facing_each<Spot>(edge_tiles(), hand, OUTDOOR_HANDS); },
         [&shaped](const Spot& s) {
             const std::string name = spot_name(s);
-            HeroView v = judge_the_hero(name);
+            HeroView v = judge_with_its_picture(name);
             judge_in_other_shapes(shaped, s, name);
             return v;
         },
-        "hero outdoors", [](const Spot& s) { return judge_the_hero(spot_name(s) + "_after_the_step"); }, 4);
+        "hero outdoors", [](const Spot& s) { return judge_with_its_picture(spot_name(s) + "_after_the_step"); }, 4);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(1800), 0);
 
     ASSERT_FALSE(run.spots.empty()) << "the world has no map open to the sky";
     ASSERT_EQ(run.seen.size(), run.spots.size()) << "the sweep did not reach every spot";
     const auto place = [](const Spot& s) { return s.building; };
-    for (const HeroView* v : tally<Spot, HeroView>(run, "hero outdoors", place))
-        ADD_FAILURE() << v->name << ":" << v->why();
+    fail_and_keep(tally<Spot, HeroView>(run, "hero outdoors", place));
     fail_in_other_shapes(shaped, "hero outdoors");
-    fail_soon_after_the_step(run, "hero outdoors", false);
+    fail_soon_after_the_step(run, "hero outdoors", true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, HeroOutdoors, ::testing::Range(0, OUTDOOR_HANDS));
@@ -410,20 +386,6 @@ TEST_F(HeroInView, by_keys_at_a_doorway_in_the_tent_through_a_door_after_a_turn_
         if (lines[i].rfind("You look down.", 0) == 0) down = lines[i];
     EXPECT_NE(down, "") << "nothing was told looking down";
     EXPECT_EQ(down.find("turns to"), std::string::npos) << down;
-}
-
-// Whether a point of the world is drawn above the text panel's top while the panel is up, as the
-// projection counts the panel's top up from the picture's middle.
-bool above_the_panel(view3d::Renderer3D& r, const osg::Vec3d& p) {
-    if (!in_the_picture(r, p)) return false;
-    if (!window::dialogue_box_rect || view3d::overlay_blank || !view3d::overlay || view3d::overlay->h <= 0)
-        return true;
-    const double panel_top = 1.0 - 2.0 * window::dialogue_box_rect->y / view3d::overlay->h;
-    const osg::Vec3d hpr = r.camera.hpr();
-    const osg::Vec4d eye =
-        osg::Vec4d(p, 1.0) * view3d::view_matrix(r.camera.pos(), hpr.x(), hpr.y(), hpr.z());
-    const osg::Vec4d clip = eye * r.eng.camera()->getProjectionMatrix();
-    return clip.w() > 0 && clip.y() / clip.w() > panel_top;
 }
 
 // What the picture shows of someone on the map while the panel is up: drawn at all, the top of the

@@ -44,32 +44,6 @@ std::optional<double> height_in_the_picture(view3d::Renderer3D& r, const osg::Ve
     return clip.y() / clip.w();
 }
 
-// How much of a figure the picture shows: the share of its outline seen, from the frame drawn as the
-// game draws it, again with the figure left out, and again with it drawn over everything; and
-// whether its outline runs into the picture's side or top edge.
-struct Seen {
-    double share = 0;
-    bool cut = false;
-};
-Seen seen_of(osg::Node* root) {
-    const std::shared_ptr<SDL_Surface> as_drawn = view3d::engine->grab_frame();
-    const unsigned mask = root->getNodeMask();
-    root->setNodeMask(0);
-    const std::shared_ptr<SDL_Surface> without = view3d::engine->grab_frame();
-    root->setNodeMask(mask);
-    const osg::ref_ptr<osg::StateSet> before = root->getStateSet();
-    osg::ref_ptr<osg::StateSet> over =
-        before ? osg::clone(before.get(), osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;
-    over->setAttributeAndModes(new osg::Depth(osg::Depth::ALWAYS, 0, 1, false),
-                               osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
-    over->setRenderBinDetails(10000, "RenderBin", osg::StateSet::OVERRIDE_RENDERBIN_DETAILS);
-    root->setStateSet(over.get());
-    const std::shared_ptr<SDL_Surface> on_top = view3d::engine->grab_frame();
-    root->setStateSet(before.get());
-    const auto [whole, edge] = differ(on_top, without);
-    return {whole > 0 ? double(differ(as_drawn, without).first) / whole : 0.0, edge};
-}
-
 class NothingBetween : public JourneyInWindow<1280, 720> {
   protected:
 };
@@ -80,7 +54,7 @@ struct UnderThePanel {
     std::optional<double> head, knees, panel_top;
     bool speaker_drawn = false;
     std::optional<double> speaker_head, speaker_knees;
-    Seen speaker_seen;
+    FigureShown speaker_seen;
 };
 
 // Where a line is shown on the text panel, the hero and who speaks it stand above the panel while

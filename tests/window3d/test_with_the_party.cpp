@@ -1,7 +1,9 @@
 // Played as players play, two companions hired by keys at Rowan's tent and walking at the hero's
 // heels: looking up by a tap of Page Up at night in the market facing south, a moon the view tells
 // of riding ahead is in the picture; in free look beside Rowan turned by Left, Left, the label
-// names Rowan only while the crosshair rests on his figure. The views are written to
+// names Rowan only while the crosshair rests on his figure; set down far off the companions stand
+// behind him at once and after a step walk up; by the palisade, the Vale's edges, the tent's door
+// and the old oak the camera stands in his place and nothing covers him. The views are written to
 // build/pictures/with_the_party_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='WithTheParty.*'
 #include <SDL2/SDL_image.h>
@@ -9,6 +11,7 @@
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
+#include "tests/window3d/two_hired.h"
 #include "props/sky_dome.h"
 #include "view3d/camera.h"
 #include "view3d/camera_hud.h"
@@ -17,29 +20,7 @@
 namespace journeys {
 namespace {
 
-class WithTheParty : public JourneyInWindow<320, 180> {
-  protected:
-    // Two companions hired from Rowan, straight ahead in his tent, as the README tells.
-    void hire_two_at_rowans() {
-        new_game("aria");
-        step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
-        place("before the tent's door", 2, 25, 23, "right");
-        keys->after(1.0).down(SDLK_UP);
-        step("in the tent", [] { return player.coords[0] >= 27; }).up(SDLK_UP);
-        step("gold for two", [] {
-            bag.gold = std::max(bag.gold, 200);
-            return true;
-        }).after(0.5).press(SDLK_RETURN);
-        for (int i = 0; i < 2; ++i) {
-            press_after("recruiting " + std::to_string(i), "Recruit a party member (1 of 5)");
-            press_after("choosing the first candidate " + std::to_string(i), "Who would you like to recruit?");
-            press_after("hiring " + std::to_string(i), "Yes (1 of 2)");
-        }
-        press_after("leaving Rowan", "Recruit a party member (1 of 5)", SDLK_ESCAPE);
-        step("the menu closed", [] { return window::menu_mode_depth == 0 && player.party.size() == 2; })
-            .press(SDLK_UNKNOWN);
-    }
-};
+class WithTheParty : public WithTwoHired<JourneyInWindow<320, 180>> {};
 
 // Whether the moon the sky dome draws is inside the picture: the way to it from the camera.
 bool moon_in_the_picture() {
@@ -181,6 +162,155 @@ TEST_F(WithTheParty, in_free_look_the_label_names_rowan_only_while_the_crosshair
         EXPECT_NE(r.label, "") << "free look shows no label";
         EXPECT_EQ(r.label.rfind("Captain Rowan", 0) == 0, r.on_rowan)
             << (r.on_rowan ? "the crosshair rests on Rowan" : "the crosshair rests beside Rowan");
+    }
+}
+
+// The companions come with the hero as he comes: set down far off on his map or on another (as a
+// load or a map's change puts him), they stand on their tiles behind him on the next frames; after a
+// step by Up they walk there, and stand there once they have.
+TEST_F(WithTheParty, set_down_the_companions_stand_on_their_tiles_at_once_and_after_a_step_they_walk_there) {
+    struct Move {
+        std::string name;
+        int map, x, y;  // set down there facing up; a step by Up where map is -1
+        bool on_at_once;
+    };
+    const std::vector<Move> moves = {
+        {"set down across the town", 2, 16, 5, true},
+        {"a step by Up", -1, 0, 0, false},
+        {"set down in the Vale", 3, 30, 30, true},
+        {"another step by Up", -1, 0, 0, false},
+    };
+    hire_two_at_rowans();
+    step("no fights", [] {
+        no_fights_and_scenes_seen();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    struct Seen {
+        bool soon = false, later = false;
+        std::size_t drawn = 0;
+    };
+    std::vector<Seen> seen(moves.size());
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const Move& m = moves[i];
+        if (m.map >= 0)
+            step(m.name, [m] {
+                set_down_with_the_party(m.map, m.x, m.y, "up", {0, 1});
+                return true;
+            }).after(1.0).press(SDLK_UNKNOWN);
+        else
+            keys->after(1.0).press(SDLK_UP);
+        // A fifth of a second on, and two seconds on.
+        step("just after " + m.name, [&seen, i] {
+            seen[i].soon = companions_on_their_tiles();
+            seen[i].drawn = view3d::engine->renderer->followers.size();
+            return true;
+        }).after(0.2).press(SDLK_UNKNOWN);
+        step("later after " + m.name, [&seen, i] {
+            seen[i].later = companions_on_their_tiles();
+            return true;
+        }).after(2.0).press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(120), 0);
+
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE(moves[i].name);
+        EXPECT_EQ(seen[i].drawn, 2u) << "both companions drawn";
+        EXPECT_EQ(seen[i].soon, moves[i].on_at_once)
+            << (moves[i].on_at_once ? "the companions are not on their tiles a fifth of a second on"
+                                    : "the companions stood on their new tiles at once after a step");
+        EXPECT_TRUE(seen[i].later) << "the companions never came to their tiles";
+    }
+}
+
+// Walked up with the party behind him by a press of Up, as a player comes there: at night by the
+// palisade facing its gate, along the Vale's south and east edges facing west, in the tent's doorway
+// facing east, and on each side of the old oak facing away from it, its canopy over him. 0.5 and
+// 1.5 s after the step and at rest, in the window's own shape and as the taller windows frame it,
+// the camera stands in his place, on his map and clear of its edge's rocks, and sees him whole,
+// nothing drawn over his head. The views that do not hold, as drawn, are written to
+// build/pictures/with_the_party_edge_*.png.
+TEST_F(WithTheParty, by_the_palisade_the_vales_edges_the_tents_door_and_the_oak_the_camera_stands_in_his_place) {
+    struct Spot {
+        std::string name;
+        int map, x, y;  // on map `map`, or a step from the thing called `by` where it stands
+        std::string facing;
+        int hour;
+        std::string by;
+    };
+    std::vector<Spot> spots = {
+        {"emberwick_16_1_up_night", 2, 16, 1, "up", 22, ""},
+        {"vale_30_1_left", 3, 30, 1, "left", 12, ""},
+        {"vale_58_41_left", 3, 58, 41, "left", 12, ""},
+        {"tent_door_26_23_right", 2, 26, 23, "right", 12, ""},
+    };
+    for (const char* facing : {"up", "right", "down", "left"}) {
+        const auto [dx, dy] = step_of(facing);
+        spots.push_back({std::string("oak_") + facing, 2, dx, dy, facing, 12, "an old oak"});
+    }
+    hire_two_at_rowans();
+    step("no fights", [] {
+        no_fights_and_scenes_seen();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    std::vector<HeroView> seen;
+    // The view as drawn in the window's own shape (16:9), and as the taller windows would frame it.
+    const auto look = [&seen](const std::string& name) {
+        seen.push_back(look_at_the_hero(name));
+        for (const WindowShape& shape : TALLER_SHAPES)
+            seen.push_back(judge_in_shape(name + "_" + shape.name, shape.aspect()));
+    };
+    bool by_found = true;
+    for (Spot& s : spots) {
+        const auto [dx, dy] = step_of(s.facing);
+        step("behind " + s.name, [&s, &by_found, dx, dy] {
+            for (std::size_t i = 0; i < item_list.size() && !s.by.empty(); ++i)
+                if (item_list[i].name == s.by && item_list[i].location == &world_list[static_cast<std::size_t>(s.map)]) {
+                    s.x += item_list[i].coords()[0];
+                    s.y += item_list[i].coords()[1];
+                    s.by.clear();
+                }
+            by_found = by_found && s.by.empty();
+            player.time = {s.hour, 0};
+            set_down_with_the_party(s.map, s.x - dx, s.y - dy, s.facing, {dx, dy});
+            return true;
+        }).after(0.5).press(SDLK_UNKNOWN);
+        keys->after(1.0).press(SDLK_UP);
+        // 0.5 and 1.5 s after the step, on the game's clock, then at rest.
+        auto stepped = std::make_shared<double>(-1);
+        for (double after : {0.5, 1.5})
+            step("on " + s.name + " " + std::to_string(after) + " s after the step", [&s, stepped, after, look] {
+                if (*stepped < 0) {
+                    if (player.coords != Tile{s.x, s.y}) return false;
+                    *stepped = game_clock::now();
+                }
+                if (game_clock::now() < *stepped + after) return false;
+                look(s.name + "_" + std::to_string(static_cast<int>(after * 10)) + "_tenths_after");
+                return true;
+            }).press(SDLK_UNKNOWN);
+        auto settling = std::make_shared<Settling>();
+        auto since = std::make_shared<double>(-1);
+        step("at rest on " + s.name, [&s, settling, since, look] {
+            if (window::menu_mode_depth > 0) return false;
+            if (*since < 0) {
+                *since = game_clock::now();
+                settling->reset();
+            }
+            if (!settling->settled() && game_clock::now() < *since + 6.0) return false;
+            look(s.name);
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(240), 0);
+
+    ASSERT_EQ(seen.size(), 3 * spots.size() * (1 + TALLER_SHAPES.size())) << "a spot was never looked at";
+    EXPECT_TRUE(by_found) << "the old oak is not in Emberwick";
+    for (const HeroView& v : seen) {
+        if (!v.holds() && v.picture)
+            IMG_SavePNG(v.picture.get(),
+                        (fs::path(test_support::binary_dir()) / "pictures" / ("with_the_party_edge_" + v.name + ".png")).c_str());
+        EXPECT_TRUE(v.holds()) << v.name << ":" << v.why();
     }
 }
 

@@ -13,7 +13,9 @@
 namespace gravindor {
 
 void hero::journal_menu() {
-    talk(name + "'s Journal");
+    // The list is open from the press of J: its title is not waited for, so a key pressed while
+    // it is said goes to the list.
+    talk(name + "'s Journal", {.wait = false});
     std::optional<int> choice = scroll_menu({"Quest information", "Spell book", "Kill counts"}, true,
                                             "What information would you like to see?");
     if (choice == 1) {

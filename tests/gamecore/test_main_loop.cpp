@@ -248,6 +248,43 @@ TEST_F(MainLoop, a_key_pressed_while_a_keys_answer_is_said_is_acted_on) {
     }
 }
 
+// The journal's Return and Escape go to its list from the moment J opened it: pressed while the
+// voice still says the hero's journal, as the menu asks, or once it has asked.
+TEST_F(MainLoop, return_or_escape_pressed_as_the_journal_opens_is_taken_by_its_list) {
+    auto engine = speak_the_idle_readout(1.0);
+    setup.idle_look = false;
+    player.name = "Aldo";
+    voice_test::cache_line(*engine, "Aldo's Journal", 1.5);
+    for (const char* line : {"What information would you like to see?", "Quest information (1 of 3)",
+                             "Your quest journal is empty.", "It is morning 6:00 A.M."})
+        voice_test::cache_line(*engine, line, 1.0);
+    struct Case {
+        SDL_Keycode key;
+        double after_j;
+        // What the key does: the first entry chosen, or the journal left, so T tells the time.
+        const char* heard;
+    };
+    const Case cases[] = {{SDLK_RETURN, 0.5, "Your quest journal is empty."},
+                          {SDLK_RETURN, 1.2, "Your quest journal is empty."},
+                          {SDLK_RETURN, 2.5, "Your quest journal is empty."},
+                          {SDLK_ESCAPE, 0.5, "It is morning 6:00 A.M."},
+                          {SDLK_ESCAPE, 1.2, "It is morning 6:00 A.M."},
+                          {SDLK_ESCAPE, 2.5, "It is morning 6:00 A.M."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.key)) + " " + std::to_string(c.after_j) + " s after J");
+        screen::set_mode(1200, 1200, screen::Mode::resizable);
+        if (!mixer::is_init()) mixer::init();
+        const std::size_t before = transcript_count(c.heard);
+        const std::size_t opened = transcript_count("Aldo's Journal");
+        once_back_on_the_map(*engine).after(0.2).press(SDLK_j).after(c.after_j).press(c.key);
+        if (c.key == SDLK_ESCAPE) keys->after(3.0).press(SDLK_t);
+        keys->after(3.0).quit();
+        EXPECT_TRUE(run_main_until_quit());
+        EXPECT_EQ(transcript_count("Aldo's Journal"), opened + 1) << "J did not open the journal";
+        EXPECT_EQ(transcript_count(c.heard), before + 1) << lines_of(transcript());
+    }
+}
+
 TEST_F(MainLoop, left_and_right_held_together_neither_turn_nor_strafe) {
     double both_from = 0, both_to = 0;
     keys->after(0.2).down(SDLK_LEFT).down(SDLK_RIGHT).when([&] {

@@ -39,6 +39,8 @@
 #include "tests/support/gl_display.h"
 #include "tests/support/headless.h"
 #include "sensing/sensing.h"
+#include "story/flags.h"
+#include "story/triggers.h"
 #include "view3d/view3d.h"
 #include "window/events.h"
 #include "window/window.h"
@@ -109,10 +111,12 @@ inline void no_fights_and_scenes_seen() {
     }
 }
 
-// Nothing but the walk: no fights, the places' scenes taken as seen and everyone standing still,
-// so only the places and who stands in them are in the way.
+// Nothing but the walk: no fights, the places' scenes taken as seen, what a step sets off once
+// (a purse on the road, a slime out of the ditch) spent as a walk there leaves it, and everyone
+// standing still, so only the places and who stands in them are in the way.
 inline void nothing_but_the_walk() {
     no_fights_and_scenes_seen();
+    for (const std::string& fired : trigger_flags_the_world_sets()) set_flag(fired);
     grid_map* const was = player.location;
     for (std::size_t m = 0; m < world_list.size(); ++m) {
         player.location = &world_list[m];

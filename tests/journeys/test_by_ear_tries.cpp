@@ -425,6 +425,7 @@ class ByEarTry : public Journey {
             case Phase::walked: {
                 // The footsteps heard to their end.
                 if (player.moving || now - pressed_at_ < 0.6 || now - moved_at_ < 0.5) return;
+                way_on_.clear();
                 if (counted_) {
                     Straight& s = straights.back();
                     s.ended = player.coords;
@@ -508,6 +509,9 @@ class ByEarTry : public Journey {
 
     // A fight on the way breaks off the walk: C is asked again after it.
     void broken_off() {
+        // A way walked toward and not come to is still to be taken.
+        if (!way_on_.empty()) ways_taken_.erase(way_on_);
+        way_on_.clear();
         if (counted_) {
             straights.back().fight = true;
             straights.back().ended = player.coords;
@@ -623,7 +627,10 @@ class ByEarTry : public Journey {
         bool heading_for_way = false;
         if (!found && way) {
             heading_for_way = true;
-            if (way->second == "straight ahead") ways_taken_.insert(way_words);
+            if (way->second == "straight ahead") {
+                ways_taken_.insert(way_words);
+                way_on_ = way_words;
+            }
             found = way;
         }
         if (lines.back() == "Press any key to continue.") {
@@ -666,6 +673,8 @@ class ByEarTry : public Journey {
     Phase phase_ = Phase::begin;
     std::deque<SDL_Keycode> turns_;
     std::set<std::string> ways_taken_;
+    // The way the Ups under way walk toward.
+    std::string way_on_;
     SDL_Keycode last_turn_ = SDLK_UNKNOWN;
     bool step_after_turn_ = false;
     // Where the footsteps last ended, and when: a player hears them stop.

@@ -100,6 +100,21 @@ std::vector<Tile> faced_from(Tile near, const std::function<Tile(Tile)>& at_of, 
     return out;
 }
 
+// `faced_from` at the reaches a place is walked from: 10 paces indoors and in a town; on open land,
+// twice as far again and again out to the map's far side as well, so its longest counts are walked
+// too.
+std::vector<Tile> faced_in(const grid_map& loc, Tile near, const std::function<Tile(Tile)>& at_of,
+                           const std::function<bool(Tile)>& reached, std::string_view heading, double least) {
+    const Rect b = *hero_detail::map_rect(&loc);
+    const int span = loc.flag("overworld") ? std::max(b[1] - b[0], b[3] - b[2]) : 10;
+    std::vector<Tile> out;
+    for (int reach = 10;; reach = std::min(2 * reach, span)) {
+        for (const Tile t : faced_from(near, at_of, reached, heading, least, reach))
+            if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+        if (reach >= span) return out;
+    }
+}
+
 struct Case {
     int map = 0;
     Tile from{};
@@ -140,7 +155,7 @@ std::string line_start(std::string name) {
 }
 
 // For every way X names on every map of the demo world, and each heading, the tiles
-// `faced_from` gives.
+// `faced_in` gives.
 std::vector<Case> ways_faced() {
     std::vector<Case> out;
     for (std::size_t m = 0; m < world_list.size(); ++m) {
@@ -171,7 +186,7 @@ std::vector<Case> ways_faced() {
                             [w](Tile h) { return part_way_tile(w, h); }});
         for (const Way& way : ways)
             for (std::string_view heading : HEAD8)
-                for (const Tile h : faced_from(way.at(seed), way.at, reached, heading, 0))
+                for (const Tile h : faced_in(loc, way.at(seed), way.at, reached, heading, 0))
                     out.push_back({static_cast<int>(m), h, std::string(heading), line_start(way.name(h)), way.at(h),
                                    way.way_out});
         // Whoever and whatever is gone to (people, chests, things placed), as X names them.
@@ -188,7 +203,7 @@ std::vector<Case> ways_faced() {
                     return Tile{std::clamp(h[0], (*r)[0], (*r)[1]), std::clamp(h[1], (*r)[2], (*r)[3])};
                 };
                 for (std::string_view heading : HEAD8)
-                    for (const Tile h : faced_from(first, at_of, reached, heading, 0)) {
+                    for (const Tile h : faced_in(loc, first, at_of, reached, heading, 0)) {
                         out.push_back({static_cast<int>(m), h, std::string(heading), line_start(name), at_of(h)});
                         out.back().thing = true;
                     }
@@ -321,7 +336,7 @@ TEST_F(StraightAhead, every_way_x_names_straight_ahead_is_reached_by_that_many_s
 }
 
 // What C is asked from: for every beacon target of every place the hero carries the map of, and
-// each heading, the tiles `faced_from` gives at least two paces from what the beacon first leads
+// each heading, the tiles `faced_in` gives at least two paces from what the beacon first leads
 // to (the target, or its building's doorway).
 struct Beaconed {
     int map = 0;
@@ -345,7 +360,41 @@ struct Beaconed {
     // Everything said from C's count to the walk's end.
     std::size_t asked_at = 0;
     std::string heard;
+    // Come to only once a key has cleared what stands in the way: it is walked from with that gone,
+    // as play leaves it.
+    bool cleared = false;
 };
+
+// The tiles of the place the hero stands in that his own steps come to from `from`, whatever
+// stands in the way standing.
+std::function<bool(Tile)> stepped_to_from(Tile from) {
+    const Rect b = *hero_detail::map_rect(player.location);
+    const int w = b[1] - b[0] + 1;
+    const auto index = [b, w](Tile t) { return static_cast<std::size_t>((t[1] - b[2]) * w + (t[0] - b[0])); };
+    auto seen = std::make_shared<std::vector<bool>>(static_cast<std::size_t>(w) * (b[3] - b[2] + 1), false);
+    std::vector<Tile> queue{from};
+    (*seen)[index(from)] = true;
+    for (std::size_t k = 0; k < queue.size(); ++k)
+        for (const Tile step : {Tile{0, 1}, Tile{1, 0}, Tile{0, -1}, Tile{-1, 0}}) {
+            const Tile n{queue[k][0] + step[0], queue[k][1] + step[1]};
+            if (n[0] < b[0] || n[0] > b[1] || n[1] < b[2] || n[1] > b[3] || (*seen)[index(n)] ||
+                !player._tile_open(n[0], n[1]))
+                continue;
+            (*seen)[index(n)] = true;
+            queue.push_back(n);
+        }
+    return [seen, index](Tile t) { return static_cast<bool>((*seen)[index(t)]); };
+}
+
+// What stands in the way until a key the quest gives clears it (thornvines the Fire Ruby burns).
+std::vector<item*> cleared_by_a_key(const grid_map& loc) {
+    std::vector<item*> out;
+    for (item* i : item_list)
+        if (i->location == &loc && !i->destroyed && dynamic_cast<obstacle*>(i) && i->dict &&
+            i->dict->contains("destroy_key"))
+            out.push_back(i);
+    return out;
+}
 
 std::vector<Beaconed> targets_faced() {
     std::vector<Beaconed> out;
@@ -358,11 +407,14 @@ std::vector<Beaconed> targets_faced() {
         const Tile seed = walk_start(loc);
         player.coords = seed;
         const auto reached = reached_from(loc, seed);
+        const auto stepped_to = stepped_to_from(seed);
         for (const NearbyThing& first : beacon_targets()) {
             const Tile around = first.doorway.value_or(first.coords);
             for (std::string_view heading : HEAD8)
-                for (const Tile h : faced_from(around, [around](Tile) { return around; }, reached, heading, 2))
+                for (const Tile h : faced_in(loc, around, [around](Tile) { return around; }, reached, heading, 2)) {
                     out.push_back({static_cast<int>(m), first.name, h, std::string(heading)});
+                    out.back().cleared = !stepped_to(h);
+                }
         }
         player.coords = seed;
     }
@@ -372,7 +424,9 @@ std::vector<Beaconed> targets_faced() {
 TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_steps_up) {
     enum class Phase { off, set_down, choose, menu, ask, heard, step, stepped, again, heard_again, done };
     auto d = std::make_shared<Driver<Phase, Beaconed>>();
-    events::add_read_wrapper([this, d](const events::Read& read, const events::Reader& previous) {
+    // What is cleared for the case at hand, put back after it.
+    auto cleared = std::make_shared<std::vector<item*>>();
+    events::add_read_wrapper([this, d, cleared](const events::Read& read, const events::Reader& previous) {
         const double now = game_clock::now();
         if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
             nothing_but_the_walk();
@@ -397,10 +451,14 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
             c.ended = player.coords;
             for (std::size_t i = c.asked_at; i < lines.size(); ++i) c.heard += " \"" + lines[i] + "\"";
             if (beacon.active) press(SDLK_b);
+            for (item* i : *cleared) i->destroyed = false;
+            cleared->clear();
             d->phase = ++d->at < d->cases.size() ? Phase::set_down : Phase::done;
             d->wait_until = now + 0.8;
         };
         if (d->phase == Phase::set_down) {
+            if (c.cleared) *cleared = cleared_by_a_key(*place);
+            for (item* i : *cleared) i->destroyed = true;
             set_down(c.map, c.from[0], c.from[1], c.facing);
             d->phase = Phase::choose;
             d->wait_until = now + 0.5;
@@ -515,7 +573,9 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
     }
     std::cout << d->cases.size() << " beacon targets faced, " << d->straight << " of them said straight ahead, "
               << std::count_if(d->cases.begin(), d->cases.end(), [](const Beaconed& c) { return c.arrived; })
-              << " walked as said\n";
+              << " walked as said, "
+              << std::count_if(d->cases.begin(), d->cases.end(), [](const Beaconed& c) { return c.cleared; })
+              << " from where a key clears the way in\n";
 }
 
 }  // namespace

@@ -778,11 +778,11 @@ class JourneyInWindow : public Journey {
     // not taken, he is set down on the spot itself. Each view is looked at by `look` once the camera
     // has settled and the companions stand on their tiles, or six seconds on; the picture of a view
     // that holds is let go. `tag` heads its progress lines. The pictures of the first 60 views that
-    // do not hold are kept.
+    // do not hold are kept. Without `party` the hero is swept alone, set down on every spot.
     template <class Spot, class View>
     void walk_every_spot(Sweep<Spot, View>& run, std::function<std::vector<Spot>()> make,
                          std::function<View(const Spot&)> look, const std::string& tag,
-                         std::function<View(const Spot&)> soon = nullptr, int soon_every = 0) {
+                         std::function<View(const Spot&)> soon = nullptr, int soon_every = 0, bool party = true) {
         enum class Phase { set_behind, stepping, after_step, at_rest };
         struct Walk {
             std::size_t at = 0;
@@ -797,9 +797,10 @@ class JourneyInWindow : public Journey {
         // Of the views that do not hold, the pictures of the first few are kept to be written out.
         constexpr int PICTURES_KEPT = 60;
         auto walk = std::make_shared<Walk>();
-        const auto place_at = [walk, soon, soon_every](const Spot& s) {
+        const auto place_at = [walk, soon, soon_every, party](const Spot& s) {
             const auto [dx, dy] = step_of(s.facing);
-            const bool walked = soon && soon_every > 0 && walk->at % static_cast<std::size_t>(soon_every) == 0;
+            const bool walked =
+                party && soon && soon_every > 0 && walk->at % static_cast<std::size_t>(soon_every) == 0;
             if (walked && player_can_stand(s.map, s.x - dx, s.y - dy)) {
                 set_down_with_the_party(s.map, s.x - dx, s.y - dy, s.facing, {dx, dy});
                 walk->phase = Phase::set_behind;
@@ -811,10 +812,11 @@ class JourneyInWindow : public Journey {
             walk->soon_taken = 0;
             walk->settling.reset();
         };
-        this->step("every spot", [&run, make, look, soon, soon_every, tag, walk, place_at] {
+        this->step("every spot", [&run, make, look, soon, soon_every, tag, walk, place_at, party] {
             if (!walk->made) {
                 walk->made = true;
-                for (int i = 0; i < 2; ++i) gravindor::recruit_regular(gravindor::generate_recruit());
+                if (party)
+                    for (int i = 0; i < 2; ++i) gravindor::recruit_regular(gravindor::generate_recruit());
                 run.spots = make();
                 if (run.spots.empty()) return true;
                 place_at(run.spots[0]);

@@ -368,7 +368,8 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
             v.picture = v.in[0].picture;
             return v;
         },
-        6);
+        // With the party, a hand of the room's sweep takes twenty times as long: it is swept alone.
+        6, false);
     keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
     EXPECT_EQ(play(3600), 0);
     std::cout << "[room in view] the shapes not drawn took " << *spent << " s\n";

@@ -65,8 +65,10 @@ class Items : public World {
         r->update(game_clock::now());
     }
     // One item sync of `dt` seconds, as the renderer's world update ends with it.
+    // A frame of play, the hero come where he stands by his own steps (not set down).
     void frame(double dt = 1.0 / 60) {
         now_ += dt;
+        r->hero_placed = false;
         view3d::sync_items(*r, player, player.location, dt, now_);
     }
 

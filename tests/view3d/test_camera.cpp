@@ -95,9 +95,9 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
           10, 10);
     chase(10, 10);
     EXPECT_NEAR(r->chase_d, 2.2, 1e-9) << "in at once to 0.4 short of the wall";
-    chase(10, 30);  // the way behind is clear again
+    chase(10, 18);  // the way behind is clear again
     r->chase_d = 2.2;
-    for (int i = 0; i < 60; ++i) chase(10, 30);
+    for (int i = 0; i < 60; ++i) chase(10, 18);
     EXPECT_NEAR((r->chase_d - 2.2) / (CHASE_DIST - 2.2), 1 - std::exp(-3.0), 1e-6)
         << "95 percent in a second";
 
@@ -119,7 +119,7 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     EXPECT_GT(r->near_cut, 7.5 - beyond.y()) << "the wall between is cut away";
     EXPECT_LT(r->near_cut, 8 - beyond.y() - 0.2) << "the hero is not";
     EXPECT_FALSE(state().hero->fig->root.is_hidden()) << "the figure shows";
-    for (int i = 0; i < 120; ++i) chase(10, 30);
+    for (int i = 0; i < 120; ++i) chase(10, 18);
     EXPECT_FALSE(state().chase.cut);
     EXPECT_NEAR(r->near_cut, NEAR_PLANE, 1e-9) << "with nothing between, nothing is cut";
     EXPECT_FALSE(state().hero->fig->root.is_hidden());
@@ -138,16 +138,24 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     chase(10, 10);
     EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9) << "a level view stays under the ceiling at 4.2";
     // A tilt turns the camera where the level view stands it, by the tilt, and up at least as far
-    // as the hero's own eyes would look: neither the ceiling nor the floor pulls it in.
+    // as the hero's own eyes would look: neither the ceiling nor the floor pulls it in. Tilted far
+    // down it may come nearer behind him, to keep his head in the picture, but it looks the way he
+    // faces still.
     const osg::Vec3d level_eye = r->camera.pos();
     const double level_pitch = r->camera.hpr().y();
-    for (double tilt : {-20.0, -40.0, 20.0, 40.0, 60.0}) {
+    for (double tilt : {-20.0, 20.0, 40.0, 60.0}) {
         r->pitch = tilt;
         chase(10, 10);
         EXPECT_NEAR((r->camera.pos() - level_eye).length(), 0.0, 1e-6) << tilt;
         EXPECT_NEAR(r->camera.hpr().y(), tilt > 0 ? std::max(level_pitch + tilt, tilt - 2.0) : level_pitch + tilt, 1e-6)
             << tilt;
     }
+    r->pitch = -40.0;
+    chase(10, 10);
+    EXPECT_NEAR(r->camera.hpr().x(), 0, 1e-9) << "looking the way the hero faces";
+    EXPECT_NEAR(r->camera.pos().x(), 10, 1e-9) << "straight behind him";
+    EXPECT_LE(std::abs(r->camera.pos().y() - 10), std::abs(level_eye.y() - 10) + 1e-9) << "no further back";
+    EXPECT_LT(r->camera.hpr().y(), level_pitch) << "looking down";
     r->pitch = 0;
     r->chase_d = CHASE_DIST;
     const osg::Vec3d by_the_edge = chase(10, 1);
@@ -155,10 +163,12 @@ TEST_F(Chase, walls_exits_the_ceiling_the_floor_and_a_rooms_edge_pull_the_camera
     EXPECT_LE(std::abs(state().chase.turn), 40.0) << "turned no further than the view may look from his facing";
     EXPECT_GE(r->chase_d, CHASE_HIDE);
     EXPECT_GT(by_the_edge.y(), -0.35) << "the camera stays in the room";
+    // Out of doors the map's edge counts as a wall too: past it stand the rocks or the trees it is
+    // drawn with, and a camera among them shows nothing of him.
     enter(make_map("Yard 2", {{"border", nullptr}}), 10, 1);
     r->chase_d = CHASE_DIST;
-    chase(10, 1);
-    EXPECT_NEAR(r->chase_d, CHASE_DIST, 1e-9) << "out of doors it does not";
+    const osg::Vec3d by_the_open_edge = chase(10, 1);
+    EXPECT_GT(by_the_open_edge.y(), -0.35) << "out of doors too the camera stays on the map";
 }
 
 // A town map as the game has them: a timber house with its door in the south wall, a tent, open

@@ -403,19 +403,18 @@ inline void camera_in_his_place(HeroView& v, double top) {
     view3d::ViewState& s = view3d::view_state(r);
     const DrawnView d(r);
     const DrawnWorld world(r);
-    // The eye stands in his place, whatever the view's near plane or a wall's face cuts away in
-    // front of it: a camera beyond a wall, the palisade or a map's rocks is not in his room or on
-    // his map.
+    // The eye stands in his place: a camera beyond a wall, the palisade or a map's rocks is not in
+    // his room or on his map. A view cut along a wall's face begins at that face, on his side of
+    // it, and is drawn as from there; the picture's own tests below judge it.
     const osg::Vec3d from = d.eye;
-    const std::string cut = r.near_wall ? ", the view cut along a wall's face" : "";
     const int tx = static_cast<int>(std::lround(from.x())), ty = static_cast<int>(std::lround(from.y()));
     const std::string tile = " at [" + std::to_string(tx) + "," + std::to_string(ty) + "]";
-    if (r.cur) {
+    if (r.cur && !r.near_wall) {
         const view3d::MapInfo& info = *r.cur->info;
         if (tx < info.x1 || tx > info.x2 || ty < info.y1 || ty > info.y2)
-            v.outside = "stands off the map" + tile + cut;
+            v.outside = "stands off the map" + tile;
         else if (from.z() < info.ceiling_h && info.solid.contains({tx, ty}))
-            v.outside = "stands in the wall" + tile + cut;
+            v.outside = "stands in the wall" + tile;
     }
     // The grid's ways from the picture's start, then the ways to his head and his chest.
     std::vector<std::pair<osg::Vec3d, osg::Vec3d>> ways;

@@ -125,24 +125,6 @@ const std::set<std::string>& still_open() {
     return open;
 }
 
-// Whether the camera stands in the place the hero is in: inside his map's bounds, and nothing of
-// its walls, its palisade, its edge or its ceiling on the line from his feet to it.
-bool camera_in_his_place(view3d::Renderer3D& r) {
-    const view3d::MapInfo& info = *r.cur->info;
-    const osg::Vec3d feet(player.coords[0], player.coords[1], 0.05), eye = r.camera.pos();
-    const double* room = info.rooms.find({player.coords[0], player.coords[1]});
-    const double ceiling = info.indoor ? info.ceiling_h : room ? *room : 1e9;
-    const double len = (eye - feet).length();
-    for (double u = 0.0; u <= len; u += 0.05) {
-        const osg::Vec3d P = feet + (eye - feet) * (u / std::max(len, 1e-9));
-        const view3d::Tile t{static_cast<int>(std::lround(P.x())), static_cast<int>(std::lround(P.y()))};
-        if (!(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return false;
-        if (info.solid.contains(t) && !info.barrier.contains(t)) return false;
-        if (P.z() > ceiling) return false;
-    }
-    return true;
-}
-
 // The figure or thing drawn on the map whose name begins with `who`.
 view3d::ItemRecord* drawn_named(const std::string& who) {
     for (auto& [key, rec] : view3d::engine->renderer->items)
@@ -254,7 +236,7 @@ Looked look_at(const Place& p, const std::string& name, const std::string& line)
     l.hero = look_at_the_hero(name);
     l.eye = r.camera.pos();
     l.hpr = r.camera.hpr();
-    l.in_place = camera_in_his_place(r);
+    l.in_place = eye_on_his_side(r, true);
     if (view3d::ViewState& s = view3d::view_state(r); s.hero && !s.hero->fig->root.is_hidden()) {
         osg::Node* root = s.hero->fig->root.osg();
         osg::ComputeBoundsVisitor bounds;

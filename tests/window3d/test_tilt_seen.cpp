@@ -175,24 +175,6 @@ std::string named_but_not_seen(const std::string& line) {
     return out;
 }
 
-// Whether the camera stands on the hero's side of the walls round him, under his roof: nothing of
-// the map's walls, its edge or its ceiling stands on the line from the floor at his feet to it.
-bool camera_in_his_room(view3d::Renderer3D& r) {
-    const view3d::MapInfo& info = *r.cur->info;
-    const osg::Vec3d feet(player.coords[0], player.coords[1], 0.05), eye = r.camera.pos();
-    const double* room = info.rooms.find({player.coords[0], player.coords[1]});
-    const double ceiling = info.indoor ? info.ceiling_h : room ? *room : 1e9;
-    const double len = (eye - feet).length();
-    for (double u = 0.0; u <= len; u += 0.05) {
-        const osg::Vec3d P = feet + (eye - feet) * (u / std::max(len, 1e-9));
-        const view3d::Tile t{static_cast<int>(std::lround(P.x())), static_cast<int>(std::lround(P.y()))};
-        if (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return false;
-        if (info.solid.contains(t) && !info.barrier.contains(t)) return false;
-        if (P.z() > ceiling) return false;
-    }
-    return true;
-}
-
 // The shapes of the windows the game opens at: 960 by 540, the sweep's own window's shape, drawn;
 // 1472 by 900 (a screen of 1600 by 1000) and 1600 by 972 (1920 by 1080), judged from the chase
 // camera's own reckoning for a window of theirs where the hero stands in the sweep's window.
@@ -224,7 +206,7 @@ bool floor_underfoot_seen(view3d::Renderer3D& r) {
 // the line said of it.
 Judged judged_as_drawn(double level, const std::string& line) {
     view3d::Renderer3D& r = *view3d::engine->renderer;
-    return {level, r.camera.hpr().y(), camera_in_his_room(r), line.empty() ? "" : named_but_not_seen(line), line,
+    return {level, r.camera.hpr().y(), eye_on_his_side(r, false), line.empty() ? "" : named_but_not_seen(line), line,
             floor_underfoot_seen(r)};
 }
 
@@ -258,7 +240,7 @@ Judged judged_in_shape(const WindowShape& shape, bool told) {
     Judged j;
     j.level = settle(0.0);
     j.tilted = settle(tilt);
-    j.inside = camera_in_his_room(r);
+    j.inside = eye_on_his_side(r, false);
     j.underfoot = floor_underfoot_seen(r);
     if (const std::optional<std::string> band = view3d::tilt_band(tilt); told && band) {
         j.line = look::report(view3d::view_world(r), *band);
@@ -442,7 +424,7 @@ class TiltSeen : public JourneyInWindow<320, 180> {
                 if (said.empty() && game_clock::now() < *since + 3.5) return false;
                 view3d::Renderer3D& r = *view3d::engine->renderer;
                 Tilt t{band, *level, r.camera.hpr().y(), said, said.empty() ? "" : named_but_not_seen(said), *still};
-                t.in[0] = Judged{t.level, t.tilted, camera_in_his_room(r), t.unseen, said, floor_underfoot_seen(r)};
+                t.in[0] = Judged{t.level, t.tilted, eye_on_his_side(r, false), t.unseen, said, floor_underfoot_seen(r)};
                 if (shapes) {
                     for (std::size_t k = 1; k < SHAPES.size(); ++k)
                         t.in[k] = judged_in_shape(SHAPES[k], !said.empty());
@@ -760,7 +742,7 @@ TEST_F(TiltSeen, page_down_with_a_wall_behind_shows_the_floor_underfoot_and_the_
                 if (!still->settled() && game_clock::now() < *tapped + 3.0) return false;
                 view3d::Renderer3D& r = *view3d::engine->renderer;
                 Seen v{s.name() + "_down_" + std::to_string(tap), said};
-                v.inside = camera_in_his_room(r);
+                v.inside = eye_on_his_side(r, false);
                 v.underfoot = in_the_picture(r, {double(player.coords[0]), double(player.coords[1]), 0.0});
                 v.hero = look_at_the_hero(v.name);
                 seen.push_back(std::move(v));

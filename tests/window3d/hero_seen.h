@@ -321,6 +321,14 @@ inline bool place_judged() {
     return v && std::string(v) == "1";
 }
 
+// Whether the sweeps set the hero down alone (GRAVINDOR_SWEEP_ALONE=1): the sanitized stage does,
+// where walking a sweep with the party would take several times as long for the same camera code
+// that the normal stage sweeps with the party at his heels.
+inline bool swept_alone() {
+    const char* v = std::getenv("GRAVINDOR_SWEEP_ALONE");
+    return v && std::string(v) == "1";
+}
+
 // What one settled view showed of the hero.
 struct HeroView {
     std::string name;
@@ -823,6 +831,7 @@ class JourneyInWindow : public Journey {
         // Of the views that do not hold, the pictures of the first few are kept to be written out.
         constexpr int PICTURES_KEPT = 60;
         auto walk = std::make_shared<Walk>();
+        party = party && !swept_alone();
         const auto place_at = [walk, soon, soon_every, party](const Spot& s) {
             const auto [dx, dy] = step_of(s.facing);
             const bool walked =

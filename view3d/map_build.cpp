@@ -358,12 +358,14 @@ void MapBuild::build_apron(MapGeometry& g) {
     int best = 0;
     for (const auto& [word, n] : counts)
         if (n > best) ground = word, best = n;
+    // The apron runs under the ring too: its tiles are capped but have no floor, and through a
+    // gate, or where the camera's near plane cuts the ring away, the sky would show below them.
     Mesh apron("apron");
     const int x1 = info.x1, x2 = info.x2, y1 = info.y1, y2 = info.y2;
-    flat_rect(apron, x1 - 24, x2 + 24, y1 - 24, y1 - 2, -0.02);
-    flat_rect(apron, x1 - 24, x2 + 24, y2 + 2, y2 + 24, -0.02);
-    flat_rect(apron, x1 - 24, x1 - 2, y1 - 1, y2 + 1, -0.02);
-    flat_rect(apron, x2 + 2, x2 + 24, y1 - 1, y2 + 1, -0.02);
+    flat_rect(apron, x1 - 24, x2 + 24, y1 - 24, y1 - 1, -0.02);
+    flat_rect(apron, x1 - 24, x2 + 24, y2 + 1, y2 + 24, -0.02);
+    flat_rect(apron, x1 - 24, x1 - 1, y1, y2, -0.02);
+    flat_rect(apron, x2 + 1, x2 + 24, y1, y2, -0.02);
     add_piece(g, ground_texture_name(info, ground), std::move(apron));
 }
 

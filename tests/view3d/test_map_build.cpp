@@ -26,6 +26,21 @@ int quads(const MapGeometry& g, std::string_view mesh_name) {
     return p ? p->mesh.count / 4 : 0;
 }
 
+// Whether ground at or under the floor's height, facing up, lies under the middle of tile (x, y).
+bool ground_under(const MapGeometry& g, int x, int y) {
+    for (const MapPiece& p : g.pieces)
+        for (std::size_t q = 0; q + 3 < p.mesh.v.size(); q += 4) {
+            if (p.mesh.n[q][2] < 0.99f || p.mesh.v[q][2] > 0.01f) continue;
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (std::size_t i = q; i < q + 4; ++i) {
+                x0 = std::min(x0, p.mesh.v[i][0]), x1 = std::max(x1, p.mesh.v[i][0]);
+                y0 = std::min(y0, p.mesh.v[i][1]), y1 = std::max(y1, p.mesh.v[i][1]);
+            }
+            if (x0 <= x && x <= x1 && y0 <= y && y <= y1) return true;
+        }
+    return false;
+}
+
 // Grass west of x = 3, stone from there east.
 MapGame grass_and_stone() {
     MapGame game;
@@ -257,6 +272,11 @@ TEST(MapBuildCounts, ring_heights_decide_the_lintels) {
         EXPECT_FLOAT_EQ(top, float(c.h)) << c.border;
         // Two neighbouring gates share one lintel: three faces each, no face between them.
         EXPECT_EQ(quads(g, "gate lintels"), c.lintels ? 2 * 3 + 2 * 2 : 0) << c.border;
+        // The ring's tiles and its gates stand on ground: seen through a gate, or where the near
+        // plane cuts the ring away, the sky never shows below the horizon.
+        for (Tile t : g.ring) EXPECT_TRUE(ground_under(g, t.x, t.y)) << c.border << " ring " << t.x << "," << t.y;
+        for (Tile t : g.info->gates)
+            EXPECT_TRUE(ground_under(g, t.x, t.y)) << c.border << " gate " << t.x << "," << t.y;
     }
 }
 

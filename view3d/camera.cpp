@@ -434,6 +434,25 @@ struct ChaseRoom {
     }
 };
 
+// Whether a wall stands between `E` and any of `them` (the tent's canvas, seen from beside its door,
+// between the camera and the one told of a pace or two ahead): he is as hidden as behind the hero,
+// and the picture is the wall. The hero's own tile at (hx, hy), the camera's and the one's own (he
+// may stand on a tile the map counts as solid) are no wall.
+bool walled_off(const ChaseRoom& room, double hx, double hy, const osg::Vec3d& E, const std::vector<osg::Vec2d>& them) {
+    const Tile own = tile_at(hx, hy), from = tile_at(E.x(), E.y());
+    for (const osg::Vec2d& at : them) {
+        const osg::Vec2d to = at - osg::Vec2d(E.x(), E.y());
+        const double len = to.length();
+        const Tile theirs = tile_at(at.x(), at.y());
+        for (double u = 0.0; u < len - 0.5; u += CHASE_STEP / 2) {
+            const osg::Vec2d P = osg::Vec2d(E.x(), E.y()) + to * (u / len);
+            const Tile t = tile_at(P.x(), P.y());
+            if (t != own && t != from && t != theirs && room.wall_at(P.x(), P.y())) return true;
+        }
+    }
+    return false;
+}
+
 // The window's own field of view from top to bottom, in degrees (not as widened last frame).
 double view_fovy(const Renderer3D& r) {
     double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
@@ -510,15 +529,20 @@ std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector
     return std::clamp(want, low, high);
 }
 
+// How far down the one behind the hero must be seen over his head to count as seen: his head and
+// shoulders alone over the hero's are half of him, and a player looking for whom the line tells of
+// takes him for hidden; down to his hips most of him shows.
+constexpr double SEEN_DOWN_TO = 0.8;
+
 // Whether the hero at (hx, hy), seen from `eye`, covers one standing at (x, y) behind him: across
-// the view they stand within his width and half theirs, and the middle of the one behind is not
-// seen over his head.
+// the view they stand within his width and half theirs, and the one behind is not seen over his
+// head down to his hips.
 bool hero_covers(const osg::Vec3d& eye, double hx, double hy, double x, double y) {
     const double to_hero = std::hypot(hx - eye.x(), hy - eye.y()), to_them = std::hypot(x - eye.x(), y - eye.y());
     const double a_hero = std::atan2(-(hx - eye.x()), hy - eye.y());
     const double a_them = std::atan2(-(x - eye.x()), y - eye.y());
     const double between = std::abs(std::remainder(a_them - a_hero, 2 * M_PI));
-    const double over = std::atan2(1.2 - eye.z(), to_them) - std::atan2(HERO_TOP - eye.z(), to_hero);
+    const double over = std::atan2(SEEN_DOWN_TO - eye.z(), to_them) - std::atan2(HERO_TOP - eye.z(), to_hero);
     return between < std::atan2(HERO_HALF_WIDTH, to_hero) + 0.5 * std::atan2(HERO_HALF_WIDTH, to_them) && over < 0;
 }
 
@@ -911,32 +935,42 @@ bool sees_all(const std::vector<osg::Vec2d>& who, const osg::Vec3d& E, double hd
 
 // What the camera's place for the text panel is looked for from: the hero and who says the line
 // (the hero first), the way he faces, the level view's pitch, the roof over him, the window's own
-// field of view, the share of the picture the panel covers, the view's shape and his room.
+// field of view, the share of the picture the panel covers, the view's shape and his room; and
+// whether the view must look his way (`his_way`).
 struct PanelAsk {
     std::vector<osg::Vec2d> who;
     double heading = 0, pitch = 0, top = 0, fovy = 0, share = 0, aspect = 0;
     std::optional<Room> here;
+    bool his_way = false;
 };
 
 // The camera's place while the text panel shows a line: turned round the hero up to half a turn
 // from behind him (from behind the one who speaks where someone does), 2.2 to 5.2 back and 1.3 to
-// 2.7 up, looking at him or between him and who speaks; of those whose narrowest view keeps them
-// all above the panel with nothing between and the picture in the room, the least turned and the
-// furthest back. A field of view of 0 where none does.
+// 2.7 up (4.2 where none of those will do), looking at him or between him and who speaks (for the
+// readout, no further from his facing than the chase camera turns); of those
+// whose narrowest view keeps them all above the panel, with no wall before who speaks, nothing
+// between and the picture in the room, the least turned and the furthest back. A field of view of
+// 0 where none does.
 ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, const ChaseState::PanelKey& key,
                                   const PanelAsk& ask) {
     ChaseState::PanelShot shot{key};
     const std::vector<osg::Vec2d>& who = ask.who;
     const double hx = who[0].x(), hy = who[0].y();
     const Between between(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+    const ChaseRoom room{r, info, 1e9};
+    const std::vector<osg::Vec2d> others(who.begin() + 1, who.end());
     const auto toward = [](const osg::Vec3d& E, const osg::Vec2d& at) {
         return std::atan2(-(at.x() - E.x()), at.y() - E.y()) / deg;
     };
     const double base = who.size() > 1 ? toward(osg::Vec3d(hx, hy, 0), who[1]) : ask.heading;
+    // Where none of the heights up to 2.7 will do (the hero in a tent's doorway, who speaks a pace
+    // inside: only over his head is the one inside seen past him), higher ones are tried.
+    for (const std::vector<double>& heights :
+         {std::vector<double>{CUT_EYE, 2.0, 2.7}, std::vector<double>{3.4, 4.2}})
     for (double turn :
          {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0, 150.0, -150.0, 180.0})
         for (double far : {5.2, 4.4, 3.6, 2.8, 2.2})
-            for (double z : {CUT_EYE, 2.0, 2.7}) {
+            for (double z : heights) {
                 if (z > ask.top - 0.05) continue;
                 const osg::Vec3d back = view_vec(base + turn, 0);
                 const osg::Vec3d E(hx - back.x() * far, hy - back.y() * far, z);
@@ -945,6 +979,7 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                 if (who.size() > 1) mid += std::remainder(toward(E, who[1]) - mid, 360.0) / 2;
                 for (double aim : {0.0, 10.0, -10.0}) {
                     const double hd = mid + aim;
+                    if (ask.his_way && std::abs(std::remainder(hd - ask.heading, 360.0)) > CHASE_TURN_MAX) continue;
                     // The narrowest view that keeps them above the panel, tried in the room.
                     double tilt = 0;
                     bool framed = false;
@@ -959,6 +994,8 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                         }
                     }
                     if (!framed) continue;
+                    // Who says the line behind a wall from there is not seen.
+                    if (walled_off(room, hx, hy, E, others)) continue;
                     const NearCut away = near_cut_for(between, E, view_vec(hd, tilt), hx, hy, tilt, wide);
                     std::optional<double> n;
                     if (away.clear)
@@ -1215,22 +1252,8 @@ struct Chase {
         return false;
     }
     bool subject_hidden(const ChaseWay& w) const { return subject_hidden(eye_at(line(w), reach(w))); }
-    // A wall between `E` and the one told of straight ahead (the tent's canvas, seen from beside
-    // its door): he is as hidden as behind the hero, and the picture is the wall.
-    bool subject_walled(const osg::Vec3d& E) const {
-        if (!room) return false;
-        const Tile own = tile_at(hx, hy), from = tile_at(E.x(), E.y());
-        for (const osg::Vec2d& at : ahead_of_him) {
-            const osg::Vec2d to = at - osg::Vec2d(E.x(), E.y());
-            const double len = to.length();
-            for (double u = 0.0; u < len - 0.5; u += CHASE_STEP / 2) {
-                const osg::Vec2d P = osg::Vec2d(E.x(), E.y()) + to * (u / len);
-                const Tile t = tile_at(P.x(), P.y());
-                if (t != own && t != from && room->wall_at(P.x(), P.y())) return true;
-            }
-        }
-        return false;
-    }
+    // A wall between `E` and the one told of straight ahead.
+    bool subject_walled(const osg::Vec3d& E) const { return room && walled_off(*room, hx, hy, E, ahead_of_him); }
     // The near plane at `n` or nearer keeps the view in his room, if he is in one: the furthest
     // that does, none where none does.
     std::optional<double> in_place(const std::optional<Room>& here, const osg::Vec3d& E, double hd, double tilt,
@@ -1673,15 +1696,12 @@ void Chase::above_the_panel() {
     std::string speaker;
     // One on the map seen from the hero's tile, no wall between.
     const auto in_sight = [&](const osg::Vec2d& at) {
-        const osg::Vec2d from(hx, hy);
-        const double apart = (at - from).length();
-        bool seen = room && apart > 0.5;
-        for (double u = 0.5; seen && u < apart - 0.5; u += CHASE_STEP / 2) {
-            const osg::Vec2d P = from + (at - from) * (u / apart);
-            seen = !room->wall_at(P.x(), P.y());
-        }
-        return seen;
+        return room && (at - osg::Vec2d(hx, hy)).length() > 0.5 && !walled_off(*room, hx, hy, osg::Vec3d(hx, hy, 0), {at});
     };
+    // A line no one on the map says (X's readout) tells where things stand from the way he faces:
+    // a view turned further from it than the chase camera ever turns would show them elsewhere
+    // than told (one ahead and to his right at the picture's left).
+    const bool readout = !window::dialogue_box_name;
     if (window::dialogue_box_name)
         for (const auto& [key, rec] : r.items) {
             if (!rec.person.fig || rec.node.is_hidden() || !rec.item || rec.item->name != *window::dialogue_box_name)
@@ -1731,7 +1751,7 @@ void Chase::above_the_panel() {
         return;
     }
     if (!c.panel || c.panel->key != key)
-        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here});
+        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here, readout});
     if (c.panel->fovy > 0) {
         shot.eye = c.panel->eye;
         shot.heading = c.panel->heading;

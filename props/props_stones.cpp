@@ -30,9 +30,13 @@ bool contains(const std::string& text, std::string_view word) { return text.find
 
 }  // namespace
 
-void rock(Builder& b, double w, double d, double, const std::string&) {
+// A rock as wide as the smaller side allows and as tall as asked, its bumps and all, but never taller
+// than one and a half times its half-width (a heap, not a pillar); with no height asked, a low stone.
+void rock(Builder& b, double w, double d, double h, const std::string&) {
+    constexpr double ROUGH = 0.25;
     const double r = std::min({w, d, 1.6}) * 0.5;
-    b.blob("stone", 0, 0, 0, 1.05 * r, 0.9 * r, 0.75 * r, vary({0.48, 0.45, 0.42}, b.rng, 0.05), {.rough = 0.25});
+    const double tall = h > 0 ? std::min(h / (1 + ROUGH), 1.5 * r) : 0.75 * r;
+    b.blob("stone", 0, 0, 0, 1.05 * r, 0.9 * r, tall, vary({0.48, 0.45, 0.42}, b.rng, 0.05), {.rough = ROUGH});
     if (b.rng.random() < 0.6)
         b.blob("stone", 0.6 * r, -0.4 * r, 0, 0.45 * r, 0.4 * r, 0.35 * r, vary({0.44, 0.42, 0.4}, b.rng, 0.05),
                {.rough = 0.3});

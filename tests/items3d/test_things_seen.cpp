@@ -4,6 +4,8 @@
 // build/pictures/things_seen_*.png for people to look at.
 #include <SDL2/SDL_image.h>
 
+#include <osg/ComputeBoundsVisitor>
+
 #include "holiday/holiday.h"
 #include "holiday/holiday_fx.h"
 #include "holiday/holiday_props.h"
@@ -205,6 +207,29 @@ TEST_F(ThingsSeen, the_drunk_is_drawn_as_a_person_the_oaks_as_trees_and_the_othe
             EXPECT_GT(changed(with, without, 60, 0, 260, 100), c.least_high);
         }
     }
+}
+
+TEST_F(ThingsSeen, what_is_drawn_as_rock_stands_high_enough_to_block_the_way_it_blocks) {
+    // Every thing of the demo world drawn as rock blocks a way (the heap of fallen rock across the
+    // cave's passage): drawn, it stands well up the hero's legs, as tall as the game asks of it, and
+    // is not a knee-high stone a player would think to step over.
+    int rocks = 0;
+    for (item* x : item_list) {
+        if (!x->location || view3d::item_kind(*x) != "rock") continue;
+        ++rocks;
+        SCOPED_TRACE(x->name);
+        const Tile at = x->coords();
+        play(map_named(x->location->name()), {at[0], at[1] - 3}, "up");
+        frame(0.0);
+        view3d::ItemRecord* drawn = rec(*x);
+        ASSERT_NE(drawn, nullptr);
+        osg::ComputeBoundsVisitor bounds;
+        drawn->node.osg()->accept(bounds);
+        ASSERT_TRUE(bounds.getBoundingBox().valid());
+        EXPECT_GE(bounds.getBoundingBox().zMax(), 0.66);
+        EXPECT_LE(bounds.getBoundingBox().zMax(), 1.2);
+    }
+    EXPECT_GT(rocks, 0);
 }
 
 TEST_F(ThingsSeen, the_river_ember_runs_as_water_under_the_old_bridge_and_through_the_ford) {

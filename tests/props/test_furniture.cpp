@@ -75,8 +75,9 @@ TEST_F(Registered, every_kind_builds_inside_its_bounds_and_repeats_for_a_seed) {
         {"plinth", 1, 1, 2, "plinth", {{"state", "destroyed"}}, {-0.95, 0.95, -0.9, 0.9, -0.03, 0.4}},
         {"statue", 1, 1, 3, "statue", {}, {-0.62, 0.62, -0.62, 0.62, 0, 3.08}},
         {"statue", 1, 1, 3, "Ruby marble statue", {{"holding", {0.9, 0.1, 0.1}}}, {-0.62, 0.62, -0.62, 0.62, 0, 3.08}},
-        {"rock", 1.4, 1.2, 1.1, "rock", {}, {-0.8, 0.8, -0.7, 0.7, -0.1, 0.6}},
-        {"rock", 9, 9, 9, "boulder", {}, {-1.1, 1.1, -0.95, 0.95, -0.15, 0.8}},
+        // A rock as tall as asked sits deeper in the ground, by a fifth of its height and its bumps.
+        {"rock", 1.4, 1.2, 1.1, "rock", {}, {-0.8, 0.8, -0.7, 0.7, -0.23, 1.1}},
+        {"rock", 9, 9, 9, "boulder", {}, {-1.1, 1.1, -0.95, 0.95, -0.31, 1.5}},
         {"bush", 1, 1, 1, "bush", {}, {-0.75, 0.75, -0.75, 0.75, 0, 0.75}},
         {"safe", 1, 0.5, 3, "safe", {}, {-0.6, 0.6, -0.17, 0.27, 0.3, 2.8}},
         {"safe", 4, 0.5, 3, "wide safe", {}, {-1.3, 1.3, -0.17, 0.27, 0.3, 2.8}},
@@ -372,9 +373,10 @@ TEST(Stones, rock_and_bush_scale_with_the_smaller_side) {
         Builder b(seed);
         props::rock(b, 3, 0.4, 1, "rock");
         const Box3 r = bounds_of(b);
-        // r = 0.2: the main stone reaches 1.05 r x (1 + 0.25) along x, beyond the second stone.
+        // r = 0.2: the main stone reaches 1.05 r x (1 + 0.25) along x, beyond the second stone, and
+        // up no more than 1.5 r x (1 + 0.25), however tall asked.
         ASSERT_LE(r.x1, 0.2 * 1.05 * 1.25 + 1e-6);
-        ASSERT_LE(r.z1, 0.2 * 0.75 * 1.25 + 1e-6);
+        ASSERT_LE(r.z1, 0.2 * 1.5 * 1.25 + 1e-6);
     }
     int with_second = 0;
     for (int64_t seed = 0; seed < 200; ++seed) {

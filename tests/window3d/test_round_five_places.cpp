@@ -109,16 +109,9 @@ const std::vector<Place>& places() {
 const std::set<std::string>& still_open() {
     static const std::set<std::string> open = {
         "palisade_night",        // the camera stands beyond the palisade
-        "vale_south_edge",       // the view begins inside the edge's rock spires
-        "vale_south_edge_stepped",
-        "tent_doorway_east",     // the view begins in the tent's canvas
-        "tent_doorway_east_stepped",
         "under_the_oak",         // the canopy drawn over his head
         "tent_location",         // the text panel over his legs
         "rowan_to_the_right",
-        "rowan_1_ahead",         // Rowan behind the hero's back: the only clear line runs through him
-        "rowan_2_ahead",
-        "halvard_ahead_right",   // the camera turned round him for the panel, Halvard between
         "cave_rock_heap",        // the panel's place looks aside from the heap
         "cave_rock_heap_nearer",
     };

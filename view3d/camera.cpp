@@ -935,19 +935,16 @@ bool sees_all(const std::vector<osg::Vec2d>& who, const osg::Vec3d& E, double hd
 
 // What the camera's place for the text panel is looked for from: the hero and who says the line
 // (the hero first), the way he faces, the level view's pitch, the roof over him, the window's own
-// field of view, the share of the picture the panel covers, the view's shape and his room; and
-// whether the view must look his way (`his_way`).
+// field of view, the share of the picture the panel covers, the view's shape and his room.
 struct PanelAsk {
     std::vector<osg::Vec2d> who;
     double heading = 0, pitch = 0, top = 0, fovy = 0, share = 0, aspect = 0;
     std::optional<Room> here;
-    bool his_way = false;
 };
 
 // The camera's place while the text panel shows a line: turned round the hero up to half a turn
 // from behind him (from behind the one who speaks where someone does), 2.2 to 5.2 back and 1.3 to
-// 2.7 up (4.2 where none of those will do), looking at him or between him and who speaks (for the
-// readout, no further from his facing than the chase camera turns); of those
+// 2.7 up (4.2 where none of those will do), looking at him or between him and who speaks; of those
 // whose narrowest view keeps them all above the panel, with no wall before who speaks, nothing
 // between and the picture in the room, the least turned and the furthest back. A field of view of
 // 0 where none does.
@@ -979,7 +976,6 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                 if (who.size() > 1) mid += std::remainder(toward(E, who[1]) - mid, 360.0) / 2;
                 for (double aim : {0.0, 10.0, -10.0}) {
                     const double hd = mid + aim;
-                    if (ask.his_way && std::abs(std::remainder(hd - ask.heading, 360.0)) > CHASE_TURN_MAX) continue;
                     // The narrowest view that keeps them above the panel, tried in the room.
                     double tilt = 0;
                     bool framed = false;
@@ -1698,10 +1694,6 @@ void Chase::above_the_panel() {
     const auto in_sight = [&](const osg::Vec2d& at) {
         return room && (at - osg::Vec2d(hx, hy)).length() > 0.5 && !walled_off(*room, hx, hy, osg::Vec3d(hx, hy, 0), {at});
     };
-    // A line no one on the map says (X's readout) tells where things stand from the way he faces:
-    // a view turned further from it than the chase camera ever turns would show them elsewhere
-    // than told (one ahead and to his right at the picture's left).
-    const bool readout = !window::dialogue_box_name;
     if (window::dialogue_box_name)
         for (const auto& [key, rec] : r.items) {
             if (!rec.person.fig || rec.node.is_hidden() || !rec.item || rec.item->name != *window::dialogue_box_name)
@@ -1751,7 +1743,7 @@ void Chase::above_the_panel() {
         return;
     }
     if (!c.panel || c.panel->key != key)
-        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here, readout});
+        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here});
     if (c.panel->fovy > 0) {
         shot.eye = c.panel->eye;
         shot.heading = c.panel->heading;

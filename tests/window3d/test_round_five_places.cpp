@@ -112,6 +112,7 @@ const std::set<std::string>& still_open() {
         "under_the_oak",         // the canopy drawn over his head
         "tent_location",         // the text panel over his legs
         "rowan_to_the_right",
+        "halvard_ahead_right",   // the camera turned round him for the panel, Halvard between
         "cave_rock_heap",        // the panel's place looks aside from the heap
         "cave_rock_heap_nearer",
     };

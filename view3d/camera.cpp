@@ -528,20 +528,15 @@ std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector
     return std::clamp(want, low, high);
 }
 
-// How far down the one behind the hero must be seen over his head to count as seen: his head and
-// shoulders alone over the hero's are half of him, and a player looking for whom the line tells of
-// takes him for hidden; down to his hips most of him shows.
-constexpr double SEEN_DOWN_TO = 0.8;
-
 // Whether the hero at (hx, hy), seen from `eye`, covers one standing at (x, y) behind him: across
-// the view they stand within his width and half theirs, and the one behind is not seen over his
-// head down to his hips.
+// the view they stand within his width and half theirs, and the middle of the one behind is not
+// seen over his head.
 bool hero_covers(const osg::Vec3d& eye, double hx, double hy, double x, double y) {
     const double to_hero = std::hypot(hx - eye.x(), hy - eye.y()), to_them = std::hypot(x - eye.x(), y - eye.y());
     const double a_hero = std::atan2(-(hx - eye.x()), hy - eye.y());
     const double a_them = std::atan2(-(x - eye.x()), y - eye.y());
     const double between = std::abs(std::remainder(a_them - a_hero, 2 * M_PI));
-    const double over = std::atan2(SEEN_DOWN_TO - eye.z(), to_them) - std::atan2(HERO_TOP - eye.z(), to_hero);
+    const double over = std::atan2(1.2 - eye.z(), to_them) - std::atan2(HERO_TOP - eye.z(), to_hero);
     return between < std::atan2(HERO_HALF_WIDTH, to_hero) + 0.5 * std::atan2(HERO_HALF_WIDTH, to_them) && over < 0;
 }
 

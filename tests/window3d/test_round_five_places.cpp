@@ -112,6 +112,8 @@ const std::set<std::string>& still_open() {
         "under_the_oak",         // the canopy drawn over his head
         "tent_location",         // the text panel over his legs
         "rowan_to_the_right",
+        "rowan_1_ahead",         // Rowan seen over the hero's head by head and shoulders only
+        "rowan_2_ahead",
         "halvard_ahead_right",   // the camera turned round him for the panel, Halvard between
         "cave_rock_heap",        // the panel's place looks aside from the heap
         "cave_rock_heap_nearer",

@@ -1335,10 +1335,14 @@ void Chase::choose_way() {
         // Where straight behind frames him and no way shows the one ahead better, he stays there.
         if (cut || (best < 200.0 && straight >= CHASE_GOOD && whole(ChaseWay{}, straight))) want = ChaseWay{};
     }
+    // Out of the cut the camera goes to the way at once: eased round from straight behind, it would
+    // pass through the wall the cut stood beyond and come in close enough to leave his figure out.
+    const bool out_of_the_cut = c.cut && !cut;
+    const double ease = out_of_the_cut ? 1.0 : k;
     c.aim = want;
     c.cut = cut;
-    c.turn += (want.turn - c.turn) * k;
-    c.rise += (want.rise - c.rise) * k;
+    c.turn += (want.turn - c.turn) * ease;
+    c.rise += (want.rise - c.rise) * ease;
     c.loc = r.cur_loc;
     c.hx = hx;
     c.hy = hy;
@@ -1353,7 +1357,7 @@ void Chase::choose_way() {
         c.turn = c.rise = 0;
     } else {
         const double d = reach(now);
-        if (d < r.chase_d || jumped)
+        if (d < r.chase_d || jumped || out_of_the_cut)
             r.chase_d = d;  // pulled in at once, eased back out
         else
             r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));

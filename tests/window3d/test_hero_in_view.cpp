@@ -184,13 +184,6 @@ void fail_in_other_shapes(const OtherShapes& shaped, const std::string& tag) {
             ADD_FAILURE() << OTHER_SHAPES[i].name << " " << v->name << ":" << v->why();
 }
 
-// A view after a step the camera does not hold yet, told and not failed: stepping east onto the
-// Singing Kettle's (5,18) with the party behind him, the camera comes so close that his figure is
-// left out. It leaves this test with the mend that makes it hold.
-bool still_open_after_the_step(const HeroView& v) {
-    return v.name.rfind("the_Singing_Kettle_5_18_right", 0) == 0;
-}
-
 // The views 0.5, 1 and 1.5 s after the steps tallied under `tag` by place and time, and each that
 // does not hold failed (the first 20 of them written out when `drawn`).
 void fail_soon_after_the_step(const Sweep<Spot, HeroView>& run, const std::string& tag, bool drawn) {
@@ -198,10 +191,7 @@ void fail_soon_after_the_step(const Sweep<Spot, HeroView>& run, const std::strin
     int saved = 0;
     for (const HeroView* v : tally_soon<Spot, HeroView>(run, tag, place)) {
         if (drawn && v->picture && saved++ < 20) save(*v);
-        if (still_open_after_the_step(*v))
-            std::cout << "[" << tag << "] still open after the step: " << v->name << ":" << v->why() << "\n";
-        else
-            ADD_FAILURE() << "after the step " << v->name << ":" << v->why();
+        ADD_FAILURE() << "after the step " << v->name << ":" << v->why();
     }
 }
 

@@ -356,6 +356,14 @@ struct ChaseRoom {
         const bool out = !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2);
         return out || walled(info, tile) || barred(info, tile);
     }
+    // Past the map's edge, or in the ring of walls that stands on its edge (a town's palisade and
+    // its gates): no wall to cut away, the hero's place ends there.
+    bool beyond_the_edge(double x, double y) const {
+        const Tile t = tile_at(x, y);
+        if (!(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return true;
+        const bool edge = t.x == info.x1 || t.x == info.x2 || t.y == info.y1 || t.y == info.y2;
+        return edge && walled(info, t);
+    }
     // Within CORNER of where four tiles meet.
     static bool at_a_corner(double x, double y) {
         const auto off = [](double v) { return std::abs(v - std::floor(v) - 0.5); };
@@ -1222,6 +1230,14 @@ struct Chase {
         return false;
     }
     bool subject_hidden(const ChaseWay& w) const { return subject_hidden(eye_at(line(w), reach(w))); }
+    // The line from the hero to `E` keeps to his map, short of its edge and the ring on it.
+    bool on_the_map(const osg::Vec3d& E) const {
+        const double len = std::hypot(E.x() - hx, E.y() - hy);
+        for (double u = 0.0; u <= len; u += CHASE_STEP / 4)
+            if (room->beyond_the_edge(hx + (E.x() - hx) * u / std::max(len, 1e-9), hy + (E.y() - hy) * u / std::max(len, 1e-9)))
+                return false;
+        return !room->beyond_the_edge(E.x(), E.y());
+    }
     // A wall between `E` and the one told of straight ahead.
     bool subject_walled(const osg::Vec3d& E) const { return room && walled_off(*room, hx, hy, E, ahead_of_him); }
     // The near plane at `n` or nearer keeps the view in his room, if he is in one: the furthest
@@ -1351,6 +1367,17 @@ void Chase::choose_way() {
         shot.eye = osg::Vec3d(hx - facing.x() * CUT_BACK, hy - facing.y() * CUT_BACK,
                               std::clamp(CUT_EYE, 0.3, std::max(0.3, top - 0.05)));
         c.turn = c.rise = 0;
+        // Out in the open with his back to the map's edge (in a town's gate, by its palisade) no
+        // wall stands behind him to cut away: there his place ends. The camera comes in over his
+        // shoulder and looks down on him, as a tilt down does, the view opened as wide as it goes
+        // so that what is ahead of him shows over his head.
+        if (room && !room_of(*info, hx, hy) && !on_the_map(shot.eye)) {
+            double wide = WIDEST_FOVY;
+            shot.pitch = p;
+            shot.looking_down =
+                look_down_inside(*room, hx, hy, h, top, p, wide, shot.eye, shot.heading, shot.pitch);
+            if (shot.looking_down) fovy = wide;
+        }
     } else {
         const double d = reach(now);
         if (d < r.chase_d || jumped)
@@ -1359,6 +1386,10 @@ void Chase::choose_way() {
             r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
         shot.eye = eye_at(line(now), r.chase_d);
         if (std::abs(now.turn) > 1e-6) shot.heading = looking_between(shot.eye);
+    }
+    if (shot.looking_down) {
+        shot.nearer = std::hypot(hx - shot.eye.x(), hy - shot.eye.y());
+        return;
     }
     shot.pitch = framing_pitch(shot.eye, hx, hy, cut ? 0.0 : shot.pitch, fovy, shot.heading, knee_ahead(shot.eye));
     if (info) shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy);
@@ -1696,7 +1727,9 @@ void Chase::turn_by_tilt() {
     const double level = shot.pitch;
     shot.pitch = tilted(shot.pitch, r.pitch);
     if (r.pitch < 0.0 && room)
-        shot.looking_down = look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch);
+        shot.looking_down =
+            look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch) ||
+            shot.looking_down;
     if (r.pitch < 0.0 && !shot.looking_down) {
         // Tilted down from far back, the picture would show the ground between the camera and him
         // with his head above its top (the carpet behind him in the throne room): the camera comes

@@ -136,12 +136,42 @@ InTheWay in_the_way(const osg::Vec3d& cam, double hx, double hy, double x, doubl
     return InTheWay::no;
 }
 
+// Whether a thing drawn on the map stands before the hero's head or chest seen from the camera at
+// `cam` looking along `view`, past where the view is cut (`near` along the view, or the wall's face
+// `wall`): the near plane cannot take it away without cutting him too, as the old oak's crown
+// spreading over his back on the tile behind him. What he stands in (a doorway's door) is round
+// him, never before him.
+bool before_him(const ItemRecord& rec, const osg::Vec3d& cam, const osg::Vec3d& view, double near,
+                const std::optional<osg::Vec4d>& wall, double hx, double hy) {
+    constexpr double HEAD = 1.95, CHEST = 1.2, OUTSIDE = 0.15;
+    if (rec.person.fig || rec.node.is_empty()) return false;
+    if (std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) > 2.5) return false;
+    osg::ComputeBoundsVisitor bounds;
+    bounds.setNodeMaskOverride(~0u);  // measured as drawn, left out or not
+    rec.node.osg()->accept(bounds);
+    const osg::BoundingBox& b = bounds.getBoundingBox();
+    if (!b.valid() || (b.xMin() <= hx && hx <= b.xMax() && b.yMin() <= hy && hy <= b.yMax())) return false;
+    for (double z : {HEAD, CHEST}) {
+        const osg::Vec3d to = osg::Vec3d(hx, hy, z) - cam;
+        const double len = to.length();
+        for (double t = 0.05; t < len - OUTSIDE; t += 0.05) {
+            const osg::Vec3d P = cam + to * (t / len);
+            const bool cut = wall ? wall->x() * P.x() + wall->y() * P.y() + wall->z() * P.z() + wall->w() <= 0
+                                  : (P - cam) * view < near;
+            if (!cut && b.contains(osg::Vec3(P))) return true;
+        }
+    }
+    return false;
+}
+
 // Companions and townspeople near the line from the camera to the hero are left out or drawn
 // see-through, as `in_the_way` says, and one the camera stands in is not drawn. A companion drawn
 // see-through there whom the near plane does not cut away whole (walking in file at the hero's
 // heels, the camera looking down past him) would still cover the hero's legs drawn faint: he is
-// left out too. The camera never moves for him.
-void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy) {
+// left out too. So is a thing standing before him that the near plane cannot cut away (`before_him`;
+// `view` is the way the camera looks, none from his own eyes). The camera never moves for them.
+void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy,
+                    const std::optional<osg::Vec3d>& view = std::nullopt) {
     constexpr double PERSON = 0.35;
     const double len = std::hypot(hx - cam.x(), hy - cam.y());
     for (auto& [name, rec] : r.followers) {
@@ -154,7 +184,17 @@ void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy) 
         draw_in_the_way(rec, way);
     }
     for (auto& [key, rec] : r.items)
-        if (rec.person.fig) draw_in_the_way(rec, in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]));
+        if (rec.person.fig)
+            draw_in_the_way(rec, in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]));
+        else if (const bool out = view && before_him(rec, cam, *view, r.near_cut, r.near_wall, hx, hy);
+                 out != (rec.in_the_way == InTheWay::around_the_camera)) {
+            // Only left out and drawn again: a thing keeps the way it is drawn (the glow of a fog).
+            if (out)
+                rec.node.hide();
+            else
+                rec.node.show();
+            rec.in_the_way = out ? InTheWay::around_the_camera : InTheWay::no;
+        }
 }
 
 // The hero's figure as the figure assembly builds it from the look, posed each frame from the
@@ -355,6 +395,14 @@ struct ChaseRoom {
         const Tile tile = tile_at(x, y);
         const bool out = !(info.x1 <= tile.x && tile.x <= info.x2 && info.y1 <= tile.y && tile.y <= info.y2);
         return out || walled(info, tile) || barred(info, tile);
+    }
+    // Past the map's edge, or in the ring of walls that stands on its edge (a town's palisade and
+    // its gates): no wall to cut away, the hero's place ends there.
+    bool beyond_the_edge(double x, double y) const {
+        const Tile t = tile_at(x, y);
+        if (!(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return true;
+        const bool edge = t.x == info.x1 || t.x == info.x2 || t.y == info.y1 || t.y == info.y2;
+        return edge && walled(info, t);
     }
     // Within CORNER of where four tiles meet.
     static bool at_a_corner(double x, double y) {
@@ -579,9 +627,12 @@ struct Between {
                 }
         for (const auto& [key, rec] : r.items) {
             if (rec.person.fig) person(rec.pos, props);
-            if (rec.person.fig || rec.node.is_empty() || rec.node.is_hidden()) continue;
+            // One left out before him (`before_him`) still stands where it stands.
+            const bool left_out = rec.in_the_way == InTheWay::around_the_camera;
+            if (rec.person.fig || rec.node.is_empty() || (rec.node.is_hidden() && !left_out)) continue;
             if (std::hypot(rec.pos[0] - eye.x(), rec.pos[1] - eye.y()) > reach) continue;
             osg::ComputeBoundsVisitor bounds;
+            if (left_out) bounds.setNodeMaskOverride(~0u);
             rec.node.osg()->accept(bounds);
             const osg::BoundingBox& b = bounds.getBoundingBox();
             // A thing the hero stands in (the door of a doorway, a tree he is under) is round him,
@@ -1222,6 +1273,14 @@ struct Chase {
         return false;
     }
     bool subject_hidden(const ChaseWay& w) const { return subject_hidden(eye_at(line(w), reach(w))); }
+    // The line from the hero to `E` keeps to his map, short of its edge and the ring on it.
+    bool on_the_map(const osg::Vec3d& E) const {
+        const double len = std::hypot(E.x() - hx, E.y() - hy);
+        for (double u = 0.0; u <= len; u += CHASE_STEP / 4)
+            if (room->beyond_the_edge(hx + (E.x() - hx) * u / std::max(len, 1e-9), hy + (E.y() - hy) * u / std::max(len, 1e-9)))
+                return false;
+        return !room->beyond_the_edge(E.x(), E.y());
+    }
     // A wall between `E` and the one told of straight ahead.
     bool subject_walled(const osg::Vec3d& E) const { return room && walled_off(*room, hx, hy, E, ahead_of_him); }
     // The near plane at `n` or nearer keeps the view in his room, if he is in one: the furthest
@@ -1355,6 +1414,17 @@ void Chase::choose_way() {
         shot.eye = osg::Vec3d(hx - facing.x() * CUT_BACK, hy - facing.y() * CUT_BACK,
                               std::clamp(CUT_EYE, 0.3, std::max(0.3, top - 0.05)));
         c.turn = c.rise = 0;
+        // Out in the open with his back to the map's edge (in a town's gate, by its palisade) no
+        // wall stands behind him to cut away: there his place ends. The camera comes in over his
+        // shoulder and looks down on him, as a tilt down does, the view opened as wide as it goes
+        // so that what is ahead of him shows over his head.
+        if (room && !room_of(*info, hx, hy) && !on_the_map(shot.eye)) {
+            double wide = WIDEST_FOVY;
+            shot.pitch = p;
+            shot.looking_down =
+                look_down_inside(*room, hx, hy, h, top, p, wide, shot.eye, shot.heading, shot.pitch);
+            if (shot.looking_down) fovy = wide;
+        }
     } else {
         const double d = reach(now);
         if (d < r.chase_d || jumped || out_of_the_cut)
@@ -1363,6 +1433,10 @@ void Chase::choose_way() {
             r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
         shot.eye = eye_at(line(now), r.chase_d);
         if (std::abs(now.turn) > 1e-6) shot.heading = looking_between(shot.eye);
+    }
+    if (shot.looking_down) {
+        shot.nearer = std::hypot(hx - shot.eye.x(), hy - shot.eye.y());
+        return;
     }
     shot.pitch = framing_pitch(shot.eye, hx, hy, cut ? 0.0 : shot.pitch, fovy, shot.heading, knee_ahead(shot.eye));
     if (info) shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy);
@@ -1700,7 +1774,9 @@ void Chase::turn_by_tilt() {
     const double level = shot.pitch;
     shot.pitch = tilted(shot.pitch, r.pitch);
     if (r.pitch < 0.0 && room)
-        shot.looking_down = look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch);
+        shot.looking_down =
+            look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch) ||
+            shot.looking_down;
     if (r.pitch < 0.0 && !shot.looking_down) {
         // Tilted down from far back, the picture would show the ground between the camera and him
         // with his head above its top (the carpet behind him in the throne room): the camera comes
@@ -1756,7 +1832,7 @@ void Chase::finish(view3d::Node& cam) {
     const double back = shot.nearer.value_or(r.chase_d);
     cam.set_pos(shot.eye);
     cam.set_hpr(shot.heading, shot.pitch, 0);
-    clear_the_line(r, shot.eye, hx, hy);
+    clear_the_line(r, shot.eye, hx, hy, view_vec(shot.heading, shot.pitch));
     ViewState& s = view_state(r);
     if (s.hero) {
         // Looked down on from over his head, his back fills no part of the picture.

@@ -68,7 +68,7 @@ struct ItemRecord {
     std::optional<double> lx, ly;         // a person's shown position at the previous frame
     Person person;                        // people only
     long seen = 0;                        // the frame that last saw it
-    InTheWay in_the_way = InTheWay::no;   // people only
+    InTheWay in_the_way = InTheWay::no;   // people; a thing only ever left out before the hero
 };
 
 struct FollowerRecord {

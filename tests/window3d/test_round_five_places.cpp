@@ -108,8 +108,6 @@ const std::vector<Place>& places() {
 // yet held to its judges. A place comes off this list with the mend that makes it hold.
 const std::set<std::string>& still_open() {
     static const std::set<std::string> open = {
-        "palisade_night",        // the camera stands beyond the palisade
-        "under_the_oak",         // the canopy drawn over his head
         "tent_location",         // the text panel over his legs
         "rowan_to_the_right",
         "rowan_1_ahead",         // Rowan seen over the hero's head by head and shoulders only

@@ -73,6 +73,8 @@ struct GameContext {
     std::function<PerformanceState()> performance_state;
     std::function<std::vector<std::string>()> visible_followers;
     std::function<std::vector<Tile>()> follower_tiles;
+    // Whom and what the last readout told of straight ahead, in the order told.
+    std::function<std::vector<const item*>()> told_straight_ahead;
     std::function<const std::vector<std::shared_ptr<fixture>>&(grid_map* loc)> fixtures_of;
     std::function<const std::vector<std::shared_ptr<wall_hanging>>&(grid_map* loc)> hangings_of;
     std::function<std::string(double dx, double dy)> bearing_words;

@@ -94,6 +94,7 @@ GameContext made_context() {
     .performance_state = performance_state,
     .visible_followers = visible_followers,
     .follower_tiles = follower_tiles,
+    .told_straight_ahead = told_straight_ahead,
     .fixtures_of = GAME_CALL(fixtures_of),
     .hangings_of = GAME_CALL(hangings_of),
     .bearing_words = bearing_words,

@@ -310,6 +310,11 @@ class hero {
     std::optional<std::string> battle_track;
 };
 
+// Whom and what of the world's objects the last readout told of straight ahead of the hero or right
+// in front of him, in the order it told them, while he stands and faces as he did then; none after
+// he has moved or turned.
+std::vector<const item*> told_straight_ahead();
+
 // "MBS" followed by `count` characters drawn from the 62 digits and letters.
 std::string rand_code(int count);
 

@@ -51,13 +51,24 @@ struct ReaderReadout {
 };
 ReaderReadout idle_read;
 
+// Whom and what the last readout told of straight ahead, in the order it told them, and where the
+// hero stood and faced as it was told.
+struct ToldAhead {
+    const grid_map* location = nullptr;
+    Tile coords{0, 0};
+    std::string facing;
+    std::vector<const item*> things;
+};
+ToldAhead told_ahead;
+
 const state_record::Register idle_heard_state = GRAVINDOR_STATE(
     "gravindor::(anonymous namespace)::", Lasts::game, Stage::people,
     [] {
         idle_lines_heard = 0;
         idle_read = ReaderReadout{};
+        told_ahead = ToldAhead{};
     },
-    idle_lines_heard, idle_read);
+    idle_lines_heard, idle_read, told_ahead);
 
 // The lines of the idle readout the screen reader has begun by now, when the hero still stands
 // and faces as it was said and the reader has not read all of it; else none.
@@ -83,6 +94,13 @@ npc* someone_seen_on(Tile on) {
 
 }  // namespace
 
+std::vector<const item*> told_straight_ahead() {
+    if (told_ahead.location != player.location || told_ahead.coords != player.coords ||
+        told_ahead.facing != player.facing)
+        return {};
+    return told_ahead.things;
+}
+
 void hero::text_map(bool automatic) {
     PausedChannels paused;
     // A key pressed while the readout speaks ends all of it and is then acted on.
@@ -94,6 +112,7 @@ void hero::text_map(bool automatic) {
     idle_lines_heard = 0;
     idle_read = ReaderReadout{};
     if (automatic) idle_read = {location, coords, facing, {}, 0};
+    told_ahead = {location, coords, facing, {}};
     std::size_t lines_told = 0;
     // A line begun is heard: one that a key cut is not said again by the readout the key asks for.
     auto talk = [&](const std::string& line) {
@@ -140,19 +159,23 @@ void hero::text_map(bool automatic) {
                 return ", beyond " + readout_name(Thing(someone));
         return "";
     };
-    auto tell = [&](const std::string& name_, const std::string& verb, Tile at, bool gone_to = false) {
+    // `about`: the world object the line tells of, where it is one.
+    auto tell = [&](const std::string& name_, const std::string& verb, Tile at, bool gone_to = false,
+                    const item* about = nullptr) {
         const std::string is = " " + verb + " ";
         const WayAhead w = where(at, gone_to);
         const std::string unit = w.paces == 1 ? "pace" : "paces";
         if (at == coords || (w.paces == 0 && (in_map || w.words != "straight ahead")))
             talk(name_ + is + "right here.");
-        else if (w.paces == 0)
+        else if (w.paces == 0) {
             // Stood before already: no Up walks nearer.
+            if (about) told_ahead.things.push_back(about);
             talk(name_ + is + "right in front of you.");
-        else if (!in_map)
+        } else if (!in_map) {
+            if (about && w.words == "straight ahead") told_ahead.things.push_back(about);
             talk(name_ + is + std::to_string(w.paces) + " " + unit + " " + w.words +
                  (gone_to ? beyond(at) : "") + ".");
-        else
+        } else
             talk("From this point on the map, " + name_ + is + std::to_string(w.paces) + " " + unit + " " + w.words +
                  ".");
         nothing_said = false;
@@ -186,6 +209,8 @@ void hero::text_map(bool automatic) {
                 std::string line;
                 // Something the hero goes to and uses, not one of the place's fittings.
                 bool gone_to = false;
+                // The world object told of (the first, where many are counted).
+                const item* object = nullptr;
             };
             std::vector<Told> told;
             for (const Thing& thing : groups[static_cast<std::size_t>(*group)]) {
@@ -203,7 +228,7 @@ void hero::text_map(bool automatic) {
                 if (same != told.end())
                     ++same->count;
                 else
-                    told.push_back({name_, thing.coords(), key_, distance, 1, "", thing.object != nullptr});
+                    told.push_back({name_, thing.coords(), key_, distance, 1, "", thing.object != nullptr, thing.object});
             }
             // A building drawn as an outline is entered through a hole in its wall, which no exit
             // stands for; it is a way in all the same, and the one a player looks for most: it is
@@ -248,16 +273,17 @@ void hero::text_map(bool automatic) {
                     tell(string_utilities::english_number(t.count) + " " +
                              string_utilities::plural(
                                  string_utilities::remove_a_or_an_or_the(string_utilities::with_the(t.name))),
-                         "are", t.at);
+                         "are", t.at, false, t.object);
                 else if (*group == 0)
                     // A person goes by their own name and is one person, whatever the name ends with.
-                    tell(t.name, "is", t.at, t.gone_to);
+                    tell(t.name, "is", t.at, t.gone_to, t.object);
                 else if (*group == 4 && !t.name.empty() &&
                          std::isupper(static_cast<unsigned char>(t.name[0])))
                     // A way out named for the place it leads to is that place: "Emberwick is ...".
-                    tell(t.name, "is", t.at);
+                    tell(t.name, "is", t.at, false, t.object);
                 else
-                    tell(string_utilities::with_the(t.name), string_utilities::is_or_are(t.name), t.at, t.gone_to);
+                    tell(string_utilities::with_the(t.name), string_utilities::is_or_are(t.name), t.at, t.gone_to,
+                         t.object);
             }
         }
     }

@@ -576,15 +576,18 @@ std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector
     return std::clamp(want, low, high);
 }
 
+// The height of a person's middle, seen over the hero's head or hidden by him.
+constexpr double PERSON_MIDDLE = 1.2;
+
 // Whether the hero at (hx, hy), seen from `eye`, covers one standing at (x, y) behind him: across
-// the view they stand within his width and half theirs, and the middle of the one behind is not
-// seen over his head.
-bool hero_covers(const osg::Vec3d& eye, double hx, double hy, double x, double y) {
+// the view they stand within his width and half theirs, and the middle of the one behind (at
+// `middle`, a person's or a lower thing's) is not seen over his head.
+bool hero_covers(const osg::Vec3d& eye, double hx, double hy, double x, double y, double middle = PERSON_MIDDLE) {
     const double to_hero = std::hypot(hx - eye.x(), hy - eye.y()), to_them = std::hypot(x - eye.x(), y - eye.y());
     const double a_hero = std::atan2(-(hx - eye.x()), hy - eye.y());
     const double a_them = std::atan2(-(x - eye.x()), y - eye.y());
     const double between = std::abs(std::remainder(a_them - a_hero, 2 * M_PI));
-    const double over = std::atan2(1.2 - eye.z(), to_them) - std::atan2(HERO_TOP - eye.z(), to_hero);
+    const double over = std::atan2(middle - eye.z(), to_them) - std::atan2(HERO_TOP - eye.z(), to_hero);
     return between < std::atan2(HERO_HALF_WIDTH, to_hero) + 0.5 * std::atan2(HERO_HALF_WIDTH, to_them) && over < 0;
 }
 
@@ -965,26 +968,28 @@ double tilted(double level, double tilt) {
 }
 
 // Whether who says the line (each of `who` after the first, the hero) is across the picture from
-// `E` looking along `hd` with the hero covering none of them, and so is the hero where `hero_too`
-// (a view not turned to him).
+// `E` looking along `hd` with the hero covering none of them (seen at `middle`), and so is the hero
+// where `hero_too` (a view not turned to him).
 bool sees_all(const std::vector<osg::Vec2d>& who, const osg::Vec3d& E, double hd, double wide, double aspect,
-              bool hero_too) {
+              bool hero_too, double middle) {
     const double hx = who[0].x(), hy = who[0].y();
     if (hero_too && !across_frames_hero(E, hd, hx, hy, wide, aspect)) return false;
     for (std::size_t i = 1; i < who.size(); ++i)
         if (!across_frames_hero(E, hd, who[i].x(), who[i].y(), wide, aspect) ||
-            hero_covers(E, hx, hy, who[i].x(), who[i].y()))
+            hero_covers(E, hx, hy, who[i].x(), who[i].y(), middle))
             return false;
     return true;
 }
 
 // What the camera's place for the text panel is looked for from: the hero and who says the line
 // (the hero first), the way he faces, the level view's pitch, the roof over him, the window's own
-// field of view, the share of the picture the panel covers, the view's shape and his room.
+// field of view, the share of the picture the panel covers, the view's shape, his room and the
+// height at which who says it is seen past him.
 struct PanelAsk {
     std::vector<osg::Vec2d> who;
     double heading = 0, pitch = 0, top = 0, fovy = 0, share = 0, aspect = 0;
     std::optional<Room> here;
+    double middle = PERSON_MIDDLE;
 };
 
 // The camera's place while the text panel shows a line: turned round the hero up to half a turn
@@ -1028,7 +1033,7 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                     for (; wide <= WIDEST_FOVY + 1e-9; wide += 4.0) {
                         const std::optional<double> above =
                             pitch_above_panel(E, who, ask.pitch, wide, ask.share);
-                        if (above && sees_all(who, E, hd, wide, ask.aspect, true)) {
+                        if (above && sees_all(who, E, hd, wide, ask.aspect, true, ask.middle)) {
                             tilt = *above;
                             framed = true;
                             break;
@@ -1681,6 +1686,7 @@ void Chase::above_the_panel() {
     const double aspect = view_aspect(r);
     std::vector<osg::Vec2d> who{{hx, hy}};
     std::string speaker;
+    double middle = PERSON_MIDDLE;
     // One on the map seen from the hero's tile, no wall between.
     const auto in_sight = [&](const osg::Vec2d& at) {
         return room && (at - osg::Vec2d(hx, hy)).length() > 0.5 && !walled_off(*room, hx, hy, osg::Vec3d(hx, hy, 0), {at});
@@ -1696,24 +1702,44 @@ void Chase::above_the_panel() {
             }
             break;
         }
-    // A line no one on the map says (X's readout) tells first of whom stands a few paces straight
-    // ahead: the nearest stands above the panel with the hero, whole in the picture.
+    // A line no one on the map says (X's readout) stands above the panel with the hero, whole in
+    // the picture, the first it told of straight ahead that is drawn here, someone or something;
+    // else the nearest who stands a few paces straight ahead, whom it may tell a little aside where
+    // a counter bars the Ups to him.
     if (who.size() == 1) {
+        const auto nearer = [&](const ItemRecord& rec, const ItemRecord* than) {
+            return !than || std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) < std::hypot(than->pos[0] - hx, than->pos[1] - hy);
+        };
         const ItemRecord* ahead = nullptr;
-        for (const auto& [key, rec] : r.items)
-            if (rec.item && straight_ahead(rec) && in_sight({rec.pos[0], rec.pos[1]}) &&
-                (!ahead ||
-                 std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) < std::hypot(ahead->pos[0] - hx, ahead->pos[1] - hy)))
-                ahead = &rec;
+        if (r.g && r.g->told_straight_ahead)
+            for (const gravindor::item* told : r.g->told_straight_ahead()) {
+                // Of a thing drawn on many tiles, the piece nearest him.
+                for (const auto& [key, rec] : r.items)
+                    if (rec.item == told && !rec.node.is_hidden() && in_sight({rec.pos[0], rec.pos[1]}) &&
+                        nearer(rec, ahead))
+                        ahead = &rec;
+                if (ahead) break;
+            }
+        if (!ahead)
+            for (const auto& [key, rec] : r.items)
+                if (rec.item && straight_ahead(rec) && in_sight({rec.pos[0], rec.pos[1]}) && nearer(rec, ahead))
+                    ahead = &rec;
         if (ahead) {
             who.push_back({ahead->pos[0], ahead->pos[1]});
             speaker = ahead->item->name;
+            // A thing lower than a person (a heap of rock) is seen past him at its own middle.
+            if (!ahead->person.fig) {
+                osg::ComputeBoundsVisitor bounds;
+                ahead->node.osg()->accept(bounds);
+                if (bounds.getBoundingBox().valid())
+                    middle = std::min(PERSON_MIDDLE, double(bounds.getBoundingBox().zMax()) / 2);
+            }
         }
     }
     bool above = false;
     for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 2.0) {
         const std::optional<double> tilt = pitch_above_panel(shot.eye, who, shot.pitch, wide, share);
-        if (!tilt || !sees_all(who, shot.eye, shot.heading, wide, aspect, false)) continue;
+        if (!tilt || !sees_all(who, shot.eye, shot.heading, wide, aspect, false, middle)) continue;
         const NearCut there = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, *tilt), hx, hy, *tilt, wide);
         if (here && !(r.near_wall ? wall_in_room(*here, shot.eye, shot.heading, *tilt, *r.near_wall, wide, aspect)
                                   : near_in_room(*here, shot.eye, shot.heading, *tilt, there.near, wide, aspect)))
@@ -1734,7 +1760,7 @@ void Chase::above_the_panel() {
         return;
     }
     if (!c.panel || c.panel->key != key)
-        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here});
+        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here, middle});
     if (c.panel->fovy > 0) {
         shot.eye = c.panel->eye;
         shot.heading = c.panel->heading;

@@ -113,8 +113,6 @@ const std::set<std::string>& still_open() {
         "rowan_1_ahead",         // Rowan seen over the hero's head by head and shoulders only
         "rowan_2_ahead",
         "halvard_ahead_right",   // the camera turned round him for the panel, Halvard between
-        "cave_rock_heap",        // the panel's place looks aside from the heap
-        "cave_rock_heap_nearer",
     };
     return open;
 }

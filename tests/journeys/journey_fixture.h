@@ -43,6 +43,7 @@
 #include "story/triggers.h"
 #include "view3d/view3d.h"
 #include "window/events.h"
+#include "window/screen.h"
 #include "window/window.h"
 #include "window/speech_routing.h"
 #include "world/world_objects.h"
@@ -149,6 +150,9 @@ class Journey : public ::testing::Test {
         } else {
             game_.start("journey", lines, 4000);
             keys = game_.keys;
+            // A journey listens; a copy of every frame it is never shown costs more than the
+            // frame's drawing. A journey that looks at what was drawn asks for them again.
+            screen::keep_presented_frames(false);
         }
         events::add_read_wrapper([this](const events::Read& read, const events::Reader& previous) {
             listen();

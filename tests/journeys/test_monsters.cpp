@@ -20,6 +20,10 @@ namespace {
 
 class Monsters : public Journey {
   protected:
+    void SetUp() override {
+        Journey::SetUp();
+        screen::keep_presented_frames(true);  // the portraits are read off the presented frames
+    }
     // Set down in the fields, strong enough to end any fight in a blow, with the fields' creatures
     // all of one kind.
     void meet(const std::string& name) {

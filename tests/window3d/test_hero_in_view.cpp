@@ -8,7 +8,7 @@
 // stand clear of the picture's lower edge. What the view tells of the ground ahead is where the
 // hero faces. The views by keys, and the sweep's views that do not
 // hold, are written to build/pictures/hero_in_view_*.png.
-// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='HeroInView.*'
+// Run it alone with: GRAVINDOR_TEST_ALONE=1 build/bin/test_window3d --gtest_filter='HeroInView.*:Hands/HeroIn*'
 #include <SDL2/SDL_image.h>
 
 #include <osg/ComputeBoundsVisitor>
@@ -86,9 +86,10 @@ struct Spot {
 
 // Every floor and doorway tile of every building on every map (an outline with a doorway whose
 // style draws a roof over it: a house, a tent), from the maps' own outlines and doorways, where the
-// hero can stand; for each of the eight facings, in an order in which each
-// spot lies more than three tiles from the one before, so the camera takes its place afresh.
-std::vector<Spot> every_spot() {
+// hero can stand, dealt into `hands` hands of which `hand`'s are taken; for each of the eight
+// facings, in an order in which each spot lies more than three tiles from the one before, so the
+// camera takes its place afresh.
+std::vector<Spot> building_spots(int hand, int hands) {
     std::vector<Spot> tiles;
     for (std::size_t m = 0; m < world_list.size(); ++m) {
         grid_map& loc = world_list[m];
@@ -122,9 +123,12 @@ std::vector<Spot> every_spot() {
                     break;
                 }
     }
+    std::vector<Spot> dealt;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (static_cast<int>(i % static_cast<std::size_t>(hands)) == hand) dealt.push_back(tiles[i]);
     std::vector<Spot> out;
     for (const std::string& facing : FACINGS) {
-        std::vector<Spot> left = tiles;
+        std::vector<Spot> left = dealt;
         while (!left.empty()) {
             std::size_t pick = 0;
             if (!out.empty())
@@ -195,12 +199,17 @@ void fail_soon_after_the_step(const Sweep<Spot, HeroView>& run, const std::strin
     }
 }
 
-TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
+// The buildings' tiles dealt into hands that run side by side, each tile with all eight facings.
+constexpr int BUILDING_HANDS = 3;
+class HeroInBuildings : public HeroInView, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HeroInBuildings, on_every_tile_of_every_building_and_each_facing_the_hero_is_whole_and_the_view_looks_his_way) {
     to_the_town();
     Sweep<Spot, HeroView> run;
     OtherShapes shaped;
+    const int hand = GetParam();
     walk_every_spot<Spot, HeroView>(
-        run, every_spot,
+        run, [hand] { return building_spots(hand, BUILDING_HANDS); },
         [&shaped](const Spot& s) {
             const std::string name = spot_name(s);
             HeroView v = look_at_the_hero(name);
@@ -223,6 +232,8 @@ TEST_F(HeroInView, on_every_tile_of_every_building_and_each_facing_the_hero_is_w
     fail_in_other_shapes(shaped, "hero");
     fail_soon_after_the_step(run, "hero in view", true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hands, HeroInBuildings, ::testing::Range(0, BUILDING_HANDS));
 
 // Under a roof (the castle's rooms, the dungeons, the cave) every floor tile with a facing of its
 // own, the facings turning on from tile to tile, dealt into hands that run side by side; each spot

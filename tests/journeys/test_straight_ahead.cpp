@@ -421,16 +421,24 @@ std::vector<Beaconed> targets_faced() {
     return out;
 }
 
-TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_steps_up) {
+// The ways faced dealt into hands that run side by side: walked whole, they made one shard of the
+// journeys twice as long as the others.
+constexpr int BEACON_HANDS = 2;
+class CountsWalked : public StraightAhead, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CountsWalked, every_count_c_gives_straight_ahead_is_walked_by_that_many_steps_up) {
+    const int hand = GetParam();
     enum class Phase { off, set_down, choose, menu, ask, heard, step, stepped, again, heard_again, done };
     auto d = std::make_shared<Driver<Phase, Beaconed>>();
     // What is cleared for the case at hand, put back after it.
     auto cleared = std::make_shared<std::vector<item*>>();
-    events::add_read_wrapper([this, d, cleared](const events::Read& read, const events::Reader& previous) {
+    events::add_read_wrapper([this, d, cleared, hand](const events::Read& read, const events::Reader& previous) {
         const double now = game_clock::now();
         if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
             nothing_but_the_walk();
-            d->cases = targets_faced();
+            std::vector<Beaconed> all = targets_faced();
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (static_cast<int>(i % BEACON_HANDS) == hand) d->cases.push_back(std::move(all[i]));
             d->phase = d->cases.empty() ? Phase::done : Phase::set_down;
             d->wait_until = now + 0.5;
         }
@@ -577,6 +585,8 @@ TEST_F(StraightAhead, every_count_c_gives_straight_ahead_is_walked_by_that_many_
               << std::count_if(d->cases.begin(), d->cases.end(), [](const Beaconed& c) { return c.cleared; })
               << " from where a key clears the way in\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Hands, CountsWalked, ::testing::Range(0, BEACON_HANDS));
 
 }  // namespace
 }  // namespace journeys

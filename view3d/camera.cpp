@@ -481,21 +481,43 @@ struct ChaseRoom {
     }
 };
 
+// An opening in a wall that leads into a room on the same map (a tent's doorway), no exit: one
+// standing past it is seen through it.
+bool doorway(const MapInfo& info, const Tile& t) {
+    return info.holes.contains(t) && info.walls.contains(t) && !info.bays.contains(t) && !info.exit_tiles.contains(t) &&
+           !barred(info, t);
+}
+
 // Whether a wall stands between `E` and any of `them` (the tent's canvas, seen from beside its door,
 // between the camera and the one told of a pace or two ahead): he is as hidden as behind the hero,
 // and the picture is the wall. The hero's own tile at (hx, hy), the camera's and the one's own (he
-// may stand on a tile the map counts as solid) are no wall.
+// may stand on a tile the map counts as solid) are no wall. Seen through a doorway, he is seen
+// where the lines to both his sides pass it too: past its edge the canvas beside it hides half of him.
 bool walled_off(const ChaseRoom& room, double hx, double hy, const osg::Vec3d& E, const std::vector<osg::Vec2d>& them) {
     const Tile own = tile_at(hx, hy), from = tile_at(E.x(), E.y());
-    for (const osg::Vec2d& at : them) {
-        const osg::Vec2d to = at - osg::Vec2d(E.x(), E.y());
+    const osg::Vec2d eye(E.x(), E.y());
+    // Whether the line from the eye to `at` meets a wall, and whether it passes a doorway.
+    const auto meets = [&](const osg::Vec2d& at, const Tile& theirs, bool& through) {
+        const osg::Vec2d to = at - eye;
         const double len = to.length();
-        const Tile theirs = tile_at(at.x(), at.y());
         for (double u = 0.0; u < len - 0.5; u += CHASE_STEP / 2) {
-            const osg::Vec2d P = osg::Vec2d(E.x(), E.y()) + to * (u / len);
+            const osg::Vec2d P = eye + to * (u / len);
             const Tile t = tile_at(P.x(), P.y());
-            if (t != own && t != from && t != theirs && room.wall_at(P.x(), P.y())) return true;
+            if (t == own || t == from || t == theirs || !room.wall_at(P.x(), P.y())) continue;
+            if (!doorway(room.info, t)) return true;
+            through = true;
         }
+        return false;
+    };
+    for (const osg::Vec2d& at : them) {
+        const Tile theirs = tile_at(at.x(), at.y());
+        bool through = false;
+        if (meets(at, theirs, through)) return true;
+        if (!through) continue;
+        osg::Vec2d side(-(at - eye).y(), (at - eye).x());
+        side.normalize();
+        for (double sign : {-1.0, 1.0})
+            if (bool again = false; meets(at + side * (sign * HERO_HALF_WIDTH), theirs, again)) return true;
     }
     return false;
 }
@@ -576,8 +598,8 @@ std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector
     return std::clamp(want, low, high);
 }
 
-// The height of a person's middle, seen over the hero's head or hidden by him.
-constexpr double PERSON_MIDDLE = 1.2;
+// The height of a person's middle, seen over the hero's head or hidden by him; and of his hips.
+constexpr double PERSON_MIDDLE = 1.2, PERSON_HIPS = 0.95;
 
 // Whether the hero at (hx, hy), seen from `eye`, covers one standing at (x, y) behind him: across
 // the view they stand within his width and half theirs, and the middle of the one behind (at
@@ -1727,7 +1749,9 @@ void Chase::above_the_panel() {
         if (ahead) {
             who.push_back({ahead->pos[0], ahead->pos[1]});
             speaker = ahead->item->name;
-            // A thing lower than a person (a heap of rock) is seen past him at its own middle.
+            // One told of is seen past him down to the hips, more of him than his middle; a thing
+            // lower than a person (a heap of rock) at its own middle.
+            middle = PERSON_HIPS;
             if (!ahead->person.fig) {
                 osg::ComputeBoundsVisitor bounds;
                 ahead->node.osg()->accept(bounds);

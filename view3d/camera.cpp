@@ -359,6 +359,8 @@ constexpr double FRAME_DOWN = 35.0;
 constexpr double FEET_CLEAR = 1.5;
 // How far ahead of the hero someone told as straight ahead is kept in sight past him.
 constexpr double AHEAD_PACES = 4.5;
+// The most a place taken for the text panel may look off the way the hero faces and still look his way.
+constexpr double TURNED_AWAY = 45.0;
 // The widest the view opens to keep the hero above the text panel, from top to bottom.
 constexpr double WIDEST_FOVY = 76.0;
 // The field of view from top to bottom when the engine has no camera to ask (the default window's
@@ -1785,6 +1787,15 @@ void Chase::above_the_panel() {
     }
     if (!c.panel || c.panel->key != key)
         c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here, middle});
+    // With his back to his map's edge (a tile inside the castle's outer wall) every place within
+    // reach of behind him stands past it, and the place round him for the panel would look across
+    // the way he faces, with whom the readout tells ahead of him and aside standing between: where
+    // it keeps no one told of straight ahead in view with him, the view stays behind him, his legs
+    // under the panel. Looked down on from over his head instead, he would stand under the panel
+    // whole and what is ahead of him at the picture's edge.
+    if (who.size() == 1 && c.cut && room && !on_the_map(shot.eye) &&
+        c.panel->fovy > 0 && std::abs(std::remainder(c.panel->heading - h, 360.0)) > TURNED_AWAY)
+        return;
     if (c.panel->fovy > 0) {
         shot.eye = c.panel->eye;
         shot.heading = c.panel->heading;

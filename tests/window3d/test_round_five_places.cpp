@@ -110,7 +110,6 @@ const std::set<std::string>& still_open() {
     static const std::set<std::string> open = {
         "tent_location",         // the text panel over his legs
         "rowan_to_the_right",
-        "halvard_ahead_right",   // the camera turned round him for the panel, Halvard between
     };
     return open;
 }

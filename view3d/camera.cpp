@@ -359,6 +359,8 @@ constexpr double FRAME_DOWN = 35.0;
 constexpr double FEET_CLEAR = 1.5;
 // How far ahead of the hero someone told as straight ahead is kept in sight past him.
 constexpr double AHEAD_PACES = 4.5;
+// The most a place taken for the text panel may look off the way the hero faces and still look his way.
+constexpr double TURNED_AWAY = 45.0;
 // The widest the view opens to keep the hero above the text panel, from top to bottom.
 constexpr double WIDEST_FOVY = 76.0;
 // The field of view from top to bottom when the engine has no camera to ask (the default window's
@@ -481,21 +483,43 @@ struct ChaseRoom {
     }
 };
 
+// An opening in a wall that leads into a room on the same map (a tent's doorway), no exit: one
+// standing past it is seen through it.
+bool doorway(const MapInfo& info, const Tile& t) {
+    return info.holes.contains(t) && info.walls.contains(t) && !info.bays.contains(t) && !info.exit_tiles.contains(t) &&
+           !barred(info, t);
+}
+
 // Whether a wall stands between `E` and any of `them` (the tent's canvas, seen from beside its door,
 // between the camera and the one told of a pace or two ahead): he is as hidden as behind the hero,
 // and the picture is the wall. The hero's own tile at (hx, hy), the camera's and the one's own (he
-// may stand on a tile the map counts as solid) are no wall.
+// may stand on a tile the map counts as solid) are no wall. Seen through a doorway, he is seen
+// where the lines to both his sides pass it too: past its edge the canvas beside it hides half of him.
 bool walled_off(const ChaseRoom& room, double hx, double hy, const osg::Vec3d& E, const std::vector<osg::Vec2d>& them) {
     const Tile own = tile_at(hx, hy), from = tile_at(E.x(), E.y());
-    for (const osg::Vec2d& at : them) {
-        const osg::Vec2d to = at - osg::Vec2d(E.x(), E.y());
+    const osg::Vec2d eye(E.x(), E.y());
+    // Whether the line from the eye to `at` meets a wall, and whether it passes a doorway.
+    const auto meets = [&](const osg::Vec2d& at, const Tile& theirs, bool& through) {
+        const osg::Vec2d to = at - eye;
         const double len = to.length();
-        const Tile theirs = tile_at(at.x(), at.y());
         for (double u = 0.0; u < len - 0.5; u += CHASE_STEP / 2) {
-            const osg::Vec2d P = osg::Vec2d(E.x(), E.y()) + to * (u / len);
+            const osg::Vec2d P = eye + to * (u / len);
             const Tile t = tile_at(P.x(), P.y());
-            if (t != own && t != from && t != theirs && room.wall_at(P.x(), P.y())) return true;
+            if (t == own || t == from || t == theirs || !room.wall_at(P.x(), P.y())) continue;
+            if (!doorway(room.info, t)) return true;
+            through = true;
         }
+        return false;
+    };
+    for (const osg::Vec2d& at : them) {
+        const Tile theirs = tile_at(at.x(), at.y());
+        bool through = false;
+        if (meets(at, theirs, through)) return true;
+        if (!through) continue;
+        osg::Vec2d side(-(at - eye).y(), (at - eye).x());
+        side.normalize();
+        for (double sign : {-1.0, 1.0})
+            if (bool again = false; meets(at + side * (sign * HERO_HALF_WIDTH), theirs, again)) return true;
     }
     return false;
 }
@@ -576,8 +600,8 @@ std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector
     return std::clamp(want, low, high);
 }
 
-// The height of a person's middle, seen over the hero's head or hidden by him.
-constexpr double PERSON_MIDDLE = 1.2;
+// The height of a person's middle, seen over the hero's head or hidden by him; and of his hips.
+constexpr double PERSON_MIDDLE = 1.2, PERSON_HIPS = 0.95;
 
 // Whether the hero at (hx, hy), seen from `eye`, covers one standing at (x, y) behind him: across
 // the view they stand within his width and half theirs, and the middle of the one behind (at
@@ -1727,7 +1751,9 @@ void Chase::above_the_panel() {
         if (ahead) {
             who.push_back({ahead->pos[0], ahead->pos[1]});
             speaker = ahead->item->name;
-            // A thing lower than a person (a heap of rock) is seen past him at its own middle.
+            // One told of is seen past him down to the hips, more of him than his middle; a thing
+            // lower than a person (a heap of rock) at its own middle.
+            middle = PERSON_HIPS;
             if (!ahead->person.fig) {
                 osg::ComputeBoundsVisitor bounds;
                 ahead->node.osg()->accept(bounds);
@@ -1761,6 +1787,15 @@ void Chase::above_the_panel() {
     }
     if (!c.panel || c.panel->key != key)
         c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here, middle});
+    // With his back to his map's edge (a tile inside the castle's outer wall) every place within
+    // reach of behind him stands past it, and the place round him for the panel would look across
+    // the way he faces, with whom the readout tells ahead of him and aside standing between: where
+    // it keeps no one told of straight ahead in view with him, the view stays behind him, his legs
+    // under the panel. Looked down on from over his head instead, he would stand under the panel
+    // whole and what is ahead of him at the picture's edge.
+    if (who.size() == 1 && c.cut && room && !on_the_map(shot.eye) &&
+        c.panel->fovy > 0 && std::abs(std::remainder(c.panel->heading - h, 360.0)) > TURNED_AWAY)
+        return;
     if (c.panel->fovy > 0) {
         shot.eye = c.panel->eye;
         shot.heading = c.panel->heading;

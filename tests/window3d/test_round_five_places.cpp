@@ -110,9 +110,6 @@ const std::set<std::string>& still_open() {
     static const std::set<std::string> open = {
         "tent_location",         // the text panel over his legs
         "rowan_to_the_right",
-        "rowan_1_ahead",         // Rowan seen over the hero's head by head and shoulders only
-        "rowan_2_ahead",
-        "halvard_ahead_right",   // the camera turned round him for the panel, Halvard between
     };
     return open;
 }
@@ -373,6 +370,7 @@ class RoundFivePlacesIn : public WithTwoHired<JourneyInWindow<W, H>> {
             const bool open = still_open().contains(p->name);
             std::cout << "[round five] " << p->name << " " << size << ": "
                       << (why.empty() ? "holds" : (open ? "still open:" : "fails:") + why)
+                      << (l.who_seen >= 0 ? "; " + p->who + " seen " + std::to_string(l.who_seen) : "")
                       << "; camera at " << l.eye.x() << "," << l.eye.y() << "," << l.eye.z() << " heading "
                       << l.hpr.x() << " pitch " << l.hpr.y() << "; " << l.seconds << " s\n";
             if (!open) {

@@ -1212,6 +1212,7 @@ struct Chase {
     bool jumped = false;
     double k = 1.0;  // the share of the way eased this frame
     Shot shot;
+    Shot aim;  // where the way round him brings the camera once eased there
 
     Chase(Renderer3D& rr, double x, double y, double step)
         : r(rr), c(view_state(rr).chase), hx(x), hy(y), dt(step), h(rr.cam_h), fovy(view_fovy(rr)), own_fovy(fovy) {
@@ -1390,7 +1391,7 @@ struct Chase {
         std::optional<osg::Vec4d> wall;
     };
     void search();
-    Judged judge_now(const std::optional<Room>& here) const;
+    Judged judge_shot(const Shot& at, const std::optional<Room>& here) const;
     Judged judge(const Place& at, double wide, const Between& between, const std::optional<Room>& here,
                  double aspect) const;
     void add_stepped(std::vector<Place>& rows) const;
@@ -1481,6 +1482,17 @@ void Chase::choose_way() {
     }
     shot.pitch = framing_pitch(shot.eye, hx, hy, cut ? 0.0 : shot.pitch, fovy, shot.heading, knee_ahead(shot.eye));
     if (info) shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy);
+    // Where the way brings the camera once it has eased there: the place the search judges for it,
+    // the same every frame while he stands and faces as he does, wherever the easing has come to.
+    aim = shot;
+    if (!cut) {
+        const double d = reach(want);
+        aim.eye = eye_at(line(want), d);
+        aim.heading = std::abs(want.turn) > 1e-6 ? looking_between(aim.eye) : h;
+        aim.pitch = framing_pitch(aim.eye, hx, hy, p - want.rise, fovy, aim.heading, knee_ahead(aim.eye));
+        if (info) aim.near = near_cut_for(r, *info, aim.eye, view_vec(aim.heading, aim.pitch), hx, hy, aim.pitch, fovy);
+        aim.nearer = d;
+    }
 }
 
 // The one search: every place the camera may stand this frame in one table, each judged by the same
@@ -1498,7 +1510,7 @@ void Chase::search() {
     const std::optional<Room> here = room_of(*info, hx, hy);
     const double aspect = view_aspect(r);
     const double level = fovy;
-    Judged best = judge_now(here);
+    Judged best = judge_shot(aim, here);
     const Place* taken = nullptr;
     std::vector<Place> stepped, places, corner;
     std::optional<Between> between;
@@ -1558,9 +1570,20 @@ void Chase::search() {
         shot.near.clear = best.v.nothing_between;
         r.near_wall = best.wall;
         shot.nearer = taken->back;
-    } else if (!taken && best.n) {
-        // The first row kept: its view cut no further than keeps it in his room.
-        shot.near.near = std::min(shot.near.near, *best.n);
+    } else if (!taken) {
+        // The way's place kept: the camera eases on toward it, its view cut no further than keeps it
+        // in his room. Where the easing has come to a place judged worse than the one it eases to,
+        // it comes the rest of the way at once.
+        if (const Judged now = judge_shot(shot, here); now.v.key() >= best.v.key()) {
+            if (now.n) shot.near.near = std::min(shot.near.near, *now.n);
+        } else {
+            shot = aim;
+            if (best.n) shot.near.near = std::min(shot.near.near, *best.n);
+            c.turn = c.aim.turn;
+            c.rise = c.aim.rise;
+            if (!c.cut) r.chase_d = *aim.nearer;
+            shot.nearer.reset();
+        }
     }
     step_aside(taken && taken->stepped ? taken->side : 0.0, taken && taken->stepped ? taken->fore : 0.0, here);
 }
@@ -1601,21 +1624,21 @@ void Chase::corner_rows(std::vector<Place>& rows, const ChaseState::CornerKey& k
     fovy = level;
 }
 
-// The first row judged: where the way round him has brought the camera, with the view already cut
-// for it.
-Chase::Judged Chase::judge_now(const std::optional<Room>& here) const {
+// A shot judged as it stands, with the view already cut for it: the first row is where the way
+// round him brings the camera once eased there.
+Chase::Judged Chase::judge_shot(const Shot& at, const std::optional<Room>& here) const {
     Judged j;
-    j.tilt = shot.pitch;
+    j.tilt = at.pitch;
     j.fovy = fovy;
-    j.v.whole = whole(shot.eye, shot.heading) ? Verdict::AS_DRAWN
-                : whole(shot.eye, std::nullopt, fovy) ? Verdict::AT_MIDDLE
-                                                      : 0;
-    j.v.subject_seen = !subject_hidden(shot.eye);
-    j.v.clear_of_hung = !shot.near.hung;
-    const std::optional<double> n = info ? in_place(here, shot.eye, shot.heading, shot.pitch, shot.near.near, fovy)
-                                         : std::optional<double>(shot.near.near);
+    j.v.whole = whole(at.eye, at.heading) ? Verdict::AS_DRAWN
+                : whole(at.eye, std::nullopt, fovy) ? Verdict::AT_MIDDLE
+                                                     : 0;
+    j.v.subject_seen = !subject_hidden(at.eye);
+    j.v.clear_of_hung = !at.near.hung;
+    const std::optional<double> n = info ? in_place(here, at.eye, at.heading, at.pitch, at.near.near, fovy)
+                                         : std::optional<double>(at.near.near);
     j.v.in_place = n.has_value();
-    j.v.nothing_between = shot.near.clear && n && *n >= shot.near.near - 1e-9;
+    j.v.nothing_between = at.near.clear && n && *n >= at.near.near - 1e-9;
     j.n = n;
     return j;
 }
@@ -1680,13 +1703,13 @@ Chase::Judged Chase::judge(const Place& at, double wide, const Between& between,
 // side of the picture. Turned round him instead, it would look away from where he faces. The side
 // it stepped to last is tried first.
 void Chase::add_stepped(std::vector<Place>& rows) const {
-    const osg::Vec3d across(std::cos(shot.heading * deg), std::sin(shot.heading * deg), 0);
-    const osg::Vec3d ahead = view_vec(shot.heading, 0);
+    const osg::Vec3d across(std::cos(aim.heading * deg), std::sin(aim.heading * deg), 0);
+    const osg::Vec3d ahead = view_vec(aim.heading, 0);
     const double first = c.side < 0 ? -1.0 : 1.0;
     for (double fore : {0.0, 0.25, 0.5})
         for (double step : {0.6, 0.9, 1.2})
             for (double sign : {first, -first}) {
-                Place at{shot.eye + ahead * fore + across * (sign * step), shot.heading, shot.pitch};
+                Place at{aim.eye + ahead * fore + across * (sign * step), aim.heading, aim.pitch};
                 at.stepped = true;
                 at.side = sign * step;
                 at.fore = fore;
@@ -1707,10 +1730,10 @@ osg::Vec3d Chase::along_view(const osg::Vec3d& E, double heading) const {
 Chase::Judged Chase::judge_stepped(const Place& at, const std::optional<Room>& here, double aspect) const {
     Judged out;
     out.fovy = fovy;
-    out.tilt = shot.pitch;
+    out.tilt = aim.pitch;
     const osg::Vec3d& E = at.eye;
     out.v.subject_seen = !subject_hidden(E) && !subject_walled(E);
-    const bool eye_walled = room && room->wall_at(shot.eye.x(), shot.eye.y());
+    const bool eye_walled = room && room->wall_at(aim.eye.x(), aim.eye.y());
     if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM))) return out;
     const osg::Vec3d across(std::cos(at.heading * deg), std::sin(at.heading * deg), 0);
     const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
@@ -1720,7 +1743,7 @@ Chase::Judged Chase::judge_stepped(const Place& at, const std::optional<Room>& h
         return out;
     const osg::Vec3d him = along_view(E, at.heading);
     if (frames_hero(E, him.x(), him.y(), fovy, std::nullopt, knee_ahead(E))) out.v.whole = Verdict::AS_DRAWN;
-    out.tilt = framing_pitch(E, him.x(), him.y(), shot.pitch, fovy, std::nullopt, knee_ahead(E));
+    out.tilt = framing_pitch(E, him.x(), him.y(), aim.pitch, fovy, std::nullopt, knee_ahead(E));
     const NearCut away = near_cut_for(r, *info, E, view_vec(at.heading, out.tilt), hx, hy, out.tilt, fovy);
     const std::optional<double> n = in_place(here, E, at.heading, out.tilt, away.near, fovy);
     out.v.in_place = n.has_value();

@@ -1190,10 +1190,12 @@ struct Shot {
 //   `in_place`       the view beginning in his room (or on his map) where the near plane is cut;
 //   `nothing_between` the near plane's cut takes away all that stands between the camera and him;
 //   `subject_hidden` the one a few paces straight ahead of him, told of, covered by his figure.
-// `choose_way` picks the way round him the camera eases along; `search` judges where that brings
-// it with every other place it may stand this frame, by `Verdict`, and takes the best. The stages
-// after it each take a place of their own tables where the place found leaves one thing undone:
-// stepped aside for the one straight ahead, round him for the text panel, and the tilt's turn.
+// `choose_way` picks the way round him the camera eases along; `search` judges where that way
+// brings it once eased there with every other place it may stand this frame (stepped aside for
+// the one straight ahead among them), by `Verdict`, and takes the best: the same rows and the same
+// choice every frame while nothing about him moves. The stages after it each take a place of their
+// own tables where the place found leaves one thing undone: round him for the text panel, and the
+// tilt's turn.
 struct Chase {
     Renderer3D& r;
     ChaseState& c;
@@ -1496,9 +1498,10 @@ void Chase::choose_way() {
 }
 
 // The one search: every place the camera may stand this frame in one table, each judged by the same
-// tests, the best taken. The first row is where the way round him eases the camera to (`choose_way`):
-// among places judged alike it is kept, so the picture does not jump between places as good as
-// each other. Then the places round him, best ranked first: the ways round him, straight behind
+// tests, the best taken. The first row is where the way round him eases the camera to (`choose_way`),
+// judged where the easing will bring it, not where it has come to: judged there, the choice would
+// change as the easing arrived with nothing about him moving. Among places judged alike it is
+// kept, so the picture does not jump between places as good as each other. Then the places round him, best ranked first: the ways round him, straight behind
 // him at heights (close behind him too, further back and higher, where a table or a counter close
 // behind leaves no way clear), and behind him slid aside and turned (within the turn the ways
 // keep), looking along the way turned. In a small low room's corner, where none of them frames

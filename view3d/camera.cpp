@@ -1552,9 +1552,13 @@ void Chase::search() {
         const bool known = c.corner && c.corner->key == key;
         bool kept = false;
         if (known && c.corner->fovy > 0) {
+            // The place kept, judged again: while it still passes it is not looked for again, taken
+            // or not, or a place it ties with would have the long search made every frame.
             corner.push_back({c.corner->eye, c.corner->heading, 0.0, c.corner->back, 0.0, true});
+            if (!between) between.emplace(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+            const Judged again = judge(corner.front(), c.corner->fovy, *between, here, aspect);
             look_through(corner, c.corner->fovy, passes);
-            kept = taken == corner.data();
+            kept = taken == corner.data() || (again.v.in_place && again.v.nothing_between);
         }
         const bool none_here = known && c.corner->fovy == 0 && c.corner->from == osg::Vec3d(hx, hy, h);
         if (!kept && !none_here) {

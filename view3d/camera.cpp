@@ -1480,6 +1480,7 @@ void Chase::choose_way() {
     }
     if (shot.looking_down) {
         shot.nearer = std::hypot(hx - shot.eye.x(), hy - shot.eye.y());
+        aim = shot;
         return;
     }
     shot.pitch = framing_pitch(shot.eye, hx, hy, cut ? 0.0 : shot.pitch, fovy, shot.heading, knee_ahead(shot.eye));
@@ -1510,6 +1511,9 @@ void Chase::choose_way() {
 // row is taken for this frame only: eased out from there, the camera would meet what made the
 // first row fail again and the picture would flick between the two places without end.
 void Chase::search() {
+    // Looked down on from over his head with his back to the map's edge, no place behind him keeps
+    // to his map: none of the table is looked for.
+    if (shot.looking_down) return;
     const std::optional<Room> here = room_of(*info, hx, hy);
     const double aspect = view_aspect(r);
     const double level = fovy;

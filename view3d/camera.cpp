@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <osg/ComputeBoundsVisitor>
 #include <osg/StateSet>
 #include <osg/Vec2d>
@@ -1169,12 +1170,30 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
 // look at him with before framing, how far back of him it stands, and its rank among the others
 // (further back for the least turning, rising and sliding first). `aside`: slid aside from behind
 // him, where only a cut along a wall is tried; `loose`: framed at his middle only, his knees maybe
-// cut by the picture's edge.
+// cut by the picture's edge; `stepped`: stepped `side` to the right and `fore` forward from where
+// the way brings the camera, still looking the way it looks.
 struct Place {
     osg::Vec3d eye;
     double heading = 0, want = 0, back = 0, rank = 0;
     bool aside = false;
     bool loose = false;
+    bool stepped = false;
+    double side = 0, fore = 0;
+};
+
+// What the judges find of a place the chase camera may stand, compared in this order, each before
+// all that follow: the view begins in the hero's room (or on his map, out of doors); nothing is left
+// between the camera and him once the view is cut; the cut neither runs through a window's frame
+// or sill nor leaves such a thing before him; how whole he is framed (head to knees as drawn, so
+// with the view widened, at his middle only, or not); the one told of a few paces straight ahead of
+// him not hidden by his figure.
+struct Verdict {
+    static constexpr int AS_DRAWN = 3, WIDENED = 2, AT_MIDDLE = 1;
+    bool in_place = false, nothing_between = false, clear_of_hung = false;
+    int whole = 0;
+    bool subject_seen = false;
+    auto key() const { return std::tuple(in_place, nothing_between, clear_of_hung, whole, subject_seen); }
+    static Verdict best() { return {true, true, true, AS_DRAWN, true}; }
 };
 
 // The picture the chase camera settles on this frame: the eye, the way it looks, the view's height
@@ -1195,9 +1214,12 @@ struct Shot {
 //   `in_place`       the view beginning in his room (or on his map) where the near plane is cut;
 //   `nothing_between` the near plane's cut takes away all that stands between the camera and him;
 //   `subject_hidden` the one a few paces straight ahead of him, told of, covered by his figure.
-// The stages below, in the order `chase_camera` runs them, each look through a table of places
-// (the ways round him, straight behind at heights, slid aside and turned, stepped aside, round him
-// for the text panel, over him tilted down) and take the best that passes.
+// `choose_way` picks the way round him the camera eases along; `search` judges where that way
+// brings it once eased there with every other place it may stand this frame (stepped aside for
+// the one straight ahead among them), by `Verdict`, and takes the best: the same rows and the same
+// choice every frame while nothing about him moves. The stages after it each take a place of their
+// own tables where the place found leaves one thing undone: round him for the text panel, and the
+// tilt's turn.
 struct Chase {
     Renderer3D& r;
     ChaseState& c;
@@ -1207,6 +1229,7 @@ struct Chase {
     // and be pulled back to framing him, and the picture would not tilt as the words say it does.
     const double p = CHASE_PITCH, h;
     double fovy;
+    const double own_fovy;  // the window's own, before any widening
     double top = 40.0;
     const MapInfo* info = nullptr;
     std::optional<ChaseRoom> room;
@@ -1215,9 +1238,10 @@ struct Chase {
     bool jumped = false;
     double k = 1.0;  // the share of the way eased this frame
     Shot shot;
+    Shot aim;  // where the way round him brings the camera once eased there
 
     Chase(Renderer3D& rr, double x, double y, double step)
-        : r(rr), c(view_state(rr).chase), hx(x), hy(y), dt(step), h(rr.cam_h), fovy(view_fovy(rr)) {
+        : r(rr), c(view_state(rr).chase), hx(x), hy(y), dt(step), h(rr.cam_h), fovy(view_fovy(rr)), own_fovy(fovy) {
         if (r.cur && r.cur->info) {
             info = r.cur->info.get();
             const double open = info->indoor ? info->ceiling_h - 0.25 : 40.0;
@@ -1385,9 +1409,24 @@ struct Chase {
     // ---- The stages
 
     void choose_way();
-    void clear_what_stands_close();
-    void keep_to_room();
-    void show_who_is_ahead();
+    // The judged table, in `search`.
+    struct Judged {
+        Verdict v;
+        double tilt = 0, fovy = 0;
+        std::optional<double> n;
+        std::optional<osg::Vec4d> wall;
+    };
+    void search();
+    Judged judge_shot(const Shot& at, const std::optional<Room>& here) const;
+    Judged judge(const Place& at, double wide, const Between& between, const std::optional<Room>& here,
+                 double aspect) const;
+    void add_stepped(std::vector<Place>& rows) const;
+    osg::Vec3d along_view(const osg::Vec3d& E, double heading) const;
+    Judged judge_stepped(const Place& at, const std::optional<Room>& here, double aspect) const;
+    void step_aside(double want_side, double want_fore, const std::optional<Room>& here);
+    void corner_rows(std::vector<Place>& rows, const ChaseState::CornerKey& key, const Between& between,
+                     const std::optional<Room>& here, double aspect, double level, Judged& best, const Place*& taken);
+    std::optional<Place> corner_found;  // the place found in a corner this frame, when taken
     void above_the_panel();
     void turn_by_tilt();
     void finish(view3d::Node& cam);
@@ -1465,234 +1504,311 @@ void Chase::choose_way() {
     }
     if (shot.looking_down) {
         shot.nearer = std::hypot(hx - shot.eye.x(), hy - shot.eye.y());
+        aim = shot;
         return;
     }
     shot.pitch = framing_pitch(shot.eye, hx, hy, cut ? 0.0 : shot.pitch, fovy, shot.heading, knee_ahead(shot.eye));
     if (info) shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy);
-}
-
-// Where the cut cannot clear the way (a table or a counter close behind him), the camera stands
-// straight behind him, further back and higher, till one can. It stands there for this frame
-// only: the place it eases out to is kept. Eased out again from here, it would have the way clear
-// for a frame or two, meet the table again and come back here, and the picture would flick between
-// the two places without end.
-void Chase::clear_what_stands_close() {
-    for (double far : {CUT_BACK, CUT_BACK + 0.8}) {
-        for (double z : {CUT_EYE, 2.0, 2.7, 3.4}) {
-            if (shot.near.clear || z > top - 0.05) break;
-            const osg::Vec3d E(hx - facing.x() * far, hy - facing.y() * far, z);
-            if (!whole(E, h)) continue;
-            const double tilt = framing_pitch(E, hx, hy, 0.0, fovy, h, knee_ahead(E));
-            const NearCut there = near_cut_for(r, *info, E, view_vec(h, tilt), hx, hy, tilt, fovy);
-            if (!there.clear) continue;
-            shot = Shot{E, h, tilt, fovy, there, far};
-        }
+    // Where the way brings the camera once it has eased there: the place the search judges for it,
+    // the same every frame while he stands and faces as he does, wherever the easing has come to.
+    aim = shot;
+    if (!cut) {
+        const double d = reach(want);
+        aim.eye = eye_at(line(want), d);
+        aim.heading = std::abs(want.turn) > 1e-6 ? looking_between(aim.eye) : h;
+        aim.pitch = framing_pitch(aim.eye, hx, hy, p - want.rise, fovy, aim.heading, knee_ahead(aim.eye));
+        if (info) aim.near = near_cut_for(r, *info, aim.eye, view_vec(aim.heading, aim.pitch), hx, hy, aim.pitch, fovy);
+        aim.nearer = d;
     }
 }
 
-// In a room the picture holds the room only: where the near plane would leave it, the camera takes
-// a place that keeps it in and frames the hero, with nothing between if it can.
-void Chase::keep_to_room() {
+// The one search: every place the camera may stand this frame in one table, each judged by the same
+// tests, the best taken. The first row is where the way round him eases the camera to (`choose_way`),
+// judged where the easing will bring it, not where it has come to: judged there, the choice would
+// change as the easing arrived with nothing about him moving. Among places judged alike it is
+// kept, so the picture does not jump between places as good as each other. Then the places round him, best ranked first: the ways round him, straight behind
+// him at heights (close behind him too, further back and higher, where a table or a counter close
+// behind leaves no way clear), and behind him slid aside and turned (within the turn the ways
+// keep), looking along the way turned. In a small low room's corner, where none of them frames
+// him as drawn with nothing between and the view in the room, finer rows turned furthest are
+// added with the view widened step by step (`corner_rows`). A place taken other than the first
+// row is taken for this frame only: eased out from there, the camera would meet what made the
+// first row fail again and the picture would flick between the two places without end.
+void Chase::search() {
+    // Looked down on from over his head with his back to the map's edge, no place behind him keeps
+    // to his map: none of the table is looked for.
+    if (shot.looking_down) return;
     const std::optional<Room> here = room_of(*info, hx, hy);
-    if (!here) return;
     const double aspect = view_aspect(r);
-    const std::optional<double> kept = room_near(*here, shot.eye, shot.heading, shot.pitch, shot.near.near, fovy, aspect);
-    // A window's sill or a hanging the cut cannot take away before him (his back to it) would cross
-    // him in the picture: another place is looked for too.
-    if (kept && *kept >= shot.near.near - 1e-9 && !shot.near.hung) return;
-    // The places the camera may take that frame him: the ways round him, straight behind him, and
-    // behind him slid aside and turned (within the turn the ways keep), looking along the way
-    // turned; the one that stands back furthest for the least turning, rising and sliding first.
-    // Where none frames his knees as they are drawn (the castle hall's narrow ends), one that frames
-    // them as he stands straight at his middle will do. A place beyond a wall of the room cuts the
-    // view along the wall's inner face where a cut square to the view would leave the room.
-    std::vector<Place> places;
-    add_ways(places);
-    add_behind(places, {1.6, 2.0, 2.4, CUT_BACK, CUT_BACK + 0.8}, {CUT_EYE, 2.0, 2.7, 3.4});
-    add_beside(places, {0.0, 10.0, -10.0, 20.0, -20.0, 30.0, -30.0, CHASE_TURN_MAX, -CHASE_TURN_MAX},
-               {1.8, 2.1, 2.4, 2.7, 3.1}, 6, 0.25, {CUT_EYE, 2.0, 2.7});
-    by_rank(places);
-    // Where no place in the room frames him with nothing between, he stays as the place above shows
-    // him.
-    const Between between(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
-    // The camera set at a place found, the view cut at `n` or along `wall`; `clear` when nothing
-    // stands between it and the hero. For this frame only, as the place clear of the table above.
-    const auto settle = [&](const Place& at, double tilt, std::optional<double> n, std::optional<osg::Vec4d> wall,
-                            bool clear) {
-        shot.eye = at.eye;
-        shot.heading = at.heading;
-        shot.pitch = tilt;
-        shot.near.near = wall ? NEAR_PLANE : *n;
-        shot.near.clear = clear;
-        r.near_wall = wall;
-        shot.nearer = at.back;
-    };
-    // The first of `from` that frames him with nothing between and begins the view in the room,
-    // taken; none where none does.
-    const auto take = [&](const std::vector<Place>& from) -> const Place* {
-        for (const Place& at : from) {
-            const double tilt = tilt_for(at, fovy);
-            std::optional<osg::Vec4d> wall;
-            std::optional<double> n;
-            if (!at.aside) {
-                const NearCut away = near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
-                n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
-                if (!away.clear || (n && *n < away.near - 1e-9)) n.reset();
+    const double level = fovy;
+    Judged best = judge_shot(aim, here);
+    const Place* taken = nullptr;
+    std::vector<Place> stepped, places, corner;
+    std::optional<Between> between;
+    // Rows judged in the order they are preferred, `enough` saying when none after can do better.
+    const auto look_through = [&](const std::vector<Place>& rows, double wide, auto enough) {
+        for (const Place& at : rows) {
+            if (!between) between.emplace(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+            const Judged j = judge(at, wide, *between, here, aspect);
+            if (j.v.key() > best.v.key()) {
+                best = j;
+                taken = &at;
             }
-            if (!n) {
-                for (const osg::Vec4d& face : faces_between(at.eye, hx, hy))
-                    if (wall_in_room(*here, at.eye, at.heading, tilt, face, fovy, aspect) &&
-                        wall_clears(between, at.eye, hx, hy, face)) {
-                        wall = face;
-                        break;
-                    }
-                if (!wall) continue;
-            }
-            settle(at, tilt, n, wall, true);
-            return &at;
+            if (enough(j.v)) return;
         }
-        return nullptr;
     };
-    // Where none does (in a corner of a small, low room, facing out across it with his back to both
-    // walls), the places turned furthest are tried again at finer steps and with the view widened
-    // step by step, as for the text panel: only from near the wall the view is cut at does the
-    // picture fit along it, and only a wider view frames him whole from there. The search is long,
-    // so it is made only as he stands on a tile or comes to rest there, and what it found is kept
-    // for that tile and facing and tried first; that none was found is kept only while nothing
-    // moves. Framed at his middle only, his knees may be cut by the picture's edge: such a place is
-    // taken only after the search below finds none that frames him as drawn (a taller window's
-    // wider view would otherwise settle in a tent's corner on one).
-    const std::vector<Place> round_him = places;
-    std::vector<Place> loose;
-    for (const Place& at : places)
-        if (at.loose) loose.push_back(at);
-    std::erase_if(places, [](const Place& at) { return at.loose; });
+    const auto all_of_it = [](const Verdict& v) { return v.key() == Verdict::best().key(); };
+    // The table is ranked by how whole he is framed, whether the one ahead is seen, then how far back
+    // for the least turning: the first place that passes the tests before those is the best of it.
+    const auto passes = [](const Verdict& v) { return v.in_place && v.nothing_between && v.clear_of_hung; };
+    if (!all_of_it(best.v) && !best.v.subject_seen) {
+        add_stepped(stepped);
+        look_through(stepped, fovy, all_of_it);
+    }
+    if (!all_of_it(best.v)) {
+        add_ways(places);
+        add_behind(places, {1.6, 2.0, 2.4, CUT_BACK, CUT_BACK + 0.8}, {CUT_EYE, 2.0, 2.7, 3.4});
+        add_beside(places, {0.0, 10.0, -10.0, 20.0, -20.0, 30.0, -30.0, CHASE_TURN_MAX, -CHASE_TURN_MAX},
+                   {1.8, 2.1, 2.4, 2.7, 3.1}, 6, 0.25, {CUT_EYE, 2.0, 2.7});
+        by_rank(places);
+        look_through(places, fovy, passes);
+    }
     const bool standing = std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
-    bool taken = take(places) != nullptr;
-    if (!taken && standing && CUT_EYE <= top - 0.05) {
-        const double level = fovy;
+    if (here && standing && CUT_EYE <= top - 0.05 &&
+        best.v.key() < Verdict{true, true, true, Verdict::AS_DRAWN, false}.key()) {
         const ChaseState::CornerKey key{tile_at(hx, hy), std::lround(h / 5.0), r.cur_loc};
         const bool known = c.corner && c.corner->key == key;
-        bool found = false;
+        bool kept = false;
         if (known && c.corner->fovy > 0) {
-            fovy = c.corner->fovy;
-            const std::vector<Place> kept_place{{c.corner->eye, c.corner->heading, 0.0, c.corner->back, 0.0, true}};
-            found = take(kept_place) != nullptr;
+            // The place kept, judged again: while it still passes it is not looked for again, taken
+            // or not, or a place it ties with would have the long search made every frame.
+            corner.push_back({c.corner->eye, c.corner->heading, 0.0, c.corner->back, 0.0, true});
+            if (!between) between.emplace(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+            const Judged again = judge(corner.front(), c.corner->fovy, *between, here, aspect);
+            look_through(corner, c.corner->fovy, passes);
+            kept = taken == corner.data() || (again.v.in_place && again.v.nothing_between);
         }
         const bool none_here = known && c.corner->fovy == 0 && c.corner->from == osg::Vec3d(hx, hy, h);
-        if (!found && !none_here) {
+        if (!kept && !none_here) {
+            if (!between) between.emplace(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
             c.corner = ChaseState::CornerShot{key};
             c.corner->from = osg::Vec3d(hx, hy, h);
-            std::vector<double> fars;
-            for (int back = 14; back <= 28; ++back) fars.push_back(back * 0.1);
-            for (double wide = level; wide <= WIDEST_FOVY + 1e-9 && !found; wide += 4.0) {
-                fovy = wide;
-                places.clear();
-                add_beside(places, {30.0, -30.0, 35.0, -35.0, CHASE_TURN_MAX, -CHASE_TURN_MAX}, fars, 20, 0.1,
-                           {CUT_EYE});
-                // Framed at his middle only, his knees would be cut by the picture's edge.
-                std::erase_if(places, [](const Place& at) { return at.loose; });
-                by_rank(places);
-                if (const Place* at = take(places)) {
-                    *c.corner = {key, at->eye, at->heading, at->back, wide, c.corner->from};
-                    found = true;
-                }
-            }
+            corner_rows(corner, key, *between, here, aspect, level, best, taken);
         }
-        if (!found) fovy = level;
-        taken = found;
     }
-    if (!taken) taken = take(loose) != nullptr;
-    // Where no place frames him with nothing between, the picture still holds the room: the first
-    // of the places round him from which the view begins in it, the camera in the room with the view
-    // cut as far as the room allows, or beyond a wall of it with the view cut along the wall's face.
-    // Something may stand before him there, or the cut take his back, but nothing past the room's
-    // walls shows. A cut through a window's sill or frame, or one that leaves such a thing before
-    // him, is taken only where no place cuts clear of them.
-    for (const bool through_what_hangs : {false, true})
-        for (const Place& at : round_him) {
-            if (taken) break;
-            const double tilt = tilt_for(at, fovy);
-            std::optional<double> n;
-            std::optional<osg::Vec4d> wall;
-            if (eye_in_room(*here, at.eye)) {
-                const NearCut away = near_cut_for(between, at.eye, view_vec(at.heading, tilt), hx, hy, tilt, fovy);
-                if (through_what_hangs || !away.hung) n = room_near(*here, at.eye, at.heading, tilt, away.near, fovy, aspect);
-            } else {
-                // The deepest cut first, past what the wall holds out into the room.
-                const std::vector<osg::Vec4d> faces = faces_between(at.eye, hx, hy);
-                for (auto face = faces.rbegin(); face != faces.rend() && !wall; ++face)
-                    if (wall_in_room(*here, at.eye, at.heading, tilt, *face, fovy, aspect) &&
-                        (through_what_hangs || !cuts_what_hangs(r, *here, *face)))
-                        wall = *face;
-            }
-            if (!n && !wall) continue;
-            settle(at, tilt, n, wall, false);
-            taken = true;
+    if (taken && !taken->stepped) {
+        fovy = best.fovy;
+        shot.eye = taken->eye;
+        shot.heading = taken->heading;
+        shot.pitch = best.tilt;
+        shot.near.near = best.wall ? NEAR_PLANE : *best.n;
+        shot.near.clear = best.v.nothing_between;
+        r.near_wall = best.wall;
+        shot.nearer = taken->back;
+    } else if (!taken) {
+        // The way's place kept: the camera eases on toward it, its view cut no further than keeps it
+        // in his room. Where the easing has come to a place judged worse than the one it eases to,
+        // it comes the rest of the way at once.
+        if (const Judged now = judge_shot(shot, here); now.v.key() >= best.v.key()) {
+            if (now.n) shot.near.near = std::min(shot.near.near, *now.n);
+        } else {
+            shot = aim;
+            if (best.n) shot.near.near = std::min(shot.near.near, *best.n);
+            c.turn = c.aim.turn;
+            c.rise = c.aim.rise;
+            if (!c.cut) r.chase_d = *aim.nearer;
+            shot.nearer.reset();
         }
+    }
+    step_aside(taken && taken->stepped ? taken->side : 0.0, taken && taken->stepped ? taken->fore : 0.0, here);
 }
 
-// Someone a few paces straight ahead whom the hero still hides from where the camera stands (the
-// merchant behind his counter, the hero's back to the shop's door): the camera steps aside, still
-// looking the way it looked, till both are seen, the hero to one side of the picture. Turned round
-// him instead, it would look away from where he faces.
-void Chase::show_who_is_ahead() {
-    const double heading = shot.heading;
-    const osg::Vec3d across(std::cos(heading * deg), std::sin(heading * deg), 0);
-    const osg::Vec3d ahead = view_vec(heading, 0);
-    const double aspect = view_aspect(r);
-    const double half_across = std::atan(std::tan(fovy / 2 * deg) * aspect) / deg;
-    const std::optional<Room> here = room_of(*info, hx, hy);
-    const bool eye_walled = room && room->wall_at(shot.eye.x(), shot.eye.y());
-    // Stepped aside, he stands off the picture's middle and nearer along the view than he is from
-    // the camera: he is framed as he stands along the view, or his head runs out of the picture's top.
-    const auto along_view = [&](const osg::Vec3d& E) {
-        const double fwd = osg::Vec3d(hx - E.x(), hy - E.y(), 0) * ahead;
-        return osg::Vec3d(E.x() + ahead.x() * fwd, E.y() + ahead.y() * fwd, 0);
-    };
-    const auto sees_both = [&](const osg::Vec3d& E) {
-        if (subject_hidden(E) || subject_walled(E)) return false;
-        if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM)))
-            return false;
-        const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
-        const double fwd = to * ahead;
-        if (fwd < CHASE_HIDE || std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
-            return false;
-        const osg::Vec3d at = along_view(E);
-        if (!frames_hero(E, at.x(), at.y(), fovy, std::nullopt, knee_ahead(E))) return false;
-        const double tilt = framing_pitch(E, at.x(), at.y(), shot.pitch, fovy, std::nullopt, knee_ahead(E));
-        const NearCut away = near_cut_for(r, *info, E, view_vec(heading, tilt), hx, hy, tilt, fovy);
-        if (!away.clear) return false;
-        const std::optional<double> n = in_place(here, E, heading, tilt, away.near, fovy);
-        return n && *n >= away.near - 1e-9;
-    };
-    double want_side = 0, want_fore = 0;
-    if (subject_hidden(shot.eye)) {
-        const double first = c.side < 0 ? -1.0 : 1.0;
-        bool found = false;
-        for (double fore : {0.0, 0.25, 0.5})
-            for (double step : {0.6, 0.9, 1.2})
-                for (double sign : {first, -first}) {
-                    if (found || !sees_both(shot.eye + ahead * fore + across * (sign * step))) continue;
-                    want_side = sign * step;
-                    want_fore = fore;
-                    found = true;
-                }
+// Where no place of the table frames him as drawn with nothing between and the view in the room
+// (in a corner of a small, low room, facing out across it with his back to both walls), the places
+// turned furthest, at finer steps and with the view widened step by step, as for the text panel:
+// only from near the wall the view is cut at does the picture fit along it, and only a wider view
+// frames him whole from there. The search is long, so it is made only as he stands on a tile or
+// comes to rest there, and what it found is kept for that tile and facing and tried first; that
+// none was found is kept only while nothing moves. Framed at his middle only, his knees would be
+// cut by the picture's edge: such rows are left out.
+void Chase::corner_rows(std::vector<Place>& rows, const ChaseState::CornerKey& key, const Between& between,
+                        const std::optional<Room>& here, double aspect, double level, Judged& best,
+                        const Place*& taken) {
+    std::vector<double> fars;
+    for (int back = 14; back <= 28; ++back) fars.push_back(back * 0.1);
+    for (double wide = level; wide <= WIDEST_FOVY + 1e-9; wide += 4.0) {
+        fovy = wide;
+        rows.clear();
+        add_beside(rows, {30.0, -30.0, 35.0, -35.0, CHASE_TURN_MAX, -CHASE_TURN_MAX}, fars, 20, 0.1, {CUT_EYE});
+        std::erase_if(rows, [](const Place& at) { return at.loose; });
+        by_rank(rows);
+        for (const Place& at : rows) {
+            const Judged j = judge(at, wide, between, here, aspect);
+            if (!(j.v.in_place && j.v.nothing_between)) continue;
+            if (j.v.key() > best.v.key()) {
+                // Kept apart from `rows`, which the next width clears.
+                corner_found = at;
+                best = j;
+                taken = &*corner_found;
+            }
+            *c.corner = {key, at.eye, at.heading, at.back, wide, c.corner->from};
+            fovy = level;
+            return;
+        }
     }
+    fovy = level;
+}
+
+// A shot judged as it stands, with the view already cut for it: the first row is where the way
+// round him brings the camera once eased there.
+Chase::Judged Chase::judge_shot(const Shot& at, const std::optional<Room>& here) const {
+    Judged j;
+    j.tilt = at.pitch;
+    j.fovy = fovy;
+    j.v.whole = whole(at.eye, at.heading) ? Verdict::AS_DRAWN
+                : whole(at.eye, std::nullopt, fovy) ? Verdict::AT_MIDDLE
+                                                     : 0;
+    j.v.subject_seen = !subject_hidden(at.eye);
+    j.v.clear_of_hung = !at.near.hung;
+    const std::optional<double> n = info ? in_place(here, at.eye, at.heading, at.pitch, at.near.near, fovy)
+                                         : std::optional<double>(at.near.near);
+    j.v.in_place = n.has_value();
+    j.v.nothing_between = at.near.clear && n && *n >= at.near.near - 1e-9;
+    j.n = n;
+    return j;
+}
+
+// A place of the table judged with the view `wide` degrees high: cut square to the view where it
+// is not slid aside, and in his room along the inner face of a wall between, the best of the cuts
+// kept (of cuts judged alike, the one nearest the camera where it clears the way, the deepest, past
+// what the wall holds out into the room, where it does not).
+Chase::Judged Chase::judge(const Place& at, double wide, const Between& between, const std::optional<Room>& here,
+                           double aspect) const {
+    if (at.stepped) return judge_stepped(at, here, aspect);
+    Judged out;
+    out.tilt = tilt_for(at, wide);
+    out.fovy = wide;
+    Verdict v;
+    v.whole = at.loose ? Verdict::AT_MIDDLE : wide > own_fovy + 1e-9 ? Verdict::WIDENED : Verdict::AS_DRAWN;
+    v.subject_seen = !subject_hidden(at.eye);
+    out.v = v;
+    out.v.whole = 0;
+    bool found = false;
+    if (!at.aside) {
+        const NearCut away = near_cut_for(between, at.eye, view_vec(at.heading, out.tilt), hx, hy, out.tilt, wide);
+        const std::optional<double> n =
+            here ? room_near(*here, at.eye, at.heading, out.tilt, away.near, wide, aspect) : std::optional<double>(away.near);
+        if (n) {
+            out.v.in_place = true;
+            out.v.nothing_between = away.clear && *n >= away.near - 1e-9;
+            out.v.clear_of_hung = !away.hung;
+            out.v.whole = v.whole;
+            out.n = n;
+            found = true;
+        }
+    }
+    if (!here || (found && out.v.nothing_between && out.v.clear_of_hung)) {
+        if (!found) out.v.in_place = false;
+        return out;
+    }
+    // From beyond the room's walls a cut along a wall's face, judged alike, is taken over one square to
+    // the view: the square cut that keeps to the room leaves the wall itself before him.
+    const bool outside = !eye_in_room(*here, at.eye);
+    for (const osg::Vec4d& face : faces_between(at.eye, hx, hy)) {
+        if (!wall_in_room(*here, at.eye, at.heading, out.tilt, face, wide, aspect)) continue;
+        Verdict w = v;
+        w.in_place = true;
+        w.nothing_between = wall_clears(between, at.eye, hx, hy, face);
+        w.clear_of_hung = !cuts_what_hangs(r, *here, face);
+        if (!found || w.key() > out.v.key() || (w.key() == out.v.key() && !w.nothing_between && (out.wall || outside))) {
+            out.v = w;
+            out.n.reset();
+            out.wall = face;
+            found = true;
+        }
+        if (w.nothing_between) break;
+    }
+    if (!found) out.v.in_place = false;
+    return out;
+}
+
+// Someone a few paces straight ahead whom the hero hides from where the way brings the camera (the
+// merchant behind his counter, the hero's back to the shop's door): the camera may step aside 0.6 to
+// 1.2 and forward up to 0.5, still looking the way it looked, till both are seen, the hero to one
+// side of the picture. Turned round him instead, it would look away from where he faces. The side
+// it stepped to last is tried first.
+void Chase::add_stepped(std::vector<Place>& rows) const {
+    const osg::Vec3d across(std::cos(aim.heading * deg), std::sin(aim.heading * deg), 0);
+    const osg::Vec3d ahead = view_vec(aim.heading, 0);
+    const double first = c.side < 0 ? -1.0 : 1.0;
+    for (double fore : {0.0, 0.25, 0.5})
+        for (double step : {0.6, 0.9, 1.2})
+            for (double sign : {first, -first}) {
+                Place at{aim.eye + ahead * fore + across * (sign * step), aim.heading, aim.pitch};
+                at.stepped = true;
+                at.side = sign * step;
+                at.fore = fore;
+                rows.push_back(at);
+            }
+}
+
+// Stepped aside, he stands off the picture's middle and nearer along the view than he is from the
+// camera at `E`: he is framed as he stands along the view, or his head runs out of the picture's top.
+osg::Vec3d Chase::along_view(const osg::Vec3d& E, double heading) const {
+    const osg::Vec3d ahead = view_vec(heading, 0);
+    const double fwd = osg::Vec3d(hx - E.x(), hy - E.y(), 0) * ahead;
+    return osg::Vec3d(E.x() + ahead.x() * fwd, E.y() + ahead.y() * fwd, 0);
+}
+
+// A stepped place judged: kept off the walls unless the way already stood in one, he within the
+// picture's width, framed as he stands along the view, the one ahead seen past him and no wall.
+Chase::Judged Chase::judge_stepped(const Place& at, const std::optional<Room>& here, double aspect) const {
+    Judged out;
+    out.fovy = fovy;
+    out.tilt = aim.pitch;
+    const osg::Vec3d& E = at.eye;
+    out.v.subject_seen = !subject_hidden(E) && !subject_walled(E);
+    const bool eye_walled = room && room->wall_at(aim.eye.x(), aim.eye.y());
+    if (room && !eye_walled && (room->wall_at(E.x(), E.y()) || room->wall_near(E.x(), E.y(), EYE_ROOM))) return out;
+    const osg::Vec3d across(std::cos(at.heading * deg), std::sin(at.heading * deg), 0);
+    const osg::Vec3d to(hx - E.x(), hy - E.y(), 0);
+    const double fwd = to * view_vec(at.heading, 0);
+    const double half_across = std::atan(std::tan(fovy / 2 * deg) * aspect) / deg;
+    if (fwd < CHASE_HIDE || std::atan2(std::abs(to * across) + 1.5 * HERO_HALF_WIDTH, fwd) / deg > half_across - 3.0)
+        return out;
+    const osg::Vec3d him = along_view(E, at.heading);
+    if (frames_hero(E, him.x(), him.y(), fovy, std::nullopt, knee_ahead(E))) out.v.whole = Verdict::AS_DRAWN;
+    out.tilt = framing_pitch(E, him.x(), him.y(), aim.pitch, fovy, std::nullopt, knee_ahead(E));
+    const NearCut away = near_cut_for(r, *info, E, view_vec(at.heading, out.tilt), hx, hy, out.tilt, fovy);
+    const std::optional<double> n = in_place(here, E, at.heading, out.tilt, away.near, fovy);
+    out.v.in_place = n.has_value();
+    out.v.nothing_between = away.clear && n && *n >= away.near - 1e-9;
+    out.v.clear_of_hung = !away.hung;
+    out.n = n;
+    return out;
+}
+
+// The camera eased toward the step aside taken (none where no stepped place is), from where the
+// search has it.
+void Chase::step_aside(double want_side, double want_fore, const std::optional<Room>& here) {
     c.side += (want_side - c.side) * k;
     c.fore += (want_fore - c.fore) * k;
     if (std::abs(c.side) <= 1e-3) {
         c.side = c.fore = 0;
         return;
     }
+    const double heading = shot.heading;
+    const osg::Vec3d across(std::cos(heading * deg), std::sin(heading * deg), 0);
+    const osg::Vec3d ahead = view_vec(heading, 0);
     shot.eye += across * c.side + ahead * c.fore;
     if (c.fore > 1e-3) shot.nearer = std::max(0.0, shot.nearer.value_or(r.chase_d) - c.fore);
-    const osg::Vec3d at = along_view(shot.eye);
+    const osg::Vec3d him = along_view(shot.eye, heading);
     if (want_side != 0.0)
-        shot.pitch = framing_pitch(shot.eye, at.x(), at.y(), shot.pitch, fovy, std::nullopt, knee_ahead(shot.eye));
+        shot.pitch = framing_pitch(shot.eye, him.x(), him.y(), shot.pitch, fovy, std::nullopt, knee_ahead(shot.eye));
     shot.near = near_cut_for(r, *info, shot.eye, view_vec(heading, shot.pitch), hx, hy, shot.pitch, fovy);
     if (here)
-        if (const std::optional<double> kept = room_near(*here, shot.eye, heading, shot.pitch, shot.near.near, fovy, aspect))
+        if (const std::optional<double> kept =
+                room_near(*here, shot.eye, heading, shot.pitch, shot.near.near, fovy, view_aspect(r)))
             shot.near.near = *kept;
 }
 
@@ -1910,9 +2026,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     Chase chase(r, hx, hy, dt);
     chase.choose_way();
     if (chase.info) {
-        chase.clear_what_stands_close();
-        chase.keep_to_room();
-        chase.show_who_is_ahead();
+        chase.search();
         chase.above_the_panel();
         chase.turn_by_tilt();
     }

@@ -850,6 +850,9 @@ class JourneyInWindow : public Journey {
         this->step("every spot", [&run, make, look, soon, soon_every, tag, walk, place_at, party] {
             if (!walk->made) {
                 walk->made = true;
+                // No creature comes out on the sweep's steps: it is about what is seen, not a fight,
+                // which it would never leave.
+                gravindor::player.repelling = 1000000;
                 if (party)
                     for (int i = 0; i < 2; ++i) gravindor::recruit_regular(gravindor::generate_recruit());
                 run.spots = make();

@@ -629,6 +629,8 @@ struct Between {
     // behind him they stand on its line at every step, and a camera that fled them would jump from
     // place to place as they come up behind him.
     std::vector<osg::BoundingBox> party;
+    std::vector<SolidBox> fixtures;  // the fixtures within reach
+    std::vector<SolidBox> on_walls;  // what the walls within reach hold out, padded by HUNG_PAD
     static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
     static constexpr double HUNG_PAD = 0.05;  // kept round what hangs on the walls
 
@@ -645,14 +647,23 @@ struct Between {
         for (const auto& [name, rec] : r.followers) person(rec.pos, party);
         // What hangs on the walls stands out into the room as it is drawn: a sconce, a mirror, a
         // window's frame and sill.
-        if (r.cur)
+        if (r.cur) {
             for (const OnWall& w : r.cur->on_walls)
                 for (const std::optional<SolidBox>& b : {std::optional<SolidBox>(w.box), w.sill}) {
                     if (!b || std::hypot((b->x0 + b->x1) / 2 - eye.x(), (b->y0 + b->y1) / 2 - eye.y()) > reach) continue;
+                    on_walls.push_back({b->x0 - HUNG_PAD, b->x1 + HUNG_PAD, b->y0 - HUNG_PAD, b->y1 + HUNG_PAD,
+                                        b->z0 - HUNG_PAD, b->z1 + HUNG_PAD});
                     props.push_back(osg::BoundingBox(b->x0 - HUNG_PAD, b->y0 - HUNG_PAD, b->z0 - HUNG_PAD,
                                                      b->x1 + HUNG_PAD, b->y1 + HUNG_PAD, b->z1 + HUNG_PAD));
                     hung.push_back(props.back());
                 }
+            // Every point asked after lies within reach of the eye: a fixture wholly further off holds none.
+            for (const SolidBox& b : r.cur->fixture_bounds) {
+                const double dx = std::max({b.x0 - eye.x(), 0.0, eye.x() - b.x1});
+                const double dy = std::max({b.y0 - eye.y(), 0.0, eye.y() - b.y1});
+                if (std::hypot(dx, dy) <= reach + 1.0) fixtures.push_back(b);
+            }
+        }
         for (const auto& [key, rec] : r.items) {
             if (rec.person.fig) person(rec.pos, props);
             // One left out before him (`before_him`) still stands where it stands.
@@ -672,19 +683,40 @@ struct Between {
     bool at(const osg::Vec3d& P) const {
         const Tile t = tile_at(P.x(), P.y());
         if (t == own) return false;
-        if (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) return true;
-        if (walled(info, t) || barred(info, t)) return true;
-        if (info.barrier.contains(t))
-            if (const std::string* w = info.walls.find(t); w && P.z() < wall_style(*w).h) return true;
-        if (const double* room = info.rooms.find(t); room && P.z() > *room) return true;
-        if (info.indoor && P.z() > info.ceiling_h) return true;
-        if (r.cur)
-            for (const SolidBox& b : r.cur->fixture_bounds)
-                if (b.holds(P.x(), P.y(), P.z())) return true;
+        const Column& c = column(t);
+        if (c.solid || P.z() < c.below || P.z() > c.above) return true;
+        for (const SolidBox& b : fixtures)
+            if (b.holds(P.x(), P.y(), P.z())) return true;
         for (const osg::BoundingBox& b : props)
             if (b.contains(osg::Vec3(P))) return true;
         return false;
     }
+    // What the map makes of one tile: solid from the floor up, or a barrier's wall up to `below` and
+    // a roof or ceiling from `above`. The lines are walked at a few centimetres a step, so each tile
+    // is read once and the one read last is kept at hand.
+    struct Column {
+        bool solid = false;
+        double below = -1e9, above = 1e9;
+    };
+    const Column& column(const Tile& t) const {
+        if (last_tile == t) return last;
+        auto [it, fresh] = columns.try_emplace(t);
+        Column& c = it->second;
+        if (fresh) {
+            c.solid = (info.indoor && !(info.x1 <= t.x && t.x <= info.x2 && info.y1 <= t.y && t.y <= info.y2)) ||
+                      walled(info, t) || barred(info, t);
+            if (info.barrier.contains(t))
+                if (const std::string* w = info.walls.find(t)) c.below = wall_style(*w).h;
+            if (const double* room = info.rooms.find(t)) c.above = *room;
+            if (info.indoor) c.above = std::min(c.above, info.ceiling_h);
+        }
+        last_tile = t;
+        last = c;
+        return last;
+    }
+    mutable std::unordered_map<Tile, Column, TileHash> columns;
+    mutable std::optional<Tile> last_tile;
+    mutable Column last;
     bool companion_at(const osg::Vec3d& P) const {
         for (const osg::BoundingBox& b : party)
             if (b.contains(osg::Vec3(P))) return true;
@@ -927,7 +959,7 @@ bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, doubl
     osg::Vec3d side(eye.y() - hy, hx - eye.x(), 0);
     if (side.length2() < 1e-12) return false;
     side.normalize();
-    constexpr double STEP = 0.05, BODY = 0.25, PAD = 0.05;
+    constexpr double STEP = 0.05, BODY = 0.25;
     // The whole of him, his arms and what he holds with it, from his head to his feet; above his
     // shoulders he is only as wide as his head, and what hangs on the wall beside it is not before him.
     for (double z : {HERO_TOP - 0.05, 1.7, 1.45, 1.2, 0.95, 0.7, HERO_KNEES, HERO_SHINS})
@@ -943,13 +975,8 @@ bool wall_clears(const Between& between, const osg::Vec3d& eye, double hx, doubl
                 if (between.at(P)) return false;
                 // What the walls hold out into the room, a window's frame and sill and what hangs
                 // there, stands between as it is drawn, on his own tile too.
-                if (between.r.cur)
-                    for (const OnWall& w : between.r.cur->on_walls)
-                        for (const std::optional<SolidBox>& b : {std::optional<SolidBox>(w.box), w.sill})
-                            if (b && SolidBox{b->x0 - PAD, b->x1 + PAD, b->y0 - PAD, b->y1 + PAD, b->z0 - PAD,
-                                              b->z1 + PAD}
-                                         .holds(P.x(), P.y(), P.z()))
-                                return false;
+                for (const SolidBox& b : between.on_walls)
+                    if (b.holds(P.x(), P.y(), P.z())) return false;
             }
         }
     return true;
@@ -1337,10 +1364,10 @@ struct Chase {
     // A wall between `E` and the one told of straight ahead.
     bool subject_walled(const osg::Vec3d& E) const { return room && walled_off(*room, hx, hy, E, ahead_of_him); }
     // The near plane at `n` or nearer keeps the view in his room, if he is in one: the furthest
-    // that does, none where none does.
+    // that does, none where none does. Out of doors the camera keeps to his map instead.
     std::optional<double> in_place(const std::optional<Room>& here, const osg::Vec3d& E, double hd, double tilt,
                                    double n, double wide) const {
-        if (!here) return n;
+        if (!here) return !room || on_the_map(E) ? std::optional<double>(n) : std::nullopt;
         return room_near(*here, E, hd, tilt, n, wide, view_aspect(r));
     }
     // Nothing left between the camera on the way and the hero once the near plane has cut, and the
@@ -1417,6 +1444,10 @@ struct Chase {
         std::optional<osg::Vec4d> wall;
     };
     void search();
+    std::vector<double> search_key() const;
+    void judge_rows(const std::optional<Room>& here, Judged& best, std::optional<Place>& found);
+    static ChaseState::Searched remember(std::vector<double> key, const Judged& best, const std::optional<Place>& found);
+    static void recall(const ChaseState::Searched& was, Judged& best, std::optional<Place>& found);
     Judged judge_shot(const Shot& at, const std::optional<Room>& here) const;
     Judged judge(const Place& at, double wide, const Between& between, const std::optional<Room>& here,
                  double aspect) const;
@@ -1539,9 +1570,110 @@ void Chase::search() {
     // to his map: none of the table is looked for.
     if (shot.looking_down) return;
     const std::optional<Room> here = room_of(*info, hx, hy);
+    // While nothing the judges read has moved, the table's choice is the one made last frame.
+    std::vector<double> key = search_key();
+    Judged best;
+    std::optional<Place> found;
+    if (c.searched && c.searched->key == key) {
+        recall(*c.searched, best, found);
+    } else {
+        judge_rows(here, best, found);
+        c.searched = remember(std::move(key), best, found);
+    }
+    const Place* taken = found ? &*found : nullptr;
+    if (taken && !taken->stepped) {
+        fovy = best.fovy;
+        shot.eye = taken->eye;
+        shot.heading = taken->heading;
+        shot.pitch = best.tilt;
+        shot.near.near = best.wall ? NEAR_PLANE : *best.n;
+        shot.near.clear = best.v.nothing_between;
+        r.near_wall = best.wall;
+        shot.nearer = taken->back;
+    } else if (!taken) {
+        // The way's place kept: the camera eases on toward it, its view cut no further than keeps it
+        // in his room. Where the easing has come to a place judged worse than the one it eases to,
+        // it comes the rest of the way at once.
+        if (const Judged now = judge_shot(shot, here); now.v.key() >= best.v.key()) {
+            if (now.n) shot.near.near = std::min(shot.near.near, *now.n);
+        } else {
+            shot = aim;
+            if (best.n) shot.near.near = std::min(shot.near.near, *best.n);
+            c.turn = c.aim.turn;
+            c.rise = c.aim.rise;
+            if (!c.cut) r.chase_d = *aim.nearer;
+            shot.nearer.reset();
+        }
+    }
+    step_aside(taken && taken->stepped ? taken->side : 0.0, taken && taken->stepped ? taken->fore : 0.0, here);
+}
+
+// All that the search's judges read this frame, as numbers: where he stands and faces, the window,
+// where the way brings the camera, the map, the side last stepped to, and those and what stand
+// about him, as drawn. Within `NEAR` of him stands all the search's reach.
+std::vector<double> Chase::search_key() const {
+    constexpr double NEAR = 12.0;
+    std::vector<double> key{hx, hy, h, fovy, own_fovy, view_aspect(r), top, c.side < 0 ? -1.0 : 1.0,
+                            aim.eye.x(), aim.eye.y(), aim.eye.z(), aim.heading, aim.pitch, aim.near.near,
+                            double(aim.near.clear), double(aim.near.hung)};
+    for (const void* at : {static_cast<const void*>(r.cur_loc), static_cast<const void*>(r.cur),
+                           static_cast<const void*>(info)})
+        key.push_back(double(reinterpret_cast<std::uintptr_t>(at)));
+    for (const std::size_t n : {info->solid.size(), info->holes.size(), info->barrier.size(), info->exit_tiles.size()})
+        key.push_back(double(n));
+    for (const osg::Vec2d& at : ahead_of_him) key.insert(key.end(), {at.x(), at.y()});
+    for (const auto& [name, rec] : r.followers) key.insert(key.end(), {rec.pos[0], rec.pos[1]});
+    for (const auto& [k, rec] : r.items) {
+        if (std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) > NEAR) continue;
+        key.insert(key.end(), {rec.pos[0], rec.pos[1], rec.h.value_or(-1e9),
+                               double(reinterpret_cast<std::uintptr_t>(rec.node.osg())), double(rec.node.is_hidden()),
+                               double(static_cast<int>(rec.in_the_way)), double(rec.person.fig != nullptr)});
+    }
+    return key;
+}
+
+ChaseState::Searched Chase::remember(std::vector<double> key, const Judged& best, const std::optional<Place>& found) {
+    ChaseState::Searched was;
+    was.key = std::move(key);
+    const Verdict& v = best.v;
+    was.verdict = {v.in_place, v.nothing_between, v.clear_of_hung, v.whole, v.subject_seen};
+    was.tilt = best.tilt;
+    was.fovy = best.fovy;
+    was.n = best.n;
+    was.wall = best.wall;
+    if (found) {
+        was.taken = true;
+        was.stepped = found->stepped;
+        was.eye = found->eye;
+        was.heading = found->heading;
+        was.back = found->back;
+        was.side = found->side;
+        was.fore = found->fore;
+    }
+    return was;
+}
+
+void Chase::recall(const ChaseState::Searched& was, Judged& best, std::optional<Place>& found) {
+    const auto& v = was.verdict;
+    best.v = {v[0] != 0, v[1] != 0, v[2] != 0, v[3], v[4] != 0};
+    best.tilt = was.tilt;
+    best.fovy = was.fovy;
+    best.n = was.n;
+    best.wall = was.wall;
+    found.reset();
+    if (!was.taken) return;
+    Place at{was.eye, was.heading, 0.0, was.back};
+    at.stepped = was.stepped;
+    at.side = was.side;
+    at.fore = was.fore;
+    found = at;
+}
+
+// The table judged, best first: what `search` takes, `found` none where the way's own place is kept.
+void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optional<Place>& found) {
     const double aspect = view_aspect(r);
     const double level = fovy;
-    Judged best = judge_shot(aim, here);
+    best = judge_shot(aim, here);
     const Place* taken = nullptr;
     std::vector<Place> stepped, places, corner;
     std::optional<Between> between;
@@ -1596,31 +1728,7 @@ void Chase::search() {
             corner_rows(corner, key, *between, here, aspect, level, best, taken);
         }
     }
-    if (taken && !taken->stepped) {
-        fovy = best.fovy;
-        shot.eye = taken->eye;
-        shot.heading = taken->heading;
-        shot.pitch = best.tilt;
-        shot.near.near = best.wall ? NEAR_PLANE : *best.n;
-        shot.near.clear = best.v.nothing_between;
-        r.near_wall = best.wall;
-        shot.nearer = taken->back;
-    } else if (!taken) {
-        // The way's place kept: the camera eases on toward it, its view cut no further than keeps it
-        // in his room. Where the easing has come to a place judged worse than the one it eases to,
-        // it comes the rest of the way at once.
-        if (const Judged now = judge_shot(shot, here); now.v.key() >= best.v.key()) {
-            if (now.n) shot.near.near = std::min(shot.near.near, *now.n);
-        } else {
-            shot = aim;
-            if (best.n) shot.near.near = std::min(shot.near.near, *best.n);
-            c.turn = c.aim.turn;
-            c.rise = c.aim.rise;
-            if (!c.cut) r.chase_d = *aim.nearer;
-            shot.nearer.reset();
-        }
-    }
-    step_aside(taken && taken->stepped ? taken->side : 0.0, taken && taken->stepped ? taken->fore : 0.0, here);
+    if (taken) found = *taken;
 }
 
 // Where no place of the table frames him as drawn with nothing between and the view in the room
@@ -1696,8 +1804,7 @@ Chase::Judged Chase::judge(const Place& at, double wide, const Between& between,
     bool found = false;
     if (!at.aside) {
         const NearCut away = near_cut_for(between, at.eye, view_vec(at.heading, out.tilt), hx, hy, out.tilt, wide);
-        const std::optional<double> n =
-            here ? room_near(*here, at.eye, at.heading, out.tilt, away.near, wide, aspect) : std::optional<double>(away.near);
+        const std::optional<double> n = in_place(here, at.eye, at.heading, out.tilt, away.near, wide);
         if (n) {
             out.v.in_place = true;
             out.v.nothing_between = away.clear && *n >= away.near - 1e-9;

@@ -14,6 +14,7 @@
 #include <osg/Texture2D>
 #include <osg/Vec4d>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "view3d/map_build.h"
@@ -124,6 +125,19 @@ struct ChaseState {
         osg::Vec3d from;
     };
     std::optional<CornerShot> corner;
+    // What the search judged last (`key`: all that its judges read) and what it found there: the
+    // place taken, none where the way's own place was kept, and how it was judged.
+    struct Searched {
+        std::vector<double> key;
+        bool taken = false, stepped = false;
+        osg::Vec3d eye;
+        double heading = 0, back = 0, side = 0, fore = 0;
+        std::array<int, 5> verdict{};
+        double tilt = 0, fovy = 0;
+        std::optional<double> n;
+        std::optional<osg::Vec4d> wall;
+    };
+    std::optional<Searched> searched;
 };
 
 // Everything of the renderer that these parts own.

@@ -1210,16 +1210,17 @@ struct Place {
 
 // What the judges find of a place the chase camera may stand, compared in this order, each before
 // all that follow: the view begins in the hero's room (or on his map, out of doors); nothing is left
-// between the camera and him once the view is cut; the cut neither runs through a window's frame
-// or sill nor leaves such a thing before him; how whole he is framed (head to knees as drawn, so
-// with the view widened, at his middle only, or not); the one told of a few paces straight ahead of
-// him not hidden by his figure.
+// between the camera and him once the view is cut; he is framed head to knees, as drawn or with the
+// view widened (framed at his middle only, his knees are cut by the picture's edge, which is worse
+// than the bar a window's frame leaves); the cut neither runs through a window's frame or sill nor
+// leaves such a thing before him; how whole he is framed (as drawn, widened, at his middle only, or
+// not); the one told of a few paces straight ahead of him not hidden by his figure.
 struct Verdict {
     static constexpr int AS_DRAWN = 3, WIDENED = 2, AT_MIDDLE = 1;
     bool in_place = false, nothing_between = false, clear_of_hung = false;
     int whole = 0;
     bool subject_seen = false;
-    auto key() const { return std::tuple(in_place, nothing_between, clear_of_hung, whole, subject_seen); }
+    auto key() const { return std::tuple(in_place, nothing_between, whole >= WIDENED, clear_of_hung, whole, subject_seen); }
     static Verdict best() { return {true, true, true, AS_DRAWN, true}; }
 };
 

@@ -95,6 +95,20 @@ double roof_over(const MapInfo& info, const Tile& t, double open) {
     return top;
 }
 
+// The building the map draws round its walls' outline with a roof over the tile, the smallest
+// where one stands in another: its rectangle, x1, x2, y1, y2. None on an indoor map.
+std::optional<std::array<double, 4>> building_over(const MapInfo& info, const Tile& t) {
+    std::optional<std::array<double, 4>> found;
+    if (info.indoor) return found;
+    each_outline(info, [&](const Outline& o) {
+        const structures::Style& style = wall_style(structures::wall_key(o.wall));
+        if (!(style.top == "roof" || style.roof) || !o.round(t)) return;
+        if (!found || (o.x2 - o.x1) * (o.y2 - o.y1) < ((*found)[1] - (*found)[0]) * ((*found)[3] - (*found)[2]))
+            found = std::array<double, 4>{o.x1, o.x2, o.y1, o.y2};
+    });
+    return found;
+}
+
 template <class Record>
 void draw_in_the_way(Record& rec, InTheWay way) {
     if (way == rec.in_the_way) return;
@@ -631,6 +645,9 @@ struct Between {
     std::vector<osg::BoundingBox> party;
     std::vector<SolidBox> fixtures;  // the fixtures within reach
     std::vector<SolidBox> on_walls;  // what the walls within reach hold out, padded by HUNG_PAD
+    // The building whose roof is lifted (x1, x2, y1, y2, its walls' outline): no roof or ceiling
+    // stands over its tiles. Set before the first point is asked after.
+    std::optional<std::array<double, 4>> roofless;
     static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
     static constexpr double HUNG_PAD = 0.05;  // kept round what hangs on the walls
 
@@ -709,6 +726,9 @@ struct Between {
                 if (const std::string* w = info.walls.find(t)) c.below = wall_style(*w).h;
             if (const double* room = info.rooms.find(t)) c.above = *room;
             if (info.indoor) c.above = std::min(c.above, info.ceiling_h);
+            if (roofless && (*roofless)[0] <= t.x && t.x <= (*roofless)[1] && (*roofless)[2] <= t.y &&
+                t.y <= (*roofless)[3])
+                c.above = 1e9;
         }
         last_tile = t;
         last = c;
@@ -930,6 +950,19 @@ std::vector<osg::Vec4d> faces_between(const osg::Vec3d& eye, double hx, double h
     return out;
 }
 
+// Whether the far end of the view from `eye` cut along `wall`, tilted with the cut, still stands
+// past the furthest wall of the largest room.
+bool far_past_the_cut(const osg::Vec3d& eye, double heading, double pitch, const osg::Vec4d& wall, double fovy,
+                      double aspect) {
+    const osg::Matrixd view = view_matrix(eye, heading, pitch, 0);
+    const osg::Matrixd proj = cut_along(osg::Matrixd::perspective(fovy, aspect, NEAR_PLANE, FAR_PLANE), view, wall);
+    for (const osg::Vec3d& ray : view_rays(heading, pitch, fovy, aspect)) {
+        const osg::Vec4d clip = osg::Vec4d(eye + ray * ROOM_REACH, 1.0) * view * proj;
+        if (clip.w() <= 0 || clip.z() / clip.w() >= 1.0) return false;
+    }
+    return true;
+}
+
 // Whether the view from `eye` cut along `wall` begins in the room: the wall stands before every ray
 // of it, where the ray meets it lies in the room, and the view's far end, tilted with the cut,
 // still stands past the room's furthest wall.
@@ -943,13 +976,7 @@ bool wall_in_room(const Room& room, const osg::Vec3d& eye, double heading, doubl
         const double t = -side_of(wall, eye) / along;
         if (t < NEAR_PLANE || !room.holds(eye + ray * t)) return false;
     }
-    const osg::Matrixd view = view_matrix(eye, heading, pitch, 0);
-    const osg::Matrixd proj = cut_along(osg::Matrixd::perspective(fovy, aspect, NEAR_PLANE, FAR_PLANE), view, wall);
-    for (const osg::Vec3d& ray : view_rays(heading, pitch, fovy, aspect)) {
-        const osg::Vec4d clip = osg::Vec4d(eye + ray * ROOM_REACH, 1.0) * view * proj;
-        if (clip.w() <= 0 || clip.z() / clip.w() >= 1.0) return false;
-    }
-    return true;
+    return far_past_the_cut(eye, heading, pitch, wall, fovy, aspect);
 }
 
 // Whether the view from `eye` cut along `wall` takes away all that stands between the camera and
@@ -1042,14 +1069,100 @@ struct PanelAsk {
     double heading = 0, pitch = 0, top = 0, fovy = 0, share = 0, aspect = 0;
     std::optional<Room> here;
     double middle = PERSON_MIDDLE;
+    std::optional<std::array<double, 4>> building;  // the building whose roof stands over him
 };
+
+// Whether each of `them` is seen from `E` at `middle` up, nothing standing on the line past the
+// view's cut along `wall`.
+bool seen_past(const Between& between, const osg::Vec3d& E, const osg::Vec4d& wall, const std::vector<osg::Vec2d>& them,
+               double middle) {
+    constexpr double STEP = 0.05, THEIRS = 0.5;  // round where one stands, his own figure
+    for (const osg::Vec2d& at : them) {
+        const osg::Vec3d to = osg::Vec3d(at.x(), at.y(), middle) - E;
+        const double len = to.length();
+        for (double t = STEP; t < len; t += STEP) {
+            const osg::Vec3d P = E + to * (t / len);
+            if (std::hypot(P.x() - at.x(), P.y() - at.y()) < THEIRS) break;
+            if (side_of(wall, P) > 0 && between.at(P)) return false;
+        }
+    }
+    return true;
+}
+
+// Whether the view from `eye` looking down into a building from above, cut along `wall`, shows
+// ground down to the text panel's top (covering `share` of the picture from below): below the
+// floor the cut leaves nothing drawn. Its far end, tilted with the cut, stands past the street.
+bool wall_opens_above(const osg::Vec3d& eye, double heading, double pitch, const osg::Vec4d& wall, double fovy,
+                      double aspect, double share) {
+    if (side_of(wall, eye) > -0.05) return false;
+    const osg::Vec3d n(wall.x(), wall.y(), wall.z());
+    const osg::Vec3d ahead = view_vec(heading, pitch), right = view_vec(heading - 90.0, 0.0);
+    const osg::Vec3d up = right ^ ahead;
+    const double v = std::tan(fovy / 2 * deg), u = v * aspect, at_top = -1 + 2 * share;
+    for (double across : {-1.0, 0.0, 1.0}) {
+        const osg::Vec3d ray = ahead + right * (across * u) + up * (at_top * v);
+        const double along = n * ray;
+        if (along <= 1e-6) return false;
+        if ((eye + ray * (-side_of(wall, eye) / along)).z() < 0.0) return false;
+    }
+    return far_past_the_cut(eye, heading, pitch, wall, fovy, aspect);
+}
+
+// The narrowest view from `E` looking along `hd` that keeps those of `ask` above the panel, across
+// the picture with the hero covering none of them: its pitch and field from top to bottom.
+std::optional<std::pair<double, double>> narrowest_above(const PanelAsk& ask, const osg::Vec3d& E, double hd) {
+    for (double wide = ask.fovy; wide <= WIDEST_FOVY + 1e-9; wide += 4.0)
+        if (const std::optional<double> above = pitch_above_panel(E, ask.who, ask.pitch, wide, ask.share);
+            above && sees_all(ask.who, E, hd, wide, ask.aspect, true, ask.middle))
+            return std::pair{*above, wide};
+    return std::nullopt;
+}
+
+// Where the view for the text panel from `E` looking along `hd`, tilted to `tilt` and `wide` from
+// top to bottom, begins: at `near`, square to it, or along `wall`.
+struct PanelCut {
+    double near = NEAR_PLANE;
+    std::optional<osg::Vec4d> wall;
+};
+
+// The cut that takes away all that stands between that view and the hero, with who says the line
+// seen past it (`others`); none where none does. With the roof lifted, the view is cut along the
+// inner face of the wall at his back: a plane square to a view from above would cut his head
+// before it cut the wall before his shins. Else the near plane in the room, or a wall's face.
+std::optional<PanelCut> panel_cut(const PanelAsk& ask, const Between& between, const ChaseRoom& room,
+                                  const std::vector<osg::Vec2d>& others, const osg::Vec3d& E, double hd,
+                                  double tilt, double wide, bool roof_off) {
+    const double hx = ask.who[0].x(), hy = ask.who[0].y();
+    if (roof_off) {
+        for (const osg::Vec4d& face : faces_between(E, hx, hy))
+            if (wall_opens_above(E, hd, tilt, face, wide, ask.aspect, ask.share) &&
+                wall_clears(between, E, hx, hy, face) && seen_past(between, E, face, others, ask.middle))
+                return PanelCut{NEAR_PLANE, face};
+        return std::nullopt;
+    }
+    // Who says the line behind a wall from there is not seen.
+    if (walled_off(room, hx, hy, E, others)) return std::nullopt;
+    const NearCut away = near_cut_for(between, E, view_vec(hd, tilt), hx, hy, tilt, wide);
+    std::optional<double> n;
+    if (away.clear)
+        n = ask.here ? room_near(*ask.here, E, hd, tilt, away.near, wide, ask.aspect) : std::optional<double>(away.near);
+    if (n && *n >= away.near - 1e-9) return PanelCut{*n, std::nullopt};
+    if (!ask.here) return std::nullopt;
+    for (const osg::Vec4d& face : faces_between(E, hx, hy))
+        if (wall_in_room(*ask.here, E, hd, tilt, face, wide, ask.aspect) && wall_clears(between, E, hx, hy, face))
+            return PanelCut{NEAR_PLANE, face};
+    return std::nullopt;
+}
 
 // The camera's place while the text panel shows a line: turned round the hero up to half a turn
 // from behind him (from behind the one who speaks where someone does), 2.2 to 5.2 back and 1.3 to
 // 2.7 up (4.2 where none of those will do), looking at him or between him and who speaks; of those
 // whose narrowest view keeps them all above the panel, with no wall before who speaks, nothing
-// between and the picture in the room, the least turned and the furthest back. A field of view of
-// 0 where none does.
+// between and the picture in the room, the least turned and the furthest back. Under a building's
+// roof where none of those will do (a tent three paces across: from under its roof or beyond its
+// walls the panel covers his legs), the camera looks down into the building from above, its roof
+// lifted, looking the way he faces: who says the line seen past the cut, nothing between, the
+// picture past its walls' tops the street round it. A field of view of 0 where none does.
 ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, const ChaseState::PanelKey& key,
                                   const PanelAsk& ask) {
     ChaseState::PanelShot shot{key};
@@ -1063,14 +1176,25 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
     };
     const double base = who.size() > 1 ? toward(osg::Vec3d(hx, hy, 0), who[1]) : ask.heading;
     // Where none of the heights up to 2.7 will do (the hero in a tent's doorway, who speaks a pace
-    // inside: only over his head is the one inside seen past him), higher ones are tried.
-    for (const std::vector<double>& heights :
-         {std::vector<double>{CUT_EYE, 2.0, 2.7}, std::vector<double>{3.4, 4.2}})
+    // inside: only over his head is the one inside seen past him), higher ones are tried; then
+    // those over his building with its roof lifted.
+    struct Heights {
+        std::vector<double> zs;
+        bool roof_off = false;
+    };
+    std::vector<Heights> groups{{{CUT_EYE, 2.0, 2.7}}, {{3.4, 4.2}}};
+    std::optional<Between> lifted;
+    if (ask.building) {
+        groups.push_back({{3.4, 4.2, 5.0}, true});
+        lifted.emplace(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+        lifted->roofless = ask.building;
+    }
+    for (const Heights& heights : groups)
     for (double turn :
          {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0, 150.0, -150.0, 180.0})
         for (double far : {5.2, 4.4, 3.6, 2.8, 2.2})
-            for (double z : heights) {
-                if (z > ask.top - 0.05) continue;
+            for (double z : heights.zs) {
+                if (!heights.roof_off && z > ask.top - 0.05) continue;
                 const osg::Vec3d back = view_vec(base + turn, 0);
                 const osg::Vec3d E(hx - back.x() * far, hy - back.y() * far, z);
                 // Looking at the hero, or between him and who speaks.
@@ -1078,44 +1202,22 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                 if (who.size() > 1) mid += std::remainder(toward(E, who[1]) - mid, 360.0) / 2;
                 for (double aim : {0.0, 10.0, -10.0}) {
                     const double hd = mid + aim;
-                    // The narrowest view that keeps them above the panel, tried in the room.
-                    double tilt = 0;
-                    bool framed = false;
-                    double wide = ask.fovy;
-                    for (; wide <= WIDEST_FOVY + 1e-9; wide += 4.0) {
-                        const std::optional<double> above =
-                            pitch_above_panel(E, who, ask.pitch, wide, ask.share);
-                        if (above && sees_all(who, E, hd, wide, ask.aspect, true, ask.middle)) {
-                            tilt = *above;
-                            framed = true;
-                            break;
-                        }
-                    }
+                    // Looked down on from over his roof, the view still looks the way he faces.
+                    if (heights.roof_off && std::abs(std::remainder(hd - ask.heading, 360.0)) > TURNED_AWAY) continue;
+                    const std::optional<std::pair<double, double>> framed = narrowest_above(ask, E, hd);
                     if (!framed) continue;
-                    // Who says the line behind a wall from there is not seen.
-                    if (walled_off(room, hx, hy, E, others)) continue;
-                    const NearCut away = near_cut_for(between, E, view_vec(hd, tilt), hx, hy, tilt, wide);
-                    std::optional<double> n;
-                    if (away.clear)
-                        n = ask.here ? room_near(*ask.here, E, hd, tilt, away.near, wide, ask.aspect)
-                                     : std::optional<double>(away.near);
-                    if (n && *n < away.near - 1e-9) n.reset();
-                    std::optional<osg::Vec4d> wall;
-                    if (!n && ask.here)
-                        for (const osg::Vec4d& face : faces_between(E, hx, hy))
-                            if (wall_in_room(*ask.here, E, hd, tilt, face, wide, ask.aspect) &&
-                                wall_clears(between, E, hx, hy, face)) {
-                                wall = face;
-                                break;
-                            }
-                    if (!n && !wall) continue;
+                    const auto [tilt, wide] = *framed;
+                    const std::optional<PanelCut> cut = panel_cut(ask, heights.roof_off ? *lifted : between, room,
+                                                                  others, E, hd, tilt, wide, heights.roof_off);
+                    if (!cut) continue;
                     shot.eye = E;
                     shot.heading = hd;
                     shot.pitch = tilt;
                     shot.fovy = wide;
-                    shot.near = wall ? NEAR_PLANE : *n;
-                    shot.wall = wall;
+                    shot.near = cut->near;
+                    shot.wall = cut->wall;
                     shot.back = std::hypot(hx - E.x(), hy - E.y());
+                    shot.roof_off = heights.roof_off;
                     return shot;
                 }
             }
@@ -2010,7 +2112,9 @@ void Chase::above_the_panel() {
         return;
     }
     if (!c.panel || c.panel->key != key)
-        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here, middle});
+        c.panel = panel_place(r, *info, key,
+                              PanelAsk{who, h, p, top, fovy, share, aspect, here, middle,
+                                       building_over(*info, tile_at(hx, hy))});
     // With his back to his map's edge (a tile inside the castle's outer wall) every place within
     // reach of behind him stands past it, and the place round him for the panel would look across
     // the way he faces, with whom the readout tells ahead of him and aside standing between: where
@@ -2029,6 +2133,7 @@ void Chase::above_the_panel() {
         shot.near.clear = true;
         r.near_wall = c.panel->wall;
         shot.nearer = c.panel->back;
+        if (c.panel->roof_off) r.roof_off = osg::Vec2d(hx, hy);
     }
 }
 
@@ -2139,6 +2244,56 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
         chase.turn_by_tilt();
     }
     chase.finish(cam);
+}
+
+void lift_roof(Renderer3D& r) {
+    // A roof's outline seen from above, its eaves and all.
+    const auto bounds_of = [](osg::Node* n) {
+        osg::ComputeBoundsVisitor bounds;
+        bounds.setNodeMaskOverride(~0u);
+        n->accept(bounds);
+        return bounds.getBoundingBox();
+    };
+    const auto over = [](const osg::BoundingBox& b, const osg::Vec2d& at) {
+        return b.valid() && b.xMin() <= at.x() && at.x() <= b.xMax() && b.yMin() <= at.y() && at.y() <= b.yMax();
+    };
+    osg::ref_ptr<osg::Node> was;
+    r.lifted_roof.lock(was);
+    osg::Node* want = nullptr;
+    if (r.roof_off && r.cur) {
+        if (was && over(r.lifted_bounds, *r.roof_off)) {
+            want = was.get();
+        } else {
+            // The smallest roof over the point, where one stands in another.
+            struct Roofs : osg::NodeVisitor {
+                Roofs() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+                std::vector<osg::Node*> found;
+                void apply(osg::Node& n) override {
+                    if (n.getName() == "roof" || n.getName() == "tower roof")
+                        found.push_back(&n);
+                    else
+                        traverse(n);
+                }
+            } roofs;
+            roofs.setNodeMaskOverride(~0u);
+            r.cur->root.osg()->accept(roofs);
+            double least = 1e18;
+            for (osg::Node* n : roofs.found)
+                if (const osg::BoundingBox b = bounds_of(n);
+                    over(b, *r.roof_off) && (b.xMax() - b.xMin()) * (b.yMax() - b.yMin()) < least) {
+                    least = (b.xMax() - b.xMin()) * (b.yMax() - b.yMin());
+                    want = n;
+                    r.lifted_bounds = b;
+                }
+        }
+    }
+    if (want == was.get()) return;
+    if (was) was->setNodeMask(r.lifted_mask);
+    r.lifted_roof = want;
+    if (want) {
+        r.lifted_mask = want->getNodeMask();
+        want->setNodeMask(0);
+    }
 }
 
 // ---- Free look

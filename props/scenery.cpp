@@ -196,9 +196,9 @@ Node Scenery::node_of(const props::Builder& b, const std::string& name) const {
     return Node(view3d::mesh_node(b, name, [this](const std::string& mat) { return prop_tex(mat); }).get());
 }
 
-Node Scenery::add_static(const Node& parent, const props::Builder& b, const std::string& name, const char* tag) const {
+Node Scenery::add_static(const Node& parent, const props::Builder& b, const std::string& name) const {
     Node n = node_of(b, name);
-    n.set_tag("scenery", tag);
+    n.set_tag("scenery", "static");
     n.reparent_to(parent);
     return n;
 }

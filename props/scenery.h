@@ -161,11 +161,9 @@ class Scenery {
     void clock_hands(const Json& d, int x, int y, std::string_view face, const view3d::Node& dyn);
 
   private:
-    // `b` as a node under parent, kept for the static batcher. A building's roof is tagged "roof"
-    // and stands apart from the merged statics: the chase camera lifts the roof of the building the
-    // hero stands in to look down into it from above.
-    view3d::Node add_static(const view3d::Node& parent, const props::Builder& b, const std::string& name,
-                            const char* tag = "static") const;
+    // `b` as a node under parent, kept for the static batcher.
+    view3d::Node add_static(const view3d::Node& parent, const props::Builder& b,
+                            const std::string& name) const;
 };
 
 // What a flattened scenery holds, for the benchmark and the build report.

@@ -189,7 +189,7 @@ void Scenery::cone_roof(const Node& parent, double cx, double cy, double z0, dou
     const double top = z0 + rise;
     b.poly("plain", {{cx, cy, top + 0.8}, {cx + 0.9, cy, top + 0.62}, {cx, cy, top + 0.44}},
            {0.85, 0.15, 0.15}, std::nullopt, 0.1);
-    add_static(parent, b, "tower roof", "roof");
+    add_static(parent, b, "tower roof");
 }
 
 void Scenery::hip_roof(const Node& parent, double bx0, double bx1, double by0, double by1, double z0,
@@ -244,7 +244,7 @@ void Scenery::hip_roof(const Node& parent, double bx0, double bx1, double by0, d
                   shade(STONE_TOP, 0.7), {false, 1.0});
         }
     }
-    add_static(parent, b, "roof", "roof");
+    add_static(parent, b, "roof");
 }
 
 // ---- Battlements

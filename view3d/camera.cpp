@@ -631,13 +631,13 @@ bool hero_covers(const osg::Vec3d& eye, double hx, double hy, double x, double y
 }
 
 // What stands between the chase camera and the hero: the map's walls, doors, barriers and roofs, the
-// fixtures, and the things on the map drawn as props (a tree's canopy).
+// fixtures, what the walls hold out into the room, and the things on the map drawn as props (a
+// tree's canopy).
 struct Between {
     const Renderer3D& r;
     const MapInfo& info;
     Tile own;  // the hero's own tile: a doorway he stands in is no wall before him
     std::vector<osg::BoundingBox> props;
-    std::vector<osg::BoundingBox> hung;  // of them, what hangs on the walls
     // The companions walking with him: cut away where the cut reaches them, left out of the picture
     // where it does not (`clear_the_line`), never what the camera must stand clear of. Walking in file
     // behind him they stand on its line at every step, and a camera that fled them would jump from
@@ -645,9 +645,10 @@ struct Between {
     std::vector<osg::BoundingBox> party;
     std::vector<SolidBox> fixtures;  // the fixtures within reach
     std::vector<SolidBox> on_walls;  // what the walls within reach hold out, padded by HUNG_PAD
-    // The building whose roof is lifted (x1, x2, y1, y2, its walls' outline): no roof or ceiling
-    // stands over its tiles. Set before the first point is asked after.
-    std::optional<std::array<double, 4>> roofless;
+    // The building looked down into from above (x1, x2, y1, y2, its walls' outline): its rooms'
+    // ceilings are drawn to be seen from below only, and from above none stands over its tiles. Set
+    // before the first point is asked after.
+    std::optional<std::array<double, 4>> open_above;
     static constexpr double PERSON = 0.35;  // half a person's width, round where he stands
     static constexpr double HUNG_PAD = 0.05;  // kept round what hangs on the walls
 
@@ -670,9 +671,6 @@ struct Between {
                     if (!b || std::hypot((b->x0 + b->x1) / 2 - eye.x(), (b->y0 + b->y1) / 2 - eye.y()) > reach) continue;
                     on_walls.push_back({b->x0 - HUNG_PAD, b->x1 + HUNG_PAD, b->y0 - HUNG_PAD, b->y1 + HUNG_PAD,
                                         b->z0 - HUNG_PAD, b->z1 + HUNG_PAD});
-                    props.push_back(osg::BoundingBox(b->x0 - HUNG_PAD, b->y0 - HUNG_PAD, b->z0 - HUNG_PAD,
-                                                     b->x1 + HUNG_PAD, b->y1 + HUNG_PAD, b->z1 + HUNG_PAD));
-                    hung.push_back(props.back());
                 }
             // Every point asked after lies within reach of the eye: a fixture wholly further off holds none.
             for (const SolidBox& b : r.cur->fixture_bounds) {
@@ -702,8 +700,9 @@ struct Between {
         if (t == own) return false;
         const Column& c = column(t);
         if (c.solid || P.z() < c.below || P.z() > c.above) return true;
-        for (const SolidBox& b : fixtures)
-            if (b.holds(P.x(), P.y(), P.z())) return true;
+        for (const std::vector<SolidBox>* boxes : {&fixtures, &on_walls})
+            for (const SolidBox& b : *boxes)
+                if (b.holds(P.x(), P.y(), P.z())) return true;
         for (const osg::BoundingBox& b : props)
             if (b.contains(osg::Vec3(P))) return true;
         return false;
@@ -726,8 +725,8 @@ struct Between {
                 if (const std::string* w = info.walls.find(t)) c.below = wall_style(*w).h;
             if (const double* room = info.rooms.find(t)) c.above = *room;
             if (info.indoor) c.above = std::min(c.above, info.ceiling_h);
-            if (roofless && (*roofless)[0] <= t.x && t.x <= (*roofless)[1] && (*roofless)[2] <= t.y &&
-                t.y <= (*roofless)[3])
+            if (open_above && (*open_above)[0] <= t.x && t.x <= (*open_above)[1] && (*open_above)[2] <= t.y &&
+                t.y <= (*open_above)[3])
                 c.above = 1e9;
         }
         last_tile = t;
@@ -785,10 +784,10 @@ NearCut near_cut_for(const Between& between, const osg::Vec3d& eye, const osg::V
     const double ahead = std::hypot(hx - eye.x(), hy - eye.y());
     const osg::Vec3d fwd((hx - eye.x()) / ahead, (hy - eye.y()) / ahead, 0);
     double hung_cut = NEAR_PLANE;
-    for (const osg::BoundingBox& b : between.hung) {
+    for (const SolidBox& b : between.on_walls) {
         double a_lo = 1e9, a_hi = -1e9, v_lo = 1e9, v_hi = -1e9, d_lo = 1e9, far = -1e9;
         for (int i = 0; i < 8; ++i) {
-            const osg::Vec3d P = osg::Vec3d(b.corner(static_cast<unsigned>(i))) - eye;
+            const osg::Vec3d P = osg::Vec3d(i & 1 ? b.x1 : b.x0, i & 2 ? b.y1 : b.y0, i & 4 ? b.z1 : b.z0) - eye;
             const double d = P * fwd;
             d_lo = std::min(d_lo, d);
             if (d <= 0.01) break;
@@ -1126,14 +1125,14 @@ struct PanelCut {
 };
 
 // The cut that takes away all that stands between that view and the hero, with who says the line
-// seen past it (`others`); none where none does. With the roof lifted, the view is cut along the
+// seen past it (`others`); none where none does. From above his building, the view is cut along the
 // inner face of the wall at his back: a plane square to a view from above would cut his head
 // before it cut the wall before his shins. Else the near plane in the room, or a wall's face.
 std::optional<PanelCut> panel_cut(const PanelAsk& ask, const Between& between, const ChaseRoom& room,
                                   const std::vector<osg::Vec2d>& others, const osg::Vec3d& E, double hd,
-                                  double tilt, double wide, bool roof_off) {
+                                  double tilt, double wide, bool from_above) {
     const double hx = ask.who[0].x(), hy = ask.who[0].y();
-    if (roof_off) {
+    if (from_above) {
         for (const osg::Vec4d& face : faces_between(E, hx, hy))
             if (wall_opens_above(E, hd, tilt, face, wide, ask.aspect, ask.share) &&
                 wall_clears(between, E, hx, hy, face) && seen_past(between, E, face, others, ask.middle))
@@ -1160,9 +1159,10 @@ std::optional<PanelCut> panel_cut(const PanelAsk& ask, const Between& between, c
 // whose narrowest view keeps them all above the panel, with no wall before who speaks, nothing
 // between and the picture in the room, the least turned and the furthest back. Under a building's
 // roof where none of those will do (a tent three paces across: from under its roof or beyond its
-// walls the panel covers his legs), the camera looks down into the building from above, its roof
-// lifted, looking the way he faces: who says the line seen past the cut, nothing between, the
-// picture past its walls' tops the street round it. A field of view of 0 where none does.
+// walls the panel covers his legs), the camera looks down into the building from above, over its
+// walls (the map draws its rooms' ceilings to be seen from below only), looking the way he faces:
+// who says the line seen past the cut, nothing between, the picture past its walls' tops the street
+// round it. A field of view of 0 where none does.
 ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, const ChaseState::PanelKey& key,
                                   const PanelAsk& ask) {
     ChaseState::PanelShot shot{key};
@@ -1177,24 +1177,24 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
     const double base = who.size() > 1 ? toward(osg::Vec3d(hx, hy, 0), who[1]) : ask.heading;
     // Where none of the heights up to 2.7 will do (the hero in a tent's doorway, who speaks a pace
     // inside: only over his head is the one inside seen past him), higher ones are tried; then
-    // those over his building with its roof lifted.
+    // those looking down into his building from above.
     struct Heights {
         std::vector<double> zs;
-        bool roof_off = false;
+        bool from_above = false;
     };
     std::vector<Heights> groups{{{CUT_EYE, 2.0, 2.7}}, {{3.4, 4.2}}};
-    std::optional<Between> lifted;
+    std::optional<Between> open;
     if (ask.building) {
         groups.push_back({{3.4, 4.2, 5.0}, true});
-        lifted.emplace(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
-        lifted->roofless = ask.building;
+        open.emplace(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
+        open->open_above = ask.building;
     }
     for (const Heights& heights : groups)
     for (double turn :
          {0.0, 20.0, -20.0, 40.0, -40.0, 60.0, -60.0, 90.0, -90.0, 120.0, -120.0, 150.0, -150.0, 180.0})
         for (double far : {5.2, 4.4, 3.6, 2.8, 2.2})
             for (double z : heights.zs) {
-                if (!heights.roof_off && z > ask.top - 0.05) continue;
+                if (!heights.from_above && z > ask.top - 0.05) continue;
                 const osg::Vec3d back = view_vec(base + turn, 0);
                 const osg::Vec3d E(hx - back.x() * far, hy - back.y() * far, z);
                 // Looking at the hero, or between him and who speaks.
@@ -1202,13 +1202,13 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                 if (who.size() > 1) mid += std::remainder(toward(E, who[1]) - mid, 360.0) / 2;
                 for (double aim : {0.0, 10.0, -10.0}) {
                     const double hd = mid + aim;
-                    // Looked down on from over his roof, the view still looks the way he faces.
-                    if (heights.roof_off && std::abs(std::remainder(hd - ask.heading, 360.0)) > TURNED_AWAY) continue;
+                    // Looked down on from above his building, the view still looks the way he faces.
+                    if (heights.from_above && std::abs(std::remainder(hd - ask.heading, 360.0)) > TURNED_AWAY) continue;
                     const std::optional<std::pair<double, double>> framed = narrowest_above(ask, E, hd);
                     if (!framed) continue;
                     const auto [tilt, wide] = *framed;
-                    const std::optional<PanelCut> cut = panel_cut(ask, heights.roof_off ? *lifted : between, room,
-                                                                  others, E, hd, tilt, wide, heights.roof_off);
+                    const std::optional<PanelCut> cut = panel_cut(ask, heights.from_above ? *open : between, room,
+                                                                  others, E, hd, tilt, wide, heights.from_above);
                     if (!cut) continue;
                     shot.eye = E;
                     shot.heading = hd;
@@ -1217,7 +1217,6 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
                     shot.near = cut->near;
                     shot.wall = cut->wall;
                     shot.back = std::hypot(hx - E.x(), hy - E.y());
-                    shot.roof_off = heights.roof_off;
                     return shot;
                 }
             }
@@ -2133,7 +2132,6 @@ void Chase::above_the_panel() {
         shot.near.clear = true;
         r.near_wall = c.panel->wall;
         shot.nearer = c.panel->back;
-        if (c.panel->roof_off) r.roof_off = osg::Vec2d(hx, hy);
     }
 }
 
@@ -2246,55 +2244,6 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     chase.finish(cam);
 }
 
-void lift_roof(Renderer3D& r) {
-    // A roof's outline seen from above, its eaves and all.
-    const auto bounds_of = [](osg::Node* n) {
-        osg::ComputeBoundsVisitor bounds;
-        bounds.setNodeMaskOverride(~0u);
-        n->accept(bounds);
-        return bounds.getBoundingBox();
-    };
-    const auto over = [](const osg::BoundingBox& b, const osg::Vec2d& at) {
-        return b.valid() && b.xMin() <= at.x() && at.x() <= b.xMax() && b.yMin() <= at.y() && at.y() <= b.yMax();
-    };
-    osg::ref_ptr<osg::Node> was;
-    r.lifted_roof.lock(was);
-    osg::Node* want = nullptr;
-    if (r.roof_off && r.cur) {
-        if (was && over(r.lifted_bounds, *r.roof_off)) {
-            want = was.get();
-        } else {
-            // The smallest roof over the point, where one stands in another.
-            struct Roofs : osg::NodeVisitor {
-                Roofs() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
-                std::vector<osg::Node*> found;
-                void apply(osg::Node& n) override {
-                    if (n.getName() == "roof" || n.getName() == "tower roof")
-                        found.push_back(&n);
-                    else
-                        traverse(n);
-                }
-            } roofs;
-            roofs.setNodeMaskOverride(~0u);
-            r.cur->root.osg()->accept(roofs);
-            double least = 1e18;
-            for (osg::Node* n : roofs.found)
-                if (const osg::BoundingBox b = bounds_of(n);
-                    over(b, *r.roof_off) && (b.xMax() - b.xMin()) * (b.yMax() - b.yMin()) < least) {
-                    least = (b.xMax() - b.xMin()) * (b.yMax() - b.yMin());
-                    want = n;
-                    r.lifted_bounds = b;
-                }
-        }
-    }
-    if (want == was.get()) return;
-    if (was) was->setNodeMask(r.lifted_mask);
-    r.lifted_roof = want;
-    if (want) {
-        r.lifted_mask = want->getNodeMask();
-        want->setNodeMask(0);
-    }
-}
 
 // ---- Free look
 

@@ -106,7 +106,6 @@ struct ChaseState {
         osg::Vec3d eye;
         double heading = 0, pitch = 0, fovy = 0, near = 0, back = 0;
         std::optional<osg::Vec4d> wall;
-        bool roof_off = false;  // looking down into his building from above, its roof lifted
     };
     std::optional<PanelShot> panel;
     // What the place taken in a small room's corner is kept under: the hero's tile, his heading in
@@ -167,9 +166,6 @@ const ViewWorld& view_world(Renderer3D& r);
 void update_hero(Renderer3D& r, gravindor::hero& player, double hx, double hy, bool third, double dt,
                  double now);
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt);
-// The roof over `r.roof_off` left undrawn, and the one left undrawn before drawn again; every roof
-// drawn where none is asked.
-void lift_roof(Renderer3D& r);
 
 // ---- Free look (every call but update_free comes from the main loop's keys, which speak for it)
 

@@ -735,7 +735,6 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     near_cut = NEAR_PLANE;
     wide_fovy = 0.0;
     near_wall.reset();
-    roof_off.reset();
     try {
         view3d::update_hero(*this, player, hx, hy, third, dt, now);
     } catch (const std::exception& e) {
@@ -752,7 +751,6 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         near_cut = NEAR_PLANE;  // free look moves the camera on, from the hero's own eyes
         wide_fovy = 0.0;
         near_wall.reset();
-        roof_off.reset();
         try {
             view3d::update_free(*this, player, hx, hy, dt, now, camera);
         } catch (const std::exception& e) {
@@ -769,12 +767,10 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         near_cut = NEAR_PLANE;
         wide_fovy = 0.0;
         near_wall.reset();
-        roof_off.reset();
         const auto& o = *override_pose;
         camera.set_pos({o[0], o[1], o[2]});
         camera.set_hpr(o[3], o[4], 0);
     }
-    view3d::lift_roof(*this);
     // What a tilt says is judged by the picture the camera takes this frame, placed as it is now:
     // the frame that leaves free look has the camera back at the hero's eyes only from here on.
     view3d::watch_look(*this, now);

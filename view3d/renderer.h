@@ -17,14 +17,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <osg/BoundingBox>
 #include <osg/Camera>
 #include <osg/Geode>
 #include <osg/Texture2D>
-#include <osg/Vec2d>
 #include <osg/Vec3>
 #include <osg/Vec4>
-#include <osg/observer_ptr>
 #include <osg/ref_ptr>
 #include <set>
 #include <string>
@@ -232,13 +229,6 @@ class Renderer3D {
     // that wall's inner face instead of at a plane square to the view: a, b, c, d with
     // a x + b y + c z + d >= 0 on the side drawn (`cut_along`); none for the near plane alone.
     std::optional<osg::Vec4d> near_wall;
-    // Where the chase camera looks down into a building from above this frame: the roof over that
-    // point is not drawn (`lift_roof`); none for every roof drawn.
-    std::optional<osg::Vec2d> roof_off;
-    // The roof not drawn now, and the node mask it is given back.
-    osg::observer_ptr<osg::Node> lifted_roof;
-    osg::BoundingBox lifted_bounds;
-    unsigned lifted_mask = ~0u;
     std::optional<std::array<double, 2>> cam_pos;
     // The hero came to where he stands this frame by no step (another map, a load, set down far
     // from where he stood): the view and his companions are there at once, not walked there.

@@ -587,7 +587,6 @@ TEST_F(SceneryTest, indoor_maps_get_torches_only_and_each_build_starts_the_lists
 
 TEST_F(SceneryTest, flattening_merges_the_static_nodes_and_gathers_copies_into_cells) {
     const MapInfo& town = analyse(map("Town", Json::array({Json::array({"house", {2, 4, 2, 4}}),
-                                                           Json::array({"castle wall", {0, 9, 14, 14}}),
                                                            Json::array({"pine trees", {10, 19, 10, 10}})})));
     build(town);
     const size_t copies = children(statics, "tree pine").size() + children(statics, "tree round").size() +
@@ -595,13 +594,12 @@ TEST_F(SceneryTest, flattening_merges_the_static_nodes_and_gathers_copies_into_c
                           children(statics, "pebble").size();
     const scenery::FlatStats st = scenery::flatten(statics, 26);
     EXPECT_EQ(st.instances, copies);
-    EXPECT_EQ(st.merged, 1u) << "the battlements";
+    EXPECT_EQ(st.merged, 1u) << "the roof";
     EXPECT_EQ(st.batches, 1u) << "one material";
     EXPECT_GE(st.cells, 25u) << "a 21 by 21 map in cells of 4";
     EXPECT_LE(st.cells, 49u);
-    EXPECT_TRUE(children(statics, "battlements").empty());
+    EXPECT_TRUE(children(statics, "roof").empty());
     EXPECT_FALSE(child(statics, "scenery batch").is_empty());
-    EXPECT_EQ(children(statics, "roof").size(), 1u) << "a roof stands apart, to be lifted";
 
     Node glow = scenery::collect_windows(dyn);
     ASSERT_FALSE(glow.is_empty());
@@ -628,7 +626,7 @@ TEST_F(SceneryTest, a_failing_step_ends_the_maps_scenery_and_the_map_goes_on_wit
     EXPECT_TRUE(rec.windows.is_empty());
     const Node statics = child(rec.root, "scenery");
     ASSERT_FALSE(statics.is_empty());
-    EXPECT_FALSE(child(statics, "roof").is_empty()) << "the roof built before the failure stays";
+    EXPECT_FALSE(child(statics, "scenery batch").is_empty()) << "the roof built before the failure stays";
     EXPECT_GT(statics.osg()->getNumChildren(), 1u) << "and the trees' cells";
 }
 

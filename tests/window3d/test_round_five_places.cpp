@@ -7,8 +7,7 @@
 //   he is in, on his side of the palisade or the mountains, and the hero is whole.
 // - In the tent's doorway, under the old oak's canopy: his head is in the picture.
 // - While the text panel shows the readout in the tent (facing Rowan, and at 942 by 540 with Rowan
-//   a pace to his right): the hero stands whole above the panel, and whom it tells of is seen too;
-//   the tent's roof, lifted to look down into it, is drawn again once the panel has gone.
+//   a pace to his right): the hero stands whole above the panel, and whom it tells of is seen too.
 // - Rowan a pace and two paces straight ahead, Halvard two paces ahead and to the right: seen past
 //   the hero, nothing of theirs drawn over him.
 // - A tap of Page Down in the cave, at the south gate, by the palisade at night, in the throne room
@@ -111,7 +110,7 @@ view3d::ItemRecord* drawn_named(const std::string& who) {
     return nullptr;
 }
 
-// The nodes of the map, drawn or not, whose names begin with one of `names`.
+// The nodes of the map drawn whose names begin with one of `names`.
 std::vector<osg::Node*> map_nodes_named(std::initializer_list<std::string_view> names) {
     struct Named : osg::NodeVisitor {
         explicit Named(std::initializer_list<std::string_view> n) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), names(n) {}
@@ -126,7 +125,6 @@ std::vector<osg::Node*> map_nodes_named(std::initializer_list<std::string_view> 
             traverse(n);
         }
     } named(names);
-    named.setNodeMaskOverride(~0u);  // those hidden too
     if (view3d::Renderer3D& r = *view3d::engine->renderer; r.cur) r.cur->root.osg()->accept(named);
     return named.found;
 }
@@ -182,7 +180,6 @@ struct Looked {
     bool in_place = true, above_panel = true;
     double who_seen = -1;  // the share of whom the line is about seen; -1 when not drawn
     double stray = 0;      // the share of what the walls hold out drawn with no wall behind it
-    bool roofs_drawn = true;  // once the panel has gone, every roof on the map drawn
     osg::Vec3d eye, hpr;
     double seconds = 0;  // of the real clock the place took
 
@@ -201,7 +198,6 @@ struct Looked {
             w += " " + p.who + (who_seen < 0 ? " not drawn" : " seen " + std::to_string(who_seen) + " of him");
         if ((p.judged & THING) && who_seen <= 0.3)
             w += " " + p.who + (who_seen < 0 ? " not drawn" : " in the picture " + std::to_string(who_seen) + " of it");
-        if (!roofs_drawn) w += " a roof left undrawn once the panel had gone";
         if ((p.judged & WALLS_HOLD) && stray > 0.5)
             w += " of what the walls hold out, " + std::to_string(stray) + " is drawn with no wall behind it";
         return w;
@@ -342,20 +338,11 @@ class RoundFivePlacesIn : public WithTwoHired<JourneyInWindow<W, H>> {
             }
             // The view level again before the next place: a jump levels it, a set-down on the same
             // tile does not.
-            // and, the panel gone, every roof drawn again.
-            auto leaving = std::make_shared<double>(-1);
-            this->step("left " + p->name, [p, began, leaving, &seen] {
+            this->step("left " + p->name, [p, began, &seen] {
                 if (std::abs(view3d::engine->renderer->pitch) > 0.5) return false;
-                const double now = game_clock::now();
-                if (*leaving < 0) *leaving = now;
-                const bool panel_up = window::dialogue_box_rect && !view3d::overlay_blank;
-                if (panel_up && now < *leaving + 4.0) return false;
-                if (seen.contains(p->name)) {
-                    Looked& l = seen[p->name];
-                    l.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - *began).count();
-                    for (const osg::Node* n : map_nodes_named({"roof", "tower roof"}))
-                        l.roofs_drawn = l.roofs_drawn && n->getNodeMask() != 0;
-                }
+                if (seen.contains(p->name))
+                    seen[p->name].seconds =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - *began).count();
                 return true;
             }).press(SDLK_UNKNOWN);
         }

@@ -84,13 +84,18 @@ void each_outline(const MapInfo& info, Visit&& visit) {
     }
 }
 
+// The style of a building's walls where a roof stands over what they run round; none else.
+const structures::Style* roofed(const Outline& o) {
+    const structures::Style& style = wall_style(structures::wall_key(o.wall));
+    return style.top == "roof" || style.roof ? &style : nullptr;
+}
+
 // Under the roof of a building the map draws the chase camera stays below the roof's eaves, the
 // top of its walls; elsewhere `open` stands.
 double roof_over(const MapInfo& info, const Tile& t, double open) {
     double top = open;
     each_outline(info, [&](const Outline& o) {
-        const structures::Style& style = wall_style(structures::wall_key(o.wall));
-        if ((style.top == "roof" || style.roof) && o.round(t)) top = std::min(top, style.h - 0.3);
+        if (const structures::Style* style = roofed(o); style && o.round(t)) top = std::min(top, style->h - 0.3);
     });
     return top;
 }
@@ -101,8 +106,7 @@ std::optional<std::array<double, 4>> building_over(const MapInfo& info, const Ti
     std::optional<std::array<double, 4>> found;
     if (info.indoor) return found;
     each_outline(info, [&](const Outline& o) {
-        const structures::Style& style = wall_style(structures::wall_key(o.wall));
-        if (!(style.top == "roof" || style.roof) || !o.round(t)) return;
+        if (!roofed(o) || !o.round(t)) return;
         if (!found || (o.x2 - o.x1) * (o.y2 - o.y1) < ((*found)[1] - (*found)[0]) * ((*found)[3] - (*found)[2]))
             found = std::array<double, 4>{o.x1, o.x2, o.y1, o.y2};
     });
@@ -1068,7 +1072,6 @@ struct PanelAsk {
     double heading = 0, pitch = 0, top = 0, fovy = 0, share = 0, aspect = 0;
     std::optional<Room> here;
     double middle = PERSON_MIDDLE;
-    std::optional<std::array<double, 4>> building;  // the building whose roof stands over him
 };
 
 // Whether each of `them` is seen from `E` at `middle` up, nothing standing on the line past the
@@ -1184,10 +1187,10 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
     };
     std::vector<Heights> groups{{{CUT_EYE, 2.0, 2.7}}, {{3.4, 4.2}}};
     std::optional<Between> open;
-    if (ask.building) {
+    if (const std::optional<std::array<double, 4>> building = building_over(info, tile_at(hx, hy))) {
         groups.push_back({{3.4, 4.2, 5.0}, true});
         open.emplace(r, info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
-        open->open_above = ask.building;
+        open->open_above = building;
     }
     for (const Heights& heights : groups)
     for (double turn :
@@ -2111,9 +2114,7 @@ void Chase::above_the_panel() {
         return;
     }
     if (!c.panel || c.panel->key != key)
-        c.panel = panel_place(r, *info, key,
-                              PanelAsk{who, h, p, top, fovy, share, aspect, here, middle,
-                                       building_over(*info, tile_at(hx, hy))});
+        c.panel = panel_place(r, *info, key, PanelAsk{who, h, p, top, fovy, share, aspect, here, middle});
     // With his back to his map's edge (a tile inside the castle's outer wall) every place within
     // reach of behind him stands past it, and the place round him for the panel would look across
     // the way he faces, with whom the readout tells ahead of him and aside standing between: where
@@ -2243,7 +2244,6 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     }
     chase.finish(cam);
 }
-
 
 // ---- Free look
 

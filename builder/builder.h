@@ -266,9 +266,10 @@ std::optional<std::string> surface_of(const Json& sounds);
 // ---- Prompts and labels
 
 // The 0-based index of the entry chosen, or nothing when the developer backs out with Escape. The
-// menu opens on the entry `at`.
+// menu opens on the entry `at`; without it, on the entry marked ", current", else the first.
 std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt,
-                                std::size_t at = 0, std::source_location from = std::source_location::current());
+                                std::optional<std::size_t> at = std::nullopt,
+                                std::source_location from = std::source_location::current());
 // A page's lines, each carrying beside its spoken words the key of what choosing it does: the page
 // acts on the key, so a line's wording may change without its action silently changing.
 template <class Key>
@@ -283,7 +284,7 @@ class KeyedLines {
     // The key of the line chosen, or nothing when the developer backs out with Escape.
     std::optional<Key> choose(const std::string& prompt,
                               std::source_location from = std::source_location::current()) const {
-        const std::optional<std::size_t> i = menu(labels_, prompt, 0, from);
+        const std::optional<std::size_t> i = menu(labels_, prompt, std::nullopt, from);
         if (!i || *i >= keys_.size()) return std::nullopt;
         return keys_[*i];
     }

@@ -28,17 +28,24 @@ bool straight(const std::string& facing) {
 }
 
 template <class Table>
-std::string nearest(const Table& table, double v) {
+std::size_t nearest_row(const Table& table, double v) {
     std::size_t best = 0;
     for (std::size_t i = 1; i < table.size(); ++i)
         if (std::abs(table[i].value - v) < std::abs(table[best].value - v)) best = i;
-    return py::lower(std::string(table[best].name));
+    return best;
 }
 
 template <class Table>
-std::vector<std::string> names_of(const Table& table) {
+std::string nearest(const Table& table, double v) {
+    return py::lower(std::string(table[nearest_row(table, v)].name));
+}
+
+// The rows' names, the one nearest `v` marked current.
+template <class Table>
+std::vector<std::string> names_of(const Table& table, double v) {
     std::vector<std::string> out;
     for (const auto& row : table) out.emplace_back(row.name);
+    out[nearest_row(table, v)] += ", current";
     return out;
 }
 
@@ -206,8 +213,10 @@ std::string flame_text(const Json& d) {
 }
 
 void pick_flame(Json& d) {
-    std::vector<std::string> entries = {"The usual"};
-    for (const std::string& name : fixtures::FLAME_PICKS) entries.push_back(py::capitalize(name));
+    const Json now = d.value("flame", Json());
+    std::vector<std::string> entries = {std::string("The usual") + (now.is_null() ? ", current" : "")};
+    for (const std::string& name : fixtures::FLAME_PICKS)
+        entries.push_back(py::capitalize(name) + (now == Json(name) ? ", current" : ""));
     entries.push_back("Type any colour name");
     const std::optional<std::size_t> chosen =
         menu(entries, "What colour do the flames burn? Currently " + flame_text(d) + ".");
@@ -308,8 +317,13 @@ bool edit_fixture(grid_map& loc, Json& d) {
                 d["coords"] = {r[0], r[0] + size->first - 1, r[2], r[2] + size->second - 1};
             }
         } else if (*line == Line::facing) {
-            const std::optional<std::size_t> face =
-                menu({"Work it out from the walls", "North", "South", "East", "West"}, "Which way does its front face?");
+            std::vector<std::string> faces = {"Work it out from the walls", "North", "South", "East", "West"};
+            const Json facing = d.value("facing", Json());
+            const auto set = std::find(fixtures::FACES.begin(), fixtures::FACES.end(),
+                                       facing.is_string() ? facing.get<std::string>() : std::string());
+            faces[set == fixtures::FACES.end() ? 0 : static_cast<std::size_t>(set - fixtures::FACES.begin()) + 1] +=
+                ", current";
+            const std::optional<std::size_t> face = menu(faces, "Which way does its front face?");
             if (face == 0u) d.erase("facing");
             if (face && *face > 0) d["facing"] = fixtures::FACES[*face - 1];
         } else if (*line == Line::blocks) {
@@ -320,7 +334,7 @@ bool edit_fixture(grid_map& loc, Json& d) {
             pick_flame(d);
         } else if (*line == Line::glow) {
             if (const std::optional<std::size_t> g =
-                    menu(names_of(GLOWS), "How strongly do the flames blaze? This also sets how much light they give.")) {
+                    menu(names_of(GLOWS, fixtures::glow_of(d)), "How strongly do the flames blaze? This also sets how much light they give.")) {
                 if (GLOWS[*g].value == 1.0)
                     d.erase("glow");
                 else
@@ -328,7 +342,7 @@ bool edit_fixture(grid_map& loc, Json& d) {
             }
         } else if (*line == Line::lift) {
             if (const std::optional<std::size_t> l =
-                    menu(names_of(LIFTS), "How high above the floor does it stand? A candle on a table stands at table height.")) {
+                    menu(names_of(LIFTS, fixtures::lift_of(d)), "How high above the floor does it stand? A candle on a table stands at table height.")) {
                 if (LIFTS[*l].value == 0)
                     d.erase("lift");
                 else
@@ -585,15 +599,24 @@ bool edit_hanging(grid_map& loc, Json& d) {
             pick_flame(d);
         } else if (*line == Line::height) {
             static constexpr double kHeights[] = {1.0, 1.6, 2.4, 3.0};
-            const std::optional<std::size_t> h =
-                menu({"The usual", "Low, about waist height", "Eye level", "High", "Very high"}, "How high is its middle?");
+            std::vector<std::string> heights = {"The usual", "Low, about waist height", "Eye level", "High", "Very high"};
+            const Json now = d.value("height", Json());
+            std::size_t set = 0;
+            for (std::size_t i = 0; i < std::size(kHeights); ++i)
+                if (now.is_number() && now.get<double>() == kHeights[i]) set = i + 1;
+            heights[set] += ", current";
+            const std::optional<std::size_t> h = menu(heights, "How high is its middle?");
             if (h == 0u) d.erase("height");
             if (h && *h > 0) d["height"] = kHeights[*h - 1];
         } else if (*line == Line::side) {
             static constexpr const char* kFaces[] = {"n", "s", "e", "w"};
-            const std::optional<std::size_t> f =
-                menu({"The open side, worked out for it", "North side", "South side", "East side", "West side"},
-                     "Which side of the wall tile is it on?");
+            std::vector<std::string> sides = {"The open side, worked out for it", "North side", "South side",
+                                              "East side", "West side"};
+            std::size_t set = 0;
+            for (std::size_t i = 0; i < std::size(kFaces); ++i)
+                if (d.value("face", Json()) == Json(kFaces[i])) set = i + 1;
+            sides[set] += ", current";
+            const std::optional<std::size_t> f = menu(sides, "Which side of the wall tile is it on?");
             if (f == 0u) d.erase("face");
             if (f && *f > 0) d["face"] = kFaces[*f - 1];
         } else if (*line == Line::jump) {

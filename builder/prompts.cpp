@@ -34,9 +34,15 @@ void tell_asked(const std::source_location& from, const std::string& prompt, Ask
 }
 
 std::optional<std::size_t> menu(const std::vector<std::string>& options, const std::string& prompt,
-                                std::size_t at, std::source_location from) {
+                                std::optional<std::size_t> at, std::source_location from) {
     tell_asked(from, prompt, Asked::menu);
-    gravindor::open_next_menu_at(static_cast<int>(std::min<std::size_t>(at, options.size())));
+    // A list of values opens on the one marked current, so Enter at once keeps it.
+    if (!at) {
+        const auto current = std::find_if(options.begin(), options.end(),
+                                          [](const std::string& o) { return o.ends_with(", current"); });
+        at = current == options.end() ? 0 : static_cast<std::size_t>(current - options.begin());
+    }
+    gravindor::open_next_menu_at(static_cast<int>(std::min<std::size_t>(*at, options.size())));
     const std::optional<int> chosen = handed().scroll_menu(options, true, prompt, nullptr);
     // A menu the hand-over answers by itself takes no start: the next one starts on its first entry.
     gravindor::open_next_menu_at(0);
@@ -54,7 +60,7 @@ std::optional<std::size_t> list_page_menu(const std::string& prompt, const std::
                                             : std::to_string(i + 1) + std::string(numbering) + things[i]);
     entries.insert(entries.end(), extras.begin(), extras.end());
     entries.emplace_back(close);
-    return menu(entries, prompt, 0, from);
+    return menu(entries, prompt, std::nullopt, from);
 }
 
 ListChoice<ListExtra> list_page(const std::string& prompt, const std::vector<std::string>& things,

@@ -9,6 +9,8 @@
 #include "base/game_clock.h"
 #include "builder/monsters.h"
 #include "builder/place_settings.h"
+#include "props/fixtures.h"
+#include "world/containers.h"
 #include "builder_fixture.h"
 #include "speech/voice.h"
 #include "tables/tables.h"
@@ -303,6 +305,34 @@ TEST_F(AnswersKept, a_page_shown_again_after_an_edit_stands_on_the_line_just_edi
     EXPECT_EQ(times_heard("What is said when the exit is used?"), 2) << ::testing::PrintToString(lines);
     EXPECT_FALSE(heard("What is the exit called?"));
     EXPECT_TRUE(keys->finished());
+}
+
+TEST_F(AnswersKept, a_list_of_values_opens_on_the_current_one_so_enter_keeps_it) {
+    // By keys, Enter as each list opens: every container kind, and every strength and height of a
+    // fire's flames, stays as it was.
+    for (const containers::Style& style : containers::STYLES) {
+        Json d = {{"name", "Box"}, {"world", 0}, {"coords", {3, 4}}, {"small_key", false}, {"type", Json::array()}};
+        if (style.key != "chest") d["style"] = std::string(style.key);
+        test_support::in_menu(*keys, SDLK_RETURN);
+        builder::pick_container_kind(d);
+        EXPECT_EQ(containers::style_of(d), style.key);
+    }
+    grid_map& here = world_list[0];
+    const auto each_level = [&](const auto& levels, const char* key, const char* line,
+                                std::string (*text)(const Json&)) {
+        for (const builder::Level& level : levels) {
+            Json fire = {{"kind", "campfire"}, {"name", "Camp"}, {"coords", {16, 16, 4, 4}}, {key, level.value}};
+            const std::string before = text(fire);
+            test_support::pick_by_ear(*keys, lines, line);
+            test_support::in_menu(*keys, SDLK_RETURN);
+            test_support::pick_by_ear(*keys, lines, "Back");
+            builder::edit_fixture(here, fire);
+            EXPECT_EQ(text(fire), before) << line << " " << level.name;
+            EXPECT_TRUE(keys->finished());
+        }
+    };
+    each_level(builder::GLOWS, "glow", "Flame strength", builder::glow_text);
+    each_level(builder::LIFTS, "lift", "Stands at", builder::lift_text);
 }
 
 }  // namespace

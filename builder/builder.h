@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -415,8 +416,22 @@ enum class Step { answered, left, skipped };
 // its kept answer (a menu opens on it, a typed question keeps it on an empty Enter). Escape at a
 // later question goes back to the one before it, over the skipped ones; Escape at the first leaves
 // the dialog, which answers false.
+// A dialog begun in a step of another (an x and a y after a map) is held by that step until the
+// outer dialog ends: left by Escape at its first question and come to again, it asks its steps again
+// with what they were answered.
 using DialogStep = std::function<Step(bool again)>;
 bool dialog(const std::vector<DialogStep>& steps, std::source_location from = std::source_location::current());
+// What a step of the running dialog holds for its questions, begun at `at`: made by `make` the
+// first time, and the same one each later time the step is asked until the dialog ends. Outside a
+// dialog, or begun again in the same asking of its step, it is made afresh.
+std::shared_ptr<void> held_in_dialog(const std::source_location& at, const std::function<std::shared_ptr<void>()>& make);
+// An answer a function asking several questions keeps in a dialog's step, so it is offered again
+// when the step is asked again.
+template <class T>
+std::shared_ptr<std::optional<T>> held_answer(std::source_location at = std::source_location::current()) {
+    return std::static_pointer_cast<std::optional<T>>(
+        held_in_dialog(at, [] { return std::make_shared<std::optional<T>>(); }));
+}
 // Told as each step of a dialog is asked: where the dialog is in the builder's code, the step's
 // number from 0, how many steps it has and whether the step is asked again. Nothing listens in the
 // game; the tests follow the dialogs by it.

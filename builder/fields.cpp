@@ -77,7 +77,15 @@ std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on,
 std::optional<Tile> ask_tile(const grid_map* on, int past_edge, const std::optional<Tile>& current,
                              const std::string& x_prompt, const std::string& y_prompt, bool standable,
                              const TileStep& then) {
-    std::optional<int> x, y;
+    // Held by the step of a dialog that asks the tile (after its map), until that dialog ends.
+    struct Given {
+        const grid_map* on = nullptr;
+        std::optional<int> x, y;
+    };
+    const std::shared_ptr<std::optional<Given>> held = held_answer<Given>();
+    if (!*held || (*held)->on != on) held->emplace(Given{on, std::nullopt, std::nullopt});
+    std::optional<int>& x = (*held)->x;
+    std::optional<int>& y = (*held)->y;
     const auto now = [&](const std::optional<int>& given, int i) {
         return given ? given : current ? std::optional<int>((*current)[i]) : std::nullopt;
     };

@@ -178,8 +178,12 @@ std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const 
                             .range = std::array<std::int64_t, 2>{1, most},
                             .refusal = reach + std::to_string(most) + " tiles " + way + "."});
     };
-    // Escape at the depth goes back to the width, which keeps what was given.
-    std::optional<Json> w, d;
+    // Escape at the depth goes back to the width, which keeps what was given; both are held by the
+    // step of a dialog that asks the size (after its kind) until that dialog ends.
+    const std::shared_ptr<std::optional<Json>> held_w = held_answer<Json>();
+    const std::shared_ptr<std::optional<Json>> held_d = held_answer<Json>();
+    std::optional<Json>& w = *held_w;
+    std::optional<Json>& d = *held_d;
     std::vector<DialogStep> steps = {
         [&](bool) {
             return step_from(ask("How many tiles wide, across the way you are facing?", widest,

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <memory>
 
 #include "builder/builder.h"
 #include "core/speaking.h"
@@ -207,12 +209,62 @@ Typed ask_text_again(const std::string& prompt, const std::string& kept, std::so
     return typed_again(prompt, kept, false);
 }
 
+namespace {
+
+// A dialog while it runs: its step being asked, how many askings of its steps there have been, which
+// of them were answered once, and what was begun in its steps and holds on. A dialog begun in a
+// step of another is itself held there, so going back out of it and forward again finds it as it
+// was left.
+struct Running {
+    std::size_t step = 0;
+    std::size_t asking = 0;
+    std::vector<bool> answered_once;
+    struct Held {
+        std::size_t asking = 0;
+        std::shared_ptr<void> value;
+    };
+    std::map<std::pair<std::size_t, std::string>, Held> held;
+};
+// The dialogs running, the innermost last; empty between dialogs.
+std::vector<Running*> running;
+const state_record::Register running_state =
+    GRAVINDOR_STATE("builder::(anonymous namespace)::", Lasts::process, Stage::slots, [] { running.clear(); }, running);
+
+std::string site_key(const std::source_location& at) {
+    return std::string(at.file_name()) + ":" + std::to_string(at.line()) + ":" + std::to_string(at.column());
+}
+
+}  // namespace
+
+std::shared_ptr<void> held_in_dialog(const std::source_location& at, const std::function<std::shared_ptr<void>()>& make) {
+    if (running.empty()) return make();
+    Running& in = *running.back();
+    Running::Held& held = in.held[{in.step, site_key(at)}];
+    // Begun again in the same asking of the step (a step that asks in a loop): a fresh one. Begun
+    // in a later asking of the step, gone back to or come forward to again: the one held.
+    if (!held.value || held.asking == in.asking) held.value = make();
+    held.asking = in.asking;
+    return held.value;
+}
+
 bool dialog(const std::vector<DialogStep>& steps, std::source_location from) {
+    const std::shared_ptr<Running> self = std::static_pointer_cast<Running>(
+        held_in_dialog(from, [] { return std::make_shared<Running>(); }));
+    struct Entered {
+        explicit Entered(Running* r) { running.push_back(r); }
+        ~Entered() { running.pop_back(); }
+        Entered(const Entered&) = delete;
+        Entered& operator=(const Entered&) = delete;
+    } entered(self.get());
+    std::vector<bool>& answered_once = self->answered_once;
+    answered_once.resize(steps.size(), false);
     // Which steps were asked, so a walk back passes over those that were not.
-    std::vector<bool> asked(steps.size(), false), answered_once(steps.size(), false);
+    std::vector<bool> asked(steps.size(), false);
     std::size_t i = 0;
     while (i < steps.size()) {
         if (dialog_step) dialog_step(from, i, steps.size(), answered_once[i]);
+        self->step = i;
+        ++self->asking;
         const Step s = steps[i](answered_once[i]);
         if (s == Step::answered) {
             asked[i] = answered_once[i] = true;

@@ -307,6 +307,66 @@ TEST_F(AnswersKept, a_page_shown_again_after_an_edit_stands_on_the_line_just_edi
     EXPECT_TRUE(keys->finished());
 }
 
+TEST_F(AnswersKept, a_dialog_gone_back_out_of_and_forward_again_offers_every_answer_given_in_it) {
+    // Answers given in a question asked after a list (a tile after its map, a size after its kind)
+    // stay when the designer goes back to the list, chooses it again and comes forward.
+    struct Case {
+        const char* what;
+        Picks picks;
+        std::function<void()> keys_pressed;
+        std::function<void()> run;
+        std::function<void()> check;
+    };
+    Json exit_to = exit_record();
+    for (const char* key : {"dest", "dx", "dy"}) exit_to.erase(key);
+    grid_map& here = world_list[0];
+    const Case cases[] = {
+        {"an exit's typed destination: x 7, Escape at y and at x, the map again",
+         {"Fernhollow", "Fernhollow"},
+         [&] {
+             type("7");
+             keys->press(SDLK_ESCAPE).press(SDLK_ESCAPE);
+             keys->press(SDLK_RETURN);
+             type("6");
+         },
+         [&] { builder::type_exit_destination(exit_to); },
+         [&] {
+             EXPECT_EQ(times_heard("Which x does the player arrive at? Currently: 7"), 2);
+             EXPECT_EQ(exit_to.value("dx", Json()), 7);
+             EXPECT_EQ(exit_to.value("dy", Json()), 6);
+         }},
+        {"furniture: width 1, Escape at the depth and the width, the kind again",
+         {"Table", "1", esc, esc, "Table", "1, current", "1"},
+         [&] {
+             keys->press(SDLK_RETURN);
+             keys->press(SDLK_RETURN);
+         },
+         [&] { builder::add_fixture_here(here); },
+         [&] {
+             ASSERT_GE(shown.size(), 6u);
+             EXPECT_EQ(shown[5].entries.at(0), "1, current") << ::testing::PrintToString(shown[5].entries);
+             ASSERT_EQ(builder::fix_list(here).size(), 1u);
+             EXPECT_EQ(fixtures::size_text(builder::fix_list(here).at(0)), "1 by 1");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        shown.clear();
+        pick(c.picks);
+        c.keys_pressed();
+        try {
+            c.run();
+        } catch (const NoMoreAnswers&) {
+            ADD_FAILURE() << "asked more than was answered: " << ::testing::PrintToString(lines);
+        } catch (const events::ScriptExhausted&) {
+            ADD_FAILURE() << "asked more than was typed: " << ::testing::PrintToString(lines);
+        }
+        c.check();
+        EXPECT_TRUE(keys->finished()) << ::testing::PrintToString(lines);
+    }
+}
+
 TEST_F(AnswersKept, a_list_of_values_opens_on_the_current_one_so_enter_keeps_it) {
     // By keys, Enter as each list opens: every container kind, and every strength and height of a
     // fire's flames, stays as it was.

@@ -130,6 +130,14 @@ std::optional<std::string> jump_refusal(const grid_map& loc, Tile c) {
     return std::nullopt;
 }
 
+std::optional<std::string> arrival_refusal(const grid_map& loc, Tile c) {
+    if (std::optional<std::string> why = place_refusal(loc, c)) return why;
+    if (const std::vector<item*> there = items_at(loc, c); !there.empty())
+        return there.front()->name + " stands at " + std::to_string(c[0]) + ", " + std::to_string(c[1]) +
+               ", so the player could not arrive there.";
+    return std::nullopt;
+}
+
 // ---- The asset lists
 
 bool assets_menu(grid_map* loc) {

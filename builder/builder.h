@@ -582,6 +582,9 @@ std::optional<std::string> tile_refusal(const grid_map& loc, Tile c, const item*
 std::optional<std::string> place_refusal(const grid_map& loc, Tile c);
 // Why the hero may not be put on a tile of the map: inside a wall, or where a thing stands.
 std::optional<std::string> jump_refusal(const grid_map& loc, Tile c);
+// Why the player may not be sent to a tile of the map (an exit's or a teleport's arrival): inside a
+// wall, or where a thing stands: "Queen Elowen stands at 5, 10, so the player could not arrive there."
+std::optional<std::string> arrival_refusal(const grid_map& loc, Tile c);
 
 // "Assets on ...": the kinds with their counts; `loc` null for every map.
 bool assets_menu(grid_map* loc);
@@ -646,15 +649,18 @@ std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on 
 // A question asked of a tile once its x and y are typed, as the last step of their dialog: Escape at
 // it goes back to the y.
 using TileStep = std::function<Step(bool again, Tile typed)>;
-// With `standable`, a tile inside a wall is refused by place_refusal and its y asked again.
+// Why a tile typed may not be taken, said before its y is asked again; nothing for a tile it takes.
+using TileRefusal = std::function<std::optional<std::string>(const grid_map& on, Tile typed)>;
+// With `refused`, a tile it refuses is said to be and its y asked again.
 std::optional<Tile> ask_tile(const grid_map* on, int past_edge = 0, const std::optional<Tile>& current = std::nullopt,
                              const std::string& x_prompt = "Which x?", const std::string& y_prompt = "Which y?",
-                             bool standable = false, const TileStep& then = nullptr);
+                             const TileRefusal& refused = nullptr, const TileStep& then = nullptr);
 // The question of every place the builder asks for where the hero or a thing is to stand (an exit's
 // arrival, a chest, a person, a hidden find, a cutscene's tile and teleport): ask_tile held to the
-// tiles outside every wall, or in a wall's gap.
+// tiles outside every wall, or in a wall's gap; where the player arrives, held by arrival_refusal.
 std::optional<Tile> ask_place(const grid_map* on, const std::optional<Tile>& current = std::nullopt,
-                              const std::string& x_prompt = "Which x?", const std::string& y_prompt = "Which y?");
+                              const std::string& x_prompt = "Which x?", const std::string& y_prompt = "Which y?",
+                              const TileRefusal& refused = place_refusal);
 // "4, 9", with ", outside the map" when the tile lies outside its map.
 std::string position_text(const Json& d);
 bool outside_warning(const grid_map& loc, int x, int y);
@@ -902,11 +908,14 @@ std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d);
 // (width across, depth away), or nothing when backed out of; each held to the map from the tile it
 // starts on: the one the hero faces, or with `corner` the south-west corner of a thing resized east
 // and north. `then` are the questions of the dialog asked after the depth, which Escape at goes
-// back to it.
+// back to it. A size `refused` finds against (a thing stands where it would reach) is said and its
+// depth asked again.
+using SizeRefusal = std::function<std::optional<std::string>(int w, int d)>;
 std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind,
                                                  const std::optional<std::pair<int, int>>& current = std::nullopt,
                                                  const std::optional<Tile>& corner = std::nullopt,
                                                  const std::vector<DialogStep>& then = {},
+                                                 const SizeRefusal& refused = nullptr,
                                                  std::source_location asked_at = std::source_location::current());
 std::string glow_text(const Json& fixture);
 std::string lift_text(const Json& fixture);

@@ -211,7 +211,7 @@ bool edit_teleport(Json& s, Json& scene) {
         } else if (*where == Spot::here) {
             set_to(player.coords[0], player.coords[1]);
         } else if (*where == Spot::typed) {
-            if (const std::optional<Tile> t = ask_place(&g)) set_to((*t)[0], (*t)[1]);
+            if (const std::optional<Tile> t = ask_place(&g, std::nullopt, "Which x?", "Which y?", arrival_refusal)) set_to((*t)[0], (*t)[1]);
         } else {
             Record held;
             for (const Record& r : tables::scenes_list)

@@ -167,7 +167,8 @@ void type_exit_destination(Json& d) {
             };
             typed = ask_place(&to,
                               now("dx") && now("dy") ? std::optional<Tile>(Tile{*now("dx"), *now("dy")}) : std::nullopt,
-                              "Which x does the player arrive at?", "Which y does the player arrive at?");
+                              "Which x does the player arrive at?", "Which y does the player arrive at?",
+                              arrival_refusal);
             return typed ? Step::answered : Step::left;
         },
     });

@@ -75,7 +75,7 @@ std::optional<int> ask_coordinate(const std::string& prompt, const grid_map* on,
 }
 
 std::optional<Tile> ask_tile(const grid_map* on, int past_edge, const std::optional<Tile>& current,
-                             const std::string& x_prompt, const std::string& y_prompt, bool standable,
+                             const std::string& x_prompt, const std::string& y_prompt, const TileRefusal& refused,
                              const TileStep& then) {
     // Held by the step of a dialog that asks the tile (after its map), until that dialog ends.
     struct Given {
@@ -95,7 +95,7 @@ std::optional<Tile> ask_tile(const grid_map* on, int past_edge, const std::optio
             for (;;) {
                 std::optional<int> typed = ask_coordinate(y_prompt, on, 'y', past_edge, now(y, 1));
                 const std::optional<std::string> why =
-                    typed && standable && on ? place_refusal(*on, {*x, *typed}) : std::nullopt;
+                    typed && refused && on ? refused(*on, {*x, *typed}) : std::nullopt;
                 if (!why) return step_from(std::move(typed), y);
                 say(*why);
             }
@@ -106,8 +106,8 @@ std::optional<Tile> ask_tile(const grid_map* on, int past_edge, const std::optio
 }
 
 std::optional<Tile> ask_place(const grid_map* on, const std::optional<Tile>& current, const std::string& x_prompt,
-                              const std::string& y_prompt) {
-    return ask_tile(on, 0, current, x_prompt, y_prompt, true);
+                              const std::string& y_prompt, const TileRefusal& refused) {
+    return ask_tile(on, 0, current, x_prompt, y_prompt, refused);
 }
 
 bool outside_warning(const grid_map& loc, int x, int y) {
@@ -193,7 +193,7 @@ void edit_position(Json& d, const item* replace) {
                          anyway);
     };
     const std::optional<Tile> typed =
-        door ? ask_tile(&loc, 1, std::nullopt, "Which x?", "Which y?", false, past_the_edge) : ask_place(&loc);
+        door ? ask_tile(&loc, 1, std::nullopt, "Which x?", "Which y?", nullptr, past_the_edge) : ask_place(&loc);
     if (!typed) return;
     const std::optional<int> x = (*typed)[0], y = (*typed)[1];
     if (outside_warning(loc, *x, *y) && !anyway.value_or(false)) return;

@@ -142,7 +142,7 @@ std::optional<std::pair<Rect, std::string>> fix_rect_here(int w, int d) {
 
 std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const std::optional<std::pair<int, int>>& current,
                                                  const std::optional<Tile>& corner, const std::vector<DialogStep>& then,
-                                                 std::source_location asked_at) {
+                                                 const SizeRefusal& refused, std::source_location asked_at) {
     tell_asked(asked_at, "The size of " + kind + ".");
     const std::pair<int, int> start = current.value_or(fixtures::kind_entry(kind).size);
     // Nothing runs past the map's edge from the tile it starts on: a new thing away from the hero
@@ -191,9 +191,14 @@ std::optional<std::pair<int, int>> pick_fix_size(const std::string& kind, const 
                              w);
         },
         [&](bool) {
-            return step_from(ask("How many tiles deep, away from you?", deepest, d ? at_least_one(*d) : start.second,
-                                 "deep"),
-                             d);
+            for (;;) {
+                std::optional<Json> typed = ask("How many tiles deep, away from you?", deepest,
+                                                d ? at_least_one(*d) : start.second, "deep");
+                const std::optional<std::string> why =
+                    typed && refused ? refused(at_least_one(*w), at_least_one(*typed)) : std::nullopt;
+                if (!why) return step_from(std::move(typed), d);
+                say(*why);
+            }
         },
     };
     steps.insert(steps.end(), then.begin(), then.end());
@@ -387,6 +392,12 @@ void add_fixture_here(grid_map& loc) {
         say("Face straight up, down, left or right, then try again.");
         return;
     }
+    // A thing on the tile it starts on is refused before anything is asked; one on a tile of the
+    // rest of it, at its depth.
+    if (const std::optional<std::string> why = thing_refusal(loc, handed_hero().facing_coords())) {
+        say(*why);
+        return;
+    }
     std::vector<std::string> labels;
     for (const std::string& k : fixtures::ORDER) {
         const fixtures::Kind& entry = fixtures::kind_entry(k);
@@ -419,7 +430,11 @@ void add_fixture_here(grid_map& loc) {
                  [&](bool again) {
                      return step_from(
                          again ? ask_or_blank_again(text_prompt, *text, false) : ask_text_or_blank(text_prompt), text);
-                 }});
+                 }},
+                [&loc](int w, int d) -> std::optional<std::string> {
+                    const std::optional<std::pair<Rect, std::string>> here = fix_rect_here(w, d);
+                    return here ? rect_refusal(loc, here->first) : std::nullopt;
+                });
             return size ? Step::answered : Step::left;
         },
     });

@@ -367,6 +367,84 @@ TEST_F(AnswersKept, a_dialog_gone_back_out_of_and_forward_again_offers_every_ans
     }
 }
 
+TEST_F(AnswersKept, no_place_the_builder_takes_is_one_a_thing_already_holds) {
+    // A chest stands where each question would put something, and is refused with what stands there
+    // before the questions after it are asked.
+    const std::string taken = "Something is already standing here. Step to an empty tile first.";
+    struct Case {
+        const char* what;
+        Tile box_at;
+        Picks picks;
+        std::function<void()> keys_pressed;
+        std::function<void()> run;
+        std::function<void()> check;
+    };
+    Json exit_to = exit_record();
+    for (const char* key : {"dest", "dx", "dy"}) exit_to.erase(key);
+    grid_map& here = world_list[0];
+    // The hero stands at 10, 12 facing up.
+    const Case cases[] = {
+        {"an exit's arrival on the chest, its y asked again",
+         {5, 10},
+         {"Fernhollow"},
+         [&] {
+             type("5");
+             type("10");
+             type("11");
+         },
+         [&] { builder::type_exit_destination(exit_to); },
+         [&] {
+             EXPECT_TRUE(heard("Oak box stands at 5, 10, so the player could not arrive there."));
+             EXPECT_EQ(times_heard("Which y does the player arrive at?"), 2);
+             EXPECT_EQ(exit_to.value("dy", Json()), 11);
+         }},
+        {"furniture starting on the chest, before its kind",
+         {10, 13},
+         {},
+         [] {},
+         [&] { builder::add_fixture_here(here); },
+         [&] {
+             EXPECT_TRUE(heard(taken));
+             EXPECT_TRUE(shown.empty()) << "asked " << shown.front().prompt;
+             EXPECT_TRUE(builder::fix_list(here).empty());
+         }},
+        {"furniture reaching the chest, at its depth, asked again",
+         {10, 14},
+         {"Table", "1", "2", "1"},
+         [&] {
+             keys->press(SDLK_RETURN);
+             keys->press(SDLK_RETURN);
+         },
+         [&] { builder::add_fixture_here(here); },
+         [&] {
+             EXPECT_TRUE(heard(taken));
+             ASSERT_EQ(shown.size(), 4u);
+             EXPECT_EQ(shown[2].prompt, shown[3].prompt);
+             ASSERT_EQ(builder::fix_list(here).size(), 1u);
+             EXPECT_EQ(fixtures::size_text(builder::fix_list(here).at(0)), "1 by 1");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        shown.clear();
+        builder::fix_list(here).clear();
+        chest& box = make_chest("Oak box", 0, c.box_at);
+        pick(c.picks);
+        c.keys_pressed();
+        try {
+            c.run();
+        } catch (const NoMoreAnswers&) {
+            ADD_FAILURE() << "asked more than was answered: " << ::testing::PrintToString(lines);
+        } catch (const events::ScriptExhausted&) {
+            ADD_FAILURE() << "asked more than was typed: " << ::testing::PrintToString(lines);
+        }
+        c.check();
+        EXPECT_TRUE(keys->finished()) << ::testing::PrintToString(lines);
+        builder::drop(box);
+    }
+}
+
 TEST_F(AnswersKept, a_list_of_values_opens_on_the_current_one_so_enter_keeps_it) {
     // By keys, Enter as each list opens: every container kind, and every strength and height of a
     // fire's flames, stays as it was.

@@ -83,26 +83,34 @@ TEST_F(Fixtures, furniture_over_a_person_or_a_chest_is_refused_as_a_chest_on_a_t
     make_chest("a crate", 0, {21, 6});
     struct Case {
         Tile hero;   // facing up: a table 2 by 1 covers the tile ahead and the one to its right
+        std::vector<std::optional<int>> answers;
+        int returns;  // the usual name and description
         const char* said;
         std::size_t placed;  // the fixtures on the map after it
     };
+    const std::optional<int> esc;
+    // Place a new one; a table at its size, the usual name and description; Back. Facing the person,
+    // nothing is asked; the crate under its second tile refuses its depth, which is asked again and
+    // left, as are the width and the kind.
     const Case cases[] = {
-        {{10, 5}, "Something is already standing here. Step to an empty tile first.", 0},
-        {{20, 5}, "Something is already standing here. Step to an empty tile first.", 0},
-        {{4, 5}, "Table, 2 by 1, at x 4, y 6 placed. Pick it from the list to change it.", 1},
+        {{10, 5}, {1, -1}, 0, "Something is already standing here. Step to an empty tile first.", 0},
+        {{20, 5}, {1, 5, 2, 1, esc, esc, esc, -1}, 0, "Something is already standing here. Step to an empty tile first.", 0},
+        {{4, 5}, {1, 5, 2, 1, -1}, 2, "Table, 2 by 1, at x 4, y 6 placed. Pick it from the list to change it.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hero[0]));
         stand(0, c.hero, "up");
-        // Place a new one: a table at its size, the usual name and description; Back.
-        answer({1, 5, 2, 1, -1});
-        keys->press(SDLK_RETURN).press(SDLK_RETURN);
+        shown.clear();
+        answer(c.answers);
+        for (int i = 0; i < c.returns; ++i) keys->press(SDLK_RETURN);
         const std::size_t heard = lines.size();
         EXPECT_FALSE(builder::fixtures_menu(hall()));
         EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(heard), lines.end(),
                                 [&](const std::string& l) { return l.find(c.said) != std::string::npos; }))
             << c.said;
         EXPECT_EQ(hall().info->at("fixtures").size(), c.placed);
+        EXPECT_EQ(shown.size(), c.answers.size());
+        EXPECT_TRUE(keys->finished());
     }
 }
 

@@ -83,13 +83,27 @@ const std::filesystem::path& archive_location() {
     return path;
 }
 
+namespace {
+std::filesystem::path world_from = archive_location();
+const state_record::Register world_from_state = GRAVINDOR_STATE(
+    "assets::(anonymous namespace)::", Lasts::process, Stage::data, [] { world_from = archive_location(); }, world_from);
+}  // namespace
+
+const std::filesystem::path& world_archive() {
+    return world_from;
+}
+
+void read_world_from(const std::filesystem::path& archive) {
+    world_from = archive;
+}
+
 sevenz::Reader open_archive(const std::filesystem::path& path) {
     return sevenz::Reader::open(path, build_settings::archive_password());
 }
 
 Bytes load_bytes(const std::string& filename) {
-    require_archive(archive_location());
-    sevenz::Reader archive = open_archive(archive_location());
+    require_archive(world_archive());
+    sevenz::Reader archive = open_archive(world_archive());
     const std::string name = resolve_name(filename, names_of(archive));
     const std::size_t index = *archive.find(name);
     if (archive.entries()[index].is_dir) throw MemberNotFound("'" + filename + "' is a folder in archive");
@@ -185,7 +199,7 @@ std::optional<Bytes> try_load_bytes(const std::string& filename) {
 }
 
 std::vector<std::string> list_archive() {
-    return names_of(open_archive(archive_location()));
+    return names_of(open_archive(world_archive()));
 }
 
 namespace {
@@ -208,7 +222,7 @@ bool has_member(const std::string& name) {
     std::mutex& guard = member_index_guard;
     MemberIndex& index = member_index;
     std::error_code ec;
-    const std::filesystem::path& path = archive_location();
+    const std::filesystem::path& path = world_archive();
     const auto written = std::filesystem::last_write_time(path, ec);
     if (ec) return false;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);

@@ -38,8 +38,12 @@ struct Member {
     Bytes bytes;
 };
 
-// "data/assets.7z", relative to the working directory.
+// "data/assets.7z", relative to the working directory: the game's own archive.
 const std::filesystem::path& archive_location();
+// The archive the game's data is read from: archive_location(), or the one a start-up chose.
+const std::filesystem::path& world_archive();
+// From now on, for the rest of the process, the game's data is read from `archive`.
+void read_world_from(const std::filesystem::path& archive);
 
 // Opens one of the game's archives with the build's archive password.
 sevenz::Reader open_archive(const std::filesystem::path& path);

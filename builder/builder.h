@@ -987,8 +987,12 @@ std::vector<std::pair<std::string, Json>> export_set();
 // built, nothing to lose, when the builder was never opened.
 bool unexported_building();
 // The world as the builder's first opening finds it, what unexported_building compares with until
-// an export; the builder takes it as it opens.
+// an export; the builder takes it as it opens, and says first when the world is the last export's.
 void note_world_found();
+// Called by the start-up of a game with the builder, before anything is read: when the last export,
+// data/new_assets.7z, is there and not the game's own archive, the game reads its world from it, so
+// what an export (or a close) kept is what the builder holds, and the next export keeps it too.
+void go_on_from_the_last_export();
 // A map's record as the export writes it.
 Json world_for_export(const grid_map& loc);
 Json exit_for_export(const gravindor::exit& e);

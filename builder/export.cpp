@@ -13,11 +13,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "audio/assets.h"
 #include "base/build_settings.h"
+#include "base/errlog.h"
 #include "base/state_record.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
@@ -382,14 +385,49 @@ std::optional<std::vector<std::pair<std::string, Json>>> exported_as;
 const state_record::Register exported_as_state = GRAVINDOR_STATE(
     "builder::(anonymous namespace)::", Lasts::process, Stage::slots, [] { exported_as.reset(); }, exported_as);
 
+// Whether this process reads its world from the last export rather than from the game's archive,
+// so the builder's first opening says so.
+bool on_the_last_export = false;
+const state_record::Register on_the_last_export_state = GRAVINDOR_STATE(
+    "builder::(anonymous namespace)::", Lasts::process, Stage::slots, [] { on_the_last_export = false; },
+    on_the_last_export);
+
+bool same_bytes(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y));
+}
+
 }  // namespace
+
+void go_on_from_the_last_export() {
+    on_the_last_export = false;
+    const fs::path exported = assets::archive_location().parent_path() / kArchive;
+    std::error_code ec;
+    if (!fs::is_regular_file(exported, ec) || same_bytes(exported, assets::archive_location())) return;
+    try {
+        (void)assets::open_archive(exported);
+    } catch (const std::exception& e) {
+        errlog::log("builder", "the last export, " + exported.generic_string() +
+                                   ", cannot be read, so the world is read from assets.7z: " + e.what());
+        return;
+    }
+    assets::read_world_from(exported);
+    on_the_last_export = true;
+}
 
 bool unexported_building() {
     return exported_as && export_set() != *exported_as;
 }
 
 void note_world_found() {
-    if (!exported_as) exported_as = export_set();
+    if (exported_as) return;
+    exported_as = export_set();
+    if (on_the_last_export)
+        say("You are building on your last export, new_assets.7z in your data folder, which is not yet swapped in "
+            "for assets.7z. What you export next adds to it.");
 }
 
 std::string json_text(const Json& content) {

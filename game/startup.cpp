@@ -16,6 +16,7 @@
 #include "base/hook_slots.h"
 #include "base/plain_file.h"
 #include "base/threads.h"
+#include "builder/builder.h"
 #include "combat/combat.h"
 #include "combat/combatant.h"
 #include "core/speaking.h"
@@ -198,6 +199,7 @@ void startup(const window::LoadOptions& options) {
     tell_unkept_files();
 
     try {
+        if (builder_door_open) builder::go_on_from_the_last_export();
         sounds::load();
         end_if_told_to();
         tables::load();

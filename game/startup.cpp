@@ -22,7 +22,6 @@
 #include "core/speaking.h"
 #include "game/game.h"
 #include "core/game_reset.h"
-#include "base/hook_slots.h"
 #include "game/idle_look.h"
 #include "holiday/holiday_props.h"
 #include "menus/menus.h"

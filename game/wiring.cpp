@@ -170,6 +170,47 @@ void install_all_hooks() {
 
 namespace gravindor {
 namespace {
+// Every function of the context is a slot of the record: what the wiring made it with, and what a
+// test put in its place since, each with the place it was given at.
+const hook_slots::Register wiring_context_slots = GRAVINDOR_HOOK_SLOTS(
+    "gravindor::",
+    context.background_music,
+    context.fasttalk,
+    context.talk,
+    context.say_line,
+    context.subs,
+    context.in_combat,
+    context.hushes_begun,
+    context.hushed,
+    context.target_heading,
+    context.is_night,
+    context.is_npc,
+    context.is_chest,
+    context.is_exit,
+    context.is_obstacle,
+    context.foot_list_at,
+    context.workout_items,
+    context.performance_state,
+    context.visible_followers,
+    context.follower_tiles,
+    context.told_straight_ahead,
+    context.fixtures_of,
+    context.hangings_of,
+    context.bearing_words,
+    context.soundzip,
+    context.get_line,
+    context.closest_point,
+    context.workout_border_distance,
+    context.workout_wall_distance,
+    context.sync_fixture_walls,
+    context.clear_fixture_cache,
+    context.clear_dialogue_box,
+    context.rel_path,
+    context.distribute_gold_to_party,
+    context.do_reward,
+    context.find_dict,
+    context.reward_item,
+    context.sound_play);
 const state_record::Register wiring_context_state = GRAVINDOR_STATE(
     "gravindor::(anonymous namespace)::", Lasts::process, Stage::hooks, put_back_context, context);
 const state_record::Register wiring_process_state = GRAVINDOR_STATE(

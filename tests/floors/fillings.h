@@ -37,6 +37,7 @@ struct PointerFill {
     std::string declared;  // absolute: the file declaring the pointer (the member, for a member)
     std::string written;   // the left side as written: "audio_hooks::quick_voice", "audio_table.beep"
     bool by_hand = false;  // declared `extern` in a source (.cpp) of its own, which tells not whose it is
+    bool function_object = false;  // a std::function (a global, or a member of a global), not a pointer
 };
 
 struct Pass {
@@ -45,11 +46,14 @@ struct Pass {
     std::vector<std::string> errors;  // the compiler's errors in the unit: a pass that misread it
 };
 
-// The fillings in the files matching `files` (a regular expression over the compiler's paths) of the
-// unit `source`, compiled as `database` says (-p), or with `args` after "--" for a fixture; and the
+// How many queries the pass asks: clang answers each with its count of matches.
+inline constexpr int kQueries = 6;
+
+// Clang's answer to the pass's queries for the fillings in the files matching `files` (a regular
+// expression over the compiler's paths) of the unit `source`, compiled as `database` says (-p), or with `args` after "--" for a fixture; and the
 // assignments to function pointers in the files matching `pointer_files` (empty: `files`).
-inline Pass fillings_in(const std::string& source, const std::string& files, const std::string& database,
-                        const std::string& args = "", const std::string& pointer_files = "") {
+inline std::string answer_of(const std::string& source, const std::string& files, const std::string& database,
+                             const std::string& args = "", const std::string& pointer_files = "") {
     const std::string reach =
         "expr(anyOf("
         "declRefExpr(to(decl(anyOf(functionDecl(), varDecl(hasGlobalStorage())), "
@@ -90,24 +94,47 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
                                 "declRefExpr(to(varDecl(hasGlobalStorage(), " + function_pointer + ").bind(\"ptr\"))), "
                                 "memberExpr(member(fieldDecl(" + function_pointer + ").bind(\"ptr\")), "
                                 "hasObjectExpression(ignoringImplicit(" + global + "))))).bind(\"lhs\")))).bind(\"pointer\")";
+    // The same of a std::function, a global or a member of a global (`browser_hooks.open = [..]`): a
+    // slot would be a hook_slots::Hook, whose place the record keeps; a plain one is filled unseen.
+    const std::string function_object =
+        "hasType(hasUnqualifiedDesugaredType(recordType(hasDeclaration(classTemplateSpecializationDecl("
+        "hasName(\"::std::function\"))))))";
+    const std::string object = "match cxxOperatorCallExpr(hasOverloadedOperatorName(\"=\"), isExpansionInFileMatching(\"" +
+                               (pointer_files.empty() ? files : pointer_files) +
+                               "\"), hasArgument(0, ignoringImplicit(expr(anyOf("
+                               "declRefExpr(to(varDecl(hasGlobalStorage(), " + function_object + ").bind(\"object\"))), "
+                               "memberExpr(member(fieldDecl(" + function_object + ").bind(\"object\")), "
+                               "hasObjectExpression(ignoringImplicit(" + global + "))))).bind(\"lhs\")))).bind(\"pointer\")";
     std::string command = "clang-query ";
     if (!database.empty()) command += "-p '" + database + "' ";
     command += "'" + source + "' --extra-arg=-include" + clang_pass::source_location_shim() +
-               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "' -c '" + handed + "' -c '" + defines + "' -c '" + pointer + "'";
+               " --extra-arg=-ferror-limit=0 -c 'set output diag' -c '" + assign + "' -c '" + set + "' -c '" + handed + "' -c '" + defines + "' -c '" + pointer + "' -c '" + object + "'";
     if (!args.empty()) command += " -- " + args;
     command += " 2>&1";
+    return clang_pass::run(command);
+}
 
+// The fillings and pointers of clang's answer to the pass's queries.
+inline Pass read_answer(const std::string& out) {
     static const std::regex note(R"re(^(/[^:]+):([0-9]+):[0-9]+: note: "(\w+)" binds here$)re");
     Pass pass;
     std::map<std::pair<std::string, int>, Filling> by_place;
     std::map<std::string, std::set<std::string>> bodies;  // "file:line" of a definition: what it reaches
     Filling current;
     PointerFill pointed;
+    // What clang answered that the reading must understand: a match with no binding read, or fewer
+    // counts of matches than queries, is a change of clang's wording that would leave the pass
+    // reading nothing, and so passing; it is told among the errors instead.
+    bool in_match = false, read_in_match = false;
+    int answered = 0;
+    static const std::regex matches_told(R"(^[0-9]+ match(es)?\.$)");
     bool written_next = false;  // the next line of clang's answer is the source of the left side
     std::size_t written_column = 0;
     std::string fn, def;
     const std::string shim = clang_pass::source_location_shim();
     auto end_match = [&] {
+        if (in_match && !read_in_match) pass.errors.push_back("clang's answer read nothing: a match with no binding read");
+        in_match = read_in_match = false;
         if (current.line > 0) {
             Filling& f = by_place[{current.file, current.line}];
             if (f.line == 0) f = {current.file, current.line, current.rhs_line, {}};
@@ -122,7 +149,6 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         fn.clear();
         def.clear();
     };
-    const std::string out = clang_pass::run(command);
     pass.errors = clang_pass::errors_of(out);
     std::size_t at = 0;
     while (at < out.size()) {
@@ -143,11 +169,17 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         }
         if (line.starts_with("Match #")) {
             end_match();
+            in_match = true;
+        } else if (std::regex_match(line, matches_told)) {
+            end_match();
+            ++answered;
         } else if (std::regex_match(line, m, note)) {
+            read_in_match = true;
             const std::string file = m[1], name = m[3];
             const int n = std::stoi(m[2]);
             if (name == "pointer") pointed.file = file, pointed.line = n;
             if (name == "ptr") pointed.declared = file;
+            if (name == "object") pointed.declared = file, pointed.function_object = true;
             if (name == "byhand") pointed.declared = file, pointed.by_hand = true;
             if (name == "lhs") {
                 static const std::regex column(R"(^/[^:]+:[0-9]+:([0-9]+):)");
@@ -161,6 +193,9 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         }
     }
     end_match();
+    if (answered != kQueries)
+        pass.errors.push_back("clang's answer read nothing: " + std::to_string(answered) + " of the " +
+                              std::to_string(kQueries) + " queries answered with a count of matches");
     // A header's assignment is met once for each time the unit reads it: each place once.
     std::sort(pass.pointers.begin(), pass.pointers.end(), [](const PointerFill& a, const PointerFill& b) {
         return std::tie(a.file, a.line, a.written) < std::tie(b.file, b.line, b.written);
@@ -186,6 +221,12 @@ inline Pass fillings_in(const std::string& source, const std::string& files, con
         pass.fillings.push_back(std::move(f));
     }
     return pass;
+}
+
+// The pass over one unit: clang's answer, read.
+inline Pass fillings_in(const std::string& source, const std::string& files, const std::string& database,
+                        const std::string& args = "", const std::string& pointer_files = "") {
+    return read_answer(answer_of(source, files, database, args, pointer_files));
 }
 
 // The filling that a slot's recorded place names, or none. The place is where the compiler made

@@ -97,7 +97,17 @@ const std::vector<Kept> kKept = {
     {"hooks::text_box", "world/ asks menus/, which stands on it"},
     {"hooks::ask_y_or_n", "world/ asks menus/, which stands on it"},
     {"hooks::return_to_main", "world/ asks menus/, which stands on it"},
+    // A name ending in "." keeps every slot of that table.
+    {"gravindor::context.",
+     "the context handed to the 3D side: made with the game's own functions by the wiring, which the "
+     "3D side reads through it and the tests' doubles replace"},
 };
+
+// Whether a kept name keeps a slot: the slot itself, or a table of slots ("gravindor::context.").
+bool keeps(const Kept& k, const std::string& slot) {
+    const std::string name = k.name;
+    return name.ends_with(".") ? slot.starts_with(name) : slot == name;
+}
 
 // A filling that reaches nothing above the slot's own floor (`own`), read by the clang pass: the
 // floors of what it reaches are those of the folders under `root` that declare it; what lies outside
@@ -124,9 +134,10 @@ std::vector<std::string> stale_kept(const std::vector<Kept>& kept, const std::se
                                     const std::set<std::string>& passing) {
     std::vector<std::string> out;
     for (const Kept& k : kept) {
-        if (!slots.contains(k.name))
+        const auto kept_by = [&](const std::string& s) { return keeps(k, s); };
+        if (std::none_of(slots.begin(), slots.end(), kept_by))
             out.push_back(std::string(k.name) + " is kept but no longer a slot");
-        else if (passing.contains(k.name))
+        else if (std::all_of(slots.begin(), slots.end(), [&](const std::string& s) { return !keeps(k, s) || passing.contains(s); }))
             out.push_back(std::string(k.name) + " is kept but needs no keeping");
     }
     return out;
@@ -341,7 +352,8 @@ std::vector<std::string> unrecorded_pointers(const std::vector<fillings::Pointer
                 return last_part(r.name) == last_part(p.written) && folder_of(r.file) == folder_of(declared);
             }))
             continue;
-        out.push_back(file + ":" + std::to_string(p.line) + " fills " + p.written + ", a function pointer of " +
+        out.push_back(file + ":" + std::to_string(p.line) + " fills " + p.written +
+                      (p.function_object ? ", a std::function of " : ", a function pointer of ") +
                       declared + " (floor " + std::to_string(own) + "), from floor " + std::to_string(by) +
                       ": a slot the hook record does not hold");
     }
@@ -397,7 +409,7 @@ TEST(HookRecord, every_slot_the_start_up_fills_is_filled_from_a_higher_floor_tha
     for (const hook_slots::Slot& slot : hook_slots::slots()) {
         const std::vector<std::string> found = faults_of(seen(slot, wired[slot.name], pass), GRAVINDOR_SOURCE_DIR);
         if (found.empty()) passing.insert(slot.name);
-        if (std::any_of(kKept.begin(), kKept.end(), [&](const Kept& k) { return slot.name == k.name; }))
+        if (std::any_of(kKept.begin(), kKept.end(), [&](const Kept& k) { return keeps(k, slot.name); }))
             continue;
         for (const std::string& fault : found) faults += slot.name + ": " + fault + "\n";
     }
@@ -427,10 +439,12 @@ int line_of(const std::string& file, const std::string& text) {
 // its initialiser; filled where the record cannot tell; filled from above in two places, twice from
 // one place, again by a new game's clear after the wiring, and with a wrapper of the root's that
 // only calls the rules' talk(); and function pointers of the platform the root fills, past the
-// record or as its slot; and a list of slots added to from above and from the root with what its
+// record or as its slot, and the ground's browser, a std::function in a member of a global the root
+// fills past the record; and a list of slots added to from above and from the root with what its
 // floor may call, from its own floor, and twice from one place. The fillings are read by the same
 // clang pass and judged by the same function as the game's; and a kept list names a slot gone and a
-// slot that needs no keeping.
+// slot that needs no keeping, and of the tables it keeps whole, one gone and one none of whose
+// slots needs keeping.
 TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caught) {
     if (!have_clang_query()) {
         if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
@@ -529,10 +543,18 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
     }
     const std::vector<Kept> kept = {{"npc_hooks::save_all", "a slot made a direct call since"},
                                     {"npc_hooks::game_exit", "needs no keeping"},
-                                    {"npc_hooks::pump", "a device"}};
-    EXPECT_EQ(stale_kept(kept, {"npc_hooks::game_exit", "npc_hooks::pump"}, {"npc_hooks::game_exit"}),
+                                    {"npc_hooks::pump", "a device"},
+                                    {"npc_hooks::table.", "a table of slots, one of which needs keeping"},
+                                    {"npc_hooks::passing.", "a table of slots none of which needs keeping"},
+                                    {"npc_hooks::gone.", "a table of slots no longer there"}};
+    EXPECT_EQ(stale_kept(kept,
+                         {"npc_hooks::game_exit", "npc_hooks::pump", "npc_hooks::table.greet",
+                          "npc_hooks::table.wave", "npc_hooks::passing.greet", "npc_hooks::gone"},
+                         {"npc_hooks::game_exit", "npc_hooks::table.greet", "npc_hooks::passing.greet"}),
               (std::vector<std::string>{"npc_hooks::save_all is kept but no longer a slot",
-                                        "npc_hooks::game_exit is kept but needs no keeping"}));
+                                        "npc_hooks::game_exit is kept but needs no keeping",
+                                        "npc_hooks::passing. is kept but needs no keeping",
+                                        "npc_hooks::gone. is kept but no longer a slot"}));
     // The function pointers the root fills: the platform's quick voice and its table's beep past the
     // record, and a beep the root declares by hand; the pump, the record's slot; the table's volume
     // and the loudness, data; the root's own.
@@ -546,12 +568,63 @@ TEST(HookRecord, every_filling_of_a_slot_is_judged_and_each_kind_of_miss_is_caug
                                 " fills audio_hooks::quick_beep, a function pointer declared by hand in game/wiring.cpp";
     const std::vector<std::string> pointers =
         unrecorded_pointers(pass.pointers, {{"audio_hooks::pump", "audio/quick_voice.cpp"}}, tree);
-    ASSERT_EQ(pointers.size(), 3u) << testing::PrintToString(pointers);
+    const std::string browser = "game/wiring.cpp:" +
+                                std::to_string(line_of(tree + "/game/wiring.cpp", "browser::hooks.open =")) +
+                                " fills browser::hooks.open, a std::function of base/browser.h (floor " +
+                                std::to_string(floor_of("base")) + "), from floor " + std::to_string(floor_of("game")) +
+                                ": a slot the hook record does not hold";
+    ASSERT_EQ(pointers.size(), 4u) << testing::PrintToString(pointers);
     EXPECT_EQ(pointers[0], past("audio_hooks::quick_voice"));
     EXPECT_EQ(pointers[1], past("audio_hooks::table.beep"));
     EXPECT_TRUE(pointers[2].starts_with(by_hand)) << pointers[2];
+    EXPECT_EQ(pointers[3], browser);
 }
 
+
+// The pass reads clang's answer with patterns over its text. Where clang's wording changes, so that
+// the patterns would read no filling and no pointer and the check find nothing to fail on, the
+// reading tells it among the pass's errors instead: the answer over the tree's wiring, each time
+// with one of its forms worded otherwise.
+TEST(HookRecord, an_answer_of_clang_worded_otherwise_is_told_rather_than_read_as_nothing) {
+    if (!have_clang_query()) {
+        if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the hook record's clang pass";
+        GTEST_SKIP() << "clang-query is not installed";
+    }
+    const std::string tree = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/hooks";
+    const std::string answer = fillings::answer_of(tree + "/game/wiring.cpp", "game/wiring[.]cpp$", "",
+                                                   "-std=c++20 -I'" + tree + "' -I'" + GRAVINDOR_SOURCE_DIR + "'");
+    const fillings::Pass whole = fillings::read_answer(answer);
+    ASSERT_EQ(whole.errors, std::vector<std::string>{}) << "the answer as clang words it is read whole";
+    ASSERT_FALSE(whole.pointers.empty());
+    struct Case {
+        const char* what;
+        std::regex from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"the count of a query's matches", std::regex(R"(^([0-9]+) match(es)?\.$)"), "$1 results."},
+        {"a binding's note", std::regex(R"re(: note: "(\w+)" binds here$)re"), ": note: \"$1\" is bound here"},
+        {"a binding's place", std::regex(R"(^(/[^:]+):([0-9]+):([0-9]+): note:)"), "$1($2,$3): note:"},
+    };
+    for (const Case& c : cases) {
+        std::string worded;
+        bool changed = false;
+        std::size_t at = 0;
+        while (at < answer.size()) {
+            std::size_t end = answer.find('\n', at);
+            if (end == std::string::npos) end = answer.size();
+            const std::string line = answer.substr(at, end - at), reworded = std::regex_replace(line, c.from, c.to);
+            changed = changed || reworded != line;
+            worded += reworded + "\n";
+            at = end + 1;
+        }
+        ASSERT_TRUE(changed) << c.what << ": the planted answer holds no such form";
+        const fillings::Pass read = fillings::read_answer(worded);
+        EXPECT_TRUE(std::any_of(read.errors.begin(), read.errors.end(),
+                                [](const std::string& e) { return e.starts_with("clang's answer read nothing"); }))
+            << c.what << ": " << testing::PrintToString(read.errors);
+    }
+}
 
 // The game's own record after its wiring, with the seasons' ghosts filled again the way a new game's
 // clear in npcs/ would: once from a new place, then twice more from one place. The check reads each

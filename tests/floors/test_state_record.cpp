@@ -44,6 +44,8 @@ struct Definition {
     std::string name;       // unqualified, as the compiler names the declaration
     std::string qualified;  // "world_sound::(anonymous namespace)::season_cache"; empty when no symbol is
     bool callable = false;  // it holds a function to call: a std::function, a function pointer, a list of them
+    // The members of its class that hold a function to call (`hooks.open` of a global `hooks`).
+    std::vector<std::string> callable_members;
     bool operator<(const Definition& o) const {
         return std::tie(file, line, name) < std::tie(o.file, o.line, o.name);
     }
@@ -211,7 +213,20 @@ const std::string kMatchers =
     "hasUnqualifiedDesugaredType(anyOf(pointerType(pointee(hasUnqualifiedDesugaredType(functionType()))), "
     "arrayType(hasElementType(hasUnqualifiedDesugaredType(pointerType(pointee(hasUnqualifiedDesugaredType(functionType())))))), "
     "recordType(hasDeclaration(classTemplateSpecializationDecl(anyOf(hasName(\"::std::function\"), "
-    "hasAnyTemplateArgument(refersToType(hasUnqualifiedDesugaredType(anyOf(pointerType(pointee(hasUnqualifiedDesugaredType(functionType()))), recordType(hasDeclaration(classTemplateSpecializationDecl(hasName(\"::std::function\"))))))))))))))))'";
+    "hasAnyTemplateArgument(refersToType(hasUnqualifiedDesugaredType(anyOf(pointerType(pointee(hasUnqualifiedDesugaredType(functionType()))), recordType(hasDeclaration(classTemplateSpecializationDecl(hasName(\"::std::function\"))))))))))))))))'"
+    // A variable that is not const whose class of the game's has a member holding a function to call
+    // (a std::function, a slot, a function pointer, a container of them): each such member is how a
+    // lower floor runs a higher one's code as much as a holder of its own would be.
+    " -c 'match varDecl(hasGlobalStorage(), isDefinition(), unless(isConstexpr()), "
+    "unless(hasType(isConstQualified())), unless(isExpansionInSystemHeader()), hasType(hasUnqualifiedDesugaredType("
+    "recordType(hasDeclaration(cxxRecordDecl(unless(isExpansionInSystemHeader()), forEach(fieldDecl(hasType("
+    "hasUnqualifiedDesugaredType(anyOf(pointerType(pointee(hasUnqualifiedDesugaredType(functionType()))), "
+    "recordType(hasDeclaration(namedDecl(anyOf(cxxRecordDecl(hasName(\"::std::function\")), "
+    "cxxRecordDecl(isDerivedFrom(\"::std::function\")), classTemplateSpecializationDecl(hasAnyTemplateArgument("
+    "refersToType(hasUnqualifiedDesugaredType(recordType(hasDeclaration(classTemplateSpecializationDecl(hasName("
+    "\"::std::function\")))))))))))))))).bind(\"slot_member\"))))))))'";
+// How many queries kMatchers asks: clang answers each with its count of matches.
+constexpr int kQueries = 7;
 
 // A type as clang's dump gives it: 'as written' or 'as written':'canonical'; the canonical one.
 std::string canonical(const std::string& written, const std::string& canonical_type) {
@@ -260,22 +275,39 @@ const std::string kKeepingLambda = "(a lambda keeping state, given to a variable
 // The definitions clang's answer to kMatchers names, from `root` down, leaving out what lies
 // outside it or in the build folder `binary`.
 std::vector<Definition> parse_definitions(const std::string& output, const std::string& root,
-                                          const std::string& binary) {
-    // "VarDecl 0x.. [parent 0x..] [prev 0x..] <file:line:col[, end]> name-place [used|referenced|invalid
+                                          const std::string& binary, std::vector<std::string>* unread = nullptr) {
+    // "VarDecl 0x.. [parent 0x..] [prev 0x..] <file:line:col[, end]> name-place (the end may be a
+    // macro's "<scratch space>:N:M") [used|referenced|invalid
     // ]name 'type'[:'canonical type'] ..." The name's place is "col:N" on the line last given, or "line:N:M";
     // the debug line is the name's.
     static const std::regex decl(
-        R"(^VarDecl 0x[0-9a-f]+ (?:(?:parent|prev) 0x[0-9a-f]+ )*<([^:,>]+):([0-9]+):[0-9]+(?:, ([^>]*))?> (\S+) (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) '([^']*)'(?::'([^']*)')?)");
+        R"(^VarDecl 0x[0-9a-f]+ (?:(?:parent|prev) 0x[0-9a-f]+ )*<([^:,>]+):([0-9]+):[0-9]+(?:, ((?:<[^>]*>|[^<>])*))?> (\S+) (?:(?:used|referenced|invalid) )*([A-Za-z_][A-Za-z_0-9]*) '([^']*)'(?::'([^']*)')?)");
     // "FieldDecl 0x.. <file:line:col, ...> col:N [referenced ]name 'type'[:'canonical type'][ mutable]"
     static const std::regex field(
         R"(^FieldDecl 0x[0-9a-f]+ <([^:,>]+):.* '([^']*)'(?::'([^']*)')?( mutable)?$)");
     static const std::regex line_given(R"((?:^|:)([0-9]+):[0-9]+$)");
     static const std::regex matches_told(R"(^[0-9]+ match(es)?\.$)");
+    // "FieldDecl 0x.. <file:line:col, col:N> col:N name 'type'": a member's name.
+    static const std::regex member_name(R"(^FieldDecl 0x[0-9a-f]+ <(?:<[^>]*>|[^<>])*> \S+ (?:(?:referenced|implicit) )*([A-Za-z_]\w*) ')");
     const std::string root_dir = std::filesystem::path(root).lexically_normal().generic_string() + "/";
     std::vector<Definition> out;
     int query = 0;               // which of the matchers the lines answer
     bool block_mutable = false;  // a field of the match is mutable, or points at mutable data
     std::string binding;         // whose dump the lines are
+    // What clang answered that the reading must understand: a match whose dump gives no declaration
+    // read, or a declaration's line the patterns do not read, is a change of clang's wording that
+    // would let the pass find nothing and pass; it is told instead.
+    bool in_match = false, read_in_match = false;
+    int matches = 0;
+    std::pair<std::string, int> holder;  // query 6: the variable whose member the match names
+    std::string holder_name;
+    const auto misread = [&](const std::string& what) {
+        if (unread) unread->push_back(what);
+    };
+    const auto end_match = [&] {
+        if (in_match && !read_in_match) misread("a match of query " + std::to_string(query) + " whose dump gave nothing read");
+        in_match = read_in_match = false;
+    };
     auto ours = [&](const std::string& file) {
         return file.starts_with(root_dir) && !file.starts_with(binary + "/");
     };
@@ -294,14 +326,26 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
                 if (d.file == rel && d.line == at && d.name == m[5].str()) d.callable = true;
             return;
         }
+        if (query == 6) {
+            holder = {rel, at};
+            holder_name = m[5];
+            return;
+        }
         out.push_back({rel, at, m[5], "", query == 0 && holds_callable(canonical(m[6], m[7]))});
     };
     for (const std::string& line : lines_of(output)) {
         if (std::regex_match(line, matches_told)) {
+            end_match();
             ++query;
             continue;
         }
-        if (line.starts_with("Match #")) block_mutable = false;
+        if (line.starts_with("Match #")) {
+            end_match();
+            in_match = true;
+            ++matches;
+            block_mutable = false;
+            holder_name.clear();
+        }
         // "field": any field of the class, nested ones and a lambda's captures too, told by being
         // mutable; "member" and "inner": the class's own fields and its members' classes' own, told
         // also by pointing at mutable data.
@@ -314,20 +358,44 @@ std::vector<Definition> parse_definitions(const std::string& output, const std::
                  points_at_mutable_data(canonical(m[2], m[3]))))
                 block_mutable = true;
         }
+        if (query == 6 && binding == "slot_member" && line.starts_with("FieldDecl ")) {
+            if (!std::regex_search(line, m, member_name)) {
+                misread("a member's line not read: " + line);
+                continue;
+            }
+            read_in_match = true;
+            for (Definition& d : out)
+                if (!holder_name.empty() && d.file == holder.first && d.line == holder.second && d.name == holder_name &&
+                    std::find(d.callable_members.begin(), d.callable_members.end(), m[1].str()) == d.callable_members.end())
+                    d.callable_members.push_back(m[1]);
+            continue;
+        }
         if (query == 4 && line.starts_with("CXXOperatorCallExpr ")) {
             static const std::regex assignment(R"(^CXXOperatorCallExpr 0x[0-9a-f]+ <([^:,>]+):([0-9]+):)");
             if (std::regex_search(line, m, assignment)) {
+                read_in_match = true;
                 const std::string rel = from_root(m[1], root);
                 if (!rel.starts_with("/") && !rel.starts_with("..") && !(root + "/" + rel).starts_with(binary + "/"))
                     out.push_back({rel, std::stoi(m[2]), kKeepingLambda, ""});
             }
             continue;
         }
-        if (!line.starts_with("VarDecl") || !std::regex_search(line, m, decl)) continue;
+        if (!line.starts_with("VarDecl")) continue;
+        if (!std::regex_search(line, m, decl)) {
+            misread("a declaration's line not read: " + line);
+            continue;
+        }
+        // A match of the members' query is read by its member's line.
+        if (query != 6) read_in_match = true;
         if (query == 0 || (query == 1 && holds_mutable_data(canonical(m[6], m[7]))) ||
-            (query == 2 && block_mutable) || query == 3 || query == 5)
+            (query == 2 && block_mutable) || query == 3 || query == 5 || query == 6)
             take(m);
     }
+    end_match();
+    if (query != kQueries)
+        misread("clang answered " + std::to_string(query) + " of the " + std::to_string(kQueries) +
+                " queries with a count of matches");
+    (void)matches;
     return out;
 }
 
@@ -343,7 +411,9 @@ std::vector<Definition> definitions_of(const Unit& unit, std::vector<std::string
                                 (unit.flags.empty() ? "" : " -- " + unit.flags) + " 2>&1";
     const std::string output = run(command);
     for (const std::string& e : clang_pass::errors_of(output)) errors.push_back(unit.source + ": " + e);
-    std::vector<Definition> out = parse_definitions(output, root, test_support::binary_dir());
+    std::vector<std::string> unread;
+    std::vector<Definition> out = parse_definitions(output, root, test_support::binary_dir(), &unread);
+    for (const std::string& u : unread) errors.push_back(unit.source + ": clang's answer read nothing: " + u);
 
     // "0000000000000040 b gravindor::(anonymous namespace)::kLatencies\t/src/options/menus.cpp:30"
     static const std::regex symbol(R"(^[0-9a-f]+ [bBdDuVvsSgG] ([^\t]+)(?:\t(.+):([0-9]+))?$)");
@@ -561,22 +631,42 @@ const std::vector<KeptCallable> kKeptCallables = {
     {"builder::question_asked", "a test's seam, empty in play"},
     {"builder::dialog_step", "a test's seam, empty in play"},
     {"triggers::SCRIPTS()::scripts", "the story's scripts, which the story's files add as they start"},
+    {"builder::(anonymous namespace)::bound",
+     "the kit the world hands the builder as it runs it (hooks::run_builder): the rules' own functions, "
+     "which the builder above them calls"},
+    {"props::(anonymous namespace)::g_tables",
+     "the makers' tables, which the props and the seasons beside them on the 3D side register into"},
 };
 
 // The holders of functions to call (`callable`) that are no slot of the hook record and not kept
-// with why; and the kept names that hold none any longer. A holder a higher floor could fill
-// unseen, whatever fills it (a unit that fills no slot, the tests, a kept entry of the state
+// with why, and the members of a variable's class that hold one (`hooks.open`) that are no slot
+// (`slot_members`: "holder.member" of each slot lying in a variable) and not kept, the member or
+// its whole variable; and the kept names that hold none any longer. A holder a higher floor could
+// fill unseen, whatever fills it (a unit that fills no slot, the tests, a kept entry of the state
 // record), is named until it is a slot, where the hook record's check reads who fills it.
 std::vector<std::string> callables_off_the_record(const std::set<Definition>& found, const std::set<std::string>& slots,
-                                                  const std::vector<KeptCallable>& kept) {
+                                                  const std::vector<KeptCallable>& kept,
+                                                  const std::set<std::string>& slot_members = {}) {
     std::vector<std::string> out;
     std::set<std::string> holding;
+    const auto is_kept = [&](const std::string& name) {
+        return std::any_of(kept.begin(), kept.end(), [&](const KeptCallable& k) { return name == k.name; });
+    };
     for (const Definition& d : found) {
-        if (!d.callable) continue;
         const std::string name = d.qualified.empty() ? d.name : d.qualified;
+        for (const std::string& m : d.callable_members) {
+            const std::string member = name + "." + m;
+            holding.insert(name);
+            holding.insert(member);
+            if (slot_members.contains(member) || is_kept(member) || is_kept(name)) continue;
+            out.push_back(d.file + ":" + std::to_string(d.line) + ": " + member +
+                          " holds a function to call but is no hook slot: make it a hook_slots::Hook registered "
+                          "with GRAVINDOR_HOOK_SLOTS");
+        }
+        if (!d.callable) continue;
         holding.insert(name);
         if (slots.contains(name)) continue;
-        if (std::any_of(kept.begin(), kept.end(), [&](const KeptCallable& k) { return name == k.name; })) continue;
+        if (is_kept(name)) continue;
         out.push_back(d.file + ":" + std::to_string(d.line) + ": " + name +
                       " holds a function to call but is no hook slot: make it a hook_slots::Hook or HookList "
                       "registered with GRAVINDOR_HOOK_SLOTS");
@@ -654,9 +744,13 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
         }
     }
     // A slot covers the variable it is (a member of a table of slots, the table); slots keep no file.
-    std::set<std::string> slot_variables;
+    std::set<std::string> slot_variables, slot_members;
     for (const gravindor::hook_slots::Slot& slot : gravindor::hook_slots::slots()) {
         const std::optional<Symbol> s = symbols.holding(slot.variable);
+        // "window::speech_hooks.startup": a member of the variable the slot lies in.
+        const std::size_t dot = slot.name.rfind('.');
+        if (s && dot != std::string::npos && dot > slot.name.rfind("::"))
+            slot_members.insert(s->name + slot.name.substr(dot));
         if (s)
             slot_variables.insert(s->name);
         else
@@ -679,9 +773,18 @@ TEST(StateRecord, every_mutable_global_of_the_game_is_on_a_record_by_itself_and_
             unrecorded.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.qualified);
     }
 
-    const std::vector<std::string> callables = callables_off_the_record(found, slot_variables, kKeptCallables);
+    const std::vector<std::string> callables = callables_off_the_record(found, slot_variables, kKeptCallables, slot_members);
     std::string callables_text;
     for (const std::string& c : callables) callables_text += "  " + c + "\n";
+    // What the members' reading must find: every slot the record holds in a member of a variable.
+    std::set<std::string> members_read;
+    for (const Definition& d : found)
+        for (const std::string& m : d.callable_members) members_read.insert(d.qualified + "." + m);
+    std::string unseen;
+    for (const std::string& m : slot_members)
+        if (!members_read.contains(m)) unseen += "  " + m + "\n";
+    EXPECT_FALSE(slot_members.empty()) << "the record holds no slot in a member of a variable";
+    EXPECT_EQ(unseen, "") << "slots of the record in a variable's member that the pass's reading of members missed";
     EXPECT_TRUE(callables.empty()) << "holders of a function to call off the hook record:\n" << callables_text;
 
     std::string unrecorded_text, wrong_text;
@@ -729,9 +832,10 @@ TEST(StateRecord, the_pass_finds_references_and_const_holders_of_mutable_data_an
 
 
 // A source planting holders of functions to call: a list of callbacks, function pointers (one
-// through an alias, a table of them), a std::function, a map of them and a function's static, each
-// named as off the hook record; beside them data and a function held const, left alone; and a kept
-// name that holds none.
+// through an alias, a table of them), a std::function, a map of them, a function's static, and a
+// global whose class holds a std::function and a function pointer beside data, each named as off
+// the hook record; beside them data and a function held const, and a global whose member is a
+// slot, left alone; and a kept name that holds none.
 TEST(StateRecord, every_holder_of_a_function_to_call_off_the_hook_record_is_named) {
     if (std::system("command -v clang-query >/dev/null 2>&1") != 0) {
         if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the state record's pass";
@@ -741,18 +845,86 @@ TEST(StateRecord, every_holder_of_a_function_to_call_off_the_hook_record_is_name
     const std::string output = run("clang-query '" + tree + "/callables.cpp' --extra-arg=-ferror-limit=0" +
                                    kMatchers + " -- -std=c++20 2>&1");
     EXPECT_EQ(clang_pass::errors_of(output), std::vector<std::string>{});
-    const std::vector<Definition> defs = parse_definitions(output, tree, test_support::binary_dir());
+    std::vector<std::string> unread;
+    const std::vector<Definition> defs = parse_definitions(output, tree, test_support::binary_dir(), &unread);
+    EXPECT_EQ(unread, std::vector<std::string>{});
     const std::vector<std::string> named =
         callables_off_the_record(std::set<Definition>(defs.begin(), defs.end()), {"picker"},
-                                 {{"by_name", "kept"}, {"count", "holds no function"}});
+                                 {{"by_name", "kept"}, {"count", "holds no function"}}, {"window.present"});
     std::set<std::string> off;
     for (const std::string& n : named) {
         const std::size_t at = n.find(": ");
         off.insert(at == std::string::npos ? n : n.substr(at + 2, n.find(' ', at + 2) - at - 2));
     }
-    EXPECT_EQ(off, (std::set<std::string>{"stop_hooks", "quick_voice", "beep", "table", "kept",
+    EXPECT_EQ(off, (std::set<std::string>{"stop_hooks", "quick_voice", "beep", "table", "kept", "browser.open",
+                                          "browser.close", "window.resize",
                                           "count is kept as a holder of a function, but holds none"}))
         << testing::PrintToString(named);
+
+    // The ground's browser of the hooks' tree, kept on the state record and filled by the root: its
+    // member is named though the state record keeps the global.
+    const std::string hooks = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/hooks";
+    const std::string browser = run("clang-query '" + hooks + "/base/browser.cpp' --extra-arg=-ferror-limit=0" +
+                                    kMatchers + " -- -std=c++20 -I'" + hooks + "' -I'" + GRAVINDOR_SOURCE_DIR +
+                                    "' 2>&1");
+    EXPECT_EQ(clang_pass::errors_of(browser), std::vector<std::string>{});
+    unread.clear();
+    const std::vector<Definition> ground = parse_definitions(browser, hooks, test_support::binary_dir(), &unread);
+    EXPECT_EQ(unread, std::vector<std::string>{});
+    std::vector<std::string> browser_named =
+        callables_off_the_record(std::set<Definition>(ground.begin(), ground.end()), {}, {});
+    ASSERT_EQ(browser_named.size(), 1u) << testing::PrintToString(browser_named);
+    EXPECT_TRUE(browser_named[0].starts_with("base/browser.cpp:")) << browser_named[0];
+    EXPECT_NE(browser_named[0].find(": hooks.open holds a function to call but is no hook slot"), std::string::npos)
+        << browser_named[0];
+}
+
+// The pass reads clang's answer with patterns over its text. Where clang's wording changes, so that
+// the patterns would read nothing and the pass find nothing to fail on, the reading says so instead:
+// the answer of the planted holders, each time with one of its forms worded otherwise.
+TEST(StateRecord, an_answer_of_clang_worded_otherwise_is_told_rather_than_read_as_nothing) {
+    if (std::system("command -v clang-query >/dev/null 2>&1") != 0) {
+        if (clang_pass::in_ci()) FAIL() << "clang-query is not installed, and CI runs the state record's pass";
+        GTEST_SKIP() << "clang-query is not installed";
+    }
+    const std::string tree = std::string(GRAVINDOR_SOURCE_DIR) + "/tests/floors/fixtures/state";
+    const std::string output = run("clang-query '" + tree + "/callables.cpp' --extra-arg=-ferror-limit=0" +
+                                   kMatchers + " -- -std=c++20 2>&1");
+    std::vector<std::string> unread;
+    parse_definitions(output, tree, test_support::binary_dir(), &unread);
+    ASSERT_EQ(unread, std::vector<std::string>{}) << "the answer as clang words it is read whole";
+    struct Case {
+        const char* what;
+        std::regex from;
+        const char* to;
+        const char* told;  // the start of what the reading tells
+    };
+    const Case cases[] = {
+        {"the count of a query's matches", std::regex(R"(^([0-9]+) match(es)?\.$)"), "$1 results.",
+         "clang answered 0 of the 7 queries"},
+        {"a declaration's line", std::regex("^VarDecl 0x"), "VarDecl @0x",
+         "a declaration's line not read"},
+        {"a declaration's kind", std::regex("^VarDecl "), "VariableDecl ",
+         "a match of query 0 whose dump gave nothing read"},
+        {"a member's line", std::regex("^FieldDecl 0x([0-9a-f]+) (<[^>]*>) \\S+"),
+         "FieldDecl 0x$1 $2", "a member's line not read"},
+        {"a member's kind", std::regex("^FieldDecl "), "MemberDecl ",
+         "a match of query 6 whose dump gave nothing read"},
+    };
+    for (const Case& c : cases) {
+        std::string worded;
+        bool changed = false;
+        for (const std::string& line : lines_of(output)) {
+            const std::string reworded = std::regex_replace(line, c.from, c.to);
+            changed = changed || reworded != line;
+            worded += reworded + "\n";
+        }
+        ASSERT_TRUE(changed) << c.what << ": the planted answer holds no such form";
+        std::vector<std::string> told;
+        parse_definitions(worded, tree, test_support::binary_dir(), &told);
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string& t) { return t.starts_with(c.told); }))
+            << c.what << ": " << testing::PrintToString(told);
+    }
 }
 
 // The units the pass reads are every unit the project builds: the program's own main among them, and

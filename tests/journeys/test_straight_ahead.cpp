@@ -422,8 +422,8 @@ std::vector<Beaconed> targets_faced() {
 }
 
 // The ways faced dealt into hands that run side by side: walked whole, they made one shard of the
-// journeys twice as long as the others.
-constexpr int BEACON_HANDS = 2;
+// journeys twice as long as the others; in four hands each is about half a minute.
+constexpr int BEACON_HANDS = 4;
 class CountsWalked : public StraightAhead, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CountsWalked, every_count_c_gives_straight_ahead_is_walked_by_that_many_steps_up) {

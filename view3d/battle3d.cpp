@@ -344,7 +344,7 @@ std::optional<Aim> Battle3D::aim_of(const fighter& striker, const std::string& s
 }
 
 std::pair<osg::Vec3d, osg::Vec3d> Battle3D::camera_rest(bool third, bool leaning) const {
-    if (third) return {{ARENA.first, ARENA.second - HERO_BACK, CHASE_Z}, {0.0, CHASE_PITCH, 0.0}};
+    if (third) return {{ARENA.first, ARENA.second - HERO_BACK, CHASE_Z}, {0.0, FIGHT_CAMERA_PITCH, 0.0}};
     return {{ARENA.first, ARENA.second - 0.4 + (leaning ? 0.15 : 0.0), 1.9}, {0.0, EYES_PITCH, 0.0}};
 }
 

@@ -44,7 +44,7 @@ inline constexpr double HERO_BACK = 8.8;  // how far behind the centre the chase
 // stands above the fight's lines and the party panels, feet and all, with the enemies clear below
 // their plates, and high enough to look down on a flier's spread wings.
 inline constexpr double CHASE_Z = 5.4;
-inline constexpr double CHASE_PITCH = -26.0;
+inline constexpr double FIGHT_CAMERA_PITCH = -26.0;
 // How long a felled combatant takes to fall to the ground.
 inline constexpr double FALL_SEEN = 0.75;
 // The hero's eyes look down enough for the same.

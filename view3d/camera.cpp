@@ -1359,7 +1359,7 @@ struct Chase {
     // The camera stands where it stands for the level view and a tilt (Page Up, Page Down) turns it
     // there: raised or lowered round the hero it would meet the ceiling or the floor beside a wall
     // and be pulled back to framing him, and the picture would not tilt as the words say it does.
-    const double p = CHASE_PITCH, h;
+    const double p = LEVEL_VIEW_PITCH, h;
     double fovy;
     const double own_fovy;  // the window's own, before any widening
     double top = 40.0;

@@ -68,7 +68,8 @@ inline constexpr double TURN_RATE = 9.0;
 inline constexpr int VIEW_RANGE = 8;
 inline constexpr double FIRE_LIGHT_RANGE = 12.0;
 inline constexpr double CHASE_DIST = 5.8;
-inline constexpr double CHASE_PITCH = -13.0;
+// How far the chase camera looks down on the hero in the level view, before any tilt.
+inline constexpr double LEVEL_VIEW_PITCH = -13.0;
 inline constexpr double CHASE_TARGET = 2.3;
 inline const std::string SPRITE3D_DIR = "sprites3d";
 

@@ -245,17 +245,15 @@ struct HisWay {
     bool kept_off(gravindor::Tile t) const { return t == stands || t == ahead; }
 };
 
-// The ways from one tile to those round it within REACH steps, walked as the hero walks (no corner
-// cut past a wall or a blocker) and never through the hero's tile.
+// The ways from one tile to those round it within REACH steps over the `walkable` ones, walked as
+// the hero walks (no corner cut past a wall or a blocker).
 class WaysFrom {
   public:
     static constexpr int REACH = 5;
-    WaysFrom(gravindor::Tile from, const HisWay& way, const std::function<bool(gravindor::Tile)>& open)
-        : from_(from) {
+    WaysFrom(gravindor::Tile from, const std::function<bool(gravindor::Tile)>& walkable) : from_(from) {
         steps_[from] = {0, from};
         std::queue<gravindor::Tile> next;
         next.push(from);
-        const auto walkable = [&](gravindor::Tile t) { return t != way.stands && open(t); };
         while (!next.empty()) {
             const gravindor::Tile t = next.front();
             next.pop();
@@ -298,8 +296,10 @@ std::vector<gravindor::Tile> making_way(gravindor::hero& player, const std::vect
     const std::optional<gravindor::Tile> facing = gravindor::head_vec(player.facing);
     const gravindor::Tile here = player.coords;
     const HisWay way{here, facing ? gravindor::Tile{here[0] + (*facing)[0], here[1] + (*facing)[1]} : here};
+    // Open to walk on, and never through the hero's tile.
     std::map<gravindor::Tile, bool> opened;
-    const auto open = [&](gravindor::Tile t) {
+    const std::function<bool(gravindor::Tile)> walkable = [&](gravindor::Tile t) {
+        if (t == way.stands) return false;
         auto it = opened.find(t);
         if (it == opened.end()) it = opened.emplace(t, player._tile_open(t[0], t[1])).first;
         return it->second;
@@ -317,7 +317,15 @@ std::vector<gravindor::Tile> making_way(gravindor::hero& player, const std::vect
     };
     for (const std::size_t i : order) {
         const gravindor::Tile from = stands[i], want = trail[i];
-        const WaysFrom ways(from, way, open);
+        // Walking in file, the tile is where it stands or the next: no way round needs finding.
+        const gravindor::Tile d{want[0] - from[0], want[1] - from[1]};
+        if (!way.kept_off(want) && !is_taken(want) && std::max(std::abs(d[0]), std::abs(d[1])) <= 1 &&
+            (want == from || (walkable(want) && !gravindor::corner_in_the_way(from, d, walkable)))) {
+            taken.push_back(want);
+            next[i] = want;
+            continue;
+        }
+        const WaysFrom ways(from, walkable);
         gravindor::Tile goal = from;
         if (!way.kept_off(want) && !is_taken(want) && ways.reaches(want)) {
             goal = want;

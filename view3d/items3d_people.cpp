@@ -1,6 +1,6 @@
 // People in the 3D view: lifted onto stages, seated on thrones and cushions, stationed at pianos and
 // drum kits, dancing to music, turned toward the hero or the way they walk and posed; and the party
-// walking behind the hero.
+// walking behind the hero, making way for him where he turns to them.
 
 #include <algorithm>
 #include <cmath>

@@ -184,23 +184,16 @@ bool before_him(const ItemRecord& rec, const osg::Vec3d& cam, const osg::Vec3d& 
 }
 
 // Companions and townspeople near the line from the camera to the hero are left out or drawn
-// see-through, as `in_the_way` says, and one the camera stands in is not drawn. A companion drawn
-// see-through there whom the near plane does not cut away whole (walking in file at the hero's
-// heels, the camera looking down past him) would still cover the hero's legs drawn faint: he is
-// left out too. So is a thing standing before him that the near plane cannot cut away (`before_him`;
-// `view` is the way the camera looks, none from his own eyes). The camera never moves for them.
+// see-through, as `in_the_way` says, and one the camera stands in is not drawn. A companion is
+// never drawn see-through: walking in file at the hero's heels, the camera looking down past him,
+// drawn faint he would still cover the hero's legs, so one in the way is left out. So is a thing
+// standing before him that the near plane cannot cut away (`before_him`; `view` is the way the
+// camera looks, none from his own eyes). The camera never moves for them.
 void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy,
                     const std::optional<osg::Vec3d>& view = std::nullopt) {
-    constexpr double PERSON = 0.35;
-    const double len = std::hypot(hx - cam.x(), hy - cam.y());
     for (auto& [name, rec] : r.followers) {
-        InTheWay way = in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]);
-        if (way == InTheWay::between && len > 1e-6) {
-            const double along =
-                ((rec.pos[0] - cam.x()) * (hx - cam.x()) + (rec.pos[1] - cam.y()) * (hy - cam.y())) / len;
-            if (along + PERSON > r.near_cut) way = InTheWay::around_the_camera;
-        }
-        draw_in_the_way(rec, way);
+        const InTheWay way = in_the_way(cam, hx, hy, rec.pos[0], rec.pos[1]);
+        draw_in_the_way(rec, way == InTheWay::no ? way : InTheWay::around_the_camera);
     }
     for (auto& [key, rec] : r.items)
         if (rec.person.fig)

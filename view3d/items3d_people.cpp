@@ -1,13 +1,16 @@
 // People in the 3D view: lifted onto stages, seated on thrones and cushions, stationed at pianos and
 // drum kits, dancing to music, turned toward the hero or the way they walk and posed; and the party
-// walking behind the hero.
+// walking behind the hero, making way for him where he turns to them.
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <queue>
 
 #include "core/game_context.h"
 #include "hero/hero.h"
 #include "world/maps.h"
+#include "world/world_objects.h"
 #include "npcs/npc.h"
 #include "base/pyrules.h"
 #include "npcs/avatar.h"
@@ -227,6 +230,122 @@ std::string gear_text(const Json& entry) {
     return Json::array({w, a, s}).dump();
 }
 
+// ---- Making way for the hero
+
+gravindor::Tile tile_of(const std::array<double, 2>& p) {
+    return {static_cast<int>(std::lround(p[0])), static_cast<int>(std::lround(p[1]))};
+}
+
+// The tiles a companion keeps off: the one the hero stands on, which none walks through either,
+// and the one he faces, his way on. Turned about to face the companion at his heels, he has that
+// companion step aside (or, where the way is too narrow, back before him) instead of walking
+// through him to the tile behind him his trail gives it.
+struct HisWay {
+    gravindor::Tile stands, ahead;
+    bool kept_off(gravindor::Tile t) const { return t == stands || t == ahead; }
+};
+
+// The ways from one tile to those round it within REACH steps over the `walkable` ones, walked as
+// the hero walks (no corner cut past a wall or a blocker).
+class WaysFrom {
+  public:
+    static constexpr int REACH = 5;
+    WaysFrom(gravindor::Tile from, const std::function<bool(gravindor::Tile)>& walkable) : from_(from) {
+        steps_[from] = {0, from};
+        std::queue<gravindor::Tile> next;
+        next.push(from);
+        while (!next.empty()) {
+            const gravindor::Tile t = next.front();
+            next.pop();
+            const int n = steps_[t].first;
+            if (n >= REACH) continue;
+            for (const std::string_view h : gravindor::HEAD8) {
+                const gravindor::Tile d = *gravindor::head_vec(h);
+                const gravindor::Tile to{t[0] + d[0], t[1] + d[1]};
+                if (steps_.contains(to) || !walkable(to)) continue;
+                if (gravindor::corner_in_the_way(t, d, walkable)) continue;
+                steps_[to] = {n + 1, t};
+                next.push(to);
+            }
+        }
+    }
+    const std::map<gravindor::Tile, std::pair<int, gravindor::Tile>>& reached() const { return steps_; }
+    bool reaches(gravindor::Tile t) const { return steps_.contains(t); }
+    // The first tile on the way to `to` (`to` itself when it is next, where it starts when there).
+    gravindor::Tile first_step(gravindor::Tile to) const {
+        while (to != from_) {
+            const gravindor::Tile back = steps_.at(to).second;
+            if (back == from_) return to;
+            to = back;
+        }
+        return to;
+    }
+
+  private:
+    gravindor::Tile from_;
+    std::map<gravindor::Tile, std::pair<int, gravindor::Tile>> steps_;
+};
+
+// Where each companion walks next, nearest the hero first: toward its tile on the trail where it
+// may stand there and has a way there round him; else it waits where it stands, unless that is in
+// his way, when it steps to the nearest free tile out of it, one another companion stands on only
+// where none is free as near. A companion's tile is its alone.
+std::vector<gravindor::Tile> making_way(gravindor::hero& player, const std::vector<std::array<double, 2>>& at,
+                                        const std::vector<gravindor::Tile>& trail) {
+    std::vector<gravindor::Tile> next(at.size());
+    const std::optional<gravindor::Tile> facing = gravindor::head_vec(player.facing);
+    const gravindor::Tile here = player.coords;
+    const HisWay way{here, facing ? gravindor::Tile{here[0] + (*facing)[0], here[1] + (*facing)[1]} : here};
+    // Open to walk on, and never through the hero's tile.
+    std::map<gravindor::Tile, bool> opened;
+    const std::function<bool(gravindor::Tile)> walkable = [&](gravindor::Tile t) {
+        if (t == way.stands) return false;
+        auto it = opened.find(t);
+        if (it == opened.end()) it = opened.emplace(t, player._tile_open(t[0], t[1])).first;
+        return it->second;
+    };
+    std::vector<gravindor::Tile> stands;
+    for (const auto& p : at) stands.push_back(tile_of(p));
+    std::vector<std::size_t> order(at.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto from_him = [&](std::size_t i) { return std::hypot(at[i][0] - here[0], at[i][1] - here[1]); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return from_him(a) < from_him(b); });
+    std::vector<gravindor::Tile> taken;
+    const auto is_taken = [&](gravindor::Tile t) {
+        return std::find(taken.begin(), taken.end(), t) != taken.end();
+    };
+    for (const std::size_t i : order) {
+        const gravindor::Tile from = stands[i], want = trail[i];
+        // Walking in file, the tile is where it stands or the next: no way round needs finding.
+        const gravindor::Tile d{want[0] - from[0], want[1] - from[1]};
+        if (!way.kept_off(want) && !is_taken(want) && std::max(std::abs(d[0]), std::abs(d[1])) <= 1 &&
+            (want == from || (walkable(want) && !gravindor::corner_in_the_way(from, d, walkable)))) {
+            taken.push_back(want);
+            next[i] = want;
+            continue;
+        }
+        const WaysFrom ways(from, walkable);
+        gravindor::Tile goal = from;
+        if (!way.kept_off(want) && !is_taken(want) && ways.reaches(want)) {
+            goal = want;
+        } else if (way.kept_off(from) || is_taken(from)) {
+            double best = 1e9;
+            for (const auto& [t, step] : ways.reached()) {
+                if (way.kept_off(t) || is_taken(t)) continue;
+                const bool held = std::any_of(stands.begin(), stands.end(),
+                                              [&](gravindor::Tile s) { return s == t && s != from; });
+                const double cost =
+                    step.first + (held ? 0.5 : 0.0) + std::hypot(t[0] - want[0], t[1] - want[1]) * 1e-3;
+                if (cost < best) best = cost, goal = t;
+            }
+        }
+        taken.push_back(goal);
+        next[i] = ways.first_step(goal);
+    }
+    return next;
+}
+
 }  // namespace
 
 Person ally_figure(Renderer3D& r, const std::string& name) {
@@ -250,11 +369,24 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
     }
     const double heading = r.facing_heading(player);
     std::vector<const std::string*> seen;
+    const std::size_t shown = std::min(names.size(), tiles.size());
+    // Where each companion walks next: the shown position of one not yet drawn is its trail's tile.
+    std::vector<std::array<double, 2>> at;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto it = r.followers.find(names[i]);
+        at.push_back(it != r.followers.end() && !r.hero_placed
+                         ? it->second.pos
+                         : std::array<double, 2>{double(tiles[i][0]), double(tiles[i][1])});
+    }
+    const std::vector<gravindor::Tile> toward =
+        player.location
+            ? making_way(player, at, std::vector<gravindor::Tile>(tiles.begin(), tiles.begin() + shown))
+            : tiles;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i >= tiles.size()) break;
         const std::string& name = names[i];
         seen.push_back(&name);
-        const double tx = tiles[i][0], ty = tiles[i][1];
+        const double tx = toward[i][0], ty = toward[i][1];
         const std::string key = gear_text(roster_entry(r, name));
         auto it = r.followers.find(name);
         std::optional<std::pair<std::array<double, 2>, double>> kept;
@@ -269,7 +401,7 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
             rec.person = ally_figure(r, name);
             rec.node = rec.person.nodes->root;
             rec.node.reparent_to(r.item_root);
-            rec.pos = kept ? kept->first : std::array<double, 2>{tx, ty};
+            rec.pos = kept ? kept->first : std::array<double, 2>{double(tiles[i][0]), double(tiles[i][1])};
             rec.h = kept ? kept->second : heading;
             rec.gear = key;
             rec.node.set_pos({rec.pos[0], rec.pos[1], 0});
@@ -280,7 +412,7 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
         const double ox = p[0], oy = p[1];
         // Set down with the hero, a companion stands on its tile at once; after a step it walks there.
         if (r.hero_placed) {
-            p = {tx, ty};
+            p = {double(tiles[i][0]), double(tiles[i][1])};
             rec.h = heading;
         }
         const double k = 1 - std::exp(-7 * dt);

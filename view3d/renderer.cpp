@@ -672,6 +672,12 @@ double Renderer3D::facing_heading(const hero& p) const {
     return heading_of(p.facing.empty() ? "up" : p.facing);
 }
 
+std::array<double, 2> Renderer3D::hero_at() const {
+    if (!cam_pos) return {0.0, 0.0};
+    const double a = cam_h * kRenderDeg;
+    return {(*cam_pos)[0] - std::sin(a) * CAM_BACK, (*cam_pos)[1] + std::cos(a) * CAM_BACK};
+}
+
 void Renderer3D::update_world(hero& player, double dt, double now) {
     if (seasons.poll) seasons.poll();
     grid_map* loc = player.location;
@@ -725,11 +731,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         pitch = std::abs(pitch) < 0.5 ? 0.0 : pitch * std::exp(-5.0 * dt);
     last_coords = coords;
 
-    auto hero_point = [this] {
-        const double a = cam_h * kRenderDeg;
-        return std::array<double, 2>{(*cam_pos)[0] - std::sin(a) * CAM_BACK, (*cam_pos)[1] + std::cos(a) * CAM_BACK};
-    };
-    const auto [hx, hy] = hero_point();
+    const auto [hx, hy] = hero_at();
     const bool third = (g ? g->setup.camera_view : std::string("third")) == "third" && !player.in_map;
     bool third_ok = third;
     near_cut = NEAR_PLANE;
@@ -760,7 +762,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
         }
     }
     if (audio) {
-        const auto [lx, ly] = hero_point();
+        const auto [lx, ly] = hero_at();
         audio(lx, ly, free_on ? free_yaw : cam_h);
     }
     if (override_pose) {

@@ -197,6 +197,8 @@ class Renderer3D {
 
     // ---- World update and camera
     double facing_heading(const hero& p) const;
+    // Where the hero's figure stands this frame: CAM_BACK ahead of where the view eases to.
+    std::array<double, 2> hero_at() const;
     void update_world(hero& player, double dt, double now);
 
     // ---- Atmosphere, sky, timed things, stage and fire lights

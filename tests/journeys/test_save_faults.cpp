@@ -1858,6 +1858,7 @@ struct Flooded {
     const char* key;
     std::function<PyValue()> entries;  // 400,000 of them
     std::function<std::string()> wrong;  // after the restore: what still stands, or ""
+    int close = SIGTERM;                 // the close signal sent during its restore
 };
 
 PyValue table_of(const std::function<PyValue(int)>& entry) {
@@ -1900,9 +1901,9 @@ TEST_P(FloodedSave, is_restored_from_the_title_menu_within_seconds) {
         << errors_log();
 }
 
-// A TERM sent a moment after the Return that starts the restore ends the game within seconds, as a
-// TERM does at every other moment.
-TEST_P(FloodedSave, ends_within_seconds_on_a_term_sent_during_its_restore) {
+// A close signal (TERM, INT or HUP) sent a moment after the Return that starts the restore ends the
+// game within seconds, as it does at every other moment.
+TEST_P(FloodedSave, ends_within_seconds_on_a_close_signal_sent_during_its_restore) {
     write_flooded("Flood");
     std::optional<Wall::time_point> sent;
     std::thread signaller;
@@ -1913,9 +1914,9 @@ TEST_P(FloodedSave, ends_within_seconds_on_a_term_sent_during_its_restore) {
         });
         if (restoring && !sent) {
             sent = Wall::now() + std::chrono::milliseconds(100);
-            signaller = std::thread([at = *sent] {
+            signaller = std::thread([at = *sent, close = GetParam().close] {
                 std::this_thread::sleep_until(at);
-                ::kill(::getpid(), SIGTERM);
+                ::kill(::getpid(), close);
             });
         }
         return got;
@@ -1928,7 +1929,7 @@ TEST_P(FloodedSave, ends_within_seconds_on_a_term_sent_during_its_restore) {
     if (signaller.joinable()) signaller.join();
     ASSERT_TRUE(sent) << "the restore was never asked for";
     const double seconds = std::chrono::duration<double>(ended - *sent).count();
-    std::cout << GetParam().key << ": the game ended " << seconds << " s after the TERM\n";
+    std::cout << GetParam().key << ": the game ended " << seconds << " s after the signal " << GetParam().close << "\n";
     EXPECT_LT(seconds, 10);
     EXPECT_TRUE(heard_in("continuing", "Farewell")) << said_in_step(marks.size() - 1);
 }
@@ -1947,9 +1948,9 @@ INSTANTIATE_TEST_SUITE_P(
                         return task;
                     });
                 },
-                [] { return player.side_quests.size() < 100 ? "" : "the tasks stand"; }},
+                [] { return player.side_quests.size() < 100 ? "" : "the tasks stand"; }, SIGINT},
         Flooded{"flags", "flags", [] { return list_of([](int i) { return PyValue("f" + std::to_string(i)); }); },
-                [] { return player.flags.size() < 100 ? "" : "the flags stand"; }},
+                [] { return player.flags.size() < 100 ? "" : "the flags stand"; }, SIGHUP},
         Flooded{"open_chests", "open_chests", [] { return list_of([](int) { return PyValue("throne_chest"); }); },
                 [] { return player.open_chests.size() <= 1 ? "" : "the chests stand"; }},
         Flooded{"restore_items", "restore_items",

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -441,324 +442,300 @@ class Reader {
         }
     }
 
+    // One opcode of the stream: the row of its code in the table below runs it.
     void step(unsigned char code) {
         at_ = pos_ - 1;
+        const Handler run = by_code()[code];
+        if (!run) unknown(code);
+        (this->*run)(code);
+    }
+
+    using Handler = void (Reader::*)(unsigned char);
+    struct OpRow {
+        unsigned char code;
+        Handler run;
+    };
+    static const OpRow op_rows[];
+    // The rows by code; a code of no row is empty.
+    static const std::array<Handler, 256>& by_code();
+
+    [[noreturn]] void unknown(unsigned char code) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "0x%02x", code);
+        fail(std::string("unknown opcode ") + buf);
+    }
+    [[noreturn]] void refused(unsigned char code) {
+        if (code == PERSID || code == BINPERSID) fail("persistent id refused");
+        if (code == EXT1 || code == EXT2 || code == EXT4) fail("extension code refused");
+        fail("out-of-band buffer refused");
+    }
+
+    // The stream's framing: its protocol and its frames, which tell the reader nothing it needs.
+    void proto(unsigned char) {
+        if (byte() > 5) fail("unsupported protocol");
+    }
+    void frame(unsigned char) {
+        if (le(8) > data_.size() - pos_) fail("frame beyond the end of the stream");
+    }
+
+    void constant(unsigned char code) {
+        push(code == NONE ? PyValue() : PyValue(code == NEWTRUE));
+    }
+    // INT's text, where "00" and "01" are protocol 0's false and true.
+    void int_line(unsigned char) {
+        std::string_view s = line();
+        push(s == "00" || s == "01" ? PyValue(s == "01") : PyValue(text_int(s)));
+    }
+    void long_line(unsigned char) {
+        std::string_view s = line();
+        if (!s.empty() && s.back() == 'L') s.remove_suffix(1);
+        push(PyValue(text_int(s)));
+    }
+    // BININT is signed in 4 bytes, BININT1 and BININT2 unsigned in 1 and 2.
+    void binint(unsigned char code) {
+        if (code == BININT)
+            push(PyValue(static_cast<int64_t>(static_cast<int32_t>(le(4)))));
+        else
+            push(PyValue(static_cast<int64_t>(le(code == BININT1 ? 1 : 2))));
+    }
+    void long1(unsigned char) {
+        push(long_bytes(take(le(1))));
+    }
+    void long4(unsigned char) {
+        push(long_bytes(take(signed_length("negative byte count"))));
+    }
+    void float_line(unsigned char) {
+        std::string t = py::strip(line());
+        double d = 0;
+        auto res = std::from_chars(t.data(), t.data() + t.size(), d);
+        if (res.ec != std::errc() || res.ptr != t.data() + t.size()) fail("float text unreadable");
+        push(PyValue(d));
+    }
+    void binfloat(unsigned char) {
+        uint64_t bits = 0;
+        for (char c : take(8)) bits = (bits << 8) | static_cast<unsigned char>(c);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        push(PyValue(d));
+    }
+
+    // A length of 4 bytes that is signed in the stream, where below 0 is damage.
+    uint64_t signed_length(const char* negative) {
+        const int32_t n = static_cast<int32_t>(le(4));
+        if (n < 0) fail(negative);
+        return static_cast<uint64_t>(n);
+    }
+    // The width of the length before a text's or bytes' payload.
+    static int length_width(unsigned char code) {
         switch (code) {
-            case PROTO:
-                if (byte() > 5) fail("unsupported protocol");
-                break;
-            case FRAME:
-                if (le(8) > data_.size() - pos_) fail("frame beyond the end of the stream");
-                break;
-            case NONE:
-                push(PyValue());
-                break;
-            case NEWTRUE:
-                push(PyValue(true));
-                break;
-            case NEWFALSE:
-                push(PyValue(false));
-                break;
-            case INT: {
-                std::string_view s = line();
-                if (s == "00") {
-                    push(PyValue(false));
-                } else if (s == "01") {
-                    push(PyValue(true));
-                } else {
-                    push(PyValue(text_int(s)));
-                }
-                break;
-            }
-            case LONG: {
-                std::string_view s = line();
-                if (!s.empty() && s.back() == 'L') s.remove_suffix(1);
-                push(PyValue(text_int(s)));
-                break;
-            }
-            case BININT:
-                push(PyValue(static_cast<int64_t>(static_cast<int32_t>(le(4)))));
-                break;
-            case BININT1:
-                push(PyValue(static_cast<int64_t>(le(1))));
-                break;
-            case BININT2:
-                push(PyValue(static_cast<int64_t>(le(2))));
-                break;
-            case LONG1:
-                push(long_bytes(take(le(1))));
-                break;
-            case LONG4: {
-                int32_t n = static_cast<int32_t>(le(4));
-                if (n < 0) fail("negative byte count");
-                push(long_bytes(take(static_cast<uint64_t>(n))));
-                break;
-            }
-            case FLOAT: {
-                std::string t = py::strip(line());
-                double d = 0;
-                auto res = std::from_chars(t.data(), t.data() + t.size(), d);
-                if (res.ec != std::errc() || res.ptr != t.data() + t.size()) fail("float text unreadable");
-                push(PyValue(d));
-                break;
-            }
-            case BINFLOAT: {
-                std::string_view b = take(8);
-                uint64_t bits = 0;
-                for (char c : b) bits = (bits << 8) | static_cast<unsigned char>(c);
-                double d;
-                std::memcpy(&d, &bits, sizeof d);
-                push(PyValue(d));
-                break;
-            }
-            case STRING:
-                push(quoted_string(line()));
-                break;
-            case BINSTRING: {
-                int32_t n = static_cast<int32_t>(le(4));
-                if (n < 0) fail("negative string length");
-                push(ascii_value(take(static_cast<uint64_t>(n))));
-                break;
-            }
             case SHORT_BINSTRING:
-                push(ascii_value(take(le(1))));
-                break;
-            case UNICODE:
-                push(raw_unicode(line()));
-                break;
             case SHORT_BINUNICODE:
-                push(text_value(take(le(1))));
-                break;
-            case BINUNICODE:
-                push(text_value(take(le(4))));
-                break;
-            case BINUNICODE8:
-                push(text_value(take(le(8))));
-                break;
             case SHORT_BINBYTES:
-                push(PyValue::bytes(std::string(take(le(1)))));
-                break;
+                return 1;
+            case BINUNICODE:
             case BINBYTES:
-                push(PyValue::bytes(std::string(take(le(4)))));
-                break;
-            case BINBYTES8:
-            case BYTEARRAY8:
-                push(PyValue::bytes(std::string(take(le(8)))));
-                break;
-            case EMPTY_LIST:
-                push(PyValue::list());
-                break;
-            case EMPTY_DICT:
-                push(PyValue::dict());
-                break;
-            case EMPTY_SET:
-                push(PyValue::set());
-                break;
-            case EMPTY_TUPLE:
-                push(PyValue::tuple());
-                break;
-            case LIST:
-                push(PyValue::list(values_of(pop_mark())));
-                break;
-            case TUPLE:
-                push_tuple(pop_mark());
-                break;
-            case TUPLE1:
-            case TUPLE2:
-            case TUPLE3: {
-                std::vector<Item> items(static_cast<size_t>(code - TUPLE1 + 1));
-                for (size_t i = items.size(); i-- > 0;) items[i] = pop();
-                push_tuple(std::move(items));
-                break;
-            }
-            case DICT: {
-                PyValue::List items = values_of(pop_mark());
-                if (items.size() % 2) fail("odd number of dict items");
-                PyValue d = PyValue::dict();
-                for (size_t i = 0; i < items.size(); i += 2) set_item(d, items[i], std::move(items[i + 1]));
-                push(std::move(d));
-                break;
-            }
-            case FROZENSET: {
-                PyValue s = PyValue::frozenset();
-                for (const auto& item : values_of(pop_mark())) add_to_set(s, item);
-                push(std::move(s));
-                break;
-            }
-            case APPEND: {
-                PyValue v = pop_value();
-                Item& list = top();
-                if (!list.value.is_list() || list.callable != Callable::none)
-                    fail("append to something that is not a list");
-                list.value.as_list().push_back(std::move(v));
-                break;
-            }
-            case APPENDS: {
-                PyValue::List items = values_of(pop_mark());
-                Item& list = top();
-                if (!list.value.is_list() || list.callable != Callable::none)
-                    fail("append to something that is not a list");
-                auto& target = list.value.as_list();
-                account(items.size());
-                for (auto& v : items) target.push_back(std::move(v));
-                break;
-            }
-            case SETITEM: {
-                PyValue v = pop_value();
-                PyValue k = pop_value();
-                Item& dict = top();
-                if (!dict.value.is_dict() || dict.callable != Callable::none)
-                    fail("item set on something that is not a dict");
-                set_item(dict.value, k, std::move(v));
-                break;
-            }
-            case SETITEMS: {
-                PyValue::List items = values_of(pop_mark());
-                if (items.size() % 2) fail("odd number of dict items");
-                Item& dict = top();
-                if (!dict.value.is_dict() || dict.callable != Callable::none)
-                    fail("item set on something that is not a dict");
-                account(items.size());
-                for (size_t i = 0; i < items.size(); i += 2)
-                    set_item(dict.value, items[i], std::move(items[i + 1]));
-                break;
-            }
-            case ADDITEMS: {
-                PyValue::List items = values_of(pop_mark());
-                Item& set = top();
-                if (set.value.kind() != PyValue::Kind::set || set.callable != Callable::none) {
-                    fail("items added to something that is not a set");
-                }
-                account(items.size());
-                for (const auto& v : items) add_to_set(set.value, v);
-                break;
-            }
-            case POP:
-                if (stack_.size() > base()) {
-                    stack_.pop_back();
-                } else {
-                    pop_mark();
-                }
-                break;
-            case POP_MARK:
-                pop_mark();
-                break;
-            case DUP:
-                push(top());
-                break;
-            case MARK:
-                if (marks_.size() >= max_stack) fail("too many marks");
-                marks_.push_back(stack_.size());
-                break;
-            case GET:
-                memo_get(line_index());
-                break;
-            case BINGET:
-                memo_get(le(1));
-                break;
-            case LONG_BINGET:
-                memo_get(le(4));
-                break;
-            case PUT:
-                memo_put(line_index());
-                break;
-            case BINPUT:
-                memo_put(le(1));
-                break;
-            case LONG_BINPUT:
-                memo_put(le(4));
-                break;
-            case MEMOIZE:
-                memo_put(memo_.size());
-                break;
-            case GLOBAL: {
-                std::string module(line());
-                std::string name(line());
-                push_global(module, name);
-                break;
-            }
-            case STACK_GLOBAL: {
-                PyValue name = pop_value();
-                PyValue module = pop_value();
-                if (!name.is_text() || !module.is_text()) fail("global names are not text");
-                push_global(module.as_text(), name.as_text());
-                break;
-            }
-            case REDUCE: {
-                Item args = pop();
-                Item fn = pop();
-                if (fn.callable == Callable::reconstructor) {
-                    // copyreg._reconstructor(cls, object, None): how protocols 0 and 1 write an instance.
-                    const auto* a = args.parts.get();
-                    if (args.callable != Callable::class_tuple || a->size() != 3 ||
-                        (*a)[1].callable != Callable::object_base || (*a)[2].callable != Callable::none ||
-                        !(*a)[2].value.is_none()) {
-                        fail("call refused");
-                    }
-                    push(new_instance((*a)[0]));
-                    break;
-                }
-                if (args.callable != Callable::none) fail("call refused");
-                push(reduce(fn, args.value));
-                break;
-            }
-            case NEWOBJ: {
-                PyValue args = pop_value();
-                Item cls = pop();
-                if (!args.is_tuple() || !args.as_tuple().empty()) fail("object made with arguments");
-                push(new_instance(cls));
-                break;
-            }
-            case NEWOBJ_EX: {
-                PyValue kwargs = pop_value();
-                PyValue args = pop_value();
-                Item cls = pop();
-                if (!args.is_tuple() || !args.as_tuple().empty() || !kwargs.is_dict() ||
-                    !kwargs.as_dict().empty()) {
-                    fail("object made with arguments");
-                }
-                push(new_instance(cls));
-                break;
-            }
-            case OBJ: {
-                std::vector<Item> items = pop_mark();
-                if (items.size() != 1) fail("object made with arguments");
-                push(new_instance(items[0]));
-                break;
-            }
-            case INST: {
-                std::string module(line());
-                std::string name(line());
-                if (!pop_mark().empty()) fail("object made with arguments");
-                Item cls{PyValue(), find_class(module, name), nullptr};
-                if (cls.callable == Callable::game_class)
-                    cls.value = PyValue::tuple({PyValue(module), PyValue(name)});
-                push(new_instance(cls));
-                break;
-            }
-            case BUILD: {
-                PyValue state = pop_value();
-                Item& inst = top();
-                if (inst.callable != Callable::none) fail("state for a class");
-                build(inst.value, state);
-                break;
-            }
-            case PERSID:
-            case BINPERSID:
-                fail("persistent id refused");
-            case EXT1:
-            case EXT2:
-            case EXT4:
-                fail("extension code refused");
-            case NEXT_BUFFER:
-            case READONLY_BUFFER:
-                fail("out-of-band buffer refused");
-            default: {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "0x%02x", code);
-                fail(std::string("unknown opcode ") + buf);
-            }
+                return 4;
+            default:
+                return 8;
         }
+    }
+    void string_line(unsigned char) {
+        push(quoted_string(line()));
+    }
+    void binstring(unsigned char) {
+        push(ascii_value(take(signed_length("negative string length"))));
+    }
+    void short_binstring(unsigned char) {
+        push(ascii_value(take(le(1))));
+    }
+    void unicode_line(unsigned char) {
+        push(raw_unicode(line()));
+    }
+    void binunicode(unsigned char code) {
+        push(text_value(take(le(length_width(code)))));
+    }
+    void binbytes(unsigned char code) {
+        push(PyValue::bytes(std::string(take(le(length_width(code))))));
+    }
+
+    void empty_container(unsigned char code) {
+        switch (code) {
+            case EMPTY_LIST:
+                return push(PyValue::list());
+            case EMPTY_DICT:
+                return push(PyValue::dict());
+            case EMPTY_SET:
+                return push(PyValue::set());
+            default:
+                return push(PyValue::tuple());
+        }
+    }
+    void list_of_mark(unsigned char) {
+        push(PyValue::list(values_of(pop_mark())));
+    }
+    void tuple_of_mark(unsigned char) {
+        push_tuple(pop_mark());
+    }
+    // TUPLE1 to TUPLE3: the top one to three items.
+    void small_tuple(unsigned char code) {
+        std::vector<Item> items(static_cast<size_t>(code - TUPLE1 + 1));
+        for (size_t i = items.size(); i-- > 0;) items[i] = pop();
+        push_tuple(std::move(items));
+    }
+    void dict_of_mark(unsigned char) {
+        PyValue d = PyValue::dict();
+        set_pairs(d, values_of(pop_mark()));
+        push(std::move(d));
+    }
+    void frozenset_of_mark(unsigned char) {
+        PyValue s = PyValue::frozenset();
+        for (const auto& item : values_of(pop_mark())) add_to_set(s, item);
+        push(std::move(s));
+    }
+
+    // The container under the values being added: a plain one of that kind, never a class.
+    PyValue& target(PyValue::Kind kind, const char* wrong) {
+        Item& held = top();
+        const bool fits = kind == PyValue::Kind::list   ? held.value.is_list()
+                          : kind == PyValue::Kind::dict ? held.value.is_dict()
+                                                        : held.value.kind() == kind;
+        if (!fits || held.callable != Callable::none) fail(wrong);
+        return held.value;
+    }
+    void set_pairs(PyValue& dict, PyValue::List items) {
+        if (items.size() % 2) fail("odd number of dict items");
+        for (size_t i = 0; i < items.size(); i += 2) set_item(dict, items[i], std::move(items[i + 1]));
+    }
+    void append(unsigned char) {
+        PyValue v = pop_value();
+        target(PyValue::Kind::list, "append to something that is not a list").as_list().push_back(std::move(v));
+    }
+    void appends(unsigned char) {
+        PyValue::List items = values_of(pop_mark());
+        auto& list = target(PyValue::Kind::list, "append to something that is not a list").as_list();
+        account(items.size());
+        for (auto& v : items) list.push_back(std::move(v));
+    }
+    void setitem(unsigned char) {
+        PyValue v = pop_value();
+        PyValue k = pop_value();
+        set_item(target(PyValue::Kind::dict, "item set on something that is not a dict"), k, std::move(v));
+    }
+    void setitems(unsigned char) {
+        PyValue::List items = values_of(pop_mark());
+        if (items.size() % 2) fail("odd number of dict items");
+        PyValue& dict = target(PyValue::Kind::dict, "item set on something that is not a dict");
+        account(items.size());
+        set_pairs(dict, std::move(items));
+    }
+    void additems(unsigned char) {
+        PyValue::List items = values_of(pop_mark());
+        PyValue& set = target(PyValue::Kind::set, "items added to something that is not a set");
+        account(items.size());
+        for (const auto& v : items) add_to_set(set, v);
+    }
+
+    // The stack and its marks.
+    void pop_top(unsigned char) {
+        if (stack_.size() > base())
+            stack_.pop_back();
+        else
+            pop_mark();
+    }
+    void pop_to_mark(unsigned char) {
+        pop_mark();
+    }
+    void dup(unsigned char) {
+        push(top());
+    }
+    void mark(unsigned char) {
+        if (marks_.size() >= max_stack) fail("too many marks");
+        marks_.push_back(stack_.size());
+    }
+
+    // The memo: GET and PUT name the index as text, the BIN forms in 1 byte and the LONG ones in 4;
+    // MEMOIZE puts at the next free index.
+    uint64_t memo_index(unsigned char code) {
+        switch (code) {
+            case GET:
+            case PUT:
+                return line_index();
+            case BINGET:
+            case BINPUT:
+                return le(1);
+            default:
+                return le(4);
+        }
+    }
+    void get(unsigned char code) {
+        memo_get(memo_index(code));
+    }
+    void put(unsigned char code) {
+        memo_put(memo_index(code));
+    }
+    void memoize(unsigned char) {
+        memo_put(memo_.size());
+    }
+
+    // The classes a stream names, and the instances and data it builds of them.
+    void global(unsigned char) {
+        std::string module(line());
+        std::string name(line());
+        push_global(module, name);
+    }
+    void stack_global(unsigned char) {
+        PyValue name = pop_value();
+        PyValue module = pop_value();
+        if (!name.is_text() || !module.is_text()) fail("global names are not text");
+        push_global(module.as_text(), name.as_text());
+    }
+    void reduce_call(unsigned char) {
+        Item args = pop();
+        Item fn = pop();
+        if (fn.callable == Callable::reconstructor) return push(reconstructed(args));
+        if (args.callable != Callable::none) fail("call refused");
+        push(reduce(fn, args.value));
+    }
+    // copyreg._reconstructor(cls, object, None): how protocols 0 and 1 write an instance.
+    PyValue reconstructed(const Item& args) {
+        const auto* a = args.parts.get();
+        if (args.callable != Callable::class_tuple || a->size() != 3 || (*a)[1].callable != Callable::object_base ||
+            (*a)[2].callable != Callable::none || !(*a)[2].value.is_none())
+            fail("call refused");
+        return new_instance((*a)[0]);
+    }
+    void newobj(unsigned char) {
+        PyValue args = pop_value();
+        Item cls = pop();
+        if (!args.is_tuple() || !args.as_tuple().empty()) fail("object made with arguments");
+        push(new_instance(cls));
+    }
+    void newobj_ex(unsigned char) {
+        PyValue kwargs = pop_value();
+        PyValue args = pop_value();
+        Item cls = pop();
+        if (!args.is_tuple() || !args.as_tuple().empty() || !kwargs.is_dict() || !kwargs.as_dict().empty())
+            fail("object made with arguments");
+        push(new_instance(cls));
+    }
+    void obj(unsigned char) {
+        std::vector<Item> items = pop_mark();
+        if (items.size() != 1) fail("object made with arguments");
+        push(new_instance(items[0]));
+    }
+    void inst(unsigned char) {
+        std::string module(line());
+        std::string name(line());
+        if (!pop_mark().empty()) fail("object made with arguments");
+        Item cls{PyValue(), find_class(module, name), nullptr};
+        if (cls.callable == Callable::game_class) cls.value = PyValue::tuple({PyValue(module), PyValue(name)});
+        push(new_instance(cls));
+    }
+    void build_state(unsigned char) {
+        PyValue state = pop_value();
+        Item& inst = top();
+        if (inst.callable != Callable::none) fail("state for a class");
+        build(inst.value, state);
     }
 
     // What a value holds directly: a list's or tuple's items, a dict's keys and values, a set's
@@ -891,6 +868,86 @@ class Reader {
     std::vector<size_t> marks_;
     std::unordered_map<uint32_t, Item> memo_;
 };
+
+// Every opcode the reader knows, and what runs it; a code of none of these rows is damage.
+const Reader::OpRow Reader::op_rows[] = {
+    {PROTO, &Reader::proto},
+    {FRAME, &Reader::frame},
+    {NONE, &Reader::constant},
+    {NEWTRUE, &Reader::constant},
+    {NEWFALSE, &Reader::constant},
+    {INT, &Reader::int_line},
+    {LONG, &Reader::long_line},
+    {BININT, &Reader::binint},
+    {BININT1, &Reader::binint},
+    {BININT2, &Reader::binint},
+    {LONG1, &Reader::long1},
+    {LONG4, &Reader::long4},
+    {FLOAT, &Reader::float_line},
+    {BINFLOAT, &Reader::binfloat},
+    {STRING, &Reader::string_line},
+    {BINSTRING, &Reader::binstring},
+    {SHORT_BINSTRING, &Reader::short_binstring},
+    {UNICODE, &Reader::unicode_line},
+    {SHORT_BINUNICODE, &Reader::binunicode},
+    {BINUNICODE, &Reader::binunicode},
+    {BINUNICODE8, &Reader::binunicode},
+    {SHORT_BINBYTES, &Reader::binbytes},
+    {BINBYTES, &Reader::binbytes},
+    {BINBYTES8, &Reader::binbytes},
+    {BYTEARRAY8, &Reader::binbytes},
+    {EMPTY_LIST, &Reader::empty_container},
+    {EMPTY_DICT, &Reader::empty_container},
+    {EMPTY_SET, &Reader::empty_container},
+    {EMPTY_TUPLE, &Reader::empty_container},
+    {LIST, &Reader::list_of_mark},
+    {TUPLE, &Reader::tuple_of_mark},
+    {TUPLE1, &Reader::small_tuple},
+    {TUPLE2, &Reader::small_tuple},
+    {TUPLE3, &Reader::small_tuple},
+    {DICT, &Reader::dict_of_mark},
+    {FROZENSET, &Reader::frozenset_of_mark},
+    {APPEND, &Reader::append},
+    {APPENDS, &Reader::appends},
+    {SETITEM, &Reader::setitem},
+    {SETITEMS, &Reader::setitems},
+    {ADDITEMS, &Reader::additems},
+    {POP, &Reader::pop_top},
+    {POP_MARK, &Reader::pop_to_mark},
+    {DUP, &Reader::dup},
+    {MARK, &Reader::mark},
+    {GET, &Reader::get},
+    {BINGET, &Reader::get},
+    {LONG_BINGET, &Reader::get},
+    {PUT, &Reader::put},
+    {BINPUT, &Reader::put},
+    {LONG_BINPUT, &Reader::put},
+    {MEMOIZE, &Reader::memoize},
+    {GLOBAL, &Reader::global},
+    {STACK_GLOBAL, &Reader::stack_global},
+    {REDUCE, &Reader::reduce_call},
+    {NEWOBJ, &Reader::newobj},
+    {NEWOBJ_EX, &Reader::newobj_ex},
+    {OBJ, &Reader::obj},
+    {INST, &Reader::inst},
+    {BUILD, &Reader::build_state},
+    {PERSID, &Reader::refused},
+    {BINPERSID, &Reader::refused},
+    {EXT1, &Reader::refused},
+    {EXT2, &Reader::refused},
+    {EXT4, &Reader::refused},
+    {NEXT_BUFFER, &Reader::refused},
+    {READONLY_BUFFER, &Reader::refused},
+};
+
+const std::array<Reader::Handler, 256>& Reader::by_code() {
+    static const std::array<Handler, 256> ops = [] {
+        std::array<Handler, 256> table{};
+        for (const OpRow& row : op_rows) table[row.code] = row.run;
+        return table;
+    }();
+    return ops;
+}
 
 }  // namespace
 

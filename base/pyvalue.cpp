@@ -703,6 +703,13 @@ Json PyValue::to_json() const {
         case Kind::dict: {
             DepthGuard guard(recursion_depth);
             Json out = Json::object();
+            // The object's own find is a walk over its keys: the keys already taken are looked up in
+            // an index instead, so a dictionary of any size converts in one pass. Two keys of one
+            // text (7 and "7") leave the later value under the first, as assigning them in turn does.
+            auto& entries = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+            entries.reserve(as_dict().size());
+            std::unordered_map<std::string, std::size_t> taken;
+            taken.reserve(as_dict().size());
             for (const auto& e : as_dict()) {
                 std::string key;
                 switch (e.key.kind()) {
@@ -726,7 +733,12 @@ Json PyValue::to_json() const {
                             std::string("JSON keys must be str, int, float, bool or None, not ") +
                             e.key.type_name());
                 }
-                out[key] = e.value.to_json();
+                Json value = e.value.to_json();
+                const auto [at, fresh] = taken.try_emplace(key, entries.size());
+                if (fresh)
+                    entries.emplace_back(std::move(key), std::move(value));
+                else
+                    entries[at->second].second = std::move(value);
             }
             return out;
         }

@@ -72,6 +72,10 @@ void holdup(int x);
 // replace that save.
 inline constexpr std::size_t kLongestName = 30;
 std::string get_name();
+// The name "What is your name?" makes of the typed text: blanks at either end trimmed, the first
+// letter upper case and the rest lower case. Nothing when the entry takes no such name (fewer than 3
+// or more than kLongestName characters), with what the entry says of it in `why`.
+std::optional<std::string> name_as_entered(std::string_view typed, std::string* why = nullptr);
 
 // Typed entry in a mode ("alpha", "str", "int", "float"): the accepted entry converted (text, int or
 // float). It never returns an empty entry and cannot be cancelled. "optional" is "alpha" that

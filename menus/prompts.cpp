@@ -39,20 +39,28 @@ void holdup(int x) {
     }
 }
 
+std::optional<std::string> name_as_entered(std::string_view typed, std::string* why) {
+    // Blanks at either end are not heard, so "Tess " is Tess and finds her save.
+    const std::string name = py::strip(typed);
+    std::string refused;
+    if (py::length(name) < 3) refused = "Names must be at least 3 characters.";
+    if (py::length(name) > kLongestName)
+        refused = "Names must be at most " + std::to_string(kLongestName) + " characters.";
+    if (refused.empty()) return py::capitalize(name);
+    if (why) *why = refused;
+    return std::nullopt;
+}
+
 std::string get_name() {
     for (;;) {
-        // Blanks at either end are not heard, so "Tess " is Tess and finds her save.
-        std::string name = py::strip(alpha_menu("What is your name?"));
-        if (py::length(name) < 3) {
-            error("Names must be at least 3 characters.");
-            continue;
-        }
-        if (py::length(name) > kLongestName) {
-            error("Names must be at most " + std::to_string(kLongestName) + " characters.");
+        std::string why;
+        const std::optional<std::string> named = name_as_entered(alpha_menu("What is your name?"), &why);
+        if (!named) {
+            error(why);
             continue;
         }
         // Said back, so a blind player hears the name as the game took it (its case set).
-        const std::string taken = py::capitalize(name);
+        const std::string taken = *named;
         // A new adventure under a saved hero's name would write over that save: the player says so
         // first, or names the hero again.
         std::error_code ec;

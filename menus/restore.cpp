@@ -124,6 +124,11 @@ std::string short_repr(const Json& v) {
     return short_repr(PyValue::from_json(v));
 }
 
+// A text a game writes is short and typed: an empty one or one of thousands of characters is not.
+std::string sized(const std::string& t) {
+    return t.empty() ? "nothing" : py::length(t) > 60 ? std::to_string(py::length(t)) + " characters" : py::repr_text(t);
+}
+
 struct Staged {
     setup_options options;
     hero who;
@@ -175,7 +180,17 @@ void take_options(const PyValue::Dict& save, setup_options& o, std::vector<std::
 }
 
 // The hero's and the bag's fields; the location stays a name until the maps are looked up.
-std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
+// As many companions as the game has names for: every first name of the recruits' pools and every
+// story ally. Nothing is counted when the tables are not loaded (a tool, a test).
+std::size_t most_companions() {
+    std::size_t names = tables::allies_list.size();
+    if (tables::ally_names.is_object())
+        for (const auto& [gender, pool] : tables::ally_names.items())
+            if (pool.is_array()) names += pool.size();
+    return names ? names : SIZE_MAX;
+}
+
+std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b, std::vector<std::string>& notes) {
     auto has = [&](const char* key) { return save.find(key); };
     // The name is the hero and the file the next save writes: a save without one is nobody's.
     if (!has("name")) throw BadSave{"it holds no \"name\""};
@@ -274,9 +289,15 @@ std::string take_hero(const PyValue::Dict& save, hero& h, bag_item& b) {
     if (auto* v = has("roster")) {
         if (!v->is_dict()) bad("roster", "a dictionary", *v);
         h.roster.clear();
+        const std::size_t most = most_companions();
         for (const auto& entry : v->as_dict()) {
             if (!entry.value.is_dict()) bad("roster", "a dictionary", entry.value);
-            h.roster.set(text("roster", entry.key), ally_entry::from_pyvalue(entry.value));
+            const std::string name = text("roster", entry.key);
+            if (h.roster.size() < most) {
+                h.roster.set(name, ally_entry::from_pyvalue(entry.value));
+                continue;
+            }
+            notes.push_back("\"roster\" held " + sized(name) + ", one more than the game has companions; it is left out");
         }
     }
     if (auto* v = has("party_weapons")) b.party_weapons = texts("party_weapons", *v);
@@ -340,6 +361,15 @@ void check_reach(Staged& s, std::vector<std::string>& notes) {
     if (py::length(h.name) > kLongestName)
         throw BadSave{"\"name\" holds " + std::to_string(py::length(h.name)) +
                       " characters, more than a name takes"};
+    // The name is held as the name entry makes one: the player hears it, and the next save's file
+    // is named by it.
+    std::string why;
+    const std::optional<std::string> entered = name_as_entered(h.name, &why);
+    if (!entered) throw BadSave{"\"name\" holds " + py::repr_text(h.name) + ", which no name entry takes: " + why};
+    if (*entered != h.name) {
+        notes.push_back("\"name\" held " + py::repr_text(h.name) + "; it is now " + py::repr_text(*entered));
+        h.name = *entered;
+    }
     if (h.location) {
         const Json* rect = h.location->find("coords");
         if (rect && rect->is_array() && rect->size() == 4 &&
@@ -733,11 +763,6 @@ bool on_named_map(const std::string& name, int x, int y) {
     return m && on_map(*m, x, y);
 }
 
-// A text a game writes is short and typed: an empty one or one of thousands of characters is not.
-std::string sized(const std::string& t) {
-    return t.empty() ? "nothing" : py::length(t) > 60 ? std::to_string(py::length(t)) + " characters" : py::repr_text(t);
-}
-
 bool code_of_a_hero(const std::string& code) {
     if (code.size() != 39 || code.rfind("MBS", 0) != 0) return false;
     return std::all_of(code.begin() + 3, code.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
@@ -773,272 +798,400 @@ std::optional<std::string> rank_of_the_story(const hero& h, const WorldReach& w)
     return best;
 }
 
-// Inside the containers: every entry is one a game can write, or it is left out (a slot goes back
-// to empty, a field to a new hero's), each noted.
-void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector<std::string>& notes) {
-    hero& h = s.who;
-    const auto left_out = [&](const std::string& key, const std::string& what) {
+// What holding the containers' insides works on: the save as staged, a new hero's fields, what the
+// world lets a save hold, and the notes for the errors log.
+struct Insides {
+    Staged& s;
+    hero& h;
+    const hero& fresh;
+    const WorldReach& w;
+    std::vector<std::string>& notes;
+
+    void left_out(const std::string& key, const std::string& what) const {
         notes.push_back("\"" + key + "\" held " + what + ", which no game holds; it is left out");
+    }
+    // A list play adds to only what it does not hold yet: an entry held once more is left out.
+    void once_more(const std::string& key, const std::string& entry) const {
+        notes.push_back("\"" + key + "\" held " + py::repr_text(entry) + " once more; it is left out");
+    }
+};
+
+// The entries of a JSON object `keep` takes, in their order, made in one pass: the object's own
+// insert looks its keys over one by one, which for a save's hundred thousand entries never ends.
+template <class Keep>
+Json entries_kept(const Json& object, Keep keep) {
+    Json out = Json::object();
+    auto& entries = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (keep(it.key(), it.value())) entries.emplace_back(it.key(), it.value());
+    return out;
+}
+
+bool world_built(const Insides&) {
+    return !world_list.empty();
+}
+bool scenes_loaded(const Insides&) {
+    return !tables::scenes_list.empty();
+}
+bool quests_loaded(const Insides&) {
+    return !tables::all_quests.empty();
+}
+bool monsters_known(const Insides& in) {
+    return !in.w.monsters.empty() && in.h.kills.is_object();
+}
+bool people_placed(const Insides& in) {
+    return !world_list.empty() && !all_npcs.empty() && in.h.side_quests.is_object();
+}
+bool items_catalogued(const Insides&) {
+    return !tables::weapon_list.empty() || !tables::bag_items_list.empty();
+}
+bool always(const Insides&) {
+    return true;
+}
+
+// Each tile is visited, and marked, once: neither list outgrows its maps.
+void hold_walked(Insides& in) {
+    std::set<std::tuple<std::string, int, int>> walked, marked;
+    std::erase_if(in.h.visited_coords, [&](const MapTile& t) {
+        if (on_named_map(t.map, t.x, t.y) && walked.insert({t.map, t.x, t.y}).second) return false;
+        in.left_out("visited_coords",
+                    "the tile " + std::to_string(t.x) + ", " + std::to_string(t.y) + " of " + py::repr_text(t.map));
+        return true;
+    });
+    std::erase_if(in.h.map_marks, [&](const MapMark& m) {
+        if (on_named_map(m.map, m.x, m.y) && !m.text.empty() && py::length(m.text) <= kLongestName * 2 &&
+            marked.insert({m.map, m.x, m.y}).second)
+            return false;
+        in.left_out("map_marks", "the mark " + sized(m.text) + " at " + std::to_string(m.x) + ", " +
+                                     std::to_string(m.y) + " of " + py::repr_text(m.map));
+        return true;
+    });
+}
+
+void hold_last_zone(Insides& in) {
+    hero& h = in.h;
+    if (!h.last_zone || in.w.zones.count(*h.last_zone) || *h.last_zone == *in.fresh.last_zone) return;
+    in.notes.push_back("\"last_zone\" held " + sized(*h.last_zone) + ", which no map has; it is now " +
+                       py::repr_text(*in.fresh.last_zone));
+    h.last_zone = in.fresh.last_zone;
+}
+
+// A flag is set once and a scene seen once, each by the world's story.
+void hold_flags_and_scenes(Insides& in) {
+    std::set<std::string> set, seen;
+    std::erase_if(in.h.flags, [&](const std::string& f) {
+        if (!in.w.flags.count(f) &&
+            !is_season_claim_flag(f, [](const std::string& map) { return map_named(map) != nullptr; })) {
+            in.left_out("flags", sized(f));
+            return true;
+        }
+        if (set.insert(f).second) return false;
+        in.once_more("flags", f);
+        return true;
+    });
+    std::erase_if(in.h.seen_scenes, [&](const std::string& id) {
+        if (!in.w.scenes.count(id)) {
+            in.left_out("seen_scenes", sized(id));
+            return true;
+        }
+        if (seen.insert(id).second) return false;
+        in.once_more("seen_scenes", id);
+        return true;
+    });
+}
+
+void hold_rank_to_the_scenes(Insides& in) {
+    hero& h = in.h;
+    if (!h.rank || in.w.ranks.count(*h.rank)) return;
+    const std::optional<std::string> now = rank_of_the_story(h, in.w);
+    in.notes.push_back("\"rank\" held " + sized(*h.rank) + ", which no scene gives; it is now " +
+                       (now ? py::repr_text(*now) : std::string("None")));
+    h.rank = now;
+}
+
+// Each quest once, at a stage the world sets.
+void hold_quest_stages(Insides& in) {
+    const WorldReach& w = in.w;
+    std::set<std::string> staged;
+    std::erase_if(in.h.quests, [&](const QuestStage& q) {
+        if (w.stages.count({q.name, stage_key(q.stage)}) && staged.insert(q.name).second) return false;
+        if (staged.count(q.name) && w.stages.count({q.name, stage_key(q.stage)}))
+            in.left_out("quests", py::repr_text(q.name) + " once more, at the stage " + short_repr(q.stage));
+        else
+            in.left_out("quests", (w.quests.count(q.name) ? py::repr_text(q.name) + " at the stage " + short_repr(q.stage)
+                                                          : sized(q.name)));
+        return true;
+    });
+}
+
+// Taking the emerald from its resting place moves the main quest on from its first stage.
+void hold_main_quest_to_the_emerald(Insides& in) {
+    hero& h = in.h;
+    const Record& emerald = tables::emerald_dict;
+    const std::string emerald_name = emerald && emerald->is_object() ? text_in(*emerald, "name") : "";
+    const std::vector<std::string>& treasures = in.s.carried.treasures;
+    if (emerald_name.empty() || std::find(treasures.begin(), treasures.end(), emerald_name) == treasures.end() ||
+        h.quests.empty() || h.quests.front().name != MAIN_QUEST || h.quests.front().stage != Json(1))
+        return;
+    in.notes.push_back("\"quests\" held " + py::repr_text(MAIN_QUEST) + " at the stage 1 with " +
+                       py::repr_text(emerald_name) + " in the bag; it is now 2");
+    h.quests.front().stage = 2;
+}
+
+// A rank the story gives as a quest reaches a stage is held only from that stage on.
+void hold_rank_to_its_stage(Insides& in) {
+    hero& h = in.h;
+    const auto need = h.rank ? in.w.rank_needs.find(*h.rank) : in.w.rank_needs.end();
+    if (need == in.w.rank_needs.end() ||
+        std::any_of(need->second.begin(), need->second.end(), [&](const auto& at) { return stage_reached(h, at); }))
+        return;
+    const std::optional<std::string> now = rank_of_the_story(h, in.w);
+    in.notes.push_back("\"rank\" held " + sized(*h.rank) + ", which the story gives only at " +
+                       py::repr_text(need->second.front().first) + "'s stage " +
+                       short_repr(need->second.front().second) + "; it is now " +
+                       (now ? py::repr_text(*now) : std::string("None")));
+    h.rank = now;
+}
+
+// A stage is reached only by the steps that set it: what they give (a rank, flags, the scene that
+// played them, experience) comes with it. A stage whose scene is not seen was never given those,
+// and is given them now.
+void hold_what_stages_give(Insides& in) {
+    hero& h = in.h;
+    for (const QuestStage& q : h.quests) {
+        const auto gives = in.w.stage_gives.find({q.name, stage_key(q.stage)});
+        if (gives == in.w.stage_gives.end() || gives->second.scenes.empty()) continue;
+        const WorldReach::Given& g = gives->second;
+        const bool seen = std::any_of(g.scenes.begin(), g.scenes.end(), [&](const std::string& id) {
+            return std::find(h.seen_scenes.begin(), h.seen_scenes.end(), id) != h.seen_scenes.end();
+        });
+        const std::string at = py::repr_text(q.name) + " at the stage " + short_repr(q.stage);
+        if (!seen) {
+            h.seen_scenes.push_back(g.scenes.front());
+            in.notes.push_back("\"seen_scenes\" lacked " + py::repr_text(g.scenes.front()) + ", which set " + at +
+                               "; it is now seen");
+            for (const std::string& f : g.flags) {
+                if (std::find(h.flags.begin(), h.flags.end(), f) != h.flags.end()) continue;
+                h.flags.push_back(f);
+                in.notes.push_back("\"flags\" lacked " + py::repr_text(f) + ", which " + at + " sets; it is now set");
+            }
+            if (g.xp > 0) {
+                in.s.story_xp += g.xp;
+                in.notes.push_back("\"xp\" lacked the " + std::to_string(g.xp) + " experience " + at +
+                                   " gives; it is given");
+            }
+        }
+        if (g.rank && h.rank != g.rank) {
+            in.notes.push_back("\"rank\" held " + (h.rank ? sized(*h.rank) : std::string("None")) + ", not the " +
+                               py::repr_text(*g.rank) + " " + at + " gives; it is now " + py::repr_text(*g.rank));
+            h.rank = g.rank;
+        }
+    }
+}
+
+// A flag the story sets only in the steps that set a quest's stage is held only with that stage
+// reached, or with the quest past its first stage (a later step may set an earlier stage again,
+// never the first, which opens the quest).
+void hold_flags_to_their_stages(Insides& in) {
+    hero& h = in.h;
+    const WorldReach& w = in.w;
+    const auto past_first = [&](const std::string& quest) {
+        const auto first = w.first_stage.find(quest);
+        return first != w.first_stage.end() && std::any_of(h.quests.begin(), h.quests.end(), [&](const QuestStage& q) {
+                   return q.name == quest && q.stage.is_number() && q.stage.get<double>() > first->second;
+               });
     };
-    const bool world = !world_list.empty();
-    if (world) {
-        // Each tile is visited, and marked, once: neither list outgrows its maps.
-        std::set<std::tuple<std::string, int, int>> walked, marked;
-        std::erase_if(h.visited_coords, [&](const MapTile& t) {
-            if (on_named_map(t.map, t.x, t.y) && walked.insert({t.map, t.x, t.y}).second) return false;
-            left_out("visited_coords", "the tile " + std::to_string(t.x) + ", " + std::to_string(t.y) + " of " + py::repr_text(t.map));
+    std::erase_if(h.flags, [&](const std::string& f) {
+        const auto bound = w.flag_stages.find(f);
+        if (bound == w.flag_stages.end() ||
+            std::any_of(bound->second.begin(), bound->second.end(),
+                        [&](const auto& at) { return stage_reached(h, at) || past_first(at.first); }))
+            return false;
+        in.notes.push_back("\"flags\" held " + py::repr_text(f) + ", which the story sets only at " +
+                           py::repr_text(bound->second.front().first) + "'s stage " +
+                           short_repr(bound->second.front().second) + "; it is left out");
+        return true;
+    });
+}
+
+bool in_bag(const Insides& in, const std::string& treasure) {
+    const std::vector<std::string>& held = in.s.carried.treasures;
+    return std::find(held.begin(), held.end(), treasure) != held.end();
+}
+
+// A chest, a door or a thing of the world, opened once.
+void hold_chests_to_the_world(Insides& in) {
+    std::set<std::string> opened;
+    std::erase_if(in.h.open_chests, [&](const std::string& id) {
+        if (!in.w.chests.count(id)) {
+            in.left_out("open_chests", sized(id));
             return true;
-        });
-        std::erase_if(h.map_marks, [&](const MapMark& m) {
-            if (on_named_map(m.map, m.x, m.y) && !m.text.empty() && py::length(m.text) <= kLongestName * 2 &&
-                marked.insert({m.map, m.x, m.y}).second)
-                return false;
-            left_out("map_marks", "the mark " + sized(m.text) + " at " + std::to_string(m.x) + ", " + std::to_string(m.y) +
-                                      " of " + py::repr_text(m.map));
-            return true;
-        });
-        if (h.last_zone && !w.zones.count(*h.last_zone) && *h.last_zone != *fresh.last_zone) {
-            notes.push_back("\"last_zone\" held " + sized(*h.last_zone) + ", which no map has; it is now " +
-                            py::repr_text(*fresh.last_zone));
-            h.last_zone = fresh.last_zone;
         }
+        if (opened.insert(id).second) return false;
+        in.once_more("open_chests", id);
+        return true;
+    });
+}
+
+// A chest that holds a treasure was opened by taking it, and a treasure leaves the bag only by a
+// step of the story that takes it.
+void hold_chests_to_their_treasures(Insides& in) {
+    std::erase_if(in.h.open_chests, [&](const std::string& id) {
+        const auto holds = in.w.chest_treasure.find(id);
+        if (holds == in.w.chest_treasure.end() || in_bag(in, holds->second) || in.w.taken.count(holds->second))
+            return false;
+        in.notes.push_back("\"open_chests\" held " + py::repr_text(id) + ", whose " + py::repr_text(holds->second) +
+                           " is not in the bag; it is now shut");
+        return true;
+    });
+}
+
+// A chest is opened from beside it: on a map where the save has the hero walk no tile, stand now,
+// nor last leave or save, only one beside the tile an exit brings the hero to could have been
+// opened (with no step taken). A save that walked no tile at all tells nothing of this.
+void hold_chests_to_where_the_hero_went(Insides& in) {
+    hero& h = in.h;
+    if (h.visited_coords.empty()) return;
+    std::set<const grid_map*> set_foot;
+    for (const MapTile& t : h.visited_coords) set_foot.insert(map_named(t.map));
+    set_foot.insert(h.location);
+    for (int m : {h.last_exit.map, h.last_save.map})
+        if (map_numbered(m)) set_foot.insert(&world_list[m]);
+    const auto arrived_beside = [&](const chest& c) {
+        return std::any_of(all_exits.begin(), all_exits.end(), [&](const exit* x) {
+            const Tile at = c.coords();
+            return x->dest && map_named(*x->dest) == c.location && std::abs(x->dx - at[0]) <= 1 &&
+                   std::abs(x->dy - at[1]) <= 1;
+        });
+    };
+    std::erase_if(h.open_chests, [&](const std::string& id) {
+        const auto c = std::find_if(chest_list.begin(), chest_list.end(), [&](const chest* x) { return x->id == id; });
+        if (c == chest_list.end() || !(*c)->location || set_foot.count((*c)->location) || arrived_beside(**c))
+            return false;
+        const auto holds = in.w.chest_treasure.find(id);
+        if (holds != in.w.chest_treasure.end() && in_bag(in, holds->second)) return false;
+        in.notes.push_back("\"open_chests\" held " + py::repr_text(id) + ", on " + (*c)->location->name() +
+                           ", where the hero has never set foot; it is now shut");
+        return true;
+    });
+}
+
+// A treasure is in the bag or in its chest, never both: one in the bag was taken from it.
+void hold_treasures_to_their_chests(Insides& in) {
+    hero& h = in.h;
+    for (const std::string& t : in.s.carried.treasures) {
+        const auto from = in.w.treasure_chest.find(t);
+        if (from == in.w.treasure_chest.end() ||
+            std::find(h.open_chests.begin(), h.open_chests.end(), from->second) != h.open_chests.end())
+            continue;
+        in.notes.push_back("\"open_chests\" lacked " + py::repr_text(from->second) + ", whose " + py::repr_text(t) +
+                           " is in the bag; it is now opened");
+        h.open_chests.push_back(from->second);
     }
-    if (!tables::scenes_list.empty()) {
-        std::erase_if(h.flags, [&](const std::string& f) {
-            if (w.flags.count(f)) return false;
-            if (is_season_claim_flag(f, [](const std::string& map) { return map_named(map) != nullptr; }))
-                return false;
-            left_out("flags", sized(f));
-            return true;
-        });
-        std::erase_if(h.seen_scenes, [&](const std::string& id) {
-            if (w.scenes.count(id)) return false;
-            left_out("seen_scenes", sized(id));
-            return true;
-        });
-        if (h.rank && !w.ranks.count(*h.rank)) {
-            const std::optional<std::string> now = rank_of_the_story(h, w);
-            notes.push_back("\"rank\" held " + sized(*h.rank) + ", which no scene gives; it is now " +
-                            (now ? py::repr_text(*now) : std::string("None")));
-            h.rank = now;
-        }
+}
+
+// A count of kills is of a monster of the world, one kill at least.
+void hold_kills(Insides& in) {
+    in.h.kills = entries_kept(in.h.kills, [&](const std::string& monster, const Json& n) {
+        if (in.w.monsters.count(monster) && n.is_number_integer() && n.get<std::int64_t>() >= 1) return true;
+        in.left_out("kills", sized(monster) + " with " + short_repr(n));
+        return false;
+    });
+}
+
+// A task is a giver's of the world, in a state play gives it; a kill task's base is the count
+// killed when it was taken, never more than killed since. The kills are held first.
+void hold_side_quests(Insides& in) {
+    const Json& kills = in.h.kills;
+    std::map<std::string, std::int64_t> killed;
+    if (kills.is_object())
+        for (auto it = kills.begin(); it != kills.end(); ++it)
+            if (it.value().is_number_integer()) killed[it.key()] = it.value().get<std::int64_t>();
+    in.h.side_quests = entries_kept(in.h.side_quests, [&](const std::string& giver, const Json& r) {
+        const bool state_ok = r.is_object() && r.contains("state") &&
+                              (r["state"] == "active" || r["state"] == "done" || r["state"] == "failed");
+        const bool base_ok =
+            r.is_object() && r.contains("base") && r["base"].is_number_integer() && r["base"].get<std::int64_t>() >= 0;
+        const auto task = in.w.kill_monster.find(giver);
+        const auto count = task == in.w.kill_monster.end() ? killed.end() : killed.find(task->second);
+        const bool base_reached = !base_ok || task == in.w.kill_monster.end() ||
+                                  r["base"].get<std::int64_t>() <= (count == killed.end() ? 0 : count->second);
+        if (in.w.quest_givers.count(giver) && state_ok && base_ok && base_reached && r.size() == 2) return true;
+        in.left_out("side_quests", sized(giver) + " with " + short_repr(r));
+        return false;
+    });
+}
+
+void hold_quick_items(Insides& in) {
+    for (std::string& slot : in.h.quick_items) {
+        if (slot == "nothing" || item_known(slot)) continue;
+        in.notes.push_back("\"quick_items\" held " + sized(slot) + ", which no game holds; the slot is now 'nothing'");
+        slot = "nothing";
     }
-    if (!tables::all_quests.empty()) {
-        std::set<std::string> staged;
-        std::erase_if(h.quests, [&](const QuestStage& q) {
-            if (w.stages.count({q.name, stage_key(q.stage)}) && staged.insert(q.name).second) return false;
-            if (staged.count(q.name) && w.stages.count({q.name, stage_key(q.stage)}))
-                left_out("quests", py::repr_text(q.name) + " once more, at the stage " + short_repr(q.stage));
-            else
-                left_out("quests", (w.quests.count(q.name)
-                                        ? py::repr_text(q.name) + " at the stage " + short_repr(q.stage)
-                                        : sized(q.name)));
-            return true;
-        });
-        // Taking the emerald from its resting place moves the main quest on from its first stage.
-        const Record& emerald = tables::emerald_dict;
-        const std::string emerald_name = emerald && emerald->is_object() ? text_in(*emerald, "name") : "";
-        std::vector<std::string>& treasures = s.carried.treasures;
-        if (!emerald_name.empty() && std::find(treasures.begin(), treasures.end(), emerald_name) != treasures.end() &&
-            !h.quests.empty() && h.quests.front().name == MAIN_QUEST && h.quests.front().stage == Json(1)) {
-            notes.push_back("\"quests\" held " + py::repr_text(MAIN_QUEST) + " at the stage 1 with " +
-                            py::repr_text(emerald_name) + " in the bag; it is now 2");
-            h.quests.front().stage = 2;
-        }
-        // A rank the story gives as a quest reaches a stage is held only from that stage on.
-        const auto need = h.rank ? w.rank_needs.find(*h.rank) : w.rank_needs.end();
-        if (need != w.rank_needs.end()) {
-            if (!std::any_of(need->second.begin(), need->second.end(),
-                             [&](const auto& at) { return stage_reached(h, at); })) {
-                const std::optional<std::string> now = rank_of_the_story(h, w);
-                notes.push_back("\"rank\" held " + sized(*h.rank) + ", which the story gives only at " +
-                                py::repr_text(need->second.front().first) + "'s stage " +
-                                short_repr(need->second.front().second) + "; it is now " +
-                                (now ? py::repr_text(*now) : std::string("None")));
-                h.rank = now;
-            }
-        }
-        // A stage is reached only by the steps that set it: what they give (a rank, flags, the scene
-        // that played them, experience) comes with it. A stage whose scene is not seen was never
-        // given those, and is given them now.
-        for (const QuestStage& q : h.quests) {
-            const auto gives = w.stage_gives.find({q.name, stage_key(q.stage)});
-            if (gives == w.stage_gives.end() || gives->second.scenes.empty()) continue;
-            const WorldReach::Given& g = gives->second;
-            const bool seen = std::any_of(g.scenes.begin(), g.scenes.end(), [&](const std::string& id) {
-                return std::find(h.seen_scenes.begin(), h.seen_scenes.end(), id) != h.seen_scenes.end();
-            });
-            const std::string at = py::repr_text(q.name) + " at the stage " + short_repr(q.stage);
-            if (!seen) {
-                h.seen_scenes.push_back(g.scenes.front());
-                notes.push_back("\"seen_scenes\" lacked " + py::repr_text(g.scenes.front()) + ", which set " + at +
-                                "; it is now seen");
-                for (const std::string& f : g.flags) {
-                    if (std::find(h.flags.begin(), h.flags.end(), f) != h.flags.end()) continue;
-                    h.flags.push_back(f);
-                    notes.push_back("\"flags\" lacked " + py::repr_text(f) + ", which " + at + " sets; it is now set");
-                }
-                if (g.xp > 0) {
-                    s.story_xp += g.xp;
-                    notes.push_back("\"xp\" lacked the " + std::to_string(g.xp) + " experience " + at +
-                                    " gives; it is given");
-                }
-            }
-            if (g.rank && h.rank != g.rank) {
-                notes.push_back("\"rank\" held " + (h.rank ? sized(*h.rank) : std::string("None")) + ", not the " +
-                                py::repr_text(*g.rank) + " " + at + " gives; it is now " + py::repr_text(*g.rank));
-                h.rank = g.rank;
-            }
-        }
-    }
-    if (!tables::all_quests.empty()) {
-        // A flag the story sets only in the steps that set a quest's stage is held only with that
-        // stage reached, or with the quest past its first stage (a later step may set an earlier
-        // stage again, never the first, which opens the quest).
-        const auto past_first = [&](const std::string& quest) {
-            const auto first = w.first_stage.find(quest);
-            return first != w.first_stage.end() && std::any_of(h.quests.begin(), h.quests.end(), [&](const QuestStage& q) {
-                       return q.name == quest && q.stage.is_number() && q.stage.get<double>() > first->second;
-                   });
-        };
-        std::erase_if(h.flags, [&](const std::string& f) {
-            const auto bound = w.flag_stages.find(f);
-            if (bound == w.flag_stages.end() ||
-                std::any_of(bound->second.begin(), bound->second.end(),
-                            [&](const auto& at) { return stage_reached(h, at) || past_first(at.first); }))
-                return false;
-            notes.push_back("\"flags\" held " + py::repr_text(f) + ", which the story sets only at " +
-                            py::repr_text(bound->second.front().first) + "'s stage " +
-                            short_repr(bound->second.front().second) + "; it is left out");
-            return true;
-        });
-    }
-    if (world) {
-        std::erase_if(h.open_chests, [&](const std::string& id) {
-            if (w.chests.count(id)) return false;
-            left_out("open_chests", sized(id));
-            return true;
-        });
-        const auto in_bag = [&](const std::string& t) {
-            return std::find(s.carried.treasures.begin(), s.carried.treasures.end(), t) != s.carried.treasures.end();
-        };
-        // A chest that holds a treasure was opened by taking it, and a treasure leaves the bag only
-        // by a step of the story that takes it.
-        std::erase_if(h.open_chests, [&](const std::string& id) {
-            const auto holds = w.chest_treasure.find(id);
-            if (holds == w.chest_treasure.end() || in_bag(holds->second) || w.taken.count(holds->second)) return false;
-            notes.push_back("\"open_chests\" held " + py::repr_text(id) + ", whose " + py::repr_text(holds->second) +
-                            " is not in the bag; it is now shut");
-            return true;
-        });
-        // A chest is opened from beside it: on a map where the save has the hero walk no tile, stand
-        // now, nor last leave or save, only one beside the tile an exit brings the hero to could have
-        // been opened (with no step taken). A save that walked no tile at all tells nothing of this.
-        if (!h.visited_coords.empty()) {
-            std::set<const grid_map*> set_foot;
-            for (const MapTile& t : h.visited_coords) set_foot.insert(map_named(t.map));
-            set_foot.insert(h.location);
-            for (int m : {h.last_exit.map, h.last_save.map})
-                if (map_numbered(m)) set_foot.insert(&world_list[m]);
-            const auto arrived_beside = [&](const chest& c) {
-                return std::any_of(all_exits.begin(), all_exits.end(), [&](const exit* x) {
-                    const Tile at = c.coords();
-                    return x->dest && map_named(*x->dest) == c.location && std::abs(x->dx - at[0]) <= 1 &&
-                           std::abs(x->dy - at[1]) <= 1;
-                });
-            };
-            std::erase_if(h.open_chests, [&](const std::string& id) {
-                const auto c = std::find_if(chest_list.begin(), chest_list.end(), [&](const chest* x) { return x->id == id; });
-                if (c == chest_list.end() || !(*c)->location || set_foot.count((*c)->location) || arrived_beside(**c))
-                    return false;
-                const auto holds = w.chest_treasure.find(id);
-                if (holds != w.chest_treasure.end() && in_bag(holds->second)) return false;
-                notes.push_back("\"open_chests\" held " + py::repr_text(id) + ", on " + (*c)->location->name() +
-                                ", where the hero has never set foot; it is now shut");
-                return true;
-            });
-        }
-        // A treasure is in the bag or in its chest, never both: one in the bag was taken from it.
-        for (const std::string& t : s.carried.treasures) {
-            const auto from = w.treasure_chest.find(t);
-            if (from == w.treasure_chest.end() ||
-                std::find(h.open_chests.begin(), h.open_chests.end(), from->second) != h.open_chests.end())
-                continue;
-            notes.push_back("\"open_chests\" lacked " + py::repr_text(from->second) + ", whose " + py::repr_text(t) +
-                            " is in the bag; it is now opened");
-            h.open_chests.push_back(from->second);
-        }
-        if (h.side_quests.is_object() && !all_npcs.empty()) {
-            Json kept = Json::object();
-            for (auto it = h.side_quests.begin(); it != h.side_quests.end(); ++it) {
-                const Json& r = it.value();
-                const bool state_ok = r.is_object() && r.contains("state") &&
-                                      (r["state"] == "active" || r["state"] == "done" || r["state"] == "failed");
-                const bool base_ok = r.is_object() && r.contains("base") && r["base"].is_number_integer() &&
-                                     r["base"].get<std::int64_t>() >= 0;
-                // A kill task's base is the count killed when it was taken, never more than killed since.
-                const auto giver = w.kill_monster.find(it.key());
-                const bool base_reached =
-                    !base_ok || giver == w.kill_monster.end() ||
-                    r["base"].get<std::int64_t>() <= (h.kills.is_object() && h.kills.contains(giver->second) &&
-                                                              h.kills[giver->second].is_number_integer()
-                                                          ? h.kills[giver->second].get<std::int64_t>()
-                                                          : 0);
-                if (w.quest_givers.count(it.key()) && state_ok && base_ok && base_reached && r.size() == 2)
-                    kept[it.key()] = r;
-                else
-                    left_out("side_quests", sized(it.key()) + " with " + short_repr(r));
-            }
-            h.side_quests = std::move(kept);
-        }
-    }
-    if (!w.monsters.empty() && h.kills.is_object()) {
-        Json kept = Json::object();
-        for (auto it = h.kills.begin(); it != h.kills.end(); ++it) {
-            const Json& n = it.value();
-            if (w.monsters.count(it.key()) && n.is_number_integer() && n.get<std::int64_t>() >= 1)
-                kept[it.key()] = n;
-            else
-                left_out("kills", sized(it.key()) + " with " + short_repr(n));
-        }
-        h.kills = std::move(kept);
-    }
-    const bool catalogued = !tables::weapon_list.empty() || !tables::bag_items_list.empty();
-    if (catalogued)
-        for (std::string& slot : h.quick_items) {
-            if (slot == "nothing" || item_known(slot)) continue;
-            notes.push_back("\"quick_items\" held " + sized(slot) + ", which no game holds; the slot is now 'nothing'");
-            slot = "nothing";
-        }
-    for (const auto& [name, entry] : h.roster) {
-        // The roster keys each companion by the name the entry holds.
+}
+
+// The roster keys each companion by the name the entry holds, at a whole level of play's; a field
+// of the wrong kind is left out, so the companion has play's own for it.
+void hold_roster_entries(Insides& in) {
+    for (const auto& [name, entry] : in.h.roster) {
         if (entry->name != name) {
-            notes.push_back("\"roster\" held " + py::repr_text(name) + " named " + sized(entry->name) + "; it is now " +
-                            py::repr_text(name));
+            in.notes.push_back("\"roster\" held " + py::repr_text(name) + " named " + sized(entry->name) +
+                               "; it is now " + py::repr_text(name));
             entry->name = name;
         }
-        if (entry->extras.is_dict() && entry->extras.as_dict().find("level")) {
-            notes.push_back("\"roster\" held " + py::repr_text(name) + " at the level " +
-                            short_repr(*entry->extras.as_dict().find("level")) + "; it is now 1");
-            entry->extras.as_dict().erase("level");
+        PyValue::Dict& extras = entry->extras.as_dict();
+        std::vector<PyValue> misread;
+        for (const auto& e : extras)
+            if (e.key.is_text() && e.key.as_text() != "level" && ally_entry::reads_key(e.key.as_text()))
+                misread.push_back(e.key);
+        for (const PyValue& key : misread) {
+            in.notes.push_back("\"roster\" held " + py::repr_text(name) + " with the " + short_repr(key) + " " +
+                               short_repr(*extras.find(key)) + ", which is no " + key.as_text() +
+                               " a companion has; it is left out");
+            extras.erase(key);
+        }
+        if (const PyValue* level = extras.find("level")) {
+            in.notes.push_back("\"roster\" held " + py::repr_text(name) + " at the level " + short_repr(*level) +
+                               "; it is now 1");
+            extras.erase("level");
             entry->level = Number(1);
         }
         const double level = entry->level ? static_cast<double>(*entry->level) : 1.0;
         if (level >= 1 && level <= kTopLevel && level == std::trunc(level)) continue;
-        const int now = static_cast<int>(std::clamp(std::isfinite(level) ? std::trunc(level) : 1.0, 1.0, double(kTopLevel)));
-        notes.push_back("\"roster\" held " + py::repr_text(name) + " at the level " + shown(level) + "; it is now " +
-                        std::to_string(now));
+        const int now =
+            static_cast<int>(std::clamp(std::isfinite(level) ? std::trunc(level) : 1.0, 1.0, double(kTopLevel)));
+        in.notes.push_back("\"roster\" held " + py::repr_text(name) + " at the level " + shown(level) +
+                           "; it is now " + std::to_string(now));
         entry->level = Number(now);
     }
-    // Each companion as play makes one; the party only of the roster's, each once, as many as travel.
-    // A world whose tables are not loaded (a tool, a test) has no classes to hold companions to.
-    const bool classes = tables::party_classes.is_object() && !tables::party_classes.empty();
-    for (const std::string& name : classes ? h.roster.names() : std::vector<std::string>{}) {
-        std::vector<std::string> held_ally;
-        const bool kept = hold_ally_to_play(name, *h.roster.find(name), held_ally);
-        for (const std::string& note : held_ally) notes.push_back("\"roster\" " + note);
-        if (!kept) h.roster.erase(name);
+}
+
+// No companion is called by the hero's name, however either is written: every line that names one
+// would stand for both.
+void hold_roster_to_the_heros_name(Insides& in) {
+    for (const std::string& name : in.h.roster.names()) {
+        if (py::lower(name) != py::lower(in.h.name)) continue;
+        in.notes.push_back("\"roster\" held " + py::repr_text(name) + ", the hero's own name; the companion is left out");
+        in.h.roster.erase(name);
     }
+}
+
+// Each companion as play makes one. A world whose tables are not loaded (a tool, a test) has no
+// classes to hold companions to.
+void hold_roster_to_play(Insides& in) {
+    if (!tables::party_classes.is_object() || tables::party_classes.empty()) return;
+    for (const std::string& name : in.h.roster.names()) {
+        std::vector<std::string> held_ally;
+        const bool kept = hold_ally_to_play(name, *in.h.roster.find(name), held_ally);
+        for (const std::string& note : held_ally) in.notes.push_back("\"roster\" " + note);
+        if (!kept) in.h.roster.erase(name);
+    }
+}
+
+// The party only of the roster's living companions, each once, as many as travel. A companion who
+// fell stays on the roster, out of the party: one fallen falls for good.
+void hold_party(Insides& in) {
+    hero& h = in.h;
     std::set<std::string> travelling;
     int regular = 0, special = 0;
     std::erase_if(h.party, [&](const std::string& name) {
@@ -1048,16 +1201,59 @@ void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector
             why = ", who is not on the roster";
         else if (!travelling.insert(name).second)
             why = " once more";
+        else if (!e->is_alive())
+            why = ", who has fallen";
         else if (e->is_special() ? ++special > MAX_SPECIAL_PARTY : ++regular > MAX_REGULAR_PARTY)
             why = ", one more than a party takes";
         if (why.empty()) return false;
-        notes.push_back("\"party\" held " + sized(name) + why + "; it is left out");
+        in.notes.push_back("\"party\" held " + sized(name) + why + "; it is left out");
         return true;
     });
-    if (!code_of_a_hero(h.id_code)) {
-        notes.push_back("\"id_code\" held " + sized(h.id_code) + ", which is no hero's code; it is now a new one");
-        h.id_code = fresh.id_code;
-    }
+}
+
+void hold_id_code(Insides& in) {
+    if (code_of_a_hero(in.h.id_code)) return;
+    in.notes.push_back("\"id_code\" held " + sized(in.h.id_code) + ", which is no hero's code; it is now a new one");
+    in.h.id_code = in.fresh.id_code;
+}
+
+// One row a field's holding, run when what it is held to is there; in this order, since a row may
+// hold a field to one a row above has held.
+struct InsideRow {
+    bool (*applies)(const Insides&);
+    void (*hold)(Insides&);
+};
+
+constexpr InsideRow inside_rows[] = {
+    {world_built, hold_walked},
+    {world_built, hold_last_zone},
+    {scenes_loaded, hold_flags_and_scenes},
+    {scenes_loaded, hold_rank_to_the_scenes},
+    {quests_loaded, hold_quest_stages},
+    {quests_loaded, hold_main_quest_to_the_emerald},
+    {quests_loaded, hold_rank_to_its_stage},
+    {quests_loaded, hold_what_stages_give},
+    {quests_loaded, hold_flags_to_their_stages},
+    {world_built, hold_chests_to_the_world},
+    {world_built, hold_chests_to_their_treasures},
+    {world_built, hold_chests_to_where_the_hero_went},
+    {world_built, hold_treasures_to_their_chests},
+    {monsters_known, hold_kills},
+    {people_placed, hold_side_quests},
+    {items_catalogued, hold_quick_items},
+    {always, hold_roster_entries},
+    {always, hold_roster_to_the_heros_name},
+    {always, hold_roster_to_play},
+    {always, hold_party},
+    {always, hold_id_code},
+};
+
+// Inside the containers: every entry is one a game can write, or it is left out (a slot goes back
+// to empty, a field to a new hero's), each noted.
+void hold_insides(Staged& s, const hero& fresh, const WorldReach& w, std::vector<std::string>& notes) {
+    Insides in{s, s.who, fresh, w, notes};
+    for (const InsideRow& row : inside_rows)
+        if (row.applies(in)) row.hold(in);
 }
 
 // A tile of the map a walker can stand on: on the map, in no wall (a hole in one is open), and under
@@ -1121,22 +1317,19 @@ void hold_records(Json& records, const WorldReach& w, std::vector<std::string>& 
         notes.push_back("\"restore_items\" held " + what + " for " + sized(id) + "; " +
                         "it is now as the world has it");
     };
+    // Each id's person, door and thing, the last of each list that has it, looked up once.
+    std::map<std::string, std::tuple<npc*, exit*, obstacle*>> things;
+    for (npc* n : all_npcs) std::get<0>(things[n->id]) = n;
+    for (exit* x : all_exits) std::get<1>(things[x->id]) = x;
+    for (obstacle* o : obstacles_list) std::get<2>(things[o->id]) = o;
     Json kept = Json::array();
     std::set<std::string> seen;
     for (Json& e : records) {
         const bool named = e.is_array() && !e.empty() && e[0].is_string();
         const std::string id = named ? e[0].get<std::string>() : std::string();
-        npc* person = nullptr;
-        exit* door = nullptr;
-        obstacle* thing = nullptr;
-        if (named) {
-            for (npc* n : all_npcs)
-                if (n->id == id) person = n;
-            for (exit* x : all_exits)
-                if (x->id == id) door = x;
-            for (obstacle* o : obstacles_list)
-                if (o->id == id) thing = o;
-        }
+        const auto found = named ? things.find(id) : things.end();
+        const auto [person, door, thing] =
+            found == things.end() ? std::tuple<npc*, exit*, obstacle*>{} : found->second;
         const std::size_t size = person ? 5 : door ? 4 : thing ? 3 : 0;
         if (!named || !size || e.size() != size || seen.count(id)) {
             notes.push_back("\"restore_items\" held " + short_repr(e) + ", which no game writes; it is left out");
@@ -1346,7 +1539,7 @@ bool restore_game(const std::string& path) {
         for (const auto& entry : d)
             if (!entry.key.is_text()) throw BadSave{"a key is not text"};
         take_options(d, staged.options, notes);
-        const std::string location = take_hero(d, staged.who, staged.carried);
+        const std::string location = take_hero(d, staged.who, staged.carried, notes);
         place_hero(staged.who, location, notes);
         check_reach(staged, notes);
         hold_to_the_world(staged, fresh, notes);

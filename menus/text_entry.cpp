@@ -47,6 +47,8 @@ bool turns_direction(char32_t c) {
 }  // namespace
 
 bool typeable(std::string_view text) {
+    // No key types half of a character: a lone surrogate or a byte of none.
+    if (!py::is_utf8(text)) return false;
     for (char32_t c : py::decode_utf8(text))
         if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c >= py::raw_byte_base || turns_direction(c)) return false;
     return true;

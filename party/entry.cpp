@@ -1,5 +1,6 @@
 #include "party/entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -230,6 +231,10 @@ ally_entry ally_entry::from_pyvalue(const PyValue& dict) {
     }
     if (!named) throw std::invalid_argument("a roster entry has no text under 'name'");
     return e;
+}
+
+bool ally_entry::reads_key(std::string_view key) {
+    return std::any_of(codecs().begin(), codecs().end(), [&](const KeyCodec& c) { return key == c.key; });
 }
 
 PyValue ally_entry::to_pyvalue() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,8 @@ struct ally_entry {
     // A save's dictionary (string keys) and back. A known key whose value has another type than the
     // field's is kept in extras untouched.
     static ally_entry from_pyvalue(const PyValue& dict);
+    // A key read into a field of its own (a value of another type than the field's lands in extras).
+    static bool reads_key(std::string_view key);
     PyValue to_pyvalue() const;
     // The same as JSON, for the painters and the look code that read entries as JSON.
     static ally_entry from_json(const Json& dict);

@@ -281,6 +281,18 @@ bool hold_ally_to_play(const std::string& name, ally_entry& e, std::vector<std::
     // Every number play gives a companion is held to its reach, as the hero's are: one past it is
     // brought back within, one that is no number at all (nan, infinity) goes to the row's most or
     // least, and each change is noted. A row's reach is read once the rows above it are held.
+    // A level is reached by its experience: a level the experience has not reached comes down to
+    // the one it has, never up (experience past a level's mark raises it only in play).
+    if (e.xp && std::isfinite(e.xp->value())) {
+        const int saved = std::clamp(e.level_or_1(), 1, ALLY_MAX_LEVEL);
+        int reached = 1;
+        while (reached < saved && static_cast<double>(xp_at_level(reached + 1)) <= e.xp->value()) ++reached;
+        if (reached < saved) {
+            held("the level " + std::to_string(saved) + " with the experience " + number(e.xp->value()),
+                 std::to_string(reached));
+            e.level = Number::whole(reached);
+        }
+    }
     const int level = std::clamp(e.level_or_1(), 1, ALLY_MAX_LEVEL);
     // A most grows by its growth at each level-up from the level the companion joined at, the
     // joining's own rounding kept: a story ally joins at its story's level, a recruit at any level

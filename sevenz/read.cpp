@@ -615,9 +615,11 @@ class FolderBuilder {
     bool bounded_ = true;
 };
 
-// What can go wrong inside an encrypted block is, far more often than not, a wrong password.
-[[noreturn]] void fail_in_block(const std::string& what, const std::string& message, bool encrypted) {
-    fail(what + ": " + message + (encrypted ? " (wrong password or damaged archive)" : ""));
+// What can go wrong inside an encrypted block is, far more often than not, a wrong password; but
+// a password that has already opened the archive's encrypted header whole is the right one, and a
+// block with no password is only ever damaged.
+[[noreturn]] void fail_in_block(const std::string& what, const std::string& message, bool password_in_doubt) {
+    fail(what + ": " + message + (password_in_doubt ? " (wrong password or damaged archive)" : " (damaged archive)"));
 }
 
 // The CRC, when asked for, is taken of each slice as it arrives; the room comes from `stretch` when it
@@ -667,6 +669,8 @@ struct Reader::Impl {
     std::vector<std::size_t> entry_folder;
     std::vector<std::size_t> entry_sub;
     std::vector<std::size_t> folder_first_sub;
+    // The archive's encrypted header was decoded with the password and its CRC matched.
+    bool password_proven = false;
 
     [[noreturn]] void fail_here(const std::string& message) const { throw Error(label + ": " + message); }
 
@@ -697,6 +701,7 @@ struct Reader::Impl {
         }
         if (folder.crc && crc != *folder.crc)
             fail_in_block("cannot read the packed header", "CRC mismatch", decoder.encrypted);
+        if (folder.crc && decoder.encrypted) password_proven = true;
         return bytes;
     }
 
@@ -845,7 +850,7 @@ struct Reader::Impl {
                     }
                 } catch (const Error& e) {
                     try {
-                        fail_in_block(label + ": '" + name + "'", e.what(), decoder.encrypted);
+                        fail_in_block(label + ": '" + name + "'", e.what(), decoder.encrypted && !password_proven);
                     } catch (const Error& told) {
                         if (!failed || !mismatch) throw;
                         (*failed)[slot] = told.what();

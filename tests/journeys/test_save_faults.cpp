@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "base/pickle.h"
 #include "base/pyrules.h"
@@ -1726,6 +1728,239 @@ TEST_F(SaveFaults, a_companions_numbers_and_the_storys_flags_and_chests_are_held
     }
     std::cout << "saves tried " << rows.size() << ": held " << held << ", taken as they stand " << taken << "\n";
 }
+
+// Saves made from the save a real game wrote at Wend, each with a value no play makes, loaded from
+// the pause menu: a hero's name is held as the name entry makes one (a name it never takes refuses
+// the save), and a companion as play makes one: none fallen in the party, none called by the hero's
+// name, no more than the game has names for, a health of the wrong kind left out, a level no higher
+// than its experience reaches. Each is logged.
+TEST_F(SaveFaults, values_a_save_carries_that_play_never_makes_are_held_to_play_and_logged) {
+    struct Row {
+        std::string name;                          // the save's file
+        std::function<void(PyValue::Dict&)> make;  // from the real save
+        std::string logged;                        // the errors log's line
+        std::function<std::string()> wrong;        // after the restore: what still stands, or ""
+        bool refused = false;
+    };
+    std::optional<ally_entry> mage;
+    const auto with_mage = [&](const std::function<void(PyValue::Dict&)>& change) {
+        return [&mage, change](PyValue::Dict& d) {
+            PyValue v = mage->to_pyvalue();
+            change(v.as_dict());
+            PyValue roster = PyValue::dict();
+            roster.as_dict().set(v.as_dict().at("name"), v);
+            d.set("roster", roster);
+            d.set("party", PyValue::list({v.as_dict().at("name")}));
+        };
+    };
+    const auto named = [](const std::string& name) { return [name](PyValue::Dict& d) { d.set("name", name); }; };
+    const auto mira = [] { return player.roster.find("Mira"); };
+    const auto nothing_stands = [] { return std::string(); };
+    const auto health_of_play = [mira] {
+        const ally_entry* e = mira();
+        if (!e) return std::string("Mira is gone");
+        if (e->extras.as_dict().find("hp")) return "Mira's health is " + e->extras.as_dict().find("hp")->repr();
+        return std::string();
+    };
+    const std::vector<Row> rows = {
+        {"Surrogate", named("A\xed\xa0\x80" "A"), "Surrogate.mbs was refused: \"name\" holds", nothing_stands, true},
+        {"Blanks", named("   "), "Blanks.mbs was refused: \"name\" holds '   ', which no name entry takes: Names must be at least 3 characters.",
+         nothing_stands, true},
+        {"Short", named("Al"), "Short.mbs was refused: \"name\" holds 'Al', which no name entry takes: Names must be at least 3 characters.",
+         nothing_stands, true},
+        {"Padded", named("  tess "), "Padded.mbs: \"name\" held '  tess '; it is now 'Tess'",
+         [] { return player.name == "Tess" ? "" : "the hero is " + player.name; }},
+        {"Fallen", with_mage([](PyValue::Dict& e) {
+             e.set("alive", false);
+             e.set("hp", 0);
+         }),
+         "Fallen.mbs: \"party\" held 'Mira', who has fallen; it is left out",
+         [mira] { return !player.party.empty() ? "Mira travels" : mira() ? "" : "Mira left the roster"; }},
+        {"Namesake", with_mage([](PyValue::Dict& e) { e.set("name", "Namesake"); }),
+         "Namesake.mbs: \"roster\" held 'Namesake', the hero's own name; the companion is left out",
+         [] { return player.roster.contains("Namesake") || !player.party.empty() ? "the namesake travels" : ""; }},
+        // The first of those the game has no names for is the first left out.
+        {"Crowded",
+         [&](PyValue::Dict& d) {
+             PyValue roster = PyValue::dict();
+             for (int i = 1; i <= 20000; ++i) {
+                 PyValue v = mage->to_pyvalue();
+                 v.as_dict().set("name", "Mira " + std::to_string(i));
+                 roster.as_dict().set("Mira " + std::to_string(i), v);
+             }
+             d.set("roster", roster);
+             d.set("party", PyValue::list({"Mira 1"}));
+         },
+         "Crowded.mbs: \"roster\" held 'Mira ",
+         [] {
+             const std::string first_left = "held 'Mira " + std::to_string(player.roster.size() + 1) +
+                                            "', one more than the game has companions; it is left out";
+             if (player.roster.size() >= 1000 || player.party != std::vector<std::string>{"Mira 1"})
+                 return std::to_string(player.roster.size()) + " companions";
+             return errors_log().find(first_left) == std::string::npos ? "nothing logged " + first_left : "";
+         }},
+        {"Listed", with_mage([](PyValue::Dict& e) { e.set("hp", PyValue::list({1, 2})); }),
+         "Listed.mbs: \"roster\" held 'Mira' with the 'hp' [1, 2], which is no hp a companion has; it is left out",
+         health_of_play},
+        {"Worded", with_mage([](PyValue::Dict& e) { e.set("hp", "lots"); }),
+         "Worded.mbs: \"roster\" held 'Mira' with the 'hp' 'lots', which is no hp a companion has; it is left out",
+         health_of_play},
+        {"Summit", with_mage([](PyValue::Dict& e) {
+             e.set("level", 99);
+             e.set("xp", -1);
+         }),
+         "Summit.mbs: \"roster\" 'Mira' held the level 30 with the experience -1; it is now 1",
+         [mira] {
+             const ally_entry* e = mira();
+             if (!e) return std::string("Mira is gone");
+             return e->level_or_1() == 1 && e->xp && e->xp->value() == 0
+                        ? std::string()
+                        : "Mira is at the level " + std::to_string(e->level_or_1());
+         }},
+    };
+
+    // Aria's own save is listed among them.
+    std::vector<std::string> listed = {"Aria"};
+    for (const Row& r : rows) listed.push_back(r.name);
+    std::vector<std::string> still(rows.size(), "not restored");
+    save_at_wend_then([&] {
+        mage = generate_recruit(4, std::string("mage"), std::string("female"));
+        mage->name = "Mira";
+        for (const Row& r : rows) write_from_arias(r.name, r.make);
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        load_from_pause(r.name, listed_at(listed, r.name), "");
+        step("back in play after " + r.name, [this, &still, &r, i] {
+            if (window::menu_mode_depth != 0 || !heard_since_last(r.refused ? "could not be loaded" : "Restoring "))
+                return false;
+            still[i] = r.wrong();
+            return true;
+        }).press(SDLK_UNKNOWN);
+    }
+    step("leaving", [this] { return window::menu_mode_depth == 0; }).after(1.0).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(300), 0);
+    const std::string log = errors_log();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(still[i], "");
+        EXPECT_NE(log.find("/saves/" + r.logged), std::string::npos) << r.logged << "\n" << log;
+    }
+}
+
+// A save can hold 400,000 made-up entries in a list or a table of its own (8 MB, half the largest
+// save the game reads): continued from the title menu, it is restored within seconds, the entries
+// no game holds left out and counted in the errors log.
+struct Flooded {
+    const char* name;
+    const char* key;
+    std::function<PyValue()> entries;  // 400,000 of them
+    std::function<std::string()> wrong;  // after the restore: what still stands, or ""
+    int close = SIGTERM;                 // the close signal sent during its restore
+};
+
+PyValue table_of(const std::function<PyValue(int)>& entry) {
+    PyValue t = PyValue::dict();
+    for (int i = 0; i < 400000; ++i) t.as_dict().set("e" + std::to_string(i), entry(i));
+    return t;
+}
+
+PyValue list_of(const std::function<PyValue(int)>& entry) {
+    PyValue l = PyValue::list();
+    for (int i = 0; i < 400000; ++i) l.as_list().push_back(entry(i));
+    return l;
+}
+
+class FloodedSave : public SaveFaults, public ::testing::WithParamInterface<Flooded> {
+  protected:
+    using Wall = std::chrono::steady_clock;
+    // Continued from the title menu; `pressed` when the Return that restores it is read.
+    void write_flooded(const std::string& name) {
+        const fs::path saves = game_path("/saves");
+        fs::create_directories(saves);
+        PyValue save = save_of(name, 1);
+        save.as_dict().set(GetParam().key, GetParam().entries());
+        pickle::write_file(saves / (name + ".mbs"), save);
+        EXPECT_GT(fs::file_size(saves / (name + ".mbs")), 3u << 20) << "a save of some megabytes";
+    }
+};
+
+TEST_P(FloodedSave, is_restored_from_the_title_menu_within_seconds) {
+    write_flooded("Flood");
+    continue_the_only_save_then_close();
+    const auto begun = Wall::now();
+    EXPECT_EQ(play(120), 0);
+    const double seconds = std::chrono::duration<double>(Wall::now() - begun).count();
+    std::cout << GetParam().key << ": the game started, restored 400,000 entries and closed in " << seconds << " s\n";
+    EXPECT_LT(seconds, 60);
+    EXPECT_TRUE(heard_in("continuing", "Restoring Flood's adventure."));
+    EXPECT_EQ(GetParam().wrong(), "");
+    EXPECT_NE(errors_log().find("more like the 5 of \"" + std::string(GetParam().key) + "\" above"), std::string::npos)
+        << errors_log();
+}
+
+// A close signal (TERM, INT or HUP) sent a moment after the Return that starts the restore ends the
+// game within seconds, as it does at every other moment.
+TEST_P(FloodedSave, ends_within_seconds_on_a_close_signal_sent_during_its_restore) {
+    write_flooded("Flood");
+    std::optional<Wall::time_point> sent;
+    std::thread signaller;
+    events::add_read_wrapper([&](const events::Read& read, const events::Reader& previous) {
+        std::vector<events::Event> got = previous(read);
+        const bool restoring = std::any_of(got.begin(), got.end(), [](const events::Event& e) {
+            return e.type == events::Type::key_down && e.key == SDLK_RETURN;
+        });
+        if (restoring && !sent) {
+            sent = Wall::now() + std::chrono::milliseconds(100);
+            signaller = std::thread([at = *sent, close = GetParam().close] {
+                std::this_thread::sleep_until(at);
+                ::kill(::getpid(), close);
+            });
+        }
+        return got;
+    });
+    step("the greeting").at(22).press(SDLK_SPACE);
+    step_after("continuing", "Please choose an option.").after(0.3).press(SDLK_RETURN);
+
+    EXPECT_EQ(play(120), 0);
+    const auto ended = Wall::now();
+    if (signaller.joinable()) signaller.join();
+    ASSERT_TRUE(sent) << "the restore was never asked for";
+    const double seconds = std::chrono::duration<double>(ended - *sent).count();
+    std::cout << GetParam().key << ": the game ended " << seconds << " s after the signal " << GetParam().close << "\n";
+    EXPECT_LT(seconds, 10);
+    EXPECT_TRUE(heard_in("continuing", "Farewell")) << said_in_step(marks.size() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourHundredThousand, FloodedSave,
+    ::testing::Values(
+        Flooded{"kills", "kills", [] { return table_of([](int) { return PyValue(1); }); },
+                [] { return player.kills.size() <= tables::monster_list.size() ? "" : "the kills stand"; }},
+        Flooded{"side_quests", "side_quests",
+                [] {
+                    return table_of([](int) {
+                        PyValue task = PyValue::dict();
+                        task.as_dict().set("state", "active");
+                        task.as_dict().set("base", 0);
+                        return task;
+                    });
+                },
+                [] { return player.side_quests.size() < 100 ? "" : "the tasks stand"; }, SIGINT},
+        Flooded{"flags", "flags", [] { return list_of([](int i) { return PyValue("f" + std::to_string(i)); }); },
+                [] { return player.flags.size() < 100 ? "" : "the flags stand"; }, SIGHUP},
+        Flooded{"open_chests", "open_chests", [] { return list_of([](int) { return PyValue("throne_chest"); }); },
+                [] { return player.open_chests.size() <= 1 ? "" : "the chests stand"; }},
+        Flooded{"restore_items", "restore_items",
+                [] {
+                    return list_of([](int i) {
+                        return PyValue::list({"t" + std::to_string(i), PyValue::list({1, 1}), true});
+                    });
+                },
+                [] { return player.restore_items.size() < 1000 ? "" : "the records stand"; }}),
+    [](const ::testing::TestParamInfo<Flooded>& i) { return std::string(i.param.name); });
 
 // A save the player asked Wend for is written, whole, before the game ends on a close request that
 // comes with the Return of the Yes (in the same read of events) or as Wend says he will record it:

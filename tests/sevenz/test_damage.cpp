@@ -53,6 +53,32 @@ TEST(Sevenz, a_wrong_password_says_so) {
     }
 }
 
+// A member damaged where the password cannot be the cause is told as damage alone: an archive with
+// no password, or one whose encrypted header the password has already opened whole. Only where the
+// password has opened nothing yet may it be the wrong one.
+TEST(Sevenz, damage_is_told_as_a_wrong_password_only_where_the_password_may_be_wrong) {
+    struct Case {
+        const char* name;
+        bool encrypt_headers;
+        std::string password;
+        const char* told;
+    };
+    for (const Case& c : {Case{"no password", false, "", "(damaged archive)"},
+                          Case{"its header opened", true, test_password, "(damaged archive)"},
+                          Case{"nothing opened yet", false, test_password, "(wrong password or damaged archive)"}}) {
+        SCOPED_TRACE(c.name);
+        sevenz::Bytes archive = small_archive(c.encrypt_headers, c.password);
+        // The first member's packed bytes begin right after the 32-byte start header.
+        archive[40] ^= 0xff;
+        const std::string error = read_all_error(archive, c.password);
+        EXPECT_NE(error.find("'assets/a.json': "), std::string::npos) << error;
+        EXPECT_TRUE(error.ends_with(c.told)) << error;
+        if (std::string(c.told) == "(damaged archive)") {
+            EXPECT_EQ(error.find("password"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(Sevenz, a_missing_password_for_an_encrypted_archive_says_so) {
     for (bool encrypt_headers : {true, false}) {
         const std::string error = read_all_error(small_archive(encrypt_headers), "");

@@ -3,8 +3,8 @@
 // before the shops and talking to Chronicler Wend with the text panel up, every frame from the hero's
 // set-down until the view has settled is looked at: whatever the walls hold that the picture draws
 // must have its own wall drawn right behind it, as a ray through it from where the picture begins
-// finds the drawn scene. Pictures of the first frame that fails at each place go to
-// build/pictures/set_in_walls_*.png.
+// finds the drawn scene. The settled view at each place goes to build/pictures/set_in_walls_*.png,
+// and the first frame that fails there to set_in_walls_*_failed.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='SetInWalls*'
 #include <SDL2/SDL_image.h>
 
@@ -160,7 +160,7 @@ const std::vector<Place>& places() {
 struct Seen {
     int frames = 0, failed = 0;
     std::vector<std::string> first;
-    std::shared_ptr<SDL_Surface> picture;
+    std::shared_ptr<SDL_Surface> picture, settled;
 };
 
 template <int W, int H>
@@ -191,7 +191,7 @@ class SetInWallsIn : public JourneyInWindow<W, H> {
             this->place("at " + p.name, 2, p.x, p.y, p.facing);
             auto since = std::make_shared<double>(-1);
             auto settling = std::make_shared<Settling>();
-            this->step("settled at " + p.name, [p, since, settling, judge] {
+            this->step("settled at " + p.name, [p, since, settling, judge, seen] {
                 if (window::menu_mode_depth > 0) return false;
                 const double now = game_clock::now();
                 if (*since < 0) {
@@ -199,7 +199,9 @@ class SetInWallsIn : public JourneyInWindow<W, H> {
                     settling->reset();
                 }
                 judge(p.name);
-                return now > *since + 1.0 && (settling->settled() || now > *since + 5.0);
+                if (now <= *since + 1.0 || (!settling->settled() && now <= *since + 5.0)) return false;
+                (*seen)[p.name].settled = view3d::engine->grab_frame();
+                return true;
             }).press(p.talk ? SDLK_RETURN : SDLK_UNKNOWN);
             if (!p.talk) continue;
             auto up = std::make_shared<double>(-1);
@@ -229,8 +231,9 @@ class SetInWallsIn : public JourneyInWindow<W, H> {
             for (const std::string& b : s.first) first += " " + b;
             std::cout << "[set in walls] " << p.name << " " << size << ": " << s.failed << " of " << s.frames
                       << " frames draw what a wall holds with no wall behind it" << first << "\n";
-            if (s.picture)
-                IMG_SavePNG(s.picture.get(), (dir / ("set_in_walls_" + p.name + "_" + size + ".png")).c_str());
+            const std::string file = "set_in_walls_" + p.name + "_" + size;
+            if (s.settled) IMG_SavePNG(s.settled.get(), (dir / (file + ".png")).c_str());
+            if (s.picture) IMG_SavePNG(s.picture.get(), (dir / (file + "_failed.png")).c_str());
             EXPECT_GT(s.frames, 0) << "never looked at";
             EXPECT_EQ(s.failed, 0) << "first:" << first;
         }

@@ -30,16 +30,28 @@ using view3d::Node;
 
 namespace {
 
-// A point a little inside the wall behind what hangs on its face `face` ("n", "s", "e" or "w", the
-// way the face looks), filling `box`, at its middle.
-osg::Vec3d in_the_wall(const view3d::SolidBox& box, const std::string& face) {
+// The face of the wall tile (x, y) that looks along (dx, dy), as a plane a x + b y + d = 0, positive
+// on the open side it looks into.
+osg::Vec4d face_plane(int x, int y, int dx, int dy) {
+    return {double(dx), double(dy), 0.0, -(dx * x + dy * y + 0.5)};
+}
+
+// A point a little inside the wall behind what is set on its face `face`, filling `box`, at its
+// middle.
+osg::Vec3d in_the_wall(const view3d::SolidBox& box, const osg::Vec4d& face) {
     constexpr double IN = 0.05;
-    osg::Vec3d p((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, (box.z0 + box.z1) / 2);
-    if (face == "s") p.y() = box.y1 + IN;
-    if (face == "n") p.y() = box.y0 - IN;
-    if (face == "e") p.x() = box.x0 - IN;
-    if (face == "w") p.x() = box.x1 + IN;
-    return p;
+    const osg::Vec3d c((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, (box.z0 + box.z1) / 2);
+    return c - osg::Vec3d(face.x(), face.y(), face.z()) * (face * osg::Vec4d(c, 1.0) + IN);
+}
+
+// What draws a thing set in a wall, on the wall's face `face`: the nodes of `n`, put under `into`,
+// kept on `on` with the face and a point inside the wall behind it, so that the view leaves the
+// thing out wherever it cuts the wall away.
+void set_in(view3d::OnWall& on, const osg::Vec4d& face, const Node& n, const Node& into) {
+    on.face = face;
+    on.in_wall = in_the_wall(on.box, face);
+    for (unsigned i = 0; i < n.osg()->getNumChildren(); ++i) on.parts.emplace_back(n.osg()->getChild(i));
+    n.reparent_to(into);
 }
 
 bool has(std::string_view s, std::string_view w) {
@@ -52,29 +64,18 @@ int whole(const Json& v, const char* what) {
     return int(*n);
 }
 
-// Each part's count of vertices in `b` now, to tell what is drawn after.
-std::vector<size_t> vertex_marks(const props::Builder& b) {
-    std::vector<size_t> marks;
-    for (const props::Part& part : b.parts) marks.push_back(part.verts.size());
-    return marks;
-}
-
-// The box round what `b` drew since `marks`; nothing when it drew nothing.
-std::optional<view3d::SolidBox> drawn_since(const props::Builder& b, const std::vector<size_t>& marks) {
+// The box round what `b` drew; nothing when it drew nothing.
+std::optional<view3d::SolidBox> drawn_box(const props::Builder& b) {
     std::optional<view3d::SolidBox> box;
-    size_t i = 0;
-    for (const props::Part& part : b.parts) {
-        const size_t from = i < marks.size() ? marks[i] : 0;
-        ++i;
-        for (size_t k = from; k < part.verts.size(); ++k) {
-            const double x = part.verts[k].p[0], y = part.verts[k].p[1], z = part.verts[k].p[2];
+    for (const props::Part& part : b.parts)
+        for (const auto& v : part.verts) {
+            const double x = v.p[0], y = v.p[1], z = v.p[2];
             if (!box)
                 box = view3d::SolidBox{x, x, y, y, z, z};
             else
                 box = view3d::SolidBox{std::min(box->x0, x), std::max(box->x1, x), std::min(box->y0, y),
                                        std::max(box->y1, y), std::min(box->z0, z), std::max(box->z1, z)};
         }
-    }
     return box;
 }
 
@@ -281,7 +282,6 @@ void Scenery::battlements(const MapInfo& info, const Node& parent) {
 // ---- Windows
 
 void Scenery::windows(const Json& loc, const MapInfo& info, const Node& dyn) {
-    props::Builder b(4);
     int count = 0;
     // A face a hanging hangs on keeps it whole: no window cuts through a mirror or a map.
     const std::set<std::pair<Tile, std::string>> hung = hung_faces(loc, info);
@@ -297,7 +297,8 @@ void Scenery::windows(const Json& loc, const MapInfo& info, const Node& dyn) {
             if (info.solid.contains(n) || info.walls.contains(n) || !inside(n.x, n.y)) continue;
             if (g.random() > 0.45) continue;
             if (hung.contains({tile, std::string(side.name)})) continue;
-            const std::vector<size_t> marks = vertex_marks(b);
+            // Each window is drawn by a node of its own, to be left out with its wall.
+            props::Builder b(4);
             const double px = -dy, py = dx;
             const double cx = x + 0.52 * dx, cy = y + 0.52 * dy;
             b.poly("window",
@@ -310,15 +311,16 @@ void Scenery::windows(const Json& loc, const MapInfo& info, const Node& dyn) {
             const double along_x = dx == 0 ? 0.32 : 0.03, along_y = dx == 0 ? 0.03 : 0.32;
             b.box("wood", fx - along_x, fx + along_x, fy - along_y, fy + along_y, 1.44, 1.5,
                   {0.35, 0.22, 0.12}, {false, 1.0, false, true});
-            if (auto box = drawn_since(b, marks))
-                on_walls.push_back({"window", *box,
-                                    view3d::SolidBox{fx - along_x, fx + along_x, fy - along_y, fy + along_y, 1.44, 1.5}});
+            if (auto box = drawn_box(b)) {
+                view3d::OnWall on{"window", *box,
+                                  view3d::SolidBox{fx - along_x, fx + along_x, fy - along_y, fy + along_y, 1.44, 1.5}};
+                set_in(on, face_plane(x, y, dx, dy), node_of(b, "windows"), dyn);
+                on_walls.push_back(std::move(on));
+            }
             if (++count > 400) break;
         }
         if (count > 400) break;
     }
-    if (count == 0) return;
-    node_of(b, "windows").reparent_to(dyn);
 }
 
 // ---- Lintels
@@ -378,8 +380,6 @@ void Scenery::torches(const MapInfo& info, const Node& parent, const Node& dyn) 
                                                            "temple", "cellar", "castle", "tavern"};
     if (std::none_of(words.begin(), words.end(), [&](std::string_view w) { return has(name, w); })) return;
     if (auto it = loc.find("wall_torches"); it != loc.end() && it->is_boolean() && !it->get<bool>()) return;
-    props::Builder b(5);
-    b.dynamic_flames = true;
     struct Candidate {
         int x, y, dx, dy;
     };
@@ -406,14 +406,24 @@ void Scenery::torches(const MapInfo& info, const Node& parent, const Node& dyn) 
         if (near_way) continue;
         const double px = (c.x - c.dx * 0.5) + c.dx * 0.08, py = (c.y - c.dy * 0.5) + c.dy * 0.08;
         const double cx = px + 0.06 * c.dx, cy = py + 0.06 * c.dy;
+        // Each torch is drawn by a node of its own, to be left out with its wall.
+        props::Builder b(5);
+        b.dynamic_flames = true;
         b.box("wood", px - 0.06, px + 0.06, py - 0.06, py + 0.06, 1.7, 2.2, {0.28, 0.18, 0.1}, {false, 0.3});
         b.lathe("plain", cx, cy, 2.2, {{0.05, 0}, {0.12, 0.12}}, {0.2, 0.2, 0.22}, {6, false});
         props::flame(b, cx, cy, 2.3, 3.0);
+        std::optional<view3d::SolidBox> box = drawn_box(b);
+        const std::size_t lit = flames.size();
         collect_flames(b, dyn);
+        if (box) {
+            view3d::OnWall on{"torch", *box, std::nullopt};
+            set_in(on, face_plane(c.x - c.dx, c.y - c.dy, c.dx, c.dy), node_of(b, "torch bracket"),
+                   dyn.is_empty() ? parent : dyn);
+            for (std::size_t i = lit; i < flames.size(); ++i) on.parts.emplace_back(flames[i].np.osg());
+            on_walls.push_back(std::move(on));
+        }
         if (++count > 60) break;
     }
-    if (count == 0) return;
-    add_static(parent, b, "torch brackets");
 }
 
 // ---- Flames and clocks
@@ -447,8 +457,6 @@ void Scenery::clock_hands(const Json& d, int x, int y, std::string_view face, co
 void Scenery::hangings(const Json& loc, const MapInfo& info, const Node& parent, const Node& dyn) {
     const std::vector<const Json*> data = hangings::data_of(loc);
     if (data.empty()) return;
-    props::Builder hb(21);
-    hb.dynamic_flames = true;
     const std::array<int, 4> bounds{info.x1, info.x2, info.y1, info.y2};
     auto is_wall = [&](int x, int y) { return info.solid.contains(Tile{x, y}); };
     for (const Json* d : data) {
@@ -460,36 +468,37 @@ void Scenery::hangings(const Json& loc, const MapInfo& info, const Node& parent,
             const int x = whole((*coords)[0], "hanging coords"), y = whole((*coords)[1], "hanging coords");
             const std::string face = hangings::resolve_face(*d, bounds, is_wall);
             const std::string kind = hangings::kind_of(*d);
-            // Each window is drawn by a node of its own, left out while a view cuts its wall away.
-            props::Builder one(22);
-            props::Builder& into = kind == "window" ? one : hb;
-            const std::vector<size_t> marks = vertex_marks(into);
-            props::add_hanging(into, *d, x, y, face);
-            if (auto box = drawn_since(into, marks)) {
-                view3d::OnWall on{kind, *box, std::nullopt};
-                if (kind == "window") {
-                    const props::WallFace w(nullptr, x, y, face, props::hanging_height(*d, kind));
-                    const props::FaceBox& f = props::WINDOW_SILL;
-                    const Vec3 a = w.pt(f.u0, f.v0, f.z0), e = w.pt(f.u1, f.v1, f.z1);
-                    on.sill = view3d::SolidBox{std::min(a.x, e.x), std::max(a.x, e.x), std::min(a.y, e.y),
-                                               std::max(a.y, e.y), a.z, e.z};
-                    on.in_wall = in_the_wall(*box, face);
-                    if (!dyn.is_empty()) {
-                        Node n = node_of(one, "windows");
-                        // The pane is gathered with the others under the windows' glow later.
-                        for (unsigned i = 0; i < n.osg()->getNumChildren(); ++i) on.parts.emplace_back(n.osg()->getChild(i));
-                        n.reparent_to(dyn);
-                    }
-                }
-                on_walls.push_back(std::move(on));
-            }
+            // Each hanging is drawn by a node of its own, to be left out with its wall; a window's
+            // pane is gathered with the others under the windows' glow later.
+            props::Builder one(kind == "window" ? 22 : 21);
+            one.dynamic_flames = true;
+            props::add_hanging(one, *d, x, y, face);
+            const std::optional<view3d::SolidBox> box = drawn_box(one);
+            const std::size_t lit = flames.size(), hands = clocks.size();
             if (kind == "clock" && !dyn.is_empty()) clock_hands(*d, x, y, face, dyn);
-            collect_flames(hb, dyn);
+            collect_flames(one, dyn);
+            if (!box) continue;
+            view3d::OnWall on{kind, *box, std::nullopt};
+            if (kind == "window") {
+                const props::WallFace w(nullptr, x, y, face, props::hanging_height(*d, kind));
+                const props::FaceBox& f = props::WINDOW_SILL;
+                const Vec3 a = w.pt(f.u0, f.v0, f.z0), e = w.pt(f.u1, f.v1, f.z1);
+                on.sill = view3d::SolidBox{std::min(a.x, e.x), std::max(a.x, e.x), std::min(a.y, e.y),
+                                           std::max(a.y, e.y), a.z, e.z};
+            }
+            const auto [fx, fy] = hangings::FACE_VEC.at(face);
+            set_in(on, face_plane(x, y, fx, fy), node_of(one, kind == "window" ? "windows" : "hangings " + kind),
+                   dyn.is_empty() ? parent : dyn);
+            for (std::size_t i = lit; i < flames.size(); ++i) on.parts.emplace_back(flames[i].np.osg());
+            for (std::size_t i = hands; i < clocks.size(); ++i) {
+                on.parts.emplace_back(clocks[i].first.osg());
+                on.parts.emplace_back(clocks[i].second.osg());
+            }
+            on_walls.push_back(std::move(on));
         } catch (const std::exception& e) {
             if (log) log("hanging " + d->dump() + ": " + holiday::repr_of(e));
         }
     }
-    add_static(parent, hb, "hangings");
 }
 
 void Scenery::fixtures(const Json& loc, const MapInfo& info, const Node& parent, const Node& dyn) {

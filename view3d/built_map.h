@@ -10,6 +10,7 @@
 #include <osg/Vec3>
 #include <osg/ref_ptr>
 #include <osg/Vec3d>
+#include <osg/Vec4d>
 #include <utility>
 #include <vector>
 
@@ -39,15 +40,17 @@ struct SolidBox {
     }
 };
 
-// A hanging or a window on a wall face, by the box its drawing fills; a window's sill too, whose top
-// is where a thing said to stand on the windowsill stands.
+// What is set in a wall, on one of its faces: a hanging, a window, a torch, by the box its drawing
+// fills; a window's sill too, whose top is where a thing said to stand on the windowsill stands.
 struct OnWall {
-    std::string kind;  // the hanging's kind, "window" for every window
+    std::string kind;  // the hanging's kind, "window" for every window, "torch" for a wall torch
     SolidBox box;
     std::optional<SolidBox> sill;
-    // A point just inside the wall it is set in, behind its middle, and what draws it where it is
-    // drawn apart from the map's merged scenery (a window's frame, sill and pane): left out of a
-    // frame whose view cuts its wall away, so that it never stands in the room on its own.
+    // The face it is set on, a x + b y + c z + d = 0 with the open side positive; a point just inside
+    // the wall behind its middle; and what draws it, apart from the map's merged scenery (a window's
+    // frame, sill and pane, a hanging, a clock's hands, a torch and its flame). The view leaves it
+    // out wherever it cuts its wall away, so that it never stands in the room on its own.
+    std::optional<osg::Vec4d> face;
     std::optional<osg::Vec3d> in_wall;
     std::vector<osg::ref_ptr<osg::Node>> parts;
 };
@@ -68,6 +71,7 @@ struct MapRecord {
     std::optional<double> time_at;
     std::optional<std::pair<double, bool>> win_at;
     long built = 0;  // build order, for dropping the earliest
+    bool searchable = false;  // its shapes made quick to cast a ray through (free look's probe)
 };
 
 }  // namespace view3d

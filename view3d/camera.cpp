@@ -277,6 +277,10 @@ const ViewWorld& view_world(Renderer3D& r) {
                    std::abs(clip.z() / clip.w()) < 1;
         };
     }
+    if (!w.drawn_first)
+        w.drawn_first = [&r](const std::array<double, 3>& from, const std::array<double, 3>& to) {
+            return probe::drawn_first(r, from, to);
+        };
     if (!w.picture_rays)
         w.picture_rays = [&r] {
             std::vector<std::array<double, 3>> out;

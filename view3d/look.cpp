@@ -90,10 +90,13 @@ std::string strip_stops(std::string text) {
 }  // namespace
 
 std::string ground_words(const ViewWorld& w, const MapInfo& info, int x, int y) {
-    // A pool or a river the map draws as water is water, whatever the footsteps of the ground
-    // around it say.
-    if (info.bays.contains(view3d::Tile{x, y})) return GROUND.at("water");
     const std::string terr = w.terrain_key ? w.terrain_key(info, x, y) : std::string("floor");
+    // A pool or a river the map draws as water is water, whatever the footsteps of the ground
+    // around it say; a bridge over it is said as its deck is drawn.
+    if (const view3d::Tile t{x, y}; info.bays.contains(t)) {
+        if (!view3d::bridged(info, t, terr)) return GROUND.at("water");
+        if (const std::string* words = ground_of(view3d::BRIDGE_TEXTURE)) return *words;
+    }
     const std::string tex = view3d::ground_texture_name(info, terr);
     if (const std::string* words = ground_of(tex)) return *words;
     if (const std::string* words = ground_of(terr)) return *words;

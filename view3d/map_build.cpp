@@ -148,10 +148,7 @@ MapGeometry MapBuild::build_map(const Json& loc, std::span<const PlacedExit> exi
                 terrain = std::nullopt;
             } else if (info.bays.contains(t)) {
                 terrain = "water";
-                if (info.holes.contains(t)) {
-                    const std::string under = terrain_key(loc, x, y);
-                    if (under == "wood" || under == "stone") bridges.insert(t);
-                }
+                if (info.holes.contains(t) && bridged(info, t, terrain_key(loc, x, y))) bridges.insert(t);
             } else {
                 terrain = terrain_key(loc, x, y);
             }
@@ -252,7 +249,7 @@ void MapBuild::build_bridge(MapGeometry& g, const TileSet& bridges) {
             wall_face(planks, opposite(side.name), n.x, n.y, deck, rail, 0.5, 1.0);
         }
     }
-    add_piece(g, "wood", std::move(planks));
+    add_piece(g, std::string(BRIDGE_TEXTURE), std::move(planks));
 }
 
 void MapBuild::build_barriers(MapGeometry& g, double H) {

@@ -210,4 +210,8 @@ MapInfo::MapInfo(const Json& map, std::span<const PlacedExit> exits) : loc(&map)
     }
 }
 
+bool bridged(const MapInfo& info, const Tile& t, std::string_view under) {
+    return info.bays.contains(t) && info.holes.contains(t) && (under == "wood" || under == "stone");
+}
+
 }  // namespace view3d

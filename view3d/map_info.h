@@ -117,4 +117,11 @@ struct MapInfo {
     TileMap<double> rooms;
 };
 
+// Whether a tile of water kept open as a way across is a bridge: the ground heard there (`under`,
+// the tile's footstep terrain) is built, wood or stone. Anywhere else such a way is a ford, the
+// water itself.
+bool bridged(const MapInfo& info, const Tile& t, std::string_view under);
+// The texture a bridge's deck is drawn in, whatever it is built of.
+inline constexpr std::string_view BRIDGE_TEXTURE = "wood";
+
 }  // namespace view3d

@@ -1,11 +1,15 @@
 #include "view3d/probe.h"
 
 #include <cmath>
+#include <osg/KdTree>
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
 #include <set>
 #include <stdexcept>
 
 #include "base/state_record.h"
 #include "core/game_context.h"
+#include "view3d/camera.h"
 #include "view3d/renderer.h"
 #include "hero/hero.h"
 #include "base/pyrules.h"
@@ -150,6 +154,43 @@ SceneIndex scene_index(const ViewWorld& w) {
     return idx;
 }
 
+std::optional<view3d::ViewWorld::Drawn> drawn_first(view3d::Renderer3D& r, const std::array<double, 3>& from,
+                                                    const std::array<double, 3>& to) {
+    if (!r.cur || !r.cur->info || r.scene3d.is_empty()) return std::nullopt;
+    // The map's shapes are made quick to search once, the first time a ray is cast on it.
+    if (!r.cur->searchable) {
+        osg::ref_ptr<osg::KdTreeBuilder> trees = new osg::KdTreeBuilder;
+        r.cur->root.osg()->accept(*trees);
+        r.cur->searchable = true;
+    }
+    view3d::ViewState& s = view3d::view_state(r);
+    osg::Node* hero = s.hero ? s.hero->fig->root.osg() : nullptr;
+    const unsigned mask = hero ? hero->getNodeMask() : 0u;
+    if (hero) hero->setNodeMask(0u);
+    const osg::Vec3d a(from[0], from[1], from[2]), b(to[0], to[1], to[2]);
+    osg::ref_ptr<osgUtil::LineSegmentIntersector> line = new osgUtil::LineSegmentIntersector(a, b);
+    osgUtil::IntersectionVisitor visit(line.get());
+    visit.setReferenceEyePoint(a);
+    visit.setLODSelectionMode(osgUtil::IntersectionVisitor::USE_EYE_POINT_FOR_LOD_LEVEL_SELECTION);
+    r.scene3d.osg()->accept(visit);
+    if (hero) hero->setNodeMask(mask);
+    for (const osgUtil::LineSegmentIntersector::Intersection& hit : line->getIntersections()) {
+        // A face turned away is not drawn: the ray goes on through it.
+        if (hit.getWorldIntersectNormal() * (b - a) >= 0) continue;
+        view3d::ViewWorld::Drawn d;
+        const osg::Vec3d p = hit.getWorldIntersectPoint();
+        d.at = {p.x(), p.y(), p.z()};
+        // A face of the map's walls looks out of a wall's tile, or out of an indoor map's edge.
+        const osg::Vec3d n = hit.getWorldIntersectNormal(), in = p - n * 0.05;
+        const Tile t{static_cast<int>(nearest(in.x())), static_cast<int>(nearest(in.y()))};
+        const MapInfo& info = *r.cur->info;
+        d.wall = std::abs(n.z()) < 0.2 && ((info.solid.contains(t) && !info.barrier.contains(t)) ||
+                                           (info.indoor && outside(info, t)));
+        return d;
+    }
+    return std::nullopt;
+}
+
 double hang_height(const gravindor::wall_hanging& hg) {
     if (auto it = hg.dict.find("height"); it != hg.dict.end() && !it->is_null())
         return number_of(*it).value_or(1.8);
@@ -200,6 +241,29 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
         return it == by_wall.end() ? none : it->second;
     };
 
+    // What the picture shows first on the ray, where a window draws it. A hit of the records that
+    // the picture does not bear out is passed over and the ray goes on: one whose box holds nothing
+    // drawn where the picture shows something further on, or anything but a wall or what hangs on
+    // it where the picture shows a wall's face. Where the picture shows something nearer that the
+    // records do not hold (a tree, a roof), the records' hit stands.
+    std::optional<view3d::ViewWorld::Drawn> drawn;
+    if (w.drawn_first) drawn = w.drawn_first(eye, {ex + dx * MAX_DIST, ey + dy * MAX_DIST, ez + dz * MAX_DIST});
+    const double drawn_t =
+        drawn ? std::sqrt(std::pow(drawn->at[0] - ex, 2) + std::pow(drawn->at[1] - ey, 2) + std::pow(drawn->at[2] - ez, 2))
+              : 0.0;
+    const auto borne_out = [&](std::string_view kind, double t, double x0, double x1, double y0, double y1, double z0,
+                               double z1) {
+        constexpr double NEARER = 0.3, PAD = 0.15;
+        if (!drawn || drawn_t < t - NEARER) return true;
+        if (drawn->wall && kind != "wall" && kind != "hanging") return false;
+        const auto [px, py, pz] = drawn->at;
+        return x0 - PAD <= px && px <= x1 + PAD && y0 - PAD <= py && py <= y1 + PAD && z0 - PAD <= pz && pz <= z1 + PAD;
+    };
+    // What the picture did not bear out, passed over for the rest of the ray.
+    std::set<const void*> passed;
+    std::set<std::string> passed_by;
+    std::set<std::pair<int, int>> passed_walls;
+
     // The tile the ray crossed before this one: a wall met from under a building's roof is a wall
     // of the room, whatever the building looks like from the street.
     std::optional<Tile> before;
@@ -212,38 +276,60 @@ std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::a
             return Hit{std::move(kind), std::move(name), hd, x, y, hz, std::move(obj), {}};
         };
         if (z <= 0) {
-            // The still pool, the river: drawn as water, said as water, by the name the map gives it.
-            if (const std::string* key = info.walls.find(tile); key && info.bays.contains(tile))
+            // The still pool, the river: drawn as water, said as water, by the name the map gives it;
+            // a bridge over it is said as the ground built there.
+            if (const std::string* key = info.walls.find(tile);
+                key && info.bays.contains(tile) &&
+                !view3d::bridged(info, tile, w.terrain_key ? w.terrain_key(info, tile.x, tile.y) : std::string()))
                 return hit("water", wall_words(*key), 0.0);
             return hit("ground", look::ground_words(w, info, tile.x, tile.y), 0.0);
         }
-        if (const std::optional<double> ceiling = ceiling_at(tile); ceiling && z >= *ceiling)
-            return hit("ceiling", "the ceiling", z);
-        for (const view3d::ViewWorld::Companion& c : w.companions)
-            if (on_the_figure(std::hypot(x - c.pos[0], y - c.pos[1]), z))
+        const double t3 = t;  // along the ray itself, as the picture's distance is counted
+        if (const std::optional<double> ceiling = ceiling_at(tile); ceiling && z >= *ceiling) {
+            if (borne_out("ceiling", t3, -1e9, 1e9, -1e9, 1e9, *ceiling, 1e9)) return hit("ceiling", "the ceiling", z);
+        }
+        for (const view3d::ViewWorld::Companion& c : w.companions) {
+            if (passed_by.contains(c.name) || !on_the_figure(std::hypot(x - c.pos[0], y - c.pos[1]), z)) continue;
+            if (borne_out("companion", t3, c.pos[0] - 0.5, c.pos[0] + 0.5, c.pos[1] - 0.5, c.pos[1] + 0.5, 0.0,
+                          height_of("person")))
                 return hit("companion", c.name, z);
+            passed_by.insert(c.name);
+        }
         if (auto it = idx.tiles.find(tile); it != idx.tiles.end())
             for (const TileEntry& e : it->second) {
-                if (z > e.height) continue;
+                if (z > e.height || passed.contains(e.thing)) continue;
                 // A person is drawn as a figure standing in the middle of the tile, not as the
                 // tile's whole column: a ray past the figure goes on to what stands behind.
                 if (e.kind == "person" && !on_the_figure(std::hypot(x - tile.x, y - tile.y), z)) continue;
-                return hit(e.kind, e.thing->name, z, gravindor::Thing(e.thing));
+                if (borne_out(e.kind, t3, tile.x - 0.5, tile.x + 0.5, tile.y - 0.5, tile.y + 0.5, 0.0, e.height))
+                    return hit(e.kind, e.thing->name, z, gravindor::Thing(e.thing));
+                passed.insert(e.thing);
             }
         for (const FixtureBox& b : idx.fix)
-            if (b.x0 <= x && x <= b.x1 && b.y0 <= y && y <= b.y1 && b.z0 <= z && z <= b.z1)
-                return hit("fixture", b.fix->name, z, gravindor::Thing(b.fix));
-        if (const std::string* key = info.solid.find(tile); key && !info.barrier.contains(tile)) {
-            if (auto h = pick_hanging(hangings_at(tile), z))
+            if (!passed.contains(b.fix.get()) && b.x0 <= x && x <= b.x1 && b.y0 <= y && y <= b.y1 && b.z0 <= z &&
+                z <= b.z1) {
+                if (borne_out("fixture", t3, b.x0, b.x1, b.y0, b.y1, b.z0, b.z1))
+                    return hit("fixture", b.fix->name, z, gravindor::Thing(b.fix));
+                passed.insert(b.fix.get());
+            }
+        const bool wall_passed = passed_walls.contains({tile.x, tile.y});
+        const auto wall_borne_out = [&](std::string_view kind, double top) {
+            if (borne_out(kind, t3, tile.x - 0.7, tile.x + 0.7, tile.y - 0.7, tile.y + 0.7, 0.0, top)) return true;
+            passed_walls.insert({tile.x, tile.y});
+            return false;
+        };
+        if (const std::string* key = info.solid.find(tile); key && !wall_passed && !info.barrier.contains(tile)) {
+            if (auto h = pick_hanging(hangings_at(tile), z); h && wall_borne_out("hanging", WALL_TOP + 0.5))
                 return hit("hanging", h->name, z, gravindor::Thing(h));
-            if (z <= WALL_TOP)
+            if (z <= WALL_TOP && !passed_walls.contains({tile.x, tile.y}) && wall_borne_out("wall", WALL_TOP + 0.5))
                 return hit("wall", !info.indoor && before && info.rooms.find(*before) ? "the wall" : *key, z);
         }
         // An indoor map's edge has no top: it stops the ray at any height below the ceiling.
-        if (info.indoor && outside(info, tile)) {
-            if (auto h = pick_hanging(hangings_at(tile), z))
+        if (info.indoor && outside(info, tile) && !wall_passed) {
+            if (auto h = pick_hanging(hangings_at(tile), z); h && wall_borne_out("hanging", info.ceiling_h + 0.5))
                 return hit("hanging", h->name, z, gravindor::Thing(h));
-            return hit("wall", "the wall", z);
+            if (!passed_walls.contains({tile.x, tile.y}) && wall_borne_out("wall", info.ceiling_h + 0.5))
+                return hit("wall", "the wall", z);
         }
         if (!before || *before != tile) before = tile;
     }

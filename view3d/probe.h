@@ -1,8 +1,10 @@
 // The free look's ray probe and its words: what a ray from the camera through the middle of the
 // view meets first (people, chests, exits and other things by tile, furniture as boxes, wall
 // hangings, walls, the ground, the ceiling, else the sky or open distance), and the short and the
-// fuller line said for it. It works on the game's own map records, not on the drawn picture, so it
-// is exact and runs without a window. Free look (view3d/camera.h) is the only caller.
+// fuller line said for it. It names what it meets from the game's own map records; where a window
+// draws the view, a hit those records hold that the picture does not show on the ray (the ray goes
+// through a fixture's rectangle where nothing of it is drawn, or the picture shows a wall's face
+// there) is passed over. Free look (view3d/camera.h) is the only caller.
 #pragma once
 
 #include <array>
@@ -17,6 +19,10 @@
 
 #include "sensing/sensing.h"
 #include "view3d/view_world.h"
+
+namespace view3d {
+class Renderer3D;
+}
 
 namespace probe {
 
@@ -82,6 +88,9 @@ SceneIndex scene_index(const ViewWorld& w);
 // index has no map.
 std::optional<Hit> probe(const ViewWorld& w, const SceneIndex& idx, const std::array<double, 3>& eye,
                          double yaw, double pitch);
+// What the renderer's scene draws first on the way from `from` to `to` (ViewWorld::drawn_first).
+std::optional<view3d::ViewWorld::Drawn> drawn_first(view3d::Renderer3D& r, const std::array<double, 3>& from,
+                                                    const std::array<double, 3>& to);
 // A hanging's centre height: its own "height", else its kind's usual one; 1.8 when neither reads.
 double hang_height(const gravindor::wall_hanging& hg);
 // Of the hangings on one wall tile, the one whose centre is nearest the height z within its reach.

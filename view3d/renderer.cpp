@@ -1045,16 +1045,16 @@ void Renderer3D::place_camera_view() {
         osg::Matrixd::perspective(wide_fovy > 0 ? wide_fovy : vfov, aspect, near_cut, FAR_PLANE);
     eng.camera()->setProjectionMatrix(near_wall ? view3d::cut_along(proj, view, *near_wall) : proj);
     eng.camera()->setViewMatrix(view);
-    // What is set in a wall the view cuts away (before the near plane, or past the wall the view
-    // is cut along) is left out with it: drawn, it would stand alone in the room.
+    // What is set in a wall the view cuts away is left out with it: seen from behind the face it is
+    // set on, the view looks at it through its wall; or it stands before the near plane, or past the
+    // wall the view is cut along. Drawn, it would stand alone in the room.
     if (!cur) return;
+    const osg::Vec4d eye(camera.pos(), 1.0);
     for (const OnWall& w : cur->on_walls) {
         if (!w.in_wall || w.parts.empty()) continue;
         const osg::Vec3d& p = *w.in_wall;
-        const bool cut = -(p * view).z() < near_cut ||
-                         (near_wall && near_wall->x() * p.x() + near_wall->y() * p.y() + near_wall->z() * p.z() +
-                                               near_wall->w() <
-                                           0);
+        const bool cut = (w.face && *w.face * eye < 0) || -(p * view).z() < near_cut ||
+                         (near_wall && *near_wall * osg::Vec4d(p, 1.0) < 0);
         for (const osg::ref_ptr<osg::Node>& part : w.parts) part->setNodeMask(cut ? 0u : shown_mask);
     }
 }

@@ -2,6 +2,7 @@
 // its analysis, the terrain words, the sky's hour, the camera's place, whatever flies overhead,
 // the season, and the things that stand on the map. The renderer fills one each time it asks
 // (`view_world` in view3d/camera.h); tests fill one by hand, so the reports run without a window.
+// What the picture draws, where a window draws one, can be asked of it too.
 #pragma once
 
 #include <array>
@@ -62,6 +63,14 @@ struct ViewWorld {
     // nothing is drawn.
     std::function<std::vector<std::array<double, 3>>()> picture_rays;
     double picture_near = 0.0;
+    // What the drawn scene shows first on the way from one point to another (a face turned to it, the
+    // hero's own figure left out): where, and whether it is a face of the map's walls; none where
+    // nothing is drawn on the way, or nothing is drawn at all.
+    struct Drawn {
+        std::array<double, 3> at{0, 0, 0};
+        bool wall = false;
+    };
+    std::function<std::optional<Drawn>(const std::array<double, 3>& from, const std::array<double, 3>& to)> drawn_first;
 
     double hour() const { return test_hour ? *test_hour : (game_hour ? game_hour() : 12.0); }
 };

@@ -3,6 +3,7 @@
 // the records it hands the renderer (clocks, flames, lights, sundials).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -346,9 +347,15 @@ TEST_F(SceneryTest, windows_sit_on_open_faces_of_roofed_walls_and_stop_at_401) {
                      Json::array({"tent", {12, 12, 12, 12}}), Json::array({"house", {2, 2, 15, 17}})});
     const MapInfo& town = analyse(map("Town", walls, {{"wall_holes", Json::array({Json::array({2, 16})})}}));
     build(town);
-    const Node w = child(dyn, "windows");
-    ASSERT_FALSE(w.is_empty());
-    const size_t panes = triangles(w, "windows window") / 2;
+    // Each window a node of its own, set in its wall.
+    const std::vector<Node> ws = children(dyn, "windows");
+    ASSERT_FALSE(ws.empty());
+    size_t panes = 0, wood = 0;
+    for (const Node& w : ws) {
+        EXPECT_EQ(triangles(w, "windows window"), 2u) << "one pane a node";
+        panes += triangles(w, "windows window") / 2;
+        wood += triangles(w, "windows wood");
+    }
     // Only the house tiles draw: four faces for the lone one, three for each tile beside the
     // doorway (the face toward the hole draws nothing), each tile from its own generator.
     pyrandom::PyRandom g((5 * 31) ^ (5 * 17)), h((2 * 31) ^ (15 * 17)), k((2 * 31) ^ (17 * 17));
@@ -357,13 +364,21 @@ TEST_F(SceneryTest, windows_sit_on_open_faces_of_roofed_walls_and_stop_at_401) {
     for (int i = 0; i < 3; ++i) expected += h.random() <= 0.45;
     for (int i = 0; i < 3; ++i) expected += k.random() <= 0.45;
     EXPECT_EQ(panes, expected);
-    EXPECT_EQ(triangles(w, "windows wood"), panes * 8);
+    EXPECT_EQ(wood, panes * 8);
+    ASSERT_EQ(s.on_walls.size(), panes);
+    for (const view3d::OnWall& on : s.on_walls) {
+        EXPECT_EQ(on.parts.size(), 2u) << "the pane and the sill";
+        ASSERT_TRUE(on.face && on.in_wall);
+        EXPECT_LT(*on.face * osg::Vec4d(*on.in_wall, 1.0), 0) << "inside the wall behind its face";
+        EXPECT_GT(*on.face * osg::Vec4d((on.box.x0 + on.box.x1) / 2, (on.box.y0 + on.box.y1) / 2, 2.0, 1.0), 0)
+            << "the window before it";
+    }
 
     Json many = Json::array();
     for (int x = 0; x < 60; x += 2)
         for (int y = 0; y < 60; y += 2) many.push_back(Json::array({"house", {x, x, y, y}}));
     build(analyse(map("City", many, {}, {0, 60, 0, 60})));
-    EXPECT_EQ(triangles(child(dyn, "windows"), "windows window") / 2, 401u);
+    EXPECT_EQ(children(dyn, "windows").size(), 401u);
 
     build(analyse(map("Room", Json::array({Json::array({"house", {5, 5, 5, 5}})}), {{"border", "wall"}})));
     EXPECT_TRUE(child(dyn, "windows").is_empty()) << "indoors none";
@@ -435,7 +450,15 @@ TEST_F(SceneryTest, wall_torches_stand_five_tiles_apart_round_named_halls) {
         EXPECT_NEAR(s.lights[i].z, 2.48, 1e-9);
         EXPECT_NEAR(s.lights[i].power, 1.04, 1e-9);
     }
-    EXPECT_FALSE(child(statics, "torch brackets").is_empty());
+    // Each torch a node of its own with its flame, set in its wall.
+    EXPECT_EQ(children(dyn, "torch bracket").size(), 6u);
+    ASSERT_EQ(s.on_walls.size(), 6u);
+    for (const view3d::OnWall& on : s.on_walls) {
+        EXPECT_EQ(on.kind, "torch");
+        EXPECT_EQ(on.parts.size(), 3u) << "bracket, cup and flame";
+        ASSERT_TRUE(on.face && on.in_wall);
+        EXPECT_LT(*on.face * osg::Vec4d(*on.in_wall, 1.0), 0);
+    }
 
     auto keep = [&](Json m) {
         maps.push_back(std::make_unique<Json>(std::move(m)));
@@ -517,14 +540,26 @@ TEST_F(SceneryTest, hangings_draw_on_their_faces_with_clocks_sconces_and_windows
     EXPECT_NE(s.lights[0].col, s.lights[1].col) << "each in its own flame";
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].rfind("hanging {\"type\":\"painting\"}: std::invalid_argument(", 0), 0u) << logged[0];
-    EXPECT_FALSE(child(statics, "hangings").is_empty());
-    EXPECT_FALSE(child(dyn, "windows").is_empty());
+    // Each a node of its own, left out with its wall: the clocks with their hands, the sconces with
+    // their flames.
+    EXPECT_EQ(children(dyn, "hangings clock").size(), 2u);
+    EXPECT_EQ(children(dyn, "hangings sconce").size(), 2u);
+    EXPECT_EQ(children(dyn, "windows").size(), 1u);
+    ASSERT_EQ(s.on_walls.size(), 5u);
+    for (const view3d::OnWall& on : s.on_walls) {
+        ASSERT_TRUE(on.face && on.in_wall) << on.kind;
+        EXPECT_LT(*on.face * osg::Vec4d(*on.in_wall, 1.0), 0) << on.kind;
+        const osg::Node* hand = s.clocks[0].first.osg();
+        if (on.kind == "clock" && on.box.y1 < 7) {
+            EXPECT_NE(std::find(on.parts.begin(), on.parts.end(), hand), on.parts.end()) << "the hands go with the clock";
+        }
+    }
 
     build(analyse(map("Plain", Json::array(), {{"hangings", Json::array()}})));
-    EXPECT_TRUE(child(statics, "hangings").is_empty());
+    EXPECT_TRUE(s.on_walls.empty());
     build(analyse(map("Paintings", Json::array({Json::array({"wall", {0, 10, 7, 7}})}),
                       {{"hangings", Json::array({{{"type", "painting"}, {"coords", {2, 7}}}})}})));
-    EXPECT_FALSE(child(statics, "hangings").is_empty());
+    EXPECT_EQ(children(dyn, "hangings painting").size(), 1u);
     EXPECT_TRUE(child(dyn, "windows").is_empty());
 }
 
@@ -582,7 +617,7 @@ TEST_F(SceneryTest, indoor_maps_get_torches_only_and_each_build_starts_the_lists
     EXPECT_TRUE(s.lights.empty());
     EXPECT_EQ(first_flames.size(), 7u) << "a copy taken before keeps its entries";
     EXPECT_EQ(children(statics, "roof").size(), 1u);
-    EXPECT_TRUE(child(statics, "torch brackets").is_empty());
+    EXPECT_TRUE(children(dyn, "torch bracket").empty());
 }
 
 TEST_F(SceneryTest, flattening_merges_the_static_nodes_and_gathers_copies_into_cells) {
@@ -601,10 +636,12 @@ TEST_F(SceneryTest, flattening_merges_the_static_nodes_and_gathers_copies_into_c
     EXPECT_TRUE(children(statics, "roof").empty());
     EXPECT_FALSE(child(statics, "scenery batch").is_empty());
 
+    const size_t windows = children(dyn, "windows").size();
     Node glow = scenery::collect_windows(dyn);
     ASSERT_FALSE(glow.is_empty());
-    EXPECT_EQ(glow.osg()->getNumChildren(), 1u);
-    EXPECT_EQ(glow.osg()->getChild(0)->getName(), "windows window");
+    EXPECT_EQ(glow.osg()->getNumChildren(), windows) << "every pane";
+    for (unsigned i = 0; i < glow.osg()->getNumChildren(); ++i)
+        EXPECT_EQ(glow.osg()->getChild(i)->getName(), "windows window");
 }
 
 TEST_F(SceneryTest, a_failing_step_ends_the_maps_scenery_and_the_map_goes_on_without_it) {

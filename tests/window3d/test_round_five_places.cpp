@@ -23,6 +23,7 @@
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "base/game_clock.h"
 #include "hero/hero.h"
@@ -33,6 +34,7 @@
 #include "view3d/camera.h"
 #include "view3d/map_info.h"
 #include "view3d/renderer.h"
+#include "view3d/wall_styles.h"
 #include "window/window.h"
 #include "world/world_objects.h"
 
@@ -135,7 +137,19 @@ std::vector<osg::Node*> map_nodes_named(std::initializer_list<std::string_view> 
 // out changes it too.
 double held_out_without_a_wall() {
     const std::vector<osg::Node*> held = map_nodes_named({"hangings", "windows"});
-    const std::vector<osg::Node*> walls = map_nodes_named({"wall "});
+    // The map draws its walls batched by texture: the nodes of its walls' textures.
+    std::set<std::string> textures;
+    for (const auto& [tile, key] : view3d::engine->renderer->cur->info->solid) textures.insert(view3d::wall_style(key).tex);
+    struct Walls : osg::NodeVisitor {
+        explicit Walls(const std::set<std::string>& t) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN), textures(t) {}
+        const std::set<std::string>& textures;
+        std::vector<osg::Node*> found;
+        void apply(osg::Geode& g) override {
+            if (textures.contains(g.getName())) found.push_back(&g);
+        }
+    } walled(textures);
+    view3d::engine->renderer->cur->root.osg()->accept(walled);
+    const std::vector<osg::Node*> walls = walled.found;
     const auto hidden = [](const std::vector<osg::Node*>& nodes) {
         std::vector<unsigned> masks;
         for (osg::Node* n : nodes) {

@@ -3,19 +3,26 @@
 // look up and down names Corwin's banner and the sarcophagus of Corwin with Corwin's capital. In
 // fights in the Hollowmere Crypt and Glimmerdeep Cave the command menu stands beside the fight,
 // which goes on being drawn, and the last foe is seen to fall before the victory's card covers the
-// view. Pictures go to build/pictures/said_drawn_*.png.
+// view. In the throne room free look's label names what the picture shows under the crosshair (the
+// throne, the bare wall beside it, a window), and on the old bridge a look down says the planks
+// drawn under the hero. Pictures go to build/pictures/said_drawn_*.png.
 // Run it alone with: GRAVINDOR_TEST_ALONE=1 build/test_window3d --gtest_filter='SaidAndDrawn.*'
 #include <SDL2/SDL_image.h>
 
 #include <osg/Geometry>
 #include <osg/NodeVisitor>
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
 
 #include "combat/screen.h"
 #include "speech/idlehooks.h"
 #include "tables/tables.h"
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
+#include "tests/window3d/hero_seen.h"
 #include "view3d/battle3d.h"
+#include "view3d/camera.h"
+#include "view3d/camera_hud.h"
 #include "view3d/renderer.h"
 #include "window/raster.h"
 
@@ -112,6 +119,162 @@ TEST_F(SaidAndDrawn, in_the_vault_the_iron_door_is_drawn_iron_and_corwin_is_writ
     // Corwin's capital.
     EXPECT_TRUE(said("Corwin's banner")) << said_in_step(0);
     EXPECT_FALSE(said("corwin")) << "a name written in small letters";
+}
+
+// What the picture draws first where the view's middle points, from where the picture begins (the
+// hero's figure left out): the named node met, where, and whether it is a face of the map's walls,
+// looking out of a wall's tile.
+struct Crossed {
+    std::string what = "nothing";
+    osg::Vec3d at;
+    bool wall = false;
+};
+Crossed under_the_cross() {
+    view3d::Renderer3D& r = *view3d::engine->renderer;
+    const DrawnView d(r);
+    const DrawnWorld world(r);  // the hero left out while it stands
+    const osg::Vec3d a = d.start(0, 0);
+    osg::Vec3d on = a - d.eye;
+    on.normalize();
+    osg::ref_ptr<osgUtil::LineSegmentIntersector> line = new osgUtil::LineSegmentIntersector(a, a + on * 40.0);
+    osgUtil::IntersectionVisitor visit(line.get());
+    r.scene3d.osg()->accept(visit);
+    Crossed c;
+    for (const osgUtil::LineSegmentIntersector::Intersection& hit : line->getIntersections()) {
+        const osg::Vec3d n = hit.getWorldIntersectNormal();
+        if (n * on >= 0) continue;
+        c.at = hit.getWorldIntersectPoint();
+        for (auto it = hit.nodePath.rbegin(); it != hit.nodePath.rend(); ++it)
+            if (!(*it)->getName().empty()) {
+                c.what = (*it)->getName();
+                break;
+            }
+        const view3d::MapInfo& info = *r.cur->info;
+        const osg::Vec3d in = c.at - n * 0.05;
+        const int tx = static_cast<int>(std::lround(in.x())), ty = static_cast<int>(std::lround(in.y()));
+        c.wall = std::abs(n.z()) < 0.2 && (info.solid.contains({tx, ty}) || tx < info.x1 || tx > info.x2 ||
+                                           ty < info.y1 || ty > info.y2);
+        break;
+    }
+    return c;
+}
+
+TEST_F(SaidAndDrawn, in_free_look_the_throne_rooms_label_names_the_throne_the_bare_wall_or_the_window_under_the_cross) {
+    to_the_throne_room();
+    place("four paces before the throne", 0, 5, 7, "up");
+    keys->after(1.5).press(SDLK_v);
+    // Where the crosshair came to rest: the label then, and what is drawn there.
+    struct Rest {
+        std::string where, label, drawn;
+        osg::Vec3d at;
+        bool wall = false;
+    };
+    auto rests = std::make_shared<std::vector<Rest>>();
+    const auto rest_at = [this, rests](const std::string& where) {
+        step("resting on " + where, [rests, where] {
+            view3d::ViewState& s = view3d::view_state(*view3d::engine->renderer);
+            if (!s.free || !s.free->label) return false;
+            const Crossed c = under_the_cross();
+            Rest rest{where, s.free->label->text(), c.what, c.at, c.wall};
+            save("free_look_" + where, view3d::engine->grab_frame());
+            rests->push_back(rest);
+            return true;
+        }).press(SDLK_UNKNOWN);
+    };
+    // The sweeps as a player makes them: Left turns the view some fifty degrees left of the throne,
+    // Right brings it back across it in short taps to as far right, Page Up lifts it a little and
+    // Left takes it back; each rest is looked at once the label has had a second to follow.
+    keys->after(1.0).hold(SDLK_LEFT, 0.75);
+    keys->after(1.0).press(SDLK_UNKNOWN);
+    rest_at("left");
+    for (int i = 0; i < 12; ++i) {
+        keys->after(0.3).hold(SDLK_RIGHT, 0.125);
+        keys->after(1.0).press(SDLK_UNKNOWN);
+        rest_at("level_" + std::to_string(i));
+    }
+    keys->after(0.3).hold(SDLK_PAGEUP, 0.2);
+    for (int i = 0; i < 12; ++i) {
+        keys->after(0.3).hold(SDLK_LEFT, 0.125);
+        keys->after(1.0).press(SDLK_UNKNOWN);
+        rest_at("raised_" + std::to_string(i));
+    }
+    keys->after(0.3).press(SDLK_v);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+
+    ASSERT_EQ(rests->size(), 25u);
+    int walls = 0, windows = 0, throne = 0;
+    for (const Rest& rest : *rests) {
+        SCOPED_TRACE(rest.where + ": \"" + rest.label + "\" over " + rest.drawn);
+        std::string label = rest.label;
+        for (char& c : label) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // A window is drawn by a node of its own; the throne, in the scenery, stands within its
+        // fixture's rectangle.
+        const bool on_window = rest.drawn.rfind("windows", 0) == 0;
+        const bool on_wall = rest.wall && !on_window;
+        const bool on_throne = !on_wall && !on_window && rest.at.y() > 10.4 && rest.at.y() < 11.6 &&
+                               rest.at.x() > 3.4 && rest.at.x() < 6.6;
+        if (on_wall) {
+            ++walls;
+            EXPECT_EQ(label.find("throne"), std::string::npos) << "the label names the throne over a bare wall";
+            EXPECT_NE(label.find("wall"), std::string::npos) << "the label does not name the wall";
+        } else if (on_window) {
+            ++windows;
+            EXPECT_NE(label.find("window"), std::string::npos) << "the label does not name the window";
+        } else if (on_throne) {
+            ++throne;
+            EXPECT_NE(label.find("throne"), std::string::npos) << "the label does not name the throne";
+        }
+    }
+    EXPECT_GT(walls, 0) << "the crosshair never rested on a bare wall";
+    EXPECT_GT(windows, 0) << "the crosshair never rested on a window";
+    EXPECT_GT(throne, 0) << "the crosshair never rested on the throne";
+}
+
+TEST_F(SaidAndDrawn, looking_down_on_the_old_bridge_says_the_planks_drawn_underfoot) {
+    to_the_throne_room();
+    struct Looked {
+        std::string line, drawn;
+    };
+    auto looked = std::make_shared<std::map<std::string, Looked>>();
+    // The bridge's two tiles, each way along it.
+    struct On {
+        const char* name;
+        int x, y;
+        const char* facing;
+    };
+    const std::vector<On> on = {{"west_end", 30, 44, "up"}, {"east_end", 31, 44, "down"}};
+    for (const On& o : on) {
+        place(std::string("on the bridge's ") + o.name, 3, o.x, o.y, o.facing, [] {
+            no_fights_and_scenes_seen();
+            return true;
+        });
+        keys->after(1.5).press(SDLK_PAGEDOWN);
+        step(std::string("looked down at the ") + o.name, [this, o, looked] {
+            std::string said;
+            for (std::size_t i = marks.back().line; i < lines.size(); ++i)
+                if (lines[i].rfind("You look down.", 0) == 0) said = lines[i];
+            if (said.empty()) return false;
+            view3d::Renderer3D& r = *view3d::engine->renderer;
+            const DrawnWorld world(r);
+            const osg::Vec3d feet(player.coords[0], player.coords[1], 0);
+            const std::optional<DrawnWorld::Met> m =
+                world.met({{feet + osg::Vec3d(0.1, 0.1, 2.0), feet + osg::Vec3d(0.1, 0.1, -1.0)}})[0];
+            (*looked)[o.name] = {said, m ? m->what : "nothing"};
+            save(std::string("bridge_") + o.name, view3d::engine->grab_frame());
+            return true;
+        }).hold(SDLK_HOME, 1.5);
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+
+    for (const On& o : on) {
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(looked->contains(o.name)) << "no look down was said";
+        const Looked& l = looked->at(o.name);
+        EXPECT_NE(l.drawn.rfind("water", 0), 0u) << "under the hero is drawn " << l.drawn;
+        EXPECT_NE(l.line.find("Underfoot is wooden planks"), std::string::npos) << l.line;
+    }
 }
 
 // One fight as it was watched: whether its command menu let the fight be seen, and when the last

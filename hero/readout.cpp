@@ -136,15 +136,14 @@ void hero::text_map(bool automatic) {
     const double range = in_map ? 10000 : 10;
     const Groups groups = nearby_groups(true);
     bool nothing_said = true;
-    // Where a thing is and how far, as said: a way in or out, and a thing gone to, as it is walked
-    // to, with the Ups that walk there where it is straight ahead.
+    // Where a thing is and how far, as said: a way in or out, and anything else, over its tiles,
+    // as it is walked to, with the Ups that walk there where it is straight ahead.
     bool telling_ways = false;
-    auto where = [&](Tile at, bool gone_to) -> WayAhead {
+    auto where = [&](Tile at, const std::optional<Rect>& over) -> WayAhead {
         if (in_map)
             return {py::trunc_int(calculate_distance(at, coords)), "to the " + get_sound_direction(coords, at)};
         if (telling_ways) return way_ahead(at);
-        if (gone_to) return thing_ahead(at);
-        return {py::trunc_int(calculate_distance(at, coords)), where_is(at)};
+        return thing_ahead(at, over);
     };
     // Someone standing on the steps Up takes toward a thing on the line ahead that is gone to (a
     // chest, a lever, someone else), short of it: the thing is beyond him, and the Ups would walk
@@ -161,9 +160,9 @@ void hero::text_map(bool automatic) {
     };
     // `about`: the world object the line tells of, where it is one.
     auto tell = [&](const std::string& name_, const std::string& verb, Tile at, bool gone_to = false,
-                    const item* about = nullptr) {
+                    const item* about = nullptr, const std::optional<Rect>& over = std::nullopt) {
         const std::string is = " " + verb + " ";
-        const WayAhead w = where(at, gone_to);
+        const WayAhead w = where(at, over);
         const std::string unit = w.paces == 1 ? "pace" : "paces";
         if (at == coords || (w.paces == 0 && (in_map || w.words != "straight ahead")))
             talk(name_ + is + "right here.");
@@ -211,24 +210,31 @@ void hero::text_map(bool automatic) {
                 bool gone_to = false;
                 // The world object told of (the first, where many are counted).
                 const item* object = nullptr;
+                // The tiles it stands over, where it covers more than one.
+                std::optional<Rect> over;
             };
             std::vector<Told> told;
             for (const Thing& thing : groups[static_cast<std::size_t>(*group)]) {
                 if (thing.location() != location) continue;
                 const double distance = calculate_distance(thing.coords(), coords);
-                // Out of range first: a thing far off is never looked for along a line.
-                if (distance > range) continue;
+                // Out of range first: a thing far off is never looked for along a line. Indoors a
+                // chest in sight is what the hero was sent for (the chests set aside in a room), and
+                // is named however far across the room it is.
+                const bool chest_indoors = *group == 1 && !in_map && location && !location->flag("overworld") &&
+                                           !location->flag("town");
+                if (distance > range && !chest_indoors) continue;
                 // Someone inside a tent or a house is seen through its doorway from near it.
                 if (!can_see(thing) && !(*group == 0 && seen_through_doorway(thing.coords()))) continue;
                 const std::string name_ = readout_name(thing);
                 const std::string key_ = py::lower(name_) + "|" + std::to_string(py::trunc_int(distance)) +
-                                         "|" + where(thing.coords(), !telling_ways && thing.object != nullptr).words;
+                                         "|" + where(thing.coords(), thing.rect()).words;
                 auto same =
                     std::find_if(told.begin(), told.end(), [&](const Told& t) { return t.key == key_; });
                 if (same != told.end())
                     ++same->count;
                 else
-                    told.push_back({name_, thing.coords(), key_, distance, 1, "", thing.object != nullptr, thing.object});
+                    told.push_back({name_, thing.coords(), key_, distance, 1, "", thing.object != nullptr, thing.object,
+                                    thing.rect()});
             }
             // A building drawn as an outline is entered through a hole in its wall, which no exit
             // stands for; it is a way in all the same, and the one a player looks for most: it is
@@ -273,17 +279,17 @@ void hero::text_map(bool automatic) {
                     tell(string_utilities::english_number(t.count) + " " +
                              string_utilities::plural(
                                  string_utilities::remove_a_or_an_or_the(string_utilities::with_the(t.name))),
-                         "are", t.at, false, t.object);
+                         "are", t.at, false, t.object, t.over);
                 else if (*group == 0)
                     // A person goes by their own name and is one person, whatever the name ends with.
-                    tell(t.name, "is", t.at, t.gone_to, t.object);
+                    tell(t.name, "is", t.at, t.gone_to, t.object, t.over);
                 else if (*group == 4 && !t.name.empty() &&
                          std::isupper(static_cast<unsigned char>(t.name[0])))
                     // A way out named for the place it leads to is that place: "Emberwick is ...".
-                    tell(t.name, "is", t.at, false, t.object);
+                    tell(t.name, "is", t.at, false, t.object, t.over);
                 else
                     tell(string_utilities::with_the(t.name), string_utilities::is_or_are(t.name), t.at, t.gone_to,
-                         t.object);
+                         t.object, t.over);
             }
         }
     }

@@ -420,44 +420,61 @@ bool on_the_way_at(Tile at, Tile t) {
 
 }  // namespace
 
+std::optional<int> ups_to(Tile from, Tile step, const std::function<bool(Tile)>& on, int reach,
+                          const std::function<bool(Tile)>& open) {
+    const auto taken = [&](Tile t) {
+        return !corner_in_the_way(t, step, open) && open({t[0] + step[0], t[1] + step[1]});
+    };
+    Tile at = from;
+    for (int n = 0; n < reach; ++n) {
+        const Tile to{at[0] + step[0], at[1] + step[1]};
+        if (on(to)) {
+            if (!open(to)) return n;
+            if (!taken(at)) return std::nullopt;
+            return n + 1;
+        }
+        if (!taken(at)) return std::nullopt;
+        at = to;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ups_to(Tile from, Tile step, const std::function<bool(Tile)>& on, int reach) {
+    return ups_to(from, step, on, reach, open_to_walk);
+}
+
 WayAhead way_ahead(Tile at) {
     const long long paces = py::trunc_int(calculate_distance(player.coords, at));
     std::string words = where_is(at);
     if (words != "straight ahead" || player.in_map || !player.location) return {paces, words};
     const auto [turn, v, steps] = ups_along(at);
-    Tile from = player.coords;
-    bool walked = true;
-    for (int n = 0; n < steps && walked; ++n) {
-        const Tile to{from[0] + v[0], from[1] + v[1]};
-        walked = step_taken(from, v);
-        // Walking into what stands on the way is coming to it: a way out is used so, wherever along
-        // its width it is walked into. The step that ends before it already meets it (a way out is
-        // used from there); standing before it, the one Up walks into it.
-        if (!walked && !corner_in_the_way(from, v, open_to_walk) && on_the_way_at(at, to))
-            return {std::max(n, 1), words};
-        from = to;
+    const auto on_it = [at](Tile t) { return on_the_way_at(at, t); };
+    // Walking into what stands on the way is coming to it: a way out is used so, wherever along
+    // its width it is walked into. The step that ends before it already meets it (a way out is
+    // used from there); standing before it, the one Up walks into it. A way a little off the line
+    // has the steps pass it by.
+    if (const std::optional<int> n = ups_to(player.coords, v, on_it, steps)) {
+        const Tile before{player.coords[0] + v[0] * *n, player.coords[1] + v[1] * *n};
+        if (on_it(before)) return {*n, words};
+        if (!corner_in_the_way(before, v, open_to_walk)) return {std::max(*n, 1), words};
     }
-    // Every step taken is not enough: a way a little off the line has the steps end beside it.
-    if (walked && on_the_way_at(at, from)) return {steps, words};
     return {paces, aside(at, turn, step_taken)};
 }
 
-WayAhead thing_ahead(Tile at) {
+WayAhead thing_ahead(Tile at, const std::optional<Rect>& over) {
     const long long paces = py::trunc_int(calculate_distance(player.coords, at));
     std::string words = where_is(at);
     if (words != "straight ahead" || player.in_map || !player.location) return {paces, words};
     const auto [turn, v, steps] = ups_along(at);
-    // Only what lies on the line is walked to by Up: onto it where it can be stood on, else up to
-    // the tile before it.
-    const int ups = open_to_walk(at) ? steps : steps - 1;
-    bool walked = at == Tile{player.coords[0] + v[0] * steps, player.coords[1] + v[1] * steps};
-    Tile from = player.coords;
-    for (int n = 0; n < ups && walked; ++n) {
-        const Tile to{from[0] + v[0], from[1] + v[1]};
-        walked = step_taken(from, v);
-        from = to;
-    }
-    if (walked) return {ups, words};
+    // Up walks to what lies on the line he faces, the first of its tiles the line meets: onto it
+    // where it can be stood on, else up to the tile before it.
+    int reach = steps;
+    if (over)
+        for (const Tile corner : {Tile{(*over)[0], (*over)[2]}, Tile{(*over)[1], (*over)[3]}, Tile{(*over)[0], (*over)[3]},
+                                  Tile{(*over)[1], (*over)[2]}})
+            reach = std::max(reach, std::max(std::abs(corner[0] - player.coords[0]), std::abs(corner[1] - player.coords[1])));
+    const auto on_it = [&](Tile t) { return over ? in_rect(t, *over) : t == at; };
+    if (const std::optional<int> n = ups_to(player.coords, v, on_it, reach)) return {*n, words};
     return {paces, aside(at, turn, step_taken)};
 }
 

@@ -113,7 +113,19 @@ void map_enter() {
         cands.front()->press_enter();
         return;
     }
-    if (auto fx = fixture_in_front()) {
+    std::shared_ptr<fixture> fx = fixture_in_front();
+    if (!fx) {
+        if (auto h = hanging_in_front()) {
+            talk(h->text());
+            return;
+        }
+        // Ground that X names and Up walks onto (a flagstone, a rug) is told of by one standing
+        // before it, as a thing in the way is.
+        const Tile ahead = player.facing_coords();
+        for (const auto& f : fixtures_of(player.location))
+            if (!f->solid && !player.in_map && in_rect(ahead, f->rect) && !in_rect(player.coords, f->rect)) fx = f;
+    }
+    if (fx) {
         talk(fx->text());
         if (sensing_hooks::use_fixture(*fx)) return;
         auto t = fx->dict.is_object() ? fx->dict.find("trigger") : fx->dict.end();
@@ -131,7 +143,6 @@ void map_enter() {
         }
         return;
     }
-    if (auto h = hanging_in_front()) talk(h->text());
 }
 
 void do_search() {

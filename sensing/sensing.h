@@ -162,10 +162,19 @@ struct WayAhead {
 // to the tile before what stands on it, whose step meets it (one press when the hero stands there
 // already); else the straight-line distance cut to whole paces.
 WayAhead way_ahead(Tile at);
-// The same for a thing gone to (someone, a chest): "straight ahead" only when it lies on the line
-// he faces and the Ups up to the tile before it (onto it, where it can be stood on) are all taken;
-// the paces are those presses of Up, none when he stands before it.
-WayAhead thing_ahead(Tile at);
+// The presses of Up that walk a hero on `from`, facing along `step`, to the first tile the line
+// meets within `reach` steps of which `on` holds: onto it where it can be stood on, else up to the
+// tile before it (none when he stands before it already); nothing when the line meets none of it
+// or a step on the way is refused (a corner, or a tile not `open`). X's "N paces straight ahead"
+// and C's "N straight ahead" are both this count.
+std::optional<int> ups_to(Tile from, Tile step, const std::function<bool(Tile)>& on, int reach,
+                          const std::function<bool(Tile)>& open);
+// The same over the tiles the hero's own steps find open.
+std::optional<int> ups_to(Tile from, Tile step, const std::function<bool(Tile)>& on, int reach);
+// The same for a thing X names (someone, a chest, a fitting, a hanging on a wall), lying at `at`
+// and, when it has one, over the rectangle `over`: "straight ahead" only when the line he faces
+// meets it and ups_to walks there; the paces are those presses of Up, none when he stands before it.
+WayAhead thing_ahead(Tile at, const std::optional<Rect>& over = std::nullopt);
 // A way into a building drawn as an outline: a wall hole on the outline's edge.
 struct Doorway {
     Tile at;

@@ -100,6 +100,13 @@ void nav_beacon::lead_on() {
         walked_from = hero_at;
         const std::optional<Tile> way = way_toward(*player.location, hero_at, target);
         next = way.value_or(target);
+        // While the walk still crosses the way it leads to, it keeps the tile of it it led to, so
+        // what C said of it holds on the walk there.
+        if (way)
+            for (const PartWay& w : part_ways(*player.location))
+                if (std::find(w.tiles.begin(), w.tiles.end(), *way) != w.tiles.end() &&
+                    std::find(w.tiles.begin(), w.tiles.end(), coords) != w.tiles.end())
+                    next = coords;
         if (way)
             for (const PartWay& w : part_ways(*player.location))
                 if (std::find(w.tiles.begin(), w.tiles.end(), *way) != w.tiles.end())
@@ -291,8 +298,11 @@ nav_beacon::Count nav_beacon::count_from(Tile from) {
         player.in_map ? get_sound_direction(from, at) : bearing_words(at[0] - from[0], at[1] - from[1]);
     long long paces = py::trunc_int(d);
     if (words == "straight ahead") {
+        // The presses of Up as X counts them to a thing on the line.
         const int steps = std::max(std::abs(at[0] - from[0]), std::abs(at[1] - from[1]));
-        paces = player._tile_open(at[0], at[1]) ? steps : steps - 1;
+        const Tile v = head_vec(player.facing).value_or(Tile{0, 1});
+        paces = ups_to(from, v, [at](Tile t) { return t == at; }, steps)
+                    .value_or(player._tile_open(at[0], at[1]) ? steps : steps - 1);
     }
     return {paces, words, at};
 }
@@ -308,9 +318,10 @@ void nav_beacon::beacon_distance() {
         return;
     }
     talk(py::str(static_cast<std::int64_t>(here.paces)) + " " + here.words);
-    // Led to where the walk turns, short of what it leads to: what is left from there is told too,
-    // as C will say it there, so the count is not taken for the whole way.
-    if (way_aim() != here.at) {
+    // Led to where the walk turns, short of what it leads to (a point off the line, or a corner
+    // of the way round): what is left from there is told too, as C will say it there, so the count
+    // is not taken for the whole way.
+    if (here.at != coords) {
         const Count there = count_from(here.at);
         talk("Then " + py::str(static_cast<std::int64_t>(there.paces)) + " " + there.words + ".");
     }

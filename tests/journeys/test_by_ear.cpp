@@ -79,8 +79,9 @@ TEST_F(ByEar, x_names_the_ways_out_doorways_people_and_things_in_plain_view_in_t
         // thing is told to one side: the Ups would walk into him first.
         {{"before Brother Arbourne, the crevice beyond", 5, 6, 3, "upleft"},
          "A crevice in the rock is 5 paces ahead and to the left, beyond Brother Arbourne."},
-        // Equal things at one distance and bearing are counted.
-        {{"under the throne room's windows", 0, 5, 7, "up"}, "Two windows are 5 paces straight ahead."},
+        // Equal things at one distance and bearing are counted. (Facing them, the throne stands on
+        // the line between: Up walks to neither, and each is told to its own side.)
+        {{"under the throne room's windows", 0, 5, 7, "down"}, "Two windows are 5 paces directly behind you."},
     };
     std::vector<Stop> stops;
     for (const Case& c : cases) stops.push_back(c.at);

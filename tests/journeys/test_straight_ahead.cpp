@@ -353,6 +353,8 @@ struct Beaconed {
     // are there." ends the walk. Carried off by a way out, and after how many of the Ups.
     bool to_the_end = false;
     bool there = false;
+    // The count ended short of where the beacon then was (a turn of the way round).
+    bool short_of = false;
     bool carried_off = false;
     int ups = 0, carried_after = 0;
     // What C said is left after the turn ("Then 2 ahead and to the right."), and what C said at it.
@@ -503,6 +505,7 @@ TEST_P(CountsWalked, every_count_c_gives_straight_ahead_is_walked_by_that_many_s
             ++d->straight;
             c.aimed = beacon.aim();
             c.to_the_end = c.then.empty() && c.aimed == beacon.coords && !beacon.doorway && !beacon.by_ways;
+            c.short_of = c.aimed != beacon.coords;
             // "N straight ahead" is N presses of Up.
             c.ups = d->steps_left = std::stoi(*answer);
             d->lines_at = lines.size();
@@ -576,6 +579,10 @@ TEST_P(CountsWalked, every_count_c_gives_straight_ahead_is_walked_by_that_many_s
             }
             if (c.arrived && !c.then.empty() && !c.carried_off) {
                 EXPECT_EQ("Then " + c.at_the_turn + ".", c.then) << "C at the turn";
+            }
+            // Where the walk turns short of where the beacon is, C tells what is left there.
+            if (c.arrived && c.short_of && !c.carried_off) {
+                EXPECT_FALSE(c.then.empty()) << "the count ended at a turn, and no \"Then\" told what is left";
             }
         }
     }

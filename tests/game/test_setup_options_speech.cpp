@@ -244,20 +244,18 @@ TEST_F(SpeechOptions, the_narrator_speed_reaches_the_engines_cast) {
     EXPECT_EQ(engine->cast["narrator"]["length_scale"], 0.67);
 }
 
-TEST_F(SpeechOptions, the_speech_volume_screen_steps_until_enter) {
-    choose(2);  // Adjust the TTS volume
-    keys->after_reads(3)
-        .press(SDLK_DOWN)
-        .press(SDLK_KP_2)
-        .press(SDLK_UP)
-        .press(SDLK_ESCAPE)
-        .press(SDLK_RETURN);
-    setup.tts_menu();
-    EXPECT_TRUE(keys->finished());
-    EXPECT_TRUE(said("Use the up and down keys to adjust the TTS volume. Press ENTER or SPACE to confirm."));
-    EXPECT_TRUE(said("The TTS volume is now at 90%"));
-    EXPECT_EQ(setup.tts.volume, 0.95);
-    EXPECT_EQ(setting("tts").as_list()[2], PyValue(0.95));
+TEST_F(SpeechOptions, the_speech_volume_screen_steps_until_enter_or_goes_back_on_escape) {
+    for (const SDL_Keycode ends_with : {SDLK_RETURN, SDLK_ESCAPE}) {
+        setup.tts.volume = 1.0;
+        choose(2);  // Adjust the TTS volume
+        keys->after_reads(3).press(SDLK_DOWN).press(SDLK_KP_2).press(SDLK_UP).press(ends_with);
+        setup.tts_menu();
+        EXPECT_TRUE(keys->finished());
+        EXPECT_TRUE(said("Use the up and down keys to adjust the TTS volume. Press ENTER or SPACE to confirm."));
+        EXPECT_TRUE(said("The TTS volume is now at 90%"));
+        EXPECT_EQ(setup.tts.volume, 0.95);
+        EXPECT_EQ(setting("tts").as_list()[2], PyValue(0.95));
+    }
 }
 
 class VoiceChooser : public SpeechOptions {

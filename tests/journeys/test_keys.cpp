@@ -11,6 +11,7 @@
 #include "base/game_clock.h"
 #include "menus/menu_start.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/support/voice_engine.h"
 
 namespace journeys {
 namespace {
@@ -321,6 +322,37 @@ TEST_F(WalkByEar, a_beacon_on_a_person_or_a_thing_ends_once_the_hero_stands_befo
         EXPECT_EQ(p.asked, std::to_string(p.from[0] + v[0]) + ", " + std::to_string(p.from[1] + v[1]));
     }
     std::cout << come_to << " people and things come to\n";
+}
+
+// The journal read by the neural voice: a key pressed while a quest's page is still being said
+// ends the page and goes back to the list of quests, as one pressed once it is heard does, and
+// Escape in the list then closes the journal.
+TEST_F(Journey, a_key_during_a_journal_page_said_aloud_goes_back_to_the_list_where_escape_closes_it) {
+    std::unique_ptr<voice::PiperSpeech> voice;
+    int menus_open = -1;
+    new_game("aria");
+    step("the narrator's voice", [&] {
+        if (!said_since("Throne room", npos)) return false;
+        voice = voice_test::fake_narrator(fs::current_path());
+        setup.enhanced_voicing = false;
+        window::speech = voice.get();
+        window::piper_on = [] { return true; };
+        return true;
+    }).press(SDLK_UNKNOWN);
+    step("the journal", [] { return !window::speech->busy(); }).after(1.0).press(SDLK_j);
+    keys->after(2.0).press(SDLK_RETURN);  // Quest information
+    keys->after(2.0).press(SDLK_RETURN);  // the quest's page
+    keys->after(2.0).press(SDLK_ESCAPE);  // while the page is still being said
+    keys->after(1.5).press(SDLK_ESCAPE);  // in the list
+    step("after it", [&] {
+        menus_open = window::menu_mode_depth;
+        return true;
+    }).after(4.0).press(SDLK_UNKNOWN);
+    keys->after(1.0).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    window::speech = nullptr;
+    EXPECT_EQ(menus_open, 0) << "the journal was still open; the game said:\n"
+                             << bytes_of(fs::current_path() / "data" / "text output.txt");
 }
 
 // Escape in a menu goes back, whenever it is pressed: in the journal's list of quests reopened from

@@ -92,6 +92,24 @@ npc* someone_seen_on(Tile on) {
     return nullptr;
 }
 
+// "Press any key to continue." after X's list: a key pressed once the list has been heard to its
+// end only goes on; one pressed while a screen reader is still reading the list (it has every line
+// at once) cuts the list and is then acted on, as a key that cuts a spoken line is.
+void close_heard_list() {
+    const double list_read_at = window::reader_reads_until();
+    fasttalk("Press any key to continue.");
+    game_clock::FrameClock clock;
+    for (;;) {
+        clock.tick(60);
+        for (const events::Event& e : events::get()) {
+            handle_window_event(e);
+            if (e.type != events::Type::key_down) continue;
+            if (game_clock::now() < list_read_at && talk_stop(events::key_state(), e.key)) events::hand_back(e);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<const item*> told_straight_ahead() {
@@ -296,7 +314,7 @@ void hero::text_map(bool automatic) {
     if (readout.cut()) return;
     if (nothing_said) talk("You don't see anything noteworthy nearby.");
     if (automatic) idle_read.whole = true;
-    if (!automatic && !readout.cut()) holdup(1);
+    if (!automatic && !readout.cut()) close_heard_list();
 }
 
 }  // namespace gravindor

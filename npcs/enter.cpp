@@ -73,6 +73,21 @@ std::optional<std::vector<std::string>> story_now(const Record& dict) {
     return now;
 }
 
+}  // namespace
+
+const Json* story_greetings(const Record& dict) {
+    if (!dict || !dict->is_object() || !dict->contains("story") || !(*dict)["story"].is_array()) return nullptr;
+    const Json* now = nullptr;
+    for (const Json& e : (*dict)["story"]) {
+        if (!e.is_object() || !e.contains("quest") || !e["quest"].is_string() || !e.contains("greetings")) continue;
+        const std::optional<std::int64_t> stage = e.contains("stage") ? py::int_of(e["stage"]) : std::nullopt;
+        if (stage && quest_stage_reached(e["quest"].get<std::string>()) >= *stage) now = &e["greetings"];
+    }
+    return now;
+}
+
+namespace {
+
 const Json* quest_of(const Record& dict) {
     if (!dict || !dict->contains("quest")) return nullptr;
     const Json& q = (*dict)["quest"];
@@ -119,10 +134,21 @@ void npc::press_enter() {
     if (quest_of(dict) && quest_talk()) return;
 
     lines = lines_now();
-    for (const auto& line : lines) chat(line);
-    // Arbourne gives the iron door's key to a hero grown strong enough, whatever he says of it.
-    if (id == "chatty18" && player.level >= 3 && bag.keys == 0 && !has_emerald() && !arbourne_stage(1).empty())
-        gravindor::do_reward(fighter(player), "key", 1);
+    // Arbourne gives the iron door's key to a hero grown strong enough, whatever he says of it: as
+    // he offers it, with the first of his lines that speaks of a key, or after his last.
+    const bool gives_key =
+        id == "chatty18" && player.level >= 3 && bag.keys == 0 && !has_emerald() && !arbourne_stage(1).empty();
+    std::size_t given_with = lines.empty() ? 0 : lines.size() - 1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (py::lower(lines[i]).find("key") != std::string::npos) {
+            given_with = i;
+            break;
+        }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        chat(lines[i]);
+        if (gives_key && i == given_with) gravindor::do_reward(fighter(player), "key", 1);
+    }
+    if (gives_key && lines.empty()) gravindor::do_reward(fighter(player), "key", 1);
 
     if (has_type("gamesave")) save_and_quit();
     if (has_type("priest")) {

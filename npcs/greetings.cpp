@@ -121,7 +121,9 @@ std::string greeting_kind(const npc& n) {
 
 std::vector<std::string> greeting_lines(const npc& n) {
     std::vector<std::string> lines;
-    const Json* own = n.dict && n.dict->contains("greetings") ? &(*n.dict)["greetings"] : nullptr;
+    // The story moved on gives some their own greetings for it (the letter handed over).
+    const Json* own = story_greetings(n.dict);
+    if (!own && n.dict && n.dict->contains("greetings")) own = &(*n.dict)["greetings"];
     if (!own && n.has_type("minstrel")) return {};
     const std::string kind = greeting_kind(n);
     if (own) {

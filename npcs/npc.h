@@ -108,6 +108,9 @@ std::pair<std::string, bool> infer_npc_gender_and_age(const std::string& name);
 std::string infer_npc_role(const std::vector<std::string>& types);
 // The record's "talk" as lines: a text is one line, a list its texts, anything else none.
 std::vector<std::string> talk_lines(const Json& talk);
+// The "greetings" of the last of the record's "story" entries whose quest has reached its stage
+// and that has greetings of its own, as the story stands now; null when none has.
+const Json* story_greetings(const Record& dict);
 
 // Good-night and morning lines of the allies at the inn.
 extern const std::vector<std::string> INN_NIGHT_LINES;

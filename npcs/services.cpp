@@ -298,8 +298,9 @@ void npc::dismiss_menu() {
 }
 
 void npc::shop_menu() {
+    // Asked once: a list left with Escape goes back to this menu, and a sale done comes back to it.
+    chat("How may I help you today, %p?");
     while (true) {
-        chat("How may I help you today, %p?");
         auto choice = scroll_menu({"Buy", "Sell", "Cancel"}, true, "Please make a selection.");
         if (!choice || *choice == 3) {
             chat("Come back and visit us at %l any time!");
@@ -369,10 +370,8 @@ void npc::shopkeeper(const std::string& buy_or_sell) {
     // Escape at the count's empty entry goes back to the wares, on the one that was chosen.
     while (!chosen) {
         auto choice = scroll_menu(entries, true, "Please make a selection.");
-        if (!choice) {
-            chat("Come back anytime, we mean it %p!");
-            return;
-        }
+        // Escape goes back to the shop's menu, on Buy; the shopkeeper's farewell is for leaving.
+        if (!choice) return;
         const Json& entry = *stock[static_cast<std::size_t>(*choice - 1)];
         const long long price = *price_of(entry);
         if (price > bag.gold) {
@@ -445,8 +444,9 @@ void npc::sell_menu() {
     for (const auto& s : sellable) entries.push_back(s.name + " " + std::to_string(s.price) + " gold.");
     chat("Oh? What would you like to sell?");
     auto choice = scroll_menu(entries, true, "Select something to sell.");
+    // Escape goes back to the shop's menu, on Sell.
     if (!choice) {
-        chat("%p, Come back any time if you change your mind.");
+        open_next_menu_at(1);
         return;
     }
     const Line chosen = sellable[static_cast<std::size_t>(*choice - 1)];

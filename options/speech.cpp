@@ -2,8 +2,11 @@
 // and the music volume.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "audio/mixer.h"
+#include "audio/sounds.h"
 #include "base/game_clock.h"
 #include "base/errlog.h"
 #include "core/game_state.h"
@@ -37,22 +40,35 @@ std::string entry_text(const Json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-// The speech volume screen: Up and Down step it until Enter or Space.
-void adjust_tts_volume(setup_options& options) {
-    talk("Use the up and down keys to adjust the TTS volume. Press ENTER or SPACE to confirm.");
-    for (bool confirmed = false; !confirmed;) {
+// A volume screen: Up and Down step it (`step` with 2 or 1) until Enter or Space, which say
+// `confirmed` when there is a line, or Escape, which goes back as in a menu, the volume as stepped.
+void volume_screen(const std::string& intro, const std::function<void(int)>& step,
+                   const std::optional<std::string>& confirmed) {
+    talk(intro);
+    game_clock::FrameClock clock;
+    for (;;) {
+        clock.tick(60);
         for (const events::Event& e : events::get()) {
             handle_window_event(e);
             if (e.type != events::Type::key_down) continue;
-            if (is_key(e, {SDLK_UP, SDLK_KP_8}))
-                options.set_tts_volume(2);
-            else if (is_key(e, {SDLK_DOWN, SDLK_KP_2}))
-                options.set_tts_volume(1);
-            else if (is_key(e, {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE}))
-                confirmed = true;
+            if (is_key(e, {SDLK_UP, SDLK_KP_8})) {
+                step(2);
+            } else if (is_key(e, {SDLK_DOWN, SDLK_KP_2})) {
+                step(1);
+            } else if (is_key(e, {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE})) {
+                if (confirmed) talk(*confirmed);
+                return;
+            } else if (e.key == SDLK_ESCAPE) {
+                sounds::sound_play(sounds::book_close);
+                return;
+            }
         }
-        window::do_wait(10);
     }
+}
+
+void adjust_tts_volume(setup_options& options) {
+    volume_screen("Use the up and down keys to adjust the TTS volume. Press ENTER or SPACE to confirm.",
+                  [&options](int x) { options.set_tts_volume(x); }, std::nullopt);
 }
 
 }  // namespace
@@ -193,23 +209,8 @@ void setup_options::set_music_volume(int x) {
 }
 
 void setup_options::music_menu() {
-    talk("Use the up and down keys to adjust the music volume. Press ENTER or SPACE to confirm.");
-    game_clock::FrameClock clock;
-    for (bool confirmed = false; !confirmed;) {
-        clock.tick(60);
-        for (const events::Event& e : events::get()) {
-            handle_window_event(e);
-            if (e.type != events::Type::key_down) continue;
-            if (is_key(e, {SDLK_UP, SDLK_KP_8})) {
-                set_music_volume(2);
-            } else if (is_key(e, {SDLK_DOWN, SDLK_KP_2})) {
-                set_music_volume(1);
-            } else if (is_key(e, {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE})) {
-                talk("Option set.");
-                confirmed = true;
-            }
-        }
-    }
+    volume_screen("Use the up and down keys to adjust the music volume. Press ENTER or SPACE to confirm.",
+                  [this](int x) { set_music_volume(x); }, "Option set.");
 }
 
 }  // namespace gravindor

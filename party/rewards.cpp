@@ -102,6 +102,10 @@ void apply_pending_battle_rewards() {
     player.last_battle_won = true;
     window::play_victory_transition();
     Json book = player.battle_rewards.is_object() ? player.battle_rewards : Json::object();
+    // The fight's whole takings are told first: the hero's own level-up pages, which paying them
+    // sets off, come after the line that tells what raised him.
+    talk("You gained " + number_text(book.value("xp", Json(0))) + " experience points and " +
+         number_text(book.value("gold", Json(0))) + " gold coins.");
     Json kills = book.value("pending_kills", Json::array());
     for (const Json& kill : kills) {
         if (!kill.is_object()) continue;
@@ -118,10 +122,7 @@ void apply_pending_battle_rewards() {
         }
     }
     // The book as it stands now: level-ups said while enemies remained wait in its messages.
-    const Json& now = player.battle_rewards;
-    talk("You gained " + number_text(now.value("xp", Json(0))) + " experience points and " +
-         number_text(now.value("gold", Json(0))) + " gold coins.");
-    Json messages = now.value("messages", Json::array());
+    Json messages = player.battle_rewards.value("messages", Json::array());
     if (!messages.empty()) {
         sounds::sound_play(sounds::levelup_sound, 0.25, 0.25);
         window::do_wait(1250);

@@ -67,7 +67,9 @@ void journal_entry(const std::string& label) {
                 text = &get(page, "text");
                 break;
             }
-    talk(text ? text_of(*text) : "This journal entry is no longer available.");
+    // The page is the journal's, as its list is: it is not waited for, so the key that ends it,
+    // Escape too, goes back to the list at once.
+    talk(text ? text_of(*text) : "This journal entry is no longer available.", {.wait = false});
 }
 
 struct SideEntry {
@@ -151,7 +153,7 @@ void quest_menu() {
         if (!pick || *pick < 1 || static_cast<std::size_t>(*pick) > labels.size()) return;
         const auto at = static_cast<std::size_t>(*pick - 1);
         if (const auto* side = std::get_if<SideEntry>(&entries[at]))
-            talk(side_quest_text(*side->giver, get(player.side_quests, side->npc_id)));
+            talk(side_quest_text(*side->giver, get(player.side_quests, side->npc_id)), {.wait = false});
         else
             journal_entry(labels[at]);
         hooks::holdup(1);

@@ -197,6 +197,8 @@ void exit::auto_move() {
     if (arrival != location && py::lower(arrived).find(py::lower(arrival->name())) == std::string::npos)
         arrived = arrival->name() + "." + (arrived.empty() ? "" : " " + arrived);
     if (!arrived.empty()) talk(arrived);
+    // A way between parts of one map says which part was left and which entered with the move.
+    if (arrival == location) player.set_region();
     fire_scenes("map", {{"map", player.map}});
 }
 

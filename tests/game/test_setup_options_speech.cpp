@@ -105,16 +105,23 @@ TEST_F(SpeechOptions, music_volume_steps_keep_the_sums_binary_noise_and_the_ends
     EXPECT_FALSE(fs::exists(data("text output.txt"))) << "nothing is spoken per step";
 }
 
-TEST_F(SpeechOptions, the_music_volume_screen_steps_with_the_arrows_ignores_escape_and_ends_on_space) {
-    keys->press(SDLK_UP).press(SDLK_KP_8).press(SDLK_DOWN).press(SDLK_ESCAPE).press(SDLK_SPACE);
-    setup.music_menu();
-    EXPECT_TRUE(keys->finished());
-    EXPECT_EQ(transcript(),
-              (std::vector<std::string>{
-                  "Use the up and down keys to adjust the music volume. Press ENTER or SPACE to confirm.",
-                  "Option set."}));
-    EXPECT_DOUBLE_EQ(setup.music_volume, 0.17);
-    EXPECT_EQ(setting("music_volume"), PyValue(setup.music_volume));
+TEST_F(SpeechOptions, the_music_volume_screen_steps_with_the_arrows_and_ends_on_space_or_goes_back_on_escape) {
+    struct Case {
+        SDL_Keycode ends_with;
+        std::vector<std::string> said;
+    };
+    const std::string intro = "Use the up and down keys to adjust the music volume. Press ENTER or SPACE to confirm.";
+    const Case cases[] = {{SDLK_SPACE, {intro, "Option set."}}, {SDLK_ESCAPE, {intro}}};
+    for (const Case& c : cases) {
+        fs::remove(data("text output.txt"));
+        setup.music_volume = 0.15;
+        keys->press(SDLK_UP).press(SDLK_KP_8).press(SDLK_DOWN).press(c.ends_with);
+        setup.music_menu();
+        EXPECT_TRUE(keys->finished());
+        EXPECT_EQ(transcript(), c.said);
+        EXPECT_DOUBLE_EQ(setup.music_volume, 0.17);
+        EXPECT_EQ(setting("music_volume"), PyValue(setup.music_volume));
+    }
 }
 
 TEST_F(SpeechOptions, the_narrator_switch_goes_both_ways_and_is_saved_each_time) {
@@ -237,20 +244,18 @@ TEST_F(SpeechOptions, the_narrator_speed_reaches_the_engines_cast) {
     EXPECT_EQ(engine->cast["narrator"]["length_scale"], 0.67);
 }
 
-TEST_F(SpeechOptions, the_speech_volume_screen_steps_until_enter) {
-    choose(2);  // Adjust the TTS volume
-    keys->after_reads(3)
-        .press(SDLK_DOWN)
-        .press(SDLK_KP_2)
-        .press(SDLK_UP)
-        .press(SDLK_ESCAPE)
-        .press(SDLK_RETURN);
-    setup.tts_menu();
-    EXPECT_TRUE(keys->finished());
-    EXPECT_TRUE(said("Use the up and down keys to adjust the TTS volume. Press ENTER or SPACE to confirm."));
-    EXPECT_TRUE(said("The TTS volume is now at 90%"));
-    EXPECT_EQ(setup.tts.volume, 0.95);
-    EXPECT_EQ(setting("tts").as_list()[2], PyValue(0.95));
+TEST_F(SpeechOptions, the_speech_volume_screen_steps_until_enter_or_goes_back_on_escape) {
+    for (const SDL_Keycode ends_with : {SDLK_RETURN, SDLK_ESCAPE}) {
+        setup.tts.volume = 1.0;
+        choose(2);  // Adjust the TTS volume
+        keys->after_reads(3).press(SDLK_DOWN).press(SDLK_KP_2).press(SDLK_UP).press(ends_with);
+        setup.tts_menu();
+        EXPECT_TRUE(keys->finished());
+        EXPECT_TRUE(said("Use the up and down keys to adjust the TTS volume. Press ENTER or SPACE to confirm."));
+        EXPECT_TRUE(said("The TTS volume is now at 90%"));
+        EXPECT_EQ(setup.tts.volume, 0.95);
+        EXPECT_EQ(setting("tts").as_list()[2], PyValue(0.95));
+    }
 }
 
 class VoiceChooser : public SpeechOptions {

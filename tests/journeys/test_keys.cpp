@@ -11,6 +11,7 @@
 #include "base/game_clock.h"
 #include "menus/menu_start.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/support/voice_engine.h"
 
 namespace journeys {
 namespace {
@@ -322,6 +323,115 @@ TEST_F(WalkByEar, a_beacon_on_a_person_or_a_thing_ends_once_the_hero_stands_befo
     }
     std::cout << come_to << " people and things come to\n";
 }
+
+// The journal read by the neural voice: a key pressed while a quest's page is still being said
+// ends the page and goes back to the list of quests, as one pressed once it is heard does, and
+// Escape in the list then closes the journal.
+TEST_F(Journey, a_key_during_a_journal_page_said_aloud_goes_back_to_the_list_where_escape_closes_it) {
+    std::unique_ptr<voice::PiperSpeech> voice;
+    int menus_open = -1;
+    new_game("aria");
+    step("the narrator's voice", [&] {
+        if (!said_since("Throne room", npos)) return false;
+        voice = voice_test::fake_narrator(fs::current_path());
+        setup.enhanced_voicing = false;
+        window::speech = voice.get();
+        window::piper_on = [] { return true; };
+        return true;
+    }).press(SDLK_UNKNOWN);
+    step("the journal", [] { return !window::speech->busy(); }).after(1.0).press(SDLK_j);
+    keys->after(2.0).press(SDLK_RETURN);  // Quest information
+    keys->after(2.0).press(SDLK_RETURN);  // the quest's page
+    keys->after(2.0).press(SDLK_ESCAPE);  // while the page is still being said
+    keys->after(1.5).press(SDLK_ESCAPE);  // in the list
+    step("after it", [&] {
+        menus_open = window::menu_mode_depth;
+        return true;
+    }).after(4.0).press(SDLK_UNKNOWN);
+    keys->after(1.0).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    window::speech = nullptr;
+    EXPECT_EQ(menus_open, 0) << "the journal was still open; the game said:\n"
+                             << bytes_of(fs::current_path() / "data" / "text output.txt");
+}
+
+// Escape in a menu goes back, whenever it is pressed: in the journal's list of quests reopened from
+// a page, in the TTS volume screen of the options, in a shop's wares. The player hears the game
+// through a screen reader at its usual pace and presses each key a moment after the line it
+// answers was handed over, not once it has all been read.
+struct EscapeCase {
+    const char* what;
+    // The hero set down here first (map -1: where the new game leaves him).
+    int map, x, y;
+    const char* facing;
+    std::function<void()> set_up;
+    // Each key pressed once the line before it has been said, the last of them an Escape.
+    std::vector<std::pair<const char*, SDL_Keycode>> keys;
+    // Said after the last Escape, and never said after it.
+    const char* back;
+    const char* never;
+};
+
+class EscapeGoesBack : public Journey, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeGoesBack, at_once_and_no_further_than_the_menu_before) {
+    const EscapeCase& c = GetParam();
+    new_game("aria");
+    step("a reader's pace", [this, &c] {
+        if (!said_since("Throne room", npos)) return false;
+        window::reader_pace = window::kReaderCharactersPerSecond;
+        if (c.map >= 0) set_down(c.map, c.x, c.y, c.facing);
+        if (c.set_up) c.set_up();
+        return true;
+    }).press(SDLK_UNKNOWN);
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+        const bool last = i + 1 == c.keys.size();
+        const std::string name = last ? "the last Escape" : "key " + std::to_string(i + 1);
+        if (c.keys[i].first == nullptr)
+            step(name, [] { return window::speech_said(); }).after(1.0).press(c.keys[i].second);
+        else
+            step_after(name, c.keys[i].first).after(last ? 1.5 : 0.4).press(c.keys[i].second);
+    }
+    step("after it", [] { return true; }).after(4.0).press(SDLK_DOWN);
+    keys->after(2.0).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    const auto [from, to] = range_of("the last Escape");
+    ASSERT_NE(from, npos) << c.what << ": the journey never reached its last Escape";
+    bool back = false;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        back = back || lines[i].find(c.back) != std::string::npos;
+        EXPECT_EQ(lines[i].find(c.never), std::string::npos) << c.what << ": after the Escape, it said " << lines[i];
+    }
+    EXPECT_TRUE(back) << c.what << ": after the Escape it never said \"" << c.back << "\"; it said:\n"
+                      << text_of(from, lines.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, EscapeGoesBack,
+    ::testing::Values(
+        EscapeCase{"the journal's quests, reopened from a page", -1, 0, 0, "", nullptr,
+                   {{nullptr, SDLK_j},
+                    {"What information would you like to see?", SDLK_RETURN},
+                    {"Select a quest", SDLK_RETURN},
+                    {"Press any key to continue.", SDLK_ESCAPE},
+                    {"Select a quest", SDLK_ESCAPE}},
+                   "Menu closed.", "Select a quest"},
+        EscapeCase{"the options' TTS volume", -1, 0, 0, "", [] { setup.tts.engine = 0; },
+                   {{nullptr, SDLK_F2},
+                    {"Options Menu", SDLK_t},
+                    {"Text To Speech (6 of 12)", SDLK_RETURN},
+                    {"Please select an option.", SDLK_a},
+                    {"Adjust the speaking speed (2 of 4)", SDLK_a},
+                    {"Adjust the TTS volume (3 of 4)", SDLK_RETURN},
+                    {"Use the up and down keys to adjust the TTS volume. Press ENTER or SPACE to confirm.",
+                     SDLK_ESCAPE}},
+                   "Options Menu", "The TTS volume is now"},
+        EscapeCase{"Bram's wares", 2, 24, 17, "up", nullptr,
+                   {{nullptr, SDLK_RETURN},
+                    {"Buy (1 of 3)", SDLK_RETURN},
+                    {"Please make a selection.", SDLK_ESCAPE}},
+                   "Buy (1 of 3)", "Come back anytime"}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::to_string(info.index); });
 
 }  // namespace
 }  // namespace journeys

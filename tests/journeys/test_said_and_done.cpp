@@ -1,7 +1,12 @@
 // What the game says against what it does, in the demo world: a hint that sends the hero to a part
 // of a map is heard again as the hero walks into it, a turn names only what is in the faced
-// direction, and a diagonal step a corner refuses says it was the corner.
+// direction, a diagonal step a corner refuses says it was the corner, lines that tell of a thing
+// come with it, and people's words fit where the story stands.
 #include <algorithm>
+
+#include "base/game_clock.h"
+#include "story/flags.h"
+#include "tables/tables.h"
 
 #include "tests/journeys/journey_fixture.h"
 
@@ -127,6 +132,96 @@ TEST_F(SaidAndDone, a_diagonal_step_a_corner_refuses_names_the_corner_and_its_si
         expect_said(c.at.what, c.bump);
         EXPECT_EQ(stood[i], (Tile{c.at.x, c.at.y})) << c.at.what << ": the corner held the hero where it stood";
     }
+}
+
+// What a line tells of comes with it: the key Arbourne hands over with his words of it, a fight's
+// takings before the level-up they bring, and the part of the cave the crack lets the hero down
+// into with the crack's own line.
+TEST_F(SaidAndDone, a_line_that_tells_of_what_just_happened_comes_right_after_it) {
+    struct Case {
+        Stand at;
+        std::function<void()> set_up;
+        SDL_Keycode key;
+        int presses;
+        const char* first;  // how the line begins
+        const char* then;   // how the very next line begins
+    };
+    const Case cases[] = {
+        {{"before Arbourne", 5, 5, 3, "up"}, [] { player.level = 3; }, SDLK_RETURN, 1,
+         "The iron door of Hollowmere opens to a true key", "You gained 1 key."},
+        // The road's slime, met a point short of the hero's next level.
+        {{"onto the slime's stretch of road", 3, 30, 47, "down"},
+         [] {
+             player.xp = tables::xp_chart.front().xp - 1;
+             player.strength = 60;
+             player.hp = {60, 60};
+         },
+         SDLK_UP, 1, "You gained ", "You have advanced to level "},
+        // A pace short of the crack in the far cavern's floor, as the hero stands there once he has
+        // walked into the far cavern; the one Up walks into it.
+        {{"into the crack", 5, 8, 12, "up"}, [] { player.region = "the far cavern"; }, SDLK_UP, 1,
+         "You squeeze into the crack and slide down into the first cavern.", "Leaving the far cavern"},
+        {{"out of the far cavern", 5, 8, 12, "up"}, [] { player.region = "the far cavern"; }, SDLK_UP, 1,
+         "Leaving the far cavern", "Entering the first cavern"},
+    };
+    new_game("aria");
+    std::string before = "Throne room";
+    for (const Case& c : cases) {
+        place(c.at.what, c.at.map, c.at.x, c.at.y, c.at.facing, [this, before, &c] {
+            if (!before.empty() && !said_since(before, npos)) return false;
+            if (c.set_up) c.set_up();
+            return true;
+        });
+        keys->after(1.0).press(c.key);
+        for (int i = 1; i < c.presses; ++i) keys->after(0.6).press(c.key);
+        attack_every_round();
+        step(std::string("after ") + c.at.what, [] { return window::menu_mode_depth == 0; })
+            .after(8.0)
+            .press(SDLK_SPACE);
+        keys->after(1.0).press(SDLK_UNKNOWN);
+        before = "";
+    }
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(90), 0);
+    for (const Case& c : cases) {
+        const auto [from, to] = range_of(c.at.what);
+        const auto [after_from, after_to] = range_of(std::string("after ") + c.at.what);
+        const std::size_t end = after_to == npos ? lines.size() : after_to;
+        std::size_t i = from;
+        while (i < end && lines[i].rfind(c.first, 0) != 0) ++i;
+        ASSERT_LT(i, end) << c.at.what << ": never said \"" << c.first << "\"; it said:\n" << text_of(from, end);
+        ASSERT_LT(i + 1, end) << c.at.what << ": nothing after \"" << c.first << "\"";
+        EXPECT_EQ(lines[i + 1].rfind(c.then, 0), 0u)
+            << c.at.what << ": after \"" << lines[i] << "\" came \"" << lines[i + 1] << "\", not \"" << c.then
+            << "\"; it said:\n"
+            << text_of(from, end);
+    }
+}
+
+// Lord Chamberlain Oswin's greetings once Arbourne has his letter: walked up to and then bumped
+// into again after a while, he greets twice, and neither greeting asks after the letter.
+TEST_F(SaidAndDone, oswin_never_asks_after_the_letter_once_arbourne_has_read_it) {
+    new_game("aria");
+    // Long enough into the game that he has greeted no one for a while.
+    place("before Oswin", 1, 6, 10, "up", [this] {
+        if (!said_since("Throne room", npos) || game_clock::wall_time() < 30) return false;
+        nothing_but_the_walk();
+        player.quests.push_back({"The Prince's Trail", 2});
+        // People greet the hero only in a voice of their own, which an engine gives them.
+        window::speech_hooks.voice_on = [] { return true; };
+        return true;
+    });
+    keys->after(8.0).hold(SDLK_UP, 0.15);
+    step("bumped into again", [] { return true; }).after(4.0).press(SDLK_UNKNOWN);
+    keys->after(0.5).chord(SDLK_LALT, SDLK_F4);
+    EXPECT_EQ(play(60), 0);
+    const auto [from, to] = range_of("before Oswin");
+    int greeted = 0;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].find("letter is still safe"), std::string::npos) << "Oswin said: " << lines[i];
+        greeted += lines[i].find("Her Majesty's business") != std::string::npos || lines[i].rfind("Ah, ", 0) == 0;
+    }
+    EXPECT_EQ(greeted, 2) << "it said:\n" << text_of(from, lines.size());
 }
 
 }  // namespace

@@ -718,17 +718,25 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     for (SDL_Keycode k : {SDLK_PAGEUP, SDLK_PAGEDOWN})
         if (!keys[k]) tilt_keys_taken.erase(k);
     const auto tilting = [&](SDL_Keycode k) { return keys[k] && !taken && !tilt_keys_taken.contains(k); };
-    if (tilt_taps != 0 && !busy) pitch = std::clamp(pitch + 20.0 * tilt_taps, -50.0, 88.0);
-    tilt_taps = 0;
     const std::array<int, 2> coords{player.coords[0], player.coords[1]};
-    if (tilting(SDLK_PAGEUP))
+    if (last_coords && *last_coords != coords) levelling = true;
+    if (tilt_taps != 0 && !busy) {
+        pitch = std::clamp(pitch + 20.0 * tilt_taps, -50.0, 88.0);
+        levelling = false;
+    }
+    tilt_taps = 0;
+    if (tilting(SDLK_PAGEUP)) {
         pitch = std::min(88.0, pitch + 75.0 * dt);
-    else if (tilting(SDLK_PAGEDOWN))
+        levelling = false;
+    } else if (tilting(SDLK_PAGEDOWN)) {
         pitch = std::max(-50.0, pitch - 75.0 * dt);
-    else if (keys[SDLK_HOME] || (last_coords && *last_coords != coords))
+        levelling = false;
+    } else if (keys[SDLK_HOME] || levelling) {
         // Eased back to level, and level once within half a degree of it: a tilt left at a
         // fraction of a degree would still have the camera take its place for a look down.
         pitch = std::abs(pitch) < 0.5 ? 0.0 : pitch * std::exp(-5.0 * dt);
+    }
+    if (pitch == 0.0) levelling = false;
     last_coords = coords;
 
     const auto [hx, hy] = hero_at();

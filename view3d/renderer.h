@@ -283,6 +283,9 @@ class Renderer3D {
     double free_yaw = 0.0;
     double pitch = 0.0;
     std::optional<std::array<int, 2>> last_coords;
+    // A step to another tile eases a tilted view back level over the frames after it, till level
+    // or till the player tilts it again.
+    bool levelling = false;
     bool outdoor = false;
     double lantern_scale = 1.0;
     std::unique_ptr<SkyDome> sky;

@@ -269,6 +269,15 @@ TEST_F(RendererTest, the_camera_snaps_on_arrival_glides_a_step_turns_the_short_w
     gravindor::player.coords = {14, 12};
     r->update_world(gravindor::player, 0.1, 0.7);
     EXPECT_NEAR(r->pitch, 88.0 * std::exp(-0.5), 1e-9);
+    // and goes on easing it level over the frames after, on the tile he stepped onto, till level.
+    r->update_world(gravindor::player, 0.1, 0.8);
+    EXPECT_NEAR(r->pitch, 88.0 * std::exp(-1.0), 1e-9);
+    for (int i = 0; i < 20; ++i) r->update_world(gravindor::player, 0.1, 0.9 + 0.1 * i);
+    EXPECT_DOUBLE_EQ(r->pitch, 0.0);
+    // A tilt after that is kept while he stands.
+    r->tilt_taps = 1;
+    for (int i = 0; i < 5; ++i) r->update_world(gravindor::player, 0.1, 3.0 + 0.1 * i);
+    EXPECT_DOUBLE_EQ(r->pitch, 20.0);
     // A locked target turns the view before the facing word.
     gravindor::game_context().target_heading = [] { return std::optional<double>(-45.0); };
     EXPECT_DOUBLE_EQ(r->facing_heading(gravindor::player), -45.0);

@@ -376,13 +376,13 @@ namespace {
 // A way or a thing that Up does not walk to, though it lies within an eighth of a turn of the
 // facing: "ahead and to the" side it lies on, or, right on the line, the side a step an eighth of a
 // turn round is taken on.
-std::string aside(Tile at, std::size_t turn, const std::function<bool(Tile, Tile)>& taken) {
-    const double b = degrees(std::atan2(at[0] - player.coords[0], at[1] - player.coords[1]));
+std::string aside(Tile at, std::size_t turn, const std::function<bool(Tile, Tile)>& taken, Tile from = player.coords) {
+    const double b = degrees(std::atan2(at[0] - from[0], at[1] - from[1]));
     double r = b - 45.0 * static_cast<double>(turn) + 540.0;
     r = r - 360.0 * std::floor(r / 360.0) - 180.0;
     if (std::fabs(r) < 1e-9) {
         const Tile right = head_vec(HEAD8[(turn + 1) % HEAD8.size()]).value_or(Tile{0, 1});
-        return std::string("ahead and to the ") + (taken(player.coords, right) ? "right" : "left");
+        return std::string("ahead and to the ") + (taken(from, right) ? "right" : "left");
     }
     return std::string("ahead and to the ") + (r > 0 ? "right" : "left");
 }
@@ -441,6 +441,13 @@ std::optional<int> ups_to(Tile from, Tile step, const std::function<bool(Tile)>&
 
 std::optional<int> ups_to(Tile from, Tile step, const std::function<bool(Tile)>& on, int reach) {
     return ups_to(from, step, on, reach, open_to_walk);
+}
+
+std::string off_the_line(Tile from, Tile at) {
+    std::size_t turn = 0;
+    while (turn < HEAD8.size() && HEAD8[turn] != player.facing) ++turn;
+    if (turn == HEAD8.size()) turn = 0;
+    return aside(at, turn, step_taken, from);
 }
 
 WayAhead way_ahead(Tile at) {

@@ -169,6 +169,10 @@ WayAhead way_ahead(Tile at);
 // and C's "N straight ahead" are both this count.
 std::optional<int> ups_to(Tile from, Tile step, const std::function<bool(Tile)>& on, int reach,
                           const std::function<bool(Tile)>& open);
+// What is said of `at`, within an eighth of a turn of the facing from `from`, when Up from there
+// does not walk to it: "ahead and to the" side it lies on (right on the line, the side a step an
+// eighth of a turn round is taken on).
+std::string off_the_line(Tile from, Tile at);
 // The same over the tiles the hero's own steps find open.
 std::optional<int> ups_to(Tile from, Tile step, const std::function<bool(Tile)>& on, int reach);
 // The same for a thing X names (someone, a chest, a fitting, a hanging on a wall), lying at `at`

@@ -358,17 +358,21 @@ class nav_beacon {
     Tile aim_from(Tile from);
     Tile way_aim_from(Tile from);
     // What C says of the beacon from `from`, facing as the hero does: the count, the bearing words
-    // and the tile counted to. Straight ahead, the count is the presses of Up that walk there: onto
-    // the tile, or up to the tile before what the hero cannot stand on (someone, a chest, a way
-    // out); else the straight-line distance cut to whole paces.
+    // and the tile counted to. "Straight ahead" is said only where Up walks there, and the count is
+    // those presses of Up: onto the tile, or up to the tile before what the hero cannot stand on
+    // (someone, a chest, a way out); a tile on the line that a step on the way refuses is "ahead
+    // and to the" side a step round is taken on, at the straight-line distance cut to whole paces.
     struct Count {
         long long paces = 0;
         std::string words;
         Tile at{};
     };
     Count count_from(Tile from);
+    // The way round as last found: on which place, from where, to where, where it aims, and where
+    // whatever stands in the way stood then (someone who wanders on opens it again, or bars it).
     std::string aimed_on;
     Tile aimed_from{-99, 99}, aimed_for{-99, 99}, aimed_at{-99, 99};
+    std::vector<Tile> aimed_among;
 };
 
 // Every new game makes it anew once the sounds are loaded, as it does the hero.

@@ -153,10 +153,14 @@ Tile nav_beacon::way_aim() {
 
 Tile nav_beacon::way_aim_from(Tile from) {
     if (!player.location || player.in_map) return coords;
-    if (aimed_on == location && aimed_from == from && aimed_for == coords) return aimed_at;
+    std::vector<Tile> among;
+    for (item* i : workout_items())
+        if (i->passable == 0) among.push_back(i->coords());
+    if (aimed_on == location && aimed_from == from && aimed_for == coords && aimed_among == among) return aimed_at;
     aimed_on = location;
     aimed_from = from;
     aimed_for = coords;
+    aimed_among = std::move(among);
     aimed_at = coords;
     const std::optional<Rect> r = hero_detail::map_rect(player.location);
     if (!r) return aimed_at;
@@ -294,15 +298,20 @@ void nav_beacon::do_sound(int) {
 nav_beacon::Count nav_beacon::count_from(Tile from) {
     const Tile at = aim_from(from);
     const double d = calculate_distance(from, at);
-    const std::string words =
+    std::string words =
         player.in_map ? get_sound_direction(from, at) : bearing_words(at[0] - from[0], at[1] - from[1]);
     long long paces = py::trunc_int(d);
     if (words == "straight ahead") {
-        // The presses of Up as X counts them to a thing on the line.
+        // The presses of Up as X counts them to a thing on the line. Where a step on the line is
+        // refused (someone stands in the only way round, and the beacon's tile is aimed at
+        // straight), Up does not walk there: it is told by the side a step round is taken on.
         const int steps = std::max(std::abs(at[0] - from[0]), std::abs(at[1] - from[1]));
         const Tile v = head_vec(player.facing).value_or(Tile{0, 1});
-        paces = ups_to(from, v, [at](Tile t) { return t == at; }, steps)
-                    .value_or(player._tile_open(at[0], at[1]) ? steps : steps - 1);
+        const std::optional<int> n = ups_to(from, v, [at](Tile t) { return t == at; }, steps);
+        if (n)
+            paces = *n;
+        else
+            words = off_the_line(from, at);
     }
     return {paces, words, at};
 }

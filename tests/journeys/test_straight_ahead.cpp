@@ -595,5 +595,195 @@ TEST_P(CountsWalked, every_count_c_gives_straight_ahead_is_walked_by_that_many_s
 
 INSTANTIATE_TEST_SUITE_P(Hands, CountsWalked, ::testing::Range(0, BEACON_HANDS));
 
+// A doorway in a wall is come to only by the one straight step across it, from the tile before it.
+// Whoever of the place wanders onto that tile bars the way in while he stands there: C then has no
+// walk to offer, and what it says must still be walked as said; once he walks on, C leads round him
+// again. For every doorway on every map the hero carries, the hero stands beside the tile before
+// it, facing the doorway across the corner, the beacon set by B on what is inside.
+struct Barred {
+    int map = 0;
+    std::string target, walls, person, facing;
+    Tile door{}, before{}, from{};
+    std::vector<std::string> answers, refused;
+    bool in = false;
+};
+
+std::vector<Barred> doorways_barred() {
+    std::vector<Barred> out;
+    for (std::size_t m = 0; m < world_list.size(); ++m) {
+        grid_map& loc = world_list[m];
+        if (std::find(player.maps.begin(), player.maps.end(), loc.name()) == player.maps.end()) continue;
+        if (!hero_detail::map_rect(&loc)) continue;
+        player.map = static_cast<int>(m);
+        player.location = &loc;
+        player.coords = walk_start(loc);
+        // One of those who wander there, as they are in play.
+        const npc* someone = nullptr;
+        for (const npc* n : npc_list)
+            if (n->location == &loc && !someone && !n->wander.is_null()) someone = n;
+        if (!someone) continue;
+        std::vector<Tile> done;
+        for (const NearbyThing& t : beacon_targets()) {
+            if (!t.doorway || std::find(done.begin(), done.end(), *t.doorway) != done.end()) continue;
+            const Tile door = *t.doorway;
+            done.push_back(door);
+            // The open tiles outside from which a step onto the doorway is taken.
+            std::vector<Tile> before;
+            for (std::string_view heading : HEAD8) {
+                const Tile v = *head_vec(heading);
+                const Tile n{door[0] - v[0], door[1] - v[1]};
+                if (player._tile_open(n[0], n[1]) && !within_building(loc, t.building_walls, n) &&
+                    ups_to(n, v, [door](Tile x) { return x == door; }, 1))
+                    before.push_back(n);
+            }
+            if (before.size() != 1) continue;
+            const Tile o = before[0];
+            const Tile across{door[0] - o[0], door[1] - o[1]};
+            for (const Tile side : {Tile{across[1], across[0]}, Tile{-across[1], -across[0]}}) {
+                const Tile h{o[0] + side[0], o[1] + side[1]};
+                if (!player._tile_open(h[0], h[1])) continue;
+                std::string facing;
+                for (std::string_view heading : HEAD8)
+                    if (head_vec(heading) == std::optional<Tile>(Tile{door[0] - h[0], door[1] - h[1]})) facing = heading;
+                if (facing.empty()) continue;
+                out.push_back({static_cast<int>(m), t.name, t.building_walls, someone->name, facing, door, o, h});
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(StraightAhead, someone_standing_before_a_doorway_leaves_every_count_c_gives_walked_as_said) {
+    enum class Phase { off, set_down, choose, menu, ask, heard, step, stepped, done };
+    auto d = std::make_shared<Driver<Phase, Barred>>();
+    // The one standing before the doorway, and where he stood before he came there.
+    auto moved = std::make_shared<std::pair<npc*, Tile>>(nullptr, Tile{});
+    // While he stands there, and then the answers C gives once he has walked on.
+    auto barred = std::make_shared<bool>(true);
+    events::add_read_wrapper([this, d, moved, barred](const events::Read& read, const events::Reader& previous) {
+        const double now = game_clock::now();
+        if (d->phase == Phase::off && said_since("Throne room", npos) && window::menu_mode_depth == 0) {
+            d->cases = doorways_barred();
+            nothing_but_the_walk();
+            d->phase = d->cases.empty() ? Phase::done : Phase::set_down;
+            d->wait_until = now + 0.5;
+        }
+        if (d->phase == Phase::menu && now >= d->wait_until && window::menu_mode_depth > 0 &&
+            !events::in_spoken_wait()) {
+            press(SDLK_RETURN);
+            d->phase = Phase::ask;
+            d->wait_until = now + 1.0;
+            return previous(read);
+        }
+        if (d->phase == Phase::off || d->phase == Phase::done || d->phase == Phase::menu ||
+            now < d->wait_until || window::menu_mode_depth > 0 || events::in_spoken_wait())
+            return previous(read);
+        Barred& c = d->cases[d->at];
+        grid_map& place = world_list[static_cast<std::size_t>(c.map)];
+        const auto walks_on = [&] {
+            if (moved->first) moved->first->set_coords(moved->second);
+            moved->first = nullptr;
+        };
+        const auto next_case = [&] {
+            walks_on();
+            if (beacon.active) press(SDLK_b);
+            d->phase = ++d->at < d->cases.size() ? Phase::set_down : Phase::done;
+            d->wait_until = now + 0.8;
+        };
+        const auto ask = [&] {
+            d->lines_at = lines.size();
+            press(SDLK_c);
+            d->phase = Phase::heard;
+            d->wait_until = now + 0.3;
+        };
+        if (d->phase == Phase::set_down) {
+            set_down(c.map, c.from[0], c.from[1], c.facing);
+            for (npc* n : npc_list)
+                if (n->location == &place && n->name == c.person) {
+                    *moved = {n, n->coords()};
+                    n->set_coords(c.before);
+                }
+            *barred = true;
+            d->phase = Phase::choose;
+            d->wait_until = now + 0.5;
+        } else if (d->phase == Phase::choose) {
+            const std::vector<NearbyThing> targets = beacon_targets();
+            auto it = std::find_if(targets.begin(), targets.end(), [&](const NearbyThing& t) { return t.name == c.target; });
+            if (it == targets.end()) {
+                next_case();
+                return previous(read);
+            }
+            open_next_menu_at(static_cast<int>(it - targets.begin()));
+            press(SDLK_b);
+            d->phase = Phase::menu;
+            d->wait_until = now + 0.3;
+        } else if (d->phase == Phase::ask) {
+            ask();
+        } else if (d->phase == Phase::heard) {
+            std::optional<std::string> answer;
+            for (std::size_t i = d->lines_at; i < lines.size() && !answer; ++i)
+                if (lines[i] == "You are there." || (!lines[i].empty() && std::isdigit(static_cast<unsigned char>(lines[i][0]))))
+                    answer = lines[i];
+            if (!answer) return previous(read);
+            c.answers.push_back((*barred ? "barred: " : "") + *answer);
+            if (*answer == "You are there.") {
+                next_case();
+            } else if (answer->ends_with(" straight ahead")) {
+                // "N straight ahead" is N presses of Up.
+                d->steps_left = std::stoi(*answer);
+                d->phase = Phase::step;
+            } else if (*barred || c.answers.size() > 8) {
+                // He walks on; and after eight answers the way in is given up.
+                if (!*barred) {
+                    next_case();
+                    return previous(read);
+                }
+                walks_on();
+                *barred = false;
+                ask();
+            } else {
+                press(answer->find("left") != std::string::npos ? SDLK_LEFT : SDLK_RIGHT);
+                d->wait_until = now + 0.4;
+                d->phase = Phase::ask;
+            }
+        } else if (d->phase == Phase::step) {
+            c.in = c.in || player.coords == c.door || within_building(place, c.walls, player.coords);
+            if (d->steps_left == 0 || player.location != &place) {
+                if (c.in || player.location != &place) {
+                    next_case();
+                } else {
+                    if (*barred) {
+                        walks_on();
+                        *barred = false;
+                    }
+                    ask();
+                }
+                return previous(read);
+            }
+            d->step_up(now, lines);
+        } else if (d->phase == Phase::stepped) {
+            if (player.moving) return previous(read);
+            if (player.location == &place && player.coords == d->stood) c.refused.push_back(d->refusal(lines));
+            d->phase = Phase::step;
+        }
+        return previous(read);
+    });
+    new_game("aria");
+    step("every doorway barred", [d] { return d->phase == Phase::done; }).after(0.5).chord(SDLK_LALT, SDLK_F4);
+
+    EXPECT_EQ(play(300), 0);
+    ASSERT_FALSE(d->cases.empty());
+    for (const Barred& c : d->cases) {
+        std::string heard;
+        for (const std::string& a : c.answers) heard += " \"" + a + "\"";
+        SCOPED_TRACE(world_list[static_cast<std::size_t>(c.map)].name() + ": " + c.target + " with " + c.person +
+                     " before its doorway, facing " + c.facing + " on " + std::to_string(c.from[0]) + ", " +
+                     std::to_string(c.from[1]) + ": C said" + heard);
+        EXPECT_EQ(c.refused, std::vector<std::string>{});
+        EXPECT_TRUE(c.in) << "never came in by the doorway on " << c.door[0] << ", " << c.door[1];
+    }
+    std::cout << d->cases.size() << " doorways barred and freed\n";
+}
+
 }  // namespace
 }  // namespace journeys

@@ -373,10 +373,6 @@ constexpr double FRAME_MARGIN = 4.5;
 constexpr double FRAME_DOWN = 35.0;
 // The degrees kept free between the feet of those the text panel's line is about and its top.
 constexpr double FEET_CLEAR = 1.5;
-// How much nearer the camera than his middle his foot behind him stands in mid-stride.
-constexpr double FOOT_STRIDE = 0.25;
-// Half the depth of his head.
-constexpr double HEAD_HALF = 0.2;
 // How far ahead of the hero someone told as straight ahead is kept in sight past him.
 constexpr double AHEAD_PACES = 4.5;
 // The most a place taken for the text panel may look off the way the hero faces and still look his way.
@@ -1566,11 +1562,6 @@ struct Chase {
     std::optional<Place> corner_found;  // the place found in a corner this frame, when taken
     void above_the_panel();
     void turn_by_tilt();
-    // The tilt the picture's judge holds the view to: none for the level view it turns from.
-    double tilt = 0.0;
-    void hold_him_whole(bool level);
-    ChaseState::Held judged_whole(std::vector<double> key, double back);
-    bool frame_whole(Shot& at, double& wide, std::optional<osg::Vec4d>& wall) const;
     void finish(view3d::Node& cam);
 };
 
@@ -2215,102 +2206,6 @@ void Chase::turn_by_tilt() {
     }
 }
 
-// The picture is the judge: before the frame is drawn, the place the camera has come to, eased or
-// not, shows the hero from the top of his head to his feet. The stages before frame him head to
-// knees; where that leaves his feet under the picture's lower edge (close behind him as the camera
-// eases in after a step, a turn or a bump) the level view turns the least that takes him in, opened
-// wider where he does not fit (`frame_whole`); judged so before the tilt, a tilt turns from the
-// picture the level view shows. Tilted down, it opens as wide as takes his head in too. A view
-// tilted up is the player's to take, and while the text panel shows, the panel's own place keeps
-// him above it. What it made of a place is kept while the place handed to it does not move.
-void Chase::hold_him_whole(bool level) {
-    tilt = level ? 0.0 : r.pitch;
-    if (!info || tilt > 0.0 || panel_share() > 0.01) return;
-    const double back = shot.nearer.value_or(r.chase_d);
-    if (back < CHASE_HIDE && !shot.looking_down) return;
-    std::vector<double> key{hx, hy, h, shot.eye.x(), shot.eye.y(), shot.eye.z(), shot.heading, shot.pitch, fovy,
-                            shot.near.near, back, shot.looking_down ? 1.0 : 0.0, view_aspect(r), tilt};
-    if (r.near_wall) key.insert(key.end(), {r.near_wall->x(), r.near_wall->y(), r.near_wall->z(), r.near_wall->w()});
-    for (double& v : key) v = std::round(v * 1000.0);
-    std::optional<ChaseState::Held>& kept = c.held[level ? 0 : 1];
-    if (!kept || kept->key != key) kept = judged_whole(std::move(key), back);
-    const ChaseState::Held& held = *kept;
-    shot.eye = held.eye;
-    shot.heading = held.heading;
-    shot.pitch = held.pitch;
-    shot.near = NearCut{held.near, held.clear, held.hung};
-    shot.nearer = held.nearer;
-    shot.looking_down = held.looking_down;
-    fovy = held.fovy;
-    r.near_wall = held.wall;
-}
-
-// The place `hold_him_whole` lets be drawn for the shot handed to it: the shot framed whole, or as
-// it was where no framing keeps the view in his room.
-ChaseState::Held Chase::judged_whole(std::vector<double> key, double back) {
-    Shot at = shot;
-    double wide = fovy;
-    std::optional<osg::Vec4d> wall = r.near_wall;
-    if (!frame_whole(at, wide, wall)) {
-        at = shot;
-        wide = fovy;
-        wall = r.near_wall;
-    }
-    return ChaseState::Held{std::move(key), at.eye, at.heading, at.pitch, wide, at.near.near,
-                            at.nearer.value_or(back), at.near.clear, at.near.hung, at.looking_down, wall};
-}
-
-// The shot's pitch turned, and its view opened, to take the hero in from the top of his head to his
-// feet, the near plane cut again for it and kept in his room. Where the view opened so would not
-// begin in his room, it turns at its own width to keep his head in, his feet as near the lower
-// edge as that leaves them; false where that too would not begin in his room.
-bool Chase::frame_whole(Shot& at, double& wide, std::optional<osg::Vec4d>& wall) const {
-    if (at.looking_down) return true;
-    // In mid-stride the foot behind him stands nearer the camera than his knees do.
-    const double feet = hero_span(at.eye, hx, hy, at.heading, knee_ahead(at.eye) + FOOT_STRIDE, 0.0).second;
-    // Seen from above, the far side of his head stands higher in the picture than its middle.
-    const double along = std::max(0.05, osg::Vec3d(hx - at.eye.x(), hy - at.eye.y(), 0) * view_vec(at.heading, 0));
-    const double head = std::max(std::atan2(HERO_TOP - at.eye.z(), std::max(0.05, along - HEAD_HALF)),
-                                 std::atan2(HERO_TOP - at.eye.z(), along + HEAD_HALF)) / deg;
-    const double low = feet - FEET_CLEAR, high = head + FRAME_MARGIN;
-    const bool feet_out = low < at.pitch - wide / 2, head_out = high > at.pitch + wide / 2;
-    if (!head_out && (!feet_out || tilt < 0.0)) return true;
-    // Looked down on, the view turns as far down as the player tilts it, the floor round his feet
-    // in the picture: it opens as wide as takes his head in too. Level, it opens no wider than takes
-    // him in.
-    std::vector<std::pair<double, double>> tries;
-    if (tilt < 0.0) tries = {{std::clamp(2 * (high - at.pitch), wide, std::max(wide, WIDEST_FOVY)), at.pitch}};
-    if (tilt == 0.0) {
-        // Where he does not fit even opened as wide as it goes, or the view opened would not begin
-        // in his room, it turns down no further than keeps his head in, never up from where it was.
-        if (const double open = std::clamp(high - low, wide, std::max(wide, WIDEST_FOVY)); high - low <= open)
-            tries.push_back({open, std::clamp(at.pitch, high - open / 2, low + open / 2)});
-        tries.push_back({wide, std::min(at.pitch, std::max(high - wide / 2, low + wide / 2))});
-    }
-    const std::optional<Room> here = room_of(*info, hx, hy);
-    const double aspect = view_aspect(r);
-    for (const auto& [open, pitch] : tries) {
-        NearCut there = near_cut_for(r, *info, at.eye, view_vec(at.heading, pitch), hx, hy, pitch, open);
-        std::optional<osg::Vec4d> cut = wall;
-        if (here) {
-            // Cut along the wall where that still begins the view in his room, else by the near
-            // plane alone where that does.
-            if (cut && !wall_in_room(*here, at.eye, at.heading, pitch, *cut, open, aspect)) cut.reset();
-            if (!cut) {
-                const std::optional<double> kept = room_near(*here, at.eye, at.heading, pitch, there.near, open, aspect);
-                if (!kept) continue;
-                there.near = *kept;
-            }
-        }
-        at.pitch = pitch;
-        at.near = there;
-        wide = open;
-        wall = cut;
-        return true;
-    }
-    return false;
-}
-
 // The camera set where the shot stands, the line to the hero cleared of those in the way, and the
 // hero's figure left out where the camera stands so close that his back would fill the picture.
 void Chase::finish(view3d::Node& cam) {
@@ -2342,9 +2237,7 @@ void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double
     if (chase.info) {
         chase.search();
         chase.above_the_panel();
-        chase.hold_him_whole(true);
         chase.turn_by_tilt();
-        if (r.pitch < 0.0) chase.hold_him_whole(false);
     }
     chase.finish(cam);
 }

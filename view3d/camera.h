@@ -138,16 +138,6 @@ struct ChaseState {
         std::optional<osg::Vec4d> wall;
     };
     std::optional<Searched> searched;
-    // The place the picture's judge was handed last (all its numbers) and the one it let be drawn,
-    // kept while the place handed does not move: for the level view, and for the view tilted down.
-    struct Held {
-        std::vector<double> key;
-        osg::Vec3d eye;
-        double heading = 0, pitch = 0, fovy = 0, near = 0, nearer = 0;
-        bool clear = true, hung = false, looking_down = false;
-        std::optional<osg::Vec4d> wall;
-    };
-    std::array<std::optional<Held>, 2> held;
 };
 
 // Everything of the renderer that these parts own.

@@ -298,7 +298,8 @@ void npc::dismiss_menu() {
 }
 
 void npc::shop_menu() {
-    // Asked once: a list left with Escape goes back to this menu, and a sale done comes back to it.
+    // Asked as the shop opens and again once a sale or a purchase is done; a list left with Escape
+    // goes back to this menu without it.
     chat("How may I help you today, %p?");
     while (true) {
         auto choice = scroll_menu({"Buy", "Sell", "Cancel"}, true, "Please make a selection.");
@@ -306,7 +307,9 @@ void npc::shop_menu() {
             chat("Come back and visit us at %l any time!");
             return;
         }
+        const long long gold_before = bag.gold;
         shopkeeper(*choice == 1 ? "buy" : "sell");
+        if (bag.gold != gold_before) chat("How may I help you today, %p?");
     }
 }
 

@@ -31,12 +31,9 @@
 
 extern char** environ;
 
-// How many cores one case of this program keeps busy; a program whose cases each draw a game in
-// 3D defines it, the others leave it undefined (one core a case).
 // The cases of this program that need a process of their own (a gtest filter), each for a reason
 // its program names beside it; a program whose cases all share processes leaves it undefined.
 extern "C" {
-extern const int gravindor_cores_per_case __attribute__((weak));
 extern const char* const gravindor_own_process_cases __attribute__((weak));
 }
 
@@ -268,11 +265,9 @@ int run_in_children(const std::string& exe, const std::vector<std::string>& args
     for (const std::string& arg : args) {
         if (!is_filter_flag(arg)) passed_on.push_back(arg);
     }
-    // A case that keeps several cores busy (a whole game drawn in 3D on the software rasterizer)
-    // shares the machine with fewer others, so a loaded machine slows every case down alike
-    // instead of starving some past their time.
-    const unsigned per_case = &gravindor_cores_per_case ? std::max(1, gravindor_cores_per_case) : 1;
-    size_t jobs = std::max(1u, std::thread::hardware_concurrency() / per_case);
+    // One case a core: a whole game drawn in 3D keeps one core busy too, its game thread and the
+    // rasterizer's threads taking turns (80 s of processor time over an 84 s case).
+    size_t jobs = std::max(1u, std::thread::hardware_concurrency());
     long wanted = env_number("GRAVINDOR_TEST_JOBS", 0);
     if (wanted > 0) jobs = static_cast<size_t>(wanted);
 

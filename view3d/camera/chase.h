@@ -9,26 +9,17 @@
 #include <cmath>
 #include <tuple>
 #include <osg/ComputeBoundsVisitor>
-#include <osg/StateSet>
 #include <osg/Vec2d>
+#include <unordered_map>
 
 #include "core/game_context.h"
 #include "hero/hero.h"
 #include "world/maps.h"
 #include "base/pyrules.h"
 #include "options/setup_options.h"
-#include "figures/avatar_figure.h"
-#include "figures/avatar_figure_node.h"
-#include "party/gear_look.h"
-#include "holiday/holiday.h"
-#include "view3d/camera_hud.h"
-#include "view3d/look.h"
 #include "view3d/renderer.h"
 #include "view3d/view3d.h"
 #include "view3d/wall_styles.h"
-#include "window/events.h"
-#include "window/window.h"
-#include <unordered_map>
 
 namespace view3d::chase_detail {
 
@@ -279,8 +270,9 @@ struct Shot {
 // brings it once eased there with every other place it may stand this frame (stepped aside for
 // the one straight ahead among them), by `Verdict`, and takes the best: the same rows and the same
 // choice every frame while nothing about him moves. The stages after it each take a place of their
-// own tables where the place found leaves one thing undone: round him for the text panel, and the
-// tilt's turn.
+// own tables where the place found leaves one thing undone: the step aside for the one straight
+// ahead, round him for the text panel, and the tilt's turn. `chase_camera` runs the stages from one
+// table (`CHASE_STAGES`, search.cpp), in order, each taking the shot the one before it left.
 struct Chase {
     Renderer3D& r;
     ChaseState& c;
@@ -294,6 +286,7 @@ struct Chase {
     double top = 40.0;
     const MapInfo* info = nullptr;
     std::optional<ChaseRoom> room;
+    std::optional<Room> his_room;  // the room he stands in (`room_of`), found once
     osg::Vec3d T, facing;
     std::vector<osg::Vec2d> ahead_of_him;  // who stands a few paces straight ahead, found once
     bool jumped = false;
@@ -315,6 +308,7 @@ struct Chase {
     double knee_ahead(const osg::Vec3d& E) const;
     double tilt_for(const Place& at, double wide) const;
     bool straight_ahead(const ItemRecord& rec) const;
+    Shot on_the_way(const ChaseWay& w) const;
 
     // ---- The judges
 
@@ -344,6 +338,10 @@ struct Chase {
     // ---- The stages
 
     void choose_way();
+    ChaseWay way_wanted(bool& cut) const;
+    void stand_in_the_cut();
+    void ease_along(const ChaseWay& now, bool out_of_the_cut);
+    void aim_along(const ChaseWay& want);
     // The judged table, in `search`.
     struct Judged {
         Verdict v;
@@ -362,12 +360,27 @@ struct Chase {
     void add_stepped(std::vector<Place>& rows) const;
     osg::Vec3d along_view(const osg::Vec3d& E, double heading) const;
     Judged judge_stepped(const Place& at, const std::optional<Room>& here, double aspect) const;
-    void step_aside(double want_side, double want_fore, const std::optional<Room>& here);
+    void step_aside();
+    double step_side = 0, step_fore = 0;  // the step aside the search took, none where it took none
     void corner_rows(std::vector<Place>& rows, const ChaseState::CornerKey& key, const Between& between,
                      const std::optional<Room>& here, double aspect, double level, Judged& best, const Place*& taken);
     std::optional<Place> corner_found;  // the place found in a corner this frame, when taken
     void above_the_panel();
+    // Who stands above the text panel with the hero (him first), who says the line and the height
+    // from which the one told of is seen past him.
+    struct Spoken {
+        std::vector<osg::Vec2d> who;
+        std::string speaker;
+        double middle = PERSON_MIDDLE;
+    };
+    bool in_sight(const osg::Vec2d& at) const;
+    Spoken who_above_the_panel() const;
+    const ItemRecord* told_ahead() const;
+    bool widen_above_the_panel(const Spoken& spoken, double share, double aspect);
     void turn_by_tilt();
+    void tilted_up_past_the_wall();
+    void tilted_down_nearer();
+    void cut_for_the_tilt();
     void finish(view3d::Node& cam);
 };
 

@@ -1,8 +1,8 @@
 // Free look: the player sweeps the view with the keys and hears what the middle ray meets.
 #include "view3d/camera/chase.h"
 
+#include "view3d/camera_hud.h"
 #include "window/events.h"
-
 
 namespace view3d {
 

@@ -10,7 +10,6 @@
 #include "party/gear_look.h"
 #include "holiday/holiday.h"
 
-
 namespace view3d::chase_detail {
 
 namespace {

@@ -3,7 +3,6 @@
 // the verdicts of the search's rows.
 #include "view3d/camera/chase.h"
 
-
 namespace view3d::chase_detail {
 
 namespace {
@@ -53,7 +52,6 @@ double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, d
     return std::clamp(want, low, high);
 }
 
-
 // Whether the hero at (hx, hy), seen from `eye`, covers one standing at (x, y) behind him: across
 // the view they stand within his width and half theirs, and the middle of the one behind (at
 // `middle`, a person's or a lower thing's) is not seen over his head.
@@ -65,7 +63,6 @@ bool hero_covers(const osg::Vec3d& eye, double hx, double hy, double x, double y
     const double over = std::atan2(middle - eye.z(), to_them) - std::atan2(HERO_TOP - eye.z(), to_hero);
     return between < std::atan2(HERO_HALF_WIDTH, to_hero) + 0.5 * std::atan2(HERO_HALF_WIDTH, to_them) && over < 0;
 }
-
 
 // Whether a wall stands between `E` and any of `them` (the tent's canvas, seen from beside its door,
 // between the camera and the one told of a pace or two ahead): he is as hidden as behind the hero,
@@ -100,7 +97,6 @@ bool walled_off(const ChaseRoom& room, double hx, double hy, const osg::Vec3d& E
     }
     return false;
 }
-
 
 // Whether the hero, his width and a margin kept, stands within the picture's width seen from `eye`
 // looking along `heading`.
@@ -141,7 +137,7 @@ bool Chase::on_the_map(const osg::Vec3d& E) const {
 // The near plane at `n` or nearer keeps the view in his room, if he is in one: the furthest
 // that does, none where none does. Out of doors the camera keeps to his map instead.
 std::optional<double> Chase::in_place(const std::optional<Room>& here, const osg::Vec3d& E, double hd, double tilt,
-                               double n, double wide) const {
+                                      double n, double wide) const {
     if (!here) return !room || on_the_map(E) ? std::optional<double>(n) : std::nullopt;
     return room_near(*here, E, hd, tilt, n, wide, view_aspect(r));
 }
@@ -150,15 +146,10 @@ std::optional<double> Chase::in_place(const std::optional<Room>& here, const osg
 // view still in his room.
 bool Chase::nothing_between(const ChaseWay& w) const {
     if (!info) return true;
-    const osg::Vec3d E = eye_at(line(w), reach(w));
-    const double hd = looking_from(w, E);
-    const double tilt = framing_pitch(E, hx, hy, p - w.rise, fovy, hd, knee_ahead(E));
-    const NearCut away = near_cut_for(r, *info, E, view_vec(hd, tilt), hx, hy, tilt, fovy);
-    if (!away.clear) return false;
-    const std::optional<Room> here = room_of(*info, hx, hy);
-    return !here || near_in_room(*here, E, hd, tilt, away.near, fovy, view_aspect(r));
+    const Shot at = on_the_way(w);
+    if (!at.near.clear) return false;
+    return !his_room || near_in_room(*his_room, at.eye, at.heading, at.pitch, at.near.near, fovy, view_aspect(r));
 }
-
 
 // A shot judged as it stands, with the view already cut for it: the first row is where the way
 // round him brings the camera once eased there.
@@ -231,7 +222,6 @@ Chase::Judged Chase::judge(const Place& at, double wide, const Between& between,
     if (!found) out.v.in_place = false;
     return out;
 }
-
 
 // A stepped place judged: kept off the walls unless the way already stood in one, he within the
 // picture's width, framed as he stands along the view, the one ahead seen past him and no wall.

@@ -5,7 +5,6 @@
 
 #include <osg/ComputeBoundsVisitor>
 
-
 namespace view3d::chase_detail {
 
 namespace {
@@ -271,7 +270,6 @@ bool Between::companion_at(const osg::Vec3d& P) const {
     return false;
 }
 
-
 std::optional<Room> room_of(const MapInfo& info, double hx, double hy) {
     const Tile t = tile_at(hx, hy);
     if (info.indoor)
@@ -307,7 +305,6 @@ double view_aspect(const Renderer3D& r) {
         return aspect;
     return 16.0 / 9.0;
 }
-
 
 // The window's own field of view from top to bottom, in degrees (not as widened last frame).
 double view_fovy(const Renderer3D& r) {

@@ -3,7 +3,6 @@
 // his room.
 #include "view3d/camera/chase.h"
 
-
 namespace view3d::chase_detail {
 
 namespace {
@@ -87,7 +86,6 @@ NearCut near_cut_for(const Renderer3D& r, const MapInfo& info, const osg::Vec3d&
     return near_cut_for(Between(r, info, hx, hy, eye), eye, view, hx, hy, pitch, fovy, over);
 }
 
-
 // Whether the near plane at `near` of the view from `eye` along heading and pitch lies in the room,
 // tried on a grid of points over it.
 bool near_in_room(const Room& room, const osg::Vec3d& eye, double heading, double pitch, double near,
@@ -124,7 +122,6 @@ std::array<osg::Vec3d, 63> view_rays(double heading, double pitch, double fovy, 
         for (int j = 0; j <= 6; ++j) out[i * 7 + j] = f + right * (hw * (i / 4.0 - 1.0)) + up * (hh * (j / 3.0 - 1.0));
     return out;
 }
-
 
 double side_of(const osg::Vec4d& wall, const osg::Vec3d& P) {
     return wall.x() * P.x() + wall.y() * P.y() + wall.z() * P.z() + wall.w();

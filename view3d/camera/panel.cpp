@@ -6,7 +6,6 @@
 
 #include "window/window.h"
 
-
 namespace view3d::chase_detail {
 
 namespace {
@@ -19,7 +18,6 @@ double panel_share() {
     if (!window::dialogue_box_rect || !o || o->h <= 0 || overlay_blank) return 0.0;
     return std::clamp(double(o->h - window::dialogue_box_rect->y) / o->h, 0.0, 0.8);
 }
-
 
 // The pitch nearest `want` from which the heads and knees of those standing at `who` are all in
 // the picture above the text panel covering `share` of it from below, with the margin kept; none
@@ -42,7 +40,6 @@ std::optional<double> pitch_above_panel(const osg::Vec3d& eye, const std::vector
     if (low > high) return std::nullopt;
     return std::clamp(want, low, high);
 }
-
 
 // Whether who says the line (each of `who` after the first, the hero) is across the picture from
 // `E` looking along `hd` with the hero covering none of them (seen at `middle`), and so is the hero
@@ -232,78 +229,13 @@ void Chase::above_the_panel() {
         c.panel.reset();
         return;
     }
-    // Wider, the near plane spreads further: in a room it still keeps to the room, or the view stays
-    // as it is.
-    const std::optional<Room> here = room_of(*info, hx, hy);
+    const std::optional<Room>& here = his_room;
     const double aspect = view_aspect(r);
-    std::vector<osg::Vec2d> who{{hx, hy}};
-    std::string speaker;
-    double middle = PERSON_MIDDLE;
-    // One on the map seen from the hero's tile, no wall between.
-    const auto in_sight = [&](const osg::Vec2d& at) {
-        return room && (at - osg::Vec2d(hx, hy)).length() > 0.5 && !walled_off(*room, hx, hy, osg::Vec3d(hx, hy, 0), {at});
-    };
-    if (window::dialogue_box_name)
-        for (const auto& [key, rec] : r.items) {
-            if (!rec.person.fig || rec.node.is_hidden() || !rec.item || rec.item->name != *window::dialogue_box_name)
-                continue;
-            const osg::Vec2d at(rec.pos[0], rec.pos[1]);
-            if (in_sight(at)) {
-                who.push_back(at);
-                speaker = rec.item->name;
-            }
-            break;
-        }
-    // A line no one on the map says (X's readout) stands above the panel with the hero, whole in
-    // the picture, the first it told of straight ahead that is drawn here, someone or something;
-    // else the nearest who stands a few paces straight ahead, whom it may tell a little aside where
-    // a counter bars the Ups to him.
-    if (who.size() == 1) {
-        const auto nearer = [&](const ItemRecord& rec, const ItemRecord* than) {
-            return !than || std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) < std::hypot(than->pos[0] - hx, than->pos[1] - hy);
-        };
-        const ItemRecord* ahead = nullptr;
-        if (r.g && r.g->told_straight_ahead)
-            for (const gravindor::item* told : r.g->told_straight_ahead()) {
-                // Of a thing drawn on many tiles, the piece nearest him.
-                for (const auto& [key, rec] : r.items)
-                    if (rec.item == told && !rec.node.is_hidden() && in_sight({rec.pos[0], rec.pos[1]}) &&
-                        nearer(rec, ahead))
-                        ahead = &rec;
-                if (ahead) break;
-            }
-        if (!ahead)
-            for (const auto& [key, rec] : r.items)
-                if (rec.item && straight_ahead(rec) && in_sight({rec.pos[0], rec.pos[1]}) && nearer(rec, ahead))
-                    ahead = &rec;
-        if (ahead) {
-            who.push_back({ahead->pos[0], ahead->pos[1]});
-            speaker = ahead->item->name;
-            // One told of is seen past him down to the hips, more of him than his middle; a thing
-            // lower than a person (a heap of rock) at its own middle.
-            middle = PERSON_HIPS;
-            if (!ahead->person.fig) {
-                osg::ComputeBoundsVisitor bounds;
-                ahead->node.osg()->accept(bounds);
-                if (bounds.getBoundingBox().valid())
-                    middle = std::min(PERSON_MIDDLE, double(bounds.getBoundingBox().zMax()) / 2);
-            }
-        }
-    }
-    bool above = false;
-    for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 2.0) {
-        const std::optional<double> tilt = pitch_above_panel(shot.eye, who, shot.pitch, wide, share);
-        if (!tilt || !sees_all(who, shot.eye, shot.heading, wide, aspect, false, middle)) continue;
-        const NearCut there = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, *tilt), hx, hy, *tilt, wide);
-        if (here && !(r.near_wall ? wall_in_room(*here, shot.eye, shot.heading, *tilt, *r.near_wall, wide, aspect)
-                                  : near_in_room(*here, shot.eye, shot.heading, *tilt, there.near, wide, aspect)))
-            continue;
-        shot.pitch = *tilt;
-        shot.near = there;
-        fovy = wide;
-        above = true;
-        break;
-    }
+    const Spoken spoken = who_above_the_panel();
+    const std::vector<osg::Vec2d>& who = spoken.who;
+    const std::string& speaker = spoken.speaker;
+    const double middle = spoken.middle;
+    const bool above = widen_above_the_panel(spoken, share, aspect);
     // Where the view from behind cannot keep them above the panel (his back close to a wall, who
     // speaks behind him), the camera takes a place further round him. A tilt the player asks for
     // keeps the view behind.
@@ -334,6 +266,98 @@ void Chase::above_the_panel() {
         r.near_wall = c.panel->wall;
         shot.nearer = c.panel->back;
     }
+}
+
+// One on the map seen from the hero's tile, no wall between.
+bool Chase::in_sight(const osg::Vec2d& at) const {
+    return room && (at - osg::Vec2d(hx, hy)).length() > 0.5 && !walled_off(*room, hx, hy, osg::Vec3d(hx, hy, 0), {at});
+}
+
+// Who stands above the panel with the hero (him first): who says the line, where he is seen from
+// the hero's tile; else the one the line tells of ahead of him (`told_ahead`), seen past him from
+// his hips up, or a thing lower than a person at its own middle.
+Chase::Spoken Chase::who_above_the_panel() const {
+    Spoken out;
+    std::vector<osg::Vec2d>& who = out.who;
+    std::string& speaker = out.speaker;
+    double& middle = out.middle;
+    who.push_back({hx, hy});
+    if (window::dialogue_box_name)
+        for (const auto& [key, rec] : r.items) {
+            if (!rec.person.fig || rec.node.is_hidden() || !rec.item || rec.item->name != *window::dialogue_box_name)
+                continue;
+            const osg::Vec2d at(rec.pos[0], rec.pos[1]);
+            if (in_sight(at)) {
+                who.push_back(at);
+                speaker = rec.item->name;
+            }
+            break;
+        }
+    // A line no one on the map says (X's readout) stands above the panel with the hero, whole in
+    // the picture, one it tells of ahead of him.
+    if (who.size() == 1)
+        if (const ItemRecord* ahead = told_ahead()) {
+            who.push_back({ahead->pos[0], ahead->pos[1]});
+            speaker = ahead->item->name;
+            // One told of is seen past him down to the hips, more of him than his middle; a thing
+            // lower than a person (a heap of rock) at its own middle.
+            middle = PERSON_HIPS;
+            if (!ahead->person.fig) {
+                osg::ComputeBoundsVisitor bounds;
+                ahead->node.osg()->accept(bounds);
+                if (bounds.getBoundingBox().valid())
+                    middle = std::min(PERSON_MIDDLE, double(bounds.getBoundingBox().zMax()) / 2);
+            }
+        }
+    return out;
+}
+
+// What a line no one on the map says tells of ahead of him: the first it told of straight ahead
+// that is drawn here, someone or something; else the nearest who stands a few paces straight ahead,
+// whom it may tell a little aside where a counter bars the Ups to him. None where neither is seen
+// from his tile.
+const ItemRecord* Chase::told_ahead() const {
+    const auto nearer = [&](const ItemRecord& rec, const ItemRecord* than) {
+        return !than || std::hypot(rec.pos[0] - hx, rec.pos[1] - hy) < std::hypot(than->pos[0] - hx, than->pos[1] - hy);
+    };
+    const ItemRecord* ahead = nullptr;
+    if (r.g && r.g->told_straight_ahead)
+        for (const gravindor::item* told : r.g->told_straight_ahead()) {
+            // Of a thing drawn on many tiles, the piece nearest him.
+            for (const auto& [key, rec] : r.items)
+                if (rec.item == told && !rec.node.is_hidden() && in_sight({rec.pos[0], rec.pos[1]}) &&
+                    nearer(rec, ahead))
+                    ahead = &rec;
+            if (ahead) break;
+        }
+    if (!ahead)
+        for (const auto& [key, rec] : r.items)
+            if (rec.item && straight_ahead(rec) && in_sight({rec.pos[0], rec.pos[1]}) && nearer(rec, ahead))
+                ahead = &rec;
+    return ahead;
+}
+
+// The view from where the camera stands widened till those of `spoken` stand above the panel
+// covering `share` of the picture, across it with the hero covering none of them; wider, the near
+// plane spreads further: in a room it still keeps to the room, or the view stays as it is. False,
+// with nothing changed, where no width up to the widest will do.
+bool Chase::widen_above_the_panel(const Spoken& spoken, double share, double aspect) {
+    const std::optional<Room>& here = his_room;
+    const std::vector<osg::Vec2d>& who = spoken.who;
+    const double middle = spoken.middle;
+    for (double wide = fovy; wide <= WIDEST_FOVY + 1e-9; wide += 2.0) {
+        const std::optional<double> tilt = pitch_above_panel(shot.eye, who, shot.pitch, wide, share);
+        if (!tilt || !sees_all(who, shot.eye, shot.heading, wide, aspect, false, middle)) continue;
+        const NearCut there = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, *tilt), hx, hy, *tilt, wide);
+        if (here && !(r.near_wall ? wall_in_room(*here, shot.eye, shot.heading, *tilt, *r.near_wall, wide, aspect)
+                                  : near_in_room(*here, shot.eye, shot.heading, *tilt, there.near, wide, aspect)))
+            continue;
+        shot.pitch = *tilt;
+        shot.near = there;
+        fovy = wide;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace view3d::chase_detail

@@ -3,7 +3,6 @@
 // rows of a small room's corner.
 #include "view3d/camera/chase.h"
 
-
 namespace view3d::chase_detail {
 
 using ChaseWay = ChaseState::Way;
@@ -30,6 +29,19 @@ double Chase::reach(const ChaseWay& w) const {
 osg::Vec3d Chase::eye_at(const osg::Vec3d& f, double back) const {
     return osg::Vec3d(hx - f.x() * back, hy - f.y() * back,
                       std::clamp(target_z() - f.z() * back, 0.3, std::max(0.3, top)));
+}
+
+// Where the way `w` brings the camera once eased there: as far back as it reaches, looking as it
+// looks, framing him from there, and the view cut where a map is shown.
+Shot Chase::on_the_way(const ChaseWay& w) const {
+    Shot at;
+    const double d = reach(w);
+    at.eye = eye_at(line(w), d);
+    at.heading = looking_from(w, at.eye);
+    at.pitch = framing_pitch(at.eye, hx, hy, p - w.rise, fovy, at.heading, knee_ahead(at.eye));
+    if (info) at.near = near_cut_for(r, *info, at.eye, view_vec(at.heading, at.pitch), hx, hy, at.pitch, fovy);
+    at.nearer = d;
+    return at;
 }
 
 // Turned aside, the camera looks between the hero and the ground two tiles ahead of him, so
@@ -75,7 +87,7 @@ bool Chase::straight_ahead(const ItemRecord& rec) const {
 // where slid aside), ranked by how far back it stands plus `bonus`; one from which he hides
 // someone a few paces straight ahead of him comes after those that frame him whole.
 void Chase::add(std::vector<Place>& places, const osg::Vec3d& E, double hd, double want, double far, double bonus,
-         bool aside) const {
+                bool aside) const {
     if (far < CHASE_HIDE) return;
     const bool drawn = whole(E, hd);
     if (!drawn && !whole(E, std::nullopt, fovy)) return;
@@ -95,7 +107,7 @@ void Chase::add_ways(std::vector<Place>& places) const {
 
 // Straight behind him, `far` back and `z` up, looking the way he faces.
 void Chase::add_behind(std::vector<Place>& places, std::initializer_list<double> fars,
-                std::initializer_list<double> zs) const {
+                       std::initializer_list<double> zs) const {
     for (double far : fars)
         for (double z : zs)
             if (z <= top - 0.05) add(places, osg::Vec3d(hx - facing.x() * far, hy - facing.y() * far, z), h, 0.0, far, -0.5, false);
@@ -104,7 +116,7 @@ void Chase::add_behind(std::vector<Place>& places, std::initializer_list<double>
 // Behind him turned by each of `turns`, each of `fars` back and slid aside by `slides` steps of
 // `step`, looking along the way turned.
 void Chase::add_beside(std::vector<Place>& places, std::initializer_list<double> turns, const std::vector<double>& fars,
-                int slides, double step, std::initializer_list<double> zs) const {
+                       int slides, double step, std::initializer_list<double> zs) const {
     for (double turn : turns) {
         const osg::Vec3d way = view_vec(h + turn, 0), aside(way.y(), -way.x(), 0);
         for (double far : fars)
@@ -122,7 +134,6 @@ void Chase::add_beside(std::vector<Place>& places, std::initializer_list<double>
 void Chase::by_rank(std::vector<Place>& places) {
     std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.rank > b.rank; });
 }
-
 
 // Someone a few paces straight ahead whom the hero hides from where the way brings the camera (the
 // merchant behind his counter, the hero's back to the shop's door): the camera may step aside 0.6 to
@@ -151,7 +162,6 @@ osg::Vec3d Chase::along_view(const osg::Vec3d& E, double heading) const {
     const double fwd = osg::Vec3d(hx - E.x(), hy - E.y(), 0) * ahead;
     return osg::Vec3d(E.x() + ahead.x() * fwd, E.y() + ahead.y() * fwd, 0);
 }
-
 
 // Where no place of the table frames him as drawn with nothing between and the view in the room
 // (in a corner of a small, low room, facing out across it with his back to both walls), the places

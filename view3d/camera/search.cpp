@@ -2,7 +2,6 @@
 // judged in one table and the best taken, the step aside eased toward, and the camera set.
 #include "view3d/camera/chase.h"
 
-
 namespace view3d::chase_detail {
 
 Chase::Chase(Renderer3D& rr, double x, double y, double step)
@@ -13,6 +12,7 @@ Chase::Chase(Renderer3D& rr, double x, double y, double step)
         top = roof_over(*info, tile_at(hx, hy), open);
         // Under a roof the camera slides back below the eaves rather than stopping where it meets them.
         room.emplace(ChaseRoom{r, *info, top < open ? 1e9 : top});
+        his_room = room_of(*info, hx, hy);
     }
     T = osg::Vec3d(hx, hy, target_z());
     facing = view_vec(h, 0);
@@ -22,13 +22,48 @@ Chase::Chase(Renderer3D& rr, double x, double y, double step)
     k = jumped ? 1.0 : 1 - std::exp(-CHASE_TURN_RATE * dt);
 }
 
-
 // Straight behind is the camera's place while it frames the hero; with a wall or a door close
 // behind, the camera rises and turns aside to the nearest way that does, easing round to it.
 // Where none does, it stands straight behind him beyond the wall, the wall cut away.
 void Chase::choose_way() {
-    ChaseWay want;
     bool cut = false;
+    const ChaseWay want = way_wanted(cut);
+    // Out of the cut the camera goes to the way at once: eased round from straight behind, it would
+    // pass through the wall the cut stood beyond and come in close enough to leave his figure out.
+    const bool out_of_the_cut = c.cut && !cut;
+    const double ease = out_of_the_cut ? 1.0 : k;
+    c.aim = want;
+    c.cut = cut;
+    c.turn += (want.turn - c.turn) * ease;
+    c.rise += (want.rise - c.rise) * ease;
+    c.loc = r.cur_loc;
+    c.hx = hx;
+    c.hy = hy;
+    const ChaseWay now{c.turn, c.rise};
+    shot.heading = h;
+    shot.pitch = p - now.rise;
+    if (cut)
+        stand_in_the_cut();
+    else
+        ease_along(now, out_of_the_cut);
+    if (shot.looking_down) {
+        shot.nearer = std::hypot(hx - shot.eye.x(), hy - shot.eye.y());
+        aim = shot;
+        return;
+    }
+    shot.pitch = framing_pitch(shot.eye, hx, hy, cut ? 0.0 : shot.pitch, fovy, shot.heading, knee_ahead(shot.eye));
+    if (info) shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy);
+    // Where the way brings the camera once it has eased there: the place the search judges for it,
+    // the same every frame while he stands and faces as he does, wherever the easing has come to.
+    aim = shot;
+    if (!cut) aim_along(want);
+}
+
+// The way round him the camera eases along: straight behind while that frames him from far enough
+// back and hides no one ahead of him; else the best way round him, the way taken last kept unless
+// another is clearly better. `cut` where none frames him.
+ChaseWay Chase::way_wanted(bool& cut) const {
+    ChaseWay want;
     const bool someone_hidden = subject_hidden(want);
     if (const double straight = reach(want); straight < CHASE_GOOD || !whole(want, straight) || someone_hidden) {
         // The way that frames the hero and reaches furthest, for the least turning and rising, one
@@ -53,64 +88,48 @@ void Chase::choose_way() {
         // Where straight behind frames him and no way shows the one ahead better, he stays there.
         if (cut || (best < 200.0 && straight >= CHASE_GOOD && whole(ChaseWay{}, straight))) want = ChaseWay{};
     }
-    // Out of the cut the camera goes to the way at once: eased round from straight behind, it would
-    // pass through the wall the cut stood beyond and come in close enough to leave his figure out.
-    const bool out_of_the_cut = c.cut && !cut;
-    const double ease = out_of_the_cut ? 1.0 : k;
-    c.aim = want;
-    c.cut = cut;
-    c.turn += (want.turn - c.turn) * ease;
-    c.rise += (want.rise - c.rise) * ease;
-    c.loc = r.cur_loc;
-    c.hx = hx;
-    c.hy = hy;
-    const ChaseWay now{c.turn, c.rise};
-    shot.heading = h;
-    shot.pitch = p - now.rise;
-    if (cut) {
-        // Level, at the hero's middle, straight behind him.
-        r.chase_d = CUT_BACK;
-        shot.eye = osg::Vec3d(hx - facing.x() * CUT_BACK, hy - facing.y() * CUT_BACK,
-                              std::clamp(CUT_EYE, 0.3, std::max(0.3, top - 0.05)));
-        c.turn = c.rise = 0;
-        // Out in the open with his back to the map's edge (in a town's gate, by its palisade) no
-        // wall stands behind him to cut away: there his place ends. The camera comes in over his
-        // shoulder and looks down on him, as a tilt down does, the view opened as wide as it goes
-        // so that what is ahead of him shows over his head.
-        if (room && !room_of(*info, hx, hy) && !on_the_map(shot.eye)) {
-            double wide = WIDEST_FOVY;
-            shot.pitch = p;
-            shot.looking_down =
-                look_down_inside(*room, hx, hy, h, top, p, wide, shot.eye, shot.heading, shot.pitch);
-            if (shot.looking_down) fovy = wide;
-        }
-    } else {
-        const double d = reach(now);
-        if (d < r.chase_d || jumped || out_of_the_cut)
-            r.chase_d = d;  // pulled in at once, eased back out
-        else
-            r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
-        shot.eye = eye_at(line(now), r.chase_d);
-        if (std::abs(now.turn) > 1e-6) shot.heading = looking_between(shot.eye);
+    return want;
+}
+
+// Where no way round him frames him: level, at his middle, straight behind him, the wall between cut
+// away.
+void Chase::stand_in_the_cut() {
+    r.chase_d = CUT_BACK;
+    shot.eye = osg::Vec3d(hx - facing.x() * CUT_BACK, hy - facing.y() * CUT_BACK,
+                          std::clamp(CUT_EYE, 0.3, std::max(0.3, top - 0.05)));
+    c.turn = c.rise = 0;
+    // Out in the open with his back to the map's edge (in a town's gate, by its palisade) no
+    // wall stands behind him to cut away: there his place ends. The camera comes in over his
+    // shoulder and looks down on him, as a tilt down does, the view opened as wide as it goes
+    // so that what is ahead of him shows over his head.
+    if (room && !his_room && !on_the_map(shot.eye)) {
+        double wide = WIDEST_FOVY;
+        shot.pitch = p;
+        shot.looking_down =
+            look_down_inside(*room, hx, hy, h, top, p, wide, shot.eye, shot.heading, shot.pitch);
+        if (shot.looking_down) fovy = wide;
     }
-    if (shot.looking_down) {
-        shot.nearer = std::hypot(hx - shot.eye.x(), hy - shot.eye.y());
-        aim = shot;
-        return;
-    }
-    shot.pitch = framing_pitch(shot.eye, hx, hy, cut ? 0.0 : shot.pitch, fovy, shot.heading, knee_ahead(shot.eye));
-    if (info) shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy);
-    // Where the way brings the camera once it has eased there: the place the search judges for it,
-    // the same every frame while he stands and faces as he does, wherever the easing has come to.
-    aim = shot;
-    if (!cut) {
-        const double d = reach(want);
-        aim.eye = eye_at(line(want), d);
-        aim.heading = std::abs(want.turn) > 1e-6 ? looking_between(aim.eye) : h;
-        aim.pitch = framing_pitch(aim.eye, hx, hy, p - want.rise, fovy, aim.heading, knee_ahead(aim.eye));
-        if (info) aim.near = near_cut_for(r, *info, aim.eye, view_vec(aim.heading, aim.pitch), hx, hy, aim.pitch, fovy);
-        aim.nearer = d;
-    }
+}
+
+// The camera where the easing along the way has come to (`now`), as far back as the way reaches.
+void Chase::ease_along(const ChaseWay& now, bool out_of_the_cut) {
+    const double d = reach(now);
+    if (d < r.chase_d || jumped || out_of_the_cut)
+        r.chase_d = d;  // pulled in at once, eased back out
+    else
+        r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
+    shot.eye = eye_at(line(now), r.chase_d);
+    if (std::abs(now.turn) > 1e-6) shot.heading = looking_between(shot.eye);
+}
+
+// Where the way wanted brings the camera once eased there.
+void Chase::aim_along(const ChaseWay& want) {
+    const Shot on = on_the_way(want);
+    aim.eye = on.eye;
+    aim.heading = on.heading;
+    aim.pitch = on.pitch;
+    if (info) aim.near = on.near;
+    aim.nearer = on.nearer;
 }
 
 // The one search: every place the camera may stand this frame in one table, each judged by the same
@@ -129,7 +148,7 @@ void Chase::search() {
     // Looked down on from over his head with his back to the map's edge, no place behind him keeps
     // to his map: none of the table is looked for.
     if (shot.looking_down) return;
-    const std::optional<Room> here = room_of(*info, hx, hy);
+    const std::optional<Room>& here = his_room;
     // While nothing the judges read has moved, the table's choice is the one made last frame.
     std::vector<double> key = search_key();
     Judged best;
@@ -165,7 +184,10 @@ void Chase::search() {
             shot.nearer.reset();
         }
     }
-    step_aside(taken && taken->stepped ? taken->side : 0.0, taken && taken->stepped ? taken->fore : 0.0, here);
+    if (taken && taken->stepped) {
+        step_side = taken->side;
+        step_fore = taken->fore;
+    }
 }
 
 // All that the search's judges read this frame, as numbers: where he stands and faces, the window,
@@ -291,10 +313,13 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
     if (taken) found = *taken;
 }
 
-
 // The camera eased toward the step aside taken (none where no stepped place is), from where the
 // search has it.
-void Chase::step_aside(double want_side, double want_fore, const std::optional<Room>& here) {
+void Chase::step_aside() {
+    // Looked down on from over his head, the search took no place: nor is any step aside eased.
+    if (shot.looking_down) return;
+    const std::optional<Room>& here = his_room;
+    const double want_side = step_side, want_fore = step_fore;
     c.side += (want_side - c.side) * k;
     c.fore += (want_fore - c.fore) * k;
     if (std::abs(c.side) <= 1e-3) {
@@ -315,7 +340,6 @@ void Chase::step_aside(double want_side, double want_fore, const std::optional<R
                 room_near(*here, shot.eye, heading, shot.pitch, shot.near.near, fovy, view_aspect(r)))
             shot.near.near = *kept;
 }
-
 
 // The camera set where the shot stands, the line to the hero cleared of those in the way, and the
 // hero's figure left out where the camera stands so close that his back would fill the picture.
@@ -342,17 +366,33 @@ void Chase::finish(view3d::Node& cam) {
 
 }  // namespace view3d::chase_detail
 
+namespace view3d::chase_detail {
+namespace {
+
+// The stages of the chase camera's one search, in the order they run, each taking the shot the one
+// before it left; all but the first only where a map is shown.
+struct Stage {
+    void (Chase::*run)();
+    bool on_a_map;
+};
+constexpr Stage CHASE_STAGES[] = {
+    {&Chase::choose_way, false},      // the way round him eased along; the cut, or the look down at the map's edge
+    {&Chase::search, true},           // every place he may be seen from judged in one table, the best taken
+    {&Chase::step_aside, true},       // eased toward the step aside taken for the one straight ahead
+    {&Chase::above_the_panel, true},  // he and who says the line kept above the text panel
+    {&Chase::turn_by_tilt, true},     // the tilt turns the view where the camera stands
+};
+
+}  // namespace
+}  // namespace view3d::chase_detail
+
 namespace view3d {
 
 void chase_camera(Renderer3D& r, view3d::Node& cam, double hx, double hy, double dt) {
     using namespace chase_detail;
     Chase chase(r, hx, hy, dt);
-    chase.choose_way();
-    if (chase.info) {
-        chase.search();
-        chase.above_the_panel();
-        chase.turn_by_tilt();
-    }
+    for (const Stage& stage : CHASE_STAGES)
+        if (chase.info || !stage.on_a_map) (chase.*stage.run)();
     chase.finish(cam);
 }
 

@@ -4,7 +4,6 @@
 
 #include "view3d/look.h"
 
-
 namespace view3d {
 
 namespace {
@@ -44,7 +43,6 @@ void say_view(Renderer3D& r, const std::string& text, bool interrupt) {
         renderer_log("view speech: " + view3d::describe_error(e));
     }
 }
-
 
 void watch_look(Renderer3D& r, double now) {
     ViewState& s = view_state(r);

@@ -3,7 +3,6 @@
 // bands a tilt is told in.
 #include "view3d/camera/chase.h"
 
-
 namespace view3d::chase_detail {
 
 // The level view's pitch turned by the tilt, short of straight up or down. Turned up, it looks at
@@ -13,7 +12,6 @@ double tilted(double level, double tilt) {
     const double up = tilt > 0 ? std::max(level + tilt, tilt - 2.0) : level + tilt;
     return std::clamp(up, -85.0, 85.0);
 }
-
 
 // Tilted down, a camera beyond the wall at the hero's back (standing outside the shop, the tent or
 // the castle's rooms behind him) would look down at that wall's outer face and the ground past it,
@@ -85,30 +83,9 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
     return true;
 }
 
-
 // A tilt (Page Up, Page Down) turns the view from where the camera stands.
 void Chase::turn_by_tilt() {
-    if (r.pitch > 0.0 && room) {
-        // Tilted up, a camera beyond the wall at his back (in the shop behind him in the street)
-        // would show that wall's upper part and its windows over the picture: the near plane that
-        // cuts the wall away before his back cannot reach up its height. It comes in to his side of
-        // the wall.
-        const osg::Vec3d back = shot.eye - T;
-        const double len = back.length();
-        // A line through a doorway's corner (the camera in the next room, looking in past the door's
-        // jamb) meets the wall there too, as the march back counts it.
-        for (double u = 0.3; u < len; u += CHASE_STEP / 10) {
-            const osg::Vec3d P = T + back * (u / len);
-            if (tile_at(P.x(), P.y()) == tile_at(hx, hy)) continue;
-            if (!room->wall_at(P.x(), P.y()) &&
-                !(ChaseRoom::at_a_corner(P.x(), P.y()) && room->wall_near(P.x(), P.y(), CORNER)))
-                continue;
-            const double in = std::max(0.3, u - 0.4);
-            shot.eye = T + back * (in / len);
-            shot.nearer = std::min(shot.nearer.value_or(r.chase_d), in);
-            break;
-        }
-    }
+    if (r.pitch > 0.0 && room) tilted_up_past_the_wall();
     if (r.pitch == 0.0) return;
     const double level = shot.pitch;
     shot.pitch = tilted(shot.pitch, r.pitch);
@@ -116,35 +93,62 @@ void Chase::turn_by_tilt() {
         shot.looking_down =
             look_down_inside(*room, hx, hy, h, top, level, fovy, shot.eye, shot.heading, shot.pitch) ||
             shot.looking_down;
-    if (r.pitch < 0.0 && !shot.looking_down) {
-        // Tilted down from far back, the picture would show the ground between the camera and him
-        // with his head above its top (the carpet behind him in the throne room): the camera comes
-        // nearer on its way to him, no nearer than where his back would fill the view or the floor
-        // he stands on would leave the picture's lower edge, till the top of his head is in the
-        // picture again.
-        const osg::Vec3d back = shot.eye - T;
-        const double len = std::hypot(back.x(), back.y());
-        const auto head_in = [&](const osg::Vec3d& E) {
-            return hero_span(E, hx, hy, shot.heading).first <= shot.pitch + fovy / 2 - FRAME_MARGIN;
-        };
-        const auto feet_in = [&](const osg::Vec3d& E) {
-            return hero_span(E, hx, hy, shot.heading, 0.0, 0.0).second >= shot.pitch - fovy / 2 + FRAME_MARGIN;
-        };
-        for (double d = len - CHASE_STEP; len > 1e-6 && d >= CHASE_HIDE && !head_in(shot.eye); d -= CHASE_STEP) {
-            const osg::Vec3d E = T + back * (d / len);
-            if (!feet_in(E)) break;
-            shot.eye = E;
-            shot.nearer = std::min(shot.nearer.value_or(r.chase_d), d);
-        }
+    if (r.pitch < 0.0 && !shot.looking_down) tilted_down_nearer();
+    cut_for_the_tilt();
+}
+
+// Tilted up, a camera beyond the wall at his back (in the shop behind him in the street) would show
+// that wall's upper part and its windows over the picture: the near plane that cuts the wall away
+// before his back cannot reach up its height. It comes in to his side of the wall.
+void Chase::tilted_up_past_the_wall() {
+    const osg::Vec3d back = shot.eye - T;
+    const double len = back.length();
+    // A line through a doorway's corner (the camera in the next room, looking in past the door's
+    // jamb) meets the wall there too, as the march back counts it.
+    for (double u = 0.3; u < len; u += CHASE_STEP / 10) {
+        const osg::Vec3d P = T + back * (u / len);
+        if (tile_at(P.x(), P.y()) == tile_at(hx, hy)) continue;
+        if (!room->wall_at(P.x(), P.y()) &&
+            !(ChaseRoom::at_a_corner(P.x(), P.y()) && room->wall_near(P.x(), P.y(), CORNER)))
+            continue;
+        const double in = std::max(0.3, u - 0.4);
+        shot.eye = T + back * (in / len);
+        shot.nearer = std::min(shot.nearer.value_or(r.chase_d), in);
+        break;
     }
+}
+
+// Tilted down from far back, the picture would show the ground between the camera and him with his
+// head above its top (the carpet behind him in the throne room): the camera comes nearer on its way
+// to him, no nearer than where his back would fill the view or the floor he stands on would leave
+// the picture's lower edge, till the top of his head is in the picture again.
+void Chase::tilted_down_nearer() {
+    const osg::Vec3d back = shot.eye - T;
+    const double len = std::hypot(back.x(), back.y());
+    const auto head_in = [&](const osg::Vec3d& E) {
+        return hero_span(E, hx, hy, shot.heading).first <= shot.pitch + fovy / 2 - FRAME_MARGIN;
+    };
+    const auto feet_in = [&](const osg::Vec3d& E) {
+        return hero_span(E, hx, hy, shot.heading, 0.0, 0.0).second >= shot.pitch - fovy / 2 + FRAME_MARGIN;
+    };
+    for (double d = len - CHASE_STEP; len > 1e-6 && d >= CHASE_HIDE && !head_in(shot.eye); d -= CHASE_STEP) {
+        const osg::Vec3d E = T + back * (d / len);
+        if (!feet_in(E)) break;
+        shot.eye = E;
+        shot.nearer = std::min(shot.nearer.value_or(r.chase_d), d);
+    }
+}
+
+// The tilted view cut again: tilted up, clear of what stands above him too; in his room the near
+// plane still keeps to it where it can, cut along the wall while that still begins the view in
+// the room; looked down on from over his head, not cut at all.
+void Chase::cut_for_the_tilt() {
     std::vector<double> over;
     if (r.pitch > 0)
         for (double z : {2.6, 3.2})
             if (z < top - 0.3) over.push_back(z);
     shot.near = near_cut_for(r, *info, shot.eye, view_vec(shot.heading, shot.pitch), hx, hy, shot.pitch, fovy, over);
-    // Tilted, the near plane still keeps to the room where it can: cut along the wall while that
-    // still begins the view in the room.
-    if (const std::optional<Room> here = room_of(*info, hx, hy)) {
+    if (const std::optional<Room>& here = his_room) {
         if (r.near_wall && !wall_in_room(*here, shot.eye, shot.heading, shot.pitch, *r.near_wall, fovy, view_aspect(r)))
             r.near_wall.reset();
         if (const std::optional<double> kept =

@@ -6,6 +6,7 @@
 #include "base/pyrules.h"
 #include "props/art.h"
 #include "view3d/mesh_node.h"
+#include "view3d/view3d.h"
 #include "view3d/wall_styles.h"
 
 namespace view3d {

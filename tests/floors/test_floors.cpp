@@ -1026,9 +1026,9 @@ TEST_F(FloorObjects, every_unit_compiles_one_folder_and_every_source_of_the_game
         for (const std::string& src : o.sources) ++compiled[src];
     }
     EXPECT_EQ(faults, "");
-    // Every source the folders hold, as the build globs them, is compiled once.
+    // Every source the folders hold, their own folders' too, as the build globs them, is compiled once.
     for (const std::string& folder : folders)
-        for (const fs::directory_entry& e : fs::directory_iterator(kRoot / folder))
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(kRoot / folder))
             if (e.path().extension() == ".cpp") {
                 const std::string rel = fs::relative(e.path(), kRoot).generic_string();
                 EXPECT_EQ(compiled[rel], 1) << rel << " is compiled " << compiled[rel] << " times";

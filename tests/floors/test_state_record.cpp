@@ -157,8 +157,8 @@ std::vector<Unit> units_of_other_configurations(const std::vector<Unit>& units) 
                                "audio3d", "sevenz", "tables", "update", "art2d", "view3d", "props", "figures",
                                "holiday", "builder"}) {
         if (!std::filesystem::is_directory(root + folder)) continue;
-        for (const auto& e : std::filesystem::directory_iterator(root + folder))
-            if (e.path().extension() != ".cpp" && asks_configuration(text_of(e.path())))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root + folder))
+            if (e.is_regular_file() && e.path().extension() != ".cpp" && asks_configuration(text_of(e.path())))
                 a_header_asks = true;
     }
     static const std::regex included(R"re(^#include "([^"]+)")re");

@@ -61,7 +61,8 @@ constexpr unsigned VALE_EDGES_FAIL_TODAY = BOTH;
 
 // The open tiles on the Vale's bounds, each facing into the Vale, one in EDGE_STRIDE of them in
 // their order round the edge; a turn left, a turn right or a turn about (a bump into the edge) in
-// turn.
+// turn. The sanitized stage (GRAVINDOR_SWEEP_ALONE=1) runs the same camera code on one in four of
+// those, the rows players named all the same.
 constexpr int EDGE_STRIDE = 2;
 std::vector<SweepRow> vale_edge_rows() {
     gravindor::grid_map& loc = gravindor::world_list[VALE];
@@ -75,8 +76,9 @@ std::vector<SweepRow> vale_edge_rows() {
     for (int y = info.y2 - 1; y > info.y1; --y) round.emplace_back(info.x1, y);
     std::vector<SweepRow> rows;
     int open = 0;
+    const int stride = swept_alone() ? 4 * EDGE_STRIDE : EDGE_STRIDE;
     for (const auto& [x, y] : round) {
-        if (!gravindor::player._tile_open(x, y) || open++ % EDGE_STRIDE != 0) continue;
+        if (!gravindor::player._tile_open(x, y) || open++ % stride != 0) continue;
         // Into the Vale: away from the side or the two sides of its bounds the tile is on.
         const int dx = x == info.x1   ? 1
                        : x == info.x2 ? -1

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <osg/Geometry>
+#include <osg/Transform>
 
 #include "base/pyrules.h"
 #include "view3d/mesh_node.h"
@@ -314,6 +316,45 @@ void Scenery::walls_and_peaks(const MapInfo& info, const Node& parent) {
     }
 }
 
+namespace {
+
+// How far a shape reaches from its middle across the ground, at its own scale, whichever way it is
+// turned.
+double reach_of(const Node& shape) {
+    struct Reach : osg::NodeVisitor {
+        double most = 0.0;
+        Reach() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geometry& g) override {
+            const osg::Matrixd m = osg::computeLocalToWorld(getNodePath());
+            if (const auto* v = dynamic_cast<const osg::Vec3Array*>(g.getVertexArray()))
+                for (const osg::Vec3& p : *v) {
+                    const osg::Vec3d at = osg::Vec3d(p) * m;
+                    most = std::max(most, std::hypot(at.x(), at.y()));
+                }
+        }
+    } reach;
+    for (unsigned i = 0; i < shape.osg()->getNumChildren(); ++i) shape.osg()->getChild(i)->accept(reach);
+    return reach.most;
+}
+
+// Where a shape of the ring at `t`, jittered by (jx, jy), stands with the whole of its `reach` off
+// the map: along the ring it keeps its jitter, and away from the map it stands back from the map's
+// edge by its reach where its jittered place would lean over the edge. The map's
+// edge tiles are open ground a player walks, and the camera stands over his shoulder there: a peak
+// leaning over them would hide his head and fill the picture with rock.
+std::pair<double, double> off_the_map(const MapInfo& info, Tile t, double jx, double jy, double reach) {
+    const auto placed = [&](int at, int lo, int hi, double jitter) {
+        const int out = at < lo ? -1 : at > hi ? 1 : 0;
+        if (out == 0) return at + jitter;
+        const double face = out < 0 ? lo - 0.5 : hi + 0.5, clear = face + out * reach;
+        if (out * (at + jitter - clear) >= 0) return at + jitter;
+        return clear + out * std::abs(jitter);
+    };
+    return {placed(t.x, info.x1, info.x2, jx), placed(t.y, info.y1, info.y2, jy)};
+}
+
+}  // namespace
+
 void Scenery::border(const MapInfo& info, const Node& root, const std::vector<Tile>& ring,
                      std::string_view border_text) {
     if (border_text == "the trees move to block your path") return border_trees(info, root, ring);
@@ -321,21 +362,24 @@ void Scenery::border(const MapInfo& info, const Node& root, const std::vector<Ti
     for (Tile t : ring) {
         pyrandom::PyRandom g(tile_seed(t.x, t.y, 7919, 104729));
         const int v = int(g.randint(0, 2));
-        const double px = t.x + g.uniform(-0.2, 0.2), py = t.y + g.uniform(-0.2, 0.2);
+        const double jx = g.uniform(-0.2, 0.2), jy = g.uniform(-0.2, 0.2);
         const double h = g.uniform(0, 360), sxy = g.uniform(1.2, 1.7), sz = g.uniform(1.0, 1.9);
-        put(root, peak(v), px, py, 1.5, h, sxy, sz);
+        const Node shape = peak(v);
+        const auto [px, py] = off_the_map(info, t, jx, jy, reach_of(shape) * sxy);
+        put(root, shape, px, py, 1.5, h, sxy, sz);
     }
 }
 
-void Scenery::border_trees(const MapInfo&, const Node& parent, const std::vector<Tile>& ring) {
+void Scenery::border_trees(const MapInfo& info, const Node& parent, const std::vector<Tile>& ring) {
     for (Tile t : ring) {
         const int64_t seed = (int64_t(t.x) * 83492791) ^ ((int64_t(t.y) * 2654435761ll) & 65535);
         pyrandom::PyRandom g(seed);
         const double u = g.random();
         Node tree = u < 0.35 ? tree_pine(int(g.randint(0, 2))) : tree_round(int(g.randint(0, 3)));
         const double s = g.uniform(0.9, 1.2);
-        const double px = t.x + g.uniform(-0.15, 0.15), py = t.y + g.uniform(-0.15, 0.15);
+        const double jx = g.uniform(-0.15, 0.15), jy = g.uniform(-0.15, 0.15);
         const double h = g.uniform(0, 360), f = g.uniform(1.0, 1.3);
+        const auto [px, py] = off_the_map(info, t, jx, jy, reach_of(tree) * s);
         put(parent, tree, px, py, 1.2, h, s, s * f);
     }
 }

@@ -10,6 +10,7 @@
 #include <osg/ComputeBoundsVisitor>
 #include <osg/Geode>
 #include <osg/Geometry>
+#include <osg/Transform>
 
 #include "props/fixture_props.h"
 #include "props/hanging_props.h"
@@ -234,6 +235,30 @@ TEST_F(SceneryTest, the_border_ring_gets_peaks_for_mountains_and_trees_for_the_f
     s.border(hills, r, ring, hills.border);
     EXPECT_EQ(children(r, "peak").size(), 22u);
     EXPECT_NEAR(children(r, "peak")[0].pos().z(), 1.5, 1e-9);
+    // The map's edge tiles are open ground the hero walks with the camera over his shoulder: no
+    // vertex of a peak or a tree of the ring, as placed, leans over them.
+    struct Over : osg::NodeVisitor {
+        osg::Matrixd at;
+        int over = 0;
+        Over() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geometry& g) override {
+            if (const auto* v = dynamic_cast<const osg::Vec3Array*>(g.getVertexArray()))
+                for (const osg::Vec3& p : *v) {
+                    const osg::Vec3d w = osg::Vec3d(p) * osg::computeLocalToWorld(getNodePath()) * at;
+                    over += w.x() > -0.5 + 1e-4 && w.x() < 4.5 - 1e-4 && w.y() > -0.5 + 1e-4 && w.y() < 3.5 - 1e-4;
+                }
+        }
+    };
+    Node forest("root");
+    s.border(hills, forest, ring, "the trees move to block your path");
+    for (const Node* shapes : {&r, &forest})
+        for (const Node& shape : children(*shapes)) {
+            Over seen;
+            seen.at = shape.osg()->getMatrix();
+            for (unsigned i = 0; i < shape.osg()->getNumChildren(); ++i) shape.osg()->getChild(i)->accept(seen);
+            EXPECT_EQ(seen.over, 0) << shape.name() << " at " << shape.pos().x() << "," << shape.pos().y()
+                                    << " leans over the map's edge tiles";
+        }
 
     Node none("root");
     s.border(hills, none, ring, "mountain");

@@ -55,9 +55,10 @@ struct SweepRow {
 
 constexpr int VALE = 3;
 
-// Whether the Vale's edges fail today, in which window shapes: the camera stands in the edge's
-// rocks and trees behind the hero facing into the Vale.
-constexpr unsigned VALE_EDGES_FAIL_TODAY = BOTH;
+// The Vale's edge tiles that fail today, and in which window shapes: a peak or a tree of the map
+// itself, by the edge, stands between the camera and the hero.
+const std::map<std::string, unsigned> VALE_EDGES_FAIL_TODAY{
+    {"vale_edge_13_0", BOTH}, {"vale_edge_49_0", BOTH}, {"vale_edge_60_20", LARGE}};
 
 // The open tiles on the Vale's bounds, each facing into the Vale, one in EDGE_STRIDE of them in
 // their order round the edge; a turn left, a turn right or a turn about (a bump into the edge) in
@@ -90,8 +91,10 @@ std::vector<SweepRow> vale_edge_rows() {
         for (const std::string& f : FACINGS)
             if (step_of(f) == std::pair{dx, dy}) facing = f;
         static constexpr std::array<Act, 3> ACTS{Act::left, Act::right, Act::turn_about};
-        rows.push_back({"vale_edge_" + std::to_string(x) + "_" + std::to_string(y), VALE, x, y, facing,
-                        ACTS[rows.size() % ACTS.size()], 22, VALE_EDGES_FAIL_TODAY});
+        const std::string name = "vale_edge_" + std::to_string(x) + "_" + std::to_string(y);
+        const auto known = VALE_EDGES_FAIL_TODAY.find(name);
+        rows.push_back({name, VALE, x, y, facing, ACTS[rows.size() % ACTS.size()], 22,
+                        known == VALE_EDGES_FAIL_TODAY.end() ? NONE : known->second});
     }
     return rows;
 }
@@ -121,8 +124,8 @@ std::vector<SweepRow> sweep_rows() {
         {"vale_0_41_east", VALE, 0, 41, "right", Act::up, 22, BOTH},
         {"vale_0_41_turn_east", VALE, 0, 41, "upright", Act::right, 22, BOTH},
         {"vale_1_41_north_east", VALE, 1, 41, "right", Act::left, 22, BOTH},
-        {"vale_0_50_turn_west", VALE, 0, 50, "upleft", Act::left, 22, BOTH},
-        {"vale_0_50_bump_west", VALE, 0, 50, "left", Act::up, 22, BOTH},
+        {"vale_0_50_turn_west", VALE, 0, 50, "upleft", Act::left, 22},
+        {"vale_0_50_bump_west", VALE, 0, 50, "left", Act::up, 22},
         // Return to Wend, a pace straight ahead in the market: his list on the text panel.
         {"market_wends_panel", 2, 19, 11, "up", Act::talk, 12, BOTH},
     };

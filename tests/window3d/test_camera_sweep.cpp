@@ -104,11 +104,11 @@ std::vector<SweepRow> vale_edge_rows() {
 std::vector<SweepRow> sweep_rows() {
     std::vector<SweepRow> rows = {
         // Turned about at (20,17), then a step south onto (20,16).
-        {"alley_by_odos_south", 2, 20, 17, "up", Act::turn_about, 12, BOTH},
-        {"throne_room_south", 0, 5, 8, "up", Act::turn_about, 12, BOTH},
+        {"alley_by_odos_south", 2, 20, 17, "up", Act::turn_about, 12},
+        {"throne_room_south", 0, 5, 8, "up", Act::turn_about, 12},
         // A bump into Bram's forge, then a bump into the old oak.
         {"old_oak_bump_forge", 2, 22, 21, "down", Act::up, 12},
-        {"old_oak_bump_oak", 2, 22, 22, "up", Act::up, 12, SMALL},
+        {"old_oak_bump_oak", 2, 22, 22, "up", Act::up, 12},
         // Turned about in the tent and out through its doorway.
         {"tent_doorway_leaving", 2, 27, 23, "right", Act::turn_about, 12, BOTH},
         {"tent_bump_rowan", 2, 27, 23, "right", Act::up, 12, BOTH},

@@ -61,7 +61,7 @@ struct UnderThePanel {
 // it shows, whole in the picture: the queen's reminder at the great doors to empty the chests first,
 // said from her throne behind him, and X's readout in Odo's shop with the hero's back to its door,
 // which tells first of Odo straight ahead. Once the line is said
-// and the panel gone, the view no longer makes room for it.
+// and the panel gone, the view no longer makes room for it: it is as wide as before the line.
 TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks_it_stand_above_it) {
     struct Shown {
         std::string name;
@@ -83,7 +83,7 @@ TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks
     new_game("aria");
     step("in the throne room", [this] { return said_since("Throne room", npos); }).after(1.0).press(SDLK_UNKNOWN);
     std::map<std::string, UnderThePanel> seen;
-    std::map<std::string, std::optional<double>> widened;
+    std::map<std::string, std::optional<double>> widened, before;
     for (const Shown& c : cases) {
         // The view is looked at while the panel shows the line, as it is being said: once it is
         // said, the map's next frame wipes the panel away.
@@ -124,6 +124,12 @@ TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks
             *from = lines.size();
             return true;
         });
+        // The view as it settles there before the line: as wide as it opens to take in his feet.
+        step("the view settling before the " + c.name, [] { return true; }).after(1.0).press(SDLK_UNKNOWN);
+        step("the view before the " + c.name, [&before, c] {
+            before[c.name] = view3d::engine->renderer->wide_fovy;
+            return true;
+        }).press(SDLK_UNKNOWN);
         if (c.hold > 0)
             keys->after(1.0).hold(c.key, c.hold);
         else
@@ -167,10 +173,13 @@ TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks
             EXPECT_GE(under.speaker_seen.share, 0.6) << "only this share of " << c.speaker << " is seen";
             EXPECT_FALSE(under.speaker_seen.cut) << c.speaker << " is cut by the picture's edge";
         }
-        if (widened[c.name])
-            EXPECT_EQ(*widened[c.name], 0.0) << "with the panel gone the view is still widened to keep the hero above it";
+        // Held to the doors, he has come a little nearer them since, and his feet ask a degree or
+        // so more or less of the view: far less than the panel's room for him.
+        if (widened[c.name] && before[c.name])
+            EXPECT_NEAR(*widened[c.name], *before[c.name], 3.0)
+                << "with the panel gone the view is still widened to keep the hero above it";
         else
-            ADD_FAILURE() << "the view after the line was never looked at";
+            ADD_FAILURE() << "the view before or after the line was never looked at";
     }
 }
 

@@ -209,6 +209,10 @@ double tilted(double level, double tilt);
 bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing, double top, double level,
                       double& fovy, osg::Vec3d& eye, double& heading, double& pitch);
 
+// ---- The text panel (panel.cpp)
+
+double panel_share();
+
 // ---- Those in the way (hero.cpp)
 
 void clear_the_line(Renderer3D& r, const osg::Vec3d& cam, double hx, double hy,
@@ -366,6 +370,7 @@ struct Chase {
                      const std::optional<Room>& here, double aspect, double level, Judged& best, const Place*& taken);
     std::optional<Place> corner_found;  // the place found in a corner this frame, when taken
     void above_the_panel();
+    void keep_his_feet_in();
     // Who stands above the text panel with the hero (him first), who says the line and the height
     // from which the one told of is seen past him.
     struct Spoken {

@@ -8,8 +8,6 @@
 
 namespace view3d::chase_detail {
 
-namespace {
-
 // The share of the view's height, up from its lower edge, that the text panel covers while it is up.
 // The map's frame wipes the overlay, the panel with it, once the line is said; the rectangle last
 // drawn is still kept then, but no panel shows.
@@ -18,6 +16,8 @@ double panel_share() {
     if (!window::dialogue_box_rect || !o || o->h <= 0 || overlay_blank) return 0.0;
     return std::clamp(double(o->h - window::dialogue_box_rect->y) / o->h, 0.0, 0.8);
 }
+
+namespace {
 
 // The pitch nearest `want` from which the heads and knees of those standing at `who` are all in
 // the picture above the text panel covering `share` of it from below, with the margin kept; none

@@ -380,6 +380,7 @@ constexpr Stage CHASE_STAGES[] = {
     {&Chase::search, true},           // every place he may be seen from judged in one table, the best taken
     {&Chase::step_aside, true},       // eased toward the step aside taken for the one straight ahead
     {&Chase::above_the_panel, true},  // he and who says the line kept above the text panel
+    {&Chase::keep_his_feet_in, true}, // the level view turned or opened to take his feet in
     {&Chase::turn_by_tilt, true},     // the tilt turns the view where the camera stands
 };
 

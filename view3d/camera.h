@@ -138,6 +138,14 @@ struct ChaseState {
         std::optional<osg::Vec4d> wall;
     };
     std::optional<Searched> searched;
+    // The view as the feet stage left it (`key`: the search's own and the shot it was given): kept
+    // while neither moves, so a camera standing still is not judged again at every frame.
+    struct FeetKept {
+        std::vector<double> key;
+        bool taken = false, clear = true, hung = false;
+        double pitch = 0, fovy = 0, near = 0;
+    };
+    std::optional<FeetKept> feet;
 };
 
 // Everything of the renderer that these parts own.

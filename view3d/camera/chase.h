@@ -192,7 +192,8 @@ bool cuts_what_hangs(const Renderer3D& r, const Room& room, const osg::Vec4d& wa
 
 std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy,
                                     std::optional<double> heading = std::nullopt,
-                                    double knee_ahead = KNEE_AHEAD, double low = HERO_KNEES);
+                                    double knee_ahead = KNEE_AHEAD, double low = HERO_KNEES,
+                                    double head_depth = 0.0);
 bool frames_hero(const osg::Vec3d& eye, double hx, double hy, double fovy,
                  std::optional<double> heading = std::nullopt, double knee_ahead = KNEE_AHEAD);
 double framing_pitch(const osg::Vec3d& eye, double hx, double hy, double want, double fovy,

@@ -9,56 +9,105 @@ namespace {
 constexpr double FOOT_STRIDE = 0.25;
 // Half the depth of his head: seen from above, its far side stands higher in the picture.
 constexpr double HEAD_HALF = 0.2;
+// How finely the view is opened where it cannot open all the way: halvings of what is left.
+constexpr int OPENING_HALVINGS = 5;
 
 }  // namespace
 
 // The search and the ways round him frame the hero from his head to his knees. Close behind him
 // (eased in after a step, a turn or a bump, in a doorway, in a tent) that leaves his feet under the
 // picture's lower edge. Where it does, the level view opens downward to take his feet in, its upper
-// edge kept, and where that would open it wider than the widest, it turns down as far as keeps his
-// head in. The camera stays where it stands. The view is cut again for its new width and taken only
-// where it still begins in his room (or on his map) with nothing left between that the cut took
-// away before. A tilt turns from the picture so judged, as the level view shows it. While the text
-// panel shows, the panel's place keeps him above it; looked down on from over his head, the look
-// down frames him.
+// edge kept; where a wider view would not begin in his room, it turns down as far as takes them in
+// with his head kept; where taking them in would open it wider than the widest, it turns down at
+// the widest as far as keeps his head in. Where none of those holds (the cut along the lines to him
+// would reach under the ground at the new lower edge), it opens as far down as still holds. The
+// camera stays where it stands. The view is cut again for its new width and taken only where it
+// still begins in his room (or on his map) with nothing left between that the cut took away
+// before. A tilt turns from the picture so judged, as the level view shows it. While the text panel
+// shows, the panel's place keeps him above it; looked down on from over his head, the look down
+// frames him.
 void Chase::keep_his_feet_in() {
     if (shot.looking_down || panel_share() > 0.01) return;
     if (shot.nearer.value_or(r.chase_d) < CHASE_HIDE) return;  // his figure is left out this close
     const osg::Vec3d& E = shot.eye;
-    const double feet = hero_span(E, hx, hy, shot.heading, knee_ahead(E) + FOOT_STRIDE, 0.0).second;
-    const double along = std::max(0.05, osg::Vec3d(hx - E.x(), hy - E.y(), 0) * view_vec(shot.heading, 0));
-    const double head = std::max(std::atan2(HERO_TOP - E.z(), std::max(0.05, along - HEAD_HALF)),
-                                 std::atan2(HERO_TOP - E.z(), along + HEAD_HALF)) / deg;
+    // Standing still, the camera is judged once: the search's own key holds all the cut reads.
+    std::vector<double> key;
+    if (c.searched) {
+        key = c.searched->key;
+        const osg::Vec4d wall = r.near_wall.value_or(osg::Vec4d());
+        key.insert(key.end(), {E.x(), E.y(), E.z(), shot.heading, shot.pitch, fovy, shot.near.near,
+                               double(shot.near.clear), double(shot.near.hung), double(r.near_wall.has_value()),
+                               wall.x(), wall.y(), wall.z(), wall.w(), double(his_room.has_value())});
+        if (c.feet && c.feet->key == key) {
+            if (c.feet->taken) {
+                shot.pitch = c.feet->pitch;
+                fovy = c.feet->fovy;
+                shot.near = {c.feet->near, c.feet->clear, c.feet->hung};
+            }
+            return;
+        }
+    }
+    const auto keep = [&](bool taken) {
+        if (key.empty()) return;
+        c.feet = ChaseState::FeetKept{std::move(key), taken, shot.near.clear, shot.near.hung, shot.pitch, fovy,
+                                      shot.near.near};
+    };
+    const auto [head, feet] = hero_span(E, hx, hy, shot.heading, knee_ahead(E) + FOOT_STRIDE, 0.0, HEAD_HALF);
     const double low = feet - FEET_CLEAR, high = head + FRAME_MARGIN;
-    if (low >= shot.pitch - fovy / 2) return;
-    // The view opens downward, its upper edge kept, so what is ahead of him stays in the picture as
-    // it was: as wide as takes his feet in, never wider than the widest. Too tall for that, his head
-    // is kept and his feet come as low as the widest view leaves them.
-    const double upper = std::max(shot.pitch + fovy / 2, high);
-    std::vector<std::pair<double, double>> tries;
-    if (upper - low <= WIDEST_FOVY) tries.push_back({upper - low, upper - (upper - low) / 2});
-    const double widest = std::max(fovy, WIDEST_FOVY);
-    tries.push_back({widest, std::min(shot.pitch, high - widest / 2)});
+    const double lower = shot.pitch - fovy / 2;
+    if (low >= lower) return keep(false);
     const double aspect = view_aspect(r);
-    for (const auto& [wide, pitch] : tries) {
-        if (pitch >= shot.pitch - 1e-6 && wide <= fovy + 1e-9) continue;
+    const Between between(r, *info, hx, hy, E);
+    // The cut for the view `wide` and turned to `pitch` where it holds, none where it does not.
+    const auto holds = [&](double wide, double pitch) -> std::optional<NearCut> {
         if (r.near_wall) {
             // Cut along a wall's face: the face stays where it stands, and must still begin the view
             // in his room.
-            if (!his_room || !wall_in_room(*his_room, E, shot.heading, pitch, *r.near_wall, wide, aspect)) continue;
-            shot.pitch = pitch;
-            fovy = wide;
-            return;
+            if (!his_room || !wall_in_room(*his_room, E, shot.heading, pitch, *r.near_wall, wide, aspect))
+                return std::nullopt;
+            return shot.near;
         }
-        const NearCut there = near_cut_for(r, *info, E, view_vec(shot.heading, pitch), hx, hy, pitch, wide);
-        if ((shot.near.clear && !there.clear) || (there.hung && !shot.near.hung)) continue;
+        const NearCut there = near_cut_for(between, E, view_vec(shot.heading, pitch), hx, hy, pitch, wide);
+        if ((shot.near.clear && !there.clear) || (there.hung && !shot.near.hung)) return std::nullopt;
         const std::optional<double> n = in_place(his_room, E, shot.heading, pitch, there.near, wide);
-        if (!n || *n < there.near - 1e-9) continue;
+        if (!n || *n < there.near - 1e-9) return std::nullopt;
+        return there;
+    };
+    const auto take = [&](double wide, double pitch, const NearCut& cut) {
         shot.pitch = pitch;
         fovy = wide;
-        shot.near = there;
-        return;
+        shot.near = cut;
+        keep(true);
+    };
+    // Opened downward to the lower edge `edge`, the upper edge kept: what is ahead of him stays in
+    // the picture as it was.
+    const double upper = std::max(shot.pitch + fovy / 2, high);
+    const auto opened_to = [&](double edge) { return std::pair{upper - edge, (upper + edge) / 2}; };
+    const double widest = std::max(fovy, WIDEST_FOVY);
+    std::vector<std::pair<double, double>> tries;
+    if (upper - low <= WIDEST_FOVY) tries.push_back(opened_to(low));
+    if (low + fovy >= high) tries.push_back({fovy, low + fovy / 2});
+    tries.push_back({widest, std::min(shot.pitch, high - widest / 2)});
+    for (const auto& [wide, pitch] : tries) {
+        if (pitch >= shot.pitch - 1e-6 && wide <= fovy + 1e-9) continue;
+        if (const std::optional<NearCut> cut = holds(wide, pitch)) return take(wide, pitch, *cut);
     }
+    // As far down as holds: the lower the edge, the nearer the ground it meets.
+    double held = lower, failed = std::max(low, upper - widest);
+    std::optional<NearCut> best;
+    for (int i = 0; i < OPENING_HALVINGS; ++i) {
+        const double edge = (held + failed) / 2;
+        const auto [wide, pitch] = opened_to(edge);
+        if (const std::optional<NearCut> cut = holds(wide, pitch)) {
+            held = edge;
+            best = cut;
+        } else {
+            failed = edge;
+        }
+    }
+    if (!best) return keep(false);
+    const auto [wide, pitch] = opened_to(held);
+    take(wide, pitch, *best);
 }
 
 }  // namespace view3d::chase_detail

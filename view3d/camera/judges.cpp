@@ -21,15 +21,17 @@ bool doorway(const MapInfo& info, const Tile& t) {
 // view looks straight at him. Off the picture's middle he stands nearer along the view than he is
 // from the camera, and is drawn taller; and looked down on from close by, the knee a stride nearer
 // the camera than his middle stands lower in the picture than his middle's knee height (by
-// `knee_ahead`).
+// `knee_ahead`). With `head_depth`, the top of his head is its near or far side, whichever stands
+// higher in the picture: seen from above, the far side.
 std::pair<double, double> hero_span(const osg::Vec3d& eye, double hx, double hy,
                                     std::optional<double> heading,
-                                    double knee_ahead, double low) {
+                                    double knee_ahead, double low, double head_depth) {
     double across = std::hypot(hx - eye.x(), hy - eye.y());
     if (heading) across = osg::Vec3d(hx - eye.x(), hy - eye.y(), 0) * view_vec(*heading, 0);
     across = std::max(0.05, across);
-    return {std::atan2(HERO_TOP - eye.z(), across) / deg,
-            std::atan2(low - eye.z(), std::max(0.05, across - knee_ahead)) / deg};
+    const double top = std::max(std::atan2(HERO_TOP - eye.z(), std::max(0.05, across - head_depth)),
+                                std::atan2(HERO_TOP - eye.z(), across + head_depth));
+    return {top / deg, std::atan2(low - eye.z(), std::max(0.05, across - knee_ahead)) / deg};
 }
 
 // Whether head and knees both fit in the picture from `eye`, with the margin kept, and the view need

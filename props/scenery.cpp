@@ -276,6 +276,70 @@ Node Scenery::build(const Json& loc, const MapInfo& info, const Node& root) {
 
 // ---- Natural walls and the border
 
+namespace {
+
+// How far a shape reaches from its middle across the ground, at its own scale, whichever way it is
+// turned.
+double reach_of(const Node& shape) {
+    struct Reach : osg::NodeVisitor {
+        double most = 0.0;
+        Reach() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geometry& g) override {
+            const osg::Matrixd m = osg::computeLocalToWorld(getNodePath());
+            if (const auto* v = dynamic_cast<const osg::Vec3Array*>(g.getVertexArray()))
+                for (const osg::Vec3& p : *v) {
+                    const osg::Vec3d at = osg::Vec3d(p) * m;
+                    most = std::max(most, std::hypot(at.x(), at.y()));
+                }
+        }
+    } reach;
+    for (unsigned i = 0; i < shape.osg()->getNumChildren(); ++i) shape.osg()->getChild(i)->accept(reach);
+    return reach.most;
+}
+
+// Where a shape on the solid tile `t`, put at (px, py) and reaching `reach` across the ground, stands
+// with none of it over open ground, and what share of its size it keeps: where it would lean over
+// an open tile, it moves to the nearest place in its tile that leaves it its whole reach, and where
+// none does (open ground on both sides of it, or round a corner), to the place that leaves it the
+// most, made smaller to fit. The open tile beside a forest or a mountain is ground a player walks,
+// and the camera stands over his shoulder there: a peak leaning over it would hold his head in
+// rock, a crown over it the camera.
+struct InItsTile {
+    double x, y, scale;
+};
+InItsTile in_its_tile(const MapInfo& info, Tile t, double px, double py, double reach) {
+    constexpr int NEAR = 2;    // tiles round it that a shape of the map's may reach over
+    constexpr int STEPS = 20;  // places tried across its tile, each way
+    std::vector<Tile> open;
+    for (int dx = -NEAR; dx <= NEAR; ++dx)
+        for (int dy = -NEAR; dy <= NEAR; ++dy) {
+            const Tile n{t.x + dx, t.y + dy};
+            if (info.x1 <= n.x && n.x <= info.x2 && info.y1 <= n.y && n.y <= info.y2 && !info.solid.contains(n))
+                open.push_back(n);
+        }
+    // How far a shape standing at (x, y) may reach without passing over open ground.
+    const auto room = [&](double x, double y) {
+        double most = 1e9;
+        for (const Tile& n : open)
+            most = std::min(most, std::hypot(std::max(std::abs(x - n.x) - 0.5, 0.0),
+                                             std::max(std::abs(y - n.y) - 0.5, 0.0)));
+        return most;
+    };
+    if (room(px, py) >= reach) return {px, py, 1.0};
+    double bx = px, by = py, best_room = -1.0, best_move = 1e9;
+    for (int i = 0; i <= STEPS; ++i)
+        for (int j = 0; j <= STEPS; ++j) {
+            const double x = t.x - 0.5 + double(i) / STEPS, y = t.y - 0.5 + double(j) / STEPS;
+            const double r = std::min(room(x, y), reach), move = std::hypot(x - px, y - py);
+            if (r > best_room + 1e-9 || (r > best_room - 1e-9 && move < best_move)) {
+                bx = x, by = y, best_room = r, best_move = move;
+            }
+        }
+    return {bx, by, best_room / reach};
+}
+
+}  // namespace
+
 void Scenery::walls_and_peaks(const MapInfo& info, const Node& parent) {
     auto has = [](const std::string& s, std::string_view w) { return s.find(w) != std::string::npos; };
     for (const auto& [tile, name] : info.solid) {
@@ -298,11 +362,14 @@ void Scenery::walls_and_peaks(const MapInfo& info, const Node& parent) {
                 tree = tree_round(int(g.randint(0, 3)));
             const double s = g.uniform(0.85, 1.15);
             const double h = g.uniform(0, 360), f = g.uniform(0.95, 1.25);
-            put(parent, tree, x + dx, y + dy, info.indoor ? 0.0 : 1.2, h, s, s * f);
+            const InItsTile in = in_its_tile(info, tile, x + dx, y + dy, reach_of(tree) * s);
+            put(parent, tree, in.x, in.y, info.indoor ? 0.0 : 1.2, h, s * in.scale, s * f * in.scale);
         } else if (has(low, "mountain")) {
             const int v = int(g.randint(0, 2));
             const double s = g.uniform(1.0, 1.5), h = g.uniform(0, 360), t = g.uniform(0.8, 1.8);
-            put(parent, peak(v), x + 1.5 * dx, y + 1.5 * dy, 1.5, h, s, t);
+            const Node shape = peak(v);
+            const InItsTile in = in_its_tile(info, tile, x + 1.5 * dx, y + 1.5 * dy, reach_of(shape) * s);
+            put(parent, shape, in.x, in.y, 1.5, h, s * in.scale, t);
         } else if (has(low, "boulder")) {
             const double s = g.uniform(1.0, 1.5);
             const int v = int(g.randint(0, 2));
@@ -317,25 +384,6 @@ void Scenery::walls_and_peaks(const MapInfo& info, const Node& parent) {
 }
 
 namespace {
-
-// How far a shape reaches from its middle across the ground, at its own scale, whichever way it is
-// turned.
-double reach_of(const Node& shape) {
-    struct Reach : osg::NodeVisitor {
-        double most = 0.0;
-        Reach() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
-        void apply(osg::Geometry& g) override {
-            const osg::Matrixd m = osg::computeLocalToWorld(getNodePath());
-            if (const auto* v = dynamic_cast<const osg::Vec3Array*>(g.getVertexArray()))
-                for (const osg::Vec3& p : *v) {
-                    const osg::Vec3d at = osg::Vec3d(p) * m;
-                    most = std::max(most, std::hypot(at.x(), at.y()));
-                }
-        }
-    } reach;
-    for (unsigned i = 0; i < shape.osg()->getNumChildren(); ++i) shape.osg()->getChild(i)->accept(reach);
-    return reach.most;
-}
 
 // Where a shape of the ring at `t`, jittered by (jx, jy), stands with the whole of its `reach` off
 // the map: along the ring it keeps its jitter, and away from the map it stands back from the map's

@@ -63,6 +63,30 @@ class SceneryTest : public ::testing::Test {
         for (auto& [k, v] : extra.items()) m[k] = v;
         return m;
     }
+    // A map of the demo world analysed as the game does, its border ring and scenery built under
+    // `root`; its analysis kept in `infos`.
+    const MapInfo& dress_demo_map(const Json& m) {
+        maps.push_back(std::make_unique<Json>(m));
+        view3d::MapBuild b;
+        b.game.footstep_dicts = tables::footstep_dicts;
+        b.game.foot_list_at = [](const Json& loc, Tile) -> std::optional<view3d::FootSteps> {
+            view3d::FootSteps steps{true, {}};
+            for (const Json& f : loc.at("foot_sounds")) steps.entries.push_back(f.get<std::string>());
+            return steps;
+        };
+        view3d::MapGeometry g = b.build_map(*maps.back());
+        infos.push_back(std::move(g.info));
+        const MapInfo& info = *infos.back();
+        root = Node("map");
+        s.border(info, root, g.ring, info.border);
+        dyn = s.build(*maps.back(), info, root);
+        statics = child(root, "scenery");
+        return info;
+    }
+    static Json demo_world() {
+        std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
+        return Json::parse(in);
+    }
     // Builds the scenery of the map last analysed.
     Node build(const MapInfo& info) {
         root = Node("map");
@@ -693,23 +717,10 @@ TEST_F(SceneryTest, a_failing_step_ends_the_maps_scenery_and_the_map_goes_on_wit
 }
 
 TEST_F(SceneryTest, every_demo_map_dresses_without_a_failure) {
-    std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
-    const Json worlds = Json::parse(in);
-    for (const Json& m : worlds) {
+    for (const Json& m : demo_world()) {
         const std::string name = m.at("name").get<std::string>();
         SCOPED_TRACE(name);
-        maps.push_back(std::make_unique<Json>(m));
-        view3d::MapBuild b;
-        b.game.footstep_dicts = tables::footstep_dicts;
-        b.game.foot_list_at = [](const Json& loc, Tile) -> std::optional<view3d::FootSteps> {
-            view3d::FootSteps steps{true, {}};
-            for (const Json& f : loc.at("foot_sounds")) steps.entries.push_back(f.get<std::string>());
-            return steps;
-        };
-        view3d::MapGeometry g = b.build_map(*maps.back());
-        root = Node("map");
-        s.border(*g.info, root, g.ring, g.info->border);
-        dyn = s.build(*maps.back(), *g.info, root);
+        dress_demo_map(m);
         const scenery::FlatStats outer = scenery::flatten(root, 26);
         const scenery::FlatStats inner = scenery::flatten(child(root, "scenery"), 26);
         std::printf(
@@ -728,4 +739,44 @@ TEST_F(SceneryTest, every_demo_map_dresses_without_a_failure) {
             EXPECT_EQ(s.sundials.size(), 1u);
         }
     }
+}
+
+// Beside a forest or a mountain the open tile is ground the hero walks, with the camera over his
+// shoulder: on every map of the demo world, no vertex of a peak or a tree standing on a solid tile
+// lies over an open tile, as the map places them.
+TEST_F(SceneryTest, on_every_demo_map_no_peak_or_tree_leans_over_the_open_ground_beside_its_tile) {
+    struct Over : osg::NodeVisitor {
+        const MapInfo* info = nullptr;
+        osg::Matrixd at;
+        std::vector<std::string> over;
+        Over() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geometry& g) override {
+            const auto* v = dynamic_cast<const osg::Vec3Array*>(g.getVertexArray());
+            if (!v) return;
+            for (const osg::Vec3& p : *v) {
+                const osg::Vec3d w = osg::Vec3d(p) * osg::computeLocalToWorld(getNodePath()) * at;
+                const Tile t{int(std::floor(w.x() + 0.5)), int(std::floor(w.y() + 0.5))};
+                const bool inside = std::abs(w.x() - t.x) < 0.5 - 1e-4 && std::abs(w.y() - t.y) < 0.5 - 1e-4;
+                if (inside && info->x1 <= t.x && t.x <= info->x2 && info->y1 <= t.y && t.y <= info->y2 &&
+                    !info->solid.contains(t))
+                    over.push_back(std::to_string(t.x) + "," + std::to_string(t.y));
+            }
+        }
+    };
+    int shapes = 0;
+    for (const Json& m : demo_world()) {
+        SCOPED_TRACE(m.at("name").get<std::string>());
+        const MapInfo& info = dress_demo_map(m);
+        for (const Node& shape : children(statics)) {
+            if (shape.name() != "peak" && shape.name() != "tree pine" && shape.name() != "tree round") continue;
+            ++shapes;
+            Over seen;
+            seen.info = &info;
+            seen.at = shape.osg()->getMatrix();
+            for (unsigned i = 0; i < shape.osg()->getNumChildren(); ++i) shape.osg()->getChild(i)->accept(seen);
+            EXPECT_TRUE(seen.over.empty()) << shape.name() << " at " << shape.pos().x() << "," << shape.pos().y()
+                                           << " leans over the open tile " << seen.over.front();
+        }
+    }
+    EXPECT_GT(shapes, 100) << "the demo world's forests and mountains";
 }

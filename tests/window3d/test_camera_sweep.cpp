@@ -55,10 +55,8 @@ struct SweepRow {
 
 constexpr int VALE = 3;
 
-// The Vale's edge tiles that fail today, and in which window shapes: a peak or a tree of the map
-// itself, by the edge, stands between the camera and the hero.
-const std::map<std::string, unsigned> VALE_EDGES_FAIL_TODAY{
-    {"vale_edge_13_0", BOTH}, {"vale_edge_49_0", BOTH}, {"vale_edge_60_20", LARGE}};
+// The Vale's edge tiles that fail today, and in which window shapes.
+const std::map<std::string, unsigned> VALE_EDGES_FAIL_TODAY{{"vale_edge_60_20", LARGE}};
 
 // The open tiles on the Vale's bounds, each facing into the Vale, one in EDGE_STRIDE of them in
 // their order round the edge; a turn left, a turn right or a turn about (a bump into the edge) in
@@ -121,9 +119,9 @@ std::vector<SweepRow> sweep_rows() {
         {"crypt_10_1_arriving", VALE, 45, 9, "down", Act::up, 12, BOTH},
         {"crypt_10_1_turn", 4, 10, 1, "down", Act::left, 12},
         {"night_street_north_east", 2, 17, 3, "upright", Act::up, 22},
-        {"vale_0_41_east", VALE, 0, 41, "right", Act::up, 22, BOTH},
-        {"vale_0_41_turn_east", VALE, 0, 41, "upright", Act::right, 22, BOTH},
-        {"vale_1_41_north_east", VALE, 1, 41, "right", Act::left, 22, BOTH},
+        {"vale_0_41_east", VALE, 0, 41, "right", Act::up, 22},
+        {"vale_0_41_turn_east", VALE, 0, 41, "upright", Act::right, 22},
+        {"vale_1_41_north_east", VALE, 1, 41, "right", Act::left, 22},
         {"vale_0_50_turn_west", VALE, 0, 50, "upleft", Act::left, 22},
         {"vale_0_50_bump_west", VALE, 0, 50, "left", Act::up, 22},
         // Return to Wend, a pace straight ahead in the market: his list on the text panel.

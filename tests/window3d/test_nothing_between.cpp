@@ -173,10 +173,10 @@ TEST_F(NothingBetween, while_the_text_panel_shows_a_line_the_hero_and_who_speaks
             EXPECT_GE(under.speaker_seen.share, 0.6) << "only this share of " << c.speaker << " is seen";
             EXPECT_FALSE(under.speaker_seen.cut) << c.speaker << " is cut by the picture's edge";
         }
-        // Held to the doors, he has come a little nearer them since, and his feet ask a degree or
-        // so more or less of the view: far less than the panel's room for him.
+        // Held to the doors, he has come a little nearer them since, and his feet ask up to a
+        // degree more or less of the view: far less than the panel's room for him.
         if (widened[c.name] && before[c.name])
-            EXPECT_NEAR(*widened[c.name], *before[c.name], 3.0)
+            EXPECT_NEAR(*widened[c.name], *before[c.name], 1.5)
                 << "with the panel gone the view is still widened to keep the hero above it";
         else
             ADD_FAILURE() << "the view before or after the line was never looked at";

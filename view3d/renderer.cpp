@@ -270,7 +270,11 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(game_clock::now()
     // many times its depth, and however the draws are sorted, a wall or a tree drawn before what
     // stands in front of it is shaded in full; after the depth pass each pixel of the opaque world
     // is shaded once. The pass clears the depth buffer, so the main camera clears its colour alone
-    // (the depth pass runs first). What is blended is left out of it, as it hides nothing.
+    // (the depth pass runs first). What is blended is left out of it, as it hides nothing. It lays
+    // the faces turned to the eye alone: a face turned away is behind another of its own shape
+    // nearly always, and left out it only leaves a pixel's depth farther, never nearer. Where one
+    // does show (a card seen from behind, the inside of an open prop) the colour pass, which draws
+    // both sides of what is two-sided and writes the depth it draws at, still finds it nearest.
     depth_camera = new osg::Camera;
     depth_camera->setName("depth pass");
     depth_camera->setReferenceFrame(osg::Transform::RELATIVE_RF);
@@ -285,6 +289,7 @@ Renderer3D::Renderer3D(view3d::Engine& e) : eng(e), last_frame(game_clock::now()
         osg::StateSet* ss = depth_camera->getOrCreateStateSet();
         ss->setAttributeAndModes(new osg::ColorMask(false, false, false, false),
                                  osg::StateAttribute::OVERRIDE);
+        ss->setMode(GL_CULL_FACE, osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
         ss->setAttributeAndModes(view3d::depth_program(), osg::StateAttribute::ON |
                                                               osg::StateAttribute::OVERRIDE |
                                                               osg::StateAttribute::PROTECTED);

@@ -312,4 +312,28 @@ TEST_F(RendererTest, painted_textures_skip_anisotropic_filtering_only_on_a_softw
     SDL_FreeSurface(pic);
 }
 
+
+// A face turned away from the eye that the view shows (a card seen from behind, the inside of an
+// open prop) is drawn, and hides what stands behind it, as a face turned to the eye does: a square
+// turned away two tiles ahead and a darker one facing the hero three and a half ahead.
+TEST_F(RendererTest, a_face_turned_away_from_the_eye_is_drawn_over_what_stands_behind_it) {
+    play_on(make_map("Test Room"), 10, 10, "up");
+    r->update(game_clock::now());
+    view3d::Node turned = wall_at({10, 12, view3d::EYE}, 0.9f);
+    turned.set_h(180);
+    view3d::Node behind = wall_at({10, 13.5, view3d::EYE}, 0.3f);
+    transparent_overlay();
+    const SDL_Color both = at(picture("face_turned_away_before_a_wall"), 160, 100);
+    behind.hide();
+    const SDL_Color alone = at(picture("face_turned_away"), 160, 100);
+    behind.show();
+    turned.hide();
+    const SDL_Color wall = at(picture("face_turned_away_left_out"), 160, 100);
+    EXPECT_EQ(both.r, alone.r);
+    EXPECT_EQ(both.g, alone.g);
+    EXPECT_EQ(both.b, alone.b);
+    EXPECT_GT(std::abs(alone.r - wall.r) + std::abs(alone.g - wall.g) + std::abs(alone.b - wall.b), 30)
+        << "the turned face is not told from the wall behind it";
+}
+
 }  // namespace

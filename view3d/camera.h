@@ -144,6 +144,7 @@ struct ChaseState {
         std::vector<double> key;
         bool taken = false, clear = true, hung = false;
         double pitch = 0, fovy = 0, near = 0;
+        std::optional<PanelShot> above;  // looking down into his building from above instead
     };
     std::optional<FeetKept> feet;
 };

@@ -13,6 +13,7 @@
 #include <osgUtil/LineSegmentIntersector>
 
 #include <array>
+#include <set>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -275,13 +276,18 @@ class DrawnWorld {
         double far = 0;
         bool from_within = false;
     };
-    // The same for many ways at once, in one walk of the scene.
-    std::vector<std::optional<Met>> met(const std::vector<std::pair<osg::Vec3d, osg::Vec3d>>& ways) const {
+    // The same for many ways at once, in one walk of the scene. The ways from `drawn_from` on meet
+    // only what is drawn: a face shown from its front only (the map's), met from behind, is not (a
+    // building's ceiling looked down on from above it); those before it meet that face too, the
+    // inside of a shape the picture begins in.
+    std::vector<std::optional<Met>> met(const std::vector<std::pair<osg::Vec3d, osg::Vec3d>>& ways,
+                                        std::size_t drawn_from = SIZE_MAX) const {
         osg::ref_ptr<osgUtil::IntersectorGroup> group = new osgUtil::IntersectorGroup;
         std::vector<osg::ref_ptr<osgUtil::LineSegmentIntersector>> lines;
         for (const auto& [a, b] : ways) {
             lines.push_back(new osgUtil::LineSegmentIntersector(a, b));
-            lines.back()->setIntersectionLimit(osgUtil::Intersector::LIMIT_NEAREST);
+            lines.back()->setIntersectionLimit(lines.size() > drawn_from ? osgUtil::Intersector::NO_LIMIT
+                                                                         : osgUtil::Intersector::LIMIT_NEAREST);
             group->addIntersector(lines.back().get());
         }
         osgUtil::IntersectionVisitor visit(group.get());
@@ -293,7 +299,15 @@ class DrawnWorld {
             out.emplace_back();
             if (!lines[i]->containsIntersections()) continue;
             const auto& [a, b] = ways[i];
-            const osgUtil::LineSegmentIntersector::Intersection& hit = lines[i]->getFirstIntersection();
+            const osgUtil::LineSegmentIntersector::Intersection* first = nullptr;
+            for (const auto& at : lines[i]->getIntersections()) {
+                if (i < drawn_from || at.getWorldIntersectNormal() * (b - a) <= 0 || !culled_from_behind(at)) {
+                    first = &at;
+                    break;
+                }
+            }
+            if (!first) continue;
+            const osgUtil::LineSegmentIntersector::Intersection& hit = *first;
             Met m{"something unnamed", (hit.getWorldIntersectPoint() - a).length(),
                   hit.getWorldIntersectNormal() * (b - a) > 0};
             for (auto it = hit.nodePath.rbegin(); it != hit.nodePath.rend(); ++it)
@@ -307,6 +321,19 @@ class DrawnWorld {
     }
 
   private:
+    // Whether what a way met is drawn from its front only: the state nearest it that says.
+    static bool culled_from_behind(const osgUtil::LineSegmentIntersector::Intersection& hit) {
+        std::optional<bool> culled;
+        const auto read = [&](const osg::StateSet* ss) {
+            if (!ss) return;
+            const osg::StateAttribute::GLModeValue m = ss->getMode(GL_CULL_FACE);
+            if (m & osg::StateAttribute::INHERIT) return;
+            culled = (m & osg::StateAttribute::ON) != 0;
+        };
+        for (const osg::Node* n : hit.nodePath) read(n->getStateSet());
+        if (hit.drawable) read(hit.drawable->getStateSet());
+        return culled.value_or(false);
+    }
     view3d::Renderer3D& r_;
     osg::Vec3d eye_;
     osg::Node* hero_ = nullptr;
@@ -370,11 +397,36 @@ inline const std::array<std::string, 8> FACINGS = {"up",   "upright",  "right", 
 // Whether the camera stands on the hero's side of the walls round him, under his roof: nothing of
 // the map's walls, its ceiling or (indoors, or everywhere with `open_edges`) its edge stands on the
 // line from the floor at his feet to it.
+// Whether the room of the tile `at` is no more than `across` tiles across either way (the tent): its
+// floor tiles under a roof, found from `at`.
+inline bool in_a_small_room(const view3d::MapInfo& info, view3d::Tile at, int across = 3) {
+    std::vector<view3d::Tile> todo{at};
+    std::set<std::pair<int, int>> seen{{at.x, at.y}};
+    int x0 = at.x, x1 = at.x, y0 = at.y, y1 = at.y;
+    while (!todo.empty()) {
+        const view3d::Tile t = todo.back();
+        todo.pop_back();
+        x0 = std::min(x0, t.x), x1 = std::max(x1, t.x), y0 = std::min(y0, t.y), y1 = std::max(y1, t.y);
+        if (x1 - x0 >= across || y1 - y0 >= across) return false;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const view3d::Tile n{t.x + dx, t.y + dy};
+            if (!info.rooms.find(n) || info.solid.contains(n) || !seen.insert({n.x, n.y}).second) continue;
+            todo.push_back(n);
+        }
+    }
+    return true;
+}
+
 inline bool eye_on_his_side(view3d::Renderer3D& r, bool open_edges) {
     const view3d::MapInfo& info = *r.cur->info;
     const osg::Vec3d feet(gravindor::player.coords[0], gravindor::player.coords[1], 0.05), eye = r.camera.pos();
     const double* room = info.rooms.find({gravindor::player.coords[0], gravindor::player.coords[1]});
     const double ceiling = info.indoor ? info.ceiling_h : room ? *room : 1e9;
+    // In a room too small to show him whole from within (the tent), the camera may look down into it
+    // from over its walls, the view cut along the wall at his back.
+    if (!info.indoor && room && eye.z() > *room && r.near_wall && r.camera.hpr().y() < 0 &&
+        in_a_small_room(info, {gravindor::player.coords[0], gravindor::player.coords[1]}))
+        return true;
     const double len = (eye - feet).length();
     for (double u = 0.0; u <= len; u += 0.05) {
         const osg::Vec3d P = feet + (eye - feet) * (u / std::max(len, 1e-9));
@@ -476,7 +528,7 @@ inline void camera_in_his_place(HeroView& v, double top) {
     };
     const bool to_head = to_him({s.hero->lx, s.hero->ly, top - 0.05});
     const bool to_chest = to_him({s.hero->lx, s.hero->ly, 1.2});
-    const std::vector<std::optional<DrawnWorld::Met>> met = world.met(ways);
+    const std::vector<std::optional<DrawnWorld::Met>> met = world.met(ways, grid);
     std::map<std::string, int> before_the_lens, cut_through;
     for (std::size_t i = 0; i < grid; ++i) {
         if (!met[i]) continue;

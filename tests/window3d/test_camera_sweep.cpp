@@ -108,8 +108,8 @@ std::vector<SweepRow> sweep_rows() {
         {"old_oak_bump_forge", 2, 22, 21, "down", Act::up, 12},
         {"old_oak_bump_oak", 2, 22, 22, "up", Act::up, 12},
         // Turned about in the tent and out through its doorway.
-        {"tent_doorway_leaving", 2, 27, 23, "right", Act::turn_about, 12, BOTH},
-        {"tent_bump_rowan", 2, 27, 23, "right", Act::up, 12, BOTH},
+        {"tent_doorway_leaving", 2, 27, 23, "right", Act::turn_about, 12},
+        {"tent_bump_rowan", 2, 27, 23, "right", Act::up, 12},
         // Through the inn's doorway onto the tile just inside it, facing west.
         {"inn_doorway_west", 2, 11, 18, "left", Act::up, 12, BOTH},
         {"inn_doorway_turn_about", 2, 10, 18, "right", Act::turn_about, 12, BOTH},

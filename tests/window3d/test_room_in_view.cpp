@@ -173,13 +173,19 @@ bool hung_across_him(double hx, double hy, const osg::Vec3d& eye, const osg::Mat
 // What one settled view showed of the room: the points of its near plane that lie outside it,
 // whether bars between the eye and the hero are in the picture, and whether what hangs on a wall
 // is drawn across him.
+// In a building no more than this many tiles across either way (the tent), the camera may look down
+// into it from above, over its walls: there its picture shows the street round it past the walls'
+// tops, and its near plane stands above them.
+constexpr int SMALL_BUILDING = 3;
+
 struct RoomView {
     std::string name;
     int outside = 0, tried = 0;
     bool barred = false, crossed = false;
+    bool from_above = false;  // looking down into a small building from over its walls
     osg::Vec3d eye;
     std::shared_ptr<SDL_Surface> picture;
-    bool holds() const { return tried > 0 && outside == 0 && !barred && !crossed; }
+    bool holds() const { return tried > 0 && (outside == 0 || from_above) && !barred && !crossed; }
     std::string why() const {
         std::string w = std::to_string(outside) + " of " + std::to_string(tried) +
                         " points of the near plane lie outside the room";
@@ -196,6 +202,17 @@ RoomView room_seen(const RoomSpot& s, const std::string& name, const osg::Vec3d&
     RoomView v{name};
     const view3d::MapInfo& info = *view3d::engine->renderer->cur->info;
     v.eye = eye;
+    if (!s.building.empty()) {
+        const grid_map& loc = world_list[static_cast<std::size_t>(s.map)];
+        const double* ceiling = info.rooms.find({s.x, s.y});
+        int x0 = s.x, x1 = s.x, y0 = s.y, y1 = s.y;
+        for (int x = s.x - SMALL_BUILDING - 1; x <= s.x + SMALL_BUILDING + 1; ++x)
+            for (int y = s.y - SMALL_BUILDING - 1; y <= s.y + SMALL_BUILDING + 1; ++y)
+                if (info.rooms.find({x, y}) && within_building(loc, s.building, {x, y})) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        v.from_above = ceiling && eye.z() > *ceiling && x1 - x0 < SMALL_BUILDING && y1 - y0 < SMALL_BUILDING;
+    }
     v.barred = behind_bars(info, player.coords[0], player.coords[1], v.eye, to_clip);
     v.crossed = hung_across_him(player.coords[0], player.coords[1], v.eye, to_clip);
     const osg::Matrixd to_world = osg::Matrixd::inverse(to_clip);
@@ -380,12 +397,13 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
     std::vector<const RoomView*> failed;
     const fs::path dir = fs::path(test_support::binary_dir()) / "pictures";
     fs::create_directories(dir);
-    int pictures = 0;
+    int pictures = 0, from_above = 0;
     for (std::size_t i = 0; i < run.spots.size(); ++i)
         for (std::size_t k = 0; k < SHAPES.size(); ++k) {
             const RoomView& v = run.seen[i].in[k];
             auto& [held, tried] = by_place[{run.spots[i].place, SHAPES[k].name}];
             ++tried;
+            from_above += v.from_above;
             if (v.holds()) {
                 ++held;
                 continue;
@@ -398,6 +416,8 @@ TEST_P(RoomInView, on_every_floor_tile_of_every_building_and_room_and_each_facin
     for (const auto& [place, t] : by_place)
         std::cout << "[room in view] " << place.first << " at " << place.second << ": " << t.first << " of "
                   << t.second << " tiles and facings hold\n";
+    std::cout << "[room in view] looked down into a small building from over its walls: " << from_above
+              << " tiles, facings and shapes\n";
     const auto place = [](const RoomSpot& s) { return s.place + " at " + SHAPES[0].name; };
     for (const RoomViews* v : tally_soon<RoomSpot, RoomViews>(run, "room in view", place)) {
         if (v->picture && pictures++ < 60)

@@ -28,6 +28,7 @@ struct Seen {
     std::string name;
     int colours = 0;
     double eye_z = 0;
+    bool feet_in = false;          // the ground he stands on inside the picture
     std::string blocked;           // the first wall tile on the line from the camera to the hero
     int followers = 0;             // companions drawn
     int in_the_way = 0;            // of them, standing on the line from the camera to the hero
@@ -51,6 +52,12 @@ Seen look_at_the_view(const std::string& name) {
     const osg::Vec3d eye = r.camera.pos();
     s.eye_z = eye.z();
     const double hx = player.coords[0], hy = player.coords[1];
+    {
+        const osg::Vec3d hpr = r.camera.hpr();
+        const osg::Vec4d c = osg::Vec4d(hx, hy, 0.05, 1.0) *
+                             view3d::view_matrix(eye, hpr.x(), hpr.y(), hpr.z()) * r.eng.camera()->getProjectionMatrix();
+        s.feet_in = c.w() > 0 && std::abs(c.x()) < c.w() && std::abs(c.y()) < c.w();
+    }
     if (r.cur && r.cur->info) {
         const view3d::MapInfo& info = *r.cur->info;
         // The line from the camera to the hero's chest, in short steps: no wall (a door's lintel
@@ -211,9 +218,10 @@ TEST_F(Walk, a_walk_by_keys_through_emberwick_the_kettle_the_vale_and_the_cave_w
         EXPECT_GT(s->colours, 40) << "the view is near one colour";
         EXPECT_EQ(s->blocked, "") << "a wall stands between the camera and the hero";
     }
-    // Under the tent's canvas the camera stays below the eaves, 2.2 up.
+    // In the tent, three paces across with his back to its wall, the camera looks down into it from
+    // above its walls (no view from under the canvas takes him in whole): his feet in the picture.
     ASSERT_TRUE(find("mustering_tent"));
-    EXPECT_LT(find("mustering_tent")->eye_z, 2.2);
+    EXPECT_TRUE(find("mustering_tent")->feet_in) << "his feet are under the picture's lower edge";
     for (const char* name :
          {"singing_kettle", "vale_river", "vale_night_sky", "vale_dawn_sky", "glimmerdeep_cave"}) {
         SCOPED_TRACE(name);

@@ -213,6 +213,8 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
 // ---- The text panel (panel.cpp)
 
 double panel_share();
+bool wall_opens_above(const osg::Vec3d& eye, double heading, double pitch, const osg::Vec4d& wall, double fovy,
+                      double aspect, double share);
 
 // ---- Those in the way (hero.cpp)
 
@@ -372,6 +374,14 @@ struct Chase {
     std::optional<Place> corner_found;  // the place found in a corner this frame, when taken
     void above_the_panel();
     void keep_his_feet_in();
+    std::optional<ChaseState::PanelShot> down_into_his_building() const;
+    void look_down_into(const ChaseState::PanelShot& above);
+    bool can_tilt_down_from(const ChaseState::PanelShot& above) const;
+    bool into_from_above = false;  // looking down into his building from over its walls
+    void tilted_down_from_above();
+    std::optional<std::pair<osg::Vec3d, double>> turned_down_from_above(const osg::Vec3d& eye, double heading,
+                                                                       double wide, const osg::Vec4d& wall,
+                                                                       double want) const;
     // Who stands above the text panel with the hero (him first), who says the line and the height
     // from which the one told of is seen past him.
     struct Spoken {

@@ -11,6 +11,8 @@ constexpr double FOOT_STRIDE = 0.25;
 constexpr double HEAD_HALF = 0.2;
 // How finely the view is opened where it cannot open all the way: halvings of what is left.
 constexpr int OPENING_HALVINGS = 5;
+// A room no more than this across either way (a tent) is too small to show him whole from behind.
+constexpr double SMALL_ROOM = 3.0;
 
 }  // namespace
 
@@ -19,9 +21,11 @@ constexpr int OPENING_HALVINGS = 5;
 // picture's lower edge. Where it does, the level view opens downward to take his feet in, its upper
 // edge kept; where a wider view would not begin in his room, it turns down as far as takes them in
 // with his head kept; where taking them in would open it wider than the widest, it turns down at
-// the widest as far as keeps his head in. Where none of those holds (the cut along the lines to him
-// would reach under the ground at the new lower edge), it opens as far down as still holds. The
-// camera stays where it stands. The view is cut again for its new width and taken only where it
+// the widest as far as keeps his head in. Where none of those holds under a building's roof (a tent
+// three paces across, his back to its wall), the camera, standing where it is to stay, looks down
+// into the building from above, over its walls. Else (the cut along the lines to him would reach
+// under the ground at the new lower edge) it opens as far down as still holds, the camera staying
+// where it stands. The view is cut again for its new width and taken only where it
 // still begins in his room (or on his map) with nothing left between that the cut took away
 // before. A tilt turns from the picture so judged, as the level view shows it. While the text panel
 // shows, the panel's place keeps him above it; looked down on from over his head, the look down
@@ -37,9 +41,12 @@ void Chase::keep_his_feet_in() {
         const osg::Vec4d wall = r.near_wall.value_or(osg::Vec4d());
         key.insert(key.end(), {E.x(), E.y(), E.z(), shot.heading, shot.pitch, fovy, shot.near.near,
                                double(shot.near.clear), double(shot.near.hung), double(r.near_wall.has_value()),
-                               wall.x(), wall.y(), wall.z(), wall.w(), double(his_room.has_value())});
+                               wall.x(), wall.y(), wall.z(), wall.w(), double(his_room.has_value()),
+                               double(r.pitch > 0.0)});
         if (c.feet && c.feet->key == key) {
-            if (c.feet->taken) {
+            if (c.feet->above) {
+                look_down_into(*c.feet->above);
+            } else if (c.feet->taken) {
                 shot.pitch = c.feet->pitch;
                 fovy = c.feet->fovy;
                 shot.near = {c.feet->near, c.feet->clear, c.feet->hung};
@@ -47,10 +54,10 @@ void Chase::keep_his_feet_in() {
             return;
         }
     }
-    const auto keep = [&](bool taken) {
+    const auto keep = [&](bool taken, std::optional<ChaseState::PanelShot> above = std::nullopt) {
         if (key.empty()) return;
         c.feet = ChaseState::FeetKept{std::move(key), taken, shot.near.clear, shot.near.hung, shot.pitch, fovy,
-                                      shot.near.near};
+                                      shot.near.near, std::move(above)};
     };
     const auto [head, feet] = hero_span(E, hx, hy, shot.heading, knee_ahead(E) + FOOT_STRIDE, 0.0, HEAD_HALF);
     const double low = feet - FEET_CLEAR, high = head + FRAME_MARGIN;
@@ -105,9 +112,50 @@ void Chase::keep_his_feet_in() {
             failed = edge;
         }
     }
+    // Opened as far as holds, his feet are in where the edge has come down to them, short of the
+    // clearance kept below them.
+    if (best && held <= feet) {
+        const auto [wide, pitch] = opened_to(held);
+        return take(wide, pitch, *best);
+    }
+    // In a tent too small to show him whole from behind or beside him, the camera standing where it
+    // is to stay (the search's own place, or where the way brings it, not eased on the way there)
+    // looks down into the tent from above, over its walls; tilted down, the tilt turns from there.
+    // Tilted up, the view looks up from behind him, under the roof.
+    const bool settled = (c.searched && c.searched->taken && !c.searched->stepped) || (E - aim.eye).length() < 1e-3;
+    const bool small = his_room && his_room->x1 - his_room->x0 <= SMALL_ROOM + 1e-6 &&
+                       his_room->y1 - his_room->y0 <= SMALL_ROOM + 1e-6;
+    if (settled && small && r.pitch <= 0.0 && building_over(*info, tile_at(hx, hy)))
+        if (const std::optional<ChaseState::PanelShot> above = down_into_his_building();
+            above && above->wall && can_tilt_down_from(*above)) {
+            look_down_into(*above);
+            return keep(true, above);
+        }
     if (!best) return keep(false);
     const auto [wide, pitch] = opened_to(held);
     take(wide, pitch, *best);
+}
+
+// Whether a tap down turns the view from the look down into his building, as the tilt does
+// elsewhere: where it cannot (his back to a corner, the view along the wall), the look down is not
+// taken.
+bool Chase::can_tilt_down_from(const ChaseState::PanelShot& above) const {
+    constexpr double A_TAP = 20.0, SEEN_TO_TURN = 15.0;
+    const auto turned = turned_down_from_above(above.eye, above.heading, above.fovy, *above.wall,
+                                               tilted(above.pitch, -A_TAP));
+    return turned && turned->second <= above.pitch - SEEN_TO_TURN;
+}
+
+// The camera looking down into his building from above, as `down_into_his_building` found it.
+void Chase::look_down_into(const ChaseState::PanelShot& above) {
+    shot.eye = above.eye;
+    shot.heading = above.heading;
+    shot.pitch = above.pitch;
+    fovy = above.fovy;
+    shot.near = {above.near, true, false};
+    r.near_wall = above.wall;
+    shot.nearer = above.back;
+    into_from_above = true;
 }
 
 }  // namespace view3d::chase_detail

@@ -15,6 +15,8 @@ namespace {
 // A window built into the wall holds its sill out 0.085 into the room: a cut just past it leaves
 // none of the sill before it where the one past its margin would leave the room.
 constexpr std::array<double, 4> FACE_SKINS{0.04, 0.09, 0.14, 0.17};
+// How far his back and the heel of his foot behind him in mid-stride stand behind his middle.
+constexpr double HERO_BACK = 0.25;
 // The room the view reaches into past the cut: the far end of a view cut along a wall tilts with
 // the wall, and must stand past the furthest wall of the largest room.
 constexpr double ROOM_REACH = 40.0;
@@ -141,6 +143,9 @@ std::vector<osg::Vec4d> faces_between(const osg::Vec3d& eye, double hx, double h
             const double from_him = std::abs(k - to) / std::max(1e-9, hi - lo);
             for (double skin : FACE_SKINS) {
                 const double at = k - sign * skin;
+                // Nearer him than his back, the cut would take his back away with the wall (half
+                // through a doorway on a step).
+                if (std::abs(at - to) < HERO_BACK) continue;
                 found.push_back({-from_him, on_x ? osg::Vec4d(-sign, 0, 0, sign * at) : osg::Vec4d(0, -sign, 0, sign * at)});
             }
         }

@@ -17,6 +17,25 @@ double panel_share() {
     return std::clamp(double(o->h - window::dialogue_box_rect->y) / o->h, 0.0, 0.8);
 }
 
+// Whether the view from `eye` looking down into a building from above, cut along `wall`, shows
+// ground down to the text panel's top (covering `share` of the picture from below): below the
+// floor the cut leaves nothing drawn. Its far end, tilted with the cut, stands past the street.
+bool wall_opens_above(const osg::Vec3d& eye, double heading, double pitch, const osg::Vec4d& wall, double fovy,
+                      double aspect, double share) {
+    if (side_of(wall, eye) > -0.05) return false;
+    const osg::Vec3d n(wall.x(), wall.y(), wall.z());
+    const osg::Vec3d ahead = view_vec(heading, pitch), right = view_vec(heading - 90.0, 0.0);
+    const osg::Vec3d up = right ^ ahead;
+    const double v = std::tan(fovy / 2 * deg), u = v * aspect, at_top = -1 + 2 * share;
+    for (double across : {-1.0, 0.0, 1.0}) {
+        const osg::Vec3d ray = ahead + right * (across * u) + up * (at_top * v);
+        const double along = n * ray;
+        if (along <= 1e-6) return false;
+        if ((eye + ray * (-side_of(wall, eye) / along)).z() < 0.0) return false;
+    }
+    return far_past_the_cut(eye, heading, pitch, wall, fovy, aspect);
+}
+
 namespace {
 
 // The pitch nearest `want` from which the heads and knees of those standing at `who` are all in
@@ -83,24 +102,6 @@ bool seen_past(const Between& between, const osg::Vec3d& E, const osg::Vec4d& wa
     return true;
 }
 
-// Whether the view from `eye` looking down into a building from above, cut along `wall`, shows
-// ground down to the text panel's top (covering `share` of the picture from below): below the
-// floor the cut leaves nothing drawn. Its far end, tilted with the cut, stands past the street.
-bool wall_opens_above(const osg::Vec3d& eye, double heading, double pitch, const osg::Vec4d& wall, double fovy,
-                      double aspect, double share) {
-    if (side_of(wall, eye) > -0.05) return false;
-    const osg::Vec3d n(wall.x(), wall.y(), wall.z());
-    const osg::Vec3d ahead = view_vec(heading, pitch), right = view_vec(heading - 90.0, 0.0);
-    const osg::Vec3d up = right ^ ahead;
-    const double v = std::tan(fovy / 2 * deg), u = v * aspect, at_top = -1 + 2 * share;
-    for (double across : {-1.0, 0.0, 1.0}) {
-        const osg::Vec3d ray = ahead + right * (across * u) + up * (at_top * v);
-        const double along = n * ray;
-        if (along <= 1e-6) return false;
-        if ((eye + ray * (-side_of(wall, eye) / along)).z() < 0.0) return false;
-    }
-    return far_past_the_cut(eye, heading, pitch, wall, fovy, aspect);
-}
 
 // The narrowest view from `E` looking along `hd` that keeps those of `ask` above the panel, across
 // the picture with the hero covering none of them: its pitch and field from top to bottom.
@@ -157,9 +158,10 @@ std::optional<PanelCut> panel_cut(const PanelAsk& ask, const Between& between, c
 // walls the panel covers his legs), the camera looks down into the building from above, over its
 // walls (the map draws its rooms' ceilings to be seen from below only), looking the way he faces:
 // who says the line seen past the cut, nothing between, the picture past its walls' tops the street
-// round it. A field of view of 0 where none does.
+// round it. `above_only`: only those looking down into his building. A field of view of 0 where none
+// does.
 ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, const ChaseState::PanelKey& key,
-                                  const PanelAsk& ask) {
+                                  const PanelAsk& ask, bool above_only = false) {
     ChaseState::PanelShot shot{key};
     const std::vector<osg::Vec2d>& who = ask.who;
     const double hx = who[0].x(), hy = who[0].y();
@@ -177,7 +179,8 @@ ChaseState::PanelShot panel_place(const Renderer3D& r, const MapInfo& info, cons
         std::vector<double> zs;
         bool from_above = false;
     };
-    std::vector<Heights> groups{{{CUT_EYE, 2.0, 2.7}}, {{3.4, 4.2}}};
+    std::vector<Heights> groups;
+    if (!above_only) groups = {{{CUT_EYE, 2.0, 2.7}}, {{3.4, 4.2}}};
     std::optional<Between> open;
     if (const std::optional<std::array<double, 4>> building = building_over(info, tile_at(hx, hy))) {
         groups.push_back({{3.4, 4.2, 5.0}, true});
@@ -266,6 +269,18 @@ void Chase::above_the_panel() {
         r.near_wall = c.panel->wall;
         shot.nearer = c.panel->back;
     }
+}
+
+// The look down into his building from above, over its walls, looking the way he faces, that
+// frames him from his head to his feet, with the one told of ahead of him seen past him: as the
+// panel's place in a tent too small for it, with no panel. None where no place does.
+std::optional<ChaseState::PanelShot> Chase::down_into_his_building() const {
+    const Spoken spoken = who_above_the_panel();
+    const ChaseState::PanelShot found = panel_place(
+        r, *info, ChaseState::PanelKey{},
+        PanelAsk{spoken.who, h, p, top, fovy, 0.0, view_aspect(r), his_room, spoken.middle}, true);
+    if (found.fovy <= 0) return std::nullopt;
+    return found;
 }
 
 // One on the map seen from the hero's tile, no wall between.

@@ -87,6 +87,7 @@ bool look_down_inside(const ChaseRoom& room, double hx, double hy, double facing
 void Chase::turn_by_tilt() {
     if (r.pitch > 0.0 && room) tilted_up_past_the_wall();
     if (r.pitch == 0.0) return;
+    if (into_from_above) return tilted_down_from_above();
     const double level = shot.pitch;
     shot.pitch = tilted(shot.pitch, r.pitch);
     if (r.pitch < 0.0 && room)
@@ -95,6 +96,44 @@ void Chase::turn_by_tilt() {
             shot.looking_down;
     if (r.pitch < 0.0 && !shot.looking_down) tilted_down_nearer();
     cut_for_the_tilt();
+}
+
+// Looking down into his building from over its walls (a tent too small to show him whole from
+// behind), from `eye` looking along `heading` with the view `wide` cut along `wall`: the view turned
+// down toward `want`, no further than keeps the top of his head in the picture. The camera comes in
+// toward the wall and rises, as little as lets the picture's lower edge meet that wall's plane above
+// the ground (lower, the view would begin under the floor): the nearest place, the least risen, that
+// turns as far as asked, else the one that turns furthest; none where none does.
+std::optional<std::pair<osg::Vec3d, double>> Chase::turned_down_from_above(const osg::Vec3d& eye, double heading,
+                                                                          double wide, const osg::Vec4d& wall,
+                                                                          double want) const {
+    constexpr double RISE = 2.4;  // the most the camera rises over where it looked down from
+    const double aspect = view_aspect(r);
+    const osg::Vec3d ahead = view_vec(heading, 0);
+    std::optional<std::pair<osg::Vec3d, double>> best;
+    for (double up = 0.0; up <= RISE + 1e-9 && !(best && best->second <= want + 1e-9); up += RISE / 3)
+        for (double in = 0.0; side_of(wall, eye + ahead * in) < -0.05; in += CHASE_STEP / 2) {
+            const osg::Vec3d E = eye + ahead * in + osg::Vec3d(0, 0, up);
+            const double head = hero_span(E, hx, hy, heading, KNEE_AHEAD, 0.0, 0.2).first;
+            const double pitch = std::max(want, head + FRAME_MARGIN - wide / 2);
+            if (!wall_opens_above(E, heading, pitch, wall, wide, aspect, 0.0)) continue;
+            if (!best || pitch < best->second - 1e-9) best = {E, pitch};
+            if (pitch <= want + 1e-9) break;
+        }
+    return best;
+}
+
+// A tilt down from the look down into his building turns the view from there.
+void Chase::tilted_down_from_above() {
+    if (!r.near_wall) return;
+    const auto turned = turned_down_from_above(shot.eye, shot.heading, fovy, *r.near_wall, tilted(shot.pitch, r.pitch));
+    if (!turned) return;
+    shot.eye = turned->first;
+    shot.pitch = turned->second;
+    shot.nearer = std::hypot(hx - shot.eye.x(), hy - shot.eye.y());
+    // Come in close, it looks down on him from over his head: his figure fills no part of the
+    // picture and stays in it.
+    shot.looking_down = *shot.nearer < CHASE_HIDE;
 }
 
 // Tilted up, a camera beyond the wall at his back (in the shop behind him in the street) would show

@@ -726,7 +726,7 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     const std::array<int, 2> coords{player.coords[0], player.coords[1]};
     if (last_coords && *last_coords != coords) levelling = true;
     if (tilt_taps != 0 && !busy) {
-        pitch = std::clamp(pitch + 20.0 * tilt_taps, -50.0, 88.0);
+        pitch = std::clamp(pitch + TILT_TAP * tilt_taps, -50.0, 88.0);
         levelling = false;
     }
     tilt_taps = 0;

@@ -70,6 +70,11 @@ inline constexpr double FIRE_LIGHT_RANGE = 12.0;
 inline constexpr double CHASE_DIST = 5.8;
 // How far the chase camera looks down on the hero in the level view, before any tilt.
 inline constexpr double LEVEL_VIEW_PITCH = -13.0;
+// How far one press of Page Up or Page Down tilts the view, in degrees.
+inline constexpr double TILT_TAP = 20.0;
+// A room no more than this many tiles across either way (the tent) is too small to show the hero
+// whole from within; the chase camera may look down into it from over its walls.
+inline constexpr int SMALL_ROOM_TILES = 3;
 inline constexpr double CHASE_TARGET = 2.3;
 inline const std::string SPRITE3D_DIR = "sprites3d";
 

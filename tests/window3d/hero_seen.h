@@ -13,7 +13,6 @@
 #include <osgUtil/LineSegmentIntersector>
 
 #include <array>
-#include <set>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -21,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -394,12 +394,9 @@ struct HeroView {
 inline const std::array<std::string, 8> FACINGS = {"up",   "upright",  "right", "downright",
                                                    "down", "downleft", "left",  "upleft"};
 
-// Whether the camera stands on the hero's side of the walls round him, under his roof: nothing of
-// the map's walls, its ceiling or (indoors, or everywhere with `open_edges`) its edge stands on the
-// line from the floor at his feet to it.
 // Whether the room of the tile `at` is no more than `across` tiles across either way (the tent): its
 // floor tiles under a roof, found from `at`.
-inline bool in_a_small_room(const view3d::MapInfo& info, view3d::Tile at, int across = 3) {
+inline bool in_a_small_room(const view3d::MapInfo& info, view3d::Tile at, int across = view3d::SMALL_ROOM_TILES) {
     std::vector<view3d::Tile> todo{at};
     std::set<std::pair<int, int>> seen{{at.x, at.y}};
     int x0 = at.x, x1 = at.x, y0 = at.y, y1 = at.y;
@@ -417,6 +414,9 @@ inline bool in_a_small_room(const view3d::MapInfo& info, view3d::Tile at, int ac
     return true;
 }
 
+// Whether the camera stands on the hero's side of the walls round him, under his roof: nothing of
+// the map's walls, its ceiling or (indoors, or everywhere with `open_edges`) its edge stands on the
+// line from the floor at his feet to it.
 inline bool eye_on_his_side(view3d::Renderer3D& r, bool open_edges) {
     const view3d::MapInfo& info = *r.cur->info;
     const osg::Vec3d feet(gravindor::player.coords[0], gravindor::player.coords[1], 0.05), eye = r.camera.pos();

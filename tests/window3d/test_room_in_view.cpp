@@ -25,6 +25,7 @@
 #include "hero/hero.h"
 #include "sensing/sensing.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/window3d/hero_seen.h"
 #include "tests/support/build_dirs.h"
 #include "tests/window3d/hero_seen.h"
 #include "view3d/built_map.h"
@@ -173,11 +174,6 @@ bool hung_across_him(double hx, double hy, const osg::Vec3d& eye, const osg::Mat
 // What one settled view showed of the room: the points of its near plane that lie outside it,
 // whether bars between the eye and the hero are in the picture, and whether what hangs on a wall
 // is drawn across him.
-// In a building no more than this many tiles across either way (the tent), the camera may look down
-// into it from above, over its walls: there its picture shows the street round it past the walls'
-// tops, and its near plane stands above them.
-constexpr int SMALL_BUILDING = 3;
-
 struct RoomView {
     std::string name;
     int outside = 0, tried = 0;
@@ -202,17 +198,11 @@ RoomView room_seen(const RoomSpot& s, const std::string& name, const osg::Vec3d&
     RoomView v{name};
     const view3d::MapInfo& info = *view3d::engine->renderer->cur->info;
     v.eye = eye;
-    if (!s.building.empty()) {
-        const grid_map& loc = world_list[static_cast<std::size_t>(s.map)];
-        const double* ceiling = info.rooms.find({s.x, s.y});
-        int x0 = s.x, x1 = s.x, y0 = s.y, y1 = s.y;
-        for (int x = s.x - SMALL_BUILDING - 1; x <= s.x + SMALL_BUILDING + 1; ++x)
-            for (int y = s.y - SMALL_BUILDING - 1; y <= s.y + SMALL_BUILDING + 1; ++y)
-                if (info.rooms.find({x, y}) && within_building(loc, s.building, {x, y})) {
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-                }
-        v.from_above = ceiling && eye.z() > *ceiling && x1 - x0 < SMALL_BUILDING && y1 - y0 < SMALL_BUILDING;
-    }
+    // In a building too small to show him whole from within (the tent), the camera may look down into
+    // it from above, over its walls: there its picture shows the street round it past the walls' tops,
+    // and its near plane stands above them.
+    const double* ceiling = info.rooms.find({s.x, s.y});
+    v.from_above = !s.building.empty() && ceiling && eye.z() > *ceiling && in_a_small_room(info, {s.x, s.y});
     v.barred = behind_bars(info, player.coords[0], player.coords[1], v.eye, to_clip);
     v.crossed = hung_across_him(player.coords[0], player.coords[1], v.eye, to_clip);
     const osg::Matrixd to_world = osg::Matrixd::inverse(to_clip);

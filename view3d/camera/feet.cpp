@@ -11,9 +11,6 @@ constexpr double FOOT_STRIDE = 0.25;
 constexpr double HEAD_HALF = 0.2;
 // How finely the view is opened where it cannot open all the way: halvings of what is left.
 constexpr int OPENING_HALVINGS = 5;
-// A room no more than this across either way (a tent) is too small to show him whole from behind.
-constexpr double SMALL_ROOM = 3.0;
-
 }  // namespace
 
 // The search and the ways round him frame the hero from his head to his knees. Close behind him
@@ -123,8 +120,8 @@ void Chase::keep_his_feet_in() {
     // looks down into the tent from above, over its walls; tilted down, the tilt turns from there.
     // Tilted up, the view looks up from behind him, under the roof.
     const bool settled = (c.searched && c.searched->taken && !c.searched->stepped) || (E - aim.eye).length() < 1e-3;
-    const bool small = his_room && his_room->x1 - his_room->x0 <= SMALL_ROOM + 1e-6 &&
-                       his_room->y1 - his_room->y0 <= SMALL_ROOM + 1e-6;
+    const bool small = his_room && his_room->x1 - his_room->x0 <= SMALL_ROOM_TILES + 1e-6 &&
+                       his_room->y1 - his_room->y0 <= SMALL_ROOM_TILES + 1e-6;
     if (settled && small && r.pitch <= 0.0 && building_over(*info, tile_at(hx, hy)))
         if (const std::optional<ChaseState::PanelShot> above = down_into_his_building();
             above && above->wall && can_tilt_down_from(*above)) {
@@ -140,9 +137,9 @@ void Chase::keep_his_feet_in() {
 // elsewhere: where it cannot (his back to a corner, the view along the wall), the look down is not
 // taken.
 bool Chase::can_tilt_down_from(const ChaseState::PanelShot& above) const {
-    constexpr double A_TAP = 20.0, SEEN_TO_TURN = 15.0;
+    constexpr double SEEN_TO_TURN = 15.0;
     const auto turned = turned_down_from_above(above.eye, above.heading, above.fovy, *above.wall,
-                                               tilted(above.pitch, -A_TAP));
+                                               tilted(above.pitch, -TILT_TAP));
     return turned && turned->second <= above.pitch - SEEN_TO_TURN;
 }
 

@@ -62,19 +62,27 @@ void Chase::keep_his_feet_in() {
     if (low >= lower) return keep(false);
     const double aspect = view_aspect(r);
     const Between between(r, *info, hx, hy, E);
+    // Mid-step through a doorway his room can begin a hand behind his middle, where no view from
+    // behind him begins in it without cutting through his back: there the view he has does not begin
+    // in his room either, and the opened one is held only to what it clears, as the view it opens is.
+    const bool was_in_place = [&] {
+        if (r.near_wall) return his_room && wall_in_room(*his_room, E, shot.heading, shot.pitch, *r.near_wall, fovy, aspect);
+        const std::optional<double> n = in_place(his_room, E, shot.heading, shot.pitch, shot.near.near, fovy);
+        return n && *n >= shot.near.near - 1e-9;
+    }();
     // The cut for the view `wide` and turned to `pitch` where it holds, none where it does not.
     const auto holds = [&](double wide, double pitch) -> std::optional<NearCut> {
         if (r.near_wall) {
             // Cut along a wall's face: the face stays where it stands, and must still begin the view
             // in his room.
-            if (!his_room || !wall_in_room(*his_room, E, shot.heading, pitch, *r.near_wall, wide, aspect))
+            if (was_in_place && (!his_room || !wall_in_room(*his_room, E, shot.heading, pitch, *r.near_wall, wide, aspect)))
                 return std::nullopt;
             return shot.near;
         }
         const NearCut there = near_cut_for(between, E, view_vec(shot.heading, pitch), hx, hy, pitch, wide);
         if ((shot.near.clear && !there.clear) || (there.hung && !shot.near.hung)) return std::nullopt;
         const std::optional<double> n = in_place(his_room, E, shot.heading, pitch, there.near, wide);
-        if (!n || *n < there.near - 1e-9) return std::nullopt;
+        if (was_in_place && (!n || *n < there.near - 1e-9)) return std::nullopt;
         return there;
     };
     const auto take = [&](double wide, double pitch, const NearCut& cut) {

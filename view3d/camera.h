@@ -46,6 +46,10 @@ inline constexpr double CHASE_HIDE = 1.5;
 // How much of a companion between the chase camera and the hero is drawn: enough to see him there,
 // little enough to see the hero through him.
 inline constexpr float FOLLOWER_SEE_THROUGH = 0.3f;
+// The most of the view's height, up from its lower edge, the chase camera keeps the hero and who
+// speaks above the text panel for: a panel taller than that (its least height fills most of a small
+// window) is taken as covering this much.
+inline constexpr double PANEL_SHARE_MOST = 0.8;
 
 // The hero record: the figure and the gear, gender and name it was built for (none when the hero
 // has no such field), and where it stood on the last third-person frame.

@@ -14,7 +14,7 @@ namespace view3d::chase_detail {
 double panel_share() {
     SDL_Surface* o = overlay.get();
     if (!window::dialogue_box_rect || !o || o->h <= 0 || overlay_blank) return 0.0;
-    return std::clamp(double(o->h - window::dialogue_box_rect->y) / o->h, 0.0, 0.8);
+    return std::clamp(double(o->h - window::dialogue_box_rect->y) / o->h, 0.0, PANEL_SHARE_MOST);
 }
 
 // Whether the view from `eye` looking down into a building from above, cut along `wall`, shows
@@ -275,10 +275,14 @@ void Chase::above_the_panel() {
 // frames him from his head to his feet, with the one told of ahead of him seen past him: as the
 // panel's place in a tent too small for it, with no panel. None where no place does.
 std::optional<ChaseState::PanelShot> Chase::down_into_his_building() const {
+    // Looking the way he is to face: turning about in the tent, the view from above is the one for
+    // his new facing from the turn's first frame, not one that swings round with him.
     const Spoken spoken = who_above_the_panel();
     const ChaseState::PanelShot found = panel_place(
         r, *info, ChaseState::PanelKey{},
-        PanelAsk{spoken.who, h, p, top, fovy, 0.0, view_aspect(r), his_room, spoken.middle}, true);
+        PanelAsk{spoken.who, r.facing_heading(gravindor::player), p, top, fovy, 0.0, view_aspect(r), his_room,
+                 spoken.middle},
+        true);
     if (found.fovy <= 0) return std::nullopt;
     return found;
 }

@@ -50,7 +50,7 @@ FigureNode::FigureNode(const Figure& figure, const view3d::MaterialTextures& tex
     for (const Joint& j : figure.tree) {
         const view3d::Node& parent = j.parent < 0 ? body : joints[size_t(j.parent)];
         view3d::Node node = parent.attach_new(j.name);
-        node.osg()->addChild(view3d::mesh_node(j.mesh, j.name, textures));
+        node.osg()->addChild(view3d::mesh_node(j.mesh, j.name, textures, view3d::Sides::whole_from_front));
         joints.push_back(node);
     }
     for (const GlowCard& g : figure.hand_glows) {

@@ -1,7 +1,8 @@
 // Turns a finished mesh Builder into an OpenSceneGraph node: a transform named as asked with one
-// geometry child per material, in the order the materials were first used. Every child is two-sided;
-// "gem" and "window" are unlit whatever their parents say, "glow" is unlit, blended by alpha, writes no
-// depth and draws after everything else. The world shader reads each child's gr_unlit and gr_textured.
+// geometry child per material, in the order the materials were first used. Every child is two-sided
+// unless `Sides` says otherwise; "gem" and "window" are unlit whatever their parents say, "glow" is
+// unlit, blended by alpha, writes no depth and draws after everything else. The world shader reads
+// each child's gr_unlit and gr_textured.
 #pragma once
 
 #include <functional>
@@ -30,9 +31,16 @@ std::string prop_texture_name(const std::string& mat);
 // place (tint a node through its handle's colour scale instead).
 osg::ref_ptr<osg::StateSet> material_state(const std::string& mat, osg::Texture2D* texture);
 
+// How a mesh's faces show. `both`: every face from either side. `whole_from_front`, for a mesh
+// of shapes seen from outside alone and never mirrored (a figure's): the holes in the shapes'
+// undersides are closed (a box's missing bottom, a turned shape's open foot) and the faces of each
+// shape left whole show from the front alone, which no eye outside it can tell; what stays open, and
+// the blended "glow", shows from both sides still.
+enum class Sides { both, whole_from_front };
+
 // `textures` is asked once per material; a null slot means no material is textured. The root is a
 // plain transform: wrap it in a view3d::Node to place it.
 osg::ref_ptr<osg::MatrixTransform> mesh_node(const props::Builder& b, const std::string& name,
-                                             const MaterialTextures& textures = {});
+                                             const MaterialTextures& textures = {}, Sides sides = Sides::both);
 
 }  // namespace view3d

@@ -3,6 +3,8 @@
 // hero at their own pace, and the party walks behind the hero on the trail.
 #include <cmath>
 
+#include <osg/StateSet>
+
 #include "party/entry.h"
 #include "npcs/avatar.h"
 #include "tests/items3d/items_fixture.h"
@@ -305,6 +307,56 @@ TEST_F(Followers, a_change_of_gear_builds_the_figure_again_where_it_stood) {
     EXPECT_FALSE(before.has_parent());
     EXPECT_EQ(f("Ada")->pos, pos);
     EXPECT_EQ(f("Ada")->h, h);
+}
+
+// The people draw the faces of their shapes turned to the eye alone, the undersides of their boxes
+// and turned shapes closed. Held up over the hero's eyes and looked at from below, in a skirt, a
+// ragged tunic, a hat and gloves of bone, each looks as it does with both sides of every face drawn:
+// where a closed shape's underside were missing or turned inwards, the picture would show the sky
+// through it. Along an outline a single pixel may differ, where a face turned away met the eye at
+// the same depth as the face before it and was drawn over it.
+TEST_F(People, seen_from_below_a_person_shows_the_undersides_of_its_shapes_not_the_sky_through_them) {
+    view3d::install_map_geometry(*r);
+    yard("Yard", {}, 20);
+    play(0, {10, 8}, "up");
+    person("Skirted", {9, 10}, {{"look", {{"skirt", {{"length", 0.6}}}, {"hat", {{"kind", "wide"}}}}}});
+    person("Ragged", {11, 10}, {{"look", {{"top", {{"kind", "tunic"}, {"tatter", 0.6}}}, {"skeleton", true}}}});
+    r->pitch = 30;
+    osg::StateSet* people = r->item_root.osg()->getOrCreateStateSet();
+    auto picture = [&](const std::string& name) {
+        r->update(game_clock::now());
+        for (auto& [key, rec] : r->items) rec.node.set_pos({rec.pos[0], rec.pos[1], 2.2});
+        std::shared_ptr<SDL_Surface> pic = view3d::engine->grab_frame();
+        IMG_SavePNG(pic.get(), (pictures() / (name + ".png")).c_str());
+        return pic;
+    };
+    auto pixel = [](const std::shared_ptr<SDL_Surface>& pic, int x, int y) {
+        const auto* p = static_cast<const unsigned char*>(pic->pixels) + y * pic->pitch + x * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto front = picture("people_from_below");
+    people->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+    const auto both = picture("people_from_below_both_sides");
+    people->removeMode(GL_CULL_FACE);
+    r->item_root.hide();
+    const auto sky = picture("people_from_below_bare");
+    r->item_root.show();
+    ASSERT_EQ(r->items.size(), 2u);
+    const int w = front->w, h = front->h;
+    int shown = 0, differ = 0, in_patches = 0;
+    auto differs = [&](int x, int y) {
+        return x >= 0 && x < w && y >= 0 && y < h && pixel(front, x, y) != pixel(both, x, y);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            shown += pixel(both, x, y) != pixel(sky, x, y);
+            if (!differs(x, y)) continue;
+            ++differ;
+            in_patches += differs(x + 1, y) || differs(x - 1, y + 1) || differs(x, y + 1) || differs(x + 1, y + 1);
+        }
+    ASSERT_GT(shown, 2000) << "the two people over the hero";
+    EXPECT_EQ(in_patches, 0) << differ << " pixels differ";
+    EXPECT_LE(differ, 20);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The scenery's side of the map's static batcher, the window panes gathered for the renderer's tint,
 // and the renderer's map build with its scenery.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -183,6 +185,67 @@ Node collect_windows(const Node& dyn) {
     return glow;
 }
 
+namespace {
+
+// The windows of each face of the walls that holds more than one, merged: their panes under the
+// pane's tint node, their sills under the node of the scenery that changes.
+std::vector<view3d::WindowRun> window_runs(const std::vector<view3d::OnWall>& on_walls, const Node& dyn,
+                                           const Node& tint) {
+    std::map<std::array<long long, 4>, std::vector<size_t>> faces;
+    for (size_t i = 0; i < on_walls.size(); ++i) {
+        const view3d::OnWall& w = on_walls[i];
+        if (w.kind != "window" || !w.face || !w.in_wall || w.parts.empty()) continue;
+        const osg::Vec4d& f = *w.face;
+        faces[{std::llround(f.x() * 1e3), std::llround(f.y() * 1e3), std::llround(f.z() * 1e3),
+               std::llround(f.w() * 1e3)}]
+            .push_back(i);
+    }
+    std::vector<view3d::WindowRun> runs;
+    for (const auto& [face, members] : faces) {
+        if (members.size() < 2) continue;
+        // Merged by where each part hangs and the state set it draws with.
+        std::vector<std::pair<std::pair<osg::Group*, osg::StateSet*>, Merged>> merged;
+        bool ok = true;
+        for (size_t i : members)
+            for (const osg::ref_ptr<osg::Node>& part : on_walls[i].parts) {
+                osg::Geode* g = part->asGeode();
+                if (!g || g->getNumParents() != 1) {
+                    ok = false;
+                    continue;
+                }
+                // A sill hangs under its window's own node, which stands in the scenery that changes
+                // with nothing between; a pane was gathered under the tint node.
+                osg::Group* into = g->getParent(0);
+                osg::Matrixd m;
+                if (auto* own = dynamic_cast<osg::MatrixTransform*>(into);
+                    own && own != tint.osg() && own->getNumParents() == 1 && own->getParent(0) == dyn.osg()) {
+                    m = own->getMatrix();
+                    into = dyn.osg();
+                }
+                const std::pair<osg::Group*, osg::StateSet*> key{into, g->getStateSet()};
+                auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& e) { return e.first == key; });
+                if (it == merged.end()) {
+                    merged.emplace_back(key, Merged{});
+                    it = merged.end() - 1;
+                }
+                for (unsigned k = 0; k < g->getNumDrawables(); ++k)
+                    if (const osg::Geometry* geo = g->getDrawable(k)->asGeometry()) it->second.add(*geo, m);
+            }
+        if (!ok) continue;
+        view3d::WindowRun run{members, {}};
+        for (const auto& [key, m] : merged) {
+            osg::ref_ptr<osg::Geode> geode = m.geode("windows of a wall", key.second);
+            geode->setNodeMask(0u);
+            key.first->addChild(geode);
+            run.whole.push_back(geode);
+        }
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+}  // namespace
+
 void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vector<view3d::Tile>& ring,
            double cull_distance) {
     const view3d::MapInfo& info = *rec.info;
@@ -216,6 +279,7 @@ void dress(Scenery& s, const Json& loc, view3d::MapRecord& rec, const std::vecto
     dyn.reparent_to(rec.root);
     rec.dyn = dyn;
     rec.windows = collect_windows(dyn);
+    rec.window_runs = window_runs(rec.on_walls, dyn, rec.windows);
     rec.clocks = s.clocks;
     rec.flames = s.flames;
     rec.lights = s.lights;

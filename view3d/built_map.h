@@ -55,6 +55,15 @@ struct OnWall {
     std::vector<osg::ref_ptr<osg::Node>> parts;
 };
 
+// The windows set in one face of the walls, drawn as one while the view cuts none of them away:
+// `members` index the record's on_walls, and `whole` draws their panes and sills merged (one draw
+// for each look, where each window alone takes two). While the view cuts one of them away, the others
+// are drawn each by its own nodes instead.
+struct WindowRun {
+    std::vector<size_t> members;
+    std::vector<osg::ref_ptr<osg::Node>> whole;
+};
+
 struct MapRecord {
     view3d::Node root;
     std::unique_ptr<MapInfo> info;
@@ -67,6 +76,7 @@ struct MapRecord {
     std::vector<view3d::Node> sundials;
     std::vector<SolidBox> fixture_bounds;  // what the chase camera keeps out from between it and the hero
     std::vector<OnWall> on_walls;          // every hanging and window
+    std::vector<WindowRun> window_runs;    // the windows of each face of the walls that has more than one
     std::optional<double> sun_at;
     std::optional<double> time_at;
     std::optional<std::pair<double, bool>> win_at;

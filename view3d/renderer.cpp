@@ -1063,12 +1063,22 @@ void Renderer3D::place_camera_view() {
     // wall the view is cut along. Drawn, it would stand alone in the room.
     if (!cur) return;
     const osg::Vec4d eye(camera.pos(), 1.0);
-    for (const OnWall& w : cur->on_walls) {
+    std::vector<char> cut(cur->on_walls.size(), 0);
+    for (size_t i = 0; i < cur->on_walls.size(); ++i) {
+        const OnWall& w = cur->on_walls[i];
         if (!w.in_wall || w.parts.empty()) continue;
         const osg::Vec3d& p = *w.in_wall;
-        const bool cut = (w.face && *w.face * eye < 0) || -(p * view).z() < near_cut ||
-                         (near_wall && *near_wall * osg::Vec4d(p, 1.0) < 0);
-        for (const osg::ref_ptr<osg::Node>& part : w.parts) part->setNodeMask(cut ? 0u : shown_mask);
+        cut[i] = (w.face && *w.face * eye < 0) || -(p * view).z() < near_cut ||
+                 (near_wall && *near_wall * osg::Vec4d(p, 1.0) < 0);
+        for (const osg::ref_ptr<osg::Node>& part : w.parts) part->setNodeMask(cut[i] ? 0u : shown_mask);
+    }
+    // The windows of one face are drawn merged while none of them is cut away, else each by its own nodes.
+    for (const WindowRun& run : cur->window_runs) {
+        const bool whole = std::none_of(run.members.begin(), run.members.end(), [&](size_t i) { return cut[i]; });
+        for (const osg::ref_ptr<osg::Node>& n : run.whole) n->setNodeMask(whole ? shown_mask : 0u);
+        if (whole)
+            for (size_t i : run.members)
+                for (const osg::ref_ptr<osg::Node>& part : cur->on_walls[i].parts) part->setNodeMask(0u);
     }
 }
 

@@ -147,6 +147,50 @@ TEST_F(ScenePictures, the_demo_town_at_dusk_has_lit_windows_lintels_and_its_fixt
     EXPECT_GT(count(pic, lamp_lit), 20) << "the shop's windows lit";
 }
 
+// The windows of each face of Emberwick's walls are drawn merged while the view cuts none of them
+// away; drawn each by its own nodes instead, the street looks the same to the pixel, at noon and at
+// dusk with the panes lit.
+TEST_F(ScenePictures, emberwick_windows_drawn_merged_look_as_each_drawn_alone) {
+    std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
+    Json town;
+    for (const Json& m : Json::parse(in))
+        if (m.at("name") == "Emberwick") town = m;
+    ASSERT_FALSE(town.is_null());
+    auto& map = make_map("Emberwick", town);
+    play_on(map, 12, 2, "up");
+    // The picture as the renderer draws it, or with each merged run's windows drawn alone.
+    auto drawn = [&](bool alone, int& merged_shown) {
+        r->update(game_clock::now());
+        merged_shown = 0;
+        for (const view3d::WindowRun& run : r->cur->window_runs) {
+            if (run.whole.empty() || !run.whole[0]->getNodeMask()) continue;
+            ++merged_shown;
+            if (!alone) continue;
+            for (const osg::ref_ptr<osg::Node>& n : run.whole) n->setNodeMask(0u);
+            for (size_t i : run.members)
+                for (const osg::ref_ptr<osg::Node>& part : r->cur->on_walls[i].parts) part->setNodeMask(view3d::shown_mask);
+        }
+        return view3d::engine->grab_frame();
+    };
+    for (double hour : {12.0, 19.5}) {
+        SCOPED_TRACE(hour);
+        r->test_hour = hour;
+        int merged = 0, merged_again = 0;
+        const auto as_drawn = drawn(false, merged);
+        const auto alone = drawn(true, merged_again);
+        ASSERT_TRUE(r->cur);
+        EXPECT_GE(merged, 2) << "the street's shop fronts drawn merged";
+        EXPECT_EQ(merged_again, merged);
+        int differ = 0;
+        for (int y = 0; y < as_drawn->h; ++y)
+            for (int x = 0; x < as_drawn->w; ++x) {
+                const SDL_Color a = pixel(as_drawn, x, y), b = pixel(alone, x, y);
+                differ += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 namespace {
 
 constexpr int kCell = 300;

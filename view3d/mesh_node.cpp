@@ -193,15 +193,16 @@ osg::ref_ptr<osg::Geometry> geometry_of(const props::Part& part, const std::vect
                                         bool picked = true) {
     constexpr uint32_t UNUSED = ~uint32_t(0);
     std::vector<uint32_t> index_of(part.verts.size(), UNUSED);
-    auto positions = new osg::Vec3Array;
-    auto normals = new osg::Vec3Array;
-    auto colours = new osg::Vec4Array;
-    auto uvs = new osg::Vec2Array;
+    // Held until the geometry takes them: a pick that leaves no triangle returns none, and frees them.
+    osg::ref_ptr<osg::Vec3Array> positions = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
+    osg::ref_ptr<osg::Vec2Array> uvs = new osg::Vec2Array;
     positions->reserve(part.verts.size());
     normals->reserve(part.verts.size());
     colours->reserve(part.verts.size());
     uvs->reserve(part.verts.size());
-    auto indices = new osg::DrawElementsUInt(GL_TRIANGLES);
+    osg::ref_ptr<osg::DrawElementsUInt> indices = new osg::DrawElementsUInt(GL_TRIANGLES);
     indices->reserve(part.tris.size() * 3);
     auto add = [&](uint32_t i) {
         const auto& v = part.verts[i];
@@ -224,11 +225,11 @@ osg::ref_ptr<osg::Geometry> geometry_of(const props::Part& part, const std::vect
     osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
     g->setUseDisplayList(false);
     g->setUseVertexBufferObjects(true);
-    g->setVertexArray(positions);
-    g->setNormalArray(normals, osg::Array::BIND_PER_VERTEX);
-    g->setColorArray(colours, osg::Array::BIND_PER_VERTEX);
-    g->setTexCoordArray(0, uvs, osg::Array::BIND_PER_VERTEX);
-    g->addPrimitiveSet(indices);
+    g->setVertexArray(positions.get());
+    g->setNormalArray(normals.get(), osg::Array::BIND_PER_VERTEX);
+    g->setColorArray(colours.get(), osg::Array::BIND_PER_VERTEX);
+    g->setTexCoordArray(0, uvs.get(), osg::Array::BIND_PER_VERTEX);
+    g->addPrimitiveSet(indices.get());
     return g;
 }
 

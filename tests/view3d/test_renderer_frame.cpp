@@ -285,6 +285,32 @@ TEST_F(RendererTest, the_camera_snaps_on_arrival_glides_a_step_turns_the_short_w
     EXPECT_DOUBLE_EQ(r->facing_heading(gravindor::player), 90.0);
 }
 
+// Turning where he stands, an eighth or about, the hero stays on his tile's middle at every frame
+// while the view goes round him; a step still takes him along the way to the next tile.
+TEST_F(RendererTest, turning_where_he_stands_the_hero_stays_on_his_tile) {
+    gravindor::grid_map& room = make_map("Test Room");
+    play_on(room, 10, 10, "up");
+    transparent_overlay();
+    r->update_world(gravindor::player, 0.016, 0);
+    double now = 0;
+    double most = 0;
+    for (const char* facing : {"upleft", "down", "right"}) {
+        gravindor::player.facing = facing;
+        for (int frame = 0; frame < 90; ++frame) {
+            r->update_world(gravindor::player, 1.0 / 60, now += 1.0 / 60);
+            const auto [x, y] = r->hero_at();
+            most = std::max(most, std::hypot(x - 10.0, y - 10.0));
+        }
+        EXPECT_NEAR(std::remainder(r->cam_h - r->facing_heading(gravindor::player), 360.0), 0.0, 0.5) << facing;
+    }
+    EXPECT_LT(most, 1e-9) << "the hero slid off his tile while turning";
+    gravindor::player.coords = {11, 10};
+    r->update_world(gravindor::player, 0.05, now += 0.05);
+    const auto [x, y] = r->hero_at();
+    EXPECT_NEAR(x, 10.0 + (1 - std::exp(-0.05 * view3d::MOVE_RATE)), 1e-9);
+    EXPECT_NEAR(y, 10.0, 1e-9);
+}
+
 TEST_F(RendererTest, page_up_in_the_window_counts_a_tap_the_next_frame_turns_into_pitch) {
     play_on(make_map("Test Room"));
     view3d::install_hooks();

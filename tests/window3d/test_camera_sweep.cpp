@@ -58,7 +58,7 @@ struct SweepRow {
 constexpr int VALE = 3;
 
 // The Vale's edge tiles that fail today, and in which window shapes.
-const std::map<std::string, unsigned> VALE_EDGES_FAIL_TODAY{{"vale_edge_60_20", LARGE}};
+const std::map<std::string, unsigned> VALE_EDGES_FAIL_TODAY{};
 
 // The open tiles on the Vale's bounds, each facing into the Vale, one in EDGE_STRIDE of them in
 // their order round the edge; a turn left, a turn right or a turn about (a bump into the edge) in

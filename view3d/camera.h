@@ -136,7 +136,7 @@ struct ChaseState {
         bool taken = false, stepped = false;
         osg::Vec3d eye;
         double heading = 0, back = 0, side = 0, fore = 0;
-        std::array<int, 5> verdict{};
+        std::array<int, 6> verdict{};
         double tilt = 0, fovy = 0;
         std::optional<double> n;
         std::optional<osg::Vec4d> wall;

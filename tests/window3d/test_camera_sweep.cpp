@@ -114,7 +114,7 @@ std::vector<SweepRow> sweep_rows() {
         {"tent_bump_rowan", 2, 27, 23, "right", Act::up, 12},
         // Through the inn's doorway onto the tile just inside it, facing west.
         {"inn_doorway_west", 2, 11, 18, "left", Act::up, 12},
-        {"inn_doorway_turn_about", 2, 10, 18, "right", Act::turn_about, 12, SMALL},
+        {"inn_doorway_turn_about", 2, 10, 18, "right", Act::turn_about, 12},
         {"chapel_bump_ilse", 2, 5, 8, "up", Act::up, 12},
         {"cave_bump_fire", 5, 7, 3, "up", Act::up, 12},
         // Down the barrow's stair from the Vale onto (10,1) of the crypt.

@@ -245,14 +245,19 @@ struct Place {
 // view widened (framed at his middle only, his knees are cut by the picture's edge, which is worse
 // than the bar a window's frame leaves); the cut neither runs through a window's frame or sill nor
 // leaves such a thing before him; how whole he is framed (as drawn, widened, at his middle only, or
-// not); the one told of a few paces straight ahead of him not hidden by his figure.
+// not); the one told of a few paces straight ahead of him not hidden by his figure; his feet taken in
+// where the view opens or turns down for them.
 struct Verdict {
     static constexpr int AS_DRAWN = 3, WIDENED = 2, AT_MIDDLE = 1;
     bool in_place = false, nothing_between = false, clear_of_hung = false;
     int whole = 0;
     bool subject_seen = false;
-    auto key() const { return std::tuple(in_place, nothing_between, whole >= WIDENED, clear_of_hung, whole, subject_seen); }
-    static Verdict best() { return {true, true, true, AS_DRAWN, true}; }
+    // His feet in the picture once the view has opened or turned down for them (`opened_to_his_feet`).
+    bool feet_in = true;
+    auto key() const {
+        return std::tuple(in_place, nothing_between, whole >= WIDENED, clear_of_hung, whole, subject_seen, feet_in);
+    }
+    static Verdict best() { return {true, true, true, AS_DRAWN, true, true}; }
 };
 
 // The picture the chase camera settles on this frame: the eye, the way it looks, the view's height
@@ -265,6 +270,17 @@ struct Shot {
     NearCut near;
     std::optional<double> nearer;
     bool looking_down = false;
+};
+
+// A view turned or opened to take the hero's feet in: `in` where it takes them in, the opening
+// (`opened`) none where they were in already; else as far down as it may open, none where it may not.
+struct FeetOpening {
+    struct Opened {
+        double pitch, fovy;
+        NearCut near;
+    };
+    bool in = true;
+    std::optional<Opened> opened;
 };
 
 // The chase camera's choice for one frame. It reads the hero, the map round him and those about
@@ -374,6 +390,9 @@ struct Chase {
     std::optional<Place> corner_found;  // the place found in a corner this frame, when taken
     void above_the_panel();
     void keep_his_feet_in();
+    void judge_feet(const Place& at, Judged& j, const Between& between) const;
+    FeetOpening opened_to_his_feet(const Shot& at, double wide, const std::optional<osg::Vec4d>& wall,
+                                   const Between& between) const;
     std::optional<ChaseState::PanelShot> down_into_his_building() const;
     void look_down_into(const ChaseState::PanelShot& above);
     bool can_tilt_down_from(const ChaseState::PanelShot& above) const;

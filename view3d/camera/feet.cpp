@@ -13,9 +13,102 @@ constexpr double HEAD_HALF = 0.2;
 constexpr int OPENING_HALVINGS = 5;
 }  // namespace
 
-// The search and the ways round him frame the hero from his head to his knees. Close behind him
-// (eased in after a step, a turn or a bump, in a doorway, in a tent) that leaves his feet under the
-// picture's lower edge. Where it does, the level view opens downward to take his feet in, its upper
+// The view `at`, `wide` degrees high and cut along `wall` where one is, turned or opened to take his
+// feet in (`in`); where nothing that still holds takes them in, opened as far down as holds (`in`
+// false). Nothing opened where his feet are in already, or where no opening holds at all.
+FeetOpening Chase::opened_to_his_feet(const Shot& at, double wide_now, const std::optional<osg::Vec4d>& wall,
+                                      const Between& between) const {
+    const osg::Vec3d& E = at.eye;
+    const double fovy = wide_now;
+    FeetOpening out;
+    const auto [head, feet] = hero_span(E, hx, hy, at.heading, knee_ahead(E) + FOOT_STRIDE, 0.0, HEAD_HALF);
+    const double low = feet - FEET_CLEAR, high = head + FRAME_MARGIN;
+    const double lower = at.pitch - fovy / 2;
+    if (low >= lower) return out;
+    const double aspect = view_aspect(r);
+    // Mid-step through a doorway his room can begin a hand behind his middle, where no view from
+    // behind him begins in it without cutting through his back: there the view he has does not begin
+    // in his room either, and the opened one is held only to what it clears, as the view it opens is.
+    const bool was_in_place = [&] {
+        if (wall) return his_room && wall_in_room(*his_room, E, at.heading, at.pitch, *wall, fovy, aspect);
+        const std::optional<double> n = in_place(his_room, E, at.heading, at.pitch, at.near.near, fovy);
+        return n && *n >= at.near.near - 1e-9;
+    }();
+    // The cut for the view `wide` and turned to `pitch` where it holds, none where it does not.
+    const auto holds = [&](double wide, double pitch) -> std::optional<NearCut> {
+        if (wall) {
+            // Cut along a wall's face: the face stays where it stands, and must still begin the view
+            // in his room.
+            if (was_in_place && (!his_room || !wall_in_room(*his_room, E, at.heading, pitch, *wall, wide, aspect)))
+                return std::nullopt;
+            return at.near;
+        }
+        const NearCut there = near_cut_for(between, E, view_vec(at.heading, pitch), hx, hy, pitch, wide);
+        if ((at.near.clear && !there.clear) || (there.hung && !at.near.hung)) return std::nullopt;
+        const std::optional<double> n = in_place(his_room, E, at.heading, pitch, there.near, wide);
+        if (was_in_place && (!n || *n < there.near - 1e-9)) return std::nullopt;
+        return there;
+    };
+    const auto take = [&](double wide, double pitch, const NearCut& cut) {
+        out.opened = FeetOpening::Opened{pitch, wide, cut};
+        return out;
+    };
+    // Opened downward to the lower edge `edge`, the upper edge kept: what is ahead of him stays in
+    // the picture as it was.
+    const double upper = std::max(at.pitch + fovy / 2, high);
+    const auto opened_to = [&](double edge) { return std::pair{upper - edge, (upper + edge) / 2}; };
+    const double widest = std::max(fovy, WIDEST_FOVY);
+    std::vector<std::pair<double, double>> tries;
+    if (upper - low <= WIDEST_FOVY) tries.push_back(opened_to(low));
+    if (low + fovy >= high) tries.push_back({fovy, low + fovy / 2});
+    tries.push_back({widest, std::min(at.pitch, high - widest / 2)});
+    for (const auto& [wide, pitch] : tries) {
+        if (pitch >= at.pitch - 1e-6 && wide <= fovy + 1e-9) continue;
+        if (const std::optional<NearCut> cut = holds(wide, pitch)) return take(wide, pitch, *cut);
+    }
+    // As far down as holds: the lower the edge, the nearer the ground it meets.
+    double held = lower, failed = std::max(low, upper - widest);
+    std::optional<NearCut> best;
+    for (int i = 0; i < OPENING_HALVINGS; ++i) {
+        const double edge = (held + failed) / 2;
+        const auto [wide, pitch] = opened_to(edge);
+        if (const std::optional<NearCut> cut = holds(wide, pitch)) {
+            held = edge;
+            best = cut;
+        } else {
+            failed = edge;
+        }
+    }
+    // Opened as far as holds, his feet are in where the edge has come down to them, short of the
+    // clearance kept below them.
+    if (best && held <= feet) {
+        const auto [wide, pitch] = opened_to(held);
+        return take(wide, pitch, *best);
+    }
+    out.in = false;
+    if (best) out.opened = FeetOpening::Opened{opened_to(held).second, opened_to(held).first, *best};
+    return out;
+}
+
+// Whether his feet come into the picture from a place of the search's table once the view opens or
+// turns down for them, as the feet stage opens it (`Verdict::feet_in`): the search asks it only of a
+// place that would be taken over the best so far or would end its look. The feet stage leaves the
+// picture as it is while the text panel shows or his figure is left out; a place stepped aside is
+// eased to and judged again there.
+void Chase::judge_feet(const Place& at, Judged& j, const Between& between) const {
+    if (panel_share() > 0.01 || !j.v.in_place || at.stepped || at.back < CHASE_HIDE) return;
+    Shot seen;
+    seen.eye = at.eye;
+    seen.heading = at.heading;
+    seen.pitch = j.tilt;
+    seen.near = {j.wall || !j.n ? NEAR_PLANE : *j.n, j.v.nothing_between, !j.v.clear_of_hung};
+    j.v.feet_in = opened_to_his_feet(seen, j.fovy, j.wall, between).in;
+}
+
+// The search prefers a place from which his feet come in as this stage opens the view
+// (`judge_feet`), but the ways round him and the easing between frame the hero from his head to his
+// knees. Close behind him (eased in after a step, a turn or a bump, in a doorway, in a tent) that
+// leaves his feet under the picture's lower edge. Where it does, the level view opens downward to take his feet in, its upper
 // edge kept; where a wider view would not begin in his room, it turns down as far as takes them in
 // with his head kept; where taking them in would open it wider than the widest, it turns down at
 // the widest as far as keeps his head in. Where none of those holds under a building's roof (a tent
@@ -56,73 +149,14 @@ void Chase::keep_his_feet_in() {
         c.feet = ChaseState::FeetKept{std::move(key), taken, shot.near.clear, shot.near.hung, shot.pitch, fovy,
                                       shot.near.near, std::move(above)};
     };
-    const auto [head, feet] = hero_span(E, hx, hy, shot.heading, knee_ahead(E) + FOOT_STRIDE, 0.0, HEAD_HALF);
-    const double low = feet - FEET_CLEAR, high = head + FRAME_MARGIN;
-    const double lower = shot.pitch - fovy / 2;
-    if (low >= lower) return keep(false);
-    const double aspect = view_aspect(r);
-    const Between between(r, *info, hx, hy, E);
-    // Mid-step through a doorway his room can begin a hand behind his middle, where no view from
-    // behind him begins in it without cutting through his back: there the view he has does not begin
-    // in his room either, and the opened one is held only to what it clears, as the view it opens is.
-    const bool was_in_place = [&] {
-        if (r.near_wall) return his_room && wall_in_room(*his_room, E, shot.heading, shot.pitch, *r.near_wall, fovy, aspect);
-        const std::optional<double> n = in_place(his_room, E, shot.heading, shot.pitch, shot.near.near, fovy);
-        return n && *n >= shot.near.near - 1e-9;
-    }();
-    // The cut for the view `wide` and turned to `pitch` where it holds, none where it does not.
-    const auto holds = [&](double wide, double pitch) -> std::optional<NearCut> {
-        if (r.near_wall) {
-            // Cut along a wall's face: the face stays where it stands, and must still begin the view
-            // in his room.
-            if (was_in_place && (!his_room || !wall_in_room(*his_room, E, shot.heading, pitch, *r.near_wall, wide, aspect)))
-                return std::nullopt;
-            return shot.near;
-        }
-        const NearCut there = near_cut_for(between, E, view_vec(shot.heading, pitch), hx, hy, pitch, wide);
-        if ((shot.near.clear && !there.clear) || (there.hung && !shot.near.hung)) return std::nullopt;
-        const std::optional<double> n = in_place(his_room, E, shot.heading, pitch, there.near, wide);
-        if (was_in_place && (!n || *n < there.near - 1e-9)) return std::nullopt;
-        return there;
-    };
-    const auto take = [&](double wide, double pitch, const NearCut& cut) {
-        shot.pitch = pitch;
-        fovy = wide;
-        shot.near = cut;
+    const FeetOpening opening = opened_to_his_feet(shot, fovy, r.near_wall, Between(r, *info, hx, hy, E));
+    const auto take = [&](const FeetOpening::Opened& o) {
+        shot.pitch = o.pitch;
+        fovy = o.fovy;
+        shot.near = o.near;
         keep(true);
     };
-    // Opened downward to the lower edge `edge`, the upper edge kept: what is ahead of him stays in
-    // the picture as it was.
-    const double upper = std::max(shot.pitch + fovy / 2, high);
-    const auto opened_to = [&](double edge) { return std::pair{upper - edge, (upper + edge) / 2}; };
-    const double widest = std::max(fovy, WIDEST_FOVY);
-    std::vector<std::pair<double, double>> tries;
-    if (upper - low <= WIDEST_FOVY) tries.push_back(opened_to(low));
-    if (low + fovy >= high) tries.push_back({fovy, low + fovy / 2});
-    tries.push_back({widest, std::min(shot.pitch, high - widest / 2)});
-    for (const auto& [wide, pitch] : tries) {
-        if (pitch >= shot.pitch - 1e-6 && wide <= fovy + 1e-9) continue;
-        if (const std::optional<NearCut> cut = holds(wide, pitch)) return take(wide, pitch, *cut);
-    }
-    // As far down as holds: the lower the edge, the nearer the ground it meets.
-    double held = lower, failed = std::max(low, upper - widest);
-    std::optional<NearCut> best;
-    for (int i = 0; i < OPENING_HALVINGS; ++i) {
-        const double edge = (held + failed) / 2;
-        const auto [wide, pitch] = opened_to(edge);
-        if (const std::optional<NearCut> cut = holds(wide, pitch)) {
-            held = edge;
-            best = cut;
-        } else {
-            failed = edge;
-        }
-    }
-    // Opened as far as holds, his feet are in where the edge has come down to them, short of the
-    // clearance kept below them.
-    if (best && held <= feet) {
-        const auto [wide, pitch] = opened_to(held);
-        return take(wide, pitch, *best);
-    }
+    if (opening.in) return opening.opened ? take(*opening.opened) : keep(false);
     // In a tent too small to show him whole from behind or beside him, the camera standing where it
     // is to stay (the search's own place, or where the way brings it, not eased on the way there)
     // looks down into the tent from above, over its walls; tilted down, the tilt turns from there.
@@ -136,9 +170,8 @@ void Chase::keep_his_feet_in() {
             look_down_into(*above);
             return keep(true, above);
         }
-    if (!best) return keep(false);
-    const auto [wide, pitch] = opened_to(held);
-    take(wide, pitch, *best);
+    if (!opening.opened) return keep(false);
+    take(*opening.opened);
 }
 
 // Whether a tap down turns the view from the look down into his building, as the tilt does

@@ -183,8 +183,9 @@ void Chase::corner_rows(std::vector<Place>& rows, const ChaseState::CornerKey& k
         std::erase_if(rows, [](const Place& at) { return at.loose; });
         by_rank(rows);
         for (const Place& at : rows) {
-            const Judged j = judge(at, wide, between, here, aspect);
+            Judged j = judge(at, wide, between, here, aspect);
             if (!(j.v.in_place && j.v.nothing_between)) continue;
+            if (j.v.key() > best.v.key()) judge_feet(at, j, between);
             if (j.v.key() > best.v.key()) {
                 // Kept apart from `rows`, which the next width clears.
                 corner_found = at;

@@ -218,7 +218,7 @@ ChaseState::Searched Chase::remember(std::vector<double> key, const Judged& best
     ChaseState::Searched was;
     was.key = std::move(key);
     const Verdict& v = best.v;
-    was.verdict = {v.in_place, v.nothing_between, v.clear_of_hung, v.whole, v.subject_seen};
+    was.verdict = {v.in_place, v.nothing_between, v.clear_of_hung, v.whole, v.subject_seen, v.feet_in};
     was.tilt = best.tilt;
     was.fovy = best.fovy;
     was.n = best.n;
@@ -237,7 +237,7 @@ ChaseState::Searched Chase::remember(std::vector<double> key, const Judged& best
 
 void Chase::recall(const ChaseState::Searched& was, Judged& best, std::optional<Place>& found) {
     const auto& v = was.verdict;
-    best.v = {v[0] != 0, v[1] != 0, v[2] != 0, v[3], v[4] != 0};
+    best.v = {v[0] != 0, v[1] != 0, v[2] != 0, v[3], v[4] != 0, v[5] != 0};
     best.tilt = was.tilt;
     best.fovy = was.fovy;
     best.n = was.n;
@@ -263,7 +263,8 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
     const auto look_through = [&](const std::vector<Place>& rows, double wide, auto enough) {
         for (const Place& at : rows) {
             if (!between) between.emplace(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
-            const Judged j = judge(at, wide, *between, here, aspect);
+            Judged j = judge(at, wide, *between, here, aspect);
+            if (j.v.key() > best.v.key() || enough(j.v)) judge_feet(at, j, *between);
             if (j.v.key() > best.v.key()) {
                 best = j;
                 taken = &at;
@@ -274,7 +275,7 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
     const auto all_of_it = [](const Verdict& v) { return v.key() == Verdict::best().key(); };
     // The table is ranked by how whole he is framed, whether the one ahead is seen, then how far back
     // for the least turning: the first place that passes the tests before those is the best of it.
-    const auto passes = [](const Verdict& v) { return v.in_place && v.nothing_between && v.clear_of_hung; };
+    const auto passes = [](const Verdict& v) { return v.in_place && v.nothing_between && v.clear_of_hung && v.feet_in; };
     if (!all_of_it(best.v) && !best.v.subject_seen) {
         add_stepped(stepped);
         look_through(stepped, fovy, all_of_it);

@@ -92,20 +92,23 @@ namespace {
 // first-met order.
 using Batch = std::vector<std::pair<osg::ref_ptr<osg::StateSet>, Merged>>;
 
+// The geode's shapes, moved by `m`, added to the merged drawable of `key` in `merged`, which
+// gains one where it has none.
+template <class Key, class Entries>
+void merge_into(Entries& merged, const Key& key, const osg::Geode& g, const osg::Matrixd& m) {
+    auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& e) { return e.first == key; });
+    if (it == merged.end()) {
+        merged.emplace_back(key, Merged{});
+        it = merged.end() - 1;
+    }
+    for (unsigned k = 0; k < g.getNumDrawables(); ++k)
+        if (const osg::Geometry* geo = g.getDrawable(k)->asGeometry()) it->second.add(*geo, m);
+}
+
 void add_to(Batch& batch, osg::MatrixTransform* xf) {
     const osg::Matrixd m = xf->getMatrix();
-    for (unsigned i = 0; i < xf->getNumChildren(); ++i) {
-        osg::Geode* g = xf->getChild(i)->asGeode();
-        if (!g) continue;
-        osg::StateSet* ss = g->getStateSet();
-        auto it = std::find_if(batch.begin(), batch.end(), [&](const auto& e) { return e.first == ss; });
-        if (it == batch.end()) {
-            batch.emplace_back(ss, Merged{});
-            it = batch.end() - 1;
-        }
-        for (unsigned k = 0; k < g->getNumDrawables(); ++k)
-            if (const osg::Geometry* geo = g->getDrawable(k)->asGeometry()) it->second.add(*geo, m);
-    }
+    for (unsigned i = 0; i < xf->getNumChildren(); ++i)
+        if (osg::Geode* g = xf->getChild(i)->asGeode()) merge_into(batch, g->getStateSet(), *g, m);
 }
 
 // The batch's drawables under `into`; the triangles and drawables they come to.
@@ -222,14 +225,7 @@ std::vector<view3d::WindowRun> window_runs(const std::vector<view3d::OnWall>& on
                     m = own->getMatrix();
                     into = dyn.osg();
                 }
-                const std::pair<osg::Group*, osg::StateSet*> key{into, g->getStateSet()};
-                auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& e) { return e.first == key; });
-                if (it == merged.end()) {
-                    merged.emplace_back(key, Merged{});
-                    it = merged.end() - 1;
-                }
-                for (unsigned k = 0; k < g->getNumDrawables(); ++k)
-                    if (const osg::Geometry* geo = g->getDrawable(k)->asGeometry()) it->second.add(*geo, m);
+                merge_into(merged, std::pair<osg::Group*, osg::StateSet*>{into, g->getStateSet()}, *g, m);
             }
         if (!ok) continue;
         view3d::WindowRun run{members, {}};

@@ -66,6 +66,17 @@ class ScenePictures : public RendererTest {
         props::clear_tables();
         RendererTest::TearDown();
     }
+    // The demo town as the world's own table has it, the hero standing in its street at (12,2).
+    gravindor::grid_map& emberwick() {
+        std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
+        Json town;
+        for (const Json& m : Json::parse(in))
+            if (m.at("name") == "Emberwick") town = m;
+        EXPECT_FALSE(town.is_null());
+        auto& map = make_map("Emberwick", town);
+        play_on(map, 12, 2, "up");
+        return map;
+    }
 };
 
 TEST_F(ScenePictures, windows_glow_at_night_and_not_at_noon) {
@@ -132,13 +143,7 @@ TEST_F(ScenePictures, a_castle_hall_lit_by_its_wall_torches) {
 }
 
 TEST_F(ScenePictures, the_demo_town_at_dusk_has_lit_windows_lintels_and_its_fixtures) {
-    std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
-    Json town;
-    for (const Json& m : Json::parse(in))
-        if (m.at("name") == "Emberwick") town = m;
-    ASSERT_FALSE(town.is_null());
-    auto& map = make_map("Emberwick", town);
-    play_on(map, 12, 2, "up");
+    emberwick();
     r->test_hour = 19.5;
     auto pic = picture("scenery_emberwick_dusk");
     ASSERT_TRUE(r->cur);
@@ -151,13 +156,7 @@ TEST_F(ScenePictures, the_demo_town_at_dusk_has_lit_windows_lintels_and_its_fixt
 // away; drawn each by its own nodes instead, the street looks the same to the pixel, at noon and at
 // dusk with the panes lit.
 TEST_F(ScenePictures, emberwick_windows_drawn_merged_look_as_each_drawn_alone) {
-    std::ifstream in(GRAVINDOR_SOURCE_DIR "/content/world/assets/worlds.json");
-    Json town;
-    for (const Json& m : Json::parse(in))
-        if (m.at("name") == "Emberwick") town = m;
-    ASSERT_FALSE(town.is_null());
-    auto& map = make_map("Emberwick", town);
-    play_on(map, 12, 2, "up");
+    emberwick();
     // The picture as the renderer draws it, or with each merged run's windows drawn alone.
     auto drawn = [&](bool alone, int& merged_shown) {
         r->update(game_clock::now());

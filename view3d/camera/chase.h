@@ -391,7 +391,7 @@ struct Chase {
     void above_the_panel();
     void keep_his_feet_in();
     void judge_feet(const Place& at, Judged& j, const Between& between) const;
-    FeetOpening opened_to_his_feet(const Shot& at, double wide, const std::optional<osg::Vec4d>& wall,
+    FeetOpening opened_to_his_feet(const Shot& at, double now, const std::optional<osg::Vec4d>& wall,
                                    const Between& between) const;
     std::optional<ChaseState::PanelShot> down_into_his_building() const;
     void look_down_into(const ChaseState::PanelShot& above);

@@ -13,25 +13,24 @@ constexpr double HEAD_HALF = 0.2;
 constexpr int OPENING_HALVINGS = 5;
 }  // namespace
 
-// The view `at`, `wide` degrees high and cut along `wall` where one is, turned or opened to take his
+// The view `at`, `now` degrees high and cut along `wall` where one is, turned or opened to take his
 // feet in (`in`); where nothing that still holds takes them in, opened as far down as holds (`in`
 // false). Nothing opened where his feet are in already, or where no opening holds at all.
-FeetOpening Chase::opened_to_his_feet(const Shot& at, double wide_now, const std::optional<osg::Vec4d>& wall,
+FeetOpening Chase::opened_to_his_feet(const Shot& at, double now, const std::optional<osg::Vec4d>& wall,
                                       const Between& between) const {
     const osg::Vec3d& E = at.eye;
-    const double fovy = wide_now;
     FeetOpening out;
     const auto [head, feet] = hero_span(E, hx, hy, at.heading, knee_ahead(E) + FOOT_STRIDE, 0.0, HEAD_HALF);
     const double low = feet - FEET_CLEAR, high = head + FRAME_MARGIN;
-    const double lower = at.pitch - fovy / 2;
+    const double lower = at.pitch - now / 2;
     if (low >= lower) return out;
     const double aspect = view_aspect(r);
     // Mid-step through a doorway his room can begin a hand behind his middle, where no view from
     // behind him begins in it without cutting through his back: there the view he has does not begin
     // in his room either, and the opened one is held only to what it clears, as the view it opens is.
     const bool was_in_place = [&] {
-        if (wall) return his_room && wall_in_room(*his_room, E, at.heading, at.pitch, *wall, fovy, aspect);
-        const std::optional<double> n = in_place(his_room, E, at.heading, at.pitch, at.near.near, fovy);
+        if (wall) return his_room && wall_in_room(*his_room, E, at.heading, at.pitch, *wall, now, aspect);
+        const std::optional<double> n = in_place(his_room, E, at.heading, at.pitch, at.near.near, now);
         return n && *n >= at.near.near - 1e-9;
     }();
     // The cut for the view `wide` and turned to `pitch` where it holds, none where it does not.
@@ -55,15 +54,15 @@ FeetOpening Chase::opened_to_his_feet(const Shot& at, double wide_now, const std
     };
     // Opened downward to the lower edge `edge`, the upper edge kept: what is ahead of him stays in
     // the picture as it was.
-    const double upper = std::max(at.pitch + fovy / 2, high);
+    const double upper = std::max(at.pitch + now / 2, high);
     const auto opened_to = [&](double edge) { return std::pair{upper - edge, (upper + edge) / 2}; };
-    const double widest = std::max(fovy, WIDEST_FOVY);
+    const double widest = std::max(now, WIDEST_FOVY);
     std::vector<std::pair<double, double>> tries;
     if (upper - low <= WIDEST_FOVY) tries.push_back(opened_to(low));
-    if (low + fovy >= high) tries.push_back({fovy, low + fovy / 2});
+    if (low + now >= high) tries.push_back({now, low + now / 2});
     tries.push_back({widest, std::min(at.pitch, high - widest / 2)});
     for (const auto& [wide, pitch] : tries) {
-        if (pitch >= at.pitch - 1e-6 && wide <= fovy + 1e-9) continue;
+        if (pitch >= at.pitch - 1e-6 && wide <= now + 1e-9) continue;
         if (const std::optional<NearCut> cut = holds(wide, pitch)) return take(wide, pitch, *cut);
     }
     // As far down as holds: the lower the edge, the nearer the ground it meets.
@@ -86,7 +85,10 @@ FeetOpening Chase::opened_to_his_feet(const Shot& at, double wide_now, const std
         return take(wide, pitch, *best);
     }
     out.in = false;
-    if (best) out.opened = FeetOpening::Opened{opened_to(held).second, opened_to(held).first, *best};
+    if (best) {
+        const auto [wide, pitch] = opened_to(held);
+        out.opened = FeetOpening::Opened{pitch, wide, *best};
+    }
     return out;
 }
 

@@ -237,11 +237,9 @@ std::vector<std::u32string> split_chunks(const std::u32string& t) {
 }  // namespace
 
 double round(double x) {
-    if (!std::isfinite(x)) return x;
-    double r = std::floor(x);
-    double diff = x - r;
-    if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
-    return std::copysign(r, x);
+    // The machine's own rounding to nearest takes halves to the even one and keeps the sign; the
+    // game never leaves that rounding mode. Whole numbers, infinities and NaN come back as they are.
+    return std::rint(x);
 }
 
 double round(double x, int ndigits) {

@@ -253,6 +253,30 @@ TEST_F(Chase, a_failing_figure_falls_back_to_the_first_person_camera_for_that_fr
     EXPECT_GT(r->camera.pos().z(), EYE + 1);
 }
 
+TEST_F(Chase, standing_still_in_a_shop_the_camera_judges_its_places_once) {
+    // Behind the counter the view is cut along the wall at his back, and the cut's projection is
+    // set anew at every frame: nothing of it may make the camera judge its whole table again while
+    // nothing round him moves.
+    load_demo_world();
+    // A window of 1280 by 720, in which the aspect read back from a cut projection came out with
+    // another rounding at each frame.
+    view3d::engine->set_size(1280, 720);
+    enter(demo("Emberwick"), 24, 6, "up");
+    // Drawn frames, as the game's loop draws them: each sets the projection the next one reads.
+    const auto drawn = [this] {
+        game_clock::advance(1.0 / 60);
+        r->draw(true);
+    };
+    for (int i = 0; i < 180; ++i) drawn();
+    ASSERT_TRUE(state().chase.searched);
+    const std::vector<double> settled = state().chase.searched->key;
+    for (int i = 0; i < 60; ++i) {
+        drawn();
+        ASSERT_TRUE(state().chase.searched);
+        ASSERT_EQ(state().chase.searched->key, settled) << "judged again at frame " << i << " of the second at rest";
+    }
+}
+
 class FreeLookTest : public CameraTest {
   protected:
     // Open ground, a wall row along y 14 from x 0 to 20, a counter at (5, 7), the hero at (10, 10).

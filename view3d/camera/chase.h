@@ -120,18 +120,23 @@ struct Between {
     static constexpr double HUNG_PAD = 0.05;  // kept round what hangs on the walls
 
     Between(const Renderer3D& rr, const MapInfo& i, double hx, double hy, const osg::Vec3d& eye, double room = 3.0);
+    Between(const Between&) = delete;  // `last` points into its own columns
+    Between& operator=(const Between&) = delete;
     bool at(const osg::Vec3d& P) const;
     // What the map makes of one tile: solid from the floor up, or a barrier's wall up to `below` and
-    // a roof or ceiling from `above`. The lines are walked at a few centimetres a step, so each tile
-    // is read once and the one read last is kept at hand.
+    // a roof or ceiling from `above`, and the boxes of fixtures, hangings and things that reach into
+    // it. The lines are walked at a few centimetres a step, so each tile is read once and the one
+    // read last is kept at hand.
     struct Column {
         bool solid = false;
         double below = -1e9, above = 1e9;
+        std::vector<SolidBox> boxes;
+        std::vector<osg::BoundingBox> things;
     };
     const Column& column(const Tile& t) const;
     mutable std::unordered_map<Tile, Column, TileHash> columns;
     mutable std::optional<Tile> last_tile;
-    mutable Column last;
+    mutable const Column* last = nullptr;  // the map's own: its elements stay where they are
     bool companion_at(const osg::Vec3d& P) const;
 };
 

@@ -236,16 +236,15 @@ bool Between::at(const osg::Vec3d& P) const {
     if (t == own) return false;
     const Column& c = column(t);
     if (c.solid || P.z() < c.below || P.z() > c.above) return true;
-    for (const std::vector<SolidBox>* boxes : {&fixtures, &on_walls})
-        for (const SolidBox& b : *boxes)
-            if (b.holds(P.x(), P.y(), P.z())) return true;
-    for (const osg::BoundingBox& b : props)
+    for (const SolidBox& b : c.boxes)
+        if (b.holds(P.x(), P.y(), P.z())) return true;
+    for (const osg::BoundingBox& b : c.things)
         if (b.contains(osg::Vec3(P))) return true;
     return false;
 }
 
 const Between::Column& Between::column(const Tile& t) const {
-    if (last_tile == t) return last;
+    if (last_tile == t) return *last;
     auto [it, fresh] = columns.try_emplace(t);
     Column& c = it->second;
     if (fresh) {
@@ -258,10 +257,18 @@ const Between::Column& Between::column(const Tile& t) const {
         if (open_above && (*open_above)[0] <= t.x && t.x <= (*open_above)[1] && (*open_above)[2] <= t.y &&
             t.y <= (*open_above)[3])
             c.above = 1e9;
+        // A point of this tile lies within half a pace of its middle: a box wholly further off
+        // holds none of them.
+        const double x0 = t.x - 0.5, x1 = t.x + 0.5, y0 = t.y - 0.5, y1 = t.y + 0.5;
+        for (const std::vector<SolidBox>* boxes : {&fixtures, &on_walls})
+            for (const SolidBox& b : *boxes)
+                if (b.x0 <= x1 && b.x1 >= x0 && b.y0 <= y1 && b.y1 >= y0) c.boxes.push_back(b);
+        for (const osg::BoundingBox& b : props)
+            if (b.xMin() <= x1 && b.xMax() >= x0 && b.yMin() <= y1 && b.yMax() >= y0) c.things.push_back(b);
     }
     last_tile = t;
-    last = c;
-    return last;
+    last = &c;
+    return c;
 }
 
 bool Between::companion_at(const osg::Vec3d& P) const {
@@ -297,21 +304,25 @@ bool eye_in_room(const Room& room, const osg::Vec3d& eye) {
     return true;
 }
 
-// The view's width over its height.
-double view_aspect(const Renderer3D& r) {
-    double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
-    if (r.eng.camera() && r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d) &&
-        aspect > 0)
-        return aspect;
-    return 16.0 / 9.0;
+// The view's width over its height, as the projection it is drawn with gives it, none where it is
+// drawn with no perspective. Read from the projection's scales alone: its near and far ends, which
+// the cut moves at every frame, would bring rounding of their own into it, and the search would
+// judge its table again with nothing moved.
+namespace {
+std::optional<double> drawn_aspect(const Renderer3D& r) {
+    if (!r.eng.camera()) return std::nullopt;
+    const osg::Matrixd& m = r.eng.camera()->getProjectionMatrix();
+    if (m(2, 3) != -1.0 || m(3, 3) != 0.0 || !(m(0, 0) > 0) || !(m(1, 1) > 0)) return std::nullopt;
+    return m(1, 1) / m(0, 0);
 }
+}  // namespace
+
+double view_aspect(const Renderer3D& r) { return drawn_aspect(r).value_or(16.0 / 9.0); }
 
 // The window's own field of view from top to bottom, in degrees (not as widened last frame).
 double view_fovy(const Renderer3D& r) {
-    double fovy = 0, aspect = 0, near_d = 0, far_d = 0;
-    if (r.eng.camera() && r.eng.camera()->getProjectionMatrixAsPerspective(fovy, aspect, near_d, far_d) &&
-        aspect > 0)
-        return 2.0 * std::atan(std::tan(FOV * deg / 2.0) / aspect) / deg;
+    if (const std::optional<double> aspect = drawn_aspect(r))
+        return 2.0 * std::atan(std::tan(FOV * deg / 2.0) / *aspect) / deg;
     return DEFAULT_FOVY;
 }
 

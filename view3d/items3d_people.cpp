@@ -416,8 +416,8 @@ void sync_followers(Renderer3D& r, gravindor::hero& player, double dt, double no
             rec.h = heading;
         }
         const double k = 1 - std::exp(-7 * dt);
-        p[0] += (tx - p[0]) * k;
-        p[1] += (ty - p[1]) * k;
+        p[0] = eased(p[0], tx, k);
+        p[1] = eased(p[1], ty, k);
         const double mx = p[0] - ox, my = p[1] - oy;
         const double moved = std::hypot(mx, my);
         double want = heading;

@@ -707,14 +707,16 @@ void Renderer3D::update_world(hero& player, double dt, double now) {
     } else {
         // He walks to his tile's middle while the view turns to his facing, the eye CAM_BACK behind
         // him along it: turning where he stands he stays on his tile, the eye going round him.
+        // Come to his tile and his facing, he stands there exactly (`eased`).
         const double k = 1 - std::exp(-dt * MOVE_RATE);
         std::array<double, 2> him = hero_at();
-        him[0] += (player.coords[0] - him[0]) * k;
-        him[1] += (player.coords[1] - him[1]) * k;
+        him[0] = eased(him[0], player.coords[0], k);
+        him[1] = eased(him[1], player.coords[1], k);
         double d = std::fmod(h - cam_h + 180.0, 360.0);
         if (d < 0) d += 360.0;
         d -= 180.0;
-        cam_h += d * (1 - std::exp(-dt * TURN_RATE));
+        const bool turning = std::abs(d) >= SETTLED;
+        if (turning) cam_h = eased(cam_h, cam_h + d, 1 - std::exp(-dt * TURN_RATE));
         const osg::Vec3d back = view3d::forward_of(cam_h) * CAM_BACK;
         cam_pos = std::array<double, 2>{him[0] - back.x(), him[1] - back.y()};
     }

@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +66,14 @@ inline constexpr double FAR_PLANE = 160;
 osg::Matrixd cut_along(const osg::Matrixd& proj, const osg::Matrixd& view, const osg::Vec4d& plane);
 inline constexpr double MOVE_RATE = 11.0;
 inline constexpr double TURN_RATE = 9.0;
+// Within this of where it eases to, a place eased toward (in paces) or a turn (in degrees) has come
+// there: eased on, the last of the way would take seconds of frames, each moving it by less than
+// anyone sees and each a new place for the chase camera to judge its picture from again.
+inline constexpr double SETTLED = 1e-3;
+// `from` eased the share `k` of the way to `to`, or all of it where less than SETTLED would be left.
+inline double eased(double from, double to, double k) {
+    return std::abs(to - from) * (1 - k) < SETTLED ? to : from + (to - from) * k;
+}
 inline constexpr int VIEW_RANGE = 8;
 inline constexpr double FIRE_LIGHT_RANGE = 12.0;
 inline constexpr double CHASE_DIST = 5.8;

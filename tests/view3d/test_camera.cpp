@@ -277,6 +277,44 @@ TEST_F(Chase, standing_still_in_a_shop_the_camera_judges_its_places_once) {
     }
 }
 
+TEST_F(Chase, after_a_step_and_a_turn_with_a_companion_behind_the_camera_comes_to_rest) {
+    // Eased toward their tiles and his facing, the hero, his turn and the companion behind him come
+    // there and stand: the camera judges its places again while they move, not for seconds after.
+    load_demo_world();
+    gravindor::GameContext& g = gravindor::game_context();
+    test_support::ScopedValue keep_followers{g.visible_followers};
+    test_support::ScopedValue keep_tiles{g.follower_tiles};
+    std::vector<gravindor::Tile> behind{{20, 18}};
+    g.visible_followers = [] { return std::vector<std::string>{"Piers"}; };
+    g.follower_tiles = [&behind] { return behind; };
+    enter(demo("Emberwick"), 20, 17, "up");
+    const auto drawn = [this](double seconds) {
+        for (long i = 0; i < std::lround(seconds * 60); ++i) {
+            game_clock::advance(1.0 / 60);
+            r->draw(true);
+        }
+    };
+    drawn(3.0);
+    ASSERT_TRUE(r->followers.contains("Piers"));
+    // Up, Piers taking the tile he left; half a second on, Right.
+    gravindor::player.coords = {20, 16};
+    behind = {{20, 17}};
+    drawn(0.5);
+    gravindor::player.facing = "upright";
+    drawn(2.0);
+    const auto [hx, hy] = r->hero_at();
+    EXPECT_NEAR(hx, 20.0, 1e-9);
+    EXPECT_NEAR(hy, 16.0, 1e-9);
+    EXPECT_EQ(r->followers.at("Piers").pos, (std::array<double, 2>{20.0, 17.0}));
+    ASSERT_TRUE(state().chase.searched);
+    const std::vector<double> settled = state().chase.searched->key;
+    for (int i = 0; i < 60; ++i) {
+        drawn(1.0 / 60);
+        ASSERT_TRUE(state().chase.searched);
+        ASSERT_EQ(state().chase.searched->key, settled) << "judged again " << i << " frames into the third second";
+    }
+}
+
 class FreeLookTest : public CameraTest {
   protected:
     // Open ground, a wall row along y 14 from x 0 to 20, a counter at (5, 7), the hero at (10, 10).

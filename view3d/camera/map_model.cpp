@@ -304,11 +304,12 @@ bool eye_in_room(const Room& room, const osg::Vec3d& eye) {
     return true;
 }
 
+namespace {
+
 // The view's width over its height, as the projection it is drawn with gives it, none where it is
 // drawn with no perspective. Read from the projection's scales alone: its near and far ends, which
 // the cut moves at every frame, would bring rounding of their own into it, and the search would
 // judge its table again with nothing moved.
-namespace {
 std::optional<double> drawn_aspect(const Renderer3D& r) {
     if (!r.eng.camera()) return std::nullopt;
     const osg::Matrixd& m = r.eng.camera()->getProjectionMatrix();

@@ -34,8 +34,8 @@ void Chase::choose_way() {
     const double ease = out_of_the_cut ? 1.0 : k;
     c.aim = want;
     c.cut = cut;
-    c.turn += (want.turn - c.turn) * ease;
-    c.rise += (want.rise - c.rise) * ease;
+    c.turn = eased(c.turn, want.turn, ease);
+    c.rise = eased(c.rise, want.rise, ease);
     c.loc = r.cur_loc;
     c.hx = hx;
     c.hy = hy;
@@ -117,7 +117,7 @@ void Chase::ease_along(const ChaseWay& now, bool out_of_the_cut) {
     if (d < r.chase_d || jumped || out_of_the_cut)
         r.chase_d = d;  // pulled in at once, eased back out
     else
-        r.chase_d += (d - r.chase_d) * (1 - std::exp(-3.0 * dt));
+        r.chase_d = eased(r.chase_d, d, 1 - std::exp(-3.0 * dt));
     shot.eye = eye_at(line(now), r.chase_d);
     if (std::abs(now.turn) > 1e-6) shot.heading = looking_between(shot.eye);
 }
@@ -321,8 +321,8 @@ void Chase::step_aside() {
     if (shot.looking_down) return;
     const std::optional<Room>& here = his_room;
     const double want_side = step_side, want_fore = step_fore;
-    c.side += (want_side - c.side) * k;
-    c.fore += (want_fore - c.fore) * k;
+    c.side = eased(c.side, want_side, k);
+    c.fore = eased(c.fore, want_fore, k);
     if (std::abs(c.side) <= 1e-3) {
         c.side = c.fore = 0;
         return;

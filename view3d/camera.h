@@ -142,6 +142,17 @@ struct ChaseState {
         std::optional<osg::Vec4d> wall;
     };
     std::optional<Searched> searched;
+    // The place of the search's table taken last, as it stands round the hero: its eye to his right,
+    // ahead of him and up, and its heading, pitch wanted and reach from his. Among the places judged
+    // as well as the best it is taken again, turned and moved with him, so that while he turns or
+    // steps the picture does not jump between places judged alike, frame after frame.
+    struct TableKept {
+        const void* map = nullptr;
+        osg::Vec3d at;
+        double turn = 0, want = 0, back = 0;
+        bool aside = false, loose = false;
+    };
+    std::optional<TableKept> table;
     // The view as the feet stage left it (`key`: the search's own and the shot it was given): kept
     // while neither moves, so a camera standing still is not judged again at every frame.
     struct FeetKept {

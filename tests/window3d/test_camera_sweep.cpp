@@ -5,7 +5,8 @@
 // Left or Right (a turn), Return to Wend in the market. From the first key to two seconds after the
 // last, every tenth of a second of the game's clock, the picture as drawn is judged: the hero whole
 // from his head to his feet, nothing drawn over him, his knees clear of the picture's lower edge and
-// his feet inside it; no companion standing in his tile or drawn see-through over him; and while
+// his feet inside it; no companion standing in his tile or drawn see-through over him; at every frame
+// drawn between, the camera not jumping away and back between two places; and while
 // the text panel is up, his head and knees above it (drawn small, the panel at its least height can
 // cover more of the picture than the camera keeps him above in any window the game opens: such a
 // frame is counted, not judged, and the tests in the window's own sizes judge the panel). The rows are the places players found wanting
@@ -53,6 +54,9 @@ struct SweepRow {
     Act act;
     int hour;
     unsigned fails_today = NONE;
+    // The window shapes in which the camera still flicks between two places here today: told, not
+    // failed, the row's other judges held all the same.
+    unsigned flicks_today = NONE;
 };
 
 constexpr int VALE = 3;
@@ -99,8 +103,9 @@ std::vector<SweepRow> vale_edge_rows() {
     return rows;
 }
 
-// The places players named, then the Vale's edges. The last column names the window shapes a row
-// fails in today: told, not failed, until the camera keeps to the picture there.
+// The places players named, then the Vale's edges. The last two columns name the window shapes a row
+// fails in today and those it flicks in today: told, not failed, until the camera keeps to the
+// picture there.
 std::vector<SweepRow> sweep_rows() {
     std::vector<SweepRow> rows = {
         // Turned about at (20,17), then a step south onto (20,16).
@@ -113,8 +118,10 @@ std::vector<SweepRow> sweep_rows() {
         {"tent_doorway_leaving", 2, 27, 23, "right", Act::turn_about, 12},
         {"tent_bump_rowan", 2, 27, 23, "right", Act::up, 12},
         // Through the inn's doorway onto the tile just inside it, facing west.
-        {"inn_doorway_west", 2, 11, 18, "left", Act::up, 12},
-        {"inn_doorway_turn_about", 2, 10, 18, "right", Act::turn_about, 12},
+        // In the doorway the best place changes as he turns or steps, and the camera jumps up or
+        // across and back within a few frames.
+        {"inn_doorway_west", 2, 11, 18, "left", Act::up, 12, NONE, BOTH},
+        {"inn_doorway_turn_about", 2, 10, 18, "right", Act::turn_about, 12, NONE, BOTH},
         {"chapel_bump_ilse", 2, 5, 8, "up", Act::up, 12},
         {"cave_bump_fire", 5, 7, 3, "up", Act::up, 12},
         // Down the barrow's stair from the Vale onto (10,1) of the crypt.
@@ -213,6 +220,24 @@ std::string runs_of(const std::vector<double>& at) {
     return out.str();
 }
 
+// The times at which the camera, having jumped more than a pace from one frame to the next, came
+// back within half a pace of where it jumped from in the next three frames: a picture flicking
+// between two places, which no tenth of a second's picture shows.
+std::vector<double> flicks_of(const std::vector<std::pair<double, osg::Vec3d>>& eyes) {
+    constexpr double JUMP = 1.0, BACK = 0.5;
+    std::vector<double> at;
+    for (std::size_t i = 1; i < eyes.size(); ++i) {
+        const osg::Vec3d& from = eyes[i - 1].second;
+        if ((eyes[i].second - from).length() <= JUMP) continue;
+        for (std::size_t j = i + 1; j < std::min(eyes.size(), i + 4); ++j)
+            if ((eyes[j].second - from).length() < BACK) {
+                at.push_back(eyes[i].first);
+                break;
+            }
+    }
+    return at;
+}
+
 // The sweep's rows are dealt into this many hands for each window shape, a case each.
 constexpr int HANDS = 3;
 
@@ -236,6 +261,7 @@ struct Played {
     std::string ended;
     std::shared_ptr<SDL_Surface> picture, last_picture;  // of its first and its last failing frame
     double picture_at = -1, last_at = -1;
+    std::vector<std::pair<double, osg::Vec3d>> eyes;  // where the camera stood at each frame drawn
 };
 
 template <int W, int H>
@@ -250,6 +276,7 @@ class CameraSweepIn : public WithTwoHired<JourneyInWindow<W, H>> {
             Phase phase = Phase::set_down;
             double since = 0, first = 0, next = 0, last_escape = -1;
             bool second_key = false, went_on = false;
+            long drawn = -1;  // the frames drawn when the camera's place was last read
             std::size_t line_at = 0;  // the lines said before the row's first key
             Settling settling;
         };
@@ -310,6 +337,10 @@ class CameraSweepIn : public WithTwoHired<JourneyInWindow<W, H>> {
                                // after the last key.
                                const double t = now - walk->first;
                                const double last = row.act == Act::turn_about ? 0.5 : 0.0;
+                               if (view3d::engine->frames_drawn != walk->drawn) {
+                                   walk->drawn = view3d::engine->frames_drawn;
+                                   played->back().eyes.push_back({t, view3d::engine->renderer->camera.pos()});
+                               }
                                if (row.act == Act::turn_about && !walk->second_key && t >= 0.5) {
                                    tap(SDLK_UP);
                                    walk->second_key = true;
@@ -373,6 +404,14 @@ class CameraSweepIn : public WithTwoHired<JourneyInWindow<W, H>> {
                 if (!f.camera.empty())
                     camera["the camera " + f.camera.substr(0, f.camera.find(" ("))].push_back(f.after);
             }
+            const std::vector<double> flicks = flicks_of(p.eyes);
+            const bool flicks_known = (p.row.flicks_today & shape) != 0;
+            if (!flicks_known)
+                for (const double t : flicks) by_fault["the camera flicked between places"].push_back(t);
+            else if (!flicks.empty())
+                camera["the camera flicked between places (known)"] = flicks;
+            else
+                camera["the camera kept from flicking, though marked as flicking today"] = {0.0};
             frames += static_cast<int>(p.frames.size());
             const auto panel =
                 std::count_if(p.frames.begin(), p.frames.end(), [](const Frame& f) { return f.panel; });

@@ -386,6 +386,8 @@ struct Chase {
     Judged judge(const Place& at, double wide, const Between& between, const std::optional<Room>& here,
                  double aspect) const;
     void add_stepped(std::vector<Place>& rows) const;
+    void keep_table_place(const Place& at);
+    std::optional<Place> table_place_kept() const;
     osg::Vec3d along_view(const osg::Vec3d& E, double heading) const;
     Judged judge_stepped(const Place& at, const std::optional<Room>& here, double aspect) const;
     void step_aside();

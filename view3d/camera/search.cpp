@@ -160,6 +160,10 @@ void Chase::search() {
         c.searched = remember(std::move(key), best, found);
     }
     const Place* taken = found ? &*found : nullptr;
+    if (taken && !taken->stepped)
+        keep_table_place(*taken);
+    else
+        c.table.reset();
     if (taken && !taken->stepped) {
         fovy = best.fovy;
         shot.eye = taken->eye;
@@ -287,6 +291,18 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
                    {1.8, 2.1, 2.4, 2.7, 3.1}, 6, 0.25, {CUT_EYE, 2.0, 2.7});
         by_rank(places);
         look_through(places, fovy, passes);
+        if (taken) {
+            // The place taken last frame, as good as the best: kept.
+            if (std::optional<Place> again = table_place_kept(); again) {
+                Judged j = judge(*again, fovy, *between, here, aspect);
+                if (j.v.key() >= best.v.key()) judge_feet(*again, j, *between);
+                if (j.v.key() >= best.v.key()) {
+                    places.push_back(*again);
+                    best = j;
+                    taken = &places.back();
+                }
+            }
+        }
     }
     const bool standing = std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
     if (here && standing && CUT_EYE <= top - 0.05 &&
@@ -312,6 +328,30 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
         }
     }
     if (taken) found = *taken;
+}
+
+// The place of the table taken, kept as it stands round him (`ChaseState::table`).
+void Chase::keep_table_place(const Place& at) {
+    const osg::Vec3d right(std::cos(h * deg), std::sin(h * deg), 0);
+    const osg::Vec3d off = at.eye - osg::Vec3d(hx, hy, 0);
+    c.table = ChaseState::TableKept{info, {off * right, off * facing, at.eye.z()}, at.heading - h, at.want, at.back,
+                                    at.aside, at.loose};
+}
+
+// The place kept from the frame before, turned and moved with him; none where none is kept or he
+// has come to another map or place since.
+std::optional<Place> Chase::table_place_kept() const {
+    if (!c.table || c.table->map != info || jumped) return std::nullopt;
+    const ChaseState::TableKept& kept = *c.table;
+    const osg::Vec3d right(std::cos(h * deg), std::sin(h * deg), 0);
+    Place at;
+    at.eye = osg::Vec3d(hx, hy, 0) + right * kept.at.x() + facing * kept.at.y() + osg::Vec3d(0, 0, kept.at.z());
+    at.heading = h + kept.turn;
+    at.want = kept.want;
+    at.back = kept.back;
+    at.aside = kept.aside;
+    at.loose = kept.loose;
+    return at;
 }
 
 // The camera eased toward the step aside taken (none where no stepped place is), from where the

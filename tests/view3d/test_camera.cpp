@@ -7,6 +7,7 @@
 
 #include "hero/hero.h"
 #include "core/speaking.h"
+#include "tests/support/camera_flicks.h"
 #include "tests/support/near_cut.h"
 #include "tests/support/scoped_state.h"
 #include "tests/view3d/camera_fixture.h"
@@ -312,6 +313,46 @@ TEST_F(Chase, after_a_step_and_a_turn_with_a_companion_behind_the_camera_comes_t
         drawn(1.0 / 60);
         ASSERT_TRUE(state().chase.searched);
         ASSERT_EQ(state().chase.searched->key, settled) << "judged again " << i << " frames into the third second";
+    }
+}
+
+TEST_F(Chase, turned_about_in_the_inns_doorway_the_camera_does_not_flick_between_places) {
+    // In the doorway no way round him frames him through much of the turn, and which places of the
+    // table do changes as he turns: taking each frame's best afresh, the camera jumped between two
+    // of them, four paces apart, at every frame. Judged over the frames that take a place of the
+    // table, each run of them apart.
+    load_demo_world();
+    gravindor::GameContext& g = gravindor::game_context();
+    test_support::ScopedValue keep_followers{g.visible_followers};
+    test_support::ScopedValue keep_tiles{g.follower_tiles};
+    g.visible_followers = [] { return std::vector<std::string>{"Piers", "Tamsin"}; };
+    g.follower_tiles = [] { return std::vector<gravindor::Tile>{{9, 18}, {8, 18}}; };
+    for (const auto& [w, h] : {std::pair{942, 540}, std::pair{1472, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        view3d::engine->set_size(w, h);
+        enter(demo("Emberwick"), 10, 18, "right");
+        std::vector<std::vector<std::pair<double, osg::Vec3d>>> runs(1);
+        int taken = 0;
+        for (int i = 0; i < 300; ++i) {
+            // Settled, then Shift+Down; half a second on, Up.
+            if (i == 180) gravindor::player.facing = "left";
+            if (i == 210) gravindor::player.coords = {9, 18};
+            game_clock::advance(1.0 / 60);
+            r->draw(true);
+            if (i < 180) continue;
+            const bool from_the_table = state().chase.searched && state().chase.searched->taken &&
+                                        !state().chase.searched->stepped;
+            if (from_the_table) {
+                ++taken;
+                runs.back().push_back({(i - 180) / 60.0, r->camera.pos()});
+            } else if (!runs.back().empty()) {
+                runs.emplace_back();
+            }
+        }
+        EXPECT_GE(taken, 10) << "the turn took few places of the table";
+        for (const auto& eyes : runs)
+            EXPECT_TRUE(test_support::flicks_of(eyes).empty())
+                << "flicked at " << testing::PrintToString(test_support::flicks_of(eyes)) << " s";
     }
 }
 

@@ -28,6 +28,7 @@
 
 #include "tests/journeys/journey_fixture.h"
 #include "tests/support/build_dirs.h"
+#include "tests/support/camera_flicks.h"
 #include "tests/window3d/hero_seen.h"
 #include "tests/window3d/party_seen.h"
 #include "tests/window3d/two_hired.h"
@@ -220,24 +221,6 @@ std::string runs_of(const std::vector<double>& at) {
     return out.str();
 }
 
-// The times at which the camera, having jumped more than a pace from one frame to the next, came
-// back within half a pace of where it jumped from in the next three frames: a picture flicking
-// between two places, which no tenth of a second's picture shows.
-std::vector<double> flicks_of(const std::vector<std::pair<double, osg::Vec3d>>& eyes) {
-    constexpr double JUMP = 1.0, BACK = 0.5;
-    std::vector<double> at;
-    for (std::size_t i = 1; i < eyes.size(); ++i) {
-        const osg::Vec3d& from = eyes[i - 1].second;
-        if ((eyes[i].second - from).length() <= JUMP) continue;
-        for (std::size_t j = i + 1; j < std::min(eyes.size(), i + 4); ++j)
-            if ((eyes[j].second - from).length() < BACK) {
-                at.push_back(eyes[i].first);
-                break;
-            }
-    }
-    return at;
-}
-
 // The sweep's rows are dealt into this many hands for each window shape, a case each.
 constexpr int HANDS = 3;
 
@@ -404,7 +387,7 @@ class CameraSweepIn : public WithTwoHired<JourneyInWindow<W, H>> {
                 if (!f.camera.empty())
                     camera["the camera " + f.camera.substr(0, f.camera.find(" ("))].push_back(f.after);
             }
-            const std::vector<double> flicks = flicks_of(p.eyes);
+            const std::vector<double> flicks = test_support::flicks_of(p.eyes);
             const bool flicks_known = (p.row.flicks_today & shape) != 0;
             if (!flicks_known)
                 for (const double t : flicks) by_fault["the camera flicked between places"].push_back(t);

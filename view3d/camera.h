@@ -133,9 +133,9 @@ struct ChaseState {
     // place taken, none where the way's own place was kept, and how it was judged.
     struct Searched {
         std::vector<double> key;
-        bool taken = false, stepped = false;
+        bool taken = false, stepped = false, aside = false, loose = false;
         osg::Vec3d eye;
-        double heading = 0, back = 0, side = 0, fore = 0;
+        double heading = 0, want = 0, back = 0, side = 0, fore = 0;
         std::array<int, 6> verdict{};
         double tilt = 0, fovy = 0;
         std::optional<double> n;

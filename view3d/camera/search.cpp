@@ -230,8 +230,11 @@ ChaseState::Searched Chase::remember(std::vector<double> key, const Judged& best
     if (found) {
         was.taken = true;
         was.stepped = found->stepped;
+        was.aside = found->aside;
+        was.loose = found->loose;
         was.eye = found->eye;
         was.heading = found->heading;
+        was.want = found->want;
         was.back = found->back;
         was.side = found->side;
         was.fore = found->fore;
@@ -248,8 +251,10 @@ void Chase::recall(const ChaseState::Searched& was, Judged& best, std::optional<
     best.wall = was.wall;
     found.reset();
     if (!was.taken) return;
-    Place at{was.eye, was.heading, 0.0, was.back};
+    Place at{was.eye, was.heading, was.want, was.back};
     at.stepped = was.stepped;
+    at.aside = was.aside;
+    at.loose = was.loose;
     at.side = was.side;
     at.fore = was.fore;
     found = at;

@@ -547,8 +547,8 @@ TEST_F(SaveFaults,
     };
     const std::string of = " of " + std::to_string(listed.size()) + ")";
 
-    // Far below any reading, so a reading never made fails.
-    long peak_growth_kb = -(1L << 40), resident_kb = 0;
+    bool measured = false;
+    long peak_growth_kb = 0, resident_kb = 0;
     auto status_kb = [](const char* field) {
         std::ifstream in("/proc/self/status");
         for (std::string line; std::getline(in, line);)
@@ -570,6 +570,7 @@ TEST_F(SaveFaults,
          [&] {
              if (!said_since("Whose adventure do you wish to resume?", marks.size() - 1)) return false;
              peak_growth_kb = status_kb("VmHWM:") - resident_kb;
+             measured = true;
              return true;
          })
         .after(0.3)
@@ -586,9 +587,10 @@ TEST_F(SaveFaults,
     const std::string refused = "That saved game could not be loaded. It may be damaged.";
     EXPECT_TRUE(said_since("Huge, damaged (" + std::to_string(position("Huge.mbs") + 1) + of, npos));
     expect_said("choosing the huge file", refused);
-    // The kernel counts each thread's resident pages in batches, so the two readings can part by a
-    // few hundred kB either way.
-    EXPECT_GE(peak_growth_kb, -1024);
+    // The kernel sums resident pages from counts each processor keeps in batches, so the two readings
+    // can part by a megabyte or more either way on a machine with many processors: only a growth far
+    // above that is a file read.
+    EXPECT_TRUE(measured) << "the peak memory was never read";
     EXPECT_LT(peak_growth_kb, 6 * 1024) << "listing the saves took memory for what the list does not say";
     std::cout << "listing " << listed.size() << " saves, a " << fs::file_size(saves / "Long.mbs") / 1024
               << " kB one and a 50 MB file among them, took the peak memory up by " << peak_growth_kb

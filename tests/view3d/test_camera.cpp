@@ -3,7 +3,11 @@
 // frames and the virtual clock.
 #include <algorithm>
 #include <cmath>
+#include <osg/Geode>
 #include <osg/MatrixTransform>
+#include <osg/ShapeDrawable>
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
 
 #include "hero/hero.h"
 #include "core/speaking.h"
@@ -35,6 +39,32 @@ class Chase : public CameraTest {
         chase_camera(*r, r->camera, hx, hy, dt);
         return r->camera.pos();
     }
+    // Frames of 1/60 s drawn for `seconds` as the game's loop draws them: each sets the projection the
+    // next one reads.
+    void draw_for(double seconds) {
+        for (long i = 0; i < std::max(1L, std::lround(seconds * 60)); ++i) {
+            game_clock::advance(1.0 / 60);
+            r->draw(true);
+        }
+    }
+    // The party the game shows following the hero: these companions, on the tiles `tiles` gives, for as
+    // long as the test runs.
+    void with_companions(std::vector<std::string> names, std::function<std::vector<gravindor::Tile>()> tiles) {
+        keep_tiles.reset();
+        keep_followers.reset();
+        gravindor::GameContext& g = gravindor::game_context();
+        keep_followers.emplace(g.visible_followers);
+        keep_tiles.emplace(g.follower_tiles);
+        g.visible_followers = [names] { return names; };
+        g.follower_tiles = std::move(tiles);
+    }
+    void TearDown() override {
+        keep_tiles.reset();
+        keep_followers.reset();
+        CameraTest::TearDown();
+    }
+    std::optional<test_support::ScopedValue<decltype(gravindor::GameContext::visible_followers)>> keep_followers;
+    std::optional<test_support::ScopedValue<decltype(gravindor::GameContext::follower_tiles)>> keep_tiles;
     // How far the hero's left thigh swings forward or back, in degrees: none while he stands.
     double stride() {
         const view3d::Node thigh = find_node(state().hero->fig->root.osg(), "thigh_l");
@@ -263,16 +293,11 @@ TEST_F(Chase, standing_still_in_a_shop_the_camera_judges_its_places_once) {
     // another rounding at each frame.
     view3d::engine->set_size(1280, 720);
     enter(demo("Emberwick"), 24, 6, "up");
-    // Drawn frames, as the game's loop draws them: each sets the projection the next one reads.
-    const auto drawn = [this] {
-        game_clock::advance(1.0 / 60);
-        r->draw(true);
-    };
-    for (int i = 0; i < 180; ++i) drawn();
+    draw_for(3.0);
     ASSERT_TRUE(state().chase.searched);
     const std::vector<double> settled = state().chase.searched->key;
     for (int i = 0; i < 60; ++i) {
-        drawn();
+        draw_for(1.0 / 60);
         ASSERT_TRUE(state().chase.searched);
         ASSERT_EQ(state().chase.searched->key, settled) << "judged again at frame " << i << " of the second at rest";
     }
@@ -282,27 +307,17 @@ TEST_F(Chase, after_a_step_and_a_turn_with_a_companion_behind_the_camera_comes_t
     // Eased toward their tiles and his facing, the hero, his turn and the companion behind him come
     // there and stand: the camera judges its places again while they move, not for seconds after.
     load_demo_world();
-    gravindor::GameContext& g = gravindor::game_context();
-    test_support::ScopedValue keep_followers{g.visible_followers};
-    test_support::ScopedValue keep_tiles{g.follower_tiles};
     std::vector<gravindor::Tile> behind{{20, 18}};
-    g.visible_followers = [] { return std::vector<std::string>{"Piers"}; };
-    g.follower_tiles = [&behind] { return behind; };
+    with_companions({"Piers"}, [&behind] { return behind; });
     enter(demo("Emberwick"), 20, 17, "up");
-    const auto drawn = [this](double seconds) {
-        for (long i = 0; i < std::lround(seconds * 60); ++i) {
-            game_clock::advance(1.0 / 60);
-            r->draw(true);
-        }
-    };
-    drawn(3.0);
+    draw_for(3.0);
     ASSERT_TRUE(r->followers.contains("Piers"));
     // Up, Piers taking the tile he left; half a second on, Right.
     gravindor::player.coords = {20, 16};
     behind = {{20, 17}};
-    drawn(0.5);
+    draw_for(0.5);
     gravindor::player.facing = "upright";
-    drawn(2.0);
+    draw_for(2.0);
     const auto [hx, hy] = r->hero_at();
     EXPECT_NEAR(hx, 20.0, 1e-9);
     EXPECT_NEAR(hy, 16.0, 1e-9);
@@ -310,7 +325,7 @@ TEST_F(Chase, after_a_step_and_a_turn_with_a_companion_behind_the_camera_comes_t
     ASSERT_TRUE(state().chase.searched);
     const std::vector<double> settled = state().chase.searched->key;
     for (int i = 0; i < 60; ++i) {
-        drawn(1.0 / 60);
+        draw_for(1.0 / 60);
         ASSERT_TRUE(state().chase.searched);
         ASSERT_EQ(state().chase.searched->key, settled) << "judged again " << i << " frames into the third second";
     }
@@ -322,11 +337,7 @@ TEST_F(Chase, turned_about_in_the_inns_doorway_the_camera_does_not_flick_between
     // of them, four paces apart, at every frame. Judged over the frames that take a place of the
     // table, each run of them apart.
     load_demo_world();
-    gravindor::GameContext& g = gravindor::game_context();
-    test_support::ScopedValue keep_followers{g.visible_followers};
-    test_support::ScopedValue keep_tiles{g.follower_tiles};
-    g.visible_followers = [] { return std::vector<std::string>{"Piers", "Tamsin"}; };
-    g.follower_tiles = [] { return std::vector<gravindor::Tile>{{9, 18}, {8, 18}}; };
+    with_companions({"Piers", "Tamsin"}, [] { return std::vector<gravindor::Tile>{{9, 18}, {8, 18}}; });
     for (const auto& [w, h] : {std::pair{942, 540}, std::pair{1472, 900}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         view3d::engine->set_size(w, h);
@@ -337,8 +348,7 @@ TEST_F(Chase, turned_about_in_the_inns_doorway_the_camera_does_not_flick_between
             // Settled, then Shift+Down; half a second on, Up.
             if (i == 180) gravindor::player.facing = "left";
             if (i == 210) gravindor::player.coords = {9, 18};
-            game_clock::advance(1.0 / 60);
-            r->draw(true);
+            draw_for(1.0 / 60);
             if (i < 180) continue;
             const bool from_the_table = state().chase.searched && state().chase.searched->taken &&
                                         !state().chase.searched->stepped;
@@ -354,6 +364,42 @@ TEST_F(Chase, turned_about_in_the_inns_doorway_the_camera_does_not_flick_between
             EXPECT_TRUE(test_support::flicks_of(eyes).empty())
                 << "flicked at " << testing::PrintToString(test_support::flicks_of(eyes)) << " s";
     }
+}
+
+TEST_F(Chase, what_is_drawn_between_the_camera_and_the_hero_and_not_held_by_the_map_is_cut_away) {
+    // The camera's judges read the map, its walls, things and people; what the scene draws besides
+    // (a post here, standing for any shape drawn larger than the map holds it) is found on the
+    // lines to him as drawn and cut away by the near plane, never left standing over him.
+    enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
+    draw_for(2.0);
+    const osg::Vec3d eye = r->camera.pos();
+    const double back = std::hypot(eye.x() - 10, eye.y() - 10);
+    ASSERT_GT(back, 2.0) << "the camera settles behind him";
+    // A post a third of the way from the camera to him, from the ground to over the camera, on no tile.
+    osg::ref_ptr<osg::Geode> post = new osg::Geode;
+    post->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(0, 0, 2.5f), 0.5f, 0.5f, 5.0f)));
+    osg::ref_ptr<osg::MatrixTransform> at = new osg::MatrixTransform(
+        osg::Matrix::translate(osg::Vec3d(10, 10, 0) + (osg::Vec3d(eye.x(), eye.y(), 0) - osg::Vec3d(10, 10, 0)) * 0.65));
+    at->addChild(post);
+    r->item_root.osg()->addChild(at);
+    draw_for(0.5);
+    for (const double z : {1.9, 1.3, 0.5, 0.1}) {
+        SCOPED_TRACE("the line to his figure at " + std::to_string(z) + " up");
+        const osg::Vec3d from = r->camera.pos(), to(10, 10, z);
+        osg::ref_ptr<osgUtil::LineSegmentIntersector> line = new osgUtil::LineSegmentIntersector(from, to);
+        osgUtil::IntersectionVisitor visit(line.get());
+        at->accept(visit);
+        ASSERT_FALSE(line->getIntersections().empty()) << "the post stands on the line";
+        // Its faces turned toward the lens are what the picture shows of it.
+        for (const auto& hit : line->getIntersections())
+            if (hit.getWorldIntersectNormal() * (to - from) < 0) {
+                EXPECT_TRUE(test_support::cut_away(*r, hit.getWorldIntersectPoint()))
+                    << "the post drawn before him at " << hit.getWorldIntersectPoint().x() << ","
+                    << hit.getWorldIntersectPoint().y() << "," << hit.getWorldIntersectPoint().z();
+            }
+    }
+    EXPECT_FALSE(state().hero->fig->root.is_hidden());
+    r->item_root.osg()->removeChild(at);
 }
 
 class FreeLookTest : public CameraTest {

@@ -428,6 +428,7 @@ constexpr Stage CHASE_STAGES[] = {
     {&Chase::above_the_panel, true},  // he and who says the line kept above the text panel
     {&Chase::keep_his_feet_in, true}, // the level view turned or opened to take his feet in
     {&Chase::turn_by_tilt, true},     // the tilt turns the view where the camera stands
+    {&Chase::judge_as_drawn, true},   // the place judged against the scene as drawn, cut past what hides him
 };
 
 }  // namespace

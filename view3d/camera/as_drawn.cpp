@@ -1,0 +1,168 @@
+// The chase camera's last judge: the place the stages came to, eased or not, judged against the
+// scene as it is drawn (the map's walls and scenery, the props, the people) rather than the map's
+// model of it. Lines from the lens to the hero's head, chest, hips, knees and feet are cast through
+// the drawn scene; what the picture shows on them short of him is cut away by the near plane, or
+// the place fails and the camera takes the place its way eases to.
+#include "view3d/camera/chase.h"
+
+#include <osg/KdTree>
+#include <osgUtil/IntersectionVisitor>
+#include <osgUtil/LineSegmentIntersector>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace view3d::chase_detail {
+
+namespace {
+
+// The heights on his figure the lines are cast to: the top of his head, his chest, his hips, his
+// knees and his feet.
+constexpr std::array<double, 5> LINES_TO{HERO_TOP - 0.1, 1.3, PERSON_HIPS, HERO_KNEES, 0.1};
+// What is drawn within this of a line's end is his own figure, or the ground under his feet.
+constexpr double HIS_OWN = 0.35;
+// How far behind his middle his back stands: the near plane stays short of it.
+constexpr double HIS_BACK = 0.3;
+// Past what a line meets, the near plane is moved this much further.
+constexpr double PAST = 0.05;
+
+// What the view draws of the map's things set in its walls, by the nodes that draw them: the
+// hanging's index in the map's record, or the windows of one face drawn merged.
+struct SetInWalls {
+    std::unordered_map<const osg::Node*, std::size_t> part;
+    std::unordered_map<const osg::Node*, const WindowRun*> run;
+};
+
+SetInWalls set_in_walls(const MapRecord& m) {
+    SetInWalls s;
+    for (std::size_t i = 0; i < m.on_walls.size(); ++i)
+        for (const osg::ref_ptr<osg::Node>& n : m.on_walls[i].parts) s.part[n.get()] = i;
+    for (const WindowRun& run : m.window_runs)
+        for (const osg::ref_ptr<osg::Node>& n : run.whole) s.run[n.get()] = &run;
+    return s;
+}
+
+// Whether the view from `eye` with the near plane at `near` along `view` (and cut along `wall`)
+// leaves out the thing set in a wall, as the renderer leaves it out when it places the view.
+bool cut_with_its_wall(const OnWall& w, const osg::Vec3d& eye, const osg::Vec3d& view, double near,
+                       const std::optional<osg::Vec4d>& wall) {
+    if (!w.in_wall || w.parts.empty()) return false;
+    const osg::Vec3d& p = *w.in_wall;
+    return (w.face && *w.face * osg::Vec4d(eye, 1.0) < 0) || (p - eye) * view < near ||
+           (wall && *wall * osg::Vec4d(p, 1.0) < 0);
+}
+
+// Whether the shape a line meets is drawn from both sides: the state nearest it that sets the
+// culling of faces turned away has it off.
+bool drawn_both_sides(const osgUtil::LineSegmentIntersector::Intersection& hit) {
+    const auto culls = [](const osg::StateSet* ss) -> std::optional<bool> {
+        if (!ss) return std::nullopt;
+        const osg::StateAttribute::GLModeValue v = ss->getMode(GL_CULL_FACE);
+        if (v == osg::StateAttribute::INHERIT) return std::nullopt;
+        return (v & osg::StateAttribute::ON) != 0;
+    };
+    if (hit.drawable)
+        if (const std::optional<bool> c = culls(hit.drawable->getStateSet())) return !*c;
+    for (auto n = hit.nodePath.rbegin(); n != hit.nodePath.rend(); ++n)
+        if (const std::optional<bool> c = culls((*n)->getStateSet())) return !*c;
+    return false;
+}
+
+// Whether what draws the shape a line meets blends it over what stands behind it (a flame's glow).
+bool see_through(const osgUtil::LineSegmentIntersector::Intersection& hit) {
+    const auto blends = [](const osg::StateSet* ss) { return ss && (ss->getMode(GL_BLEND) & osg::StateAttribute::ON); };
+    if (hit.drawable && blends(hit.drawable->getStateSet())) return true;
+    return std::any_of(hit.nodePath.begin(), hit.nodePath.end(),
+                       [&](const osg::Node* n) { return blends(n->getStateSet()); });
+}
+
+}  // namespace
+
+// The near plane, from the shot's own on, past all that the picture would show on the lines to him;
+// none where that plane would cut into him, open the ground at the picture's lower edge or begin the
+// view outside his room.
+std::optional<double> Chase::cut_as_drawn(const Shot& at, double wide) const {
+    ViewState& s = view_state(r);
+    if (!r.cur || !r.cur->info || r.scene3d.is_empty() || !s.hero) return at.near.near;
+    MapRecord& m = *r.cur;
+    // The map's shapes are made quick to search once, the first time a line is cast on it.
+    if (!m.searchable) {
+        osg::ref_ptr<osg::KdTreeBuilder> trees = new osg::KdTreeBuilder;
+        m.root.osg()->accept(*trees);
+        m.searchable = true;
+    }
+    const osg::Vec3d& eye = at.eye;
+    const osg::Vec3d view = view_vec(at.heading, at.pitch);
+    std::unordered_set<const osg::Node*> party;
+    for (const auto& [name, rec] : r.followers) party.insert(rec.node.osg());
+    std::optional<SetInWalls> in_walls;
+    // Whether the picture shows what the line meets at `hit`, with the near plane at `near`.
+    const auto shown = [&](const osgUtil::LineSegmentIntersector::Intersection& hit, double near) {
+        // A glow is drawn see-through over what stands behind it.
+        if (see_through(hit)) return false;
+        const osg::Vec3d p = hit.getWorldIntersectPoint();
+        if ((p - eye) * view < near) return false;
+        if (r.near_wall && *r.near_wall * osg::Vec4d(p, 1.0) < 0) return false;
+        for (const osg::Node* n : hit.nodePath) {
+            // The companions in the way are cut away or left out of the picture (`clear_the_line`).
+            if (party.contains(n)) return false;
+            if (!in_walls) in_walls = set_in_walls(m);
+            if (const auto it = in_walls->part.find(n); it != in_walls->part.end())
+                return !cut_with_its_wall(m.on_walls[it->second], eye, view, near, r.near_wall);
+            if (const auto it = in_walls->run.find(n); it != in_walls->run.end())
+                return std::none_of(it->second->members.begin(), it->second->members.end(), [&](std::size_t i) {
+                    return cut_with_its_wall(m.on_walls[i], eye, view, near, r.near_wall);
+                });
+        }
+        return true;
+    };
+    osg::Node* hero = s.hero->fig->root.osg();
+    const unsigned mask = hero->getNodeMask();
+    hero->setNodeMask(0u);
+    double need = at.near.near, front = 1e9;
+    for (const double z : LINES_TO) {
+        const osg::Vec3d to = osg::Vec3d(hx, hy, z) - eye;
+        const double len = to.length();
+        front = std::min(front, to * view - HIS_BACK);
+        if (len <= HIS_OWN + PAST) continue;
+        osg::ref_ptr<osgUtil::LineSegmentIntersector> cast =
+            new osgUtil::LineSegmentIntersector(eye, eye + to * ((len - HIS_OWN) / len));
+        osgUtil::IntersectionVisitor visit(cast.get());
+        r.scene3d.osg()->accept(visit);
+        // Past the last face the picture shows on the line: one turned toward the lens, or any face of
+        // a shape drawn from both sides (the things' shapes).
+        for (const osgUtil::LineSegmentIntersector::Intersection& hit : cast->getIntersections())
+            if ((hit.getWorldIntersectNormal() * to < 0 || drawn_both_sides(hit)) && shown(hit, at.near.near))
+                need = std::max(need, (hit.getWorldIntersectPoint() - eye) * view + PAST);
+    }
+    hero->setNodeMask(mask);
+    if (need <= at.near.near) return at.near.near;
+    const double down = (-at.pitch + wide / 2) * deg;
+    const double ground = down > 0.01 && eye.z() > 0 ? eye.z() / std::sin(down) * std::cos(wide / 2 * deg) - 0.05 : 1e9;
+    if (need > front || need > ground) return std::nullopt;
+    if (his_room && !near_in_room(*his_room, eye, at.heading, at.pitch, need, wide, view_aspect(r))) return std::nullopt;
+    return need;
+}
+
+// The place the stages came to, judged as drawn: cut past what the picture would show between the
+// lens and him; where no cut can take it away, the place the way round him eases to, judged so too,
+// is taken at once.
+void Chase::judge_as_drawn() {
+    if (shot.nearer.value_or(r.chase_d) < CHASE_HIDE && !shot.looking_down) return;  // his figure is left out
+    if (const std::optional<double> near = cut_as_drawn(shot, fovy)) {
+        shot.near.near = *near;
+        return;
+    }
+    // A place of the search's table was judged by its rows, and the way's own place worse; a view
+    // tilted stands where the player asked for it.
+    if (c.table || r.pitch != 0.0 || (shot.eye - aim.eye).length() < 1e-3 || shot.looking_down) return;
+    if (const std::optional<double> near = cut_as_drawn(aim, fovy)) {
+        shot = aim;
+        shot.near.near = *near;
+        c.turn = c.aim.turn;
+        c.rise = c.aim.rise;
+        if (!c.cut && aim.nearer) r.chase_d = *aim.nearer;
+        shot.nearer.reset();
+    }
+}
+
+}  // namespace view3d::chase_detail

@@ -390,15 +390,14 @@ TEST_F(Chase, what_is_drawn_between_the_camera_and_the_hero_and_not_held_by_the_
         osgUtil::IntersectionVisitor visit(line.get());
         at->accept(visit);
         ASSERT_FALSE(line->getIntersections().empty()) << "the post stands on the line";
-        // Its faces turned toward the lens are what the picture shows of it.
+        // Its faces are drawn from both sides: the far one hides him as the near one does.
         for (const auto& hit : line->getIntersections())
-            if (hit.getWorldIntersectNormal() * (to - from) < 0) {
-                EXPECT_TRUE(test_support::cut_away(*r, hit.getWorldIntersectPoint()))
-                    << "the post drawn before him at " << hit.getWorldIntersectPoint().x() << ","
-                    << hit.getWorldIntersectPoint().y() << "," << hit.getWorldIntersectPoint().z();
-            }
+            EXPECT_TRUE(test_support::cut_away(*r, hit.getWorldIntersectPoint()))
+                << "the post drawn before him at " << hit.getWorldIntersectPoint().x() << ","
+                << hit.getWorldIntersectPoint().y() << "," << hit.getWorldIntersectPoint().z();
     }
     EXPECT_FALSE(state().hero->fig->root.is_hidden());
+    picture("chase_post_between");
     r->item_root.osg()->removeChild(at);
 }
 

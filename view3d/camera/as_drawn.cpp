@@ -51,8 +51,8 @@ bool cut_with_its_wall(const OnWall& w, const osg::Vec3d& eye, const osg::Vec3d&
            (wall && *wall * osg::Vec4d(p, 1.0) < 0);
 }
 
-// Whether the shape a line meets is drawn from both sides: the state nearest it that sets the
-// culling of faces turned away has it off.
+// Whether the shape a line meets is drawn from both sides: unless the state nearest it that sets
+// the culling of faces turned away has it on, they are drawn.
 bool drawn_both_sides(const osgUtil::LineSegmentIntersector::Intersection& hit) {
     const auto culls = [](const osg::StateSet* ss) -> std::optional<bool> {
         if (!ss) return std::nullopt;
@@ -64,7 +64,7 @@ bool drawn_both_sides(const osgUtil::LineSegmentIntersector::Intersection& hit) 
         if (const std::optional<bool> c = culls(hit.drawable->getStateSet())) return !*c;
     for (auto n = hit.nodePath.rbegin(); n != hit.nodePath.rend(); ++n)
         if (const std::optional<bool> c = culls((*n)->getStateSet())) return !*c;
-    return false;
+    return true;
 }
 
 // Whether what draws the shape a line meets blends it over what stands behind it (a flame's glow).
@@ -129,7 +129,7 @@ std::optional<double> Chase::cut_as_drawn(const Shot& at, double wide) const {
         osgUtil::IntersectionVisitor visit(cast.get());
         r.scene3d.osg()->accept(visit);
         // Past the last face the picture shows on the line: one turned toward the lens, or any face of
-        // a shape drawn from both sides (the things' shapes).
+        // a shape drawn from both sides (the things' shapes, where the map's walls and ground cull).
         for (const osgUtil::LineSegmentIntersector::Intersection& hit : cast->getIntersections())
             if ((hit.getWorldIntersectNormal() * to < 0 || drawn_both_sides(hit)) && shown(hit, at.near.near))
                 need = std::max(need, (hit.getWorldIntersectPoint() - eye) * view + PAST);

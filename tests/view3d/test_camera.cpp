@@ -366,39 +366,58 @@ TEST_F(Chase, turned_about_in_the_inns_doorway_the_camera_does_not_flick_between
     }
 }
 
-TEST_F(Chase, what_is_drawn_between_the_camera_and_the_hero_and_not_held_by_the_map_is_cut_away) {
+TEST_F(Chase, what_is_drawn_between_the_camera_and_the_hero_and_not_held_by_the_map_is_cut_away_or_stood_clear_of) {
     // The camera's judges read the map, its walls, things and people; what the scene draws besides
     // (a post here, standing for any shape drawn larger than the map holds it) is found on the
-    // lines to him as drawn and cut away by the near plane, never left standing over him.
-    enter(make_map("Yard", {{"border", nullptr}}), 10, 10);
-    draw_for(2.0);
-    const osg::Vec3d eye = r->camera.pos();
-    const double back = std::hypot(eye.x() - 10, eye.y() - 10);
-    ASSERT_GT(back, 2.0) << "the camera settles behind him";
-    // A post a third of the way from the camera to him, from the ground to over the camera, on no tile.
-    osg::ref_ptr<osg::Geode> post = new osg::Geode;
-    post->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(0, 0, 2.5f), 0.5f, 0.5f, 5.0f)));
-    osg::ref_ptr<osg::MatrixTransform> at = new osg::MatrixTransform(
-        osg::Matrix::translate(osg::Vec3d(10, 10, 0) + (osg::Vec3d(eye.x(), eye.y(), 0) - osg::Vec3d(10, 10, 0)) * 0.65));
-    at->addChild(post);
-    r->item_root.osg()->addChild(at);
-    draw_for(0.5);
-    for (const double z : {1.9, 1.3, 0.5, 0.1}) {
-        SCOPED_TRACE("the line to his figure at " + std::to_string(z) + " up");
-        const osg::Vec3d from = r->camera.pos(), to(10, 10, z);
-        osg::ref_ptr<osgUtil::LineSegmentIntersector> line = new osgUtil::LineSegmentIntersector(from, to);
-        osgUtil::IntersectionVisitor visit(line.get());
-        at->accept(visit);
-        ASSERT_FALSE(line->getIntersections().empty()) << "the post stands on the line";
-        // Its faces are drawn from both sides: the far one hides him as the near one does.
-        for (const auto& hit : line->getIntersections())
-            EXPECT_TRUE(test_support::cut_away(*r, hit.getWorldIntersectPoint()))
-                << "the post drawn before him at " << hit.getWorldIntersectPoint().x() << ","
-                << hit.getWorldIntersectPoint().y() << "," << hit.getWorldIntersectPoint().z();
+    // lines to him as drawn: cut away by the near plane where it stands well back of him, stood
+    // clear of where it stands against his back and no cut can take it without cutting him.
+    struct Case {
+        const char* where;
+        double share;  // how far along from him to where the camera stood before his step
+        double width;
+        bool on_the_line;  // the camera stays where the post stands on its lines to him
+    };
+    const Case cases[] = {
+        {"a third of the way from the camera to him", 0.65, 0.5, true},
+        {"against his back", 0.07, 0.3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        enter(make_map(std::string("Yard ") + c.where, {{"border", nullptr}}), 10, 10);
+        draw_for(2.0);
+        const osg::Vec3d eye = r->camera.pos();
+        ASSERT_GT(std::hypot(eye.x() - 10, eye.y() - 10), 2.0) << "the camera settles behind him";
+        // The post from the ground to over the camera, on no tile, on the line from the tile he steps
+        // onto to where the camera will stand behind it; then a step north.
+        const osg::Vec3d him(10, 11, 0);
+        osg::ref_ptr<osg::Geode> post = new osg::Geode;
+        const float w = static_cast<float>(c.width);
+        post->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(0, 0, 2.5f), w, w, 5.0f)));
+        osg::ref_ptr<osg::MatrixTransform> at = new osg::MatrixTransform(
+            osg::Matrix::translate(him + (osg::Vec3d(eye.x(), eye.y(), 0) - osg::Vec3d(10, 10, 0)) * c.share));
+        at->addChild(post);
+        r->item_root.osg()->addChild(at);
+        gravindor::player.coords = {10, 11};
+        draw_for(2.0);
+        for (const double z : {1.9, 1.3, 0.5, 0.1}) {
+            SCOPED_TRACE("the line to his figure at " + std::to_string(z) + " up");
+            const osg::Vec3d from = r->camera.pos(), to = him + osg::Vec3d(0, 0, z);
+            osg::ref_ptr<osgUtil::LineSegmentIntersector> line = new osgUtil::LineSegmentIntersector(from, to);
+            osgUtil::IntersectionVisitor visit(line.get());
+            at->accept(visit);
+            if (c.on_the_line) {
+                ASSERT_FALSE(line->getIntersections().empty()) << "the post stands on the line";
+            }
+            // Its faces are drawn from both sides: the far one hides him as the near one does.
+            for (const auto& hit : line->getIntersections())
+                EXPECT_TRUE(test_support::cut_away(*r, hit.getWorldIntersectPoint()))
+                    << "the post drawn before him at " << hit.getWorldIntersectPoint().x() << ","
+                    << hit.getWorldIntersectPoint().y() << "," << hit.getWorldIntersectPoint().z();
+        }
+        EXPECT_FALSE(state().hero->fig->root.is_hidden());
+        picture(std::string("chase_post_") + (c.on_the_line ? "cut" : "stood_clear_of"));
+        r->item_root.osg()->removeChild(at);
     }
-    EXPECT_FALSE(state().hero->fig->root.is_hidden());
-    picture("chase_post_between");
-    r->item_root.osg()->removeChild(at);
 }
 
 class FreeLookTest : public CameraTest {

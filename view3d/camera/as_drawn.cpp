@@ -80,7 +80,7 @@ bool see_through(const osgUtil::LineSegmentIntersector::Intersection& hit) {
 // The near plane, from the shot's own on, past all that the picture would show on the lines to him;
 // none where that plane would cut into him, open the ground at the picture's lower edge or begin the
 // view outside his room.
-std::optional<double> Chase::cut_as_drawn(const Shot& at, double wide) const {
+std::optional<double> Chase::cut_as_drawn(const Shot& at, double wide, const std::optional<osg::Vec4d>& wall) const {
     ViewState& s = view_state(r);
     if (!r.cur || !r.cur->info || r.scene3d.is_empty() || !s.hero) return at.near.near;
     MapRecord& m = *r.cur;
@@ -101,16 +101,16 @@ std::optional<double> Chase::cut_as_drawn(const Shot& at, double wide) const {
         if (see_through(hit)) return false;
         const osg::Vec3d p = hit.getWorldIntersectPoint();
         if ((p - eye) * view < near) return false;
-        if (r.near_wall && *r.near_wall * osg::Vec4d(p, 1.0) < 0) return false;
+        if (wall && *wall * osg::Vec4d(p, 1.0) < 0) return false;
         for (const osg::Node* n : hit.nodePath) {
             // The companions in the way are cut away or left out of the picture (`clear_the_line`).
             if (party.contains(n)) return false;
             if (!in_walls) in_walls = set_in_walls(m);
             if (const auto it = in_walls->part.find(n); it != in_walls->part.end())
-                return !cut_with_its_wall(m.on_walls[it->second], eye, view, near, r.near_wall);
+                return !cut_with_its_wall(m.on_walls[it->second], eye, view, near, wall);
             if (const auto it = in_walls->run.find(n); it != in_walls->run.end())
                 return std::none_of(it->second->members.begin(), it->second->members.end(), [&](std::size_t i) {
-                    return cut_with_its_wall(m.on_walls[i], eye, view, near, r.near_wall);
+                    return cut_with_its_wall(m.on_walls[i], eye, view, near, wall);
                 });
         }
         return true;
@@ -143,19 +143,31 @@ std::optional<double> Chase::cut_as_drawn(const Shot& at, double wide) const {
     return need;
 }
 
+// A place of the search judged as drawn too: where the map's model leaves nothing between the lens
+// and him but the drawn scene does, and no cut takes it away, something is between.
+void Chase::judge_drawn(const osg::Vec3d& eye, double heading, Judged& j) const {
+    if (!j.v.nothing_between) return;
+    Shot at;
+    at.eye = eye;
+    at.heading = heading;
+    at.pitch = j.tilt;
+    at.near.near = j.wall ? NEAR_PLANE : j.n.value_or(NEAR_PLANE);
+    if (!cut_as_drawn(at, j.fovy > 0 ? j.fovy : fovy, j.wall)) j.v.nothing_between = false;
+}
+
 // The place the stages came to, judged as drawn: cut past what the picture would show between the
 // lens and him; where no cut can take it away, the place the way round him eases to, judged so too,
 // is taken at once.
 void Chase::judge_as_drawn() {
     if (shot.nearer.value_or(r.chase_d) < CHASE_HIDE && !shot.looking_down) return;  // his figure is left out
-    if (const std::optional<double> near = cut_as_drawn(shot, fovy)) {
+    if (const std::optional<double> near = cut_as_drawn(shot, fovy, r.near_wall)) {
         shot.near.near = *near;
         return;
     }
     // A place of the search's table was judged by its rows, and the way's own place worse; a view
     // tilted stands where the player asked for it.
     if (c.table || r.pitch != 0.0 || (shot.eye - aim.eye).length() < 1e-3 || shot.looking_down) return;
-    if (const std::optional<double> near = cut_as_drawn(aim, fovy)) {
+    if (const std::optional<double> near = cut_as_drawn(aim, fovy, std::nullopt)) {
         shot = aim;
         shot.near.near = *near;
         c.turn = c.aim.turn;

@@ -423,7 +423,8 @@ struct Chase {
     void tilted_up_past_the_wall();
     void tilted_down_nearer();
     void cut_for_the_tilt();
-    std::optional<double> cut_as_drawn(const Shot& at, double wide) const;
+    std::optional<double> cut_as_drawn(const Shot& at, double wide, const std::optional<osg::Vec4d>& wall) const;
+    void judge_drawn(const osg::Vec3d& eye, double heading, Judged& j) const;
     void judge_as_drawn();
     void finish(view3d::Node& cam);
 };

@@ -265,6 +265,7 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
     const double aspect = view_aspect(r);
     const double level = fovy;
     best = judge_shot(aim, here);
+    judge_drawn(aim.eye, aim.heading, best);
     const Place* taken = nullptr;
     std::vector<Place> stepped, places, corner;
     std::optional<Between> between;
@@ -273,7 +274,10 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
         for (const Place& at : rows) {
             if (!between) between.emplace(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
             Judged j = judge(at, wide, *between, here, aspect);
-            if (j.v.key() > best.v.key() || enough(j.v)) judge_feet(at, j, *between);
+            if (j.v.key() > best.v.key() || enough(j.v)) {
+                judge_feet(at, j, *between);
+                judge_drawn(at.eye, at.heading, j);
+            }
             if (j.v.key() > best.v.key()) {
                 best = j;
                 taken = &at;
@@ -300,7 +304,10 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
             // The place taken last frame, as good as the best: kept.
             if (std::optional<Place> again = table_place_kept(); again) {
                 Judged j = judge(*again, fovy, *between, here, aspect);
-                if (j.v.key() >= best.v.key()) judge_feet(*again, j, *between);
+                if (j.v.key() >= best.v.key()) {
+                    judge_feet(*again, j, *between);
+                    judge_drawn(again->eye, again->heading, j);
+                }
                 if (j.v.key() >= best.v.key()) {
                     places.push_back(*again);
                     best = j;

@@ -1,8 +1,9 @@
-// The chase camera's last judge: the place the stages came to, eased or not, judged against the
-// scene as it is drawn (the map's walls and scenery, the props, the people) rather than the map's
-// model of it. Lines from the lens to the hero's head, chest, hips, knees and feet are cast through
-// the drawn scene; what the picture shows on them short of him is cut away by the near plane, or
-// the place fails and the camera takes the place its way eases to.
+// The chase camera's judge of the scene as it is drawn (the map's walls and scenery, the props, the
+// people) rather than the map's model of it. Lines from the lens to the hero's head, chest, hips,
+// knees and feet are cast through the drawn scene; what the picture shows on them short of him is
+// cut away by the near plane, or the place fails. The search asks it of the places it would take
+// (`judge_drawn`), and the last stage of every frame of the place the stages came to, eased or not
+// (`judge_as_drawn`), which takes the place its way eases to where its own fails.
 #include "view3d/camera/chase.h"
 
 #include <osg/KdTree>

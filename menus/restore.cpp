@@ -11,6 +11,7 @@
 #include "base/errlog.h"
 #include "base/pickle.h"
 #include "base/pyrules.h"
+#include "base/threads.h"
 #include "combat/cheats.h"
 #include "core/game_reset.h"
 #include "core/game_state.h"
@@ -1522,6 +1523,11 @@ class RestoreLog {
     std::vector<std::string> order_;
 };
 
+// A close request (a TERM, INT or HUP signal) that comes while a large save is read: the restore
+// stops at its next stage, before anything of the game in play is changed, and the game's own
+// loop ends the game as at any other moment.
+struct CloseDuringRestore {};
+
 }  // namespace
 
 bool restore_game(const std::string& path) {
@@ -1530,21 +1536,30 @@ bool restore_game(const std::string& path) {
     Staged staged{setup, fresh, bag_item()};
     std::vector<std::string> notes, missing;
     WorldReach reach;
+    const int terms = threads::term_signals();
+    const auto unless_closing = [terms] {
+        if (threads::term_signals() != terms) throw CloseDuringRestore{};
+    };
     try {
         if (oversized(path)) throw BadSave{"it is larger than any save the game writes"};
         PyValue save = window::unpack(path);
+        unless_closing();
         if (!save.is_dict())
             throw BadSave{"it holds " + std::string(save.type_name()) + ", not a dictionary"};
         const PyValue::Dict& d = save.as_dict();
         for (const auto& entry : d)
             if (!entry.key.is_text()) throw BadSave{"a key is not text"};
         take_options(d, staged.options, notes);
+        unless_closing();
         const std::string location = take_hero(d, staged.who, staged.carried, notes);
+        unless_closing();
         place_hero(staged.who, location, notes);
         check_reach(staged, notes);
         hold_to_the_world(staged, fresh, notes);
+        unless_closing();
         reach = world_reach();
         hold_insides(staged, fresh, reach, notes);
+        unless_closing();
         const PyValue written = save_dict();
         for (const auto& entry : written.as_dict())
             if (!d.find(entry.key)) missing.push_back(entry.key.as_text());
@@ -1555,6 +1570,10 @@ bool restore_game(const std::string& path) {
             if (!written.as_dict().find(entry.key) && !options.as_dict().find(entry.key) &&
                 entry.key.as_text() != "nav_assist" && entry.key.as_text() != "speak_walls")
                 notes.push_back(short_repr(entry.key) + " is no field a game writes; it is left out");
+    } catch (const CloseDuringRestore&) {
+        errlog::log("save", path + " was not restored: the game was asked to close while reading it");
+        PyValue::collect_cycles();
+        return false;
     } catch (const BadSave& e) {
         errlog::log("save", path + " was refused: " + cut_note(e.message, RestoreLog::kLongestNote));
         PyValue::collect_cycles();

@@ -19,6 +19,8 @@
 
 namespace view3d {
 
+struct SetInWalls;
+
 struct Flame {
     view3d::Node np;
     double ph = 0;
@@ -81,7 +83,9 @@ struct MapRecord {
     std::optional<double> time_at;
     std::optional<std::pair<double, bool>> win_at;
     long built = 0;  // build order, for dropping the earliest
-    bool searchable = false;  // its shapes made quick to cast a ray through (free look's probe)
+    bool searchable = false;  // its shapes made quick to cast a line through (`cast_through_scene`)
+    // What draws each thing set in its walls, by node (`set_in_walls`), made the first time it is asked.
+    mutable std::shared_ptr<const SetInWalls> set_in_walls;
 };
 
 }  // namespace view3d

@@ -1,8 +1,6 @@
 #include "view3d/probe.h"
 
 #include <cmath>
-#include <osg/KdTree>
-#include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 #include <set>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 #include "core/game_context.h"
 #include "view3d/camera.h"
 #include "view3d/renderer.h"
+#include "view3d/scene_cast.h"
 #include "hero/hero.h"
 #include "base/pyrules.h"
 #include "world/world_objects.h"
@@ -156,24 +155,9 @@ SceneIndex scene_index(const ViewWorld& w) {
 
 std::optional<view3d::ViewWorld::Drawn> drawn_first(view3d::Renderer3D& r, const std::array<double, 3>& from,
                                                     const std::array<double, 3>& to) {
-    if (!r.cur || !r.cur->info || r.scene3d.is_empty()) return std::nullopt;
-    // The map's shapes are made quick to search once, the first time a ray is cast on it.
-    if (!r.cur->searchable) {
-        osg::ref_ptr<osg::KdTreeBuilder> trees = new osg::KdTreeBuilder;
-        r.cur->root.osg()->accept(*trees);
-        r.cur->searchable = true;
-    }
-    view3d::ViewState& s = view3d::view_state(r);
-    osg::Node* hero = s.hero ? s.hero->fig->root.osg() : nullptr;
-    const unsigned mask = hero ? hero->getNodeMask() : 0u;
-    if (hero) hero->setNodeMask(0u);
     const osg::Vec3d a(from[0], from[1], from[2]), b(to[0], to[1], to[2]);
-    osg::ref_ptr<osgUtil::LineSegmentIntersector> line = new osgUtil::LineSegmentIntersector(a, b);
-    osgUtil::IntersectionVisitor visit(line.get());
-    visit.setReferenceEyePoint(a);
-    visit.setLODSelectionMode(osgUtil::IntersectionVisitor::USE_EYE_POINT_FOR_LOD_LEVEL_SELECTION);
-    r.scene3d.osg()->accept(visit);
-    if (hero) hero->setNodeMask(mask);
+    const osg::ref_ptr<osgUtil::LineSegmentIntersector> line = view3d::cast_through_scene(r, a, b);
+    if (!line) return std::nullopt;
     for (const osgUtil::LineSegmentIntersector::Intersection& hit : line->getIntersections()) {
         // A face turned away is not drawn: the ray goes on through it.
         if (hit.getWorldIntersectNormal() * (b - a) >= 0) continue;

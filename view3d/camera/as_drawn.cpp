@@ -6,11 +6,9 @@
 // (`judge_as_drawn`), which takes the place its way eases to where its own fails.
 #include "view3d/camera/chase.h"
 
-#include <osg/KdTree>
-#include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
-#include <unordered_map>
-#include <unordered_set>
+
+#include "view3d/scene_cast.h"
 
 namespace view3d::chase_detail {
 
@@ -25,22 +23,6 @@ constexpr double HIS_OWN = 0.35;
 constexpr double HIS_BACK = 0.3;
 // Past what a line meets, the near plane is moved this much further.
 constexpr double PAST = 0.05;
-
-// What the view draws of the map's things set in its walls, by the nodes that draw them: the
-// hanging's index in the map's record, or the windows of one face drawn merged.
-struct SetInWalls {
-    std::unordered_map<const osg::Node*, std::size_t> part;
-    std::unordered_map<const osg::Node*, const WindowRun*> run;
-};
-
-SetInWalls set_in_walls(const MapRecord& m) {
-    SetInWalls s;
-    for (std::size_t i = 0; i < m.on_walls.size(); ++i)
-        for (const osg::ref_ptr<osg::Node>& n : m.on_walls[i].parts) s.part[n.get()] = i;
-    for (const WindowRun& run : m.window_runs)
-        for (const osg::ref_ptr<osg::Node>& n : run.whole) s.run[n.get()] = &run;
-    return s;
-}
 
 // Whether the view from `eye` with the near plane at `near` along `view` (and cut along `wall`)
 // leaves out the thing set in a wall, as the renderer leaves it out when it places the view.
@@ -82,20 +64,11 @@ bool see_through(const osgUtil::LineSegmentIntersector::Intersection& hit) {
 // none where that plane would cut into him, open the ground at the picture's lower edge or begin the
 // view outside his room.
 std::optional<double> Chase::cut_as_drawn(const Shot& at, double wide, const std::optional<osg::Vec4d>& wall) const {
-    ViewState& s = view_state(r);
-    if (!r.cur || !r.cur->info || r.scene3d.is_empty() || !s.hero) return at.near.near;
-    MapRecord& m = *r.cur;
-    // The map's shapes are made quick to search once, the first time a line is cast on it.
-    if (!m.searchable) {
-        osg::ref_ptr<osg::KdTreeBuilder> trees = new osg::KdTreeBuilder;
-        m.root.osg()->accept(*trees);
-        m.searchable = true;
-    }
+    if (!r.cur || !r.cur->info || r.scene3d.is_empty() || !view_state(r).hero) return at.near.near;
+    const MapRecord& m = *r.cur;
+    const SetInWalls& in_walls = set_in_walls(m);
     const osg::Vec3d& eye = at.eye;
     const osg::Vec3d view = view_vec(at.heading, at.pitch);
-    std::unordered_set<const osg::Node*> party;
-    for (const auto& [name, rec] : r.followers) party.insert(rec.node.osg());
-    std::optional<SetInWalls> in_walls;
     // Whether the picture shows what the line meets at `hit`, with the near plane at `near`.
     const auto shown = [&](const osgUtil::LineSegmentIntersector::Intersection& hit, double near) {
         // A glow is drawn see-through over what stands behind it.
@@ -105,37 +78,34 @@ std::optional<double> Chase::cut_as_drawn(const Shot& at, double wide, const std
         if (wall && *wall * osg::Vec4d(p, 1.0) < 0) return false;
         for (const osg::Node* n : hit.nodePath) {
             // The companions in the way are cut away or left out of the picture (`clear_the_line`).
-            if (party.contains(n)) return false;
-            if (!in_walls) in_walls = set_in_walls(m);
-            if (const auto it = in_walls->part.find(n); it != in_walls->part.end())
+            if (std::any_of(r.followers.begin(), r.followers.end(),
+                            [n](const auto& f) { return f.second.node.osg() == n; }))
+                return false;
+            if (const auto it = in_walls.part.find(n); it != in_walls.part.end())
                 return !cut_with_its_wall(m.on_walls[it->second], eye, view, near, wall);
-            if (const auto it = in_walls->run.find(n); it != in_walls->run.end())
-                return std::none_of(it->second->members.begin(), it->second->members.end(), [&](std::size_t i) {
+            if (const auto it = in_walls.run.find(n); it != in_walls.run.end()) {
+                const std::vector<std::size_t>& members = m.window_runs[it->second].members;
+                return std::none_of(members.begin(), members.end(), [&](std::size_t i) {
                     return cut_with_its_wall(m.on_walls[i], eye, view, near, wall);
                 });
+            }
         }
         return true;
     };
-    osg::Node* hero = s.hero->fig->root.osg();
-    const unsigned mask = hero->getNodeMask();
-    hero->setNodeMask(0u);
     double need = at.near.near, front = 1e9;
     for (const double z : LINES_TO) {
         const osg::Vec3d to = osg::Vec3d(hx, hy, z) - eye;
         const double len = to.length();
         front = std::min(front, to * view - HIS_BACK);
         if (len <= HIS_OWN + PAST) continue;
-        osg::ref_ptr<osgUtil::LineSegmentIntersector> cast =
-            new osgUtil::LineSegmentIntersector(eye, eye + to * ((len - HIS_OWN) / len));
-        osgUtil::IntersectionVisitor visit(cast.get());
-        r.scene3d.osg()->accept(visit);
+        const osg::ref_ptr<osgUtil::LineSegmentIntersector> cast =
+            cast_through_scene(r, eye, eye + to * ((len - HIS_OWN) / len));
         // Past the last face the picture shows on the line: one turned toward the lens, or any face of
         // a shape drawn from both sides (the things' shapes, where the map's walls and ground cull).
         for (const osgUtil::LineSegmentIntersector::Intersection& hit : cast->getIntersections())
             if ((hit.getWorldIntersectNormal() * to < 0 || drawn_both_sides(hit)) && shown(hit, at.near.near))
                 need = std::max(need, (hit.getWorldIntersectPoint() - eye) * view + PAST);
     }
-    hero->setNodeMask(mask);
     if (need <= at.near.near) return at.near.near;
     const double down = (-at.pitch + wide / 2) * deg;
     const double ground = down > 0.01 && eye.z() > 0 ? eye.z() / std::sin(down) * std::cos(wide / 2 * deg) - 0.05 : 1e9;
@@ -168,14 +138,7 @@ void Chase::judge_as_drawn() {
     // A place of the search's table was judged by its rows, and the way's own place worse; a view
     // tilted stands where the player asked for it.
     if (c.table || r.pitch != 0.0 || (shot.eye - aim.eye).length() < 1e-3 || shot.looking_down) return;
-    if (const std::optional<double> near = cut_as_drawn(aim, fovy, std::nullopt)) {
-        shot = aim;
-        shot.near.near = *near;
-        c.turn = c.aim.turn;
-        c.rise = c.aim.rise;
-        if (!c.cut && aim.nearer) r.chase_d = *aim.nearer;
-        shot.nearer.reset();
-    }
+    if (const std::optional<double> near = cut_as_drawn(aim, fovy, std::nullopt)) come_to_aim(*near);
 }
 
 }  // namespace view3d::chase_detail

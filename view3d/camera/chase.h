@@ -398,6 +398,8 @@ struct Chase {
     void above_the_panel();
     void keep_his_feet_in();
     void judge_feet(const Place& at, Judged& j, const Between& between) const;
+    void judge_closely(const Place& at, Judged& j, const Between& between) const;
+    void come_to_aim(double near);
     FeetOpening opened_to_his_feet(const Shot& at, double now, const std::optional<osg::Vec4d>& wall,
                                    const Between& between) const;
     std::optional<ChaseState::PanelShot> down_into_his_building() const;

@@ -180,12 +180,7 @@ void Chase::search() {
         if (const Judged now = judge_shot(shot, here); now.v.key() >= best.v.key()) {
             if (now.n) shot.near.near = std::min(shot.near.near, *now.n);
         } else {
-            shot = aim;
-            if (best.n) shot.near.near = std::min(shot.near.near, *best.n);
-            c.turn = c.aim.turn;
-            c.rise = c.aim.rise;
-            if (!c.cut) r.chase_d = *aim.nearer;
-            shot.nearer.reset();
+            come_to_aim(best.n ? std::min(aim.near.near, *best.n) : aim.near.near);
         }
     }
     if (taken && taken->stepped) {
@@ -274,10 +269,7 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
         for (const Place& at : rows) {
             if (!between) between.emplace(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
             Judged j = judge(at, wide, *between, here, aspect);
-            if (j.v.key() > best.v.key() || enough(j.v)) {
-                judge_feet(at, j, *between);
-                judge_drawn(at.eye, at.heading, j);
-            }
+            if (j.v.key() > best.v.key() || enough(j.v)) judge_closely(at, j, *between);
             if (j.v.key() > best.v.key()) {
                 best = j;
                 taken = &at;
@@ -304,10 +296,7 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
             // The place taken last frame, as good as the best: kept.
             if (std::optional<Place> again = table_place_kept(); again) {
                 Judged j = judge(*again, fovy, *between, here, aspect);
-                if (j.v.key() >= best.v.key()) {
-                    judge_feet(*again, j, *between);
-                    judge_drawn(again->eye, again->heading, j);
-                }
+                if (j.v.key() >= best.v.key()) judge_closely(*again, j, *between);
                 if (j.v.key() >= best.v.key()) {
                     places.push_back(*again);
                     best = j;
@@ -340,6 +329,24 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
         }
     }
     if (taken) found = *taken;
+}
+
+// The judges that cost the most, asked only of a row that may be taken: his feet in the picture
+// where the view opens or turns down for them, and nothing drawn between the lens and him.
+void Chase::judge_closely(const Place& at, Judged& j, const Between& between) const {
+    judge_feet(at, j, between);
+    judge_drawn(at.eye, at.heading, j);
+}
+
+// The camera come the rest of the way to where the way round him eases it, at once, its view cut
+// at `near`.
+void Chase::come_to_aim(double near) {
+    shot = aim;
+    shot.near.near = near;
+    c.turn = c.aim.turn;
+    c.rise = c.aim.rise;
+    if (!c.cut && aim.nearer) r.chase_d = *aim.nearer;
+    shot.nearer.reset();
 }
 
 // The place of the table taken, kept as it stands round him (`ChaseState::table`).

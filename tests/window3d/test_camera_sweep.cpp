@@ -119,9 +119,9 @@ std::vector<SweepRow> sweep_rows() {
         {"tent_doorway_leaving", 2, 27, 23, "right", Act::turn_about, 12},
         {"tent_bump_rowan", 2, 27, 23, "right", Act::up, 12},
         // Through the inn's doorway onto the tile just inside it, facing west.
-        // In the doorway the best place changes as he turns or steps, and the camera jumps up or
+        {"inn_doorway_west", 2, 11, 18, "left", Act::up, 12},
+        // In the doorway the best place changes as he turns about, and the camera jumps up or
         // across and back within a few frames.
-        {"inn_doorway_west", 2, 11, 18, "left", Act::up, 12, NONE, BOTH},
         {"inn_doorway_turn_about", 2, 10, 18, "right", Act::turn_about, 12, NONE, BOTH},
         {"chapel_bump_ilse", 2, 5, 8, "up", Act::up, 12},
         {"cave_bump_fire", 5, 7, 3, "up", Act::up, 12},

@@ -264,13 +264,19 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
     const Place* taken = nullptr;
     std::vector<Place> stepped, places, corner;
     std::optional<Between> between;
+    const auto passes = [](const Verdict& v) { return v.in_place && v.nothing_between && v.clear_of_hung && v.feet_in; };
+    // While he walks from tile to tile the judges' verdicts on the way's place change from frame to
+    // frame as he goes: a row taken for doing better than it for a frame, and left the next, would
+    // have the camera jump away and back. A row is taken then only where it passes.
+    const bool standing = std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
+    const auto better = [&](const Verdict& v) { return v.key() > best.v.key() && (standing || passes(v)); };
     // Rows judged in the order they are preferred, `enough` saying when none after can do better.
     const auto look_through = [&](const std::vector<Place>& rows, double wide, auto enough) {
         for (const Place& at : rows) {
             if (!between) between.emplace(r, *info, hx, hy, osg::Vec3d(hx, hy, 0), 8.0);
             Judged j = judge(at, wide, *between, here, aspect);
-            if (j.v.key() > best.v.key() || enough(j.v)) judge_closely(at, j, *between);
-            if (j.v.key() > best.v.key()) {
+            if (better(j.v) || enough(j.v)) judge_closely(at, j, *between);
+            if (better(j.v)) {
                 best = j;
                 taken = &at;
             }
@@ -280,7 +286,6 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
     const auto all_of_it = [](const Verdict& v) { return v.key() == Verdict::best().key(); };
     // The table is ranked by how whole he is framed, whether the one ahead is seen, then how far back
     // for the least turning: the first place that passes the tests before those is the best of it.
-    const auto passes = [](const Verdict& v) { return v.in_place && v.nothing_between && v.clear_of_hung && v.feet_in; };
     if (!all_of_it(best.v) && !best.v.subject_seen) {
         add_stepped(stepped);
         look_through(stepped, fovy, all_of_it);
@@ -305,7 +310,6 @@ void Chase::judge_rows(const std::optional<Room>& here, Judged& best, std::optio
             }
         }
     }
-    const bool standing = std::abs(hx - std::round(hx)) < 0.02 && std::abs(hy - std::round(hy)) < 0.02;
     if (here && standing && CUT_EYE <= top - 0.05 &&
         best.v.key() < Verdict{true, true, true, Verdict::AS_DRAWN, false}.key()) {
         const ChaseState::CornerKey key{tile_at(hx, hy), std::lround(h / 5.0), r.cur_loc};
